@@ -1,0 +1,71 @@
+#pragma once
+// A scripted measurement session: the steps an instrument plays once it is in
+// data mode. Script time runs only while the instrument streams (link up, data
+// mode, not stalled), so a session survives a dropped link and continues with
+// its next step after the app has reconnected and shaken hands again.
+//
+// Built in code:
+//   sim::Script s;
+//   s.wait(1).line("RIRO103VU,START").line("RIRO103VU,AUTO,1.234,V").wait(0.5)
+//    .line("RIRO103VU,END");
+// or read from text, one step per line (UTF-8; "#" starts a comment line,
+// blank lines are skipped, leading blanks are allowed):
+//   line <text>        a reading line; the text after "line " is sent as it
+//                      stands (converted to Shift-JIS, CR LF appended)
+//   wait <seconds>     nothing is sent for that long
+//   drop [<seconds>]   the link drops, for that long or until restoreLink()
+//   stall <seconds>    the instrument sends nothing, not even replies
+//   garbage <hex> ...  raw bytes, e.g. "garbage 41 FF 00"
+//   longline <bytes>   a line of that many bytes before its CR LF
+//
+// Bad steps give an error naming the line ("line 3: unknown step \"wiat\"").
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+class Script {
+public:
+    struct Step {
+        enum class Kind { Line, Wait, Drop, Stall, Garbage, LongLine };
+        Kind kind = Kind::Wait;
+        std::string text;      // Line: the UTF-8 text
+        std::string bytes;     // Line: its Shift-JIS bytes; Garbage: the raw bytes
+        int64_t micros = 0;    // Wait, Stall, Drop (kForever: until restored)
+        std::size_t length = 0; // LongLine
+    };
+    static constexpr int64_t kForever = -1;
+
+    // Builders; each throws std::invalid_argument for text without a Shift-JIS
+    // form, a negative or non-finite time, or a line length of 0.
+    Script& line(std::string_view utf8);
+    Script& wait(double seconds);
+    Script& drop();
+    Script& drop(double seconds);
+    Script& stall(double seconds);
+    Script& garbage(std::vector<uint8_t> bytes);
+    Script& longLine(std::size_t length);
+
+    const std::vector<Step>& steps() const { return steps_; }
+    bool empty() const { return steps_.empty(); }
+
+    // Parses the text format above; on failure returns nullopt and, when error
+    // is given, a message naming the line.
+    static std::optional<Script> parse(std::string_view text, std::string* error = nullptr);
+    // Reads and parses a file.
+    static std::optional<Script> load(const std::string& path, std::string* error = nullptr);
+
+    // Whole microseconds of a time in seconds; throws std::invalid_argument
+    // for a negative, non-finite or absurdly long time.
+    static int64_t toMicros(double seconds);
+
+private:
+    std::vector<Step> steps_;
+};
+
+} // namespace sim
