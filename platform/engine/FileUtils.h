@@ -1,0 +1,84 @@
+#pragma once
+// File utilities: asset search paths, the writable folder and whole-file I/O.
+//
+// Resolving a name (fullPathForFilename):
+//   - "" gives "";
+//   - an absolute name ("/...") is returned as it is;
+//   - otherwise each search path is tried in order (a relative search path is
+//     taken relative to the default resource root), and the first one where the
+//     name exists (file or folder) wins; then the resource root itself;
+//   - a name found nowhere gives "".
+// The read and query functions (getDataFromFile, getStringFromFile, isFileExist,
+// isDirectoryExist, getFileSize, listFiles) resolve relative names this way.
+// The write, create, remove and rename functions take paths as given.
+//
+// Writable folder: setWritablePath(path), or by default "$XDG_DATA_HOME/meterapp/"
+// (else "~/.local/share/meterapp/"); getWritablePath() always ends in "/" and
+// creates the folder when it is missing.
+//
+// writeStringToFile / writeDataToFile replace a file atomically: the bytes go to
+// a temporary file in the same folder, are synced to disk, and the temporary
+// file is renamed over the target, so a crash leaves either the old or the new
+// file, never a partial one.
+//
+// listFiles(dir) returns full paths sorted by name; folders end in "/".
+// Failures are results: "" / empty vector / false / -1. Thread-safe.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Search paths and resource root.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    std::vector<std::string> getSearchPaths() const;
+    void addSearchPath(const std::string& path, bool front = false);
+    void setDefaultResourceRootPath(const std::string& path);
+    std::string getDefaultResourceRootPath() const;
+    std::string fullPathForFilename(const std::string& name) const;
+
+    // Writable folder.
+    void setWritablePath(const std::string& path);
+    std::string getWritablePath() const;
+
+    // Reading (relative names resolved).
+    std::vector<std::uint8_t> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    bool isDirectoryExist(const std::string& name) const;
+    long long getFileSize(const std::string& name) const;
+    std::vector<std::string> listFiles(const std::string& dir) const;
+
+    // Writing (paths as given).
+    bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
+    bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const;
+    // Writes the bytes to a temporary file beside fullPath, syncs and renames it over.
+    bool writeFileAtomically(const void* bytes, std::size_t size, const std::string& fullPath) const;
+    // The temporary file writeFileAtomically uses for fullPath.
+    static std::string temporaryPathFor(const std::string& fullPath);
+    bool createDirectory(const std::string& path) const;
+    bool removeFile(const std::string& path) const;
+    bool removeDirectory(const std::string& path) const;
+    bool renameFile(const std::string& path, const std::string& oldName, const std::string& newName) const;
+    bool renameFile(const std::string& oldFullPath, const std::string& newFullPath) const;
+
+    static bool isAbsolutePath(const std::string& path);
+
+private:
+    FileUtils();
+    enum class Kind { Any, File, Directory };
+    std::string resolve(const std::string& name, Kind kind) const;
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> searchPaths_;
+    std::string resourceRoot_;
+    mutable std::string writablePath_;
+};
+
+} // namespace engine
