@@ -1,6 +1,7 @@
 #pragma once
-// The checksum both instrument framings carry: the low byte of the sum of the
-// character codes it covers, written as two upper-case hexadecimal digits.
+// What both instrument framings share: the STX and ETX bytes around a frame
+// and the checksum, the low byte of the sum of the character codes it covers,
+// written as two upper-case hexadecimal digits.
 
 #include <cstdint>
 #include <optional>
@@ -9,8 +10,11 @@
 
 namespace sim {
 
-class FrameChecksum {
+class FrameText {
 public:
+    static constexpr char kStx = 0x02;
+    static constexpr char kEtx = 0x03;
+
     // Low byte of the sum of the character codes of text.
     static uint8_t sum(std::string_view text);
     // Two upper-case hexadecimal digits, high nibble first.

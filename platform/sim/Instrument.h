@@ -69,7 +69,8 @@ public:
     void onWrite(const std::vector<uint8_t>& bytes) override;
     std::vector<uint8_t> read(std::size_t maxBytes) override;
     void advance(double seconds) override;
-    bool linkDropped() const override { return dropped_; }
+    // A drop lasts at least until the host has asked here once.
+    bool linkDropped() const override;
 
     const std::string& nameKey() const { return nameKey_; }
     const std::string& serial() const { return serial_; }
@@ -106,7 +107,7 @@ public:
     void setReplyDelay(double seconds);
     // Outgoing frames carry a checksum one above the right one.
     void setCorruptChecksums(bool on) { corruptChecksums_ = on; }
-    // Raw bytes go out now, ahead of nothing, behind what is already queued.
+    // Raw bytes go out now, behind what is already queued.
     void injectGarbage(const std::vector<uint8_t>& bytes);
     // A line of length bytes (the name key, "," and digits) then CR LF, sent
     // while the link is up whatever the mode.
@@ -118,10 +119,11 @@ public:
     void clearIgnoredCommands() { ignored_.clear(); }
 
     // What the app sent: the payload (command + data) of every good frame
-    // heard, in order, and the number of frames rejected as corrupt.
+    // received, in order (ignored commands too), and the number of frames
+    // rejected as corrupt.
     const std::vector<std::string>& receivedPayloads() const { return received_; }
     std::size_t rejectedFrames() const { return rejected_; }
-    // Bytes the app could read now (before any per-read limit).
+    // Bytes waiting for the app's reads (delayed replies not counted).
     std::size_t pendingBytes() const;
 
 protected:
@@ -149,6 +151,8 @@ private:
 
     void handlePayload(const std::string& payload);
     void queueBytes(std::string bytes, int64_t delayMicros);
+    void releaseDue();
+    void startDrop(int64_t micros);
     void takeDownLink();
     // Brings everything up to the current time: link and stall ends, due
     // output, script steps.
@@ -166,7 +170,7 @@ private:
     int64_t nowMicros_ = 0;
 
     FrameReader reader_;
-    std::vector<Chunk> pending_;  // sorted by (due, seq)
+    std::deque<Chunk> pending_;  // sorted by (due, seq)
     uint64_t nextSeq_ = 0;
     std::deque<uint8_t> ready_;
 
@@ -176,6 +180,7 @@ private:
 
     bool dropped_ = false;
     int64_t dropUntil_ = 0;  // Script::kForever: until restoreLink()
+    mutable bool dropSeen_ = false;
     int64_t stallUntil_ = 0;
     int64_t replyDelay_ = 0;
     bool corruptChecksums_ = false;

@@ -18,8 +18,6 @@ namespace sim {
 
 class LengthFrame {
 public:
-    static constexpr char kStx = 0x02;
-    static constexpr char kEtx = 0x03;
     // Longest payload a frame can carry (class "1": payload + 7 <= 0xFFFF).
     static constexpr std::size_t kMaxPayload = 0xFFFF - 7;
 
