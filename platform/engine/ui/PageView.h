@@ -1,0 +1,74 @@
+#pragma once
+// Horizontal pages, one view wide each, side by side in a scroll view: page
+// i's lower-left corner sits at (i * view width, 0) of the container. A page
+// is any widget (usually a Layout of the view's size); the view holds one
+// reference to each.
+//
+// Swiping: the pages follow a horizontal drag; on release the view turns to
+// the neighbour page when the drag went more than a sixth of the view's
+// width towards it, else it slides back. The page-turn callback gets TURNING
+// after every release that ended a drag (with the new current page already
+// set), and after scrollToPage; setCurrentPageIndex changes the page at once
+// and reports nothing.
+//
+// Pages inserted or removed keep the current page index where it is valid
+// (clamped to the last page) and jump the content to it.
+
+#include <cstddef>
+#include <functional>
+
+#include "engine/RefVector.h"
+#include "engine/ui/ScrollView.h"
+
+namespace engine::ui {
+
+class PageView : public ScrollView {
+public:
+    enum class EventType { TURNING = 0 };
+    using ccPageViewCallback = std::function<void(Ref* sender, EventType type)>;
+    static constexpr float PAGE_SCROLL_TIME = 0.3f;
+
+    static PageView* create();
+    PageView();
+    ~PageView() override;
+    bool init() override;
+
+    void addPage(Widget* page);
+    // index beyond the end appends.
+    void insertPage(Widget* page, std::size_t index);
+    void removePage(Widget* page);
+    void removePageAtIndex(std::size_t index);
+    void removeAllPages();
+
+    // Out-of-range indexes are clamped to the last page; nothing without pages.
+    void setCurrentPageIndex(std::size_t index);
+    // Slides there over PAGE_SCROLL_TIME and reports TURNING.
+    void scrollToPage(std::size_t index);
+    void scrollToPage(std::size_t index, float timeInSec);
+    // -1 without pages.
+    long getCurrentPageIndex() const;
+    std::size_t getPageCount() const { return pages_.size(); }
+    const RefVector<Widget>& getPages() const { return pages_; }
+    // Null when out of range.
+    Widget* getPage(std::size_t index) const;
+
+    void addEventListener(const ccPageViewCallback& callback) { pageCallback_ = callback; }
+
+    void setContentSize(const Size& size) override;
+
+protected:
+    void handleRelease() override;
+    void onDragStarted() override;
+
+private:
+    void layoutPages();
+    Vec2 offsetForPage(std::size_t index) const;
+    void reportTurning();
+
+    RefVector<Widget> pages_;
+    std::size_t currentIndex_ = 0;
+    Vec2 dragStartOffset_;
+    ccPageViewCallback pageCallback_;
+};
+
+} // namespace engine::ui
