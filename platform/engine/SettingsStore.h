@@ -71,8 +71,6 @@ public:
     static std::string serialize(const std::map<std::string, std::string>& entries);
     static std::map<std::string, std::string> parse(const std::string& text);
 
-    ~SettingsStore();
-
 private:
     SettingsStore() = default;
     void ensureLoadedLocked();
@@ -83,6 +81,7 @@ private:
     std::mutex mutex_;
     bool loaded_ = false;
     bool dirty_ = false;
+    bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
     std::string folder_;
     std::string filePath_;
     std::map<std::string, std::string> values_;

@@ -1,0 +1,286 @@
+#include "engine/FileUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool statPath(const std::string& path, struct stat& st) {
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return statPath(path, st);
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return joinPath(xdg, "meterapp/");
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return joinPath(home, ".local/share/meterapp/");
+    return "/tmp/meterapp/";
+}
+
+std::string currentDirectory() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? std::string("/") : withTrailingSlash(cwd.string());
+}
+
+bool writeAll(int fd, const unsigned char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+FileUtils::FileUtils() : resourceRoot_(currentDirectory()) {}
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* instance = new FileUtils();  // lives for the whole process
+    return instance;
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_ = paths;
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), path) != searchPaths_.end()) return;
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), path);
+    else
+        searchPaths_.push_back(path);
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resourceRoot_ = path.empty() ? currentDirectory() : withTrailingSlash(path);
+}
+
+std::string FileUtils::getDefaultResourceRootPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resourceRoot_;
+}
+
+std::string FileUtils::resolve(const std::string& name, Kind kind) const {
+    if (name.empty()) return {};
+    auto fits = [kind](const std::string& p) {
+        switch (kind) {
+        case Kind::File: return isRegularFile(p);
+        case Kind::Directory: return isDirectory(p);
+        case Kind::Any: break;
+        }
+        return pathExists(p);
+    };
+    if (isAbsolutePath(name)) return kind == Kind::Any || fits(name) ? name : std::string();
+
+    std::vector<std::string> paths;
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paths = searchPaths_;
+        root = resourceRoot_;
+    }
+    for (const auto& sp : paths) {
+        std::string base = isAbsolutePath(sp) ? sp : joinPath(root, sp);
+        std::string candidate = joinPath(base, name);
+        if (fits(candidate)) return candidate;
+    }
+    std::string candidate = joinPath(root, name);
+    return fits(candidate) ? candidate : std::string();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const { return resolve(name, Kind::Any); }
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = withTrailingSlash(path);
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (writablePath_.empty()) writablePath_ = defaultWritablePath();
+        path = writablePath_;
+    }
+    if (!isDirectory(path) && !createDirectory(path)) log("FileUtils: cannot create the writable folder %s", path.c_str());
+    return path;
+}
+
+std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
+    std::vector<std::uint8_t> data;
+    std::string path = resolve(name, Kind::File);
+    if (path.empty()) return data;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return data;
+    unsigned char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) data.clear();
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::vector<std::uint8_t> data = getDataFromFile(name);
+    return std::string(data.begin(), data.end());
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !resolve(name, Kind::File).empty(); }
+
+bool FileUtils::isDirectoryExist(const std::string& name) const { return !resolve(name, Kind::Directory).empty(); }
+
+long long FileUtils::getFileSize(const std::string& name) const {
+    std::string path = resolve(name, Kind::File);
+    struct stat st {};
+    if (!statPath(path, st)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
+    std::vector<std::string> out;
+    std::string base = resolve(dir, Kind::Directory);
+    if (base.empty()) return out;
+    base = withTrailingSlash(base);
+    std::vector<std::pair<std::string, bool>> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        entries.emplace_back(it->path().filename().string(), it->is_directory(typeEc));
+    }
+    std::sort(entries.begin(), entries.end());
+    out.reserve(entries.size());
+    for (const auto& [name, folder] : entries) out.push_back(base + name + (folder ? "/" : ""));
+    return out;
+}
+
+std::string FileUtils::temporaryPathFor(const std::string& fullPath) {
+    std::string::size_type slash = fullPath.rfind('/');
+    if (slash == std::string::npos) return "." + fullPath + ".tmp";
+    return fullPath.substr(0, slash + 1) + "." + fullPath.substr(slash + 1) + ".tmp";
+}
+
+bool FileUtils::writeFileAtomically(const void* bytes, std::size_t size, const std::string& fullPath) const {
+    if (fullPath.empty() || fullPath.back() == '/') return false;
+    std::string tmp = temporaryPathFor(fullPath);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, static_cast<const unsigned char*>(bytes), size);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.c_str(), fullPath.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    syncDirectoryOf(fullPath);
+    return true;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
+    return writeFileAtomically(text.data(), text.size(), fullPath);
+}
+
+bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const {
+    return writeFileAtomically(data.data(), data.size(), fullPath);
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    if (isDirectory(path)) return true;
+    std::error_code ec;
+    fs::create_directories(withoutTrailingSlashes(path), ec);
+    return isDirectory(path);
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    if (path.empty() || isDirectory(path)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool FileUtils::removeDirectory(const std::string& path) const {
+    std::string dir = withoutTrailingSlashes(path);
+    if (dir.empty() || dir == "/" || !isDirectory(dir)) return false;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return !ec && !pathExists(dir);
+}
+
+bool FileUtils::renameFile(const std::string& path, const std::string& oldName, const std::string& newName) const {
+    return renameFile(joinPath(path, oldName), joinPath(path, newName));
+}
+
+bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {
+    if (oldFullPath.empty() || newFullPath.empty() || !pathExists(oldFullPath)) return false;
+    return std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
+}
+
+} // namespace engine

@@ -1,0 +1,260 @@
+#include "engine/Image.h"
+
+#include <png.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/ResourceFile.h"
+
+namespace engine {
+
+namespace {
+
+bool endsWithNoCase(const std::string& s, const char* suffix) {
+    std::size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+// libjpeg reports fatal errors through error_exit; jump back to the caller.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    // Output of the memory destination; kept here, not in locals, so its
+    // value survives the jump.
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+} // namespace
+
+void Image::reset() {
+    width_ = height_ = 0;
+    hasAlpha_ = true;
+    format_ = Format::UNKNOWN;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+Image::Format Image::detectFormat(const unsigned char* data, std::size_t size) {
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (data && size >= 8 && std::memcmp(data, png, 8) == 0) return Format::PNG;
+    if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Format::JPG;
+    return Format::UNKNOWN;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (!ResourceFile::readBytes(ResourceFile::fullPath(path), bytes)) {
+        reset();
+        return false;
+    }
+    return initWithImageData(bytes.data(), bytes.size());
+}
+
+bool Image::initWithImageData(const unsigned char* data, std::size_t size) {
+    reset();
+    bool ok = false;
+    switch (detectFormat(data, size)) {
+    case Format::PNG: ok = decodePNG(data, size); break;
+    case Format::JPG: ok = decodeJPEG(data, size); break;
+    case Format::UNKNOWN: break;
+    }
+    if (!ok) reset();
+    return ok;
+}
+
+bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
+    reset();
+    if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    return true;
+}
+
+bool Image::decodePNG(const unsigned char* data, std::size_t size) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    if (image.width == 0 || image.height == 0 || image.width > static_cast<unsigned>(kMaxSide) ||
+        image.height > static_cast<unsigned>(kMaxSide)) {
+        png_image_free(&image);
+        return false;
+    }
+    hasAlpha_ = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    pixels_.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels_.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width_ = static_cast<int>(image.width);
+    height_ = static_cast<int>(image.height);
+    format_ = Format::PNG;
+    return true;
+}
+
+bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width == 0 || cinfo.output_height == 0 ||
+        cinfo.output_width > static_cast<unsigned>(kMaxSide) ||
+        cinfo.output_height > static_cast<unsigned>(kMaxSide) || cinfo.output_components != 4) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 4;
+    pixels_.resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels_.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    // Adobe writes CMYK inverted; turn it into RGB.
+    bool inverted = cinfo.saw_Adobe_marker;
+    width_ = static_cast<int>(cinfo.output_width);
+    height_ = static_cast<int>(cinfo.output_height);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (cmyk) {
+        for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+            unsigned c = pixels_[i], m = pixels_[i + 1], y = pixels_[i + 2], k = pixels_[i + 3];
+            if (!inverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+            pixels_[i] = static_cast<unsigned char>(c * k / 255);
+            pixels_[i + 1] = static_cast<unsigned char>(m * k / 255);
+            pixels_[i + 2] = static_cast<unsigned char>(y * k / 255);
+            pixels_[i + 3] = 255;
+        }
+    }
+    hasAlpha_ = false;
+    format_ = Format::JPG;
+    return true;
+}
+
+bool Image::encodePNG(std::vector<unsigned char>& out, bool withAlpha) const {
+    out.clear();
+    if (pixels_.empty()) return false;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width_);
+    image.height = static_cast<png_uint_32>(height_);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgb;
+    const unsigned char* src = pixels_.data();
+    if (!withAlpha) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(static_cast<std::size_t>(width_) * height_ * 3);
+        for (std::size_t i = 0, j = 0; i < pixels_.size(); i += 4, j += 3) std::memcpy(&rgb[j], &pixels_[i], 3);
+        src = rgb.data();
+    }
+    png_alloc_size_t length = 0;
+    if (!png_image_write_get_memory_size(image, length, 0, src, 0, nullptr)) return false;
+    out.resize(length);
+    if (!png_image_write_to_memory(&image, out.data(), &length, 0, src, 0, nullptr)) {
+        out.clear();
+        return false;
+    }
+    out.resize(length);
+    return true;
+}
+
+bool Image::encodeJPEG(std::vector<unsigned char>& out, int quality) const {
+    out.clear();
+    if (pixels_.empty()) return false;
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    jpeg_create_compress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(err.buffer);
+        return false;
+    }
+    jpeg_mem_dest(&cinfo, &err.buffer, &err.length);
+    cinfo.image_width = static_cast<JDIMENSION>(width_);
+    cinfo.image_height = static_cast<JDIMENSION>(height_);
+    cinfo.input_components = 4;
+    // JPEG has no alpha: the RGB values are kept as they are.
+    cinfo.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(pixels_.data()) + stride * cinfo.next_scanline;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    out.assign(err.buffer, err.buffer + err.length);
+    jpeg_destroy_compress(&cinfo);
+    std::free(err.buffer);
+    return true;
+}
+
+bool Image::saveToPNG(const std::string& path, bool withAlpha) const {
+    std::vector<unsigned char> bytes;
+    return encodePNG(bytes, withAlpha) && writeBytes(path, bytes);
+}
+
+bool Image::saveToJPEG(const std::string& path, int quality) const {
+    std::vector<unsigned char> bytes;
+    return encodeJPEG(bytes, quality) && writeBytes(path, bytes);
+}
+
+bool Image::saveToFile(const std::string& path, bool isToRGB, int jpegQuality) const {
+    if (endsWithNoCase(path, ".png")) return saveToPNG(path, !isToRGB);
+    if (endsWithNoCase(path, ".jpg") || endsWithNoCase(path, ".jpeg")) return saveToJPEG(path, jpegQuality);
+    return false;
+}
+
+void Image::getPixel(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) const {
+    r = g = b = a = 0;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const unsigned char* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    r = p[0]; g = p[1]; b = p[2]; a = p[3];
+}
+
+} // namespace engine

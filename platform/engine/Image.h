@@ -1,0 +1,66 @@
+#pragma once
+// A decoded picture: 8-bit RGBA pixels with straight (not premultiplied)
+// alpha, top row first. Decodes PNG and JPEG from files or bytes and encodes
+// PNG (with or without alpha) and JPEG.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Image : public Ref {
+public:
+    enum class Format { UNKNOWN, PNG, JPG };
+
+    // Pictures larger than this on either side are refused (a phone picture is
+    // at most a few thousand pixels wide; this keeps a corrupt header from
+    // asking for gigabytes).
+    static constexpr int kMaxSide = 16384;
+
+    Image() = default;
+
+    // Decodes a PNG or JPEG file; false (and an empty image) when the file is
+    // missing, unreadable or not a picture of a known format.
+    bool initWithImageFile(const std::string& path);
+    bool initWithImageData(const unsigned char* data, std::size_t size);
+    // Takes RGBA pixels (width * height * 4 bytes, top row first).
+    bool initWithRawData(const unsigned char* rgba, int width, int height);
+
+    // Writes the picture; the format follows the extension (".png", ".jpg" or
+    // ".jpeg", any case). PNG keeps alpha unless isToRGB; JPEG never has alpha.
+    bool saveToFile(const std::string& path, bool isToRGB = false, int jpegQuality = 90) const;
+    bool saveToPNG(const std::string& path, bool withAlpha) const;
+    bool saveToJPEG(const std::string& path, int quality) const;
+    // Encodes to memory.
+    bool encodePNG(std::vector<unsigned char>& out, bool withAlpha) const;
+    bool encodeJPEG(std::vector<unsigned char>& out, int quality) const;
+
+    static Format detectFormat(const unsigned char* data, std::size_t size);
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    bool hasAlpha() const { return hasAlpha_; }
+    Format getFileType() const { return format_; }
+    const unsigned char* getData() const { return pixels_.data(); }
+    unsigned char* getData() { return pixels_.data(); }
+    std::size_t getDataLen() const { return pixels_.size(); }
+    // Pixel at (x, y), y counted from the top row.
+    void getPixel(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) const;
+
+private:
+    bool decodePNG(const unsigned char* data, std::size_t size);
+    bool decodeJPEG(const unsigned char* data, std::size_t size);
+    void reset();
+
+    int width_ = 0;
+    int height_ = 0;
+    bool hasAlpha_ = true;
+    Format format_ = Format::UNKNOWN;
+    std::vector<unsigned char> pixels_;
+};
+
+} // namespace engine

@@ -1,0 +1,133 @@
+#pragma once
+// A text drawn with a TrueType/OpenType font file (FreeType metrics, cairo
+// drawing). Anchor (0.5, 0.5).
+//
+// Size and layout:
+// - Natural size (dimensions (0, 0)): as wide as the longest line and as
+//   tall as the lines; lines break only at "\n".
+// - A fixed width (dimensions (w, 0)): lines wrap at w when wrapping is on
+//   (the default); the height is that of the lines.
+// - Fixed dimensions (w, h): the content size is (w, h) and the text block is
+//   aligned in it horizontally (left / centre / right) and vertically (top /
+//   centre / bottom). Overflow NONE draws what sticks out, CLAMP cuts it off,
+//   SHRINK lowers the font size (in whole points, not below 1) until the text
+//   fits the box.
+// - The line height comes from the font's metrics; an outline of size s
+//   widens and heightens the natural size by 2s.
+// - getContentSize() is up to date right after setString and every setter.
+// Glyphs come from the label's font, else "fonts/fallback.ttf", else any
+// extra fallback font (FontCache::addFallbackFont), character by character.
+// A font file that cannot be loaded gives null from createWithTTF.
+//
+// Colour: setTextColor (with alpha) times the node's displayed colour and
+// opacity. Outline (enableOutline) is drawn around the glyphs; the shadow
+// (enableShadow) is the text again in the shadow colour, moved by the offset
+// (y up), under the text.
+
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/TextAlignment.h"
+#include "engine/TextLayout.h"
+
+namespace engine {
+
+class Label : public Node {
+public:
+    enum class Overflow { NONE, CLAMP, SHRINK };
+
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                const Size& dimensions = Size::zero(),
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                TextVAlignment vAlignment = TextVAlignment::TOP);
+    // A system font name stands for a font file (FontCache::setSystemFontFile;
+    // default "fonts/mplus-1c-regular.ttf").
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                       const Size& dimensions = Size::zero(),
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
+    static Label* create();
+
+    Label();
+    bool init() override;
+    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                     TextHAlignment hAlignment, TextVAlignment vAlignment);
+
+    // Re-measures; the same text again changes nothing.
+    virtual void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    int getStringLength() const { return int(chars_.size()); }
+    int getStringNumLines() const { return int(layout_.lines().size()); }
+
+    // Changes the font; a file that cannot be loaded keeps the old one (false).
+    bool setTTFFont(const std::string& fontFile);
+    const std::string& getFontFile() const { return fontFile_; }
+    void setSystemFontName(const std::string& name);
+    void setFontSize(float size);
+    float getFontSize() const { return fontSize_; }
+    void setSystemFontSize(float size) { setFontSize(size); }
+    float getSystemFontSize() const { return fontSize_; }
+    // The size used for drawing (smaller than getFontSize() after shrinking).
+    float getRenderingFontSize() const { return layout_.fontSize(); }
+
+    void setDimensions(float width, float height);
+    Size getDimensions() const { return dimensions_; }
+    void setWidth(float width) { setDimensions(width, dimensions_.height); }
+    void setHeight(float height) { setDimensions(dimensions_.width, height); }
+    void setMaxLineWidth(float width) { setDimensions(width, dimensions_.height); }
+
+    void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h);
+    void setVerticalAlignment(TextVAlignment v);
+    TextHAlignment getHorizontalAlignment() const { return hAlignment_; }
+    TextVAlignment getVerticalAlignment() const { return vAlignment_; }
+
+    void enableWrap(bool enable);
+    bool isWrapEnabled() const { return wrap_; }
+    // Breaks lines at any character, not only at spaces and CJK characters.
+    void setLineBreakWithoutSpace(bool breakWithoutSpace);
+    void setOverflow(Overflow overflow);
+    Overflow getOverflow() const { return overflow_; }
+
+    void setTextColor(const Color4B& color) { textColor_ = color; }
+    const Color4B& getTextColor() const { return textColor_; }
+    void enableOutline(const Color4B& color, int size = -1);
+    void enableShadow(const Color4B& color = Color4B(0, 0, 0, 255), const Size& offset = Size(2, -2),
+                      int blurRadius = 0);
+    void disableEffect();
+    bool isOutlineEnabled() const { return outlineSize_ > 0; }
+    float getOutlineSize() const { return outlineSize_; }
+    bool isShadowEnabled() const { return shadow_; }
+
+    float getLineHeight() const { return layout_.lineHeight(); }
+
+    void draw(RenderContext& ctx) override;
+
+private:
+    void relayout();
+    bool fitsBox(const TextLayout& layout) const;
+
+    std::string text_;
+    std::u32string chars_;
+    std::string fontFile_;
+    std::vector<FontFace*> fonts_;
+    float fontSize_ = 12;
+    Size dimensions_;
+    TextHAlignment hAlignment_ = TextHAlignment::LEFT;
+    TextVAlignment vAlignment_ = TextVAlignment::TOP;
+    bool wrap_ = true;
+    bool breakWithoutSpace_ = false;
+    Overflow overflow_ = Overflow::NONE;
+
+    Color4B textColor_{255, 255, 255, 255};
+    float outlineSize_ = 0;
+    Color4B outlineColor_{0, 0, 0, 255};
+    bool shadow_ = false;
+    Color4B shadowColor_{0, 0, 0, 255};
+    Size shadowOffset_;
+
+    TextLayout layout_;
+};
+
+} // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/RenderContext.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::vector<RenderContext*>& stack() {
+    static std::vector<RenderContext*> contexts;
+    return contexts;
+}
+
+} // namespace
+
+RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
+    : target_(target),
+      cr_(cairo_create(target)),
+      width_(cairo_image_surface_get_width(target)),
+      height_(cairo_image_surface_get_height(target)),
+      scale_(scale),
+      origin_(origin) {}
+
+RenderContext::~RenderContext() {
+    auto& s = stack();
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    cairo_surface_flush(target_);
+    cairo_destroy(cr_);
+}
+
+AffineTransform RenderContext::unitToPixel() const {
+    return AffineTransform{scale_, 0, 0, -scale_, -scale_ * origin_.x, float(height_) + scale_ * origin_.y};
+}
+
+void RenderContext::useTransform(const AffineTransform& nodeToTarget) {
+    AffineTransform t = unitToPixel().concat(nodeToTarget);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_set_matrix(cr_, &m);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+}
+
+void RenderContext::setBlending(bool enabled) {
+    cairo_set_operator(cr_, enabled ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
+}
+
+void RenderContext::clear(const Color4F& color) {
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_reset_clip(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination,
+                                bool linear, bool repeat, float alpha) {
+    if (!surface || destination.size.width <= 0 || destination.size.height <= 0 || source.size.width <= 0 ||
+        source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
+        return;
+    const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    double ox = source.origin.x, oy = source.origin.y;
+    cairo_surface_t* sub = nullptr;
+    if (!repeat) {
+        // Sample only inside the rectangle (whole pixels around it).
+        int x0 = std::clamp(int(std::floor(source.getMinX())), 0, sw);
+        int y0 = std::clamp(int(std::floor(source.getMinY())), 0, sh);
+        int x1 = std::clamp(int(std::ceil(source.getMaxX())), 0, sw);
+        int y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
+        if (x1 <= x0 || y1 <= y0) return;
+        if (x0 != 0 || y0 != 0 || x1 != sw || y1 != sh) {
+            sub = cairo_surface_create_for_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
+            ox -= x0;
+            oy -= y0;
+        }
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub ? sub : surface);
+    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, linear ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // User space (y up) -> picture pixels (y down).
+    const double sx = source.size.width / destination.size.width;
+    const double sy = source.size.height / destination.size.height;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sx, 0, 0, -sy, ox - destination.origin.x * sx, oy + destination.getMaxY() * sy);
+    cairo_pattern_set_matrix(pattern, &m);
+
+    cairo_save(cr_);
+    cairo_set_source(cr_, pattern);
+    cairo_rectangle(cr_, destination.origin.x, destination.origin.y, destination.size.width,
+                    destination.size.height);
+    if (alpha >= 1) {
+        cairo_fill(cr_);
+    } else {
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
+    }
+    cairo_restore(cr_);
+    cairo_pattern_destroy(pattern);
+    if (sub) cairo_surface_destroy(sub);
+}
+
+void RenderContext::push() { stack().push_back(this); }
+
+void RenderContext::pop() {
+    auto& s = stack();
+    auto it = std::find(s.rbegin(), s.rend(), this);
+    if (it != s.rend()) s.erase(std::next(it).base());
+}
+
+RenderContext* RenderContext::current() {
+    auto& s = stack();
+    return s.empty() ? nullptr : s.back();
+}
+
+} // namespace engine

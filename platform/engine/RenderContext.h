@@ -1,0 +1,77 @@
+#pragma once
+// Where a node tree is being drawn: a cairo image surface (ARGB32,
+// premultiplied, row 0 at the top) and the transform from the node being
+// drawn to it.
+//
+// Engine units have y growing upwards; `unitToPixel` maps them to the target:
+// pixel x = scale * (x - origin.x), pixel y = height - scale * (y - origin.y).
+// Node::visit(ctx, parentTransform) works out each node's own-space -> target
+// transform (in engine units) and calls draw(ctx); a draw() passes that
+// transform to useTransform() and then draws in the node's own coordinates
+// (y up, content rectangle from (0, 0) to its content size).
+//
+// Contexts stack: the innermost active one (a render texture between begin()
+// and end(), or the renderer drawing a scene) is current(). Visiting a node
+// "into the current target" means node->visit(*current(), identity): the node
+// lands where its own position puts it, whatever its parent.
+
+#include <vector>
+
+#include "engine/Types.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace engine {
+
+class RenderContext {
+public:
+    // Draws into target (which must stay alive); scale pixels per engine
+    // unit; origin is the engine point that lands on the lower-left corner.
+    explicit RenderContext(cairo_surface_t* target, float scale = 1, Vec2 origin = Vec2());
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    cairo_t* getCairo() const { return cr_; }
+    cairo_surface_t* getTarget() const { return target_; }
+    int getPixelWidth() const { return width_; }
+    int getPixelHeight() const { return height_; }
+    float getScale() const { return scale_; }
+
+    // Engine units of the target to its pixels (y flipped).
+    AffineTransform unitToPixel() const;
+    // Sets cairo's matrix so that drawing happens in the space that
+    // nodeToTarget maps from (a node's own space), and resets the operator to
+    // normal blending.
+    void useTransform(const AffineTransform& nodeToTarget);
+    // Normal (source-over) blending, or none: the source replaces the target
+    // pixels, transparent ones included (an eraser).
+    void setBlending(bool enabled);
+
+    // Fills the whole target with one colour (no blending).
+    void clear(const Color4F& color);
+
+    // Draws the pixel rectangle `source` of a picture (top-left origin; may
+    // extend past the picture when repeating) stretched over `destination`
+    // in the current user space (y up), with the current operator. Without
+    // repeat the picture's edge pixels extend outwards, so nothing outside
+    // the rectangle bleeds in when scaling.
+    void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
+                     bool repeat, float alpha);
+
+    // Makes this the current context until popped (nesting allowed).
+    void push();
+    void pop();
+    static RenderContext* current();
+
+private:
+    cairo_surface_t* target_;
+    cairo_t* cr_;
+    int width_;
+    int height_;
+    float scale_;
+    Vec2 origin_;
+};
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// A picture on screen: a texture rectangle (points, top-left origin as in the
+// picture) stretched over the sprite's content size, tinted by its displayed
+// colour and faded by its displayed opacity. Anchor (0.5, 0.5).
+//
+// - create(file) loads through the search paths; a missing or undecodable
+//   file gives null (callers skip it).
+// - A sprite without a texture draws its content rectangle in its colour
+//   (white by default): create() + setTextureRect(Rect(0, 0, w, h)).
+// - setTextureRect sets the content size to the rectangle's size; a later
+//   setContentSize stretches the picture.
+// - A texture with repeat on tiles a rectangle larger than itself.
+// - Frame animations call setDisplayFrame with a SpriteFrame.
+
+#include <string>
+
+#include "engine/BlendFunc.h"
+#include "engine/Node.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace engine {
+
+class SpriteFrame;
+class Texture2D;
+
+class Sprite : public Node {
+public:
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // A frame of the sprite-frame cache; null when there is none of that name.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+
+    Sprite();
+    ~Sprite() override;
+    bool init() override;
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+
+    // Keeps the texture rectangle (the whole texture when there was none).
+    virtual void setTexture(Texture2D* texture);
+    // Loads the file and shows all of it; a missing file leaves the sprite as it was.
+    void setTexture(const std::string& filename);
+    Texture2D* getTexture() const { return texture_; }
+
+    virtual void setTextureRect(const Rect& rect);
+    const Rect& getTextureRect() const { return rect_; }
+
+    // Shows a frame's texture and rectangle; null is ignored.
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& frameName);
+    // A new frame of the current texture and rectangle (null without texture).
+    SpriteFrame* getSpriteFrame() const;
+    void setDisplayFrame(Ref* frame) override;
+
+    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    const BlendFunc& getBlendFunc() const { return blend_; }
+
+    void draw(RenderContext& ctx) override;
+
+protected:
+    // The texture, tinted by the displayed colour when it is not white; the
+    // tinted copy is cached until the colour or the texture changes.
+    cairo_surface_t* tintedSurface(Rect& pixelRect);
+    Rect rectInPixels() const;
+
+    Texture2D* texture_ = nullptr;
+    Rect rect_;
+    BlendFunc blend_;
+
+private:
+    void dropTint();
+
+    cairo_surface_t* tint_ = nullptr;
+    Color3B tintColor_;
+    Rect tintRect_;
+    const Texture2D* tintTexture_ = nullptr;
+    unsigned tintVersion_ = 0;
+};
+
+} // namespace engine

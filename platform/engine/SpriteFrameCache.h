@@ -1,0 +1,33 @@
+#pragma once
+// Sprite frames shared by name.
+
+#include <map>
+#include <string>
+
+#include "engine/SpriteFrame.h"
+
+namespace engine {
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& getInstance();
+
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    void removeSpriteFrameByName(const std::string& name);
+    // Drops every frame that only the cache still holds.
+    void removeUnusedSpriteFrames();
+    void removeSpriteFrames();
+    std::size_t getSpriteFrameCount() const { return frames_.size(); }
+
+    SpriteFrameCache(const SpriteFrameCache&) = delete;
+    SpriteFrameCache& operator=(const SpriteFrameCache&) = delete;
+
+private:
+    SpriteFrameCache() = default;
+    ~SpriteFrameCache();
+
+    std::map<std::string, SpriteFrame*> frames_;
+};
+
+} // namespace engine

@@ -1,0 +1,135 @@
+#include "engine/TextLayout.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
+
+// Characters between which a line may break without a space.
+bool isCJK(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+struct Pending {
+    TextLayout::Glyph glyph;
+    char32_t ch;
+    float advance;
+};
+
+} // namespace
+
+std::u32string TextLayout::decodeUtf8(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        int extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) { out.push_back(c); ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
+        else { out.push_back(0xFFFD); ++i; continue; }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static const char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size,
+                        float maxWidth, bool wrap, bool breakAnywhere) {
+    lines_.clear();
+    width_ = 0;
+    size_ = size;
+    if (fonts.empty()) {
+        lineHeight_ = size;
+        baseline_ = size * 0.8f;
+        return;
+    }
+    FontFace* primary = fonts.front();
+    lineHeight_ = primary->lineHeight(size);
+    const float glyphBox = primary->ascender(size) - primary->descender(size);
+    baseline_ = (lineHeight_ - glyphBox) / 2 + primary->ascender(size);
+    if (text.empty()) return;
+
+    const bool limit = wrap && maxWidth > 0;
+    // Tolerance so that a text measured at exactly the limit is not broken.
+    const float limitWidth = maxWidth + 0.001f;
+
+    std::vector<Pending> line;
+    auto finishLine = [&](std::size_t count) {
+        Line out;
+        std::size_t end = count;
+        // A wrapped line does not count the spaces it ends with.
+        while (limit && end > 0 && isSpace(line[end - 1].ch)) --end;
+        float x = 0;
+        for (std::size_t k = 0; k < end; ++k) {
+            Glyph g = line[k].glyph;
+            g.x = x;
+            x += line[k].advance;
+            out.glyphs.push_back(g);
+        }
+        out.width = x;
+        width_ = std::max(width_, x);
+        lines_.push_back(std::move(out));
+        line.erase(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(count));
+        // The next line of a wrapped paragraph starts at its first non-space.
+        if (limit) {
+            std::size_t lead = 0;
+            while (lead < line.size() && isSpace(line[lead].ch)) ++lead;
+            line.erase(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(lead));
+        }
+    };
+    auto lineWidth = [&](std::size_t count) {
+        float w = 0;
+        for (std::size_t k = 0; k < count; ++k) w += line[k].advance;
+        return w;
+    };
+
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == U'\n') {
+            finishLine(line.size());
+            continue;
+        }
+        char32_t c = text[i];
+        if (c == U'\r') continue;
+        char32_t shown = (c == U'\t') ? U' ' : c;
+        FontFace* font = primary;
+        unsigned index = 0;
+        for (FontFace* f : fonts) {
+            if (unsigned g = f->glyphIndex(shown)) { font = f; index = g; break; }
+        }
+        Pending p{Glyph{font, index, 0}, shown, font->advance(index, size)};
+        if (limit && !isSpace(shown) && !line.empty() && lineWidth(line.size()) + p.advance > limitWidth) {
+            // Break at the last opportunity on the line, else before this character.
+            std::size_t breakAt = line.size();
+            if (!breakAnywhere && !isCJK(shown)) {
+                std::size_t k = line.size();
+                while (k > 0 && !isSpace(line[k - 1].ch) && !isCJK(line[k - 1].ch)) --k;
+                if (k > 0) breakAt = k;
+            }
+            finishLine(breakAt);
+        }
+        line.push_back(p);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Lays a text out in lines of glyphs at one font size: line feeds always
+// break; with wrapping on, lines also break before they grow wider than the
+// maximum width, at spaces and around CJK characters (or anywhere, when
+// breaking without spaces). Each character takes its glyph from the first
+// font of the chain that has it.
+
+#include <string>
+#include <vector>
+
+#include "engine/FontFace.h"
+
+namespace engine {
+
+class TextLayout {
+public:
+    struct Glyph {
+        FontFace* font;
+        unsigned index;
+        float x;  // pen position from the start of the line
+    };
+    struct Line {
+        std::vector<Glyph> glyphs;
+        float width = 0;
+    };
+
+    // Decodes UTF-8; malformed bytes become U+FFFD.
+    static std::u32string decodeUtf8(const std::string& text);
+
+    // maxWidth <= 0 means no limit.
+    void layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size, float maxWidth,
+                bool wrap, bool breakAnywhere);
+
+    const std::vector<Line>& lines() const { return lines_; }
+    float width() const { return width_; }
+    float height() const { return lineHeight_ * float(lines_.size()); }
+    float lineHeight() const { return lineHeight_; }
+    // Distance from the top of a line to its baseline.
+    float baseline() const { return baseline_; }
+    float fontSize() const { return size_; }
+
+private:
+    std::vector<Line> lines_;
+    float width_ = 0;
+    float lineHeight_ = 0;
+    float baseline_ = 0;
+    float size_ = 0;
+};
+
+} // namespace engine
