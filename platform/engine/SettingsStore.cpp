@@ -64,6 +64,13 @@ bool parseWhole(const std::string& text, T& value) {
     return ec == std::errc() && ptr == last && !text.empty();
 }
 
+// The stored text as a T, or the default when absent or not wholly a T.
+template <typename T>
+T numberOr(const std::string* text, T defaultValue) {
+    T out;
+    return text && parseWhole(*text, out) ? out : defaultValue;
+}
+
 template <typename T>
 std::string toText(T value) {
     char buf[64];
@@ -156,23 +163,17 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string* v = findLocked(key);
-    int out;
-    return v && parseWhole(*v, out) ? out : defaultValue;
+    return numberOr(findLocked(key), defaultValue);
 }
 
 float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string* v = findLocked(key);
-    float out;
-    return v && parseWhole(*v, out) ? out : defaultValue;
+    return numberOr(findLocked(key), defaultValue);
 }
 
 double SettingsStore::getDoubleForKey(const std::string& key, double defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string* v = findLocked(key);
-    double out;
-    return v && parseWhole(*v, out) ? out : defaultValue;
+    return numberOr(findLocked(key), defaultValue);
 }
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
