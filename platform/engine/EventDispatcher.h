@@ -1,0 +1,104 @@
+#pragma once
+// Delivers custom and touch events to registered listeners, synchronously, on
+// the calling thread (the main thread: the dispatcher is not thread-safe).
+//
+// Order of the listeners of one event:
+//   1. fixed-priority listeners with a priority < 0, lower first;
+//   2. scene-graph listeners, front to back: the node with the higher global
+//      z-order first, then the node drawn later first (children drawn in front
+//      of their parent come before it; see Node.h); listeners of one node by
+//      their node priority (setPriority, lower first), then as registered;
+//   3. fixed-priority listeners with a priority >= 0, lower first.
+//   Equal fixed priorities keep the order of registration.
+// Scene-graph listeners are called only while their node is running and not
+// paused. The nodes' drawing order is taken from the director's running scene.
+//
+// Changes during a dispatch: a listener removed during a dispatch is not
+// called again, not even by the dispatch under way (removing every listener
+// of an event from inside that event's own listener is safe); a listener added
+// during a dispatch is not called by it. Listeners are retained for the
+// duration of a dispatch.
+//
+// Touches (EventTouch, sent by the GL view): each touch goes through the
+// one-by-one listeners (claim with onTouchBegan; later phases only to the
+// claimers; a swallowing claimer ends the touch's way), then the touches that
+// nobody swallowed go to the all-at-once listeners.
+//
+// Modal layers: a full-screen layer that must take every touch while shown
+// registers a swallowing one-by-one listener with scene-graph priority for
+// itself, whose onTouchBegan returns true. Added last to the running scene, it
+// is in front of every node beneath it, so nothing beneath receives a touch;
+// its own child widgets are drawn in front of it, so they get each touch
+// first. setPriority(listener, -1) on such a scene-graph listener is accepted
+// and keeps the listener in drawing order (it only orders listeners of the
+// same node), so it never pre-empts the layer's own widgets. Dialogs over
+// dialogs and busy layers over screens follow from the drawing order.
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Event;
+class EventCustom;
+class EventTouch;
+class EventListener;
+class EventListenerCustom;
+class Node;
+
+class EventDispatcher {
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // A listener that is null, already registered or not available
+    // (checkAvailable() false), or a null node, is ignored.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    // A fixed-priority (1) listener of the named event; returns it (owned by the dispatcher).
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+
+    void removeEventListener(EventListener* listener);
+    // Every listener of that event name, whoever registered it.
+    void removeCustomEventListeners(const std::string& eventName);
+    void removeEventListenersForListenerId(const std::string& listenerId);
+    // The scene-graph listeners of the node (and its subtree when recursive).
+    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeAllEventListeners();
+
+    void pauseEventListenersForTarget(Node* node, bool recursive = false);
+    void resumeEventListenersForTarget(Node* node, bool recursive = false);
+
+    // A fixed-priority listener moves to the new priority; a scene-graph one
+    // keeps its place in drawing order and uses it among its node's listeners.
+    void setPriority(EventListener* listener, int priority);
+
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+
+    // While disabled, nothing is dispatched.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    bool hasEventListener(const std::string& listenerId) const;
+    std::size_t getListenerCount(const std::string& listenerId) const;
+
+private:
+    void addListener(EventListener* listener);
+    void unregister(EventListener* listener);
+    std::vector<EventListener*> sortedListeners(const std::string& listenerId);
+    static bool isActive(const EventListener* listener);
+    void dispatchTouchEvent(EventTouch* event);
+
+    std::unordered_map<std::string, std::vector<EventListener*>> listeners_; // retained
+    std::unordered_map<const Node*, std::vector<EventListener*>> nodeListeners_;
+    unsigned long registrations_ = 0;
+    bool enabled_ = true;
+};
+
+} // namespace engine

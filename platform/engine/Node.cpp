@@ -1,0 +1,444 @@
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Touch.h"
+
+namespace engine {
+
+namespace {
+unsigned long nextOrderOfArrival = 1;
+
+// Keeps the nodes alive while a life-cycle pass walks over them.
+class RetainedCopy {
+public:
+    explicit RetainedCopy(const RefVector<Node>& v) : nodes_(v.items()) {
+        for (Node* n : nodes_) n->retain();
+    }
+    ~RetainedCopy() {
+        for (Node* n : nodes_) n->release();
+    }
+    RetainedCopy(const RetainedCopy&) = delete;
+    RetainedCopy& operator=(const RetainedCopy&) = delete;
+    const std::vector<Node*>& nodes() const { return nodes_; }
+
+private:
+    std::vector<Node*> nodes_;
+};
+} // namespace
+
+Node* Node::create() { return createAutoreleased<Node>(); }
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (Node* child : children_) child->parent_ = nullptr;
+    Director* d = Director::getInstance();
+    d->getScheduler()->unscheduleAllForTarget(this);
+    d->getActionManager()->removeAllActionsFromTarget(this);
+    d->getEventDispatcher()->removeEventListenersForTarget(this);
+    safeRelease(userObject_);
+}
+
+bool Node::init() { return true; }
+
+// --- Children -----------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child || child == this || child->parent_) return;
+    insertChild(child, localZOrder);
+    if (running_ && !child->running_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || child == this || child->parent_) return;
+    child->tag_ = tag;
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child || child == this || child->parent_) return;
+    child->name_ = name;
+    addChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = nextOrderOfArrival++;
+    child->parent_ = this;
+    // Children stay sorted by z-order; a new one goes last among its equals.
+    const auto& items = children_.items();
+    auto pos = std::upper_bound(items.begin(), items.end(), localZOrder,
+                                [](int z, const Node* n) { return z < n->localZOrder_; });
+    children_.insert(static_cast<std::size_t>(pos - items.begin()), child);
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->parent_ != this) return;
+    child->retain();
+    children_.eraseObject(child);
+    insertChild(child, localZOrder);
+    child->release();
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == localZOrder_) return;
+    if (parent_) parent_->reorderChild(this, z);
+    else localZOrder_ = z;
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
+    child->retain();
+    if (child->running_) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    child->parent_ = nullptr;
+    children_.eraseObject(child);
+    child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    detachChild(child, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* c = getChildByName(name)) removeChild(c, cleanup);
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    RetainedCopy copy(children_);
+    for (Node* child : copy.nodes()) {
+        if (child->parent_ == this) detachChild(child, cleanup);
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (Node* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+Scene* Node::getScene() const {
+    for (const Node* n = this; n; n = n->parent_) {
+        if (auto* s = dynamic_cast<const Scene*>(n)) return const_cast<Scene*>(s);
+    }
+    return nullptr;
+}
+
+// --- Transform ----------------------------------------------------------------
+
+void Node::setPosition(const Vec2& position) {
+    position_ = position;
+    transformDirty_ = true;
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchorPoint_ = anchor;
+    transformDirty_ = true;
+}
+
+Vec2 Node::getAnchorPointInPoints() const {
+    return Vec2(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchorPointForPosition_ = ignore;
+    transformDirty_ = true;
+}
+
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+    transformDirty_ = true;
+}
+
+void Node::setScale(float scale) {
+    scaleX_ = scaleY_ = scale;
+    transformDirty_ = true;
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    setScaleX(scaleX);
+    setScaleY(scaleY);
+}
+
+void Node::setScaleX(float scaleX) {
+    scaleX_ = scaleX;
+    transformDirty_ = true;
+}
+
+void Node::setScaleY(float scaleY) {
+    scaleY_ = scaleY;
+    transformDirty_ = true;
+}
+
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    transformDirty_ = true;
+}
+
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (transformDirty_) {
+        const float rad = rotation_ * 3.14159265358979323846f / 180.0f;
+        float c = 1, s = 0;
+        if (rotation_ != 0) {
+            c = std::cos(rad);
+            s = std::sin(rad);
+        }
+        // Clockwise rotation with y up: (x, y) -> (x c + y s, -x s + y c).
+        AffineTransform t;
+        t.a = c * scaleX_;
+        t.b = -s * scaleX_;
+        t.c = s * scaleY_;
+        t.d = c * scaleY_;
+        const Vec2 anchor = getAnchorPointInPoints();
+        Vec2 offset = position_;
+        if (ignoreAnchorPointForPosition_) offset += anchor;
+        t.tx = offset.x - (t.a * anchor.x + t.c * anchor.y);
+        t.ty = offset.y - (t.b * anchor.x + t.d * anchor.y);
+        transform_ = t;
+        transformDirty_ = false;
+    }
+    return transform_;
+}
+
+AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().concat(t);
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
+    return touch ? convertToNodeSpaceAR(touch->getLocation()) : Vec2();
+}
+
+Rect Node::getBoundingBox() const {
+    const AffineTransform& t = getNodeToParentTransform();
+    const Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(contentSize_.width, 0)),
+                             t.apply(Vec2(0, contentSize_.height)),
+                             t.apply(Vec2(contentSize_.width, contentSize_.height))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// --- Look -----------------------------------------------------------------------
+
+void Node::setVisible(bool visible) { visible_ = visible; }
+
+void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+
+uint8_t Node::getDisplayedOpacity() const {
+    unsigned value = opacity_;
+    if (parent_ && parent_->cascadeOpacity_) value = value * parent_->getDisplayedOpacity() / 255;
+    return static_cast<uint8_t>(value);
+}
+
+void Node::setColor(const Color3B& color) { color_ = color; }
+
+Color3B Node::getDisplayedColor() const {
+    if (!parent_ || !parent_->cascadeColor_) return color_;
+    const Color3B p = parent_->getDisplayedColor();
+    return Color3B(static_cast<uint8_t>(color_.r * p.r / 255), static_cast<uint8_t>(color_.g * p.g / 255),
+                   static_cast<uint8_t>(color_.b * p.b / 255));
+}
+
+// --- Life cycle -----------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    resume();
+    RetainedCopy copy(children_);
+    for (Node* child : copy.nodes()) {
+        if (child->parent_ == this && !child->running_) child->onEnter();
+    }
+}
+
+void Node::onEnterTransitionDidFinish() {
+    RetainedCopy copy(children_);
+    for (Node* child : copy.nodes()) {
+        if (child->parent_ == this) child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::onExitTransitionDidStart() {
+    RetainedCopy copy(children_);
+    for (Node* child : copy.nodes()) {
+        if (child->parent_ == this) child->onExitTransitionDidStart();
+    }
+}
+
+void Node::onExit() {
+    pause();
+    running_ = false;
+    RetainedCopy copy(children_);
+    for (Node* child : copy.nodes()) {
+        if (child->parent_ == this && child->running_) child->onExit();
+    }
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    getEventDispatcher()->removeEventListenersForTarget(this);
+    RetainedCopy copy(children_);
+    for (Node* child : copy.nodes()) child->cleanup();
+}
+
+void Node::pause() {
+    getScheduler()->pauseTarget(this);
+    getActionManager()->pauseTarget(this);
+    getEventDispatcher()->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    getScheduler()->resumeTarget(this);
+    getActionManager()->resumeTarget(this);
+    getEventDispatcher()->resumeEventListenersForTarget(this);
+}
+
+// --- Drawing hooks --------------------------------------------------------------
+
+void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!visible_) return;
+    drawTransform_ = parentTransform.concat(getNodeToParentTransform());
+    const AffineTransform world = drawTransform_;
+    std::size_t i = 0;
+    const std::size_t n = children_.size();
+    for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
+    draw(ctx);
+    for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
+}
+
+void Node::draw(RenderContext&) {}
+
+void Node::appendNodesInDrawOrder(std::vector<Node*>& out) {
+    std::size_t i = 0;
+    const std::size_t n = children_.size();
+    for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->appendNodesInDrawOrder(out);
+    out.push_back(this);
+    for (; i < n; ++i) children_[i]->appendNodesInDrawOrder(out);
+}
+
+void Node::setDisplayFrame(Ref*) {}
+
+// --- Schedules ------------------------------------------------------------------
+
+Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    getScheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, priority, !running_);
+}
+
+void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+
+void Node::update(float) {}
+
+void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
+    getScheduler()->schedule(callback, this, 0.0f, !running_, key);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+    getScheduler()->schedule(callback, this, interval, !running_, key);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    getScheduler()->schedule(callback, this, interval, repeat, delay, !running_, key);
+}
+
+void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
+    getScheduler()->scheduleOnce(callback, this, delay, !running_, key);
+}
+
+void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+
+bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+
+void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+
+// --- Actions --------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    getActionManager()->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
+
+void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+
+void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+
+void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
+
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+
+std::size_t Node::getNumberOfRunningActions() const {
+    return getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+} // namespace engine

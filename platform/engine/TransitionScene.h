@@ -1,0 +1,77 @@
+#pragma once
+// A scene that takes the director from the running (outgoing) scene to a new
+// (incoming) one over a duration. Pass it to replaceScene or pushScene.
+//
+// When the director starts it, the transition takes the running scene as its
+// outgoing scene, which stays on stage, and enters the incoming scene; both
+// keep their schedules, actions and listeners running. Each frame the
+// transition advances by the frame's time and shows its effect through
+// applyProgress(t), t from 0 to 1, by moving, scaling or hiding the two
+// scenes. When t reaches 1 the scenes get their original look back, the
+// outgoing scene exits and the incoming scene becomes the running scene.
+// A scene change requested while a transition runs finishes it at once first.
+//
+// Drawing: visit() draws the outgoing scene and then the incoming one (the
+// reverse when isIncomingSceneInFront() is false); subclasses may draw more
+// (see TransitionFade).
+
+#include "engine/Scene.h"
+
+namespace engine {
+
+class TransitionScene : public Scene {
+public:
+    // For flips: which side goes over. UP_OVER / DOWN_OVER share the values.
+    enum class Orientation { LEFT_OVER = 0, RIGHT_OVER = 1, UP_OVER = 0, DOWN_OVER = 1 };
+
+    static TransitionScene* create(float duration, Scene* scene);
+    TransitionScene() = default;
+    ~TransitionScene() override;
+    bool init() override;
+    virtual bool initWithDuration(float duration, Scene* scene);
+
+    Scene* getInScene() const { return inScene_; }
+    Scene* getOutScene() const { return outScene_; }
+    float getDuration() const { return duration_; }
+    float getProgress() const { return progress_; }
+    bool isFinished() const { return finished_; }
+
+    void onEnter() override;
+    void update(float dt) override;
+    void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    void appendNodesInDrawOrder(std::vector<Node*>& out) override;
+
+    // Ends the transition now (progress 1); does nothing when it has ended.
+    void finish();
+
+protected:
+    // Prepares the scenes' look at the start (t = 0).
+    virtual void startEffect();
+    // Shows the effect at progress t (0..1).
+    virtual void applyProgress(float t);
+    virtual bool isIncomingSceneInFront() const { return true; }
+    // Visible size of the screen the effect covers.
+    Size screenSize() const;
+
+private:
+    friend class Director;
+    void setOutScene(Scene* scene);
+    void saveLook(Scene* scene, int slot);
+    void restoreLook(Scene* scene, int slot);
+
+    struct Look {
+        Vec2 position;
+        float scaleX = 1, scaleY = 1, rotation = 0;
+        bool visible = true;
+    };
+
+    Scene* inScene_ = nullptr;  // retained
+    Scene* outScene_ = nullptr; // retained
+    float duration_ = 0;
+    float elapsed_ = 0;
+    float progress_ = 0;
+    bool finished_ = false;
+    Look looks_[2];
+};
+
+} // namespace engine
