@@ -1,0 +1,28 @@
+#pragma once
+// Reads the asset manifest: one asset per line, or a block for drawn icons.
+//
+//   # a comment ('#' followed by a blank, or a line starting with '#')
+//   let NAME = words...               defines $NAME (or ${NAME}) for later lines
+//   KIND PATH key=value ...            one asset at PATH below the output folder
+//   @sets KIND PATH key=value ...      the same asset in every resource-set folder, scaled
+//   KIND PATH key=value ... {          a block: one drawing command per line, up to '}'
+//
+// Values holding blanks are quoted: text="Ver. 1". A line ending in '\' goes
+// on on the next line. Paths must stay inside the output folder.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/AssetEntry.h"
+
+namespace assetgen {
+
+class ManifestParser {
+public:
+    // Throws ManifestError naming the offending line.
+    std::vector<AssetEntry> parse(const std::string& text) const;
+    std::vector<AssetEntry> parseFile(const std::filesystem::path& file) const;
+};
+
+}  // namespace assetgen
