@@ -67,6 +67,7 @@ private:
     };
 
     Slot* slot(const std::string& address);
+    // Ends a link that is up or coming up (onDisconnected only if it was up).
     void dropLink();
 
     std::vector<Slot> slots_;
