@@ -66,7 +66,7 @@ public:
 
 private:
     struct Shape {
-        enum class Kind { Stroke, Fill, FillAndStroke } kind;
+        enum class Kind { Stroke, Fill, FillAndStroke } kind = Kind::Stroke;
         std::vector<Vec2> points;
         bool closed = false;
         bool roundCaps = false;

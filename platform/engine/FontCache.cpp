@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ResourceFile.h"
+#include "engine/FileUtils.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ FontCache& FontCache::getInstance() {
 FontCache::FontCache() { fallbacks_.push_back(kFallbackFont); }
 
 FontFace* FontCache::getFont(const std::string& file) {
-    std::string full = ResourceFile::fullPath(file);
+    std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) return nullptr;
     auto it = faces_.find(full);
     if (it != faces_.end()) return it->second.get();

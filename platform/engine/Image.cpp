@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/ResourceFile.h"
+#include "engine/FileUtils.h"
 
 namespace engine {
 
@@ -27,12 +27,7 @@ bool endsWithNoCase(const std::string& s, const char* suffix) {
 }
 
 bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return FileUtils::getInstance()->writeFileAtomically(bytes.data(), bytes.size(), path);
 }
 
 // libjpeg reports fatal errors through error_exit; jump back to the caller.
@@ -70,8 +65,8 @@ Image::Format Image::detectFormat(const unsigned char* data, std::size_t size) {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    if (!ResourceFile::readBytes(ResourceFile::fullPath(path), bytes)) {
+    std::vector<std::uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.empty()) {
         reset();
         return false;
     }

@@ -16,6 +16,7 @@ public:
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& vector);
 
     bool init() override;
+    using LayerColor::initWithColor;
     bool initWithColor(const Color4B& start, const Color4B& end);
     bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
 

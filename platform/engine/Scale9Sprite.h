@@ -24,6 +24,8 @@ public:
     static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::zero());
 
     bool init() override;
+    using Sprite::initWithFile;
+    using Sprite::initWithSpriteFrame;
     bool initWithFile(const std::string& filename, const Rect& rect, const Rect& capInsets);
     bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
 

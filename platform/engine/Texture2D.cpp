@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/Director.h"
 #include "engine/Image.h"
 
 namespace engine {
 
 namespace {
 
-float contentScaleFactor() { return 1.0f; }
+float contentScaleFactor() {
+    float f = Director::getInstance()->getContentScaleFactor();
+    return f > 0 ? f : 1.0f;
+}
 
 } // namespace
 

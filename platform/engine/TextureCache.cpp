@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Image.h"
-#include "engine/ResourceFile.h"
+#include "engine/FileUtils.h"
 
 namespace engine {
 
@@ -17,12 +17,12 @@ TextureCache::~TextureCache() { removeAllTextures(); }
 std::map<std::string, Texture2D*>::const_iterator TextureCache::find(const std::string& key) const {
     auto it = textures_.find(key);
     if (it != textures_.end()) return it;
-    std::string full = ResourceFile::fullPath(key);
+    std::string full = FileUtils::getInstance()->fullPathForFilename(key);
     return full.empty() ? textures_.end() : textures_.find(full);
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    std::string full = ResourceFile::fullPath(path);
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) return nullptr;
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second;
