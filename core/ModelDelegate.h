@@ -13,11 +13,14 @@
 #include "core/DataListColInfo.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 class Node;
+namespace ui {
 class ListView;
 class Layout;
+} // namespace ui
 } // namespace engine
 
 namespace btframework {
@@ -26,9 +29,9 @@ class BTDevice;
 class BTDataRipository;
 class SettingData;
 
-// Called when a value shown in a measurement window is tapped: the touched
-// widget and the engine's touch event type.
-using MeasWindowTapCallback = std::function<void(engine::Ref* sender, int touchEventType)>;
+// Called when a value shown in a measurement window is touched: the touched
+// widget and the touch event type.
+using MeasWindowTapCallback = engine::ui::Widget::ccWidgetTouchCallback;
 
 class ModelDelegate : public engine::Ref {
 public:
@@ -60,7 +63,7 @@ public:
     virtual BTDevice* createDevice(std::string& serialNo, std::string& address);
     virtual engine::Node* createDisplay(const std::string& record, bool measuring, float scale);
     virtual engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float scale);
-    virtual void createDeviceSetupView(engine::ListView* list, SettingData* settings, bool flag);
+    virtual void createDeviceSetupView(engine::ui::ListView* list, SettingData* settings, bool flag);
     virtual const DataListColInfo* getDataListColInfo();
     virtual const DataListColInfo* getDrawingDataListColInfo();
     virtual float getDataListHeight(const std::vector<std::string>& fields, float height);
@@ -80,7 +83,7 @@ public:
     virtual bool flashData(std::ostringstream* out, BTDataRipository* records);
     virtual std::string createMiniMeasViewText(const std::vector<std::string>& fields);
     // hold: 0 none, 1 or 2 the sheet panel's two hold choices.
-    virtual void updateMeasWindow(const std::string& record, engine::Layout* window,
+    virtual void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
                                   const MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoEntry);
     virtual std::string getReportText(const std::string& record, bool withUnit, int hold);
     virtual bool isMinMaxEnabled();

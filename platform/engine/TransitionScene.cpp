@@ -7,13 +7,7 @@
 namespace engine {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new (std::nothrow) TransitionScene();
-    if (t && t->initWithDuration(duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return createTransition<TransitionScene>(duration, scene);
 }
 
 TransitionScene::~TransitionScene() {

@@ -15,6 +15,9 @@
 // reverse when isIncomingSceneInFront() is false); subclasses may draw more
 // (see TransitionFade).
 
+#include <new>
+#include <utility>
+
 #include "engine/Scene.h"
 
 namespace engine {
@@ -50,8 +53,11 @@ protected:
     // Shows the effect at progress t (0..1).
     virtual void applyProgress(float t);
     virtual bool isIncomingSceneInFront() const { return true; }
-    // Visible size of the screen the effect covers.
+    // Size of the screen the effect covers (the design size).
     Size screenSize() const;
+    // The scenes' positions before the effect began (restored at the end).
+    Vec2 inScenePosition() const { return looks_[0].position; }
+    Vec2 outScenePosition() const { return looks_[1].position; }
 
 private:
     friend class Director;
@@ -73,5 +79,18 @@ private:
     bool finished_ = false;
     Look looks_[2];
 };
+
+// Used by the transitions' create functions: constructs a T, calls its
+// initWithDuration with the arguments and returns it auto-released, or null.
+template <typename T, typename... Args>
+T* createTransition(Args&&... args) {
+    T* t = new (std::nothrow) T();
+    if (t && t->initWithDuration(std::forward<Args>(args)...)) {
+        t->autorelease();
+        return t;
+    }
+    delete t;
+    return nullptr;
+}
 
 } // namespace engine

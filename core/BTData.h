@@ -1,0 +1,137 @@
+#pragma once
+// One data set: the records of one instrument, kept as a list of record lines
+// and stored as one CSV data file written whole through the host.
+//
+// Measurement data file (UTF-8, CR LF, no quoting):
+//   modelName,serialNo,address
+//   FileComment,<comment>
+//   No,<column header>
+//   1,<record>
+//   2,<record> ...
+// A model that writes the body itself (ModelDelegate::flashData) writes lines 3
+// and on. Drawing data files have the fixed header line
+// "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,"
+// and label each record with its box ("'<picture>-<box>"). A ".mrv2" file is
+// only counted: every line after the first "[DATA]" line is one result.
+//
+// The set is stale after every write, so the next question about it reads the
+// file back. Main thread only.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "core/BTDataRipository.h"
+#include "engine/Ref.h"
+
+namespace btframework {
+
+class BTData : public engine::Ref {
+public:
+    static constexpr const char* DRAWING_HEADER =
+        "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,";
+
+    static BTData* create(std::string& modelID, std::string& modelName, std::string& fileName,
+                          std::string& storageRoot);
+    bool init(std::string& modelID, std::string& modelName, std::string& fileName, std::string& storageRoot);
+
+    ~BTData() override;
+
+    virtual std::string getModelID();
+    virtual std::string getModelName();
+    // The file name with its extension.
+    virtual std::string getName();
+    virtual std::string getSerialNo();
+    virtual std::string getAddress();
+    // Fills the file's time stamp and size (each pointer may be null); returns
+    // the time stamp as "%d/%02d/%02d %02d:%02d:%02d".
+    virtual std::string getFileInfo(tm* time, long* size);
+    virtual std::string getComment();
+    virtual std::string getCsvFilePath();
+    // folder + baseName + "." + ext
+    virtual std::string getFilePathCustomExtension(std::string ext);
+    virtual std::string getEditorFilePath();
+    // Renames the data set and sets its comment. The file is written under the
+    // new name first; the old file is removed only once the new one is on disk.
+    // False, with nothing changed, for a name that is not a plain file name, a
+    // name that another file already has, or a write that did not reach the disk.
+    virtual bool setName(const std::string& fileName, const std::string& comment);
+    // Record lines in the file at the last read; -1 for a ".mrv2" file.
+    virtual int64_t getRecordCount();
+    // Sets both and writes the file.
+    virtual void setDeviceInfo(std::string& serialNo, std::string& address);
+    virtual BTDataRipository* getRepogitory();
+    virtual void setModelName(const std::string& modelName);
+    virtual void setDrawing(bool drawing);
+    virtual void setTemplate(bool isTemplate);
+    virtual bool isDrawing();
+    virtual bool isTemplate();
+    virtual bool isMrv2();
+    // Writes the whole file. False when the write did not reach the disk (the
+    // file read back differs from what was written); true when written, or when
+    // there was nothing to write (a new set without comment and records).
+    virtual bool flash();
+    // Reads the file again, replacing the records in memory.
+    virtual void load();
+    virtual void removeFile();
+    // The last read found a non-empty file.
+    virtual bool exists();
+
+    // True when a folder is a drawing-templates folder (its last folder name
+    // contains "template"). A data set is a template when its data folder is
+    // one: either its storage root is, or its model id names such a folder.
+    static bool isTemplateRoot(const std::string& root);
+    // True for a name that can stand as a file in a data folder: not empty, no
+    // "/" or "\", not "." or "..".
+    static bool isPlainFileName(const std::string& name);
+
+    BTData() = default;
+
+protected:
+    void refresh(bool force);
+    void flashDrawing();
+    void refreshDrawing(bool force);
+    void refreshMrv2(bool force);
+
+    BTDataRipository records;
+    bool stale = true;
+    bool drawing = false;
+    bool isTemplateData = false;
+    std::string storageRoot;
+    std::string path;
+    std::string modelID;
+    std::string modelName;
+    std::string fileName;
+    std::string folder;
+    std::string baseName;
+    std::string serialNo;
+    std::string address;
+    tm fileTime{};
+    std::string comment;
+    std::string header;
+    int64_t recordCount = 0;
+    int64_t fileSize = 0;
+    bool mrv2 = false;
+
+private:
+    enum class WriteResult { Written, Skipped, Failed };
+
+    WriteResult writeMeasurementFile();
+    WriteResult writeDrawingFile();
+    WriteResult writeFile(const std::string& text);
+    // Steps shared by the readers: time stamp, whole file, size, lines (trimmed).
+    // False when the file is unreadable or empty.
+    bool readTrimmedLines(std::vector<std::string>& lines);
+    // The comment rules shared by the measurement and drawing readers; true
+    // when the line was a comment line.
+    bool takeCommentLine(const std::string& line);
+    void takeRecordLine(const std::string& line, bool force);
+    void computeBaseName();
+    // The data folder for the current flags and root.
+    std::string dataFolder();
+    bool hasDrawingCompanions();
+
+    WriteResult lastWrite = WriteResult::Skipped;
+};
+
+} // namespace btframework
