@@ -278,35 +278,25 @@ void BTData::refresh(bool force) {
         refreshMrv2(force);
         return;
     }
-    if (!stale && !force) return;
-    if (force) records.clear();
-    std::vector<std::string> lines;
-    if (!readTrimmedLines(lines)) return;
-    for (const std::string& line : lines) {
-        if (modelName.empty() || startsWith(line, modelName.c_str())) {
-            std::vector<std::string> parts;
-            StringUtils::split(line, ",", parts);
-            if (parts.size() > 1) serialNo = parts[1];
-            if (parts.size() > 2) address = parts[2];
-            continue;
-        }
-        if (takeCommentLine(line)) continue;
-        takeRecordLine(line, force);
-    }
-    stale = false;
+    readDataFile(force, false);
 }
 
-void BTData::refreshDrawing(bool force) {
+void BTData::refreshDrawing(bool force) { readDataFile(force, true); }
+
+void BTData::readDataFile(bool force, bool drawingFile) {
     if (!stale && !force) return;
     if (force) records.clear();
     std::vector<std::string> lines;
     if (!readTrimmedLines(lines)) return;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (i == 0) {
+        // The instrument line: a drawing file's first line, which names the
+        // model; in a measurement file a line that begins with the model name.
+        bool instrumentLine = drawingFile ? i == 0 : (modelName.empty() || startsWith(line, modelName.c_str()));
+        if (instrumentLine) {
             std::vector<std::string> parts;
             StringUtils::split(line, ",", parts);
-            modelName = parts[0];
+            if (drawingFile) modelName = parts[0];
             if (parts.size() > 1) serialNo = parts[1];
             if (parts.size() > 2) address = parts[2];
             continue;

@@ -126,6 +126,8 @@ private:
     // when the line was a comment line.
     bool takeCommentLine(const std::string& line);
     void takeRecordLine(const std::string& line, bool force);
+    // The reader of measurement and drawing data files.
+    void readDataFile(bool force, bool drawingFile);
     void computeBaseName();
     // The data folder for the current flags and root.
     std::string dataFolder();
