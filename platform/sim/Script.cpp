@@ -113,9 +113,11 @@ void parseStep(Script& script, std::string_view text)
 
 int64_t Script::toMicros(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongestTime)
-        throw std::invalid_argument("time of " + std::to_string(seconds)
-                                    + " s is not between 0 and a day");
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongestTime) {
+        std::ostringstream message;
+        message << "time of " << seconds << " s is not between 0 and " << kLongestTime << " s";
+        throw std::invalid_argument(message.str());
+    }
     return std::llround(seconds * 1e6);
 }
 
@@ -132,40 +134,33 @@ Script& Script::line(std::string_view utf8)
     return *this;
 }
 
-Script& Script::wait(double seconds)
+Script& Script::timed(Step::Kind kind, int64_t micros)
 {
     Step step;
-    step.kind = Step::Kind::Wait;
-    step.micros = toMicros(seconds);
+    step.kind = kind;
+    step.micros = micros;
     steps_.push_back(std::move(step));
     return *this;
+}
+
+Script& Script::wait(double seconds)
+{
+    return timed(Step::Kind::Wait, toMicros(seconds));
 }
 
 Script& Script::drop()
 {
-    Step step;
-    step.kind = Step::Kind::Drop;
-    step.micros = kForever;
-    steps_.push_back(std::move(step));
-    return *this;
+    return timed(Step::Kind::Drop, kForever);
 }
 
 Script& Script::drop(double seconds)
 {
-    Step step;
-    step.kind = Step::Kind::Drop;
-    step.micros = toMicros(seconds);
-    steps_.push_back(std::move(step));
-    return *this;
+    return timed(Step::Kind::Drop, toMicros(seconds));
 }
 
 Script& Script::stall(double seconds)
 {
-    Step step;
-    step.kind = Step::Kind::Stall;
-    step.micros = toMicros(seconds);
-    steps_.push_back(std::move(step));
-    return *this;
+    return timed(Step::Kind::Stall, toMicros(seconds));
 }
 
 Script& Script::garbage(std::vector<uint8_t> bytes)

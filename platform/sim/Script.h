@@ -65,6 +65,8 @@ public:
     static int64_t toMicros(double seconds);
 
 private:
+    Script& timed(Step::Kind kind, int64_t micros);
+
     std::vector<Step> steps_;
 };
 
