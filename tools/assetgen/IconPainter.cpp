@@ -78,6 +78,7 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
     readSize(params);
     readCells(params, 1);
     spin_ = params.number("spin", 0, -360, 360);
+    opacity_ = params.number("opacity", 1, 0, 1);
     if (entry.body.empty()) params.fail("an icon needs a block of drawing commands: end the line with '{'");
 
     int depth = 0;
@@ -143,6 +144,7 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
 }
 
 void IconPainter::paint(cairo_t* cr, int cell) const {
+    if (opacity_ < 1) cairo_push_group(cr);
     cairo_save(cr);
     if (spin_ != 0 && cell > 0) {
         cairo_translate(cr, width() / 2, height() / 2);
@@ -218,6 +220,10 @@ void IconPainter::paint(cairo_t* cr, int cell) const {
     }
     cairo_new_path(cr);
     cairo_restore(cr);
+    if (opacity_ < 1) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, opacity_);
+    }
 }
 
 }  // namespace assetgen

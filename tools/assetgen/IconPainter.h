@@ -14,7 +14,9 @@
 //   push | pop | translate DX DY | rotate DEG [CX CY] | scale SX [SY]
 //
 // Settings on the icon line: w h, and cells=1 spin=0 for a strip in which cell k
-// is the drawing turned by spin * k degrees about the cell's centre.
+// is the drawing turned by spin * k degrees about the cell's centre; opacity=1
+// fades the whole drawing (for disabled looks). A block may insert a named
+// shape's commands with 'use NAME' (see ManifestParser).
 
 #include <memory>
 #include <vector>
@@ -37,6 +39,7 @@ private:
     struct Op;
     std::vector<Op> ops_;
     double spin_;
+    double opacity_;
 };
 
 }  // namespace assetgen

@@ -1,5 +1,6 @@
 #include "tools/assetgen/ManifestParser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -192,6 +193,8 @@ Params settingsOf(const std::vector<Token>& tokens, std::size_t from, int line, 
 std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
     std::vector<AssetEntry> entries;
     std::map<std::string, std::string> vars;
+    std::map<std::string, std::vector<Command>> shapes;
+    AssetEntry shape;  // the shape whose block is open, when block points to it
     AssetEntry* block = nullptr;
 
     for (const Line& line : logicalLines(text)) {
@@ -216,11 +219,19 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
 
         if (block) {
             if (tokens.size() == 1 && tokens[0].text == "}" && !tokens[0].quoted) {
+                if (block == &shape) shapes[shape.path] = std::move(shape.body);
                 block = nullptr;
                 continue;
             }
             if (tokens[0].isSetting || tokens[0].quoted) throw ManifestError(line.number, "a drawing command must start with its name");
             if (tokens.back().text == "{" && !tokens.back().quoted) throw ManifestError(line.number, "blocks do not nest; close the block of line " + std::to_string(block->line) + " first");
+            if (tokens[0].text == "use") {
+                if (tokens.size() != 2 || tokens[1].isSetting) throw ManifestError(line.number, "use: write 'use NAME' with the name of a shape");
+                auto found = shapes.find(tokens[1].text);
+                if (found == shapes.end()) throw ManifestError(line.number, "use: unknown shape '" + tokens[1].text + "'");
+                block->body.insert(block->body.end(), found->second.begin(), found->second.end());
+                continue;
+            }
             Command command;
             command.line = line.number;
             command.name = tokens[0].text;
@@ -248,6 +259,19 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
         entry.kind = tokens[next++].text;
         if (next >= tokens.size() || tokens[next].isSetting) throw ManifestError(line.number, entry.kind + ": the output path is missing");
         entry.path = tokens[next++].text;
+        if (entry.kind == "shape") {
+            const std::string& name = entry.path;
+            if (entry.allSets) throw ManifestError(line.number, "shape: a shape is no asset; drop @sets");
+            if (!isNameStart(name[0]) || !std::all_of(name.begin(), name.end(), isNameChar)) {
+                throw ManifestError(line.number, "shape: '" + name + "' is not a shape name");
+            }
+            if (shapes.count(name)) throw ManifestError(line.number, "shape: '" + name + "' is already defined");
+            if (next != tokens.size()) throw ManifestError(line.number, "shape: a shape takes no settings");
+            if (!opensBlock) throw ManifestError(line.number, "shape: end the line with '{' and give its drawing commands");
+            shape = std::move(entry);
+            block = &shape;
+            continue;
+        }
         checkOutputPath(entry.path, line.number);
         entry.params = settingsOf(tokens, next, line.number, entry.kind, nullptr);
         entries.push_back(std::move(entry));

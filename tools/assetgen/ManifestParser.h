@@ -6,6 +6,8 @@
 //   KIND PATH key=value ...            one asset at PATH below the output folder
 //   @sets KIND PATH key=value ...      the same asset in every resource-set folder, scaled
 //   KIND PATH key=value ... {          a block: one drawing command per line, up to '}'
+//   shape NAME {                       a named block of drawing commands, no asset;
+//                                      'use NAME' in a later block inserts its commands
 //
 // Values holding blanks are quoted: text="Ver. 1". A line ending in '\' goes
 // on on the next line. Paths must stay inside the output folder.

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AssetgenTestSupport.h"
+#include "tools/assetgen/AssetGenerator.h"
+#include "tools/assetgen/FontLibrary.h"
+#include "tools/assetgen/ManifestError.h"
+#include "tools/assetgen/ManifestParser.h"
+#include "tools/assetgen/PngWriter.h"
+
+namespace fs = std::filesystem;
+using assetgen::ManifestError;
+using assetgen_test::decodePng;
+using assetgen_test::readBytes;
+using assetgen_test::TempFolder;
+
+namespace {
+
+assetgen::AssetGenerator::Summary generate(const std::string& manifest, const fs::path& out) {
+    assetgen::FontLibrary fonts;
+    assetgen::AssetGenerator generator(fonts);
+    return generator.generate(assetgen::ManifestParser().parse(manifest), out);
+}
+
+TEST(AssetGeneratorTest, SetsDirectiveWritesEveryResourceFolderAtItsScale) {
+    TempFolder out("sets");
+    const auto summary = generate(
+        "@sets plate msgbox.png w=48 h=48 radius=8 fill=#273142\n"
+        "plate root.png w=10 h=20 fill=#fff\n"
+        "wav pi.wav ms=50\n"
+        "mp3 Sound/beep.mp3 frames=4\n",
+        out.path());
+    EXPECT_EQ(summary.pictures, 5);
+    EXPECT_EQ(summary.sounds, 2);
+    const std::pair<const char*, int> sets[] = {{"hdpi", 48}, {"xhdpi", 72}, {"xxhdpi", 108}, {"xxxhdpi", 144}};
+    for (const auto& [folder, side] : sets) {
+        const auto png = decodePng(readBytes(out.path() / folder / "msgbox.png"));
+        EXPECT_EQ(png.width, side) << folder;
+        EXPECT_EQ(png.height, side) << folder;
+        const auto centre = png.at(side / 2, side / 2);
+        EXPECT_EQ(centre.r, 0x27);
+        EXPECT_EQ(centre.a, 255);
+    }
+    EXPECT_EQ(decodePng(readBytes(out.path() / "root.png")).height, 20);
+    EXPECT_TRUE(fs::exists(out.path() / "Sound" / "beep.mp3"));
+    EXPECT_TRUE(fs::exists(out.path() / "pi.wav"));
+}
+
+TEST(AssetGeneratorTest, SameManifestGivesTheSameBytes) {
+    const std::string manifest =
+        "@sets spinner waiting.png w=32 h=32 cells=12 colour=#00a968\n"
+        "label l.png text=\"Ver.\" font=" + std::string(assetgen_test::kMediumFont) + "\n"
+        "wav pi.wav\n";
+    TempFolder first("first"), second("second");
+    generate(manifest, first.path());
+    generate(manifest, second.path());
+    for (const char* file : {"xxhdpi/waiting.png", "l.png", "pi.wav"}) {
+        const auto a = readBytes(first.path() / file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_EQ(a, readBytes(second.path() / file)) << file;
+    }
+}
+
+TEST(AssetGeneratorTest, PngKeepsStraightAlphaOfTranslucentPixels) {
+    const auto canvas = assetgen_test::renderManifest("plate a.png w=4 h=4 fill=#ff800080\n");
+    const auto png = decodePng(assetgen::PngWriter::encode(canvas));
+    ASSERT_EQ(png.width, 4);
+    const auto p = png.at(1, 1);
+    EXPECT_NEAR(p.r, 255, 2);
+    EXPECT_NEAR(p.g, 128, 2);
+    EXPECT_EQ(p.b, 0);
+    EXPECT_NEAR(p.a, 128, 1);
+}
+
+struct BadRecipe {
+    const char* name;
+    const char* manifest;
+    int line;
+    const char* message;
+};
+
+class AssetGeneratorBadRecipeTest : public testing::TestWithParam<BadRecipe> {};
+
+TEST_P(AssetGeneratorBadRecipeTest, NamesTheLineAndWritesNothing) {
+    const BadRecipe& c = GetParam();
+    TempFolder out(c.name);
+    try {
+        generate(c.manifest, out.path());
+        FAIL() << "no error for " << c.name;
+    } catch (const ManifestError& e) {
+        EXPECT_EQ(e.line(), c.line) << e.what();
+        EXPECT_NE(e.message().find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(out.path())) << "files were written before the error";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssetGeneratorBadRecipeTest,
+    testing::Values(
+        BadRecipe{"UnknownKind", "plate a.png w=1 h=1\nsquare b.png w=1 h=1\n", 2, "unknown recipe kind 'square'"},
+        BadRecipe{"MisspeltSetting", "plate a.png w=8 h=8\nplate b.png w=8 h=8 colr=#fff\n", 2, "unknown setting 'colr'"},
+        BadRecipe{"BadColour", "plate a.png w=8 h=8 fill=#ggg\n", 1, "must be a colour"},
+        BadRecipe{"MissingSize", "plate a.png w=8\n", 1, "w=... h=... is required"},
+        BadRecipe{"SizeOutOfRange", "plate a.png w=0 h=8\n", 1, "'w' must lie between"},
+        BadRecipe{"WrongExtension", "plate a.jpg w=8 h=8\n", 1, "must end in .png"},
+        BadRecipe{"SameFileTwice", "plate a.png w=8 h=8\n@sets plate x.png w=8 h=8\nplate hdpi/x.png w=8 h=8\n", 3,
+                  "written by line 2 already"},
+        BadRecipe{"UnknownDrawingCommand", "icon a.png w=8 h=8 {\n  move 0 0\n  lineto 1 1\n}\n", 3, "unknown drawing command"},
+        BadRecipe{"DrawingCommandArguments", "icon a.png w=8 h=8 {\n  circle 1 2\n}\n", 2, "takes 3 numbers"},
+        BadRecipe{"PopWithoutPush", "icon a.png w=8 h=8 {\n  pop\n}\n", 2, "pop without push"},
+        BadRecipe{"EmptyIcon", "icon a.png w=8 h=8\n", 1, "needs a block"},
+        BadRecipe{"MissingFont", "label a.png text=x font=/nonexistent/font.otf\n", 1, "cannot open the font file"},
+        BadRecipe{"ScaledSound", "@sets wav pi.wav\n", 1, "drop @sets"},
+        BadRecipe{"Mp3Rate", "mp3 b.mp3 rate=22050\n", 1, "'rate' must lie between"},
+        BadRecipe{"Mp3Bitrate", "mp3 b.mp3 bitrate=100\n", 1, "MPEG-1 Layer III rate"}),
+    [](const testing::TestParamInfo<BadRecipe>& info) { return info.param.name; });
+
+}  // namespace
