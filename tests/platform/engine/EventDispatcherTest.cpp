@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/EventCustom.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerCustom.h"
+#include "engine/EventListenerTouchAllAtOnce.h"
+#include "engine/EventListenerTouchOneByOne.h"
+#include "engine/Layer.h"
+#include "engine/Node.h"
+#include "engine/Touch.h"
+
+namespace {
+
+using enginetest::EngineFixture;
+using engine::EventCustom;
+using engine::EventListenerCustom;
+using engine::EventListenerTouchOneByOne;
+using engine::Node;
+using engine::Rect;
+using engine::Touch;
+using engine::Vec2;
+
+class EventDispatcherTest : public EngineFixture {
+protected:
+    engine::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
+
+    // A node covering `box` (in its parent) whose touch listener records into `log`
+    // and claims a touch that begins inside the box (or every touch when claimAll).
+    EventListenerTouchOneByOne* touchable(Node* node, const std::string& name, bool swallow, bool claimAll = false) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(swallow);
+        l->onTouchBegan = [this, node, name, claimAll](Touch* t, engine::Event*) {
+            const Vec2 p = node->convertTouchToNodeSpace(t);
+            const bool hit = claimAll || Rect(Vec2(), node->getContentSize()).containsPoint(p);
+            log.push_back(name + (hit ? " began" : " declined"));
+            return hit;
+        };
+        l->onTouchMoved = [this, name](Touch*, engine::Event*) { log.push_back(name + " moved"); };
+        l->onTouchEnded = [this, name](Touch*, engine::Event*) { log.push_back(name + " ended"); };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        return l;
+    }
+    Node* box(Node* parent, float x, float y, float w, float h, int z = 0) {
+        Node* n = Node::create();
+        n->setPosition(x, y);
+        n->setContentSize(engine::Size(w, h));
+        parent->addChild(n, z);
+        return n;
+    }
+    // Screen y grows downwards: design (x, y) is screen (x, 800 - y) in the 480 x 800 test view.
+    void tapAt(float x, float y) { view->tap(x, 800 - y); }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(EventDispatcherTest, CustomEventCarriesItsDataToEveryListenerSynchronously) {
+    std::string path = "/pictures/a.jpg";
+    std::string seen;
+    dispatcher()->addCustomEventListener("EVENT_SELECTED_PICTURE", [&](EventCustom* e) {
+        seen = *static_cast<std::string*>(e->getUserData());
+    });
+    dispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+    EXPECT_EQ(seen, path);
+}
+
+TEST_F(EventDispatcherTest, RemovingAllListenersOfAnEventInsideItIsSafeAndNewOnesWaitForTheNextDispatch) {
+    // A screen rebuild: the listener removes every listener of its event and
+    // registers the new screen's listener, which must not run in this dispatch.
+    std::vector<std::string> calls;
+    int generation = 0;
+    std::function<void(EventCustom*)> rebuild;
+    rebuild = [&](EventCustom*) {
+        calls.push_back("rebuild " + std::to_string(generation++));
+        dispatcher()->removeCustomEventListeners("EVENT_INIT_SETTINGVIEW");
+        dispatcher()->addCustomEventListener("EVENT_INIT_SETTINGVIEW", rebuild);
+    };
+    dispatcher()->addCustomEventListener("EVENT_INIT_SETTINGVIEW", rebuild);
+    dispatcher()->addCustomEventListener("EVENT_INIT_SETTINGVIEW", [&](EventCustom*) { calls.push_back("other"); });
+
+    dispatcher()->dispatchCustomEvent("EVENT_INIT_SETTINGVIEW");
+    EXPECT_EQ(calls, (std::vector<std::string>{"rebuild 0"}));
+    EXPECT_EQ(dispatcher()->getListenerCount("EVENT_INIT_SETTINGVIEW"), 1u);
+    dispatcher()->dispatchCustomEvent("EVENT_INIT_SETTINGVIEW");
+    EXPECT_EQ(calls, (std::vector<std::string>{"rebuild 0", "rebuild 1"}));
+}
+
+TEST_F(EventDispatcherTest, ListenerOrderIsNegativeFixedThenFrontToBackThenOtherFixed) {
+    std::vector<std::string> calls;
+    auto add = [&](const std::string& name) {
+        return EventListenerCustom::create("E", [&calls, name](EventCustom*) { calls.push_back(name); });
+    };
+    Node* back = Node::create();
+    Node* front = Node::create();
+    Node* child = Node::create();
+    scene->addChild(back, 0);
+    scene->addChild(front, 1);
+    back->addChild(child, -1); // drawn behind `back`
+    dispatcher()->addEventListenerWithFixedPriority(add("fixed 2"), 2);
+    dispatcher()->addEventListenerWithSceneGraphPriority(add("back"), back);
+    dispatcher()->addEventListenerWithSceneGraphPriority(add("child behind back"), child);
+    dispatcher()->addEventListenerWithSceneGraphPriority(add("front"), front);
+    dispatcher()->addEventListenerWithFixedPriority(add("fixed -1"), -1);
+    dispatcher()->addEventListenerWithFixedPriority(add("fixed -5"), -5);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"fixed -5", "fixed -1", "front", "back", "child behind back",
+                                               "fixed 2"}));
+}
+
+TEST_F(EventDispatcherTest, NodeListenersPauseOffStageAndDieWithCleanup) {
+    int calls = 0;
+    Node* n = Node::create();
+    n->retain();
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("E", [&](EventCustom*) { ++calls; }), n);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, 0); // not on stage yet
+    scene->addChild(n);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, 1);
+    n->removeFromParentAndCleanup(false);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, 1); // off stage
+    scene->addChild(n);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, 2); // kept without cleanup
+    n->removeFromParent();
+    EXPECT_FALSE(dispatcher()->hasEventListener("E"));
+    n->release();
+}
+
+TEST_F(EventDispatcherTest, StopPropagationEndsTheDispatch) {
+    int later = 0;
+    dispatcher()->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("E", [](EventCustom* e) { e->stopPropagation(); }), 1);
+    dispatcher()->addEventListenerWithFixedPriority(EventListenerCustom::create("E", [&](EventCustom*) { ++later; }), 2);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(later, 0);
+}
+
+TEST_F(EventDispatcherTest, ClaimedTouchPhasesGoOnlyToClaimersAndSwallowingHidesItFromThoseBehind) {
+    Node* back = box(scene, 0, 0, 200, 200);
+    Node* front = box(scene, 100, 100, 200, 200);
+    touchable(back, "back", true);
+    touchable(front, "front", true);
+
+    tapAt(150, 150); // inside both: the front one takes it
+    EXPECT_EQ(log, (std::vector<std::string>{"front began", "front ended"}));
+    log.clear();
+    tapAt(50, 50); // only inside the back one
+    EXPECT_EQ(log, (std::vector<std::string>{"front declined", "back began", "back ended"}));
+    log.clear();
+    view->drag(Vec2(50, 750), Vec2(250, 550), 1); // starts in `back` only, moves over `front`
+    EXPECT_EQ(log, (std::vector<std::string>{"front declined", "back began", "back moved", "back ended"}));
+}
+
+TEST_F(EventDispatcherTest, NonSwallowingClaimLetsTheTouchThroughUntilSwallowingIsSwitchedOn) {
+    Node* back = box(scene, 0, 0, 480, 800);
+    Node* front = box(scene, 0, 0, 480, 800);
+    touchable(back, "back", true);
+    auto* handle = touchable(front, "front", false);
+    // A drawing handle: lets touches through until it is grabbed.
+    handle->onTouchMoved = [this, handle](Touch*, engine::Event*) {
+        log.push_back("front moved");
+        handle->setSwallowTouches(true);
+    };
+    view->touchBegan(0, 10, 10);
+    view->touchMoved(0, 20, 20);
+    view->touchMoved(0, 30, 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"front began", "back began", "front moved", "front moved"}));
+}
+
+TEST_F(EventDispatcherTest, ModalLayerTakesEveryTouchWhileItsOwnWidgetsComeFirst) {
+    // The screen beneath: a button that would claim touches on it.
+    Node* screenButton = box(scene, 0, 0, 480, 400);
+    touchable(screenButton, "screen", true);
+
+    // The dialog: a full-screen layer claiming everything, registered at
+    // scene-graph priority and then given priority -1, with a button on a panel.
+    auto* modal = engine::Layer::create();
+    scene->addChild(modal);
+    auto* modalListener = touchable(modal, "modal", true, true);
+    dispatcher()->setPriority(modalListener, -1);
+    Node* panel = box(modal, 100, 300, 280, 200);
+    Node* ok = box(panel, 10, 10, 100, 48, 1);
+    touchable(ok, "ok", true);
+
+    tapAt(150, 330); // on the dialog's button
+    EXPECT_EQ(log, (std::vector<std::string>{"ok began", "ok ended"}));
+    log.clear();
+    tapAt(50, 50); // on the screen's button, outside the dialog
+    EXPECT_EQ(log, (std::vector<std::string>{"ok declined", "modal began", "modal ended"}));
+    log.clear();
+
+    // A second dialog over the first one shuts the first one's button off too.
+    auto* busy = engine::Layer::create();
+    scene->addChild(busy, 10);
+    touchable(busy, "busy", true, true);
+    tapAt(150, 330);
+    EXPECT_EQ(log, (std::vector<std::string>{"busy began", "busy ended"}));
+    log.clear();
+
+    busy->removeFromParent();
+    modal->removeFromParent();
+    tapAt(50, 50);
+    EXPECT_EQ(log, (std::vector<std::string>{"screen began", "screen ended"}));
+}
+
+TEST_F(EventDispatcherTest, AllAtOnceListenerGetsBothFingersOfAPinchUnlessSwallowed) {
+    std::vector<float> distances;
+    auto* pinch = engine::EventListenerTouchAllAtOnce::create();
+    pinch->onTouchesMoved = [&](const std::vector<Touch*>& touches, engine::Event*) {
+        if (touches.size() == 2) distances.push_back(touches[0]->getLocation().distance(touches[1]->getLocation()));
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(pinch, scene);
+    view->pinch(Vec2(240, 400), 100, 200, 2);
+    EXPECT_EQ(distances, (std::vector<float>{150, 200}));
+
+    // A swallowing one-by-one claimer in front keeps the touches from it.
+    distances.clear();
+    touchable(box(scene, 0, 0, 480, 800), "front", true);
+    view->pinch(Vec2(240, 400), 100, 200, 2);
+    EXPECT_TRUE(distances.empty());
+}
+
+TEST_F(EventDispatcherTest, TouchLocationsAreInDesignPointsWithStartAndPrevious) {
+    view->setFrameSize(1080, 1920);
+    view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::NO_BORDER);
+    std::vector<Vec2> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [](Touch*, engine::Event*) { return true; };
+    l->onTouchMoved = [&](Touch* t, engine::Event*) {
+        seen = {t->getLocation(), t->getPreviousLocation(), t->getStartLocation()};
+    };
+    dispatcher()->addEventListenerWithFixedPriority(l, -1);
+    view->drag(Vec2(0, 1920), Vec2(1080, 0), 2);
+    ASSERT_EQ(seen.size(), 3u);
+    const Vec2 expected[] = {Vec2(465, 800), Vec2(240, 400), Vec2(15, 0)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(seen[i].x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(seen[i].y, expected[i].y, 1e-3) << i;
+    }
+}
+
+} // namespace
