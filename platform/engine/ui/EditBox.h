@@ -116,8 +116,11 @@ public:
     Label* getTextRenderer() const { return textLabel_; }
     Scale9Sprite* getBackground() const { return background_; }
 
-    void onTouchEnded(Touch* touch, Event* event) override;
     void onExit() override;
+
+protected:
+    // A tap lifted on the box opens the keyboard.
+    void releaseUpEvent() override;
 
 private:
     void refreshLabel();

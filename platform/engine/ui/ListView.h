@@ -69,7 +69,6 @@ private:
     RefVector<Widget> items_;
     std::vector<Size> laidOutSizes_; // each item's scaled size at the last layout
     float itemsMargin_ = 0;
-    bool layoutDirty_ = false;
     Size laidOutViewSize_;
 };
 

@@ -57,7 +57,7 @@ public:
     void setContentSize(const Size& size) override;
 
 protected:
-    void handleRelease() override;
+    void handleRelease(bool dragged) override;
     void onDragStarted() override;
 
 private:

@@ -15,6 +15,7 @@
 // bounce off every offset is clamped into the bounds; with bounce on a drag
 // may pull past them and the content slides back on release.
 //
+// The scroll view reports no touch events of its own (no touch callback).
 // Touch: one finger drags along the allowed directions once it has moved
 // DRAG_THRESHOLD units (the content then follows the finger); a touch that
 // began on a widget inside the view is taken over from it (the widget gets
@@ -29,8 +30,9 @@
 // does not depend on them); a subclass binds them to a listener of its own.
 //
 // Animated changes (offsets, zoom, slide-back, inertia) run per frame on the
-// node's scheduler and stop when a new touch lands on the view. Inertia
-// (off by default) lets the content run on after a flick.
+// node's scheduler (so only while the view is on stage) and stop when a new
+// touch lands on the view. Inertia (off by default) lets the content run on
+// after a flick. Defaults: vertical, bounce off, zoom 1 to 1, swallowing.
 
 #include <map>
 
@@ -70,7 +72,8 @@ public:
     void setViewSize(const Size& size) { setContentSize(size); }
     const Size& getViewSize() const { return getContentSize(); }
     void setContentSize(const Size& size) override;
-    // Replaces the container (null is ignored); anchor (0, 0), offset (0, 0), zoom 1.
+    // Replaces the container (null is ignored): anchor (0, 0), placed at
+    // offset (0, 0); its scale is the zoom.
     void setContainer(Node* container);
     Node* getContainer() const { return container_; }
     void setInnerContainerSize(const Size& size);
@@ -151,8 +154,9 @@ public:
     void onExit() override;
 
 protected:
-    // A finger went up and no finger is left: slide back, run on, or stop.
-    virtual void handleRelease();
+    // The last finger went up (dragged: the content had been moved by it):
+    // slide back into the bounds, run on, or stop.
+    virtual void handleRelease(bool dragged);
     // Moves the content to the offset (clamped when bounce is off) and tells the delegate.
     void moveContainerTo(const Vec2& offset);
     // Animates offset (and zoom when zoomTo >= 0) over seconds; 0 jumps.
@@ -168,15 +172,18 @@ private:
     struct Finger {
         Vec2 start;     // world
         Vec2 last;      // world, last location applied to the content
+        Vec2 current;   // world, latest location
         bool dragging = false;
         unsigned long order = 0;
     };
 
+    void registerMultiListener();
     void trackBegan(Touch* touch);
     void trackMoved(Touch* touch, Widget* sender);
     void trackEnded(Touch* touch);
     void startPinch();
     void updatePinch();
+    void onFrame(float dt);
     void stepAnimation(float dt);
     void stepInertia(float dt);
     void trackVelocity(float dt);
@@ -190,7 +197,7 @@ private:
     EventListenerTouchAllAtOnce* multiListener_ = nullptr;
     ScrollViewDelegate* delegate_ = nullptr;
     Direction direction_ = Direction::VERTICAL;
-    bool bounceEnabled_ = true;
+    bool bounceEnabled_ = false;
     bool inertiaEnabled_ = false;
     bool scrollBarEnabled_ = true;
     float minScale_ = 1, maxScale_ = 1;
@@ -209,6 +216,7 @@ private:
     Vec2 animFromOffset_, animToOffset_;
     float animFromZoom_ = 1, animToZoom_ = -1;
     float animTime_ = 0, animDuration_ = 0;
+    Vec2 animZoomPoint_; // container point kept at the view centre while zooming
 
     Vec2 velocity_;           // local units per second while dragging
     Vec2 lastFrameOffset_;

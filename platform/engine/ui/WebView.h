@@ -55,7 +55,6 @@ private:
     std::string url_;
     std::string scheme_;
     bool loaded_ = false;
-    unsigned loadGeneration_ = 0;
     std::vector<std::string> scripts_;
     ccWebViewCallback onDidFinishLoading_;
     ccWebViewCallback onJSCallback_;

@@ -114,6 +114,10 @@ protected:
 
     // Reports a touch event to the callbacks (the widget is kept alive meanwhile).
     void reportTouchEvent(TouchEventType type);
+    // A held touch was lifted inside: reports ENDED, then the click.
+    virtual void releaseUpEvent();
+    // A held touch ended outside, was cancelled or taken over: reports CANCELED.
+    virtual void cancelUpEvent();
     void propagateTouchEvent(TouchEventType type, Touch* touch);
     // The listener, or null while touch is disabled.
     EventListenerTouchOneByOne* getTouchListener() const { return touchListener_; }

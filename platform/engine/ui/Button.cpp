@@ -1,0 +1,193 @@
+#include "engine/ui/Button.h"
+
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+
+namespace engine::ui {
+
+namespace {
+// Pictures behind the title, both behind children the owner adds at z >= -0.
+constexpr int kPictureZ = -2;
+constexpr int kTitleZ = -1;
+} // namespace
+
+Button* Button::create() { return createAutoreleased<Button>(); }
+
+Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
+                       const std::string& disableImage) {
+    auto* button = new (std::nothrow) Button();
+    if (button && button->init(normalImage, selectedImage, disableImage))
+        return static_cast<Button*>(button->autorelease());
+    delete button;
+    return nullptr;
+}
+
+Button::Button() = default;
+
+Button::~Button() = default;
+
+bool Button::init() {
+    if (!Widget::init()) return false;
+    setTouchEnabled(true);
+    return true;
+}
+
+bool Button::init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage) {
+    if (!init()) return false;
+    loadTextures(normalImage, selectedImage, disableImage);
+    return true;
+}
+
+// --- Pictures ---------------------------------------------------------------------
+
+Scale9Sprite* Button::loadPicture(Scale9Sprite* old, const std::string& file) {
+    if (old) Node::removeChild(old, true);
+    if (file.empty()) return nullptr;
+    Scale9Sprite* sprite = Scale9Sprite::create(file);
+    if (!sprite) return nullptr;
+    sprite->setScale9Enabled(scale9Enabled_);
+    sprite->setCapInsets(capInsets_);
+    Node::addChild(sprite, kPictureZ);
+    return sprite;
+}
+
+void Button::loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled) {
+    loadTextureNormal(normal);
+    loadTexturePressed(selected);
+    loadTextureDisabled(disabled);
+}
+
+void Button::loadTextureNormal(const std::string& file) {
+    normal_ = loadPicture(normal_, file);
+    updateSize();
+}
+
+void Button::loadTexturePressed(const std::string& file) {
+    pressed_ = loadPicture(pressed_, file);
+    layoutChildren();
+}
+
+void Button::loadTextureDisabled(const std::string& file) {
+    disabled_ = loadPicture(disabled_, file);
+    layoutChildren();
+}
+
+void Button::setScale9Enabled(bool enabled) {
+    scale9Enabled_ = enabled;
+    for (Scale9Sprite* s : {normal_, pressed_, disabled_}) {
+        if (s) s->setScale9Enabled(enabled);
+    }
+}
+
+void Button::setCapInsets(const Rect& capInsets) {
+    capInsets_ = capInsets;
+    for (Scale9Sprite* s : {normal_, pressed_, disabled_}) {
+        if (s) s->setCapInsets(capInsets);
+    }
+}
+
+Size Button::getNormalTextureSize() const { return normal_ ? normal_->getOriginalSize() : Size(); }
+
+// --- Size and layout --------------------------------------------------------------
+
+void Button::setContentSize(const Size& size) {
+    if (!internalResize_) sizeExplicit_ = true;
+    Widget::setContentSize(size);
+    layoutChildren();
+}
+
+void Button::updateSize() {
+    if (!sizeExplicit_) {
+        Size size;
+        if (normal_) {
+            size = normal_->getOriginalSize();
+        } else if (title_ && !title_->getString().empty()) {
+            size = title_->getContentSize();
+        }
+        internalResize_ = true;
+        setContentSize(size);
+        internalResize_ = false;
+    }
+    layoutChildren();
+}
+
+void Button::layoutChildren() {
+    const Size size = getContentSize();
+    for (Scale9Sprite* s : {normal_, pressed_, disabled_}) {
+        if (!s) continue;
+        s->setContentSize(size);
+        s->setPosition(Vec2(size.width / 2, size.height / 2));
+    }
+    if (title_) {
+        float ax = 0.5f, x = size.width / 2;
+        if (titleHAlignment_ == TextHAlignment::LEFT) ax = 0, x = 0;
+        if (titleHAlignment_ == TextHAlignment::RIGHT) ax = 1, x = size.width;
+        float ay = 0.5f, y = size.height / 2;
+        if (titleVAlignment_ == TextVAlignment::TOP) ay = 1, y = size.height;
+        if (titleVAlignment_ == TextVAlignment::BOTTOM) ay = 0, y = 0;
+        title_->setAnchorPoint(Vec2(ax, ay));
+        title_->setPosition(Vec2(x, y));
+    }
+    refreshPressState();
+}
+
+void Button::showPicture(Scale9Sprite* shown) {
+    if (!shown) shown = normal_;
+    for (Scale9Sprite* s : {normal_, pressed_, disabled_}) {
+        if (s) s->setVisible(s == shown);
+    }
+}
+
+void Button::onPressStateChangedToNormal() { showPicture(normal_); }
+void Button::onPressStateChangedToPressed() { showPicture(pressed_); }
+void Button::onPressStateChangedToDisabled() { showPicture(disabled_); }
+
+// --- Title ------------------------------------------------------------------------
+
+Label* Button::getTitleRenderer() {
+    if (!title_) {
+        title_ = Label::create();
+        if (!title_) return nullptr;
+        if (!titleFontName_.empty()) title_->setTTFFont(titleFontName_);
+        title_->setFontSize(titleFontSize_);
+        title_->setTextColor(Color4B(titleColor_));
+        title_->setAlignment(titleHAlignment_, titleVAlignment_);
+        Node::addChild(title_, kTitleZ);
+    }
+    return title_;
+}
+
+void Button::setTitleText(const std::string& text) {
+    if (Label* label = getTitleRenderer()) label->setString(text);
+    updateSize();
+}
+
+std::string Button::getTitleText() const { return title_ ? title_->getString() : std::string(); }
+
+void Button::setTitleFontName(const std::string& fontFile) {
+    Label* label = getTitleRenderer();
+    if (label && label->setTTFFont(fontFile)) titleFontName_ = fontFile;
+    updateSize();
+}
+
+void Button::setTitleFontSize(float size) {
+    titleFontSize_ = size;
+    if (Label* label = getTitleRenderer()) label->setFontSize(size);
+    updateSize();
+}
+
+void Button::setTitleColor(const Color3B& color) {
+    titleColor_ = color;
+    if (Label* label = getTitleRenderer()) label->setTextColor(Color4B(color));
+}
+
+void Button::setTitleAlignment(TextHAlignment hAlignment) { setTitleAlignment(hAlignment, titleVAlignment_); }
+
+void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    titleHAlignment_ = hAlignment;
+    titleVAlignment_ = vAlignment;
+    if (Label* label = getTitleRenderer()) label->setAlignment(hAlignment, vAlignment);
+    layoutChildren();
+}
+
+} // namespace engine::ui

@@ -1,0 +1,521 @@
+#include "engine/ui/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerTouchAllAtOnce.h"
+#include "engine/Touch.h"
+
+namespace engine::ui {
+
+namespace {
+const char* const kFrameKey = "engine.ui.ScrollView.frame";
+// Inertia: the speed falls to 1/e in this time; below kMinSpeed it stops.
+constexpr float kInertiaTimeConstant = 0.35f;
+constexpr float kMinSpeed = 5.0f;
+
+float clampAxis(float v, float lo, float hi) { return lo > hi ? lo : std::clamp(v, lo, hi); }
+float easeOut(float t) { return 1 - (1 - t) * (1 - t); }
+} // namespace
+
+ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
+
+ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
+    auto* view = new (std::nothrow) ScrollView();
+    if (view && view->initWithViewSize(viewSize, container)) return static_cast<ScrollView*>(view->autorelease());
+    delete view;
+    return nullptr;
+}
+
+ScrollView::ScrollView() = default;
+
+ScrollView::~ScrollView() {
+    if (multiListener_) {
+        if (multiListener_->isRegistered()) getEventDispatcher()->removeEventListener(multiListener_);
+        multiListener_->release();
+    }
+    safeRelease(container_);
+}
+
+bool ScrollView::init() { return initWithViewSize(Size::zero(), nullptr); }
+
+bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
+    if (!Layout::init()) return false;
+    Node* c = container ? container : Layout::create();
+    if (!c) return false;
+    setContainer(c);
+    setContentSize(viewSize);
+    if (!container) c->setContentSize(viewSize);
+    setTouchEnabled(true);
+    registerMultiListener();
+    return true;
+}
+
+// --- Container --------------------------------------------------------------------
+
+void ScrollView::setContentSize(const Size& size) { Layout::setContentSize(size); }
+
+void ScrollView::setContainer(Node* container) {
+    if (!container || container == container_) return;
+    if (container_) Node::removeChild(container_, true);
+    assignRetained(container_, container);
+    container->setIgnoreAnchorPointForPosition(false);
+    container->setAnchorPoint(Vec2(0, 0));
+    container->setPosition(Vec2(0, 0));
+    Node::addChild(container, 0);
+}
+
+void ScrollView::setInnerContainerSize(const Size& size) {
+    if (container_) container_->setContentSize(size);
+}
+
+const Size& ScrollView::getInnerContainerSize() const {
+    static const Size none;
+    return container_ ? container_->getContentSize() : none;
+}
+
+void ScrollView::addChild(Node* child) {
+    if (container_ && child != container_) {
+        container_->addChild(child);
+    } else {
+        Node::addChild(child);
+    }
+}
+
+void ScrollView::addChild(Node* child, int localZOrder) {
+    if (container_ && child != container_) {
+        container_->addChild(child, localZOrder);
+    } else {
+        Node::addChild(child, localZOrder);
+    }
+}
+
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    if (container_ && child != container_) {
+        container_->addChild(child, localZOrder, tag);
+    } else {
+        Node::addChild(child, localZOrder, tag);
+    }
+}
+
+void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (container_ && child != container_) {
+        container_->addChild(child, localZOrder, name);
+    } else {
+        Node::addChild(child, localZOrder, name);
+    }
+}
+
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (child && container_ && child != container_ && child->getParent() == container_) {
+        container_->removeChild(child, cleanup);
+    } else {
+        Node::removeChild(child, cleanup);
+    }
+}
+
+void ScrollView::removeAllChildren() {
+    if (container_) {
+        container_->removeAllChildren();
+    } else {
+        Node::removeAllChildren();
+    }
+}
+
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    if (container_) {
+        container_->removeAllChildrenWithCleanup(cleanup);
+    } else {
+        Node::removeAllChildrenWithCleanup(cleanup);
+    }
+}
+
+// --- Offsets ----------------------------------------------------------------------
+
+Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2(); }
+
+Vec2 ScrollView::maxContainerOffset() {
+    if (!container_) return Vec2();
+    const Size& view = getViewSize();
+    const float zoomedHeight = container_->getContentSize().height * container_->getScaleY();
+    return Vec2(0, std::max(0.0f, view.height - zoomedHeight));
+}
+
+Vec2 ScrollView::minContainerOffset() {
+    if (!container_) return Vec2();
+    const Size& view = getViewSize();
+    const float zoomedWidth = container_->getContentSize().width * container_->getScaleX();
+    const float zoomedHeight = container_->getContentSize().height * container_->getScaleY();
+    return Vec2(std::min(0.0f, view.width - zoomedWidth), view.height - zoomedHeight);
+}
+
+Vec2 ScrollView::clampOffset(const Vec2& offset) {
+    const Vec2 lo = minContainerOffset();
+    const Vec2 hi = maxContainerOffset();
+    return Vec2(clampAxis(offset.x, lo.x, hi.x), clampAxis(offset.y, lo.y, hi.y));
+}
+
+void ScrollView::moveContainerTo(const Vec2& offset) {
+    if (!container_) return;
+    const Vec2 target = bounceEnabled_ ? offset : clampOffset(offset);
+    if (target == container_->getPosition()) return;
+    container_->setPosition(target);
+    notifyScroll();
+}
+
+void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
+    if (animated) {
+        setContentOffsetInDuration(offset, DEFAULT_ANIMATION_TIME);
+    } else {
+        stopAnimation();
+        moveContainerTo(offset);
+    }
+}
+
+void ScrollView::setContentOffsetInDuration(const Vec2& offset, float seconds) {
+    stopAnimation();
+    startAnimation(bounceEnabled_ ? offset : clampOffset(offset), -1, seconds);
+}
+
+void ScrollView::jumpToTop() {
+    stopAnimation();
+    moveContainerTo(clampOffset(Vec2(getContentOffset().x, minContainerOffset().y)));
+}
+
+void ScrollView::jumpToBottom() {
+    stopAnimation();
+    moveContainerTo(clampOffset(Vec2(getContentOffset().x, maxContainerOffset().y)));
+}
+
+void ScrollView::jumpToLeft() {
+    stopAnimation();
+    moveContainerTo(clampOffset(Vec2(maxContainerOffset().x, getContentOffset().y)));
+}
+
+void ScrollView::jumpToRight() {
+    stopAnimation();
+    moveContainerTo(clampOffset(Vec2(minContainerOffset().x, getContentOffset().y)));
+}
+
+// --- Zoom -------------------------------------------------------------------------
+
+float ScrollView::getZoomScale() const { return container_ ? container_->getScaleX() : 1.0f; }
+
+void ScrollView::setZoomKeepingPoint(float zoom, const Vec2& containerPoint, const Vec2& viewPoint) {
+    if (!container_) return;
+    const bool changed = zoom != container_->getScaleX() || zoom != container_->getScaleY();
+    container_->setScale(zoom);
+    moveContainerTo(viewPoint - containerPoint * zoom);
+    if (changed) notifyZoom();
+}
+
+void ScrollView::setZoomScale(float scale, bool animated) {
+    if (animated) {
+        setZoomScaleInDuration(scale, DEFAULT_ANIMATION_TIME);
+        return;
+    }
+    stopAnimation();
+    if (!container_) return;
+    const float zoom = std::clamp(scale, std::min(minScale_, maxScale_), maxScale_);
+    const Vec2 centre(getViewSize().width / 2, getViewSize().height / 2);
+    const float current = getZoomScale() > 0 ? getZoomScale() : 1.0f;
+    setZoomKeepingPoint(zoom, (centre - getContentOffset()) / current, centre);
+}
+
+void ScrollView::setZoomScaleInDuration(float scale, float seconds) {
+    stopAnimation();
+    if (!container_) return;
+    const float zoom = std::clamp(scale, std::min(minScale_, maxScale_), maxScale_);
+    startAnimation(getContentOffset(), zoom, seconds);
+}
+
+// --- Animation --------------------------------------------------------------------
+
+void ScrollView::startAnimation(const Vec2& offsetTo, float zoomTo, float seconds) {
+    if (!container_) return;
+    const Vec2 centre(getViewSize().width / 2, getViewSize().height / 2);
+    if (zoomTo >= 0) animZoomPoint_ = (centre - getContentOffset()) / (getZoomScale() > 0 ? getZoomScale() : 1.0f);
+    if (seconds <= 0) {
+        animating_ = false;
+        if (zoomTo >= 0) {
+            setZoomKeepingPoint(zoomTo, animZoomPoint_, centre);
+        } else {
+            moveContainerTo(offsetTo);
+        }
+        onAnimationFinished();
+        return;
+    }
+    animating_ = true;
+    inertiaRunning_ = false;
+    animFromOffset_ = getContentOffset();
+    animToOffset_ = offsetTo;
+    animFromZoom_ = getZoomScale();
+    animToZoom_ = zoomTo;
+    animTime_ = 0;
+    animDuration_ = seconds;
+    ensureFrameCallback();
+}
+
+void ScrollView::stopAnimation() {
+    animating_ = false;
+    inertiaRunning_ = false;
+}
+
+void ScrollView::stepAnimation(float dt) {
+    animTime_ += dt;
+    const float t = std::min(1.0f, animTime_ / animDuration_);
+    const float e = t >= 1 ? 1 : easeOut(t);
+    if (animToZoom_ >= 0) {
+        const Vec2 centre(getViewSize().width / 2, getViewSize().height / 2);
+        setZoomKeepingPoint(animFromZoom_ + (animToZoom_ - animFromZoom_) * e, animZoomPoint_, centre);
+    } else {
+        moveContainerTo(animFromOffset_ + (animToOffset_ - animFromOffset_) * e);
+    }
+    if (t >= 1) {
+        animating_ = false;
+        onAnimationFinished();
+    }
+}
+
+void ScrollView::trackVelocity(float dt) {
+    if (dt <= 0) return;
+    const Vec2 now = getContentOffset();
+    const Vec2 v = (now - lastFrameOffset_) / dt;
+    velocity_ = v * 0.6f + velocity_ * 0.4f;
+    lastFrameOffset_ = now;
+}
+
+void ScrollView::stepInertia(float dt) {
+    const Vec2 before = getContentOffset();
+    moveContainerTo(before + allowedDelta(velocity_ * dt));
+    const Vec2 after = getContentOffset();
+    velocity_ = velocity_ * std::exp(-dt / kInertiaTimeConstant);
+    const Vec2 clamped = clampOffset(after);
+    const bool outside = clamped != after;
+    const bool blocked = (after - before).length() < 1e-4f;
+    if (velocity_.length() < kMinSpeed || outside || blocked) {
+        inertiaRunning_ = false;
+        if (outside) startAnimation(clamped, -1, DEFAULT_ANIMATION_TIME);
+    }
+}
+
+void ScrollView::onFrame(float dt) {
+    if (dragging_ && inertiaEnabled_) trackVelocity(dt);
+    if (animating_) {
+        stepAnimation(dt);
+    } else if (inertiaRunning_) {
+        stepInertia(dt);
+    }
+    if (!animating_ && !inertiaRunning_ && !(dragging_ && inertiaEnabled_)) unschedule(kFrameKey);
+}
+
+void ScrollView::ensureFrameCallback() {
+    if (!isScheduled(kFrameKey)) schedule([this](float dt) { onFrame(dt); }, kFrameKey);
+}
+
+void ScrollView::notifyScroll() {
+    if (delegate_) delegate_->scrollViewDidScroll(this);
+}
+
+void ScrollView::notifyZoom() {
+    if (delegate_) delegate_->scrollViewDidZoom(this);
+}
+
+// --- Fingers ----------------------------------------------------------------------
+
+float ScrollView::projectedDistance(const Vec2& delta) const {
+    switch (direction_) {
+    case Direction::VERTICAL: return std::fabs(delta.y);
+    case Direction::HORIZONTAL: return std::fabs(delta.x);
+    case Direction::BOTH: return delta.length();
+    case Direction::NONE: break;
+    }
+    return 0;
+}
+
+Vec2 ScrollView::allowedDelta(const Vec2& delta) const {
+    switch (direction_) {
+    case Direction::VERTICAL: return Vec2(0, delta.y);
+    case Direction::HORIZONTAL: return Vec2(delta.x, 0);
+    case Direction::BOTH: return delta;
+    case Direction::NONE: break;
+    }
+    return Vec2();
+}
+
+Vec2 ScrollView::toLocalDelta(const Vec2& worldFrom, const Vec2& worldTo) const {
+    return convertToNodeSpace(worldTo) - convertToNodeSpace(worldFrom);
+}
+
+void ScrollView::trackBegan(Touch* touch) {
+    if (!container_ || fingers_.count(touch->getId())) return;
+    if (!isTouchEnabled() || !isEnabled() || !isAncestorsVisible() || !isAncestorsEnabled()) return;
+    const Vec2 p = touch->getLocation();
+    if (!hitTest(p) || !isClippingParentContainsPoint(p)) return;
+    stopAnimation();
+    Finger finger;
+    finger.start = finger.last = finger.current = p;
+    finger.order = ++fingerOrder_;
+    fingers_[touch->getId()] = finger;
+    if (fingers_.size() == 2 && isZoomable()) startPinch();
+}
+
+void ScrollView::trackMoved(Touch* touch, Widget* sender) {
+    auto it = fingers_.find(touch->getId());
+    if (it == fingers_.end()) return;
+    Finger& finger = it->second;
+    const Vec2 p = touch->getLocation();
+    const bool fresh = p != finger.current;
+    finger.current = p;
+    if (pinching_) {
+        if (fresh) updatePinch();
+    } else {
+        // Only the first finger down drags.
+        bool primary = true;
+        for (const auto& [id, other] : fingers_) {
+            if (other.order < finger.order) primary = false;
+        }
+        if (primary) {
+            if (!finger.dragging && projectedDistance(p - finger.start) > DRAG_THRESHOLD) {
+                finger.dragging = true;
+                finger.last = finger.start;
+                if (!dragging_) {
+                    dragging_ = true;
+                    velocity_ = Vec2();
+                    lastFrameOffset_ = getContentOffset();
+                    onDragStarted();
+                    if (inertiaEnabled_) ensureFrameCallback();
+                }
+            }
+            if (finger.dragging && p != finger.last) {
+                moveContainerTo(getContentOffset() + allowedDelta(toLocalDelta(finger.last, p)));
+                finger.last = p;
+            }
+        }
+    }
+    if (sender && finger.dragging) sender->cancelTouchForScroll();
+}
+
+void ScrollView::trackEnded(Touch* touch) {
+    auto it = fingers_.find(touch->getId());
+    if (it == fingers_.end()) return;
+    fingers_.erase(it);
+    if (pinching_ && fingers_.size() < 2) {
+        pinching_ = false;
+        // The finger left behind goes on panning from where it is.
+        for (auto& [id, finger] : fingers_) {
+            finger.dragging = true;
+            finger.last = finger.current;
+        }
+    }
+    if (!fingers_.empty()) return;
+    const bool dragged = dragging_;
+    dragging_ = false;
+    handleRelease(dragged);
+}
+
+void ScrollView::startPinch() {
+    auto a = fingers_.begin();
+    auto b = std::next(a);
+    const float distance = a->second.current.distance(b->second.current);
+    pinchStartDistance_ = std::max(distance, 1.0f);
+    pinchStartZoom_ = getZoomScale() > 0 ? getZoomScale() : 1.0f;
+    const Vec2 mid = convertToNodeSpace((a->second.current + b->second.current) / 2);
+    pinchContainerPoint_ = (mid - getContentOffset()) / pinchStartZoom_;
+    pinching_ = true;
+    if (!dragging_) {
+        dragging_ = true;
+        onDragStarted();
+    }
+    a->second.dragging = b->second.dragging = true;
+}
+
+void ScrollView::updatePinch() {
+    auto a = fingers_.begin();
+    auto b = std::next(a);
+    const float distance = a->second.current.distance(b->second.current);
+    const float zoom = std::clamp(pinchStartZoom_ * distance / pinchStartDistance_, std::min(minScale_, maxScale_),
+                                  maxScale_);
+    const Vec2 mid = convertToNodeSpace((a->second.current + b->second.current) / 2);
+    setZoomKeepingPoint(zoom, pinchContainerPoint_, mid);
+}
+
+void ScrollView::handleRelease(bool dragged) {
+    if (inertiaEnabled_ && dragged && velocity_.length() > kMinSpeed) {
+        inertiaRunning_ = true;
+        ensureFrameCallback();
+        return;
+    }
+    const Vec2 current = getContentOffset();
+    const Vec2 clamped = clampOffset(current);
+    if (clamped != current) startAnimation(clamped, -1, DEFAULT_ANIMATION_TIME);
+}
+
+// --- Listeners --------------------------------------------------------------------
+
+bool ScrollView::onTouchBegan(Touch* touch, Event*) {
+    if (!isTouchEnabled() || !isEnabled() || !isAncestorsVisible() || !isAncestorsEnabled()) return false;
+    const Vec2 p = touch->getLocation();
+    if (!hitTest(p) || !isClippingParentContainsPoint(p)) return false;
+    trackBegan(touch);
+    return true;
+}
+
+void ScrollView::onTouchMoved(Touch* touch, Event*) { trackMoved(touch, nullptr); }
+void ScrollView::onTouchEnded(Touch* touch, Event*) { trackEnded(touch); }
+void ScrollView::onTouchCancelled(Touch* touch, Event*) { trackEnded(touch); }
+
+void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    switch (type) {
+    case TouchEventType::BEGAN: trackBegan(touch); break;
+    case TouchEventType::MOVED: trackMoved(touch, sender); break;
+    case TouchEventType::ENDED:
+    case TouchEventType::CANCELED: trackEnded(touch); break;
+    }
+}
+
+void ScrollView::onTouchesBegan(const std::vector<Touch*>&, Event*) {}
+void ScrollView::onTouchesMoved(const std::vector<Touch*>&, Event*) {}
+void ScrollView::onTouchesEnded(const std::vector<Touch*>&, Event*) {}
+void ScrollView::onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
+
+void ScrollView::onEnter() {
+    Layout::onEnter();
+    // A cleanup drops the listener; coming back brings a new one.
+    registerMultiListener();
+}
+
+void ScrollView::registerMultiListener() {
+    if (multiListener_ && multiListener_->isRegistered()) return;
+    if (multiListener_) {
+        multiListener_->release();
+        multiListener_ = nullptr;
+    }
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    if (!listener) return;
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) trackBegan(t);
+    };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) trackMoved(t, nullptr);
+    };
+    auto ended = [this](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) trackEnded(t);
+    };
+    listener->onTouchesEnded = ended;
+    listener->onTouchesCancelled = ended;
+    listener->retain();
+    multiListener_ = listener;
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void ScrollView::onExit() {
+    // Fingers may lift while off stage without telling this view.
+    fingers_.clear();
+    dragging_ = false;
+    pinching_ = false;
+    Layout::onExit();
+}
+
+} // namespace engine::ui

@@ -1,0 +1,71 @@
+#include "engine/ui/WebView.h"
+
+#include <cctype>
+
+#include "engine/ui/KeepAlive.h"
+
+namespace engine::ui {
+
+namespace {
+const char* const kLoadKey = "engine.ui.WebView.load";
+} // namespace
+
+WebView* WebView::create() { return createAutoreleased<WebView>(); }
+
+WebView::WebView() = default;
+
+WebView::~WebView() = default;
+
+bool WebView::init() { return Widget::init(); }
+
+bool WebView::isSchemeUrl(const std::string& url) const {
+    const std::size_t n = scheme_.size();
+    if (n == 0 || url.size() <= n || url[n] != ':') return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != std::tolower(static_cast<unsigned char>(scheme_[i])))
+            return false;
+    }
+    return true;
+}
+
+void WebView::loadURL(const std::string& url) {
+    if (isSchemeUrl(url)) {
+        deliverSchemeUrl(url);
+        return;
+    }
+    url_ = url;
+    loaded_ = false;
+    if (url_.empty()) {
+        unschedule(kLoadKey);
+        return;
+    }
+    scheduleOnce([this](float) { finishLoading(); }, 0, kLoadKey);
+}
+
+void WebView::reload() {
+    if (!url_.empty()) loadURL(url_);
+}
+
+void WebView::finishLoading() {
+    unschedule(kLoadKey);
+    if (loaded_ || url_.empty()) return;
+    loaded_ = true;
+    if (!onDidFinishLoading_) return;
+    KeepAlive keep(this);
+    auto callback = onDidFinishLoading_;
+    const std::string url = url_;
+    callback(this, url);
+}
+
+void WebView::deliverSchemeUrl(const std::string& url) {
+    if (!isSchemeUrl(url)) {
+        loadURL(url);
+        return;
+    }
+    if (!onJSCallback_) return;
+    KeepAlive keep(this);
+    auto callback = onJSCallback_;
+    callback(this, url);
+}
+
+} // namespace engine::ui
