@@ -94,6 +94,29 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     return true;
 }
 
+bool Image::initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride,
+                                      bool bottomUp) {
+    reset();
+    if (!data || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || stride < width * 4)
+        return false;
+    pixels_.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        unsigned char* out = &pixels_[static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * width * 4];
+        for (int x = 0; x < width; ++x, out += 4) {
+            const uint32_t p = in[x], a = p >> 24;
+            const uint32_t c[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+            for (int k = 0; k < 3; ++k)
+                out[k] = static_cast<unsigned char>(
+                    (a == 0 || a == 255) ? c[k] : std::min<uint32_t>(255, (c[k] * 255 + a / 2) / a));
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 bool Image::decodePNG(const unsigned char* data, std::size_t size) {
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -29,6 +29,10 @@ public:
     bool initWithImageData(const unsigned char* data, std::size_t size);
     // Takes RGBA pixels (width * height * 4 bytes, top row first).
     bool initWithRawData(const unsigned char* rgba, int width, int height);
+    // Takes premultiplied native-endian 32-bit ARGB pixels (cairo's ARGB32),
+    // rows `stride` bytes apart, top row first; bottomUp puts the last row first.
+    bool initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride,
+                                   bool bottomUp = false);
 
     // Writes the picture; the format follows the extension (".png", ".jpg" or
     // ".jpeg", any case). PNG keeps alpha unless isToRGB; JPEG never has alpha.

@@ -16,13 +16,16 @@ std::vector<RenderContext*>& stack() {
 
 } // namespace
 
-RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
+RenderContext::RenderContext(cairo_surface_t* target, const AffineTransform& unitToPixel)
     : target_(target),
       cr_(cairo_create(target)),
       width_(cairo_image_surface_get_width(target)),
       height_(cairo_image_surface_get_height(target)),
-      scale_(scale),
-      origin_(origin) {}
+      unitToPixel_(unitToPixel) {}
+
+RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
+    : RenderContext(target, AffineTransform{scale, 0, 0, -scale, -scale * origin.x,
+                                            float(cairo_image_surface_get_height(target)) + scale * origin.y}) {}
 
 RenderContext::~RenderContext() {
     auto& s = stack();
@@ -31,12 +34,8 @@ RenderContext::~RenderContext() {
     cairo_destroy(cr_);
 }
 
-AffineTransform RenderContext::unitToPixel() const {
-    return AffineTransform{scale_, 0, 0, -scale_, -scale_ * origin_.x, float(height_) + scale_ * origin_.y};
-}
-
 void RenderContext::useTransform(const AffineTransform& nodeToTarget) {
-    AffineTransform t = unitToPixel().concat(nodeToTarget);
+    AffineTransform t = unitToPixel_.concat(nodeToTarget);
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_set_matrix(cr_, &m);
@@ -58,7 +57,7 @@ void RenderContext::clear(const Color4F& color) {
 }
 
 void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination,
-                                bool linear, bool repeat, float alpha) {
+                                bool linear, bool repeat, float alpha, const Rect* fill) {
     if (!surface || destination.size.width <= 0 || destination.size.height <= 0 || source.size.width <= 0 ||
         source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
         return;
@@ -90,8 +89,8 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
 
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);
-    cairo_rectangle(cr_, destination.origin.x, destination.origin.y, destination.size.width,
-                    destination.size.height);
+    const Rect& area = fill ? *fill : destination;
+    cairo_rectangle(cr_, area.origin.x, area.origin.y, area.size.width, area.size.height);
     if (alpha >= 1) {
         cairo_fill(cr_);
     } else {

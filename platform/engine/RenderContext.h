@@ -3,8 +3,8 @@
 // premultiplied, row 0 at the top) and the transform from the node being
 // drawn to it.
 //
-// Engine units have y growing upwards; `unitToPixel` maps them to the target:
-// pixel x = scale * (x - origin.x), pixel y = height - scale * (y - origin.y).
+// Engine units have y growing upwards; `unitToPixel` maps them to the target,
+// by default pixel x = scale * (x - origin.x), pixel y = height - scale * (y - origin.y).
 // Node::visit(ctx, parentTransform) works out each node's own-space -> target
 // transform (in engine units) and calls draw(ctx); a draw() passes that
 // transform to useTransform() and then draws in the node's own coordinates
@@ -29,6 +29,8 @@ public:
     // Draws into target (which must stay alive); scale pixels per engine
     // unit; origin is the engine point that lands on the lower-left corner.
     explicit RenderContext(cairo_surface_t* target, float scale = 1, Vec2 origin = Vec2());
+    // Any mapping of engine units to target pixels (pixel y down).
+    RenderContext(cairo_surface_t* target, const AffineTransform& unitToPixel);
     ~RenderContext();
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;
@@ -37,10 +39,11 @@ public:
     cairo_surface_t* getTarget() const { return target_; }
     int getPixelWidth() const { return width_; }
     int getPixelHeight() const { return height_; }
-    float getScale() const { return scale_; }
+    // Pixels per engine unit along x.
+    float getScale() const { return unitToPixel_.a; }
 
     // Engine units of the target to its pixels (y flipped).
-    AffineTransform unitToPixel() const;
+    const AffineTransform& unitToPixel() const { return unitToPixel_; }
     // Sets cairo's matrix so that drawing happens in the space that
     // nodeToTarget maps from (a node's own space), and resets the operator to
     // normal blending.
@@ -57,8 +60,10 @@ public:
     // in the current user space (y up), with the current operator. Without
     // repeat the picture's edge pixels extend outwards, so nothing outside
     // the rectangle bleeds in when scaling.
+    // `fill`, when given, is the area painted instead of `destination` (the
+    // mapping stays that of `destination`).
     void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
-                     bool repeat, float alpha);
+                     bool repeat, float alpha, const Rect* fill = nullptr);
 
     // Makes this the current context until popped (nesting allowed).
     void push();
@@ -70,8 +75,7 @@ private:
     cairo_t* cr_;
     int width_;
     int height_;
-    float scale_;
-    Vec2 origin_;
+    AffineTransform unitToPixel_;
 };
 
 } // namespace engine

@@ -1,0 +1,55 @@
+#include "engine/LayerColor.h"
+
+#include <cairo.h>
+
+#include "engine/Director.h"
+#include "engine/RenderContext.h"
+
+namespace engine {
+
+LayerColor* LayerColor::create() { return createAutoreleased<LayerColor>(); }
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    auto* layer = new (std::nothrow) LayerColor();
+    if (layer && layer->initWithColor(color)) return static_cast<LayerColor*>(layer->autorelease());
+    delete layer;
+    return nullptr;
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new (std::nothrow) LayerColor();
+    if (layer && layer->initWithColor(color, width, height)) return static_cast<LayerColor*>(layer->autorelease());
+    delete layer;
+    return nullptr;
+}
+
+bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+
+bool LayerColor::initWithColor(const Color4B& color) {
+    Size size = Director::getInstance()->getWinSize();
+    return initWithColor(color, size.width, size.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setColor(Color3B(color.r, color.g, color.b));
+    setOpacity(color.a);
+    setContentSize(Size(width, height));
+    return true;
+}
+
+void LayerColor::draw(RenderContext& ctx) {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    const Color3B c = getDisplayedColor();
+    const double alpha = getDisplayedOpacity() / 255.0;
+    if (alpha <= 0 && blend_.enabled) return;
+    ctx.useTransform(getDrawTransform());
+    ctx.setBlending(blend_.enabled);
+    cairo_t* cr = ctx.getCairo();
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_fill(cr);
+}
+
+} // namespace engine

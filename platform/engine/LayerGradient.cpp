@@ -1,0 +1,68 @@
+#include "engine/LayerGradient.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "engine/RenderContext.h"
+
+namespace engine {
+
+LayerGradient* LayerGradient::create() { return createAutoreleased<LayerGradient>(); }
+
+LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
+    return create(start, end, Vec2(0, -1));
+}
+
+LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
+    auto* layer = new (std::nothrow) LayerGradient();
+    if (layer && layer->initWithColor(start, end, vector)) return static_cast<LayerGradient*>(layer->autorelease());
+    delete layer;
+    return nullptr;
+}
+
+bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)); }
+
+bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end) {
+    return initWithColor(start, end, Vec2(0, -1));
+}
+
+bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector) {
+    if (!LayerColor::initWithColor(Color4B(255, 255, 255, 255))) return false;
+    start_ = start;
+    end_ = end;
+    vector_ = vector;
+    return true;
+}
+
+void LayerGradient::draw(RenderContext& ctx) {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    const double opacity = getDisplayedOpacity() / 255.0;
+    const Color3B tint = getDisplayedColor();
+    // The gradient line runs through the centre along the vector and spans
+    // the rectangle's extent in that direction, so opposite corners get the
+    // pure colours.
+    float length = vector_.length();
+    Vec2 u = length > 0 ? vector_ / length : Vec2(0, -1);
+    const float half = (size.width * std::fabs(u.x) + size.height * std::fabs(u.y)) / 2;
+    const Vec2 centre(size.width / 2, size.height / 2);
+    const Vec2 from = centre - u * half, to = centre + u * half;
+
+    ctx.useTransform(getDrawTransform());
+    ctx.setBlending(blend_.enabled);
+    cairo_t* cr = ctx.getCairo();
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
+    auto stop = [&](double offset, const Color4B& c) {
+        cairo_pattern_add_color_stop_rgba(pattern, offset, c.r * tint.r / 65025.0, c.g * tint.g / 65025.0,
+                                          c.b * tint.b / 65025.0, c.a / 255.0 * opacity);
+    };
+    stop(0, start_);
+    stop(1, end_);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/Renderer.h"
+
+#include <cairo.h>
+
+
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/RenderContext.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+namespace {
+
+struct FrameState {
+    bool eachFrame = false;
+    cairo_surface_t* frame = nullptr;
+};
+
+FrameState& state() {
+    static FrameState s;
+    return s;
+}
+
+void renderFrame(Scene* scene) {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (!scene || !view) return;
+    const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
+    if (w < 1 || h < 1) return;
+    FrameState& s = state();
+    if (!s.frame || cairo_image_surface_get_width(s.frame) != w || cairo_image_surface_get_height(s.frame) != h) {
+        if (s.frame) cairo_surface_destroy(s.frame);
+        s.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    RenderContext ctx(s.frame, Renderer::viewTransform(*view));
+    ctx.clear(Color4F(0, 0, 0, 1));
+    Renderer::render(scene, ctx);
+}
+
+} // namespace
+
+Image* Renderer::newImageOfSurface(cairo_surface_t* surface, bool bottomUp) {
+    if (!surface) return nullptr;
+    cairo_surface_flush(surface);
+    auto* image = new (std::nothrow) Image();
+    if (image && !image->initWithPremultipliedARGB(cairo_image_surface_get_data(surface),
+                                                   cairo_image_surface_get_width(surface),
+                                                   cairo_image_surface_get_height(surface),
+                                                   cairo_image_surface_get_stride(surface), bottomUp)) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+void Renderer::render(Node* root, RenderContext& ctx) {
+    if (!root) return;
+    ctx.push();
+    root->visit(ctx, AffineTransform::identity());
+    ctx.pop();
+}
+
+Image* Renderer::renderToImage(Node* root, int width, int height, const AffineTransform& unitToPixel,
+                               const Color4F& background) {
+    if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    {
+        RenderContext ctx(surface, unitToPixel);
+        ctx.clear(background);
+        render(root, ctx);
+    }
+    Image* image = newImageOfSurface(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+AffineTransform Renderer::viewTransform(const GLView& view) {
+    // The view's design -> screen mapping is affine; read it off three points.
+    const Vec2 o = view.designToScreen(Vec2(0, 0));
+    const Vec2 x = view.designToScreen(Vec2(1, 0)) - o;
+    const Vec2 y = view.designToScreen(Vec2(0, 1)) - o;
+    return AffineTransform{x.x, x.y, y.x, y.y, o.x, o.y};
+}
+
+Image* Renderer::renderRunningScene() {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    Scene* scene = director->getRunningSceneOrTransition();
+    if (!view || !scene) return nullptr;
+    return renderToImage(scene, int(view->getFrameSize().width), int(view->getFrameSize().height),
+                         viewTransform(*view), Color4F(0, 0, 0, 1));
+}
+
+void Renderer::setRenderEachFrame(bool enabled) {
+    FrameState& s = state();
+    s.eachFrame = enabled;
+    Director::getInstance()->setRenderHook(enabled ? std::function<void(Scene*)>(renderFrame) : nullptr);
+}
+
+bool Renderer::isRenderEachFrame() { return state().eachFrame; }
+
+cairo_surface_t* Renderer::getLastFrame() { return state().frame; }
+
+} // namespace engine

@@ -1,0 +1,178 @@
+#include "engine/Scale9Sprite.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/RenderContext.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+template <typename F>
+Scale9Sprite* make(F initialise) {
+    auto* s = new (std::nothrow) Scale9Sprite();
+    if (s && initialise(s)) return static_cast<Scale9Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+} // namespace
+
+Scale9Sprite* Scale9Sprite::create() { return make([](Scale9Sprite* s) { return s->init(); }); }
+
+Scale9Sprite* Scale9Sprite::create(const std::string& filename) {
+    return make([&](Scale9Sprite* s) {
+        Texture2D* t = TextureCache::getInstance().addImage(filename);
+        if (!t) return false;
+        Size size = t->getContentSize();
+        return s->initWithFile(filename, Rect(0, 0, size.width, size.height), Rect::zero());
+    });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& rect) {
+    return make([&](Scale9Sprite* s) { return s->initWithFile(filename, rect, Rect::zero()); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& rect, const Rect& capInsets) {
+    return make([&](Scale9Sprite* s) { return s->initWithFile(filename, rect, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
+    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(name), capInsets);
+}
+
+bool Scale9Sprite::init() { return Sprite::init(); }
+
+bool Scale9Sprite::initWithFile(const std::string& filename, const Rect& rect, const Rect& capInsets) {
+    Texture2D* texture = TextureCache::getInstance().addImage(filename);
+    if (!texture || !initWithTexture(texture, rect)) return false;
+    capInsets_ = capInsets;
+    return true;
+}
+
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
+    if (!frame || !initWithTexture(frame->getTexture(), frame->getRect())) return false;
+    capInsets_ = capInsets;
+    return true;
+}
+
+void Scale9Sprite::setTextureRect(const Rect& rect) {
+    const Size size = getContentSize();
+    Sprite::setTextureRect(rect);
+    if (size.width > 0 || size.height > 0) setContentSize(size);
+}
+
+void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) { Sprite::setSpriteFrame(frame); }
+
+float Scale9Sprite::getInsetLeft() const {
+    return capInsets_.size == Size::zero() && capInsets_.origin == Vec2::zero() ? rect_.size.width / 3
+                                                                                 : capInsets_.origin.x;
+}
+
+float Scale9Sprite::getInsetTop() const {
+    return capInsets_.size == Size::zero() && capInsets_.origin == Vec2::zero() ? rect_.size.height / 3
+                                                                                 : capInsets_.origin.y;
+}
+
+float Scale9Sprite::getInsetRight() const {
+    if (capInsets_.size == Size::zero() && capInsets_.origin == Vec2::zero()) return rect_.size.width / 3;
+    return rect_.size.width - capInsets_.getMaxX();
+}
+
+float Scale9Sprite::getInsetBottom() const {
+    if (capInsets_.size == Size::zero() && capInsets_.origin == Vec2::zero()) return rect_.size.height / 3;
+    return rect_.size.height - capInsets_.getMaxY();
+}
+
+void Scale9Sprite::setInsets(float left, float top, float right, float bottom) {
+    capInsets_ = Rect(left, top, rect_.size.width - left - right, rect_.size.height - top - bottom);
+}
+
+void Scale9Sprite::setInsetLeft(float v) { setInsets(v, getInsetTop(), getInsetRight(), getInsetBottom()); }
+void Scale9Sprite::setInsetTop(float v) { setInsets(getInsetLeft(), v, getInsetRight(), getInsetBottom()); }
+void Scale9Sprite::setInsetRight(float v) { setInsets(getInsetLeft(), getInsetTop(), v, getInsetBottom()); }
+void Scale9Sprite::setInsetBottom(float v) { setInsets(getInsetLeft(), getInsetTop(), getInsetRight(), v); }
+
+void Scale9Sprite::draw(RenderContext& ctx) {
+    if (!scale9Enabled_ || !texture_) {
+        Sprite::draw(ctx);
+        return;
+    }
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0 || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+
+    // Source slices in points within the picture rectangle (top-left origin).
+    float left = std::max(0.0f, getInsetLeft()), right = std::max(0.0f, getInsetRight());
+    float top = std::max(0.0f, getInsetTop()), bottom = std::max(0.0f, getInsetBottom());
+    const float srcX[4] = {0, left, rect_.size.width - right, rect_.size.width};
+    const float srcY[4] = {0, top, rect_.size.height - bottom, rect_.size.height};
+    // Destination slices: corners keep their size unless the whole is smaller.
+    if (left + right > size.width) {
+        float f = size.width / (left + right);
+        left *= f;
+        right *= f;
+    }
+    if (top + bottom > size.height) {
+        float f = size.height / (top + bottom);
+        top *= f;
+        bottom *= f;
+    }
+    const float dstX[4] = {0, left, size.width - right, size.width};
+    // Rows from the top of the picture, so from the top of the node (y up).
+    const float dstY[4] = {size.height, size.height - top, bottom, 0};
+
+    const Rect pixels = rectInPixels();
+    const float fx = pixels.size.width / rect_.size.width, fy = pixels.size.height / rect_.size.height;
+    Rect tinted = pixels;
+    cairo_surface_t* surface = tintedSurface(tinted);
+    const Vec2 base = tinted.origin;
+
+    ctx.useTransform(getDrawTransform());
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_clip(cr);
+    // Slices are filled without antialiasing, so each pixel belongs to
+    // exactly one slice and no seam shows between them; the outer ones reach
+    // a pixel past the edge (the picture's edge extends there) and the
+    // antialiased clip gives the smooth outline.
+    cairo_push_group(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    double mx = 1, my = 0, nx = 0, ny = 1;
+    cairo_device_to_user_distance(cr, &mx, &my);
+    cairo_device_to_user_distance(cr, &nx, &ny);
+    const float margin = float(std::max(std::hypot(mx, my), std::hypot(nx, ny)));
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
+            const float dw = dstX[col + 1] - dstX[col], dh = dstY[row] - dstY[row + 1];
+            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+            Rect source(base.x + srcX[col] * fx, base.y + srcY[row] * fy, sw * fx, sh * fy);
+            Rect destination(dstX[col], dstY[row + 1], dw, dh);
+            float x0 = dstX[col], x1 = dstX[col + 1], y0 = dstY[row + 1], y1 = dstY[row];
+            if (col == 0) x0 -= margin;
+            if (col == 2 || dstX[col + 1] >= size.width) x1 += margin;
+            if (row == 2 || dstY[row + 1] <= 0) y0 -= margin;
+            if (row == 0) y1 += margin;
+            Rect fill(x0, y0, x1 - x0, y1 - y0);
+            ctx.drawSurface(surface, source, destination, texture_->isLinearFilter(), false, 1.0f, &fill);
+        }
+    }
+    cairo_pop_group_to_source(cr);
+    ctx.setBlending(blend_.enabled);
+    cairo_paint_with_alpha(cr, getDisplayedOpacity() / 255.0);
+    cairo_restore(cr);
+}
+
+} // namespace engine

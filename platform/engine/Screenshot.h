@@ -1,0 +1,17 @@
+#pragma once
+// Pictures of the screen: the running scene drawn at the view's frame size,
+// mapped by the design-resolution policy (fill-and-crop shows the visible
+// part of the design area), over black.
+
+#include <string>
+
+namespace engine {
+
+class Screenshot {
+public:
+    // Writes a PNG; false without a view or running scene, or when the file
+    // cannot be written.
+    static bool capture(const std::string& path);
+};
+
+} // namespace engine

@@ -1,0 +1,215 @@
+#include "engine/Sprite.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/RenderContext.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+
+Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+
+Sprite* Sprite::create(const std::string& filename) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithFile(filename)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithFile(filename, rect)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture, rect)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(name));
+}
+
+Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+
+Sprite::~Sprite() {
+    dropTint();
+    safeRelease(texture_);
+}
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& filename) {
+    Texture2D* texture = TextureCache::getInstance().addImage(filename);
+    return texture && initWithTexture(texture);
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+    Texture2D* texture = TextureCache::getInstance().addImage(filename);
+    return texture && initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (!texture) return false;
+    Size size = texture->getContentSize();
+    return initWithTexture(texture, Rect(0, 0, size.width, size.height));
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    if (!texture || !init()) return false;
+    assignRetained(texture_, texture);
+    setTextureRect(rect);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    return frame && initWithTexture(frame->getTexture(), frame->getRect());
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture == texture_) return;
+    assignRetained(texture_, texture);
+    if (texture && rect_.size == Size::zero()) {
+        Size size = texture->getContentSize();
+        setTextureRect(Rect(0, 0, size.width, size.height));
+    }
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    Texture2D* texture = TextureCache::getInstance().addImage(filename);
+    if (!texture) return;
+    assignRetained(texture_, texture);
+    Size size = texture->getContentSize();
+    setTextureRect(Rect(0, 0, size.width, size.height));
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    rect_ = rect;
+    setContentSize(rect.size);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame || !frame->getTexture()) return;
+    assignRetained(texture_, frame->getTexture());
+    setTextureRect(frame->getRect());
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    setSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(frameName));
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const {
+    return texture_ ? SpriteFrame::createWithTexture(texture_, rect_) : nullptr;
+}
+
+void Sprite::setDisplayFrame(Ref* frame) { setSpriteFrame(dynamic_cast<SpriteFrame*>(frame)); }
+
+Rect Sprite::rectInPixels() const {
+    if (!texture_) return rect_;
+    Size points = texture_->getContentSize();
+    float fx = points.width > 0 ? texture_->getPixelsWide() / points.width : 1;
+    float fy = points.height > 0 ? texture_->getPixelsHigh() / points.height : 1;
+    return Rect(rect_.origin.x * fx, rect_.origin.y * fy, rect_.size.width * fx, rect_.size.height * fy);
+}
+
+void Sprite::dropTint() {
+    if (tint_) cairo_surface_destroy(tint_);
+    tint_ = nullptr;
+    tintTexture_ = nullptr;
+}
+
+cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
+    const Color3B color = getDisplayedColor();
+    cairo_surface_t* source = texture_->getSurface();
+    if (color == Color3B::white()) {
+        dropTint();
+        return source;
+    }
+    // The part of the texture that is sampled (all of it when tiling).
+    const int sw = texture_->getPixelsWide(), sh = texture_->getPixelsHigh();
+    int x0 = 0, y0 = 0, x1 = sw, y1 = sh;
+    if (!texture_->isRepeat()) {
+        x0 = std::clamp(int(std::floor(pixelRect.getMinX())), 0, sw);
+        y0 = std::clamp(int(std::floor(pixelRect.getMinY())), 0, sh);
+        x1 = std::clamp(int(std::ceil(pixelRect.getMaxX())), 0, sw);
+        y1 = std::clamp(int(std::ceil(pixelRect.getMaxY())), 0, sh);
+    }
+    const Rect region(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
+    if (!(tint_ && tintTexture_ == texture_ && tintVersion_ == texture_->getVersion() && tintColor_ == color &&
+          tintRect_ == region)) {
+        dropTint();
+        if (x1 <= x0 || y1 <= y0) return source;
+        tint_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        cairo_surface_flush(source);
+        const unsigned char* src = cairo_image_surface_get_data(source);
+        const int srcStride = cairo_image_surface_get_stride(source);
+        unsigned char* dst = cairo_image_surface_get_data(tint_);
+        const int dstStride = cairo_image_surface_get_stride(tint_);
+        for (int y = y0; y < y1; ++y) {
+            auto* in = reinterpret_cast<const uint32_t*>(src + std::size_t(y) * srcStride) + x0;
+            auto* out = reinterpret_cast<uint32_t*>(dst + std::size_t(y - y0) * dstStride);
+            for (int x = 0; x < x1 - x0; ++x) {
+                uint32_t p = in[x];
+                uint32_t r = ((p >> 16) & 0xFF) * color.r / 255;
+                uint32_t g = ((p >> 8) & 0xFF) * color.g / 255;
+                uint32_t b = (p & 0xFF) * color.b / 255;
+                out[x] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+            }
+        }
+        cairo_surface_mark_dirty(tint_);
+        tintTexture_ = texture_;
+        tintVersion_ = texture_->getVersion();
+        tintColor_ = color;
+        tintRect_ = region;
+    }
+    pixelRect.origin.x -= region.origin.x;
+    pixelRect.origin.y -= region.origin.y;
+    return tint_;
+}
+
+void Sprite::draw(RenderContext& ctx) {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    const float alpha = getDisplayedOpacity() / 255.0f;
+    ctx.useTransform(getDrawTransform());
+    ctx.setBlending(blend_.enabled);
+    if (!texture_) {
+        const Color3B c = getDisplayedColor();
+        cairo_t* cr = ctx.getCairo();
+        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+        cairo_rectangle(cr, 0, 0, size.width, size.height);
+        cairo_fill(cr);
+        return;
+    }
+    Rect pixels = rectInPixels();
+    cairo_surface_t* surface = tintedSurface(pixels);
+    ctx.drawSurface(surface, pixels, Rect(0, 0, size.width, size.height), texture_->isLinearFilter(),
+                    texture_->isRepeat(), alpha);
+}
+
+} // namespace engine
