@@ -18,7 +18,10 @@ struct Pending {
     TextLayout::Glyph glyph;
     char32_t ch;
     float advance;
+    float offset;  // of the glyph within its advance
 };
+
+bool isFullWidthAscii(char32_t c) { return c >= 0xFF01 && c <= 0xFF5E; }
 
 } // namespace
 
@@ -83,7 +86,7 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
         float x = 0;
         for (std::size_t k = 0; k < end; ++k) {
             Glyph g = line[k].glyph;
-            g.x = x;
+            g.x = x + line[k].offset;
             x += line[k].advance;
             out.glyphs.push_back(g);
         }
@@ -117,7 +120,21 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
         for (FontFace* f : fonts) {
             if (unsigned g = f->glyphIndex(shown)) { font = f; index = g; break; }
         }
-        Pending p{Glyph{font, index, 0}, shown, font->advance(index, size)};
+        float advance = font->advance(index, size);
+        float offset = 0;
+        if (index == 0 && isFullWidthAscii(shown)) {
+            // No font has the full-width form: draw the ASCII character
+            // centred in a full-width (one em) cell.
+            for (FontFace* f : fonts) {
+                if (unsigned g = f->glyphIndex(shown - 0xFEE0)) { font = f; index = g; break; }
+            }
+            if (index != 0) {
+                const float narrow = font->advance(index, size);
+                advance = std::max(narrow, size);
+                offset = (advance - narrow) / 2;
+            }
+        }
+        Pending p{Glyph{font, index, 0}, shown, advance, offset};
         if (limit && !isSpace(shown) && !line.empty() && lineWidth(line.size()) + p.advance > limitWidth) {
             // Break at the last opportunity on the line, else before this character.
             std::size_t breakAt = line.size();

@@ -3,7 +3,9 @@
 // break; with wrapping on, lines also break before they grow wider than the
 // maximum width, at spaces and around CJK characters (or anywhere, when
 // breaking without spaces). Each character takes its glyph from the first
-// font of the chain that has it.
+// font of the chain that has it; a full-width form of an ASCII character
+// (U+FF01..U+FF5E) that no font has is drawn as the ASCII character centred
+// in a one-em cell. Glyph index 0 marks a character no font could show.
 
 #include <string>
 #include <vector>

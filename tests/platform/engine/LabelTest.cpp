@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "DrawingFixture.h"
+#include "engine/FontCache.h"
+#include "engine/Label.h"
+
+using namespace engine;
+
+namespace {
+
+class LabelTest : public enginetest::DrawingFixture {
+protected:
+    static constexpr const char* kFont = "fonts/mplus-1c-regular.ttf";
+
+    static Label* make(const std::string& text, float size, const Size& dimensions = Size::zero(),
+                       TextHAlignment h = TextHAlignment::LEFT) {
+        Label* label = Label::createWithTTF(text, kFont, size, dimensions, h);
+        EXPECT_NE(label, nullptr);
+        if (label) label->setAnchorPoint(Vec2(0, 0));
+        return label;
+    }
+    static enginetest::ImagePtr draw(Label* label) {
+        const Size size = label->getContentSize();
+        return render(label, int(std::ceil(size.width)) + 1, int(std::ceil(size.height)) + 1);
+    }
+};
+
+TEST_F(LabelTest, NaturalSizeFollowsLinesAndRemeasuresOnSetString) {
+    Label* one = make("Ab", 20);
+    ASSERT_NE(one, nullptr);
+    const float lineHeight = one->getLineHeight();
+    EXPECT_GT(lineHeight, 20.0f);
+    EXPECT_LT(lineHeight, 40.0f);
+    EXPECT_FLOAT_EQ(one->getContentSize().height, lineHeight);
+    const float width = one->getContentSize().width;
+    EXPECT_GT(width, 10.0f);
+
+    Label* two = make("Ab\nAbAb", 20);
+    EXPECT_EQ(two->getStringNumLines(), 2);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 2 * lineHeight);
+    EXPECT_NEAR(two->getContentSize().width, 2 * width, 0.01);
+
+    one->setString("AbAb");
+    EXPECT_NEAR(one->getContentSize().width, 2 * width, 0.01);
+    one->setString("");
+    EXPECT_EQ(one->getContentSize(), Size(0, 0));
+}
+
+TEST_F(LabelTest, WrapsAtWidthOnlyWhenWrappingIsOn) {
+    const std::string text = "alpha beta gamma delta epsilon";
+    Label* wrapped = make(text, 20, Size(120, 0));
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_GT(wrapped->getStringNumLines(), 1);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().width, 120);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().height, wrapped->getStringNumLines() * wrapped->getLineHeight());
+
+    Label* natural = make(text, 20);
+    ASSERT_GT(natural->getContentSize().width, 120);
+    Label* unwrapped = make(text, 20, Size(120, 0));
+    unwrapped->enableWrap(false);
+    EXPECT_EQ(unwrapped->getStringNumLines(), 1);
+
+    // Japanese breaks between characters without spaces.
+    Label* japanese = make("測定値保存設定測定値保存設定", 20, Size(100, 0));
+    EXPECT_GT(japanese->getStringNumLines(), 1);
+}
+
+TEST_F(LabelTest, WrappedLinesStayInsideTheirWidth) {
+    Label* label = make("alpha beta gamma delta epsilon zeta", 20, Size(120, 0));
+    auto image = draw(label);
+    EXPECT_TRUE(hasInk(*image, 0, 120));
+    EXPECT_FALSE(hasInk(*image, 121, image->getWidth()));
+}
+
+TEST_F(LabelTest, ShrinkLowersFontSizeUntilTextFitsBox) {
+    Label* label = make("a text much too long for its box", 24, Size(80, 30));
+    label->enableWrap(false);
+    label->setOverflow(Label::Overflow::SHRINK);
+    EXPECT_EQ(label->getContentSize(), Size(80, 30));
+    const float size = label->getRenderingFontSize();
+    EXPECT_LT(size, 24.0f);
+    EXPECT_FLOAT_EQ(label->getFontSize(), 24.0f);
+    // At that size the text fits, one point larger it does not.
+    Label* atSize = make("a text much too long for its box", size);
+    Label* larger = make("a text much too long for its box", size + 1);
+    EXPECT_LE(atSize->getContentSize().width, 80.01f);
+    EXPECT_GT(larger->getContentSize().width, 80.0f);
+
+    // Wrapped shrinking fits the height instead.
+    Label* wrapped = make("a text much too long for its box", 24, Size(80, 60));
+    wrapped->setOverflow(Label::Overflow::SHRINK);
+    EXPECT_LT(wrapped->getRenderingFontSize(), 24.0f);
+    EXPECT_LE(wrapped->getStringNumLines() * wrapped->getLineHeight(), 60.01f);
+
+    // A text that fits keeps its size.
+    Label* fits = make("ok", 24, Size(80, 60));
+    fits->setOverflow(Label::Overflow::SHRINK);
+    EXPECT_FLOAT_EQ(fits->getRenderingFontSize(), 24.0f);
+}
+
+TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
+    FontFace* primary = FontCache::getInstance().getFont(kFont);
+    ASSERT_NE(primary, nullptr);
+    ASSERT_EQ(primary->glyphIndex(U'Ω'), 0u) << "the primary font was expected to lack the omega";
+
+    // "10.5 MΩ": the omega lies to the right of "10.5 M" and has ink.
+    Label* prefix = make("10.5 M", 30);
+    Label* full = make("10.5 MΩ", 30);
+    const int omegaStart = int(std::ceil(prefix->getContentSize().width)) + 1;
+    EXPECT_GT(full->getContentSize().width, prefix->getContentSize().width + 10);
+    auto image = draw(full);
+    EXPECT_TRUE(hasInk(*image, omegaStart, image->getWidth()));
+
+    // Every character finds a real glyph (not the empty-box glyph 0) with ink;
+    // full-width signs take a full-width cell.
+    const auto fonts = FontCache::getInstance().getFontChain(kFont);
+    for (const char* text : {"Ω", "＋", "－", "％", "：", "測", "°", "×"}) {
+        SCOPED_TRACE(text);
+        TextLayout layout;
+        layout.layout(TextLayout::decodeUtf8(text), fonts, 30, 0, false, false);
+        ASSERT_EQ(layout.lines().size(), 1u);
+        ASSERT_EQ(layout.lines()[0].glyphs.size(), 1u);
+        EXPECT_NE(layout.lines()[0].glyphs[0].index, 0u);
+        Label* label = make(text, 30);
+        EXPECT_GT(label->getContentSize().width, 10.0f);
+        auto glyph = draw(label);
+        EXPECT_TRUE(hasInk(*glyph, 0, glyph->getWidth()));
+    }
+    EXPECT_GE(make("％", 30)->getContentSize().width, 30.0f);
+}
+
+TEST_F(LabelTest, HorizontalAlignmentPlacesTextInBox) {
+    struct Case { TextHAlignment align; int inkFrom, inkTo, emptyFrom, emptyTo; };
+    for (const Case& c : {Case{TextHAlignment::LEFT, 0, 40, 60, 200},
+                          Case{TextHAlignment::CENTER, 80, 120, 0, 60},
+                          Case{TextHAlignment::RIGHT, 160, 200, 0, 140}}) {
+        SCOPED_TRACE(int(c.align));
+        Label* label = make("IIII", 20, Size(200, 40), c.align);
+        auto image = render(label, 200, 40);
+        EXPECT_TRUE(hasInk(*image, c.inkFrom, c.inkTo));
+        EXPECT_FALSE(hasInk(*image, c.emptyFrom, c.emptyTo));
+    }
+}
+
+TEST_F(LabelTest, TextColourAndOutlineAreDrawn) {
+    Label* label = make("█", 30);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    auto image = draw(label);
+    const int cx = image->getWidth() / 2, cy = image->getHeight() / 2;
+    EXPECT_EQ(pixel(*image, cx, cy), Color4B(255, 0, 0, 255));
+
+    const Size before = label->getContentSize();
+    label->enableOutline(Color4B(0, 0, 255, 255), 2);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, before.width + 4);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, before.height + 4);
+    auto outlined = draw(label);
+    bool blue = false;
+    for (int x = 0; x < outlined->getWidth(); ++x)
+        if (pixel(*outlined, x, outlined->getHeight() / 2) == Color4B(0, 0, 255, 255)) blue = true;
+    EXPECT_TRUE(blue);
+}
+
+TEST_F(LabelTest, UnknownFontGivesNullAndSystemFontMapsToFile) {
+    EXPECT_EQ(Label::createWithTTF("x", "fonts/missing.ttf", 12), nullptr);
+    EXPECT_EQ(Label::createWithTTF("x", "", 12), nullptr);
+    Label* system = Label::createWithSystemFont("設定", "HiraKakuProN-W6", 20);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getFontFile(), kFont);
+    EXPECT_GT(system->getContentSize().width, 30.0f);
+}
+
+} // namespace
