@@ -10,7 +10,7 @@
 
 namespace assetgen {
 
-enum class OpType { Move, Line, Curve, Arc, ArcNegative, Close, Rect, Circle, Poly, Fill, Stroke, Text, Push, Pop, Translate, Rotate, Scale };
+enum class OpType { Move, Line, Curve, Arc, ArcNegative, Close, Rect, Circle, Poly, Fill, Stroke, Text, Erase, Push, Pop, Translate, Rotate, Scale };
 
 struct IconPainter::Op {
     OpType type;
@@ -40,7 +40,7 @@ const std::map<std::string, Shape>& geometry() {
         {"arcn", {OpType::ArcNegative, 5, 5}}, {"close", {OpType::Close, 0, 0}},
         {"rect", {OpType::Rect, 4, 4}},       {"circle", {OpType::Circle, 3, 3}},
         {"poly", {OpType::Poly, 6, 512}},     {"push", {OpType::Push, 0, 0}},
-        {"pop", {OpType::Pop, 0, 0}},         {"translate", {OpType::Translate, 2, 2}},
+        {"pop", {OpType::Pop, 0, 0}},         {"erase", {OpType::Erase, 0, 0}},         {"translate", {OpType::Translate, 2, 2}},
         {"rotate", {OpType::Rotate, 1, 3}},   {"scale", {OpType::Scale, 1, 2}},
     };
     return table;
@@ -79,6 +79,7 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
     readCells(params, 1);
     spin_ = params.number("spin", 0, -360, 360);
     opacity_ = params.number("opacity", 1, 0, 1);
+    tint_ = params.optionalColour("tint");
     if (entry.body.empty()) params.fail("an icon needs a block of drawing commands: end the line with '{'");
 
     int depth = 0;
@@ -135,7 +136,7 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
                 c.params.fail(e.what());
             }
         } else {
-            c.params.fail("unknown drawing command (known: move line curve arc arcn close rect circle poly fill stroke text push pop translate rotate scale)");
+            c.params.fail("unknown drawing command (known: move line curve arc arcn close rect circle poly fill stroke erase text push pop translate rotate scale use)");
         }
         c.params.finish();
         ops_.push_back(std::move(op));
@@ -144,7 +145,8 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
 }
 
 void IconPainter::paint(cairo_t* cr, int cell) const {
-    if (opacity_ < 1) cairo_push_group(cr);
+    const bool grouped = opacity_ < 1 || tint_;
+    if (grouped) cairo_push_group(cr);
     cairo_save(cr);
     if (spin_ != 0 && cell > 0) {
         cairo_translate(cr, width() / 2, height() / 2);
@@ -207,6 +209,12 @@ void IconPainter::paint(cairo_t* cr, int cell) const {
             cairo_new_path(cr);
             break;
         }
+        case OpType::Erase:
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            break;
         case OpType::Push: cairo_save(cr); break;
         case OpType::Pop: cairo_restore(cr); break;
         case OpType::Translate: cairo_translate(cr, v[0], v[1]); break;
@@ -220,9 +228,17 @@ void IconPainter::paint(cairo_t* cr, int cell) const {
     }
     cairo_new_path(cr);
     cairo_restore(cr);
-    if (opacity_ < 1) {
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, opacity_);
+    if (grouped) {
+        cairo_pattern_t* drawing = cairo_pop_group(cr);
+        if (tint_) {
+            // The drawing's coverage, painted in the tint colour.
+            tint_->withAlpha(tint_->a * opacity_).apply(cr);
+            cairo_mask(cr, drawing);
+        } else {
+            cairo_set_source(cr, drawing);
+            cairo_paint_with_alpha(cr, opacity_);
+        }
+        cairo_pattern_destroy(drawing);
     }
 }
 

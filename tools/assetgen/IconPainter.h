@@ -8,6 +8,7 @@
 //   rect X Y W H [radius=R]  | circle CX CY R | poly X1 Y1 X2 Y2 X3 Y3 ...
 //   fill COLOUR [to=COLOUR] [keep]           fills the path (to= makes a top-to-bottom
 //                                            gradient over the path) and clears it unless keep
+//   erase                                    makes the path's inside transparent again (holes)
 //   stroke COLOUR WIDTH [cap=butt|round|square] [join=miter|round|bevel] [keep]
 //   text X Y SIZE COLOUR "TEXT" font=PATH[,FALLBACK] [align=center|left|right]
 //                            [valign=middle|baseline]  (middle centres the drawn glyphs on Y)
@@ -15,10 +16,13 @@
 //
 // Settings on the icon line: w h, and cells=1 spin=0 for a strip in which cell k
 // is the drawing turned by spin * k degrees about the cell's centre; opacity=1
-// fades the whole drawing (for disabled looks). A block may insert a named
+// fades the whole drawing (for disabled looks); tint=COLOUR repaints all that is
+// drawn in one colour, keeping its coverage (one shape, several colours). A
+// block may insert a named
 // shape's commands with 'use NAME' (see ManifestParser).
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tools/assetgen/AssetEntry.h"
@@ -40,6 +44,7 @@ private:
     std::vector<Op> ops_;
     double spin_;
     double opacity_;
+    std::optional<Colour> tint_;
 };
 
 }  // namespace assetgen

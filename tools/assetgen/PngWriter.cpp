@@ -64,6 +64,8 @@ std::vector<std::uint8_t> PngWriter::encode(const Canvas& canvas) {
     png_set_IHDR(png, info, canvas.width(), canvas.height(), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
+    // Flat-coloured pictures pack best and fastest without row filters.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AssetgenTestSupport.h"
+#include "tools/assetgen/ResourceSets.h"
+
+namespace fs = std::filesystem;
+using assetgen_test::decodePng;
+using assetgen_test::readBytes;
+
+namespace {
+
+const fs::path kAssets = METER_ASSET_DIR;
+
+// Pictures the dialogs and screens load by name.
+const char* const kPictures[] = {
+    "msgbox.png", "button_0.png", "button_1.png", "input_b.png", "header_0.png", "header_1.png",
+    "datalist_0.png", "datalist_1.png", "sheet_shadow.png", "preview_close.png", "waiting.png",
+    "devsup_cell_top_0.png", "devsup_cell_top_1.png", "devsup_cell_center_0.png", "devsup_cell_center_1.png",
+    "devsup_cell_bottom_0.png", "devsup_cell_bottom_1.png", "devsup_sepa.png", "slide_on.png", "slide_off2.png",
+    "check_g.png", "checked_0.png", "checked_1.png", "unchecked_0.png", "unchecked_1.png",
+    "frase_e60012.png", "frase_e60012_act.png", "frase_f39800.png", "frase_f39800_act.png",
+    "frase_1d2088.png", "frase_1d2088_act.png", "frase_009944.png", "frase_009944_act.png",
+    "frase_new.png", "frase_new_act.png", "frase_del.png", "frase_up.png", "frase_down.png",
+    "edit_del0.png", "edit_del1.png", "edit_move0.png", "edit_move1.png", "edit_save.png", "edit_open.png",
+    "cell_0.png", "cell_1.png", "cell_d_0.png", "cell_d_1.png", "plate_b.png", "plate_on.png", "plate_off.png",
+    "modelbutton_b.png", "export_2.png", "badge.png",
+    "folder_0.png", "folder_1.png", "meter_0.png", "meter_1.png", "xlsx_0.png", "xlsx_1.png",
+    "recent_0.png", "recent_1.png", "around_0.png", "around_1.png", "drawing_1.png",
+    "back_0.png", "back_1.png", "next_0.png", "next_1.png", "closedown_0.png", "closedown_1.png",
+    "rescan_0.png", "rescan_1.png", "config_0.png", "config_1.png", "menu_0.png", "menu_1.png",
+    "devsetup_dark.png", "edit.png", "setup.png", "search.png",
+    "input_r_0.png", "input_r_1.png", "input_o_0.png", "input_o_1.png", "input_b_0.png", "input_b_1.png",
+    "input_g_0.png", "input_g_1.png", "connected.png", "disconnected.png", "connecting.png",
+    "input_0.png", "input_1.png", "buzzer_on_0.png", "buzzer_on_1.png", "buzzer_off_0.png", "buzzer_off_1.png",
+    "delete_0.png", "delete_1.png", "export_0.png", "export_1.png", "excel_0.png", "excel_1.png",
+    "savebtn_0.png", "savebtn_1.png", "save_0.png", "save_1.png", "clock_full.png", "clock_base.png",
+    "clock_hands.png", "trash_0.png", "trash_1.png", "trash_2.png", "trash_o_0.png", "trash_o_1.png",
+    "trash_o_2.png", "display.png", "display_pink.png", "display_lightgreen.png", "disp_full_0.png",
+    "disp_full_1.png", "disp_normal_0.png", "disp_normal_1.png", "camera_0.png", "camera_1.png",
+    "paper.png", "display_frame.png", "input_w_0.png", "input_w_1.png", "new.png", "new_large.png",
+    "back_b.png", "trash_b.png", "previtem.png", "nextitem.png", "report_selection0.png",
+    "report_selection1.png", "VELMARON.png",
+};
+
+TEST(ShippedAssetsTest, EveryNamedPictureIsInEveryResourceSetAtItsScale) {
+    for (const char* name : kPictures) {
+        const auto base = decodePng(readBytes(kAssets / "hdpi" / name));
+        ASSERT_GT(base.width, 0) << name;
+        for (const auto& set : assetgen::ResourceSets::all()) {
+            const fs::path file = kAssets / set.folder / name;
+            ASSERT_TRUE(fs::exists(file)) << file;
+            const auto png = decodePng(readBytes(file));
+            EXPECT_NEAR(png.width, base.width * set.scale, 1.0) << file;
+            EXPECT_NEAR(png.height, base.height * set.scale, 1.0) << file;
+        }
+    }
+}
+
+TEST(ShippedAssetsTest, AnimationStripsHoldTwelveSquareCells) {
+    const std::pair<const char*, int> strips[] = {{"waiting.png", 32}, {"connecting.png", 16}};
+    for (const auto& [name, cell] : strips) {
+        for (const auto& set : assetgen::ResourceSets::all()) {
+            const auto png = decodePng(readBytes(kAssets / set.folder / name));
+            const int side = static_cast<int>(cell * set.scale + 0.5);
+            EXPECT_EQ(png.width, side) << set.folder << "/" << name;
+            EXPECT_EQ(png.height, side * 12) << set.folder << "/" << name;
+        }
+    }
+}
+
+TEST(ShippedAssetsTest, SoundsAndTextFilesAreInPlace) {
+    const auto beep = readBytes(kAssets / "Sound" / "beep.mp3");
+    ASSERT_GE(beep.size(), 4u);
+    EXPECT_EQ(beep[0], 0xFF);
+    EXPECT_EQ(beep[1] & 0xE0, 0xE0);
+    const auto pi = readBytes(kAssets / "pi.wav");
+    ASSERT_GT(pi.size(), 44u);
+    EXPECT_EQ(std::string(pi.begin(), pi.begin() + 4), "RIFF");
+    EXPECT_TRUE(fs::exists(kAssets / "localize" / "en.strings"));
+    EXPECT_TRUE(fs::exists(kAssets / "localize" / "ja.strings"));
+    EXPECT_TRUE(fs::exists(kAssets / "fonts" / "mplus-1c-medium.ttf"));
+}
+
+}  // namespace
