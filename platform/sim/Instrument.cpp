@@ -167,7 +167,11 @@ std::size_t Instrument::pendingBytes() const
 
 void Instrument::advance(double seconds)
 {
-    int64_t span = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 1e6) : 0;
+    // Negative or non-finite steps move no time; one step is at most 31 years.
+    constexpr double kLongestStep = 1e9;
+    int64_t span = std::isfinite(seconds) && seconds > 0
+                       ? std::llround(std::min(seconds, kLongestStep) * 1e6)
+                       : 0;
     int64_t end = nowMicros_ + span;
     settle();
     while (nowMicros_ < end) {
@@ -258,7 +262,7 @@ void Instrument::startDrop(int64_t micros)
     if (dropped_ && (dropUntil_ == Script::kForever || (until != Script::kForever && until < dropUntil_)))
         until = dropUntil_;  // an earlier, longer drop stands
     dropped_ = true;
-    dropSeen_ = false;
+    dropSeen_ = !linkUp_;  // only a link that was up has to be seen going
     dropUntil_ = until;
     takeDownLink();
 }

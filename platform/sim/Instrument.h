@@ -14,7 +14,8 @@
 // "B1" starts (or resumes) streaming in any mode, "B2" pauses it; the app sends
 // the pair also when it goes to the background and back. Every other command
 // goes to onCommand(), which by default echoes it (payload and all).
-// A new connection starts idle with empty buffers.
+// A new connection starts idle with empty buffers; a link that goes down
+// loses what was queued, and the script pauses until the next "B1".
 //
 // The app counts as connected only at the poll after the "B1" reply arrives,
 // and drops lines that come before; scripts therefore usually begin with a

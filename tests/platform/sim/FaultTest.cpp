@@ -29,6 +29,15 @@ TEST(Fault, TimedDropRefusesTheLinkForItsTime)
     EXPECT_EQ(command(meter, "10"), framed("00710F8"));
 }
 
+TEST(Fault, DropWhileUnlinkedEndsOnTimeWithoutBeingAsked)
+{
+    sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
+    meter.dropLink(1);
+    meter.advance(1);
+    meter.onConnected();
+    EXPECT_TRUE(meter.linkUp());
+}
+
 TEST(Fault, DropWithoutTimeLastsUntilRestored)
 {
     sim::ShortFramedInstrument meter("OVKQ106BT", "1", "A");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "InstrumentDriver.h"
 #include "sim/LengthFramedInstrument.h"
 #include "sim/ShortFramedInstrument.h"
@@ -21,6 +23,9 @@ TEST(ScriptedFeed, LinesArriveInShiftJisWithCrLfAtTheirTimes)
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A", session());
     meter.onConnected();
     meter.advance(5);  // script time does not run before data mode
+    meter.advance(-1);
+    meter.advance(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(meter.now(), 5.0);
     EXPECT_EQ(meter.scriptPosition(), 0u);
     command(meter, "10");
     command(meter, "B1");
