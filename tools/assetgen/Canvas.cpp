@@ -31,12 +31,15 @@ Canvas::Pixel Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("pixel outside the picture");
     cairo_surface_flush(surface_);
     const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-    std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(row)[x];
-    const std::uint8_t a = argb >> 24;
-    auto straight = [a](std::uint32_t c) -> std::uint8_t {
+    return straight(reinterpret_cast<const std::uint32_t*>(row)[x]);
+}
+
+Canvas::Pixel Canvas::straight(std::uint32_t argb) {
+    const std::uint32_t a = argb >> 24;
+    auto channel = [a](std::uint32_t c) -> std::uint8_t {
         return a == 0 ? 0 : static_cast<std::uint8_t>((c * 255 + a / 2) / a);
     };
-    return {straight((argb >> 16) & 0xff), straight((argb >> 8) & 0xff), straight(argb & 0xff), a};
+    return {channel((argb >> 16) & 0xff), channel((argb >> 8) & 0xff), channel(argb & 0xff), static_cast<std::uint8_t>(a)};
 }
 
 }  // namespace assetgen

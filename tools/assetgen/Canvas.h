@@ -29,6 +29,8 @@ public:
 
     // Reads one pixel with its alpha taken out; (0, 0) is the top-left corner.
     Pixel pixel(int x, int y) const;
+    // One of cairo's premultiplied ARGB32 words as a straight-alpha pixel.
+    static Pixel straight(std::uint32_t argb);
 
 private:
     int width_;

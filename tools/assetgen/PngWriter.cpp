@@ -27,15 +27,11 @@ std::vector<png_byte> straightRgba(const Canvas& canvas) {
     for (int y = 0; y < canvas.height(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
         for (int x = 0; x < canvas.width(); ++x) {
-            const std::uint32_t argb = row[x];
-            const std::uint32_t a = argb >> 24;
-            auto straight = [a](std::uint32_t c) -> png_byte {
-                return a == 0 ? 0 : static_cast<png_byte>((c * 255 + a / 2) / a);
-            };
-            *out++ = straight((argb >> 16) & 0xff);
-            *out++ = straight((argb >> 8) & 0xff);
-            *out++ = straight(argb & 0xff);
-            *out++ = static_cast<png_byte>(a);
+            const Canvas::Pixel p = Canvas::straight(row[x]);
+            *out++ = p.r;
+            *out++ = p.g;
+            *out++ = p.b;
+            *out++ = p.a;
         }
     }
     return rgba;
