@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "DrawingFixture.h"
+#include "engine/GLView.h"
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/LayerGradient.h"
+#include "engine/Scene.h"
+#include "engine/Screenshot.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+using enginetest::near;
+
+namespace {
+
+const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+
+// A 120 x 200 frame showing a 60 x 100 design area (two pixels per unit):
+// pixel (x, y) = (2 * ex, 200 - 2 * ey).
+class RenderSceneTest : public enginetest::DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        GLView* view = GLView::create("test");
+        view->setFrameSize(120, 200);
+        view->setDesignResolutionSize(60, 100, ResolutionPolicy::NO_BORDER);
+        Director::getInstance()->setOpenGLView(view);
+    }
+    static Color4B at(const Image& image, float ex, float ey) {
+        return pixel(image, int(2 * ex), int(200 - 2 * ey));
+    }
+};
+
+TEST_F(RenderSceneTest, ScreenshotOfSceneMatchesAtSampledPoints) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kBlue, 60, 100));
+
+    // A 10 x 20 red sprite at (30, 70) turned 90 degrees clockwise covers
+    // x 20..40, y 65..75.
+    std::string red = writePicture("red.png", 10, 20, [](int, int) { return kRed; });
+    Sprite* sprite = Sprite::create(red);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(30, 70);
+    sprite->setRotation(90);
+    scene->addChild(sprite);
+
+    // Z-order: the green square added first but at z 1 lies over the white one.
+    Sprite* green = Sprite::create();
+    green->setTextureRect(Rect(0, 0, 10, 10));
+    green->setColor(Color3B(0, 255, 0));
+    green->setPosition(10, 10);
+    scene->addChild(green, 1);
+    Sprite* white = Sprite::create();
+    white->setTextureRect(Rect(0, 0, 10, 10));
+    white->setPosition(14, 10);
+    scene->addChild(white, 0);
+
+    // Half-transparent white over the blue background.
+    Sprite* veil = Sprite::create();
+    veil->setTextureRect(Rect(0, 0, 10, 10));
+    veil->setOpacity(128);
+    veil->setPosition(50, 10);
+    scene->addChild(veil);
+
+    Label* label = Label::createWithTTF("██", "fonts/mplus-1c-regular.ttf", 12);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(255, 255, 0, 255));
+    label->setPosition(30, 40);
+    scene->addChild(label);
+
+    Sprite* hidden = Sprite::create(red);
+    hidden->setPosition(50, 40);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+
+    Director::getInstance()->runWithScene(scene);
+    const std::string path = temp_.path() + "shot.png";
+    ASSERT_TRUE(Screenshot::capture(path));
+    Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(path));
+    ASSERT_EQ(shot.getWidth(), 120);
+    ASSERT_EQ(shot.getHeight(), 200);
+
+    EXPECT_EQ(at(shot, 22, 70), kRed);    // inside only when turned
+    EXPECT_EQ(at(shot, 30, 78), kBlue);   // inside only when not turned
+    EXPECT_EQ(at(shot, 12, 10), kGreen);  // overlap: z 1 over z 0
+    EXPECT_EQ(at(shot, 17, 10), kWhite);
+    EXPECT_TRUE(near(at(shot, 50, 10), Color4B(128, 128, 255, 255), 2));
+    EXPECT_EQ(at(shot, 30, 40), Color4B(255, 255, 0, 255));
+    EXPECT_EQ(at(shot, 50, 40), kBlue);   // invisible
+    EXPECT_EQ(at(shot, 5, 95), kBlue);
+}
+
+TEST_F(RenderSceneTest, FillAndCropShowsCentreOfDesignArea) {
+    // A square frame on the 60 x 100 design: scale 2, rows cropped, visible
+    // y 20..80.
+    Director::getInstance()->getOpenGLView()->setFrameSize(120, 120);
+    Scene* scene = Scene::create();
+    LayerColor* lower = LayerColor::create(kRed, 60, 50);
+    LayerColor* upper = LayerColor::create(kGreen, 60, 50);
+    upper->setPosition(0, 50);
+    scene->addChild(lower);
+    scene->addChild(upper);
+    Director::getInstance()->runWithScene(scene);
+    enginetest::ImagePtr shot(Renderer::renderRunningScene());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->getWidth(), 120);
+    EXPECT_EQ(shot->getHeight(), 120);
+    EXPECT_EQ(pixel(*shot, 60, 2), kGreen);    // y = 79
+    EXPECT_EQ(pixel(*shot, 60, 58), kGreen);   // y = 51
+    EXPECT_EQ(pixel(*shot, 60, 62), kRed);     // y = 49
+    EXPECT_EQ(pixel(*shot, 60, 118), kRed);    // y = 21
+}
+
+TEST_F(RenderSceneTest, GradientRunsFromStartColourAlongVector) {
+    LayerGradient* vertical = LayerGradient::create(kRed, kBlue);
+    vertical->setContentSize(Size(10, 10));
+    auto v = render(vertical, 10, 10);
+    EXPECT_TRUE(near(pixel(*v, 5, 0), kRed, 30));   // start at the top
+    EXPECT_TRUE(near(pixel(*v, 5, 9), kBlue, 30));
+
+    LayerGradient* horizontal = LayerGradient::create(kRed, kBlue, Vec2(1, 0));
+    horizontal->setContentSize(Size(10, 10));
+    auto h = render(horizontal, 10, 10);
+    EXPECT_TRUE(near(pixel(*h, 0, 5), kRed, 30));
+    EXPECT_TRUE(near(pixel(*h, 9, 5), kBlue, 30));
+}
+
+TEST_F(RenderSceneTest, CaptureWithoutSceneFails) {
+    EXPECT_FALSE(Screenshot::capture(temp_.path() + "none.png"));
+}
+
+} // namespace
