@@ -1,0 +1,182 @@
+#include "engine/ui/ListView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "platform/engine/ui/UiFixture.h"
+
+using engine::Size;
+using engine::Vec2;
+using engine::ui::Button;
+using engine::ui::Layout;
+using engine::ui::ListView;
+using engine::ui::Widget;
+
+namespace enginetest {
+namespace {
+
+class ListViewTest : public UiFixture {
+protected:
+    // A 200 x 300 list at (0, 0) of the scene.
+    ListView* makeList() {
+        ListView* list = ListView::create();
+        list->setContentSize(Size(200, 300));
+        scene->addChild(list);
+        return list;
+    }
+    static Layout* row(float height, int tag = -1) {
+        Layout* r = Layout::create();
+        r->setContentSize(Size(200, height));
+        r->setTag(tag);
+        return r;
+    }
+    // Lower edge of an item in the view (world y, the list being at the origin).
+    static float bottomInView(ListView* list, Widget* item) {
+        return item->convertToWorldSpace(Vec2()).y - list->convertToWorldSpace(Vec2()).y;
+    }
+};
+
+TEST_F(ListViewTest, ItemsStandTopToBottomWithMarginAndKeepTheTopWhenInsertedAtZero) {
+    ListView* list = makeList();
+    list->setItemsMargin(5);
+    Layout* a = row(40);
+    Layout* b = row(60);
+    list->pushBackCustomItem(a);
+    list->pushBackCustomItem(b);
+    // Shorter than the view: the first item's top is the view's top.
+    EXPECT_FLOAT_EQ(bottomInView(list, a), 260);
+    EXPECT_FLOAT_EQ(bottomInView(list, b), 195);
+
+    // Newest on top: insert at 0 shifts the others down; the top stays.
+    for (int i = 0; i < 5; ++i) list->insertCustomItem(row(50, i), 0);
+    EXPECT_EQ(list->getItemCount(), 7u);
+    EXPECT_EQ(list->getItem(0)->getTag(), 4);
+    EXPECT_FLOAT_EQ(bottomInView(list, list->getItem(0)), 250);
+    EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, 5 * 50 + 40 + 60 + 6 * 5);
+    EXPECT_EQ(list->getIndex(a), 5);
+
+    list->removeItem(5);
+    EXPECT_EQ(list->getIndex(a), -1);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(list->getItem(5), b);
+    EXPECT_EQ(list->getItem(99), nullptr);
+    list->removeItem(99); // ignored
+    EXPECT_EQ(list->getItemCount(), 6u);
+
+    list->removeAllItems();
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_EQ(b->getParent(), nullptr);
+}
+
+TEST_F(ListViewTest, ItemResizedAfterAddingIsLaidOutByTheNextFrame) {
+    ListView* list = makeList();
+    Layout* a = row(40);
+    Layout* b = row(40);
+    list->pushBackCustomItem(a);
+    list->pushBackCustomItem(b);
+    a->setContentSize(Size(200, 100));
+    frames(1, 1.0f / 60);
+    EXPECT_FLOAT_EQ(bottomInView(list, b), 300 - 100 - 40);
+}
+
+TEST_F(ListViewTest, ScrollToItemPutsTheAnchorAtTheRatioOfTheViewWithinBounds) {
+    ListView* list = makeList();
+    for (int i = 0; i < 10; ++i) list->pushBackCustomItem(row(60, i)); // 600 high, offsets -300..0
+    struct Case {
+        const char* name;
+        std::size_t index;
+        Vec2 ratio, anchor;
+        float offsetY;
+    };
+    const std::vector<Case> cases = {
+        // Item 5 spans 240..300 of the container; its centre (270) to the view's centre (150).
+        {"centre of item 5 at the centre", 5, {0.5f, 0.5f}, {0.5f, 0.5f}, 150 - 270},
+        // Item 0's centre would need an offset above the top bound: clamped.
+        {"first item clamped at the top", 0, {0.5f, 0.5f}, {0.5f, 0.5f}, -300},
+        // The lower-left of the last item meets the lower-left of the view.
+        {"last item at the bottom", 9, {0, 0}, {0, 0}, 0},
+        {"item 7 lower left at the bottom", 7, {0, 0}, {0, 0}, -120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->jumpToItem(c.index, c.ratio, c.anchor);
+        EXPECT_FLOAT_EQ(list->getContentOffset().y, std::max(-300.0f, std::min(0.0f, c.offsetY)));
+    }
+
+    // Animated: on its way after one frame, there after the scroll time.
+    list->jumpToTop();
+    list->scrollToItem(5, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), 0.5f);
+    frames(1, 0.1f);
+    EXPECT_GT(list->getContentOffset().y, -300);
+    EXPECT_LT(list->getContentOffset().y, -120);
+    frames(5, 0.1f);
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, -120);
+}
+
+TEST_F(ListViewTest, DragOnAButtonInARowScrollsTheListAndCancelsTheButton) {
+    ListView* list = makeList();
+    list->setBounceEnabled(false);
+    std::vector<Type> events;
+    Button* second = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        Layout* r = row(60, i);
+        Button* b = Button::create(picture("row.png", 200, 60));
+        b->setPosition(Vec2(100, 30));
+        r->addChild(b);
+        if (i == 1) second = b; // row 1 is at view y 180..240
+        list->pushBackCustomItem(r);
+    }
+    record(second, events);
+    ASSERT_FLOAT_EQ(list->getContentOffset().y, -300);
+
+    // A tap with a wobble below the threshold presses the button.
+    const Vec2 centre = second->convertToWorldSpace(Vec2(100, 30));
+    down(centre);
+    move(centre + Vec2(0, 4));
+    up(centre + Vec2(0, 4));
+    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::MOVED, Type::ENDED}));
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, -300);
+
+    // Dragging up by 100 shows the content 100 further down.
+    events.clear();
+    drag(Vec2(100, 200), Vec2(100, 300));
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, -200);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), Type::BEGAN);
+    EXPECT_EQ(events.back(), Type::CANCELED);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Type::ENDED), 0);
+
+    // Bounce off: dragging far past the end stops at the last item.
+    drag(Vec2(100, 50), Vec2(100, 790), 20);
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, 0);
+}
+
+TEST_F(ListViewTest, WithBounceTheContentSlidesBackAfterBeingPulledPastTheTop) {
+    ListView* list = makeList();
+    list->setBounceEnabled(true);
+    for (int i = 0; i < 10; ++i) list->pushBackCustomItem(row(60, i));
+    drag(Vec2(100, 250), Vec2(100, 100)); // pull down at the top
+    EXPECT_LT(list->getContentOffset().y, -300);
+    frames(20, 0.05f);
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, -300);
+}
+
+TEST_F(ListViewTest, RowsScrolledOutOfTheViewTakeNoTouch) {
+    ListView* list = makeList();
+    list->setPosition(Vec2(0, 100)); // view spans y 100..400
+    std::vector<Type> events;
+    for (int i = 0; i < 10; ++i) {
+        Button* b = Button::create(picture("row2.png", 200, 60));
+        if (i == 5) record(b, events); // below the view: world y 40..100
+        list->pushBackCustomItem(b);
+    }
+    down(Vec2(100, 70));
+    up(Vec2(100, 70));
+    EXPECT_TRUE(events.empty());
+}
+
+} // namespace
+} // namespace enginetest

@@ -1,0 +1,124 @@
+#include "engine/ui/PageView.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "platform/engine/ui/UiFixture.h"
+
+using engine::Size;
+using engine::Vec2;
+using engine::ui::Button;
+using engine::ui::Layout;
+using engine::ui::PageView;
+
+namespace enginetest {
+namespace {
+
+class PageViewTest : public UiFixture {
+protected:
+    // A 300 x 200 page view at (0, 100) holding pages tagged 2, 1, 0 (each
+    // inserted at index 0, newest first), reporting its turns.
+    PageView* makePages() {
+        PageView* pages = PageView::create();
+        pages->setContentSize(Size(300, 200));
+        pages->setPosition(Vec2(0, 100));
+        for (int i = 0; i < 3; ++i) {
+            Layout* page = Layout::create();
+            page->setContentSize(Size(300, 200));
+            page->setTag(i);
+            pages->insertPage(page, 0);
+        }
+        pages->addEventListener([this](engine::Ref*, PageView::EventType e) { turns.push_back(e); });
+        scene->addChild(pages);
+        return pages;
+    }
+    long shownTag(PageView* pages) { return pages->getPage(std::size_t(pages->getCurrentPageIndex()))->getTag(); }
+
+    std::vector<PageView::EventType> turns;
+};
+
+TEST_F(PageViewTest, SwipesTurnOnePageAndReportTurning) {
+    PageView* pages = makePages();
+    ASSERT_EQ(pages->getPageCount(), 3u);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 0);
+    EXPECT_EQ(shownTag(pages), 2);
+
+    struct Case {
+        const char* name;
+        float fromX, toX;
+        long expectedIndex;
+    };
+    const std::vector<Case> cases = {
+        {"swipe left turns to the next page", 250, 150, 1},
+        {"a short swipe slides back", 200, 170, 1},
+        {"swipe left again", 250, 100, 2},
+        {"no page after the last", 250, 50, 2},
+        {"swipe right goes back", 50, 250, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        turns.clear();
+        drag(Vec2(c.fromX, 200), Vec2(c.toX, 200));
+        EXPECT_EQ(pages->getCurrentPageIndex(), c.expectedIndex);
+        EXPECT_EQ(turns, std::vector<PageView::EventType>{PageView::EventType::TURNING});
+        frames(10, 0.05f);
+        EXPECT_FLOAT_EQ(pages->getContentOffset().x, -300.0f * float(c.expectedIndex));
+    }
+    EXPECT_EQ(static_cast<int>(PageView::EventType::TURNING), 0);
+}
+
+TEST_F(PageViewTest, SettingThePageIsSilentScrollingToItReports) {
+    PageView* pages = makePages();
+    pages->setCurrentPageIndex(2);
+    EXPECT_EQ(shownTag(pages), 0);
+    EXPECT_FLOAT_EQ(pages->getContentOffset().x, -600);
+    EXPECT_TRUE(turns.empty());
+    pages->setCurrentPageIndex(7); // clamped to the last page
+    EXPECT_EQ(pages->getCurrentPageIndex(), 2);
+
+    pages->scrollToPage(1);
+    EXPECT_EQ(turns.size(), 1u);
+    frames(10, 0.05f);
+    EXPECT_FLOAT_EQ(pages->getContentOffset().x, -300);
+
+    pages->removePageAtIndex(2);
+    pages->removePage(pages->getPage(0));
+    EXPECT_EQ(pages->getPageCount(), 1u);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 0);
+    pages->removeAllPages();
+    EXPECT_EQ(pages->getCurrentPageIndex(), -1);
+}
+
+TEST_F(PageViewTest, SwipeStartingOnAButtonTurnsThePageAndCancelsTheButton) {
+    PageView* pages = makePages();
+    Button* box = Button::create(picture("box.png", 200, 100));
+    box->setPosition(Vec2(150, 100));
+    pages->getPage(0)->addChild(box);
+    std::vector<Type> events;
+    record(box, events);
+    drag(Vec2(200, 200), Vec2(60, 200));
+    EXPECT_EQ(pages->getCurrentPageIndex(), 1);
+    EXPECT_EQ(events.front(), Type::BEGAN);
+    EXPECT_EQ(events.back(), Type::CANCELED);
+
+    // Without swallowing a listener behind the page view sees the touch too.
+    pages->setSwallowTouches(false);
+    Layout* behind = Layout::create();
+    behind->setContentSize(Size(480, 800));
+    behind->setTouchEnabled(true);
+    scene->addChild(behind, -1);
+    std::vector<Type> behindEvents;
+    record(behind, behindEvents);
+    down(Vec2(20, 120));
+    up(Vec2(20, 120));
+    EXPECT_EQ(behindEvents.size(), 2u);
+    pages->setSwallowTouches(true);
+    behindEvents.clear();
+    down(Vec2(20, 120));
+    up(Vec2(20, 120));
+    EXPECT_TRUE(behindEvents.empty());
+}
+
+} // namespace
+} // namespace enginetest
