@@ -21,6 +21,7 @@ bool Animate::init(Animation* animation) {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     shown_ = -1;
+    update(0); // the first frame shows at once
 }
 
 void Animate::update(float t) {
@@ -32,7 +33,9 @@ void Animate::update(float t) {
     if (t >= 1) {
         index = count - 1;
     } else {
-        const long step = static_cast<long>(std::floor(std::max(0.0f, t) * static_cast<float>(count * loops)));
+        // The tolerance keeps float time sums (3 x 0.1 s of 0.3 s) on the right frame.
+        const double units = std::max(0.0, static_cast<double>(t)) * static_cast<double>(count * loops);
+        const long step = static_cast<long>(std::floor(units + 1e-4));
         index = step % count;
     }
     if (index == shown_) return;
