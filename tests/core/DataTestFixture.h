@@ -18,6 +18,7 @@
 #include "core/DrawingViews.h"
 #include "core/ModelManager.h"
 #include "core/ReportStore.h"
+#include "support/AutoreleasePoolDrain.h"
 #include "engine/FileUtils.h"
 #include "engine/Ref.h"
 #include "engine/SettingsStore.h"

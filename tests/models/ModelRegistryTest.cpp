@@ -4,6 +4,7 @@
 
 #include "core/ModelManager.h"
 #include "models/ModelRegistration.h"
+#include "support/AutoreleasePoolDrain.h"
 
 using btframework::ModelDelegate;
 using btframework::ModelManager;
