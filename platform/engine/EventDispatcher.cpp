@@ -128,26 +128,23 @@ void EventDispatcher::removeAllEventListeners() {
     nodeListeners_.clear();
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* node, bool paused, bool recursive) {
     if (!node) return;
     auto it = nodeListeners_.find(node);
     if (it != nodeListeners_.end()) {
-        for (EventListener* l : it->second) l->paused_ = true;
+        for (EventListener* l : it->second) l->paused_ = paused;
     }
     if (recursive) {
-        for (Node* child : node->getChildren()) pauseEventListenersForTarget(child, true);
+        for (Node* child : node->getChildren()) setPausedForTarget(child, paused, true);
     }
 }
 
+void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+    setPausedForTarget(node, true, recursive);
+}
+
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
-    if (!node) return;
-    auto it = nodeListeners_.find(node);
-    if (it != nodeListeners_.end()) {
-        for (EventListener* l : it->second) l->paused_ = false;
-    }
-    if (recursive) {
-        for (Node* child : node->getChildren()) resumeEventListenersForTarget(child, true);
-    }
+    setPausedForTarget(node, false, recursive);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int priority) {

@@ -91,6 +91,7 @@ public:
 private:
     void addListener(EventListener* listener);
     void unregister(EventListener* listener);
+    void setPausedForTarget(Node* node, bool paused, bool recursive);
     std::vector<EventListener*> sortedListeners(const std::string& listenerId);
     static bool isActive(const EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);

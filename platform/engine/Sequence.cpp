@@ -6,18 +6,10 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return createAutoreleased<Sequence>(actions);
 }
 
-Sequence::~Sequence() {
-    for (FiniteTimeAction* a : actions_) a->release();
-}
-
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (actions.empty()) return false;
-    for (FiniteTimeAction* a : actions)
-        if (!a) return false;
+    if (!takeActions(actions)) return false;
     float total = 0;
-    for (FiniteTimeAction* a : actions) {
-        a->retain();
-        actions_.push_back(a);
+    for (FiniteTimeAction* a : actions_) {
         total += a->getDuration();
         ends_.push_back(total);
     }

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "engine/ActionInterval.h"
+#include "engine/ActionGroup.h"
 
 namespace engine {
 
-class Sequence : public ActionInterval {
+class Sequence : public ActionGroup {
 public:
     template <typename... Actions>
     static Sequence* create(Actions*... actions) {
@@ -18,7 +18,6 @@ public:
     }
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     Sequence() = default;
-    ~Sequence() override;
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
     void startWithTarget(Node* target) override;
@@ -26,7 +25,6 @@ public:
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_; // retained
     std::vector<float> ends_;                // cumulative end times
     std::size_t next_ = 0;                   // first action not finished
     bool currentStarted_ = false;

@@ -6,18 +6,10 @@ namespace engine {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
 
-Spawn::~Spawn() {
-    for (FiniteTimeAction* a : actions_) a->release();
-}
-
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (actions.empty()) return false;
-    for (FiniteTimeAction* a : actions)
-        if (!a) return false;
+    if (!takeActions(actions)) return false;
     float longest = 0;
-    for (FiniteTimeAction* a : actions) {
-        a->retain();
-        actions_.push_back(a);
+    for (FiniteTimeAction* a : actions_) {
         longest = std::max(longest, a->getDuration());
     }
     return initWithDuration(longest);

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine/ActionInterval.h"
+#include "engine/ActionGroup.h"
 
 namespace engine {
 
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
 public:
     template <typename... Actions>
     static Spawn* create(Actions*... actions) {
@@ -16,7 +16,6 @@ public:
     }
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     Spawn() = default;
-    ~Spawn() override;
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
     void startWithTarget(Node* target) override;
@@ -24,7 +23,6 @@ public:
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_; // retained
     std::vector<bool> finished_;
     bool running_ = false;
 };
