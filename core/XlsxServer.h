@@ -2,8 +2,8 @@
 // The embedded HTTP server object that the application shell owns.
 //
 // Interim: this build has no HTTP server yet. Start() prepares nothing and
-// starts nothing (false), Stop() has nothing to stop (false); the object
-// remembers no state, so calling either at any time is harmless.
+// starts nothing (false), Stop() has nothing to stop (false), Ready() has no
+// web UI to copy (false); calling any of them at any time is harmless.
 
 class XlsxServer {
 public:
