@@ -6,9 +6,10 @@
 namespace engine::ui {
 
 namespace {
-// Pictures behind the title, both behind children the owner adds at z >= -0.
+// Pictures behind the title, both behind the children the owner adds (z >= 0).
 constexpr int kPictureZ = -2;
 constexpr int kTitleZ = -1;
+constexpr Color3B kGreyedColor{128, 128, 128};
 } // namespace
 
 Button* Button::create() { return createAutoreleased<Button>(); }
@@ -119,23 +120,27 @@ void Button::layoutChildren() {
         s->setPosition(Vec2(size.width / 2, size.height / 2));
     }
     if (title_) {
-        float ax = 0.5f, x = size.width / 2;
-        if (titleHAlignment_ == TextHAlignment::LEFT) ax = 0, x = 0;
-        if (titleHAlignment_ == TextHAlignment::RIGHT) ax = 1, x = size.width;
-        float ay = 0.5f, y = size.height / 2;
-        if (titleVAlignment_ == TextVAlignment::TOP) ay = 1, y = size.height;
-        if (titleVAlignment_ == TextVAlignment::BOTTOM) ay = 0, y = 0;
-        title_->setAnchorPoint(Vec2(ax, ay));
-        title_->setPosition(Vec2(x, y));
+        // The title's anchor goes to the same fraction of the button: centre,
+        // or the left / right (top / bottom) edge.
+        Vec2 anchor(0.5f, 0.5f);
+        if (titleHAlignment_ == TextHAlignment::LEFT) anchor.x = 0;
+        if (titleHAlignment_ == TextHAlignment::RIGHT) anchor.x = 1;
+        if (titleVAlignment_ == TextVAlignment::TOP) anchor.y = 1;
+        if (titleVAlignment_ == TextVAlignment::BOTTOM) anchor.y = 0;
+        title_->setAnchorPoint(anchor);
+        title_->setPosition(Vec2(anchor.x * size.width, anchor.y * size.height));
     }
     refreshPressState();
 }
 
 void Button::showPicture(Scale9Sprite* shown) {
+    // Without a disabled picture the normal one is greyed for the disabled look.
+    const bool greyed = !isBright() && !disabled_;
     if (!shown) shown = normal_;
     for (Scale9Sprite* s : {normal_, pressed_, disabled_}) {
         if (s) s->setVisible(s == shown);
     }
+    if (normal_) normal_->setColor(greyed ? kGreyedColor : Color3B::white());
 }
 
 void Button::onPressStateChangedToNormal() { showPicture(normal_); }

@@ -3,7 +3,8 @@
 // left out, a title-only button has none) and an optional title label.
 //
 // Look: highlighted shows the pressed picture, not bright (or disabled) the
-// disabled picture; a missing picture falls back to the normal one.
+// disabled picture; a missing picture falls back to the normal one, which is
+// greyed (tinted 128, 128, 128) for the disabled look.
 // Size: until setContentSize is called, the button is as big as its normal
 // picture, or as its title when it has no picture. After setContentSize the
 // size stays as set; the pictures are stretched to it (nine-sliced when

@@ -88,11 +88,14 @@ TEST_F(ButtonTest, DisabledOrHiddenButtonTakesNoTouchSoTheWidgetBehindGetsIt) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(behindEvents, (std::vector<Type>{Type::BEGAN, Type::ENDED}));
 
-    // A button without a disabled picture shows its normal one when disabled.
+    // A button without a disabled picture shows its normal one greyed.
     Button* plain = Button::create(picture("only.png", 20, 20));
     scene->addChild(plain);
     plain->setEnabled(false);
     EXPECT_TRUE(plain->getRendererNormal()->isVisible());
+    EXPECT_EQ(plain->getRendererNormal()->getColor(), engine::Color3B(128, 128, 128));
+    plain->setEnabled(true);
+    EXPECT_EQ(plain->getRendererNormal()->getColor(), engine::Color3B::white());
 
     b->setEnabled(true);
     Layout* hiddenParent = Layout::create();

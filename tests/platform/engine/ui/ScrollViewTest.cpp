@@ -165,6 +165,22 @@ TEST_F(ScrollViewTest, SubclassHandlersOnItsOwnListenerRunOnceAndPinchingStillWo
     EXPECT_NEAR(v->getZoomScale(), 1.5f, 1e-4);
 }
 
+TEST_F(ScrollViewTest, WithInertiaAFlickRunsOnAndComesToRest) {
+    CanvasView* v = makeView();
+    v->setInertiaScrollEnabled(true);
+    v->setContentOffset(Vec2(-200, -100));
+    // 20 units to the right over five frames of 1/60 s.
+    view->drag(view->designToScreen(Vec2(150, 150)), view->designToScreen(Vec2(170, 150)), 5, 1.0f / 60);
+    const float released = v->getContentOffset().x;
+    frames(180, 1.0f / 60);
+    const float rest = v->getContentOffset().x;
+    EXPECT_GT(rest, released + 10);
+    EXPECT_LE(rest, 0);
+    frames(60, 1.0f / 60);
+    EXPECT_FLOAT_EQ(v->getContentOffset().x, rest);
+    EXPECT_FLOAT_EQ(v->getContentOffset().y, -100);
+}
+
 TEST_F(ScrollViewTest, TouchesOffDoesNotScroll) {
     CanvasView* v = makeView();
     v->setContentOffset(Vec2(-100, -100));
