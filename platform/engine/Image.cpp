@@ -262,9 +262,18 @@ bool Image::saveToJPEG(const std::string& path, int quality) const {
     return encodeJPEG(bytes, quality) && writeBytes(path, bytes);
 }
 
+Image::Format Image::formatOfFileName(const std::string& path) {
+    if (endsWithNoCase(path, ".png")) return Format::PNG;
+    if (endsWithNoCase(path, ".jpg") || endsWithNoCase(path, ".jpeg")) return Format::JPG;
+    return Format::UNKNOWN;
+}
+
 bool Image::saveToFile(const std::string& path, bool isToRGB, int jpegQuality) const {
-    if (endsWithNoCase(path, ".png")) return saveToPNG(path, !isToRGB);
-    if (endsWithNoCase(path, ".jpg") || endsWithNoCase(path, ".jpeg")) return saveToJPEG(path, jpegQuality);
+    switch (formatOfFileName(path)) {
+    case Format::PNG: return saveToPNG(path, !isToRGB);
+    case Format::JPG: return saveToJPEG(path, jpegQuality);
+    case Format::UNKNOWN: break;
+    }
     return false;
 }
 

@@ -44,6 +44,8 @@ public:
     bool encodeJPEG(std::vector<unsigned char>& out, int quality) const;
 
     static Format detectFormat(const unsigned char* data, std::size_t size);
+    // By extension, any case: ".png" PNG, ".jpg" / ".jpeg" JPG, else UNKNOWN.
+    static Format formatOfFileName(const std::string& path);
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }

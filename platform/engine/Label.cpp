@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/CreateWith.h"
 #include "engine/FontCache.h"
 #include "engine/RenderContext.h"
 
@@ -34,11 +35,9 @@ Label* Label::create() { return createAutoreleased<Label>(); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = new (std::nothrow) Label();
-    if (label && label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment))
-        return static_cast<Label*>(label->autorelease());
-    delete label;
-    return nullptr;
+    return createWith<Label>([&](Label& l) {
+        return l.initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);
+    });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,

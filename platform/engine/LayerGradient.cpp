@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/CreateWith.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -15,10 +16,7 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
-    auto* layer = new (std::nothrow) LayerGradient();
-    if (layer && layer->initWithColor(start, end, vector)) return static_cast<LayerGradient*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return createWith<LayerGradient>([&](LayerGradient& l) { return l.initWithColor(start, end, vector); });
 }
 
 bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/CreateWith.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -15,25 +16,8 @@
 
 namespace engine {
 
-namespace {
-
-bool endsWithNoCase(const std::string& s, const std::string& suffix) {
-    if (s.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = s[s.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format) {
-    auto* rt = new (std::nothrow) RenderTexture();
-    if (rt && rt->initWithWidthAndHeight(width, height, format)) return static_cast<RenderTexture*>(rt->autorelease());
-    delete rt;
-    return nullptr;
+    return createWith<RenderTexture>([&](RenderTexture& rt) { return rt.initWithWidthAndHeight(width, height, format); });
 }
 
 RenderTexture::RenderTexture() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
@@ -117,7 +101,7 @@ Image* RenderTexture::newImage(bool flipImage) const {
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, const SaveCallback& callback) {
-    const bool jpeg = endsWithNoCase(fileName, ".jpg") || endsWithNoCase(fileName, ".jpeg");
+    const bool jpeg = Image::formatOfFileName(fileName) == Image::Format::JPG;
     return saveToFile(fileName, jpeg ? Image::Format::JPG : Image::Format::PNG, isRGBA, callback);
 }
 

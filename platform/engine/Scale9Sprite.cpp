@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/CreateWith.h"
 #include "engine/RenderContext.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
@@ -13,39 +14,27 @@
 
 namespace engine {
 
-namespace {
-
-template <typename F>
-Scale9Sprite* make(F initialise) {
-    auto* s = new (std::nothrow) Scale9Sprite();
-    if (s && initialise(s)) return static_cast<Scale9Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
-}
-
-} // namespace
-
-Scale9Sprite* Scale9Sprite::create() { return make([](Scale9Sprite* s) { return s->init(); }); }
+Scale9Sprite* Scale9Sprite::create() { return createAutoreleased<Scale9Sprite>(); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& filename) {
-    return make([&](Scale9Sprite* s) {
+    return createWith<Scale9Sprite>([&](Scale9Sprite& s) {
         Texture2D* t = TextureCache::getInstance().addImage(filename);
         if (!t) return false;
         Size size = t->getContentSize();
-        return s->initWithFile(filename, Rect(0, 0, size.width, size.height), Rect::zero());
+        return s.initWithFile(filename, Rect(0, 0, size.width, size.height), Rect::zero());
     });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& rect) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(filename, rect, Rect::zero()); });
+    return createWith<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithFile(filename, rect, Rect::zero()); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& rect, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(filename, rect, capInsets); });
+    return createWith<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithFile(filename, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return createWith<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithSpriteFrame(frame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {

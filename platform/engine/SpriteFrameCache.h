@@ -1,9 +1,9 @@
 #pragma once
 // Sprite frames shared by name.
 
-#include <map>
 #include <string>
 
+#include "engine/RefMap.h"
 #include "engine/SpriteFrame.h"
 
 namespace engine {
@@ -25,9 +25,9 @@ public:
 
 private:
     SpriteFrameCache() = default;
-    ~SpriteFrameCache();
+    ~SpriteFrameCache() = default;
 
-    std::map<std::string, SpriteFrame*> frames_;
+    RefMap<SpriteFrame> frames_;
 };
 
 } // namespace engine

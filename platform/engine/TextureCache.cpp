@@ -1,9 +1,7 @@
 #include "engine/TextureCache.h"
 
-#include <vector>
-
-#include "engine/Image.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 
 namespace engine {
 
@@ -12,83 +10,44 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+std::string TextureCache::resolveKey(const std::string& key) const {
+    if (textures_.find(key)) return key;
+    return FileUtils::getInstance()->fullPathForFilename(key);
+}
 
-std::map<std::string, Texture2D*>::const_iterator TextureCache::find(const std::string& key) const {
-    auto it = textures_.find(key);
-    if (it != textures_.end()) return it;
-    std::string full = FileUtils::getInstance()->fullPathForFilename(key);
-    return full.empty() ? textures_.end() : textures_.find(full);
+Texture2D* TextureCache::make(const Image& image, const std::string& key) {
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture || !texture->initWithImage(&image)) {
+        safeRelease(texture);
+        return nullptr;
+    }
+    textures_.insert(key, texture);
+    texture->release();  // the cache holds it
+    return texture;
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) return nullptr;
-    auto it = textures_.find(full);
-    if (it != textures_.end()) return it->second;
+    if (Texture2D* cached = textures_.find(full)) return cached;
     Image image;
     if (!image.initWithImageFile(full)) return nullptr;
-    auto* texture = new Texture2D();
-    if (!texture->initWithImage(&image)) {
-        texture->release();
-        return nullptr;
-    }
-    textures_[full] = texture;
-    return texture;
+    return make(image, full);
 }
 
 Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {
-    auto it = textures_.find(key);
-    if (it != textures_.end()) return it->second;
-    if (!image) return nullptr;
-    auto* texture = new Texture2D();
-    if (!texture->initWithImage(image)) {
-        texture->release();
-        return nullptr;
-    }
-    textures_[key] = texture;
-    return texture;
+    if (Texture2D* cached = textures_.find(key)) return cached;
+    return image ? make(*image, key) : nullptr;
 }
 
-Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
-    auto it = find(key);
-    return it == textures_.end() ? nullptr : it->second;
-}
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const { return textures_.find(resolveKey(key)); }
 
-void TextureCache::removeTextureForKey(const std::string& key) {
-    auto it = find(key);
-    if (it == textures_.end()) return;
-    Texture2D* texture = it->second;
-    textures_.erase(it);
-    texture->release();
-}
+void TextureCache::removeTextureForKey(const std::string& key) { textures_.erase(resolveKey(key)); }
 
-void TextureCache::removeTexture(Texture2D* texture) {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second == texture) {
-            it = textures_.erase(it);
-            texture->release();
-        } else {
-            ++it;
-        }
-    }
-}
+void TextureCache::removeTexture(Texture2D* texture) { textures_.eraseObject(texture); }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void TextureCache::removeUnusedTextures() { textures_.eraseUnused(); }
 
-void TextureCache::removeAllTextures() {
-    std::map<std::string, Texture2D*> old;
-    old.swap(textures_);
-    for (auto& entry : old) entry.second->release();
-}
+void TextureCache::removeAllTextures() { textures_.clear(); }
 
 } // namespace engine

@@ -2,9 +2,9 @@
 // Textures shared by key: a picture file is loaded once and kept until it is
 // removed or no longer used by anyone but the cache.
 
-#include <map>
 #include <string>
 
+#include "engine/RefMap.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -35,10 +35,12 @@ public:
 
 private:
     TextureCache() = default;
-    ~TextureCache();
-    std::map<std::string, Texture2D*>::const_iterator find(const std::string& key) const;
+    ~TextureCache() = default;
+    // The key as given, else the full path of a file name.
+    std::string resolveKey(const std::string& key) const;
+    Texture2D* make(const Image& image, const std::string& key);
 
-    std::map<std::string, Texture2D*> textures_;
+    RefMap<Texture2D> textures_;
 };
 
 } // namespace engine
