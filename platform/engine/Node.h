@@ -141,7 +141,7 @@ public:
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // The content rectangle transformed into the parent's space (axis-aligned bounds).
-    Rect getBoundingBox() const;
+    virtual Rect getBoundingBox() const;
 
     // --- Look -----------------------------------------------------------------
     virtual void setVisible(bool visible);

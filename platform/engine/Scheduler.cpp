@@ -45,10 +45,15 @@ void Scheduler::killTimer(Timer& timer) {
 
 void Scheduler::purgeDead() {
     if (!hasDead_ || updating_) return;
-    auto dead = [](const TimerPtr& t) { return t->dead; };
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), dead), timers_.end());
     hasDead_ = false;
+    // Destroying a callback may release objects that come back here: take the
+    // dead timers out first and let them go at the end.
+    std::vector<TimerPtr> dead;
+    for (auto* list : {&updates_, &timers_}) {
+        auto keep = std::stable_partition(list->begin(), list->end(), [](const TimerPtr& t) { return !t->dead; });
+        dead.insert(dead.end(), std::make_move_iterator(keep), std::make_move_iterator(list->end()));
+        list->erase(keep, list->end());
+    }
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
