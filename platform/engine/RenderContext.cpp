@@ -79,13 +79,23 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub ? sub : surface);
     cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, linear ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     // User space (y up) -> picture pixels (y down).
     const double sx = source.size.width / destination.size.width;
     const double sy = source.size.height / destination.size.height;
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx, 0, 0, -sy, ox - destination.origin.x * sx, oy + destination.getMaxY() * sy);
     cairo_pattern_set_matrix(pattern, &m);
+    // Bilinear sampling is fast and fine down to half size; a picture drawn
+    // smaller than that (a large photo as a thumbnail) is filtered properly.
+    cairo_filter_t filter = CAIRO_FILTER_NEAREST;
+    if (linear) {
+        cairo_matrix_t userToDevice;
+        cairo_get_matrix(cr_, &userToDevice);
+        const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
+        const double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
+        filter = pixelsPerDevice > 4 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+    }
+    cairo_pattern_set_filter(pattern, filter);
 
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);

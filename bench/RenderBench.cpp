@@ -1,0 +1,73 @@
+// Picking a phone picture: decoding a 6000 x 4000 JPEG and drawing it reduced
+// (long side 4093 px) into a render texture over a green layer.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/Image.h"
+#include "engine/LayerColor.h"
+#include "engine/Ref.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+const std::vector<unsigned char>& pictureJpeg() {
+    static std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
+                p[0] = static_cast<unsigned char>(x * 255 / kWidth);
+                p[1] = static_cast<unsigned char>(y * 255 / kHeight);
+                p[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
+                p[3] = 255;
+            }
+        engine::Image image;
+        image.initWithRawData(rgba.data(), kWidth, kHeight);
+        std::vector<unsigned char> out;
+        image.encodeJPEG(out, 90);
+        return out;
+    }();
+    return bytes;
+}
+
+void DecodeLargeJpeg(benchmark::State& state) {
+    const auto& bytes = pictureJpeg();
+    for (auto _ : state) {
+        engine::Image image;
+        benchmark::DoNotOptimize(image.initWithImageData(bytes.data(), bytes.size()));
+    }
+}
+BENCHMARK(DecodeLargeJpeg)->Unit(benchmark::kMillisecond);
+
+void DrawLargePictureReduced(benchmark::State& state) {
+    const auto& bytes = pictureJpeg();
+    engine::Image image;
+    image.initWithImageData(bytes.data(), bytes.size());
+    auto* texture = new engine::Texture2D();
+    texture->initWithImage(&image);
+    const float f = 4093.0f / kWidth;
+    for (auto _ : state) {
+        auto* target = engine::RenderTexture::create(int(kWidth * f), int(kHeight * f));
+        auto* layer = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), kWidth, kHeight);
+        layer->setIgnoreAnchorPointForPosition(false);
+        layer->setAnchorPoint(engine::Vec2(0, 0));
+        layer->setScale(f);
+        auto* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(engine::Vec2(0, 0));
+        layer->addChild(sprite);
+        target->beginWithClear(0, 0, 0, 0);
+        target->draw(layer);
+        target->end();
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    texture->release();
+}
+BENCHMARK(DrawLargePictureReduced)->Unit(benchmark::kMillisecond);
+
+} // namespace
