@@ -142,6 +142,25 @@ TEST_F(LabelTest, HorizontalAlignmentPlacesTextInBox) {
     }
 }
 
+TEST_F(LabelTest, VerticalAlignmentAndClampingKeepTextInBox) {
+    struct Case { TextVAlignment align; int inkRow; int emptyRow; };
+    for (const Case& c : {Case{TextVAlignment::TOP, 10, 70}, Case{TextVAlignment::BOTTOM, 70, 10}}) {
+        SCOPED_TRACE(int(c.align));
+        Label* label = Label::createWithTTF("█", kFont, 20, Size(40, 80), TextHAlignment::LEFT, c.align);
+        label->setAnchorPoint(Vec2(0, 0));
+        auto image = render(label, 40, 80);
+        EXPECT_GT(pixel(*image, 5, c.inkRow).a, 200);
+        EXPECT_EQ(pixel(*image, 5, c.emptyRow).a, 0);
+    }
+    for (Label::Overflow overflow : {Label::Overflow::NONE, Label::Overflow::CLAMP}) {
+        Label* label = make("much too long for the box", 20, Size(40, 30));
+        label->enableWrap(false);
+        label->setOverflow(overflow);
+        auto image = render(label, 200, 30);
+        EXPECT_EQ(hasInk(*image, 41, 200), overflow == Label::Overflow::NONE);
+    }
+}
+
 TEST_F(LabelTest, TextColourAndOutlineAreDrawn) {
     Label* label = make("█", 30);
     label->setTextColor(Color4B(255, 0, 0, 255));
@@ -158,6 +177,18 @@ TEST_F(LabelTest, TextColourAndOutlineAreDrawn) {
     for (int x = 0; x < outlined->getWidth(); ++x)
         if (pixel(*outlined, x, outlined->getHeight() / 2) == Color4B(0, 0, 255, 255)) blue = true;
     EXPECT_TRUE(blue);
+
+    // The shadow lies under the text, moved by its offset (y up).
+    Label* shadowed = make("█", 30);
+    shadowed->enableShadow(Color4B(0, 255, 0, 255), Size(6, -6));
+    auto withShadow = render(shadowed, 60, 60);
+    auto without = render(make("█", 30), 60, 60);
+    int greenOnly = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (pixel(*withShadow, x, y) == Color4B(0, 255, 0, 255) && pixel(*without, x, y).a == 0) ++greenOnly;
+    EXPECT_GT(greenOnly, 20);
+    EXPECT_EQ(pixel(*withShadow, 2, 2).a, 0);
 }
 
 TEST_F(LabelTest, UnknownFontGivesNullAndSystemFontMapsToFile) {

@@ -127,6 +127,21 @@ TEST_F(RenderSceneTest, GradientRunsFromStartColourAlongVector) {
     EXPECT_TRUE(near(pixel(*h, 9, 5), kBlue, 30));
 }
 
+TEST_F(RenderSceneTest, EachFrameRenderingKeepsLastFrame) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kGreen, 60, 100));
+    Director::getInstance()->runWithScene(scene);
+    Renderer::setRenderEachFrame(true);
+    Director::getInstance()->mainLoop(1.0f / 60);
+    Renderer::setRenderEachFrame(false);
+    cairo_surface_t* frame = Renderer::getLastFrame();
+    ASSERT_NE(frame, nullptr);
+    enginetest::ImagePtr image(Renderer::newImageOfSurface(frame));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 120);
+    EXPECT_EQ(pixel(*image, 60, 100), kGreen);
+}
+
 TEST_F(RenderSceneTest, CaptureWithoutSceneFails) {
     EXPECT_FALSE(Screenshot::capture(temp_.path() + "none.png"));
 }
