@@ -34,7 +34,9 @@ protected:
     {
         auto r = reg.call(kBle, name, sig, args);
         EXPECT_TRUE(r) << name;
-        return r.value_or(Value());
+        if (!r)
+            return Value();
+        return std::move(*r);
     }
     int status() { return call("getStatus", "()I").toInt(-9); }
     bool connect(const std::string& a) { return call("connect", "(Ljava/lang/String;)Z", {Value(a)}).toBool(); }

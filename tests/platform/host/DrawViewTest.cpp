@@ -54,7 +54,9 @@ protected:
     {
         auto r = reg.call(kDv, name, sig, args);
         EXPECT_TRUE(r) << name << " " << sig;
-        return r.value_or(Value());
+        if (!r)
+            return Value();
+        return std::move(*r);
     }
 
     TempDir dir;

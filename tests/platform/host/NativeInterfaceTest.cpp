@@ -41,7 +41,9 @@ protected:
     {
         auto r = reg.call(kNi, name, sig, args);
         EXPECT_TRUE(r) << name << " " << sig;
-        return r.value_or(Value());
+        if (!r)
+            return Value();
+        return std::move(*r);
     }
 
     void writeToFile(const std::string& text, const std::string& path)
