@@ -1,0 +1,99 @@
+#pragma once
+// Shared base of the meter, insulation-tester and earth-tester models
+// (OVKQ101RBT, OVKQ102RBT, RIRO103VU, OVKQ104BT, OVKQ105DLBT, OVKQ106BT,
+// OVKQ110BT). It holds what their records have in common; the pictures,
+// list cells, detail panels and measurement windows are built with
+// MeterViews, and drawing support comes from DrawingMeterModel.
+//
+// A record is one CSV text line (no quoting): the date and time of the moment
+// of conversion, the model's own fields, the host's location text
+// ("lat,lon", each "-" when unknown; "" when the host has no position, which
+// leaves the record one field short), two empty comments, the link's serial
+// number, then any trailing fields. Marker records hold "START" or "END";
+// an ordinary reading never holds either word.
+//
+// Typical converter, step by step:
+//     std::string payload;
+//     if (!takePayload(line, "RIRO103VU,", payload)) return "";
+//     ... decide from payload, build the model's fields ...
+//     return buildRecord(fields, device);           // fields without a trailing ","
+//
+// Conventions every helper keeps: nothing throws or logs; a missing field is
+// the empty text (field()); numbers are read from texts only for comparisons
+// (leadingNumber), and a text that is not a number reads as 0.
+
+#include <string>
+#include <vector>
+
+#include "models/ModelBase.h"
+
+class MeterModel : public ModelBase {
+public:
+    // "Ohm" as instruments spell it, and the sign that records write.
+    static constexpr const char* OHM_TEXT = "Ohm";
+    static constexpr const char* OMEGA = "Ω";
+
+    // --- Lines and records ------------------------------------------------------
+    // True when the line begins with the tag (its first occurrence is at index
+    // 0); payload is then the text after it.
+    static bool takePayload(const std::string& line, const std::string& tag, std::string& payload);
+    // "%d/%02d/%02d,%02d:%02d:%02d," of the current local time (engine clock).
+    static std::string dateTimePrefix();
+    // The host's current-location text, unchanged.
+    static std::string locationText();
+    // The serial text the link was created with ("" without a link).
+    static std::string serialOf(btframework::BTDevice* device);
+    // dateTimePrefix() + fields + "," + location + ",,," + serial. Trailing
+    // fields, each with its own leading ",", are appended by the caller.
+    static std::string buildRecord(const std::string& fields, btframework::BTDevice* device);
+    // The same with the location, comment and serial block right after the
+    // date and time: prefix + location + ",,," + serial + "," + fields.
+    static std::string buildRecordBlockFirst(const std::string& fields, btframework::BTDevice* device);
+    // The tag (e.g. "RIRO103VU,") in front of a non-empty record; "" stays "".
+    static std::string tagged(const std::string& tag, const std::string& record);
+
+    static bool holdsStart(const std::string& text);
+    static bool holdsEnd(const std::string& text);
+    static bool isMarker(const std::string& text) { return holdsStart(text) || holdsEnd(text); }
+
+    // --- Texts ------------------------------------------------------------------
+    // Cuts at every ","; empty pieces kept ("" gives one empty field).
+    static std::vector<std::string> splitFields(const std::string& record);
+    // Field i, or the empty text when the record is shorter.
+    static const std::string& field(const std::vector<std::string>& fields, std::size_t i);
+    // Without the record trim set (; blank tab VT CR LF " ') at either end.
+    static std::string trimmed(const std::string& text);
+    // The first occurrence of `from` replaced by `to` (unchanged when absent).
+    static std::string replaceFirst(const std::string& text, const std::string& from, const std::string& to);
+    // The first "Ohm" replaced by "Ω".
+    static std::string ohmToOmega(const std::string& text) { return replaceFirst(text, OHM_TEXT, OMEGA); }
+    static bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+    // Number of occurrences of the character.
+    static int countOf(const std::string& text, char c);
+
+    // The decimal number the text begins with (blanks before it skipped; sign,
+    // digits, one ".", an exponent): "12.5MΩ" 12.5, ">100" 0, "" 0, "abc" 0.
+    // Never infinite or not-a-number from a text such as "inf" or "nan".
+    static double leadingNumber(const std::string& text);
+    // The same, false (value untouched) when the text does not begin with one.
+    static bool readLeadingNumber(const std::string& text, double& value);
+    static float leadingFloat(const std::string& text) { return static_cast<float>(leadingNumber(text)); }
+
+    // The localised text of a key ("" when missing).
+    static std::string localized(const char* key);
+
+    // --- Column ids -------------------------------------------------------------
+    // getRecordColumnIndex for records whose block Latitude, Longitude,
+    // Comment1, Comment2, SerialNo starts at latitudeIndex: 10 -> 0, 20 -> 1,
+    // 30..70 -> latitudeIndex..latitudeIndex + 4; any other id -> -1.
+    static int recordColumnIndex(unsigned id, int latitudeIndex);
+
+    // --- Report text ------------------------------------------------------------
+    // Value and unit joined without a blank (withUnit) or the value alone; ""
+    // for a record of fewer than minFields fields.
+    static std::string reportTextOf(const std::string& record, std::size_t valueIndex, std::size_t unitIndex,
+                                    bool withUnit, std::size_t minFields = 5);
+
+protected:
+    MeterModel() = default;
+};

@@ -1,0 +1,264 @@
+#include "models/MeterViews.h"
+
+#include <algorithm>
+
+#include "core/LocalizedString.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterModel.h"
+
+using engine::Label;
+using engine::Size;
+using engine::Sprite;
+using engine::Vec2;
+using engine::ui::Button;
+using engine::ui::Layout;
+
+namespace {
+
+const engine::Color4B kWhite{255, 255, 255, 255};
+const engine::Color4B kBlack{0, 0, 0, 255};
+const engine::Color4B kShadow{0, 0, 0, 154};
+
+// Window labels: regular font, white, soft shadow, centred text.
+Label* windowLabel(const std::string& text, float size) {
+    auto* label = Label::createWithTTF(text, MeterViews::LIST_FONT, size, Size::zero(), engine::TextHAlignment::CENTER,
+                                       engine::TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setTextColor(kWhite);
+    label->enableShadow(kShadow, Size(1, -1), 2);
+    return label;
+}
+
+void setLabelText(engine::Node* parent, const char* name, const std::string& text) {
+    if (!parent) return;
+    if (auto* label = parent->getChildByNameAs<Label>(name)) label->setString(text);
+}
+
+void setMarkVisible(engine::Node* button, const char* name, bool visible) {
+    if (!button) return;
+    if (auto* mark = button->getChildByName(name)) mark->setVisible(visible);
+}
+
+} // namespace
+
+// --- Pictures -------------------------------------------------------------------
+
+Layout* MeterViews::createCanvas(const Size& size) {
+    auto* canvas = Layout::create();
+    if (canvas) canvas->setContentSize(size);
+    return canvas;
+}
+
+Sprite* MeterViews::addPicture(engine::Node* parent, const std::string& path, const Vec2& point, const Vec2& corner,
+                               int z) {
+    if (!parent) return nullptr;
+    auto* picture = Sprite::create(path);
+    if (!picture) return nullptr;
+    const Size size = picture->getContentSize();
+    picture->setPosition(point.x + (0.5f - corner.x) * size.width, point.y + (0.5f - corner.y) * size.height);
+    picture->setName(path);
+    parent->addChild(picture, z);
+    return picture;
+}
+
+float MeterViews::widthOf(const Sprite* picture) { return picture ? picture->getContentSize().width : 0.0f; }
+
+// --- Data-list cells --------------------------------------------------------------
+
+std::string MeterViews::locationCellText(const std::vector<std::string>& fields, std::size_t latitudeIndex) {
+    const bool with = fields.size() > latitudeIndex + 1 && fields[latitudeIndex] != "-" &&
+                      fields[latitudeIndex + 1] != "-";
+    return MeterModel::localized(with ? "datalist.with" : "datalist.without");
+}
+
+std::string MeterViews::cellText(const ListCellRule& rule, const std::vector<std::string>& fields) {
+    if (rule.kind == CellText::LOCATION) return locationCellText(fields, static_cast<std::size_t>(rule.first));
+    if (fields.size() < static_cast<std::size_t>(rule.needs)) return "";
+    const auto& first = MeterModel::field(fields, static_cast<std::size_t>(rule.first));
+    switch (rule.kind) {
+    case CellText::DATE_TIME: return MeterModel::field(fields, 0) + "\n" + MeterModel::field(fields, 1);
+    case CellText::FIELD: return first;
+    case CellText::FIELD_PAIR:
+        return first + (rule.text ? rule.text : "") + MeterModel::field(fields, static_cast<std::size_t>(rule.second));
+    case CellText::CAPTION_FIELD: return MeterModel::localized(rule.text) + "\n" + first;
+    case CellText::LOCATION: break;
+    }
+    return "";
+}
+
+engine::Node* MeterViews::createListCell(std::span<const ListCellRule> rules, const std::vector<std::string>& fields,
+                                         const btframework::DataListColInfo* column, const Size& cellSize) {
+    if (!column) return nullptr;
+    for (const auto& rule : rules)
+        if (rule.columnId == column->columnId)
+            return listLabel(cellText(rule, fields), column, cellSize, rule.fontSize, rule.wrap);
+    return nullptr;
+}
+
+Label* MeterViews::listLabel(const std::string& text, const btframework::DataListColInfo* column,
+                             const Size& cellSize, float fontSize, bool wrap) {
+    if (text.empty()) return nullptr;
+    const auto alignment = column ? column->alignment : engine::TextHAlignment::CENTER;
+    auto* label = Label::createWithTTF(text, LIST_FONT, fontSize, cellSize, alignment, engine::TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setTextColor(kWhite);
+    label->enableWrap(wrap);
+    label->setOverflow(Label::Overflow::SHRINK);
+    return label;
+}
+
+// --- Detail panel -----------------------------------------------------------------
+
+bool MeterViews::isPortrait() {
+    const Size visible = engine::Director::getInstance()->getVisibleSize();
+    return visible.width < visible.height;
+}
+
+Label* MeterViews::addDetailLabel(engine::Node* panel, const std::string& text, float size, const Vec2& corner,
+                                  const Vec2& position) {
+    if (!panel) return nullptr;
+    auto* label = Label::createWithTTF(text, DETAIL_FONT, size);
+    if (!label) return nullptr;
+    label->setTextColor(kBlack);
+    label->setAnchorPoint(corner);
+    label->setPosition(position);
+    panel->addChild(label);
+    return label;
+}
+
+Layout* MeterViews::createDetailPanel(const Size& panelSize, const std::string& caption, const std::string& value,
+                                      const std::string& unit, const DetailStyle& style) {
+    auto* panel = createCanvas(panelSize);
+    if (!panel) return nullptr;
+    const float w = panelSize.width, h = panelSize.height;
+    const bool portrait = isPortrait();
+    addDetailLabel(panel, caption, style.captionSize, LEFT_MIDDLE, Vec2(0, h / 2 + 65));
+    addDetailLabel(panel, value, portrait ? 88.0f : 60.0f, RIGHT_MIDDLE, Vec2(w - 77, portrait ? h / 2 : h / 2 - 8));
+    addDetailLabel(panel, unit, portrait ? style.unitSizePortrait : style.unitSizeLandscape, RIGHT_MIDDLE,
+                   Vec2(w - 5, h / 2 - 16));
+    return panel;
+}
+
+Layout* MeterViews::createDetailPanel(const Size& panelSize, const std::string& caption, const std::string& value,
+                                      const std::string& unit) {
+    return createDetailPanel(panelSize, caption, value, unit, DetailStyle{});
+}
+
+// --- Measurement window -------------------------------------------------------------
+
+void MeterViews::growToAtLeast(engine::Node* window, const Size& minimum) {
+    if (!window) return;
+    const Size now = window->getContentSize();
+    const Size grown(std::max(now.width, minimum.width), std::max(now.height, minimum.height));
+    if (grown != now) window->setContentSize(grown);
+}
+
+Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bare, const PaneStyle& style,
+                               const btframework::MeasWindowTapCallback& onTap) {
+    if (!window) return nullptr;
+    if (auto* pane = window->getChildByNameAs<Layout>(name)) return pane;
+
+    auto* pane = createCanvas(PANE_SIZE);
+    if (!pane) return nullptr;
+    const float h = PANE_SIZE.height;
+    pane->setPosition(Vec2::zero());
+
+    Label* caption = style.captionKey ? windowLabel(MeterModel::localized(style.captionKey), 16) : nullptr;
+    if (caption) {
+        caption->setPosition(32, h / 2 + caption->getContentSize().height / 2);
+        pane->addChild(caption);
+    }
+    if (auto* range = windowLabel("     ", 16)) {
+        const float y = caption ? h / 2 - range->getContentSize().height / 2 : h / 2;
+        range->setPosition(32, y);
+        range->setName("range");
+        pane->addChild(range);
+    }
+
+    if (auto* button = Button::create("plate_sel_0.png", "plate_sel_1.png")) {
+        const Size size(bare ? 96.0f : 128.0f, 48.0f);
+        button->setContentSize(size);
+        button->setPosition(64 + size.width / 2, size.height / 2);
+        button->setName("valueButton");
+        button->addTouchEventListener(onTap);
+        if (auto* value = windowLabel("      ", 20)) {
+            value->setPosition(size.width / 2, size.height / 2);
+            value->setName("value");
+            button->addChild(value);
+        }
+        auto addMark = [&](const char* file, const char* markName, bool upperLeft) {
+            auto* mark = Sprite::create(file);
+            if (!mark) return;
+            const Size m = mark->getContentSize();
+            if (upperLeft)
+                mark->setPosition(m.width / 3, size.height - m.height / 3);
+            else
+                mark->setPosition(size.width - m.width / 3, m.height / 3);
+            mark->setName(markName);
+            mark->setVisible(false);
+            button->addChild(mark);
+        };
+        if (style.minMaxMarks) {
+            addMark("label_max.png", "max", true);
+            addMark("label_min.png", "min", true);
+        }
+        addMark("label_auto.png", "auto", false);
+        pane->addChild(button);
+    }
+
+    if (bare) {
+        if (auto* unit = windowLabel("      ", 20)) {
+            unit->setPosition(176, h / 2);
+            unit->setName("unit");
+            pane->addChild(unit);
+        }
+    }
+
+    pane->setName(name);
+    window->addChild(pane);
+    const engine::Rect box = pane->getBoundingBox();
+    growToAtLeast(window, Size(box.getMaxX(), box.getMaxY()));
+    return pane;
+}
+
+void MeterViews::fillPane(Layout* pane, const std::string& range, const std::string& value, const std::string& unit,
+                          int hold, bool autoMark) {
+    if (!pane) return;
+    setLabelText(pane, "range", range);
+    setLabelText(pane, "unit", unit);
+    auto* button = pane->getChildByName("valueButton");
+    setLabelText(button, "value", value);
+    setMarkVisible(button, "max", hold == 2);
+    setMarkVisible(button, "min", hold == 1);
+    setMarkVisible(button, "auto", autoMark);
+}
+
+void MeterViews::showPanePair(Layout* window, const std::string& base, const PaneStyle& style,
+                              const btframework::MeasWindowTapCallback& onTap, const std::string& range,
+                              const std::string& value, const std::string& unit, bool withUnit, int hold,
+                              bool autoMark) {
+    auto* full = obtainPane(window, base + "0", false, style, onTap);
+    auto* bare = obtainPane(window, base + "1", true, style, onTap);
+    fillPane(full, range, value + unit, unit, hold, autoMark);
+    fillPane(bare, range, value, unit, hold, autoMark);
+    if (full) full->setVisible(withUnit);
+    if (bare) bare->setVisible(!withUnit);
+}
+
+void MeterViews::hidePanePair(Layout* window, const std::string& base) {
+    if (!window) return;
+    for (const char* digit : {"0", "1"})
+        if (auto* pane = window->getChildByName(base + digit)) pane->setVisible(false);
+}
+
+std::string MeterViews::paneValue(Layout* window, const std::string& paneName) {
+    if (!window) return "";
+    auto* pane = window->getChildByName(paneName);
+    auto* button = pane ? pane->getChildByName("valueButton") : nullptr;
+    auto* value = button ? button->getChildByNameAs<Label>("value") : nullptr;
+    return value ? value->getString() : "";
+}

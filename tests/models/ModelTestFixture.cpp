@@ -1,0 +1,61 @@
+#include "ModelTestFixture.h"
+
+#include "core/StringUtils.h"
+#include "engine/Image.h"
+#include "engine/RenderTexture.h"
+
+namespace modeltest {
+
+namespace {
+
+bool endsWithPng(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+void collectPictures(engine::Node* node, std::vector<std::string>& out) {
+    if (!node || !node->isVisible()) return;
+    if (endsWithPng(node->getName())) out.push_back(node->getName());
+    for (auto* child : node->getChildren()) collectPictures(child, out);
+}
+
+} // namespace
+
+std::vector<std::string> ModelTest::fields(const std::string& record) {
+    std::vector<std::string> out;
+    btframework::StringUtils::split(record, ",", out);
+    return out;
+}
+
+std::vector<std::string> ModelTest::shownPictures(engine::Node* root) {
+    std::vector<std::string> out;
+    collectPictures(root, out);
+    return out;
+}
+
+engine::Node* ModelTest::findByName(engine::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->getName() == name) return root;
+    for (auto* child : root->getChildren())
+        if (auto* found = findByName(child, name)) return found;
+    return nullptr;
+}
+
+bool ModelTest::writeScreenshot(engine::Node* node, const std::string& file) {
+    if (!node) return false;
+    const auto size = node->getContentSize();
+    auto* target = engine::RenderTexture::create(int(size.width + 0.5f), int(size.height + 0.5f));
+    if (!target) return false;
+    target->beginWithClear(0.08f, 0.08f, 0.08f, 1.0f);
+    target->draw(node);
+    target->end();
+    engine::Image* image = target->newImage();
+    if (!image) return false;
+    const std::string dir = METER_ASSET_DIR "/../artifacts";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const bool ok = image->saveToFile(dir + "/" + file);
+    image->release();
+    return ok;
+}
+
+} // namespace modeltest
