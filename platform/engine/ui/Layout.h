@@ -2,7 +2,7 @@
 // A plain widget container with a content size and an optional background
 // (none, one colour, or a two-colour gradient), used as rows, pages and the
 // inner container of scroll views. Children are placed by their own
-// positions (lower-left origin). Touch is off by default; switched on, the
+// positions (lower-left origin); anchor (0, 0). Touch is off by default; switched on, the
 // layout claims touches in its rectangle like any widget (and swallows them
 // unless told not to). Clipping is accepted and ignored: children may reach
 // past the content size and are drawn there.

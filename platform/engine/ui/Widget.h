@@ -22,6 +22,11 @@
 // - Swallowing (on by default) keeps a claimed touch from listeners behind
 //   the widget and from all-at-once listeners.
 // - Disabled (setEnabled(false)) widgets take no touch and look not bright.
+// - One touch at a time: a second finger on a widget that holds one goes on
+//   to whatever is behind it.
+// Widgets are anchored at their centre (Layout and the scroll views at their
+// lower-left corner). Touch is on for buttons, edit boxes and scroll views,
+// off for the rest.
 
 #include <functional>
 
