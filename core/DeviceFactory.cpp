@@ -1,26 +1,23 @@
-// Interim definitions, in place until the device link classes exist: no link
-// can be made yet, so every model's createDevice answers null (a transaction
-// then runs without a device). The device link replaces this file with
-// definitions that return BT10Device::create, BTZ1Device::create and
-// BT10SettingDevice::create with the same arguments.
+// The device link classes behind the models' createDevice.
 #include "core/DeviceFactory.h"
 
-#include "engine/Log.h"
+#include "core/BT10Device.h"
+#include "core/BT10SettingDevice.h"
+#include "core/BTZ1Device.h"
 
 namespace btframework {
 namespace DeviceFactory {
 
-namespace {
-BTDevice* unavailable(const char* kind) {
-    engine::log("DeviceFactory: no %s link available", kind);
-    return nullptr;
+BTDevice* createBT10Device(BTDeviceDelegate* delegate, std::string& serialNo, std::string& address) {
+    return BT10Device::create(delegate, serialNo, address);
 }
-} // namespace
 
-BTDevice* createBT10Device(BTDeviceDelegate*, std::string&, std::string&) { return unavailable("BT10Device"); }
-BTDevice* createBTZ1Device(BTDeviceDelegate*, std::string&, std::string&) { return unavailable("BTZ1Device"); }
-BTDevice* createBT10SettingDevice(BTDeviceDelegate*, std::string&, std::string&) {
-    return unavailable("BT10SettingDevice");
+BTDevice* createBTZ1Device(BTDeviceDelegate* delegate, std::string& serialNo, std::string& address) {
+    return BTZ1Device::create(delegate, serialNo, address);
+}
+
+BTDevice* createBT10SettingDevice(BTDeviceDelegate* delegate, std::string& serialNo, std::string& address) {
+    return BT10SettingDevice::create(delegate, serialNo, address);
 }
 
 } // namespace DeviceFactory
