@@ -1,0 +1,172 @@
+#include "core/AppShell.h"
+
+#include <algorithm>
+
+#include "core/LocalizedString.h"
+#include "core/NativeInterface.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Scene.h"
+
+float AppShell::dp = 0.0f;
+float AppShell::scale = 1.0f;
+int AppShell::language = -1;
+
+namespace {
+
+AppShell::SceneFactory& firstSceneFactory() {
+    static AppShell::SceneFactory factory;
+    return factory;
+}
+
+constexpr float UI_REFERENCE_DP = 320.0f;
+constexpr float MIN_VISIBLE_UNITS = 640.0f;
+constexpr float MIN_SCALE = 0.5f;
+constexpr float TABLET_DP = 600.0f;
+
+} // namespace
+
+const AppShell::ResourceSet& AppShell::resourceSetFor(float shorterSide) {
+    static const ResourceSet sets[] = {
+        {"hdpi", 480.0f}, {"xhdpi", 720.0f}, {"xxhdpi", 1080.0f}, {"xxxhdpi", 1440.0f}};
+    if (shorterSide < 720.0f) return sets[0];
+    if (shorterSide < 1080.0f) return sets[1];
+    if (shorterSide < 1440.0f) return sets[2];
+    return sets[3];
+}
+
+void AppShell::setFirstSceneFactory(SceneFactory factory) { firstSceneFactory() = std::move(factory); }
+
+AppShell::AppShell() = default;
+
+AppShell::~AppShell() {
+    post("applicationExit");
+    engine::AudioEngine::getInstance()->end();
+    server.Stop();
+}
+
+void AppShell::post(const char* eventName) {
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(eventName);
+}
+
+void AppShell::setDesignResolutionFor(float width, float height) {
+    auto* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    if (width < height) {
+        view->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, engine::ResolutionPolicy::NO_BORDER);
+    } else {
+        view->setDesignResolutionSize(DESIGN_HEIGHT, DESIGN_WIDTH, engine::ResolutionPolicy::NO_BORDER);
+    }
+}
+
+void AppShell::initGLContextAttrs() {
+    engine::GLContextAttrs attrs;
+    attrs.red = attrs.green = attrs.blue = attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    attrs.multisamplingCount = 0;
+    engine::Application::setGLContextAttrs(attrs);
+}
+
+bool AppShell::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = engine::GLView::create("OVK-BT");
+        director->setOpenGLView(view);
+    }
+    server.Start();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+
+    const engine::Size frame = view->getFrameSize();
+    setDesignResolutionFor(frame.width, frame.height);
+
+    const float shorter = std::min(frame.width, frame.height);
+    const ResourceSet& set = resourceSetFor(shorter);
+    director->setContentScaleFactor(set.size / DESIGN_WIDTH);
+    engine::FileUtils::getInstance()->setSearchPaths({set.folder});
+
+    float base = 160.0f;
+    if (getTargetPlatform() == engine::Platform::IPHONE) base = 163.0f;
+    if (getTargetPlatform() == engine::Platform::IPAD) base = 132.0f;
+    const int dpi = director->getScreenDpi();
+    dp = dpi > 0 ? shorter / (static_cast<float>(dpi) / base) : shorter;
+
+    float s = dp > 0 ? UI_REFERENCE_DP / dp : 1.0f;
+    const engine::Size visible = director->getVisibleSize();
+    const float v = std::min(visible.width, visible.height);
+    if (v / s < MIN_VISIBLE_UNITS) s = v / MIN_VISIBLE_UNITS;
+    if (s < MIN_SCALE) s = MIN_SCALE;
+    scale = s;
+
+    language = static_cast<int>(getCurrentLanguage());
+    btframework::LocalizedString::init();
+
+    engine::Scene* first = firstSceneFactory() ? firstSceneFactory()() : nullptr;
+    if (!first) first = engine::Scene::create();
+    director->runWithScene(first);
+
+    active = true;
+    return true;
+}
+
+void AppShell::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    active = false;
+    server.Stop();
+    auto* audio = engine::AudioEngine::getInstance();
+    audio->pauseBackgroundMusic();
+    audio->pauseAllEffects();
+    post("applicationDidEnterBackground");
+}
+
+void AppShell::applicationWillEnterForeground() {
+    server.Start();
+    engine::Director::getInstance()->startAnimation();
+    active = true;
+    applicationScreenSizeChanged(lastWidth, lastHeight);
+    post("applicationWillEnterForeground");
+    const int now = static_cast<int>(getCurrentLanguage());
+    if (now != language) {
+        post("applicationOnSurfaceChanged");
+        language = now;
+    }
+    auto* audio = engine::AudioEngine::getInstance();
+    audio->resumeBackgroundMusic();
+    audio->resumeAllEffects();
+}
+
+void AppShell::applicationScreenSizeChanged(int width, int height) {
+    if (width < 1 || height < 1) return;
+    lastWidth = width;
+    lastHeight = height;
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!active || !view) return;
+    const engine::Size frame = view->getFrameSize();
+    if (frame.width == static_cast<float>(width) && frame.height == static_cast<float>(height)) return;
+    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    setDesignResolutionFor(static_cast<float>(width), static_cast<float>(height));
+    post("applicationOnSurfaceChanged");
+}
+
+float AppShell::getDeviceTypeScale() { return scale; }
+
+bool AppShell::isTablet() { return dp >= TABLET_DP; }
+
+void AppShell::lockRotation(btframework::LockRotation rotation) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    btframework::NativeInterface::lockRotation(rotation);
+    const engine::Size frame = view->getFrameSize();
+    const bool turn = (rotation == btframework::LOCK_PORTRAIT && frame.height < frame.width) ||
+                      (rotation == btframework::LOCK_LANDSCAPE && frame.width < frame.height);
+    if (!turn) return;
+    view->setFrameSize(frame.height, frame.width);
+    setDesignResolutionFor(frame.height, frame.width);
+}
+
+void AppShell::unlockRotation() { btframework::NativeInterface::unlockRotation(); }
