@@ -1,0 +1,93 @@
+#include "widgets/MessageBox.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "widgets/DialogKit.h"
+
+namespace btframework {
+
+namespace {
+
+struct ButtonKey {
+    MessageBoxResult result;
+    const char* key;
+};
+
+constexpr ButtonKey kOk{MessageBoxResultOK, "msgbox.ok"};
+constexpr ButtonKey kCancel{MessageBoxResultCancel, "msgbox.cancel"};
+constexpr ButtonKey kAbort{MessageBoxResultAbort, "msgbox.abort"};
+constexpr ButtonKey kRetry{MessageBoxResultRetry, "msgbox.retry"};
+constexpr ButtonKey kIgnore{MessageBoxResultIgnore, "msgbox.ignore"};
+constexpr ButtonKey kYes{MessageBoxResultYes, "msgbox.yes"};
+constexpr ButtonKey kNo{MessageBoxResultNo, "msgbox.no"};
+
+std::vector<ButtonKey> buttonsOf(uint32_t flags) {
+    switch (flags & 0xF) {
+    case MessageBox::OK: return {kOk};
+    case MessageBox::OK_CANCEL: return {kOk, kCancel};
+    case MessageBox::ABORT_RETRY_IGNORE: return {kAbort, kRetry, kIgnore};
+    case MessageBox::YES_NO_CANCEL: return {kYes, kNo, kCancel};
+    case MessageBox::YES_NO: return {kYes, kNo};
+    case MessageBox::RETRY_CANCEL: return {kRetry, kCancel};
+    default: return {};
+    }
+}
+
+} // namespace
+
+MessageBox* MessageBox::create(std::string message, std::string title, uint32_t flags,
+                               MessageBoxDelegate* delegate) {
+    return engine::createAutoreleased<MessageBox>(message, title, flags, delegate);
+}
+
+bool MessageBox::init(const std::string& message, const std::string& title, uint32_t flags,
+                      MessageBoxDelegate* receiver) {
+    const float s = DialogKit::scale();
+    if (!ModalLayer::init(STANDARD_COLOUR)) return false;
+    delegate = receiver;
+
+    engine::Label* text = engine::Label::createWithTTF(message, DialogKit::BODY_FONT, 20 * s);
+    const engine::Size m = text ? text->getContentSize() : engine::Size();
+    engine::Label* heading =
+        title.empty() ? nullptr : DialogKit::createTitle(title, s, engine::Color4B(127, 143, 164, 255));
+    const float titleHeight = heading ? heading->getContentSize().height : 0;
+
+    const float width = std::max(m.width, 320 * s) + 8 * s;
+    float height = m.height + DialogKit::BUTTON_ROW_HEIGHT * s + 8;
+    if (heading) height += titleHeight + 4 * s;
+    engine::Layer* panel = DialogKit::createPanel(engine::Size(width, height));
+
+    float top = 4 * s;
+    if (heading) {
+        DialogKit::placeTitle(panel, heading, s);
+        top = 4 * s + titleHeight + 4 * s;
+    }
+    if (text) {
+        text->setPosition(width / 2, height - (top + m.height / 2));
+        panel->addChild(text, 1);
+    }
+    createButtons(flags, panel, s);
+    DialogKit::present(this, panel);
+    return true;
+}
+
+void MessageBox::createButtons(uint32_t flags, engine::Layer* panel, float s) {
+    std::vector<DialogKit::ButtonSpec> row;
+    for (const ButtonKey& b : buttonsOf(flags)) row.push_back({DialogKit::text(b.key), b.result});
+    DialogKit::addButtonRow(panel, row, DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s,
+                            [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+                                touchButtonCallback(sender, type);
+                            });
+}
+
+void MessageBox::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    if (!DialogKit::isRelease(type)) return;
+    const auto result = static_cast<MessageBoxResult>(DialogKit::tagOf(sender));
+    if (delegate && !delegate->MessageBoxClosing(this, result)) return;
+    close();
+}
+
+} // namespace btframework

@@ -1,0 +1,112 @@
+#include "widgets/ModalBusy.h"
+
+#include <vector>
+
+#include "engine/Animate.h"
+#include "engine/Animation.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/RepeatForever.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/ui/Button.h"
+#include "widgets/DialogKit.h"
+
+namespace btframework {
+
+namespace {
+constexpr const char* kProgressName = "progress";
+constexpr const char* kWayOutKey = "busy.wayout";
+constexpr int kSpinnerFrames = 12;
+constexpr float kSpinnerCell = 32;
+constexpr float kSpinnerFrameTime = 0.1f;
+} // namespace
+
+ModalBusy* ModalBusy::create() { return engine::createAutoreleased<ModalBusy>(); }
+
+bool ModalBusy::init() {
+    const float s = DialogKit::scale();
+    if (!ModalLayer::init(DialogKit::DARK_COLOUR)) return false;
+
+    std::vector<engine::Ref*> frames;
+    for (int k = 0; k < kSpinnerFrames; ++k) {
+        engine::SpriteFrame* frame = engine::SpriteFrame::create(
+            "waiting.png", engine::Rect(0, kSpinnerCell * static_cast<float>(k), kSpinnerCell, kSpinnerCell));
+        if (frame) frames.push_back(frame);
+    }
+    engine::Sprite* spinner = engine::Sprite::create();
+    spinner->setScale(s);
+    if (!frames.empty()) {
+        spinner->runAction(engine::RepeatForever::create(
+            engine::Animate::create(engine::Animation::create(frames, kSpinnerFrameTime))));
+    }
+    spinner->setPosition(DialogKit::visibleCentre());
+    addChild(spinner);
+
+    armWayOut();
+    return true;
+}
+
+void ModalBusy::setProgress(int32_t percent) {
+    if (percent < 0) {
+        removeChildByName(kProgressName, true);
+        return;
+    }
+    const float s = DialogKit::scale();
+    const engine::Rect area = DialogKit::visibleArea();
+    auto* bar = dynamic_cast<engine::Sprite*>(getChildByName(kProgressName));
+    if (!bar) {
+        bar = engine::Sprite::create();
+        bar->setTextureRect(engine::Rect(0, 0, area.size.width, 20 * s));
+        bar->setColor(engine::Color3B::white());
+        bar->setPosition(area.origin.x + area.size.width / 2, area.origin.y + 10 * s);
+        addChild(bar, 1, kProgressName);
+    }
+    const float width = area.size.width * static_cast<float>(percent) / 100.0f;
+    engine::log("progress %d%%:%f", percent, width);
+    bar->setContentSize(engine::Size(width, 16 * s));
+    bar->setPosition(area.origin.x + width / 2, area.origin.y + 8 * s);
+    if (!givenUp) armWayOut();
+}
+
+void ModalBusy::setWayOut(float delaySeconds, std::function<void()> callback) {
+    wayOutDelay = delaySeconds > 0 ? delaySeconds : 0;
+    onGiveUp = std::move(callback);
+    if (!givenUp) armWayOut();
+}
+
+void ModalBusy::armWayOut() {
+    removeChildByName(WAY_OUT_NAME, true);
+    unschedule(kWayOutKey);
+    scheduleOnce([this](float) { showWayOut(); }, wayOutDelay, kWayOutKey);
+}
+
+void ModalBusy::showWayOut() {
+    if (givenUp || getChildByName(WAY_OUT_NAME)) return;
+    const float s = DialogKit::scale();
+    engine::ui::Button* button = DialogKit::createButton(
+        DialogKit::text("msgbox.cancel"), 0, s,
+        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); });
+    const engine::Vec2 centre = DialogKit::visibleCentre();
+    button->setPosition(centre.x, centre.y - 64 * s);
+    addChild(button, 2, WAY_OUT_NAME);
+}
+
+void ModalBusy::touchButtonCallback(engine::Ref*, engine::ui::Widget::TouchEventType type) {
+    if (DialogKit::isRelease(type)) giveUp();
+}
+
+void ModalBusy::giveUp() {
+    if (givenUp) return;
+    givenUp = true;
+    unschedule(kWayOutKey);
+    setVisible(false);
+    setName("");
+    getEventDispatcher()->removeEventListenersForTarget(this);
+    // The callback may remove this layer; keep it until the frame ends.
+    retain();
+    autorelease();
+    if (onGiveUp) onGiveUp();
+}
+
+} // namespace btframework

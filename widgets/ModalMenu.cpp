@@ -1,0 +1,105 @@
+#include "widgets/ModalMenu.h"
+
+#include <algorithm>
+
+#include "engine/FadeIn.h"
+#include "engine/Label.h"
+#include "engine/LayerGradient.h"
+#include "engine/ui/Button.h"
+#include "widgets/DialogKit.h"
+
+namespace btframework {
+
+namespace {
+constexpr float kMenuScale = 1.5f;  // of the UI scale
+constexpr float kRowSize = 32;      // times the menu scale
+constexpr float kFadeTime = 0.5f;
+
+} // namespace
+
+ModalMenu* ModalMenu::create(ModalMenuDelegate* delegate) {
+    return engine::createAutoreleased<ModalMenu>(delegate);
+}
+
+bool ModalMenu::init(ModalMenuDelegate* receiver) {
+    const float m = kMenuScale * DialogKit::scale();
+    if (!ModalLayer::init(DialogKit::DARK_COLOUR)) return false;
+    delegate = receiver;
+    const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        touchButtonCallback(sender, type);
+    };
+    const engine::Rect area = DialogKit::visibleArea();
+    const float top = area.getMaxY();
+
+    gradient = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
+                                             engine::Vec2(1, 0));
+    gradient->setCascadeOpacityEnabled(true);
+    addChild(gradient);
+
+    // Anything outside the entries reports 0.
+    const engine::Size whole = gradient->getContentSize();
+    engine::ui::Button* background = DialogKit::createBackdrop(whole, 0, handler);
+    background->setPosition(whole.width / 2, whole.height / 2);
+    gradient->addChild(background);
+
+    engine::Label* title = engine::Label::createWithTTF(DialogKit::text("modalmenu.title"), DialogKit::TITLE_FONT,
+                                                        24 * m);
+    if (title) {
+        title->setTextColor(engine::Color4B(128, 128, 128, 255));
+        const engine::Size t = title->getContentSize();
+        title->setPosition(area.getMaxX() - t.width / 2, top - 4 - t.height / 2);
+        gradient->addChild(title);
+    }
+
+    closeButton = DialogKit::createTitleButton(DialogKit::text("modalmenu.close"), DialogKit::TITLE_FONT, 22 * m, 0, handler);
+    const engine::Size c = closeButton->getContentSize();
+    closeButton->setPosition(area.getMaxX() - 4 - c.width / 2, area.origin.y + 4 + c.height / 2);
+    gradient->addChild(closeButton);
+    nextRowTop = 2 * c.height + 4;
+
+    gradient->setOpacity(0);
+    gradient->runAction(engine::FadeIn::create(kFadeTime));
+    return true;
+}
+
+void ModalMenu::addMenuItem(const std::string& picture, const std::string& text, int tag) {
+    const float m = kMenuScale * DialogKit::scale();
+    const float row = kRowSize * m;
+    const engine::Rect area = DialogKit::visibleArea();
+    const float right = area.getMaxX();
+    const float centreY = area.getMaxY() - nextRowTop - row / 2;
+    const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        touchButtonCallback(sender, type);
+    };
+
+    engine::ui::Button* icon = engine::ui::Button::create(picture);
+    const float width = icon->getContentSize().width;
+    icon->setScale(width > kRowSize ? row / width : m);
+    icon->setCascadeOpacityEnabled(true);
+    icon->setTag(tag);
+    icon->addTouchEventListener(handler);
+    icon->setPosition(right - row / 2, centreY);
+    gradient->addChild(icon);
+
+    engine::ui::Button* label = DialogKit::createTitleButton(text, DialogKit::BODY_FONT, 20 * m, tag, handler);
+    const engine::Size t = label->getContentSize();
+    label->setPosition(right - row - t.width / 2, centreY);
+    gradient->addChild(label);
+
+    nextRowTop += std::max(row, t.height) + 4;
+    placeCloseButton(area.getMaxY());
+}
+
+void ModalMenu::placeCloseButton(float top) {
+    const engine::Rect area = DialogKit::visibleArea();
+    const engine::Size c = closeButton->getContentSize();
+    closeButton->setPosition(area.getMaxX() - 4 - c.width / 2, top - (nextRowTop + 4 + c.height) - c.height / 2);
+}
+
+void ModalMenu::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    if (!DialogKit::isRelease(type)) return;
+    if (delegate && !delegate->ModalMenuClosing(this, DialogKit::tagOf(sender))) return;
+    close();
+}
+
+} // namespace btframework

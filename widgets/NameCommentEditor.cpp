@@ -1,0 +1,44 @@
+#include "widgets/NameCommentEditor.h"
+
+#include "widgets/DialogKit.h"
+#include "widgets/TextFilter.h"
+
+namespace btframework {
+
+bool NameCommentEditor::initForm(const Keys& keys, const std::string& proposedName,
+                                 const std::string& proposedComment) {
+    if (!ModalLayer::init(STANDARD_COLOUR)) return false;
+    name = proposedName;
+    comment = proposedComment;
+    const DialogKit::Form form = DialogKit::buildForm(
+        this, DialogKit::text(keys.title),
+        {{proposedName, DialogKit::text(keys.name), TextFilter::NAME_BOX_TAG},
+         {proposedComment, DialogKit::text(keys.comment), TextFilter::COMMENT_BOX_TAG}},
+        {{DialogKit::text(keys.accept), 1}, {DialogKit::text("msgbox.cancel"), 2}}, this,
+        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); },
+        [this] { commentBox->openKeyboard(); });
+    nameBox = form.boxes[0];
+    commentBox = form.boxes[1];
+    return true;
+}
+
+void NameCommentEditor::editBoxEditingDidBegin(engine::ui::EditBox*) {}
+
+void NameCommentEditor::editBoxEditingDidEnd(engine::ui::EditBox* box) {
+    TextFilter::applyNameOrComment(box, box->getText());
+}
+
+void NameCommentEditor::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
+    TextFilter::applyNameOrComment(box, text);
+}
+
+void NameCommentEditor::editBoxReturn(engine::ui::EditBox*) {}
+
+void NameCommentEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    if (!DialogKit::isRelease(type)) return;
+    name = TextFilter::reported(nameBox->getText(), TextFilter::FILE_NAME);
+    comment = TextFilter::reported(commentBox->getText(), TextFilter::COMMENT);
+    if (report(DialogKit::tagOf(sender))) close();
+}
+
+} // namespace btframework

@@ -1,0 +1,35 @@
+#include "widgets/TextFilter.h"
+
+#include <cstring>
+
+#include "core/StringUtils.h"
+#include "engine/ui/EditBox.h"
+
+namespace btframework {
+
+std::string TextFilter::remove(const std::string& text, const char* characters) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\0' || !std::strchr(characters, c)) out.push_back(c);
+    }
+    return out;
+}
+
+bool TextFilter::apply(engine::ui::EditBox* box, const std::string& text, const char* characters) {
+    if (!box || text.find_first_of(characters) == std::string::npos) return false;
+    box->setText(remove(text, characters));
+    return true;
+}
+
+bool TextFilter::applyNameOrComment(engine::ui::EditBox* box, const std::string& text) {
+    return box && apply(box, text, forNameOrCommentBox(box->getTag()));
+}
+
+std::string TextFilter::trim(const std::string& text) { return StringUtils::trim(text, StringUtils::TRIM_CHARS); }
+
+std::string TextFilter::reported(const std::string& text, const char* characters) {
+    return trim(remove(text, characters));
+}
+
+} // namespace btframework
