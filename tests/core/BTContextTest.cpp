@@ -8,6 +8,8 @@
 #include "core/BTContext.h"
 #include "core/CommonUtils.h"
 #include "core/ContextTestSupport.h"
+#include "core/DrawingDocument.h"
+#include "engine/EventDispatcher.h"
 
 using namespace btframework;
 
@@ -39,6 +41,46 @@ public:
 
     bool linked = true;
     int polls = 0;
+};
+
+// A drawing of pictures with the given box counts; the active view and box
+// are set by the test.
+class FakeDrawing : public DrawingDocument {
+public:
+    std::vector<int> getMeasBoxCounts() override { return boxes; }
+    const DataListColInfo* getDrawingDataListColInfo() override { return nullptr; }
+    engine::Node* createDrawingDataListContent(const std::vector<std::string>&, const DataListColInfo*,
+                                               const engine::Size&) override {
+        return nullptr;
+    }
+    float getDrawingDataListHeight(const std::vector<std::string>&, float height) override { return height * 2; }
+    engine::Node* createDrawingDisplay(const std::string&, std::vector<drawing::DrawingFileItem*>,
+                                       const engine::Size&, std::string, bool, float) override {
+        return nullptr;
+    }
+    int getActDrawingDisplayViewTag() override { return tag; }
+    int getActMeasAreaTag() override { return box; }
+    bool setMeasValue(std::string&, int index) override {
+        measNo = box;
+        csvNo = index;
+        return box + 1 < boxes[static_cast<size_t>(tag / VIEW_TAG_STEP - 1)];
+    }
+    bool getCollaboData(int& m, int& c) override {
+        m = measNo;
+        c = csvNo;
+        return measNo >= 0;
+    }
+    bool setFileRecordNumber(const std::string&, int picture, int entry, int recordNo) override {
+        fileWrites.push_back({picture, entry, recordNo});
+        return true;
+    }
+
+    std::vector<int> boxes;
+    int tag = 200;
+    int box = 0;
+    int measNo = -1;
+    int csvNo = -1;
+    std::vector<std::vector<int>> fileWrites;
 };
 
 class BTContextTest : public contexttest::ContextFixture {
@@ -222,6 +264,65 @@ TEST_F(BTContextTest, BuzzerAndVisibleColumnsAreRememberedPerModel) {
     EXPECT_TRUE(context->getHeaderVisible("datalist.value"));
     EXPECT_FALSE(context->getHeaderVisible("datalist.serialno"));
     EXPECT_EQ(context->loadHeaderVisible(), (std::vector<std::string>{"datalist.datetime", "datalist.value", ""}));
+}
+
+TEST_F(BTContextTest, DisplayBuilderWithBlinkOnlyForTheModelsThatShowIt) {
+    for (const char* id : {"Q105", "Q111"}) {
+        SCOPED_TRACE(id);
+        begin(id);
+        context->blink = false;
+        context->createDisplay(1.0f);
+        EXPECT_EQ(contexttest::model(id)->display, std::string(id) == "Q111" ? "blink off" : "plain");
+        context->endTransaction();
+    }
+    contexttest::model("Q105")->display.clear();
+    EXPECT_EQ(context->createDisplay(1.0f), nullptr);  // no model outside a transaction
+    EXPECT_TRUE(contexttest::model("Q105")->display.empty());
+}
+
+TEST_F(BTContextTest, DrawingModeFillsBoxesAppendingOrReplacingRecords) {
+    FakeDrawing drawing;
+    drawing.boxes = {2, 3};
+    DrawingDocument::setInstance(&drawing);
+    int saves = 0;
+    engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "EVENT_SAVE_DATA", [&](engine::EventCustom*) { ++saves; });
+    std::string id = "drawing", name = "OVKQ105DLBT", file = "d.csv", r = root();
+    BTData* data = BTData::create(id, name, file, r);
+    context->setDeviceNoCheck(true);
+    ASSERT_TRUE(context->beginTransaction(data, -4));
+    EXPECT_FLOAT_EQ(context->getDataListHeight({}, 10.0f), 20.0f);  // the drawing answers
+
+    const struct {
+        int tag, box;
+        const char* record;
+        std::vector<std::string> records;
+        bool autoSave;
+    } fills[] = {
+        {200, 0, "a", {"a"}, true},             // index 0 = record count: appended
+        {200, 1, "b", {"a", "b"}, false},       // the view's last box stops automatic saving
+        {200, 0, "c", {"c", "b"}, true},        // an earlier box: replaced
+        {400, 1, "d", {"c", "b", "d"}, true},   // index 2 + 1 past the records: appended
+        {600, 0, "e", {"c", "b", "d"}, true},   // no such view: nothing saved
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.record);
+        drawing.tag = f.tag;
+        drawing.box = f.box;
+        context->latest = f.record;
+        context->autoSave = true;
+        context->saveDrawingData();
+        EXPECT_EQ(*data->getRepogitory(), f.records);
+        EXPECT_EQ(context->autoSave, f.autoSave);
+    }
+    EXPECT_EQ(saves, 4);
+    EXPECT_EQ(context->rowTag, 400 + 3);
+    EXPECT_EQ(drawing.fileWrites.back(), (std::vector<int>{1, 1, 3}));
+
+    context->latest = "-";
+    context->saveDrawingData();
+    EXPECT_FALSE(context->autoSave);
+    DrawingDocument::setInstance(nullptr);
 }
 
 TEST_F(BTContextTest, ModelNameIsTheKeyBeforeTheFirstDash) {

@@ -46,6 +46,14 @@ public:
                       : btframework::DeviceFactory::createBTZ1Device(this, serial, address);
     }
     bool isAutoHold() override { return autoHold; }
+    engine::Node* createDisplay(const std::string&, bool, float) override {
+        display = "plain";
+        return nullptr;
+    }
+    engine::Node* createDisplay(const std::string&, bool, bool withBlink, float) override {
+        display = withBlink ? "blink on" : "blink off";
+        return nullptr;
+    }
     bool checkBuzzer(const std::string& record) override { return record.find("BEEP") != std::string::npos; }
     const btframework::DataListColInfo* getDataListColInfo() override {
         static const btframework::DataListColInfo columns[] = {
@@ -58,6 +66,7 @@ public:
 
     bool length = true;
     bool autoHold = true;
+    std::string display;  // which display builder the context called last
     std::function<btframework::BTDevice*(TestModel*, std::string&, std::string&)> makeDevice;
 };
 
