@@ -1,4 +1,274 @@
+// Digital multimeter Q101.
+//
+// Line format (one CR LF line per reading):
+//     OVKQ101RBT,<function>,<mode>,<range>,<sign>,<value>,<unit>
+//   item 1 function  "ACmV", "DCmV", "ACV", "DCV", "OHM", "ACA", "DCA"
+//   item 2 mode      "" or the function's modes: "SENSOR" (millivolts),
+//                    "Duty", "Hz" (volts, amperes), "CAP", "DIODE", "CONT" (OHM)
+//   item 3 range     any text: the record says "AUTO"
+//   item 4 sign      "+" or "-"
+//   item 5 value     the display's characters, blanks included (" 5.00", "OL")
+//   item 6 unit      "V", "mV", "A", "mA", "Hz", "kHz", "%", and under OHM
+//                    "ohm", "kohm", "Mohm", "nF", "uF" (written "Ω", "kΩ", "μF")
+//   A line holding "START" or "END" anywhere repeats the last reading line as a
+//   marker record.
+//
+// Record: Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,
+// Mode,Range,Value,Unit (markers add a 13th field "START" or "END"). The value
+// stays empty until two lines in a row have the same function and mode.
+
 #include "models/OVKQ101RBT.h"
+
+#include "engine/Label.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+
+using btframework::DataListColInfo;
+using engine::Vec2;
+
+namespace {
+
+// Record fields.
+constexpr int kLatitudeField = 2;
+constexpr std::size_t kFunctionField = 7;
+constexpr std::size_t kModeField = 8;
+constexpr std::size_t kValueField = 10;
+constexpr std::size_t kUnitField = 11;
+
+// Line items.
+constexpr std::size_t kItemFunction = 1;
+constexpr std::size_t kItemMode = 2;
+constexpr std::size_t kItemSign = 4;
+constexpr std::size_t kItemValue = 5;
+constexpr std::size_t kItemUnit = 6;
+
+// Functions in the order they are tested against item 1.
+struct Function {
+    const char* code;
+    const char* written;
+    const char* modes[3];
+    bool plusShown;
+};
+
+constexpr Function kFunctions[] = {
+    {"ACmV", "ACmV", {"SENSOR"}, false},
+    {"DCmV", "DCmV", {"SENSOR"}, true},
+    {"ACV", "ACV", {"Duty", "Hz"}, false},
+    {"DCV", "DCV", {"Duty", "Hz"}, true},
+    {"OHM", "Ω", {"CAP", "DIODE", "CONT"}, false},
+    {"ACA", "ACA", {"Duty", "Hz"}, false},
+    {"DCA", "DCA", {"Duty", "Hz"}, true},
+};
+
+const Function* functionOf(const std::string& code) {
+    for (const auto& f : kFunctions)
+        if (code == f.code) return &f;
+    return nullptr;
+}
+
+bool knowsMode(const Function& f, const std::string& mode) {
+    for (const char* m : f.modes)
+        if (m && mode == m) return true;
+    return false;
+}
+
+// A row of a table keyed by Function and Mode; a null mode matches any mode.
+// The first row that matches wins.
+template <typename Row>
+const Row* lookUp(const Row* begin, const Row* end, const std::string& function, const std::string& mode) {
+    for (const Row* row = begin; row != end; ++row)
+        if (function == row->function && (!row->mode || mode == row->mode)) return row;
+    return nullptr;
+}
+
+// --- List cells ---
+
+// Function cell text: the caption key's text (or the Function itself), then a
+// literal tail, then the tail key's text.
+struct FunctionCell {
+    const char* function;
+    const char* mode;
+    const char* headKey;
+    const char* tail;
+    const char* tailKey;
+    bool wrap;
+};
+
+constexpr FunctionCell kFunctionCells[] = {
+    {"ACV", "Hz", nullptr, "\n", "Q101r.hz", true},
+    {"ACA", "Hz", nullptr, "\n", "Q101r.hz", true},
+    {"ACV", "Duty", nullptr, "\nDUTY", nullptr, true},
+    {"ACA", "Duty", nullptr, "\nDUTY", nullptr, true},
+    {"ACV", nullptr, nullptr, "\nRMS", nullptr, true},
+    {"ACA", nullptr, nullptr, "\nRMS", nullptr, true},
+    {"DCV", nullptr, nullptr, "", nullptr, false},
+    {"DCA", nullptr, nullptr, "", nullptr, false},
+    {"ACmV", "SENSOR", "Q101r.ac.sens", "\nRMS", nullptr, true},
+    {"ACmV", nullptr, nullptr, "\nRMS", nullptr, true},
+    {"DCmV", "SENSOR", "Q101r.dc.sens", "", nullptr, false},
+    {"DCmV", nullptr, nullptr, "", nullptr, false},
+    {"Ω", "CONT", "Q101r.cont", "", nullptr, false},
+    {"Ω", "DIODE", "Q101r.diode", "", nullptr, false},
+    {"Ω", "CAP", "Q101r.cap", "", nullptr, false},
+    {"Ω", nullptr, "Q101r.ohm", "", nullptr, false},
+};
+
+const DataListColInfo kColumns[] = {
+    {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, 10, true},
+    {"datalist.function", 0.8f, engine::TextHAlignment::CENTER, 20, true},
+    {"datalist.value", 1.4f, engine::TextHAlignment::CENTER, 30, true},
+    {"datalist.location", 0.8f, engine::TextHAlignment::CENTER, 40, true},
+    {"datalist.comment1", 1.0f, engine::TextHAlignment::LEFT, 50, true},
+    {"datalist.comment2", 1.0f, engine::TextHAlignment::LEFT, 60, true},
+    {"datalist.serialno", 0.8f, engine::TextHAlignment::CENTER, 70, false},
+    {nullptr, 0.0f, engine::TextHAlignment::LEFT, 0, false},
+};
+
+using Cell = MeterViews::ListCellRule;
+using Text = MeterViews::CellText;
+const Cell kCells[] = {
+    {10, Text::DATE_TIME, 0, -1, nullptr, 2, 14, false},
+    {30, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
+    {40, Text::LOCATION, kLatitudeField, -1, nullptr, 4, 16, false},
+    {50, Text::FIELD, 4, -1, nullptr, 5, 16, true},
+    {60, Text::FIELD, 5, -1, nullptr, 6, 16, true},
+    {70, Text::FIELD, 6, -1, nullptr, 7, 16, false},
+};
+constexpr int kFunctionColumn = 20;
+constexpr std::size_t kFunctionCellNeeds = 9;
+
+// --- LCD ---
+
+constexpr float W = 431.0f;
+constexpr float H = 303.0f;
+constexpr float kDigitTop = H - 117.333f;
+constexpr float kCellLeft[4] = {49.333f, 130.667f, 212.0f, 293.333f};
+// Decimal point after p digits: at the left edge of the cell of the digit before it.
+constexpr float kPointLeft[4] = {0.0f, 49.333f, 130.667f, 212.0f};
+constexpr Vec2 kUnitCorner{320.0f, 0.0f};
+
+enum Annunciator : unsigned { AC = 1, AUTO = 2, DC = 4, SENSOR = 8 };
+
+struct Lcd {
+    const char* function;
+    const char* mode;
+    unsigned annunciators;
+    const char* icon;
+};
+
+constexpr Lcd kLcd[] = {
+    {"ACV", "Duty", 0, nullptr},
+    {"ACA", "Duty", 0, nullptr},
+    {"ACV", "Hz", AUTO, nullptr},
+    {"ACA", "Hz", AUTO, nullptr},
+    {"ACV", nullptr, AC | AUTO, nullptr},
+    {"ACA", nullptr, AC | AUTO, nullptr},
+    {"DCV", nullptr, AUTO | DC, nullptr},
+    {"DCA", nullptr, AUTO | DC, nullptr},
+    {"ACmV", "SENSOR", AC | AUTO | SENSOR, nullptr},
+    {"ACmV", nullptr, AC, nullptr},
+    {"DCmV", "SENSOR", AUTO | DC | SENSOR, nullptr},
+    {"DCmV", nullptr, DC, nullptr},
+    {"Ω", "DIODE", 0, "Q101R/icon_diode.png"},
+    {"Ω", "CONT", 0, "Q101R/icon_buzzer.png"},
+    {"Ω", nullptr, AUTO, nullptr},
+};
+
+constexpr struct {
+    Annunciator bit;
+    const char* picture;
+} kAnnunciators[] = {
+    {AC, "Q101R/header_ac.png"},
+    {AUTO, "Q101R/header_auto.png"},
+    {DC, "Q101R/header_dc.png"},
+    {SENSOR, "Q101R/header_sensor.png"},
+};
+
+// Unit pictures, tested in this order (each a part of the Unit text).
+constexpr struct {
+    const char* unit;
+    const char* picture;
+} kUnits[] = {
+    {"kHz", "Q101R/unit_khz.png"}, {"kΩ", "Q101R/unit_kohm.png"}, {"Hz", "Q101R/unit_hz.png"},
+    {"mA", "Q101R/unit_ma.png"},   {"A", "Q101R/unit_a.png"},     {"MΩ", "Q101R/unit_mohm.png"},
+    {"mV", "Q101R/unit_mv.png"},   {"nF", "Q101R/unit_nf.png"},   {"Ω", "Q101R/unit_ohm.png"},
+    {"%", "Q101R/unit_percent.png"}, {"μF", "Q101R/unit_uf.png"}, {"V", "Q101R/unit_v.png"},
+};
+
+std::string digitPicture(char c) {
+    if (c >= '0' && c <= '9') return std::string("Q101R/seg_") + c + ".png";
+    if (c == 'O') return "Q101R/seg_0.png";
+    if (c == 'L') return "Q101R/seg_l.png";
+    return "";
+}
+
+void addSevenSegment(engine::Node* canvas, std::string text) {
+    const auto point = text.find('.');
+    if (point != std::string::npos) {
+        const std::string after = text.substr(point + 1);
+        text.resize(point);
+        if (point <= 3) {
+            MeterViews::addPicture(canvas, "Q101R/seg_dec.png", Vec2(kPointLeft[point], kDigitTop),
+                                   MeterViews::LEFT_TOP);
+            text += after;
+        }
+    }
+    for (std::size_t i = 0; i < text.size() && i < 4; ++i) {
+        const std::string picture = digitPicture(text[i]);
+        if (!picture.empty())
+            MeterViews::addPicture(canvas, picture, Vec2(kCellLeft[i], kDigitTop), MeterViews::LEFT_TOP);
+    }
+}
+
+// --- Detail texts ---
+
+struct DetailText {
+    const char* function;
+    const char* mode;
+    const char* text;
+};
+
+constexpr DetailText kFunctionNames[] = {
+    {"ACV", "Duty", "DUTY - 交流電圧測定"},
+    {"ACV", "Hz", "周波数 - 交流電圧測定"},
+    {"ACV", nullptr, "交流電圧(ACV) / RMS"},
+    {"DCV", nullptr, "直流電圧(DCV)"},
+    {"ACmV", "SENSOR", "ACクランプセンサ / RMS"},
+    {"ACmV", nullptr, "交流電圧(ACmV) / RMS"},
+    {"DCmV", "SENSOR", "DCクランプセンサ"},
+    {"DCmV", nullptr, "直流電圧(DCmV)"},
+    {"Ω", "CONT", "導通"},
+    {"Ω", "DIODE", "ダイオード"},
+    {"Ω", "CAP", "容量"},
+    {"Ω", nullptr, "抵抗"},
+    {"ACA", "Hz", "周波数 - 交流電流測定"},
+    {"ACA", "Duty", "DUTY - 交流電流測定"},
+    {"ACA", nullptr, "交流電流(ACA) / RMS"},
+    {"DCA", nullptr, "直流電流(DCA)"},
+};
+
+constexpr DetailText kRangeTexts[] = {
+    {"ACV", "Duty", ""},
+    {"ACV", "Hz", "オートレンジ\n(99.99/999.9/9.999k/99.99kHz)"},
+    {"ACV", nullptr, "オートレンジ\n(6/60/600V)"},
+    {"DCV", nullptr, "オートレンジ\n(6/60/600V)"},
+    {"ACmV", "SENSOR", "オートレンジ\n(60/200A)"},
+    {"DCmV", "SENSOR", "オートレンジ\n(60/200A)"},
+    {"Ω", "CONT", ""},
+    {"Ω", "DIODE", ""},
+    {"Ω", "CAP", ""},
+    {"Ω", nullptr, "オートレンジ\n(600/6k/60k/600k/6M/40MΩ)"},
+    {"ACA", "Hz", "オートレンジ\n(99.99/999.9/9.999kHz)"},
+    {"ACA", "Duty", ""},
+    {"ACA", nullptr, "オートレンジ\n(6/10A)"},
+};
+
+template <std::size_t N>
+const DetailText* lookUpText(const DetailText (&table)[N], const std::string& function, const std::string& mode) {
+    return lookUp(table, table + N, function, mode);
+}
+
+} // namespace
 
 bool OVKQ101RBT::init() {
     return setIdentity("Q101", "OVKQ101RBT",
@@ -7,4 +277,131 @@ bool OVKQ101RBT::init() {
 
 btframework::BTDevice* OVKQ101RBT::createDevice(std::string& serialNo, std::string& address) {
     return createBTZ1Link(serialNo, address);
+}
+
+// --- Lines -------------------------------------------------------------------------
+
+std::string OVKQ101RBT::insertValueSign(const std::string& sign, const std::string& value, bool plusShown) {
+    if (value.find_first_of("123456789") == std::string::npos) return value;
+    if (!plusShown && sign == "+") return value;
+    const auto at = value.find_first_not_of(' ');
+    if (at == std::string::npos) return value;
+    return value.substr(0, at) + sign + value.substr(at);
+}
+
+std::string OVKQ101RBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, TAG, payload)) return "";
+    const bool marker = isMarker(line);
+    if (marker && lastLine.empty()) return "";
+    const auto items = splitFields(marker ? lastLine : line);
+    const std::string& function = field(items, kItemFunction);
+    const std::string& mode = field(items, kItemMode);
+
+    std::string body = ",,,,";
+    if (const Function* f = functionOf(function)) {
+        const bool settled = function == lastFunction && mode == lastMode;
+        std::string unit = field(items, kItemUnit);
+        if (std::string(f->written) == OMEGA) unit = replaceFirst(replaceFirst(unit, "ohm", OMEGA), "u", "μ");
+        body = std::string(f->written) + "," + (knowsMode(*f, mode) ? mode : "") + "," +
+               (items.size() >= 4 ? "AUTO" : "") + "," +
+               (items.size() >= 6 && settled
+                    ? insertValueSign(field(items, kItemSign), field(items, kItemValue), f->plusShown)
+                    : "") +
+               "," + (items.size() >= 7 ? unit : "");
+    }
+    std::string record = buildRecordBlockFirst(body, device);
+    if (marker)
+        record += holdsStart(line) ? ",START" : ",END";
+    else
+        lastLine = line;
+    lastFunction = function;
+    lastMode = mode;
+    return record;
+}
+
+// --- Lists ---------------------------------------------------------------------------
+
+const DataListColInfo* OVKQ101RBT::getDataListColInfo() { return kColumns; }
+
+std::string OVKQ101RBT::functionCellText(const std::string& function, const std::string& mode, bool& wrap) {
+    const auto* row = lookUp(std::begin(kFunctionCells), std::end(kFunctionCells), function, mode);
+    wrap = row && row->wrap;
+    if (!row) return "";
+    return (row->headKey ? localized(row->headKey) : function) + row->tail +
+           (row->tailKey ? localized(row->tailKey) : "");
+}
+
+engine::Node* OVKQ101RBT::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
+                                                const engine::Size& cellSize) {
+    if (column && column->columnId == kFunctionColumn) {
+        if (fields.size() < kFunctionCellNeeds) return nullptr;
+        bool wrap = false;
+        const std::string text = functionCellText(fields[kFunctionField], fields[kModeField], wrap);
+        return MeterViews::listLabel(text, column, cellSize, 16, wrap);
+    }
+    return MeterViews::createListCell(kCells, fields, column, cellSize);
+}
+
+int OVKQ101RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, kLatitudeField); }
+
+// --- LCD -------------------------------------------------------------------------------
+
+engine::Node* OVKQ101RBT::createDisplay(const std::string& record, bool, float) {
+    auto* canvas = MeterViews::createCanvas(engine::Size(W, H));
+    if (!canvas) return nullptr;
+    const auto fields = splitFields(record);
+    if (fields.size() <= kModeField) return canvas;
+    const auto* lcd = lookUp(std::begin(kLcd), std::end(kLcd), fields[kFunctionField], field(fields, kModeField));
+    if (!lcd) return canvas;
+    for (const auto& a : kAnnunciators)
+        if (lcd->annunciators & a.bit) MeterViews::addPicture(canvas, a.picture, Vec2(0, H), MeterViews::LEFT_TOP);
+    if (lcd->icon) MeterViews::addPicture(canvas, lcd->icon, Vec2(0, 0), MeterViews::LEFT_BOTTOM);
+
+    if (fields.size() <= kUnitField) return canvas;
+    std::string value = fields[kValueField];
+    const std::string& unit = fields[kUnitField];
+    if (const auto minus = value.find('-'); minus != std::string::npos) {
+        value.erase(minus, 1);
+        MeterViews::addPicture(canvas, "Q101R/icon_minus.png", Vec2(0, 0), MeterViews::LEFT_BOTTOM);
+    }
+    if (const auto plus = value.find('+'); plus != std::string::npos) value.erase(plus, 1);
+    addSevenSegment(canvas, value);
+    for (const auto& u : kUnits) {
+        if (contains(unit, u.unit)) {
+            MeterViews::addPicture(canvas, u.picture, kUnitCorner, MeterViews::LEFT_BOTTOM);
+            break;
+        }
+    }
+    return canvas;
+}
+
+// --- Detail ------------------------------------------------------------------------------
+
+std::string OVKQ101RBT::createMeasDetailFunctionName(const std::string& function, const std::string& mode) {
+    const auto* row = lookUpText(kFunctionNames, function, mode);
+    return row ? row->text : function;
+}
+
+std::string OVKQ101RBT::createMeasDetailRangeText(const std::string& function, const std::string& mode) {
+    const auto* row = lookUpText(kRangeTexts, function, mode);
+    return row ? row->text : "";
+}
+
+engine::Node* OVKQ101RBT::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
+    const std::string& function = field(fields, kFunctionField);
+    const std::string& mode = field(fields, kModeField);
+    auto* panel = MeterViews::createDetailPanel(panelSize, createMeasDetailFunctionName(function, mode),
+                                                field(fields, kValueField), field(fields, kUnitField),
+                                                MeterViews::DetailStyle{24, 48, 32});
+    const std::string range = createMeasDetailRangeText(function, mode);
+    if (panel && !range.empty()) {
+        auto* label = MeterViews::addDetailLabel(panel, range, 18, MeterViews::RIGHT_MIDDLE,
+                                                 Vec2(panelSize.width - 8, panelSize.height / 2 - 65));
+        if (label) {
+            label->setHorizontalAlignment(engine::TextHAlignment::RIGHT);
+            label->enableWrap(true);
+        }
+    }
+    return panel;
 }

@@ -1,12 +1,44 @@
 #pragma once
-// Instrument model Q101; its link speaks the short framed protocol.
+// Digital multimeter Q101 (AC/DC volts, millivolts with a clamp sensor,
+// resistance with continuity, diode and capacitance, AC/DC amperes, with
+// frequency and duty modes). Its record puts the location, comment and serial
+// block right after the date and time; a reading's value is written only once
+// the function and mode were the same on two lines in a row; "START" and
+// "END" repeat the last reading. It offers interval logging and has no
+// drawing support, measurement window or report text. Its link speaks the
+// short framed protocol.
 
-#include "models/ModelBase.h"
+#include "models/MeterModel.h"
 
-class OVKQ101RBT : public ModelBase {
+class OVKQ101RBT : public MeterModel {
 public:
+    static constexpr const char* TAG = "OVKQ101RBT,";
+
     static OVKQ101RBT* create() { return createModel<OVKQ101RBT>(); }
     bool init();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
+    engine::Node* createDisplay(const std::string& record, bool newMeasurement, float dt) override;
+    const btframework::DataListColInfo* getDataListColInfo() override;
+    engine::Node* createDataListContent(const std::vector<std::string>& fields,
+                                        const btframework::DataListColInfo* column,
+                                        const engine::Size& cellSize) override;
+    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
+    int getRecordColumnIndex(unsigned fieldId) override;
+    bool canLogging() override { return true; }
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    // The sign put before the first non-blank character of the value, only
+    // when the value holds a digit 1-9, and "+" only when plusShown.
+    static std::string insertValueSign(const std::string& sign, const std::string& value, bool plusShown);
+    // The detail panel's fixed function name and auto-range steps.
+    static std::string createMeasDetailFunctionName(const std::string& function, const std::string& mode);
+    static std::string createMeasDetailRangeText(const std::string& function, const std::string& mode);
+    // The list's function cell text ("" for a function outside the table) and whether it wraps.
+    static std::string functionCellText(const std::string& function, const std::string& mode, bool& wrap);
+
+private:
+    std::string lastLine;
+    std::string lastFunction;
+    std::string lastMode;
 };

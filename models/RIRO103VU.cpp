@@ -1,10 +1,371 @@
+// Insulation tester Q103.
+//
+// Line format (one CR LF line per reading, after the link's framing):
+//     RIRO103VU,<range>,<value>,<unit>
+//   range  the test voltage: "125V", "250V", "500V" or "1000V"
+//   value  digits and "."; a leading ">" marks a reading beyond the range
+//          (">209.9" full scale at 125-500 V, ">2099" at 1000 V)
+//   unit   "MOhm" or "GOhm" (the first "Ohm" is written "Ω" in the record)
+//   RIRO103VU,START / RIRO103VU,END   a measurement begins / ends
+//
+// Record: Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo
+// (markers: Date,Time,START,,Latitude,... one field fewer than a reading).
+// Drawing record: "RIRO103VU," followed by the record.
+
 #include "models/RIRO103VU.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/ClippingNode.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+
+using btframework::DataListColInfo;
+using engine::Vec2;
+
+namespace {
+
+constexpr float W = 1024.0f;
+constexpr float H = 480.0f;
+
+// Per test voltage: its range text, limit code and ceiling (MΩ), display
+// picture, the full-scale text that keeps its ">", and the needle's offset
+// (decades below 1 MΩ at the zero end of the scale).
+struct TestVoltage {
+    const char* range;
+    int code;
+    double ceiling;
+    const char* picture;
+    const char* fullScale;
+    double needleOffset;
+};
+
+constexpr TestVoltage kTestVoltages[RIRO103VU::TEST_VOLTAGES] = {
+    {"125V", 130, 209.95, "Q103/125v.png", ">209.9", 1.507519},
+    {"250V", 140, 209.95, "Q103/250v.png", ">209.9", 1.507519},
+    {"500V", 150, 209.95, "Q103/500v.png", ">209.9", 1.507519},
+    {"1000V", 160, 2099.05, "Q103/1000v.png", ">2099", 0.507519},
+};
+
+const TestVoltage* testVoltageOf(const std::string& trimmedRange) {
+    for (const auto& tv : kTestVoltages)
+        if (trimmedRange == tv.range) return &tv;
+    return nullptr;
+}
+
+// Degrees per decade of the megohm scale.
+constexpr double kDegreesPerDecade = 21.7931764;
+
+// Readout: pictures hang from this line, starting at this x.
+constexpr float kSegmentTop = H - 396.0f;
+constexpr float kSegmentLeft = 398.0f;
+constexpr float kUnknownAdvance = 57.0f;
+
+const DataListColInfo kColumns[] = {
+    {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, 10, true},
+    {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, 20, true},
+    {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, 30, true},
+    {"datalist.location", 0.8f, engine::TextHAlignment::CENTER, 40, true},
+    {"datalist.comment1", 1.0f, engine::TextHAlignment::LEFT, 50, true},
+    {"datalist.comment2", 1.0f, engine::TextHAlignment::LEFT, 60, true},
+    {"datalist.serialno", 0.8f, engine::TextHAlignment::CENTER, 70, false},
+    {nullptr, 0.0f, engine::TextHAlignment::LEFT, 0, false},
+};
+
+using Cell = MeterViews::ListCellRule;
+using Text = MeterViews::CellText;
+
+// Record fields: 2 Range, 3 Value, 4 Unit, 5 Latitude ... 9 SerialNo.
+constexpr int kLatitudeField = 5;
+const Cell kCells[] = {
+    {10, Text::DATE_TIME, 0, -1, nullptr, 2, 14, false},
+    {20, Text::CAPTION_FIELD, 2, -1, "function.insu", 3, 16, false},
+    {30, Text::FIELD_PAIR, 3, 4, " ", 5, 16, false},
+    {40, Text::LOCATION, kLatitudeField, -1, nullptr, 7, 16, false},
+    {50, Text::FIELD, 7, -1, nullptr, 8, 16, true},
+    {60, Text::FIELD, 8, -1, nullptr, 9, 16, true},
+    {70, Text::FIELD, 9, -1, nullptr, 10, 16, false},
+};
+// Drawing record fields are one further on.
+const Cell kDrawingCells[] = {
+    {20, Text::CAPTION_FIELD, 3, -1, "function.insu", 4, 16, true},
+};
+
+const MeterViews::PaneStyle kPaneStyle{"function.insu", true};
+
+// The text the readout shows: ">" dropped except from the full-scale texts.
+std::string displayTextOf(const std::vector<std::string>& fields) {
+    if (fields.size() < 4) return "";
+    const std::string& value = fields[3];
+    if (!MeterModel::contains(value, ">")) return value;
+    const auto* tv = testVoltageOf(MeterModel::trimmed(fields[2]));
+    if (tv && value == tv->fullScale) return value;
+    return value.substr(1);
+}
+
+// Seven-segment readout from x = kSegmentLeft, then the MΩ sign.
+void addReadout(engine::Node* canvas, const std::string& text) {
+    float x = kSegmentLeft;
+    if (text.empty()) {
+        for (int i = 0; i < 4; ++i)
+            x += MeterViews::widthOf(MeterViews::addPicture(canvas, "Q103/seg_bar.png", Vec2(x, kSegmentTop),
+                                                            MeterViews::LEFT_TOP));
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 0 && c == '>') {
+            MeterViews::addPicture(canvas, "Q103/seg_gt.png", Vec2(kSegmentLeft, kSegmentTop), MeterViews::RIGHT_TOP);
+        } else if (c >= '0' && c <= '9') {
+            const std::string path = std::string("Q103/seg_") + c + ".png";
+            x += MeterViews::widthOf(MeterViews::addPicture(canvas, path, Vec2(x, kSegmentTop), MeterViews::LEFT_TOP));
+        } else if (c == '.') {
+            MeterViews::addPicture(canvas, "Q103/seg_p.png", Vec2(x, kSegmentTop), MeterViews::RIGHT_TOP);
+        } else {
+            x += kUnknownAdvance;
+        }
+    }
+    MeterViews::addPicture(canvas, "Q103/seg_mohm.png", Vec2(x, kSegmentTop), MeterViews::LEFT_TOP);
+}
+
+void addNeedle(engine::Node* canvas, double angle) {
+    auto* mask = engine::Sprite::create("Q103/scale_p_mask.png");
+    auto* needle = engine::Sprite::create("Q103/scale_p.png");
+    if (!mask || !needle) return;
+    mask->setPosition(W / 2, H - mask->getContentSize().height / 2);
+    auto* clip = engine::ClippingNode::create(mask);
+    if (!clip) return;
+    clip->setInverted(false);
+    clip->setAlphaThreshold(0.0f);
+    needle->setAnchorPoint(Vec2(0.5f, 0.0f));
+    needle->setPosition(W / 2, H - needle->getContentSize().height);
+    needle->setRotation(static_cast<float>(angle));
+    needle->setName("Q103/scale_p.png");
+    clip->addChild(needle);
+    clip->setName("needle");
+    canvas->addChild(clip);
+}
+
+} // namespace
+
 bool RIRO103VU::init() {
-    return setIdentity("Q103", "RIRO103VU",
-                       "Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo");
+    return setIdentity("Q103", "RIRO103VU", "Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo");
 }
 
 btframework::BTDevice* RIRO103VU::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
+}
+
+void RIRO103VU::onBeginTransaction(bool notReport) {
+    needleAngle = 0.0;
+    buzzerReleased = true;
+    for (int i = 0; i < TEST_VOLTAGES; ++i)
+        rangeLimits[i].begin(notReport, kTestVoltages[i].code, kTestVoltages[i].ceiling);
+}
+
+// --- Lines -------------------------------------------------------------------------
+
+std::string RIRO103VU::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, TAG, payload)) return "";
+    if (holdsStart(payload)) {
+        payload += ",";
+        minValue.clear();
+        maxValue.clear();
+        lastTextWithUnit.clear();
+        lastTextBare.clear();
+    } else if (holdsEnd(payload)) {
+        payload += ",";
+    } else {
+        payload = ohmToOmega(payload);
+        if (countOf(payload, ',') != 2) return "";  // Range, Value, Unit
+    }
+    return buildRecord(payload, device);
+}
+
+std::string RIRO103VU::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    return tagged(TAG, convertToRecordData(line, device));
+}
+
+// --- Buzzer ------------------------------------------------------------------------
+
+bool RIRO103VU::checkBuzzer(const std::string& record) {
+    if (isMarker(record)) {
+        buzzerReleased = true;
+        return false;
+    }
+    const auto fields = splitFields(record);
+    const std::string range = trimmed(field(fields, 2));
+    const std::string value = trimmed(field(fields, 3));
+    if (contains(value, ">")) {
+        buzzerReleased = true;
+        return false;
+    }
+    // 1 kΩ per volt of test voltage, in MΩ; 5 % higher to stop sounding.
+    const double volts = range.empty() ? 0.0 : leadingNumber(range.substr(0, range.size() - 1));
+    float threshold = static_cast<float>(volts * 0.001);
+    if (!buzzerReleased) threshold = static_cast<float>(static_cast<double>(threshold) * 1.05);
+    buzzerReleased = threshold <= leadingFloat(value);
+    return !buzzerReleased;
+}
+
+// --- Display -----------------------------------------------------------------------
+
+double RIRO103VU::needleTarget(const std::string& record) {
+    if (record.empty()) return 0.0;
+    const auto fields = splitFields(record);
+    const std::string range = trimmed(field(fields, 2));
+    const std::string value = trimmed(field(fields, 3));
+    if (contains(value, ">")) return 0.0;
+    const float v = leadingFloat(value);
+    // Zero, and a negative or unreadable value, sit at the zero end.
+    if (!(v > 0.0f)) return 90.0;
+    const double offset = range == "1000V" ? 0.507519 : 1.507519;
+    return std::min(90.0, 90.0 - kDegreesPerDecade * (offset + std::log10(static_cast<double>(v))));
+}
+
+engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasurement, float dt) {
+    auto* canvas = MeterViews::createCanvas(engine::Size(W, H));
+    if (!canvas) return nullptr;
+    const auto fields = record.empty() ? std::vector<std::string>{} : splitFields(record);
+    const std::string range = trimmed(field(fields, 2));
+
+    // The needle eases towards its target: one sixteenth of the way per 20 ms
+    // upwards, one nineteenth downwards; a long frame never carries it past.
+    const double target = needleTarget(record);
+    if (dt > 0.0f) {
+        const double previous = needleAngle;
+        const double c = previous < target ? 15.0 : 18.0;
+        const double next = static_cast<float>((previous * c + target) / (c + 1.0));
+        const double steps = static_cast<double>(dt) / 0.02;
+        needleAngle = previous + (next - previous) * std::min(steps, c + 1.0);
+    } else {
+        needleAngle = target;
+    }
+
+    for (const auto& tv : kTestVoltages)
+        if (range.empty() || contains(range, tv.range))
+            MeterViews::addPicture(canvas, tv.picture, Vec2(W, H / 2), MeterViews::RIGHT_MIDDLE);
+    if (range.empty()) {
+        MeterViews::addPicture(canvas, "Q103/scale_high.png", Vec2(W / 2, H / 2), MeterViews::CENTRE);
+        MeterViews::addPicture(canvas, "Q103/scale_low.png", Vec2(W / 2, H / 2), MeterViews::CENTRE);
+    } else {
+        const char* scale = contains(range, "1000V") ? "Q103/scale_high.png" : "Q103/scale_low.png";
+        MeterViews::addPicture(canvas, scale, Vec2(W / 2, H / 2), MeterViews::CENTRE);
+    }
+    addNeedle(canvas, needleAngle);
+
+    segmentText = displayTextOf(fields);
+    addReadout(canvas, segmentText);
+
+    const bool lampsOn = newMeasurement && fields.size() >= 4;
+    const char* lamp = !lampsOn ? "Q103/led_off.png" : buzzerReleased ? "Q103/led_green.png" : "Q103/led_red.png";
+    for (float x : {44.0f, 932.0f}) MeterViews::addPicture(canvas, lamp, Vec2(x, H - 264), MeterViews::LEFT_TOP);
+    return canvas;
+}
+
+// --- Lists, detail, summary ---------------------------------------------------------
+
+const DataListColInfo* RIRO103VU::getDataListColInfo() { return kColumns; }
+
+engine::Node* RIRO103VU::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
+                                               const engine::Size& cellSize) {
+    return MeterViews::createListCell(kCells, fields, column, cellSize);
+}
+
+engine::Node* RIRO103VU::createDrawingDataListContent(const std::vector<std::string>& fields,
+                                                      const DataListColInfo* column, const engine::Size& cellSize) {
+    return MeterViews::createListCell(kDrawingCells, fields, column, cellSize);
+}
+
+engine::Node* RIRO103VU::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
+    return MeterViews::createDetailPanel(panelSize, localized("function.insu") + " " + field(fields, 2),
+                                         field(fields, 3), field(fields, 4));
+}
+
+int RIRO103VU::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, kLatitudeField); }
+
+std::string RIRO103VU::createMiniMeasViewText(const std::vector<std::string>& fields) {
+    if (!hasSummaryValue(fields)) return "";
+    return localized("function.insu") + fields[3] + " " + fields[4] + " " + fields[5];
+}
+
+// --- Measurement window --------------------------------------------------------------
+
+float RIRO103VU::toFloat(const std::string& value) {
+    if (contains(value, ">")) return FLT_MAX;
+    double number = 0.0;
+    if (!readLeadingNumber(trimmed(value), number)) return FLT_MIN;
+    return static_cast<float>(number);
+}
+
+void RIRO103VU::applyRangeLimit(const std::string& range, std::string& value, const std::string& unit) const {
+    const auto* tv = testVoltageOf(trimmed(range));
+    if (!tv) return;
+    const RangeLimit& limit = rangeLimits[tv - kTestVoltages];
+    if (!limit.enabled) return;
+    std::string text = trimmed(value);
+    const bool inexact = contains(text, ">");
+    if (inexact) text.erase(0, 1);
+    float reading = leadingFloat(text);
+    if (contains(unit, "G")) reading *= 1000.0f;  // GΩ to MΩ
+    if (limit.bound < reading || (limit.bound == reading && inexact)) value = limit.displayText;
+}
+
+void RIRO103VU::updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                                 const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                                 bool autoMark) {
+    MeterViews::growToAtLeast(window, MeterViews::MIN_WINDOW_SIZE);
+    if (record.empty()) {
+        MeterViews::hidePanePair(window, "insu");
+        return;
+    }
+    const auto fields = splitFields(record);
+    if (fields.size() < 5) return;
+    const std::string& range = fields[2];
+    std::string value = fields[3];
+    std::string unit = fields[4];
+
+    if (minValue.empty()) {
+        minValue = value;
+        minUnit = unit;
+    }
+    if (value != minValue) {
+        const float m = toFloat(minValue), c = toFloat(value);
+        if (m == FLT_MIN || (c != FLT_MIN && c < m)) {
+            minValue = value;
+            minUnit = unit;
+        }
+    }
+    if (maxValue.empty()) {
+        maxValue = value;
+        maxUnit = unit;
+    }
+    if (value != maxValue) {
+        const float m = toFloat(maxValue), c = toFloat(value);
+        if (m == FLT_MIN || (c != FLT_MIN && c > m)) {
+            maxValue = value;
+            maxUnit = unit;
+        }
+    }
+    if (hold == 1) {
+        value = minValue;
+        unit = minUnit;
+    } else if (hold == 2) {
+        value = maxValue;
+        unit = maxUnit;
+    }
+    applyRangeLimit(range, value, unit);
+
+    MeterViews::showPanePair(window, "insu", kPaneStyle, onTap, range, value, unit, withUnit, hold, autoMark);
+    lastTextWithUnit = value + unit;
+    lastTextBare = value;
+}
+
+std::string RIRO103VU::getReportText(const std::string& record, bool withUnit, int) {
+    if (splitFields(record).size() < 5) return "";
+    return withUnit ? lastTextWithUnit : lastTextBare;
 }

@@ -40,12 +40,12 @@ engine::Node* ModelTest::findByName(engine::Node* root, const std::string& name)
     return nullptr;
 }
 
-bool ModelTest::writeScreenshot(engine::Node* node, const std::string& file) {
+bool ModelTest::writeScreenshot(engine::Node* node, const std::string& file, float r, float g, float b) {
     if (!node) return false;
     const auto size = node->getContentSize();
     auto* target = engine::RenderTexture::create(int(size.width + 0.5f), int(size.height + 0.5f));
     if (!target) return false;
-    target->beginWithClear(0.08f, 0.08f, 0.08f, 1.0f);
+    target->beginWithClear(r, g, b, 1.0f);
     target->draw(node);
     target->end();
     engine::Image* image = target->newImage();

@@ -88,8 +88,10 @@ protected:
     // with all their ancestors and whose name ends with ".png".
     static std::vector<std::string> shownPictures(engine::Node* root);
     static engine::Node* findByName(engine::Node* root, const std::string& name);
-    // Renders the node on a canvas of its size into ${build}/artifacts/<file>.
-    static bool writeScreenshot(engine::Node* node, const std::string& file);
+    // Renders the node on a canvas of its size, over the background colour
+    // (0..1 each), into ${build}/artifacts/<file>.
+    static bool writeScreenshot(engine::Node* node, const std::string& file, float r = 0.08f, float g = 0.08f,
+                                float b = 0.08f);
 
     std::string tmp;
     std::unique_ptr<simhost::SimulatedHost> host;
