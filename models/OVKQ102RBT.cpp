@@ -1,10 +1,199 @@
+// Leakage clamp meter OVKQ102RBT.
+//
+// Line format (after the tag "OVKQ102RBT,"):
+//   <function>,<value>,<unit>,<filter>,<mode>
+// e.g. "OVKQ102RBT,40mA, 0.35,mA,WIDE,PEAK". The value is sent as the display
+// shows it, blanks included. Lines with 3 or 4 fields have no filter and mode;
+// fields after the fifth are dropped. START and END come as marker lines; an
+// END line repeats the last reading (EndRepeatingMeter).
+//
+// Record: Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,
+// SerialNo,Filter,Mode (Filter and Mode only for five-field payloads), then
+// ",END" on an END record. Drawing record: "OVKQ102RBT," + the record up to
+// SerialNo (+ ",END").
+
 #include "models/OVKQ102RBT.h"
 
+#include "core/DataListColInfo.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+#include "models/PictureName.h"
+
+using engine::TextHAlignment;
+using engine::Vec2;
+
+namespace {
+
+const btframework::DataListColInfo kColumns[] = {
+    {"datalist.datetime", 1.0f, TextHAlignment::CENTER, 10, true},
+    {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
+    {"datalist.value", 1.4f, TextHAlignment::CENTER, 30, true},
+    {"datalist.location", 0.8f, TextHAlignment::CENTER, 40, true},
+    {"datalist.comment1", 1.0f, TextHAlignment::LEFT, 50, true},
+    {"datalist.comment2", 1.0f, TextHAlignment::LEFT, 60, true},
+    {"datalist.serialno", 0.8f, TextHAlignment::CENTER, 70, false},
+    {"datalist.measureinfo", 0.6f, TextHAlignment::CENTER, 80, true},
+    {nullptr, 0.0f, TextHAlignment::LEFT, 0, false},
+};
+
+// Record fields.
+enum Field : int { FUNCTION = 2, VALUE = 3, UNIT = 4, LATITUDE = 5, COMMENT1 = 7, COMMENT2 = 8, SERIAL = 9,
+                   FILTER = 10, MODE = 11 };
+constexpr std::size_t DISPLAY_FIELDS = 12;
+
+using Cell = MeterViews::CellText;
+const MeterViews::ListCellRule kCells[] = {
+    {10, Cell::DATE_TIME, 0, 0, nullptr, 2, 14, false},
+    {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
+    {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
+    {40, Cell::LOCATION, LATITUDE, 0, nullptr, 7, 16, false},
+    {50, Cell::FIELD, COMMENT1, 0, nullptr, 8, 16, true},
+    {60, Cell::FIELD, COMMENT2, 0, nullptr, 9, 16, true},
+    {70, Cell::FIELD, SERIAL, 0, nullptr, 10, 16, false},
+    {80, Cell::FIELD_PAIR, FILTER, MODE, "\n", 12, 14, false},
+};
+
+// Display: 1024 x 480, origin lower left. The value's characters hang from
+// y 310 at scale 1.3 from x 180 on.
+const engine::Size kCanvas{1024, 480};
+constexpr float DIGIT_LEFT = 180;
+constexpr float DIGIT_TOP = 310;
+constexpr float DIGIT_SCALE = 1.3f;
+constexpr float DIGIT_GAP = 60;
+constexpr float BLANK_ADVANCE = 193;
+constexpr float OVER_RANGE_START = 386;  // where "OL" begins when nothing precedes it
+constexpr std::size_t BLANK_ADVANCE_BELOW = 6;  // blanks advance only in values shorter than this
+
+// Annunciators (unscaled, placed by their left and top edges). Each names
+// its picture for a reading, or "" when it is not shown.
+struct Reading {
+    std::string unit;    // trimmed
+    std::string filter;  // trimmed
+    std::string mode;    // as sent
+    bool measuring;
+};
+struct Annunciator {
+    std::string (*picture)(const Reading&);
+    float left;
+    float top;
+};
+const Annunciator kAnnunciators[] = {
+    {[](const Reading& r) { return PictureName::of("Q102/unit_", r.unit); }, 900, 180},
+    {[](const Reading&) { return std::string("Q102/unit_AC.png"); }, 0, 380},
+    {[](const Reading& r) { return std::string(r.filter == "WIDE" ? "Q102/filter_WIDE.png" : ""); }, 0, 200},
+    {[](const Reading& r) {
+         return std::string(!r.filter.empty() && r.filter != "WIDE" ? "Q102/filter_5060.png" : "");
+     },
+     0, 130},
+    {[](const Reading& r) { return std::string(r.mode == "PEAK" ? "Q102/mode_peak.png" : ""); }, 900, 330},
+    {[](const Reading& r) { return std::string(r.measuring ? "" : "Q102/mater_hold.png"); }, 900, 400},
+};
+
+// Places one segment character with its left edge at x; returns its
+// unscaled width (0 when the picture is missing).
+float addDigit(engine::Node* canvas, const std::string& picture, float x) {
+    auto* sprite = MeterViews::addPicture(canvas, picture, Vec2(x, DIGIT_TOP), MeterViews::LEFT_TOP);
+    if (!sprite) return 0;
+    sprite->setScale(DIGIT_SCALE);
+    return MeterViews::widthOf(sprite);
+}
+
+void drawValue(engine::Node* canvas, const std::string& value) {
+    float cursor = 0;
+    for (char c : value) {
+        if (c >= '0' && c <= '9') {
+            cursor += addDigit(canvas, std::string("standard/seg_") + c + ".png", DIGIT_LEFT + cursor) + DIGIT_GAP;
+        } else if (c == '.') {
+            auto* dot = MeterViews::addPicture(canvas, "standard/seg_dot.png", Vec2(0, DIGIT_TOP),
+                                               MeterViews::CENTRE_TOP);
+            if (dot) {
+                dot->setPositionX(DIGIT_LEFT + cursor - MeterViews::widthOf(dot));
+                dot->setScale(DIGIT_SCALE);
+            }
+        } else if (c == 'L' || c == 'O') {
+            if (cursor == 0) cursor = OVER_RANGE_START;
+            const char* picture = c == 'L' ? "standard/seg_l.png" : "standard/seg_0.png";
+            cursor += addDigit(canvas, picture, DIGIT_LEFT + cursor) + DIGIT_GAP;
+        } else if (value.size() < BLANK_ADVANCE_BELOW) {
+            cursor += BLANK_ADVANCE;
+        }
+    }
+}
+
+} // namespace
+
 bool OVKQ102RBT::init() {
+    rememberedPayload.clear();
     return setIdentity("Q102", "OVKQ102RBT",
                        "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,Filter,Mode");
 }
 
 btframework::BTDevice* OVKQ102RBT::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
+}
+
+std::string OVKQ102RBT::readingBody(const std::vector<std::string>& payload) {
+    std::string body = payload[0] + "," + payload[1] + "," + payload[2] + ",";
+    if (holdsStart(body)) body += ",,";
+    return body;
+}
+
+std::string OVKQ102RBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::vector<std::string> payload;
+    if (!takeReading(line, payload) || payload.size() < 3) return "";
+    std::string record = dateTimePrefix() + readingBody(payload) + locationText() + ",,," + serialOf(device);
+    if (payload.size() >= 5) record += "," + payload[3] + "," + payload[4];
+    if (rememberedEnd()) record += ",END";
+    return record;
+}
+
+std::string OVKQ102RBT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::vector<std::string> payload;
+    if (!takeReading(line, payload) || payload.size() < 3) return "";
+    std::string record = lineTag() + dateTimePrefix() + readingBody(payload) + locationText() + ",,," +
+                         serialOf(device);
+    if (rememberedEnd()) record += ",END";
+    return record;
+}
+
+engine::Node* OVKQ102RBT::createDisplay(const std::string& record, bool measuring, float) {
+    auto* canvas = MeterViews::createCanvas(kCanvas);
+    const auto fields = splitFields(record);
+    if (!canvas || fields.size() < DISPLAY_FIELDS) return canvas;
+    drawValue(canvas, fields[VALUE]);
+    const Reading reading{trimmed(fields[UNIT]), trimmed(fields[FILTER]), fields[MODE], measuring};
+    for (const auto& a : kAnnunciators)
+        MeterViews::addPicture(canvas, a.picture(reading), Vec2(a.left, a.top), MeterViews::LEFT_TOP);
+    return canvas;
+}
+
+const btframework::DataListColInfo* OVKQ102RBT::getDataListColInfo() { return kColumns; }
+
+engine::Node* OVKQ102RBT::createDataListContent(const std::vector<std::string>& fields,
+                                                const btframework::DataListColInfo* column,
+                                                const engine::Size& cellSize) {
+    return MeterViews::createListCell(kCells, fields, column, cellSize);
+}
+
+engine::Node* OVKQ102RBT::createDrawingDataListContent(const std::vector<std::string>& fields,
+                                                       const btframework::DataListColInfo* column,
+                                                       const engine::Size& cellSize) {
+    return createFunctionCell(fields, column, cellSize, false);
+}
+
+engine::Node* OVKQ102RBT::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
+    return MeterViews::createDetailPanel(panelSize, field(fields, FUNCTION), field(fields, VALUE),
+                                         field(fields, UNIT));
+}
+
+int OVKQ102RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
+
+std::string OVKQ102RBT::createMiniMeasViewText(const std::vector<std::string>& fields) {
+    if (!hasSummaryValue(fields)) return "";
+    return fields[3] + localized("datalist.range") + " " + fields[4] + " " + fields[5];
+}
+
+std::string OVKQ102RBT::windowRangeText(const std::vector<std::string>& fields) const {
+    return field(fields, FUNCTION);
 }

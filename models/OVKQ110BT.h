@@ -1,12 +1,36 @@
 #pragma once
-// Instrument model Q110; its link speaks the framed protocol with length.
+// Lux meter OVKQ110BT (model id "Q110"); its link speaks the framed protocol
+// with length. A reading carries a range, a value with its unit and a mode
+// ("AUTO-RANGE" for automatic ranging); END lines repeat the last reading
+// (EndRepeatingMeter). No buzzer, range limits, minimum or maximum.
 
-#include "models/ModelBase.h"
+#include "models/EndRepeatingMeter.h"
 
-class OVKQ110BT : public ModelBase {
+class OVKQ110BT : public EndRepeatingMeter {
 public:
     static OVKQ110BT* create() { return createModel<OVKQ110BT>(); }
     bool init();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
+    // The LCD artwork with range, mode and unit pictures and up to four
+    // seven-segment digits, on a 1024 x 683.333 canvas.
+    engine::Node* createDisplay(const std::string& record, bool measuring, float dt) override;
+    const btframework::DataListColInfo* getDataListColInfo() override;
+    engine::Node* createDataListContent(const std::vector<std::string>& fields,
+                                        const btframework::DataListColInfo* column,
+                                        const engine::Size& cellSize) override;
+    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column,
+                                               const engine::Size& cellSize) override;
+    // Mode and "<range> lx Range" above the value in lx.
+    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
+    int getRecordColumnIndex(unsigned fieldId) override;
+    std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
+
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+protected:
+    const char* panePrefix() const override { return "lux"; }
+    std::string windowRangeText(const std::vector<std::string>& fields) const override;
 };

@@ -1,0 +1,39 @@
+#include "models/EndRepeatingMeter.h"
+
+#include "engine/Label.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+
+bool EndRepeatingMeter::takeReading(const std::string& line, std::vector<std::string>& payloadFields) {
+    std::string payload;
+    if (!takePayload(line, lineTag(), payload)) return false;
+    if (holdsEnd(payload)) payload = rememberedPayload + "END";
+    payloadFields = splitFields(payload);
+    rememberedPayload = payload;
+    return true;
+}
+
+void EndRepeatingMeter::updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                         bool autoEntry) {
+    MeterViews::growToAtLeast(window, MeterViews::MIN_WINDOW_SIZE);
+    if (record.empty()) {
+        MeterViews::hidePanePair(window, panePrefix());
+        return;
+    }
+    const auto fields = splitFields(record);
+    if (fields.size() < 5) return;
+    MeterViews::showPanePair(window, panePrefix(), MeterViews::PaneStyle{}, onTap, windowRangeText(fields),
+                             field(fields, VALUE_FIELD), field(fields, UNIT_FIELD), withUnit, 0, autoEntry);
+}
+
+std::string EndRepeatingMeter::getReportText(const std::string& record, bool withUnit, int) {
+    return reportTextOf(record, VALUE_FIELD, UNIT_FIELD, withUnit);
+}
+
+engine::Node* EndRepeatingMeter::createFunctionCell(const std::vector<std::string>& drawingFields,
+                                                    const btframework::DataListColInfo* column,
+                                                    const engine::Size& cellSize, bool wrap) {
+    if (!column || column->columnId != 20 || drawingFields.size() < 4) return nullptr;
+    return MeterViews::listLabel(drawingFields[3], column, cellSize, 16, wrap);
+}
