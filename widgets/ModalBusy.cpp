@@ -100,13 +100,14 @@ void ModalBusy::giveUp() {
     if (givenUp) return;
     givenUp = true;
     unschedule(kWayOutKey);
-    setVisible(false);
-    setName("");
-    getEventDispatcher()->removeEventListenersForTarget(this);
     // The callback may remove this layer; keep it until the frame ends.
     retain();
     autorelease();
     if (onGiveUp) onGiveUp();
+    if (!getParent()) return;
+    setVisible(false);
+    setName("");
+    getEventDispatcher()->removeEventListenersForTarget(this);
 }
 
 } // namespace btframework

@@ -7,10 +7,11 @@
 // The way out: a wait can hang (a link that never comes, a host that never
 // answers), and a veil that swallows every touch would then lock the app. So
 // after WAY_OUT_DELAY seconds without a sign of progress a Cancel button
-// appears under the spinner. Releasing it gives up the wait: the veil hides,
-// stops taking touches, drops its name (so owners that look it up by name no
-// longer find it) and tells the owner's give-up callback, if one is set. The
-// layer itself stays in place until its owner removes it, so an owner that
+// appears under the spinner. Releasing it gives up the wait: the owner's
+// give-up callback, if one is set, is told first (it may stop what it waits
+// for and remove the layer); a layer still in place then hides, stops taking
+// touches and drops its name (so owners that look it up by name no longer
+// find it), but stays a child until its owner removes it, so an owner that
 // keeps a plain pointer to it can still remove it later. Every setProgress
 // with a percentage of 0 or more is a sign of progress and restarts the delay.
 

@@ -1,8 +1,9 @@
 #pragma once
-// A running scene on a 480 x 800 screen, the built assets (hdpi pictures,
-// fonts, texts) on the search path, English texts, UI scale 1, a temporary
-// writable folder for the settings store, and helpers that touch nodes
-// through the GL view's injection API and run frames.
+// The widget fixture (a running scene on a 480 x 800 screen, touches through
+// the GL view's injection API, pictures on demand) with the built assets
+// (hdpi pictures, fonts, texts) on the search path, English texts, UI scale
+// 1, a temporary writable folder for the settings store, and helpers that
+// touch nodes, find buttons and run frames.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
-#include "platform/engine/TempDir.h"
+#include "platform/engine/ui/UiFixture.h"
 #include "support/AutoreleasePoolDrain.h"
 
 namespace widgetstest {
@@ -41,12 +42,10 @@ private:
     T* object_;
 };
 
-class DialogFixture : public ::testing::Test {
+class DialogFixture : public enginetest::UiFixture {
 protected:
-    using Type = engine::ui::Widget::TouchEventType;
-
     void SetUp() override {
-        director()->reset();
+        UiFixture::SetUp();
         engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
         btframework::LocalizedString::reset();
         auto* files = engine::FileUtils::getInstance();
@@ -55,13 +54,10 @@ protected:
         files->setWritablePath(temp.path());
         engine::SettingsStore::getInstance()->reloadFrom(temp.path());
         AppShell::scale = 1.0f;
-        useScreen(480, 800);
-        scene = engine::Scene::create();
-        director()->runWithScene(scene);
     }
     void TearDown() override {
         if (auto* box = engine::ui::EditBox::getActive()) box->closeKeyboard();
-        director()->reset();
+        UiFixture::TearDown();
         engine::SettingsStore::getInstance()->reloadFrom("");
         engine::FileUtils::getInstance()->setSearchPaths({});
         AppShell::scale = 1.0f;
@@ -69,13 +65,14 @@ protected:
         engine::Application::resetPlatformSettings();
     }
 
-    static engine::Director* director() { return engine::Director::getInstance(); }
-
-    // A view whose frame is the design area (no resolution policy).
+    // A fresh running scene on a screen of that size (the design area).
     void useScreen(float width, float height) {
+        director()->reset();
         view = engine::GLView::create("test");
         view->setFrameSize(width, height);
         director()->setOpenGLView(view);
+        scene = engine::Scene::create();
+        director()->runWithScene(scene);
     }
     static void useJapanese() {
         engine::Application::setCurrentLanguage(engine::LanguageType::JAPANESE);
@@ -89,10 +86,6 @@ protected:
     // Lets a dialog's panel slide into place.
     static void settle() { run(0.4f); }
 
-    // Touch phases at world points.
-    void down(const engine::Vec2& p) { at(engine::EventTouch::EventCode::BEGAN, p); }
-    void move(const engine::Vec2& p) { at(engine::EventTouch::EventCode::MOVED, p); }
-    void up(const engine::Vec2& p) { at(engine::EventTouch::EventCode::ENDED, p); }
     void tap(const engine::Vec2& p) {
         down(p);
         up(p);
@@ -144,9 +137,6 @@ protected:
     }
 
     engine::Application app;  // the language comes from the application
-    enginetest::TempDir temp;
-    engine::GLView* view = nullptr;
-    engine::Scene* scene = nullptr;
 };
 
 } // namespace widgetstest

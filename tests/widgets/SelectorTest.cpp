@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DialogFixture.h"
+#include "core/BTContext.h"
+#include "core/DataListColInfo.h"
+#include "core/ModelDelegate.h"
+#include "engine/Label.h"
+#include "engine/Screenshot.h"
+#include "widgets/ColumnEditor.h"
+#include "widgets/IntervalSelector.h"
+
+using btframework::ColumnEditor;
+using btframework::IntervalSelector;
+using engine::TextHAlignment;
+
+namespace widgetstest {
+namespace {
+
+struct IntervalReceiver : btframework::IntervalSelectorDelegate {
+    bool IntervalSelectorClosing(const IntervalSelector*, IntervalSelectorResult result) override {
+        results.push_back(result);
+        return true;
+    }
+    std::vector<int> results;
+};
+
+class IntervalSelectorTest : public DialogFixture {};
+
+TEST_F(IntervalSelectorTest, EachButtonReportsItsIntervalAndCancelTheOneInForce) {
+    struct Case {
+        IntervalSelectorResult current;
+        const char* button;
+        int reported;
+    };
+    const std::vector<Case> cases = {
+        {IntervalSelectorResultOff, "１秒", 1},  {IntervalSelectorResultOff, "２秒", 2},
+        {IntervalSelectorResultOff, "５秒", 5},  {IntervalSelectorResultOff, "10秒", 10},
+        {IntervalSelectorResult5s, "OFF", -1},  {IntervalSelectorResult5s, "５秒", 5},
+        {IntervalSelectorResultOff, "Cancel", -1}, {IntervalSelectorResult5s, "Cancel", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        IntervalReceiver receiver;
+        Held<IntervalSelector> selector(IntervalSelector::create(c.current, &receiver));
+        scene->addChild(selector.get());
+        settle();
+        engine::ui::Button* pressed = nullptr;
+        for (engine::ui::Button* b : buttonsOf(selector.get()))
+            if (b->getTitleText() == c.button) pressed = b;
+        ASSERT_NE(pressed, nullptr);
+        tap(pressed);
+        EXPECT_EQ(receiver.results, std::vector<int>{c.reported});
+        EXPECT_FALSE(isShown(selector.get()));
+    }
+}
+
+TEST_F(IntervalSelectorTest, ButtonsStandInTwoColumnsAndThreeRows) {
+    AppShell::scale = 1.25f;
+    const float s = 1.25f;
+    IntervalSelector* selector = IntervalSelector::create(IntervalSelectorResult2s, nullptr);
+    scene->addChild(selector);
+    settle();
+    engine::Node* panel = selector->getChildren().at(0);
+    const float width = panel->getContentSize().width;
+    const float height = panel->getContentSize().height;
+    EXPECT_FLOAT_EQ(width, 408 * s);
+    EXPECT_FLOAT_EQ(height, 180 * s + 8);
+    float th = 0;
+    for (engine::Node* child : panel->getChildren())
+        if (auto* l = dynamic_cast<engine::Label*>(child)) th = l->getContentSize().height;
+    const float k = (width - 8 * s) / 2;
+    const std::vector<std::tuple<int, float, float>> places = {
+        {1, 4 * s + k / 2, height - (8 * s + th + 24 * s)},
+        {2, 4 * s + k + k / 2, height - (8 * s + th + 24 * s)},
+        {5, 4 * s + k / 2, height - (8 * s + th + 76 * s)},
+        {10, 4 * s + k + k / 2, height - (8 * s + th + 76 * s)},
+        {-1, 4 * s + k / 2, 26 * s},
+    };
+    for (const auto& [tag, x, y] : places) {
+        SCOPED_TRACE(tag);
+        engine::ui::Button* b = buttonTagged(selector, tag);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FLOAT_EQ(b->getPositionX(), x);
+        EXPECT_FLOAT_EQ(b->getPositionY(), y);
+    }
+    // Cancel carries the interval in force (2), beside OFF.
+    std::vector<engine::ui::Button*> twos;
+    for (engine::ui::Button* b : buttonsOf(selector))
+        if (b->getTag() == 2) twos.push_back(b);
+    ASSERT_EQ(twos.size(), 2u);
+    EXPECT_EQ(twos[1]->getTitleText(), "Cancel");
+    EXPECT_FLOAT_EQ(twos[1]->getPositionY(), 26 * s);
+    tap(twos[1]);  // a null receiver: the selector just closes
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// A model with three columns: date and value shown by default, comment not.
+class ColumnModel : public btframework::ModelDelegate {
+public:
+    ColumnModel() { modelID = "Q999"; }
+    const btframework::DataListColInfo* getDataListColInfo() override { return kColumns; }
+    static constexpr btframework::DataListColInfo kColumns[] = {
+        {"datalist.datetime", 2, TextHAlignment::LEFT, 10, true},
+        {"datalist.value", 1, TextHAlignment::RIGHT, 30, true},
+        {"datalist.comment1", 1, TextHAlignment::LEFT, 50, false},
+        {nullptr, 0, TextHAlignment::LEFT, 0, false},
+    };
+};
+
+struct ColumnReceiver : btframework::ColumnEditorDelegate {
+    bool ColumnEditorClosing(const ColumnEditor*, ColumnEditorResult result) override {
+        results.push_back(result);
+        return true;
+    }
+    std::vector<int> results;
+};
+
+class ColumnEditorTest : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        context.model = &model;
+        context.visibleColumns = context.loadHeaderVisible();
+    }
+    void TearDown() override {
+        context.model = nullptr;
+        DialogFixture::TearDown();
+    }
+    ColumnEditor* open() {
+        ColumnEditor* editor = ColumnEditor::create(&context, &receiver);
+        scene->addChild(editor);
+        settle();
+        return editor;
+    }
+    static std::vector<bool> checks(const ColumnEditor* editor) {
+        std::vector<bool> out;
+        for (auto* b : editor->getColumnButtons()) out.push_back(ColumnEditor::isChecked(b));
+        return out;
+    }
+    // The select-all slot: the strip's first slot, left of the column buttons.
+    void tapSelectAll(ColumnEditor* editor) {
+        engine::ui::Button* first = editor->getColumnButtons().front();
+        const engine::Rect r = worldRect(first);
+        tap(engine::Vec2(r.getMinX() - r.size.width / 2, r.getMidY()));
+    }
+    static std::string stored() {
+        return engine::SettingsStore::getInstance()->getStringForKey("Q999.header.visible", "(unset)");
+    }
+
+    ColumnModel model;
+    btframework::BTContext context;
+    ColumnReceiver receiver;
+};
+
+TEST_F(ColumnEditorTest, ColumnButtonsShowTheVisibleColumnsByKey) {
+    ColumnEditor* editor = open();
+    ASSERT_EQ(editor->getColumnButtons().size(), 3u);
+    EXPECT_EQ(editor->getColumnButtons()[1]->getName(), "datalist.value");
+    EXPECT_EQ(checks(editor), (std::vector<bool>{true, true, false}));
+    for (auto* b : editor->getColumnButtons()) {
+        EXPECT_NE(b->getChildByName("checked")->isVisible(), b->getChildByName("unchecked")->isVisible());
+    }
+}
+
+TEST_F(ColumnEditorTest, SelectAllChecksEveryColumnOrUnchecksThemWhenAllAreChecked) {
+    ColumnEditor* editor = open();
+    tapSelectAll(editor);
+    EXPECT_EQ(checks(editor), (std::vector<bool>{true, true, true}));
+    tapSelectAll(editor);
+    EXPECT_EQ(checks(editor), (std::vector<bool>{false, false, false}));
+    tap(editor->getColumnButtons()[2]);
+    tapSelectAll(editor);
+    EXPECT_EQ(checks(editor), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(receiver.results.empty());  // the strip never reports
+}
+
+TEST_F(ColumnEditorTest, OkStoresTheCheckedColumnsInTableOrderThenReports) {
+    ColumnEditor* editor = open();
+    tap(editor->getColumnButtons()[2]);  // comment on
+    tap(editor->getColumnButtons()[0]);  // date off
+    EXPECT_EQ(checks(editor), (std::vector<bool>{false, true, true}));
+    tap(buttonTagged(editor, ColumnEditorResultOK));
+    EXPECT_EQ(receiver.results, std::vector<int>{ColumnEditorResultOK});
+    EXPECT_EQ(context.visibleColumns, (std::vector<std::string>{"datalist.value", "datalist.comment1"}));
+    EXPECT_EQ(stored(), "datalist.value,datalist.comment1,");
+}
+
+TEST_F(ColumnEditorTest, OkWithNoColumnStoresTheNoneForm) {
+    ColumnEditor* editor = open();
+    tap(editor->getColumnButtons()[0]);
+    tap(editor->getColumnButtons()[1]);
+    tap(buttonTagged(editor, ColumnEditorResultOK));
+    EXPECT_TRUE(context.visibleColumns.empty());
+    EXPECT_EQ(stored(), "none");
+}
+
+TEST_F(ColumnEditorTest, CancelAfterChangesLeavesTheSettingAsItWas) {
+    ColumnEditor* editor = open();
+    tapSelectAll(editor);
+    tap(buttonTagged(editor, ColumnEditorResultCancel));
+    EXPECT_EQ(receiver.results, std::vector<int>{ColumnEditorResultCancel});
+    EXPECT_EQ(context.visibleColumns, (std::vector<std::string>{"datalist.datetime", "datalist.value"}));
+    EXPECT_EQ(stored(), "(unset)");
+}
+
+TEST_F(ColumnEditorTest, NarrowScreenShrinksTheStripAndSlotsShareItEqually) {
+    useScreen(400, 800);
+    ColumnEditor* editor = open();
+    const float row = 400.0f * 460 / 480;
+    EXPECT_FLOAT_EQ(editor->getChildren().at(0)->getContentSize().width, row + 8);
+    const auto& buttons = editor->getColumnButtons();
+    const float slot = (row - 2 - 4) / 4;
+    for (std::size_t j = 0; j < buttons.size(); ++j) {
+        EXPECT_FLOAT_EQ(buttons[j]->getContentSize().width, slot);
+        EXPECT_FLOAT_EQ(buttons[j]->getPositionX(), slot / 2 + 1 + (j + 1) * slot);
+    }
+}
+
+TEST_F(ColumnEditorTest, NoContextNoEditor) { EXPECT_EQ(ColumnEditor::create(nullptr, &receiver), nullptr); }
+
+TEST_F(ColumnEditorTest, JapaneseColumnEditorScreenshot) {
+    useJapanese();
+    open();
+    EXPECT_TRUE(engine::Screenshot::capture(artefact("columneditor_ja.png")));
+}
+
+} // namespace
+} // namespace widgetstest
