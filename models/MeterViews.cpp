@@ -137,9 +137,10 @@ Layout* MeterViews::createDetailPanel(const Size& panelSize, const std::string& 
     const float w = panelSize.width, h = panelSize.height;
     const bool portrait = isPortrait();
     addDetailLabel(panel, caption, style.captionSize, LEFT_MIDDLE, Vec2(0, h / 2 + 65));
-    addDetailLabel(panel, value, portrait ? 88.0f : 60.0f, RIGHT_MIDDLE, Vec2(w - 77, portrait ? h / 2 : h / 2 - 8));
+    addDetailLabel(panel, value, portrait ? 88.0f : 60.0f, RIGHT_MIDDLE,
+                   Vec2(w - style.valueRightInset, portrait ? h / 2 : h / 2 - 8));
     addDetailLabel(panel, unit, portrait ? style.unitSizePortrait : style.unitSizeLandscape, RIGHT_MIDDLE,
-                   Vec2(w - 5, h / 2 - 16));
+                   Vec2(w - style.unitRightInset, h / 2 - 16));
     return panel;
 }
 
@@ -172,7 +173,7 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
         caption->setPosition(32, h / 2 + caption->getContentSize().height / 2);
         pane->addChild(caption);
     }
-    if (auto* range = windowLabel("     ", 16)) {
+    if (auto* range = style.rangeLabel ? windowLabel("     ", 16) : nullptr) {
         const float y = caption ? h / 2 - range->getContentSize().height / 2 : h / 2;
         range->setPosition(32, y);
         range->setName("range");
@@ -206,7 +207,7 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
             addMark("label_max.png", "max", true);
             addMark("label_min.png", "min", true);
         }
-        addMark("label_auto.png", "auto", false);
+        if (style.autoMark) addMark("label_auto.png", "auto", false);
         pane->addChild(button);
     }
 

@@ -99,6 +99,8 @@ public:
         float captionSize = 48;
         float unitSizePortrait = 48;
         float unitSizeLandscape = 48;
+        float valueRightInset = 77;  // right edges' distances from the panel's right edge
+        float unitRightInset = 5;
     };
     // A layout of the panel size with three black labels: the caption (left
     // edge x 0, centre y H/2 + 65), the value (right edge W - 77; centre H/2
@@ -123,6 +125,8 @@ public:
     struct PaneStyle {
         const char* captionKey = nullptr;  // caption label text key; null: no caption
         bool minMaxMarks = false;          // "max" and "min" marks on the value button
+        bool rangeLabel = true;            // the "range" label
+        bool autoMark = true;              // the "auto" mark on the value button
     };
     // Content size at least `minimum` in each dimension.
     static void growToAtLeast(engine::Node* window, const engine::Size& minimum);

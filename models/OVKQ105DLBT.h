@@ -1,12 +1,64 @@
 #pragma once
-// Instrument model Q105; its link speaks the framed protocol with length.
+// Earth tester Q105: earth resistance on the ranges 20 Ω, 200 Ω and 2000 Ω,
+// and the earth voltage (AC or DC) with an earth-voltage switch whose state
+// ends the record and lights the display's red lamp. In a report transaction
+// an earth reading beyond the user's resistance bound is replaced in the
+// record by the bound's display text. The display remembers the last voltage
+// record and the payload of the last START line, so that it shows something
+// sensible before the first reading of a measurement. Its link speaks the
+// framed protocol with length.
 
-#include "models/ModelBase.h"
+#include "models/EarthTester.h"
 
-class OVKQ105DLBT : public ModelBase {
+class OVKQ105DLBT : public EarthTester {
 public:
+    static constexpr const char* TAG = "OVKQ105DLBT,";
+    static constexpr std::size_t SWITCH_FIELD = 11;
+
     static OVKQ105DLBT* create() { return createModel<OVKQ105DLBT>(); }
+    OVKQ105DLBT();
     bool init();
 
+    void onBeginTransaction(bool notReport) override;
+    void onEndTransaction() override {}
+    void onSuspendTransaction() override {}
+    void onResumeTransaction() override {}
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
+    engine::Node* createDisplay(const std::string& record, bool newMeasurement, float dt) override;
+    // The texts the measurement window showed last.
+    std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    const std::string& getStartPayload() const { return startPayload; }
+    const std::string& getLastVoltageRecord() const { return lastVoltageRecord; }
+
+protected:
+    const RangeLimit* limitFor(const std::string& function) const override;
+
+private:
+    // Per earth range: its function text, full scale, limit ceiling, the
+    // bar's factor and the limit it uses.
+    struct Range {
+        const char* function;
+        int fullScale;
+        double ceiling;
+        double barFactor;
+        RangeLimit OVKQ105DLBT::*limit;
+    };
+    static const Range RANGES[];
+    // The range of a function text; unknown texts count as 2000 Ω.
+    static const Range& rangeOf(const std::string& function);
+
+    // A record of at least 11 fields: an earth or a voltage reading.
+    engine::Node* createReadingDisplay(const std::string& record, bool newMeasurement);
+    engine::Node* createWaitingDisplay(bool newMeasurement, float dt);
+    void addVoltageDisplay(engine::Node* canvas, const std::vector<std::string>& fields);
+
+    std::string startPayload;
+    std::string lastVoltageRecord;
+    RangeLimit limit20;
+    RangeLimit limit200;
+    RangeLimit limit2000;
 };

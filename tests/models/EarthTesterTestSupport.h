@@ -1,0 +1,64 @@
+#pragma once
+// Helpers of the two earth-tester tests: reading lines of a model's tag, the
+// resistance limit in the settings, the pictures a display shows, the text
+// of a list cell and the labels of a detail panel.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MeterTestSupport.h"
+#include "engine/Label.h"
+#include "engine/SettingsStore.h"
+
+namespace earthtest {
+
+template <typename Model>
+class EarthTesterTest : public modeltest::SingleMeterTest<Model> {
+protected:
+    using Base = modeltest::SingleMeterTest<Model>;
+    Model* model() { return this->meter.model; }
+    // The record of the tagged payload.
+    std::string line(const std::string& payload) { return this->meter.record(Model::TAG + payload); }
+
+    // The user's limit of the resistance code 200.
+    static void setResistanceLimit(const char* enable, const char* bound, const char* text) {
+        auto* store = engine::SettingsStore::getInstance();
+        store->setStringForKey("devsup.common.200.enable", enable);
+        store->setStringForKey("devsup.common.200.ubound", bound);
+        store->setStringForKey("devsup.common.200.udisp", text);
+    }
+
+    engine::Node* display(const std::string& record, bool measuring = true) {
+        return model()->createDisplay(record, measuring, 0);
+    }
+    std::vector<std::string> pictures(const std::string& record, bool measuring = true) {
+        return Base::shownPictures(display(record, measuring));
+    }
+    static bool shows(const std::vector<std::string>& pictures, const std::string& name) {
+        return std::find(pictures.begin(), pictures.end(), name) != pictures.end();
+    }
+
+    // The text of the list cell of the column table's row; "<none>" without a cell.
+    std::string cell(const std::string& record, int row) {
+        const auto* columns = model()->getDataListColInfo();
+        auto* node = model()->createDataListContent(Base::fields(record), &columns[row], {160, 60});
+        auto* label = dynamic_cast<engine::Label*>(node);
+        return label ? label->getString() : "<none>";
+    }
+};
+
+// The labels among the node's children, in drawing order.
+inline std::vector<engine::Label*> labelsOf(engine::Node* node) {
+    std::vector<engine::Label*> labels;
+    if (!node) return labels;
+    for (auto* child : node->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child)) labels.push_back(label);
+    return labels;
+}
+
+inline float rightEdge(const engine::Node* node) {
+    return node->getPositionX() + (1 - node->getAnchorPoint().x) * node->getContentSize().width;
+}
+
+} // namespace earthtest
