@@ -1,0 +1,110 @@
+#include "screens/MainMenu.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/DrawViewNativeInterface.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
+#include "screens/SceneNewData.h"
+
+namespace btframework {
+
+namespace {
+
+using engine::Scene;
+
+enum class Slide { LEFT, RIGHT };
+
+struct Tab {
+    const char* picture;  // the name before "_0.png" / "_1.png"
+    int tag;
+    const char* key;
+    int selectedCodes[2];
+};
+
+const Tab TABS[] = {
+    {"folder", -1, "scene.opendata", {-1, -2}},
+    {"meter", -3, "scene.newdata", {-3, -3}},
+    {"xlsx", -4, "scene.xlsx", {-5, -5}},
+};
+
+// The picture button is drawn at its pictures' design size (160 x 96) and
+// scaled by s, so the tabs stand side by side in the 160 s steps.
+const engine::Size TAB_SIZE(160, 96);
+
+Scene* targetOf(int tag) {
+    switch (tag) {
+    case -1: return PendingScreens::make(PendingScreens::recentData);
+    case -3: return SceneNewData::create();
+    default: return PendingScreens::make(PendingScreens::xlsxMenu);
+    }
+}
+
+Slide slideOf(int tag, int code) {
+    switch (tag) {
+    case -1: return Slide::LEFT;
+    case -3: return std::abs(code) < 3 ? Slide::RIGHT : Slide::LEFT;
+    default: return std::abs(code) < 5 ? Slide::RIGHT : Slide::LEFT;
+    }
+}
+
+void onTabClicked(const Tab& tab, Slide slide) {
+    DrawViewNativeInterface::log(std::string(tab.key) + " click");
+    Scene* next = targetOf(tab.tag);
+    if (!next) {
+        PendingScreens::notAvailable();
+        return;
+    }
+    if (slide == Slide::LEFT) {
+        SceneCommons::replaceWithSlideInLeft(next, 0.1f);
+    } else {
+        SceneCommons::replaceWithSlideInRight(next, 0.1f);
+    }
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(SceneCommons::EVENT_MENU_SELECTED);
+}
+
+} // namespace
+
+engine::LayerColor* MainMenu::createMenu(engine::LayerColor* footer, const engine::Size& size, const engine::Vec2&,
+                                         float s, int code) {
+    if (!footer) return nullptr;
+    const float centres[] = {80, 240, 400};
+    for (int i = 0; i < 3; ++i) {
+        const Tab& tab = TABS[i];
+        const bool selected = code == tab.selectedCodes[0] || code == tab.selectedCodes[1];
+        const std::string base = tab.picture;
+        engine::ui::Button* button =
+            engine::ui::Button::create(base + (selected ? "_1.png" : "_0.png"), base + "_1.png");
+        button->setScale(s);
+        button->setContentSize(TAB_SIZE);
+        button->setPosition(engine::Vec2(centres[i] * s, size.height / 2));
+        button->setTag(tab.tag);
+        if (!selected) {
+            const Slide slide = slideOf(tab.tag, code);
+            button->addClickEventListener([&tab, slide](engine::Ref*) { onTabClicked(tab, slide); });
+        } else {
+            button->setTouchEnabled(false);
+        }
+        footer->addChild(button);
+        if (!selected) {
+            engine::Label* label =
+                engine::Label::createWithTTF(SceneCommons::text(tab.key), SceneCommons::TITLE_FONT, 20);
+            if (label) {
+                label->setColor(engine::Color3B::white());
+                label->setPosition(engine::Vec2(button->getContentSize().width / 2, label->getContentSize().height / 2));
+                button->addChild(label);
+            }
+        }
+    }
+    return footer;
+}
+
+} // namespace btframework

@@ -1,0 +1,53 @@
+#pragma once
+// The screens that the built screens lead to but that this build does not
+// have yet: the recent-data and open-data lists, the report menu, the report
+// sheet, the drawing display and editor, the device-setup view and the
+// data-details screen. Each is reached through one factory here; a factory
+// that is not set (or answers null) means the screen is not available, and
+// the caller shows notAvailable() instead of leaving.
+//
+// When one of these screens is built, its module sets the factory (from
+// installScreens(), or tests set a stand-in), and the callers need no change.
+//
+//   if (engine::Scene* next = PendingScreens::make(PendingScreens::recentData)) ...
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Scene;
+}
+
+namespace btframework {
+
+class BTContext;
+class BTData;
+class ReportData;
+
+class PendingScreens {
+public:
+    PendingScreens() = delete;
+
+    static std::function<engine::Scene*()> recentData;
+    static std::function<engine::Scene*(const std::string& modelID)> openData;
+    static std::function<engine::Scene*()> xlsxMenu;
+    static std::function<engine::Scene*(ReportData* report, int code)> spreadSheet;
+    static std::function<engine::Scene*(BTData* data, int code)> drawingDisplay;
+    static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;
+    static std::function<engine::Scene*(BTContext* context, bool drawing, bool fromDeviceList)> deviceSetupView;
+    static std::function<engine::Scene*(BTContext* context, int record)> dataDetails;
+
+    // The factory's screen, or null when the factory is not set.
+    template <typename F, typename... Args>
+    static engine::Scene* make(const F& factory, Args&&... args) {
+        return factory ? factory(std::forward<Args>(args)...) : nullptr;
+    }
+
+    // Shows a message box on the running scene saying that the screen is not
+    // available ("scene.notavailable"), with one OK button.
+    static void notAvailable();
+    // Unsets every factory.
+    static void reset();
+};
+
+} // namespace btframework

@@ -1,0 +1,629 @@
+#include "screens/SceneMeasuring.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/AppShell.h"
+#include "core/BTContext.h"
+#include "core/BTData.h"
+#include "core/BTDevice.h"
+#include "core/BTDeviceDelegate.h"
+#include "core/DrawViewNativeInterface.h"
+#include "core/ModelDelegate.h"
+#include "engine/AudioEngine.h"
+#include "engine/EventCustom.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/LayerColor.h"
+#include "engine/Log.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "screens/DeviceListView.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
+#include "screens/SceneNewData.h"
+#include "widgets/ModalBusy.h"
+
+namespace btframework {
+
+int32_t tag_beep = 0;
+int32_t blink_ct = 0;
+
+namespace {
+
+using engine::Color3B;
+using engine::Size;
+using engine::Vec2;
+using TouchType = engine::ui::Widget::TouchEventType;
+
+constexpr const char* DISPLAY_NAME = "display";
+constexpr const char* FOOTER_NAME = "footer";
+constexpr int BACKGROUND_TAGS[] = {SceneMeasuring::BG_NORMAL, SceneMeasuring::BG_PINK, SceneMeasuring::BG_LIGHTGREEN};
+constexpr const char* BACKGROUND_PICTURES[] = {"display.png", "display_pink.png", "display_lightgreen.png"};
+constexpr int Z_BACKGROUND = 0;
+constexpr int Z_DISPLAY = 1;
+constexpr int Z_BUTTON = 2;
+const Color3B GREY{128, 128, 128};
+
+// A plain layer of the size, placed by its centre.
+engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
+    engine::Layer* layer = engine::Layer::create();
+    layer->setContentSize(size);
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    layer->setPosition(centre);
+    return layer;
+}
+
+bool isWiringModel(const std::string& name) {
+    return name == "VORI107RE" || name == "RAZI108ZA" || name == "DUVA108DAV";
+}
+
+} // namespace
+
+SceneMeasuring* SceneMeasuring::create(BTData* data, int code) {
+    if (!data) return nullptr;
+    auto* screen = new (std::nothrow) SceneMeasuring();
+    if (screen && screen->init(data, code)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+SceneMeasuring* SceneMeasuring::create(BTContext* context, const std::vector<unsigned int>* keep) {
+    auto* screen = new (std::nothrow) SceneMeasuring();
+    if (screen && screen->init(context, keep)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+SceneMeasuring::~SceneMeasuring() = default;
+
+bool SceneMeasuring::init(BTData* data, int code) {
+    BTContext* shared = BTContext::getInstance();
+    if (!shared->beginTransaction(data, code)) return false;
+    shared->csvPath = data->getCsvFilePath();
+    return init(shared, nullptr);
+}
+
+bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int>* keep) {
+    if (!Scene::init()) return false;
+    if (withContext) {
+        withContext->resumeTransaction();
+        context = withContext;
+        viewMode = context->deleteMode;
+    }
+    if (keep) selection = *keep;
+
+    const SceneCommons::Areas a = SceneCommons::areas();
+    drawContents(a.contents, a.contentsCentre, a.s);
+    drawHeader(a.header, a.headerCentre, a.s);
+    SceneCommons::addHeaderShadow(this, a.header, a.headerCentre);
+    drawFooter(a.footer, a.footerCentre, a.s);
+    SceneCommons::addFooterShadow(this, a.footer, a.footerCentre);
+
+    // A long list is built over several frames; the spinner covers it meanwhile.
+    if (listView && context && context->data && !context->displayFull &&
+        context->data->getRepogitory()->size() > 20) {
+        listBusy = ModalBusy::create();
+        if (listBusy) addChild(listBusy);
+    }
+
+    handlingRotate();
+    SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
+        if (context && context->device) context->device->doBackgraund();
+    });
+    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
+        if (context && context->device) context->device->doFourgraund();
+        unscheduleAllCallbacks();
+        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+        rebuild(nullptr, Transition::NONE);
+    });
+    pictureListener =
+        SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
+            auto* path = static_cast<const std::string*>(event->getUserData());
+            if (!path) return;
+            picturePath = *path;
+            DrawViewNativeInterface::log(SceneCommons::EVENT_SELECTED_PICTURE);
+        });
+
+    schedule([this](float dt) { updateTick(dt); }, TICK_INTERVAL, "updateTick");
+    schedule([this](float dt) { updateContext(dt); }, POLL_INTERVAL, "updateContext");
+    scheduleUpdate();
+    return true;
+}
+
+bool SceneMeasuring::MessageBoxClosing(const MessageBox*, MessageBoxResult) { return true; }
+
+// --- Timers -------------------------------------------------------------------
+
+void SceneMeasuring::updateTick(float) { tick += 10; }
+
+void SceneMeasuring::updateContext(float dt) {
+    if (!context) return;
+    context->polling(dt);
+    updateIntervalButton(false);
+
+    int b = context->leaveState;
+    if (leaveRequestTick >= 0 && tick - leaveRequestTick > LEAVE_FALLBACK_MS) {
+        // The leave goes on although the link has not reported down.
+        leaveRequestTick = -1;
+        b = BTContext::LEFT;
+    } else if (b == BTContext::LINK_IN_USE && leaveTarget == 1 && !replaced) {
+        BTDevice* device = context->device;
+        BTDeviceDelegate* model = device ? device->getDelegate() : nullptr;
+        if (model && model->readySetup()) {
+            SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+            engine::Scene* next = PendingScreens::make(PendingScreens::deviceSetupView, context, false, false);
+            if (next) {
+                replaced = true;
+                SceneCommons::replaceWithSlideInBottom(next, 0.1f);
+            }
+        }
+    }
+
+    if (b != shownLeaveState) {
+        if (shownLeaveState == BTContext::LINK_IN_USE) showLeaving();
+        if (b == BTContext::LEFT) leave();
+        shownLeaveState = b;
+    }
+}
+
+void SceneMeasuring::showLeaving() {
+    if (ModalBusy* busy = ModalBusy::create()) addChild(busy, 10);
+}
+
+void SceneMeasuring::leave() {
+    if (replaced) return;
+    engine::Scene* next = nullptr;
+    const auto flip = engine::TransitionScene::Orientation::LEFT_OVER;
+    switch (leaveTarget) {
+    case 0:
+        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+        next = DeviceListView::createScene(context, false);
+        if (next) {
+            replaced = true;
+            SceneCommons::replaceWithSlideInBottom(next, 0.1f);
+        }
+        return;
+    case -1:
+        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+        next = PendingScreens::make(PendingScreens::recentData);
+        break;
+    case -2:
+        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+        if (context->data) next = PendingScreens::make(PendingScreens::openData, context->data->getModelID());
+        break;
+    case -3:
+        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+        break;
+    default:
+        // Nowhere to go: the busy layer stays over the screen.
+        return;
+    }
+    // The new-data screen stands in for a list screen this build does not have.
+    if (!next) next = SceneNewData::create();
+    if (!next) return;
+    replaced = true;
+    SceneCommons::replaceWithZoomFlip(next, 0.2f, flip);
+}
+
+void SceneMeasuring::checkRotate(float) {
+    if (SceneCommons::isPortrait() == builtPortrait) return;
+    unscheduleAllCallbacks();
+    rebuild(&selection, Transition::NONE);
+}
+
+void SceneMeasuring::handlingRotate() {
+    builtPortrait = SceneCommons::watchRotation(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
+}
+
+void SceneMeasuring::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
+
+void SceneMeasuring::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
+    if (replaced) return;
+    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+    const std::vector<unsigned int> kept = keep ? *keep : std::vector<unsigned int>();
+    SceneMeasuring* next = create(context, keep ? &kept : nullptr);
+    if (!next) return;
+    replaced = true;
+    if (transition == Transition::FADE) {
+        SceneCommons::replaceWithFade(next, 0.5f);
+    } else {
+        SceneCommons::replaceScene(next);
+    }
+}
+
+// --- The frame ----------------------------------------------------------------
+
+void SceneMeasuring::update(float dt) {
+    checkBTStatus();
+    drawDisplay(dt);
+    drawDataList();
+    UpdateBlink();
+    AudioPlay();
+    UpdateImagePath();
+}
+
+void SceneMeasuring::UpdateBlink() {
+    if (!context || !context->data) return;
+    const bool wiring = isWiringModel(context->data->getModelName());
+    const bool runs = context->measuring != wiring;
+    if (runs) {
+        if (blink_ct % 30 == 0) context->blink = !context->blink;
+        blink_ct += 1;
+    }
+    if (blink_ct >= 60) blink_ct = 0;
+}
+
+void SceneMeasuring::AudioPlay() {
+    if (!context) return;
+    auto* audio = engine::AudioEngine::getInstance();
+    const bool sound = context->measuring && context->buzzerOn && context->beep;
+    if (sound) {
+        if (tag_beep == 0) {
+            audio->playBackgroundMusic(BEEP_SOUND, true);
+            tag_beep = 1;
+            engine::log("Beep_play");
+        } else if (tag_beep == 2) {
+            audio->resumeBackgroundMusic();
+            tag_beep = 3;
+            engine::log("Beep_resume");
+        }
+    } else if (tag_beep == 1 || tag_beep == 3) {
+        audio->pauseBackgroundMusic();
+        tag_beep = 2;
+        engine::log("Beep_pause");
+    }
+}
+
+void SceneMeasuring::stopBeep() {
+    if (tag_beep == 0) return;
+    engine::AudioEngine::getInstance()->stopBackgroundMusic();
+    tag_beep = 0;
+    engine::log("Beep_stop");
+}
+
+void SceneMeasuring::UpdateImagePath() {
+    if (picturePath.empty()) return;
+    const std::string path = picturePath;
+    picturePath.clear();
+    if (!PendingScreens::drawingEditor || !context || !context->data || replaced) {
+        if (!PendingScreens::drawingEditor) PendingScreens::notAvailable();
+        return;
+    }
+    if (ModalBusy* busy = ModalBusy::create()) addChild(busy, 10);
+    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+    engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, context->data, path);
+    if (!next) return;
+    replaced = true;
+    SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+}
+
+void SceneMeasuring::checkBTStatus() {
+    if (!headerLayer || !context || !context->device) return;
+    int linkTag = 0;
+    bool settingsVisible = false;
+    switch (context->device->getStatus()) {
+    case CONNECTED:
+    case OTHER:
+        linkTag = TAG_CONNECTED;
+        settingsVisible = true;
+        break;
+    case CONNECTING:
+        linkTag = TAG_CONNECTING;
+        break;
+    case DISCONNECTED:
+        if (context->interval >= 1) {
+            context->interval = -1;
+            updateIntervalButton(true);
+        }
+        linkTag = TAG_DISCONNECTED;
+        break;
+    default:
+        return;
+    }
+    if (linkTag == shownLinkTag) return;
+    shownLinkTag = linkTag;
+    for (int tag : {TAG_DISCONNECTED, TAG_CONNECTING, TAG_CONNECTED}) {
+        if (engine::Node* button = headerLayer->getChildByTag(tag)) button->setVisible(tag == linkTag);
+    }
+    if (engine::Node* settings = headerLayer->getChildByTag(TAG_SETTINGS)) settings->setVisible(settingsVisible);
+}
+
+// --- Areas --------------------------------------------------------------------
+
+void SceneMeasuring::drawContents(const Size& size, const Vec2& centre, float s) {
+    drawContents_Normal(size, centre, s);
+}
+
+void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) { drawHeader_Normal(size, centre, s); }
+
+void SceneMeasuring::drawFooter(const Size& size, const Vec2& centre, float s) { drawFooter_Normal(size, centre, s); }
+
+void SceneMeasuring::drawContents_Normal(const Size& size, const Vec2& centre, float s) {
+    engine::LayerColor* contents = SceneCommons::createArea(engine::Color4B(27, 36, 49, 255), size, centre);
+    addChild(contents);
+    const float W = size.width, H = size.height;
+    if (context && context->displayFull) {
+        contents->addChild(drawDisplay(Size(W, H), Vec2(W / 2, H / 2), s));
+    } else if (SceneCommons::isPortrait()) {
+        contents->addChild(drawDisplay(Size(W, H / 3), Vec2(W / 2, H - H / 6), s));
+        contents->addChild(drawDataList(Size(W, 2 * H / 3), Vec2(W / 2, H / 3), s));
+    } else {
+        contents->addChild(drawDisplay(Size(W / 2, H), Vec2(W / 4, H / 2), s));
+        contents->addChild(drawDataList(Size(W / 2, H), Vec2(3 * W / 4, H / 2), s));
+    }
+}
+
+engine::ui::Button* SceneMeasuring::createLinkButton(const std::string& picture, int tag, engine::Node* lamp, float s) {
+    engine::ui::Button* button = engine::ui::Button::create(picture + "_0.png", picture + "_1.png");
+    button->setScale9Enabled(true);
+    button->setContentSize(Size(160, 32));
+    button->setScale(s);
+    button->setTag(tag);
+    button->addTouchEventListener([this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    if (lamp) button->addChild(lamp);
+    if (engine::Sprite* search = engine::Sprite::create("search.png")) {
+        search->setPosition(Vec2(160 - 8 - search->getContentSize().width / 2, 16));
+        button->addChild(search);
+    }
+    return button;
+}
+
+void SceneMeasuring::drawHeader_Normal(const Size& size, const Vec2& centre, float s) {
+    const float W = size.width;
+    const float y = 24 * s;
+    headerLayer = SceneCommons::createArea(engine::Color4B(39, 49, 66, 255), size, centre);
+    addChild(headerLayer);
+    auto handler = [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); };
+
+    engine::ui::Button* back = engine::ui::Button::create("back_0.png", "back_1.png");
+    back->setScale(s);
+    back->setPosition(Vec2((back->getContentSize().width / 2 + 8) * s, y));
+    back->setTag(TAG_BACK);
+    back->addTouchEventListener(handler);
+    headerLayer->addChild(back);
+
+    engine::ui::Button* backText = engine::ui::Button::create("button_0.png");
+    backText->setScale9Enabled(true);
+    backText->setTitleFontName(SceneCommons::TITLE_FONT);
+    backText->setTitleFontSize(22 * s);
+    backText->setTitleText(SceneCommons::text("scene.back"));
+    const float titleWidth = std::max(backText->getTitleRenderer()->getContentSize().width,
+                                      backText->getNormalTextureSize().width);
+    const float backWidth = titleWidth + 24 * s;
+    backText->setContentSize(Size(backWidth, 48 * s));
+    backText->setPosition(Vec2(56 * s + backWidth / 2, y));
+    backText->setTag(TAG_BACK);
+    backText->addTouchEventListener(handler);
+    headerLayer->addChild(backText);
+
+    BTData* data = context ? context->data : nullptr;
+    const std::string modelName = data ? data->getModelName() : std::string();
+    if (engine::Label* name = engine::Label::createWithTTF(" " + modelName + " ", SceneCommons::TITLE_FONT, 24 * s)) {
+        name->enableWrap(false);
+        name->setOverflow(engine::Label::Overflow::SHRINK);
+        name->setDimensions(W / 3, 0);
+        name->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        name->setColor(GREY);
+        name->setPosition(Vec2(W / 2, y));
+        headerLayer->addChild(name);
+    }
+
+    ModelDelegate* model = context ? context->model : nullptr;
+    if (model && model->hasSetupView(false)) {
+        engine::ui::Button* settings = engine::ui::Button::create("config_0.png", "config_1.png");
+        settings->setScale(s);
+        settings->setPosition(Vec2(W - 160 * s - 1 - settings->getContentSize().width * s / 2, y));
+        settings->setTag(TAG_SETTINGS);
+        settings->addTouchEventListener(handler);
+        headerLayer->addChild(settings);
+    }
+
+    const Vec2 linkCentre(W - 80 * s - 1, y);
+    BTDevice* device = context ? context->device : nullptr;
+    if (!device) {
+        engine::ui::Button* unselected = createLinkButton("input_r", TAG_UNSELECTED, nullptr, s);
+        if (engine::Label* text =
+                engine::Label::createWithTTF(SceneCommons::text("scene.unselected"), SceneCommons::TITLE_FONT, 20)) {
+            text->enableWrap(false);
+            text->setOverflow(engine::Label::Overflow::SHRINK);
+            text->setDimensions(126, 0);
+            text->setColor(Color3B(237, 28, 36));
+            text->setAnchorPoint(Vec2(0, 0.5f));
+            text->setPosition(Vec2(4, 16));
+            unselected->addChild(text);
+        }
+        unselected->setPosition(linkCentre);
+        headerLayer->addChild(unselected);
+        return;
+    }
+
+    struct Link {
+        const char* picture;
+        int tag;
+    };
+    const Link links[] = {{"input_o", TAG_DISCONNECTED}, {"input_b", TAG_CONNECTING}, {"input_g", TAG_CONNECTED}};
+    for (const Link& link : links) {
+        engine::Sprite* lamp = nullptr;
+        if (link.tag == TAG_CONNECTING) {
+            lamp = SceneCommons::createStripAnimation("connecting.png", 16);
+            lamp->setPosition(Vec2(16, 16));
+        } else {
+            lamp = engine::Sprite::create(link.tag == TAG_CONNECTED ? "connected.png" : "disconnected.png");
+            if (lamp) lamp->setPosition(Vec2(8 + lamp->getContentSize().width / 2, 16));
+        }
+        engine::ui::Button* button = createLinkButton(link.picture, link.tag, lamp, s);
+        if (engine::Label* serial =
+                engine::Label::createWithTTF(device->getSerialNo(), SceneCommons::TITLE_FONT, 20)) {
+            serial->enableWrap(false);
+            serial->setOverflow(engine::Label::Overflow::SHRINK);
+            serial->setDimensions(96, 0);
+            serial->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+            serial->setColor(Color3B::white());
+            serial->setPosition(Vec2(80, 16));
+            button->addChild(serial);
+        }
+        button->setPosition(linkCentre);
+        headerLayer->addChild(button);
+    }
+    checkBTStatus();
+}
+
+void SceneMeasuring::drawFooter_Normal(const Size& size, const Vec2& centre, float) {
+    engine::LayerColor* footer = SceneCommons::createArea(engine::Color4B(247, 152, 28, 255), size, centre);
+    addChild(footer, 0, FOOTER_NAME);
+}
+
+engine::Layer* SceneMeasuring::drawDisplay(const Size& size, const Vec2& centre, float s) {
+    const float w = size.width, h = size.height;
+    displayLayer = centredLayer(size, centre);
+    for (int i = 0; i < 3; ++i) {
+        engine::Scale9Sprite* background = engine::Scale9Sprite::create(BACKGROUND_PICTURES[i]);
+        if (!background) continue;
+        background->setContentSize(Size(w - 2, h - 2));
+        background->setPosition(Vec2(w / 2, h / 2));
+        displayLayer->addChild(background, Z_BACKGROUND, BACKGROUND_TAGS[i]);
+    }
+    drawDisplay(0.0f);
+
+    auto handler = [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); };
+    const bool full = context && context->displayFull;
+    engine::ui::Button* sizeButton = full ? engine::ui::Button::create("disp_normal_0.png", "disp_normal_1.png")
+                                          : engine::ui::Button::create("disp_full_0.png", "disp_full_1.png");
+    sizeButton->setScale(s);
+    const Size sizeButtonSize = sizeButton->getContentSize() * s;
+    sizeButton->setPosition(Vec2(w - 4 - sizeButtonSize.width / 2, h - 4 - sizeButtonSize.height / 2));
+    sizeButton->setTag(full ? TAG_DISPLAY_NORMAL : TAG_DISPLAY_FULL);
+    sizeButton->addTouchEventListener(handler);
+    displayLayer->addChild(sizeButton, Z_BUTTON);
+
+    engine::ui::Button* camera = engine::ui::Button::create("camera_0.png", "camera_1.png");
+    camera->setScale(s);
+    const Size cameraSize = camera->getContentSize() * s;
+    camera->setPosition(Vec2(4 + cameraSize.width / 2, h - 4 - cameraSize.height / 2));
+    camera->setTag(TAG_CAMERA);
+    camera->addTouchEventListener(handler);
+    // Pictures reach the screen through "EVENT_SELECTED_PICTURE"; the
+    // button that would ask for one stays hidden.
+    camera->setVisible(false);
+    displayLayer->addChild(camera, Z_BUTTON);
+    return displayLayer;
+}
+
+void SceneMeasuring::drawDisplay(float t) {
+    if (!displayLayer) return;
+    displayLayer->removeChildByName(DISPLAY_NAME, true);
+    int tag = BG_NORMAL;
+    engine::Node* display = context ? context->createDisplay(t) : nullptr;
+    if (display) {
+        const Size panel = displayLayer->getContentSize();
+        const Size own = display->getContentSize();
+        display->setIgnoreAnchorPointForPosition(false);
+        display->setAnchorPoint(Vec2(0.5f, 0.5f));
+        if (own.width > 0 && own.height > 0) display->setScale(std::min(panel.width / own.width, panel.height / own.height));
+        display->setPosition(Vec2(panel.width / 2, panel.height / 2));
+        display->setName(DISPLAY_NAME);
+        displayLayer->addChild(display, Z_DISPLAY);
+        tag = display->getTag();
+        if (tag != BG_NORMAL && tag != BG_PINK && tag != BG_LIGHTGREEN) tag = BG_NORMAL;
+    }
+    for (int background : BACKGROUND_TAGS) {
+        if (engine::Node* node = displayLayer->getChildByTag(background)) node->setVisible(background == tag);
+    }
+}
+
+engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float) {
+    return centredLayer(size, centre);
+}
+
+void SceneMeasuring::drawDataList() {
+    // Rows are added here once the list panel holds a record list.
+}
+
+void SceneMeasuring::updateIntervalButton(bool) {
+    // The clock is turned here once the footer holds one ("inteval", "logging").
+}
+
+// --- Buttons ------------------------------------------------------------------
+
+void SceneMeasuring::touchButtonCallback(engine::Ref* sender, TouchType type) {
+    // Record-delete mode has its own handler, which comes with the record list.
+    touchButtonCallback_Normal(sender, type);
+}
+
+void SceneMeasuring::touchButtonCallback_Normal(engine::Ref* sender, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    const int tag = node->getTag();
+    // Link buttons are told apart by where they sit, not by their tag alone
+    // (record rows carry their record numbers as tags).
+    if (node->getParent() == headerLayer && tag >= TAG_UNSELECTED && tag <= TAG_CONNECTED) {
+        onLinkButton();
+        return;
+    }
+    switch (tag) {
+    case TAG_BACK: onBack(); break;
+    case TAG_SETTINGS: onSettings(); break;
+    case TAG_DISPLAY_FULL: onDisplaySize(true); break;
+    case TAG_DISPLAY_NORMAL: onDisplaySize(false); break;
+    case TAG_BUZZER: switchBuzzer(node); break;
+    case TAG_CAMERA: DrawViewNativeInterface::showImageUI(false); break;
+    default: break;
+    }
+}
+
+void SceneMeasuring::onBack() {
+    if (!context) return;
+    stopBeep();
+    leaveRequestTick = static_cast<int32_t>(tick);
+    leaveTarget = context->mode;
+    context->endTransaction();
+}
+
+void SceneMeasuring::onLinkButton() {
+    if (!context) return;
+    leaveTarget = 0;
+    context->endTransaction();
+}
+
+void SceneMeasuring::onSettings() {
+    if (!context) return;
+    if (!PendingScreens::deviceSetupView) {
+        PendingScreens::notAvailable();
+        return;
+    }
+    leaveTarget = 1;
+    leaveRequestTick = static_cast<int32_t>(tick);
+}
+
+void SceneMeasuring::onDisplaySize(bool full) {
+    if (!context) return;
+    context->displayFull = full;
+    rebuild(nullptr, Transition::NONE);
+}
+
+void SceneMeasuring::switchBuzzer(engine::Node* sender) {
+    if (!context) return;
+    const bool next = !context->buzzerOn;
+    engine::Node* on = buzzerOnButton;
+    engine::Node* off = buzzerOffButton;
+    if (sender && sender->getParent() && sender->getTag() == TAG_BUZZER) {
+        on = sender->getParent()->getChildByName("buzzer");
+        off = sender->getParent()->getChildByName("offbuzzer");
+    }
+    if (on) on->setVisible(next);
+    if (off) off->setVisible(!next);
+    context->setBuzzer(next);
+}
+
+} // namespace btframework

@@ -1,0 +1,10 @@
+#pragma once
+// Makes the screens the app's: the application shell's first scene becomes
+// the start-up screen. The runner calls it once before launching (after
+// registerAllModels()); tests that launch the shell call it too.
+
+namespace btframework {
+
+void installScreens();
+
+} // namespace btframework
