@@ -1,0 +1,208 @@
+#pragma once
+// The app on the simulated host, as the runner starts it: a phone-sized view,
+// the application shell launched with the screens installed and every model
+// registered, the built assets on the search path, a private documents folder
+// and settings store. Frames advance the host and the director together, and
+// taps go through the view's touch injection at a node's place on screen.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/AppShell.h"
+#include "core/BTContext.h"
+#include "core/BTDataManager.h"
+#include "core/BTDevice.h"
+#include "core/LocalizedString.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/Screenshot.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/TransitionScene.h"
+#include "host/SimulatedHost.h"
+#include "models/ModelRegistration.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneMeasuring.h"
+#include "screens/ScreenInstall.h"
+#include "support/AutoreleasePoolDrain.h"
+
+namespace screentest {
+
+constexpr float FRAME = 1.0f / 60;
+
+class ScreenFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        engine::Log::setQuiet(true);
+        engine::Log::clear();
+        std::string pattern = (fs::temp_directory_path() / "screens-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        tmp = pattern;
+        fs::create_directories(tmp + "/Documents");
+        simhost::HostConfig config;
+        config.documentsDir = tmp + "/Documents";
+        config.galleryDir = tmp + "/Gallery";
+        config.readyDelay = 0.5;
+        config.scanDelay = 0.3;
+        config.connectDelay = 0.2;
+        config.versionText = "2.4.1";
+        host = std::make_unique<simhost::SimulatedHost>(config);
+        host->install();
+
+        director()->reset();
+        engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
+        auto* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
+        files->setWritablePath(tmp + "/writable/");
+        engine::SettingsStore::getInstance()->reloadFrom(tmp + "/writable/");
+        btframework::LocalizedString::reset();
+        btframework::BTContext::destroyInstance();
+        btframework::BTDataManager::destroyInstance();
+        btframework::BTDevice::clearLastConnectedAddress();
+        btframework::PendingScreens::reset();
+        btframework::tag_beep = 0;
+        btframework::blink_ct = 0;
+        engine::AudioEngine::getInstance()->end();
+        engine::AudioEngine::getInstance()->clearCallLog();
+        registerAllModels();
+    }
+
+    void TearDown() override {
+        AppShell::setFirstSceneFactory(nullptr);
+        shell.reset();
+        btframework::BTContext::destroyInstance();
+        btframework::BTDataManager::destroyInstance();
+        btframework::PendingScreens::reset();
+        director()->reset();
+        engine::AutoreleasePool::getInstance().drain();
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::Application::resetPlatformSettings();
+        engine::FileUtils::getInstance()->setSearchPaths({});
+        engine::SettingsStore::getInstance()->reloadFrom("");
+        btframework::LocalizedString::reset();
+        host.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(tmp, ec);
+    }
+
+    static engine::Director* director() { return engine::Director::getInstance(); }
+    engine::GLView* view() const { return director()->getOpenGLView(); }
+
+    // Launches the shell on a 1080 x 1920 (or turned) frame at 420 dpi.
+    void launch(bool portrait = true) {
+        director()->setOpenGLView(engine::GLView::createWithRect(
+            "test", portrait ? engine::Rect(0, 0, 1080, 1920) : engine::Rect(0, 0, 1920, 1080)));
+        director()->setScreenDpi(420);
+        btframework::installScreens();
+        shell = std::make_unique<AppShell>();
+        ASSERT_TRUE(shell->applicationDidFinishLaunching());
+    }
+
+    // Launches and waits for the new-data screen (its device list scanning).
+    template <typename NewData>
+    NewData* launchToNewData() {
+        launch();
+        EXPECT_TRUE(runUntil([] { return running<NewData>() != nullptr && !director()->isInTransition(); }, 3));
+        return running<NewData>();
+    }
+
+    void frame(float dt = FRAME) {
+        host->tick(dt);
+        director()->mainLoop(dt);
+    }
+    void run(double seconds) {
+        for (double t = 0; t + 1e-9 < seconds; t += FRAME) frame();
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += FRAME) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+
+    template <typename T>
+    static T* running() {
+        return dynamic_cast<T*>(director()->getRunningScene());
+    }
+    // The running scene once no transition runs and no change is pending.
+    template <typename T>
+    T* settled(double seconds = 2) {
+        runUntil([] { return !director()->isInTransition() && !director()->isSceneChangePending() &&
+                             running<T>() != nullptr; },
+                 seconds);
+        return running<T>();
+    }
+
+    // Touch down and up at the centre of the node, as a finger would.
+    void tap(engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Size size = node->getContentSize();
+        tapWorld(node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    }
+    void tapWorld(const engine::Vec2& world) {
+        const engine::Vec2 screen = view()->designToScreen(world);
+        view()->tap(screen.x, screen.y);
+        frame();
+    }
+
+    static engine::Node* findByName(engine::Node* root, const std::string& name) {
+        if (!root) return nullptr;
+        if (root->getName() == name) return root;
+        for (engine::Node* child : root->getChildren())
+            if (engine::Node* found = findByName(child, name)) return found;
+        return nullptr;
+    }
+    static engine::Node* findByTag(engine::Node* root, int tag) {
+        if (!root) return nullptr;
+        if (root->getTag() == tag) return root;
+        for (engine::Node* child : root->getChildren())
+            if (engine::Node* found = findByTag(child, tag)) return found;
+        return nullptr;
+    }
+    template <typename T>
+    static std::vector<T*> findAll(engine::Node* root) {
+        std::vector<T*> out;
+        collect(root, out);
+        return out;
+    }
+
+    // Writes a picture of the screen into ${build}/artifacts/.
+    static bool screenshot(const std::string& file) {
+        const std::string dir = METER_ASSET_DIR "/../artifacts";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        return engine::Screenshot::capture(dir + "/" + file);
+    }
+
+    std::string root() const { return tmp + "/Documents/OVK-BT/"; }
+
+    std::string tmp;
+    std::unique_ptr<simhost::SimulatedHost> host;
+    std::unique_ptr<AppShell> shell;
+
+private:
+    template <typename T>
+    static void collect(engine::Node* node, std::vector<T*>& out) {
+        if (!node) return;
+        if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
+        for (engine::Node* child : node->getChildren()) collect(child, out);
+    }
+};
+
+} // namespace screentest
