@@ -266,7 +266,11 @@ void SceneMeasuring::UpdateBlink() {
 void SceneMeasuring::AudioPlay() {
     if (!context) return;
     auto* audio = engine::AudioEngine::getInstance();
-    const bool sound = context->measuring && context->buzzerOn && context->beep;
+    // Only while the transaction runs: after back or a link button the last
+    // reading's flags stay in the context, and the sound must not start again
+    // while the screen leaves (it would go on looping on the next screen).
+    const bool sound =
+        context->state == BTContext::RUNNING && context->measuring && context->buzzerOn && context->beep;
     if (sound) {
         if (tag_beep == 0) {
             audio->playBackgroundMusic(BEEP_SOUND, true);

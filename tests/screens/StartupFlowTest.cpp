@@ -60,13 +60,14 @@ TEST_F(StartupFlowTest, WaitsWithoutLimitForAHostThatIsNeverReadyAndAddsTheVersi
 TEST_F(StartupFlowTest, StoredDataGoesToTheRecentDataScreenOnlyWhenThatScreenIsAvailable) {
     storeOneDataSet();
     launch();
+    PendingScreens::recentData = nullptr;
     EXPECT_NE(settled<SceneNewData>(3), nullptr) << "without the recent-data screen the new-data screen opens";
 
     director()->reset();
     engine::Scene* recent = engine::Scene::create();
     recent->retain();
-    PendingScreens::recentData = [recent] { return recent; };
     launch();
+    PendingScreens::recentData = [recent] { return recent; };
     runUntil([&] { return director()->getRunningScene() == recent && !director()->isInTransition(); }, 3);
     EXPECT_EQ(director()->getRunningScene(), recent);
     director()->reset();
