@@ -20,3 +20,5 @@ void appInit(void*) {
 }
 
 AppShell* getAppShell() { return owner().get(); }
+
+void appExit() { owner().reset(); }

@@ -11,3 +11,7 @@ class AppShell;
 void appInit(void* env);
 // The AppShell the entry created, or null before the entry has run.
 AppShell* getAppShell();
+// What process end does to the owning pointer, for a host that stops while
+// its engine and platform are still up: destroys the AppShell (which posts
+// "applicationExit"); nothing when there is none.
+void appExit();

@@ -1,0 +1,115 @@
+#include "app/InstrumentCatalog.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include "sim/LengthFramedInstrument.h"
+#include "sim/OVKQ101RBTSimulator.h"
+#include "sim/OVKQ102RBTSimulator.h"
+#include "sim/OVKQ104BTSimulator.h"
+#include "sim/OVKQ110BTSimulator.h"
+#include "sim/RIRO103VUSimulator.h"
+#include "sim/ShortFramedInstrument.h"
+
+namespace {
+
+template <class Generic>
+std::shared_ptr<sim::Instrument> makeGeneric(const std::string& key, const std::string& serial,
+                                             const std::string& address, std::optional<sim::Script> script) {
+    return std::make_shared<Generic>(key, serial, address, script ? std::move(*script) : sim::Script{});
+}
+
+template <class Model>
+std::shared_ptr<sim::Instrument> makeModel(const std::string&, const std::string& serial,
+                                           const std::string& address, std::optional<sim::Script> script) {
+    if (script) return std::make_shared<Model>(serial, address, std::move(*script));
+    return std::make_shared<Model>(serial, address);
+}
+
+template <class Model>
+InstrumentCatalog::Kind model(const char* framing, const char* description) {
+    return {Model::kNameKey, framing, Model::kNameKey, description, &makeModel<Model>};
+}
+
+} // namespace
+
+const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
+    static const std::vector<Kind> table = {
+        {"generic-length", "length", nullptr, "generic instrument, any name key",
+         &makeGeneric<sim::LengthFramedInstrument>},
+        {"generic-short", "short", nullptr, "generic instrument, any name key",
+         &makeGeneric<sim::ShortFramedInstrument>},
+        model<sim::OVKQ101RBTSimulator>("short", "digital multimeter"),
+        model<sim::OVKQ102RBTSimulator>("length", "leakage clamp meter"),
+        model<sim::OVKQ104BTSimulator>("length", "insulation and continuity tester"),
+        model<sim::OVKQ110BTSimulator>("length", "lux meter"),
+        model<sim::RIRO103VUSimulator>("length", "insulation tester"),
+    };
+    return table;
+}
+
+const InstrumentCatalog::Kind* InstrumentCatalog::find(std::string_view name) {
+    for (const Kind& kind : kinds()) {
+        const std::string_view candidate = kind.name;
+        if (candidate.size() == name.size() &&
+            ::strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+bool InstrumentCatalog::check(const RunnerOptions::Instrument& instrument, std::string* error) {
+    const Kind* kind = find(instrument.kind);
+    if (!kind) {
+        if (error) *error = "unknown instrument kind \"" + instrument.kind + "\" (see --help for the kinds)";
+        return false;
+    }
+    if (kind->nameKey && instrument.key != kind->nameKey) {
+        if (error) {
+            *error = "instrument kind " + std::string(kind->name) + " advertises as " + kind->nameKey +
+                     "-SERIAL, not " + instrument.key + "-SERIAL";
+        }
+        return false;
+    }
+    return true;
+}
+
+std::vector<RunnerOptions::Instrument> InstrumentCatalog::defaults() {
+    return {
+        {sim::OVKQ101RBTSimulator::kNameKey, sim::OVKQ101RBTSimulator::kNameKey, "2208133", ""},
+        {sim::OVKQ102RBTSimulator::kNameKey, sim::OVKQ102RBTSimulator::kNameKey, "2310452", ""},
+    };
+}
+
+std::string InstrumentCatalog::addressFor(std::size_t index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", static_cast<unsigned>((index + 1) >> 8 & 0xFF),
+                  static_cast<unsigned>((index + 1) & 0xFF));
+    return text;
+}
+
+std::shared_ptr<sim::Instrument> InstrumentCatalog::create(const RunnerOptions::Instrument& instrument,
+                                                           std::size_t index, std::string* error) {
+    if (!check(instrument, error)) return nullptr;
+    std::optional<sim::Script> script;
+    if (!instrument.scriptFile.empty()) {
+        std::string why;
+        script = sim::Script::load(instrument.scriptFile, &why);
+        if (!script) {
+            if (error) *error = "instrument " + instrument.bluetoothName() + ": " + why;
+            return nullptr;
+        }
+    }
+    return find(instrument.kind)->make(instrument.key, instrument.serial, addressFor(index), std::move(script));
+}
+
+std::string InstrumentCatalog::describe() {
+    std::string text;
+    for (const Kind& kind : kinds()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-16s %-6s %s\n", kind.name, kind.framing, kind.description);
+        text += line;
+    }
+    return text;
+}

@@ -1,0 +1,339 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "app/InstrumentCatalog.h"
+#include "core/AppEntry.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Screenshot.h"
+#include "engine/ui/EditBox.h"
+#include "host/SimulatedHost.h"
+#include "models/ModelRegistration.h"
+#include "screens/ScreenInstall.h"
+
+namespace {
+
+// Lock-free, so the signal handler may set it.
+std::atomic<bool> stopFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Times are sums of frame steps; this absorbs their rounding.
+constexpr double kTimeSlack = 1e-9;
+
+extern "C" void onStopSignal(int signal) {
+    Runner::requestStop();
+    // A second signal ends the process the usual way.
+    std::signal(signal, SIG_DFL);
+}
+
+bool makeFolder(const std::string& dir, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        *error = "cannot create the folder " + dir + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    return true;
+}
+
+engine::Director* director() { return engine::Director::getInstance(); }
+
+} // namespace
+
+Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {
+    stopFlag.store(false);
+}
+
+Runner::~Runner() {
+    if (host_) stop();
+}
+
+void Runner::requestStop() noexcept { stopFlag.store(true); }
+
+bool Runner::stopRequested() noexcept { return stopFlag.load(); }
+
+void Runner::installSignalHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void Runner::say(const std::string& line) {
+    std::lock_guard<std::mutex> lock(outMutex_);
+    out_ << line << std::endl;
+}
+
+void Runner::warn(const std::string& line) {
+    std::lock_guard<std::mutex> lock(outMutex_);
+    err_ << "meterapp: " << line << std::endl;
+}
+
+void Runner::printAction(const simhost::HostAction& action) { say("host: " + action.toString()); }
+
+int Runner::run() {
+    if (!start()) {
+        stop();
+        return 2;
+    }
+    loop();
+    stop();
+    say("meterapp: stopped");
+    return stepFailed_ ? 1 : 0;
+}
+
+bool Runner::start() {
+    std::string error;
+    const auto fail = [&](const std::string& message) {
+        warn(message);
+        return false;
+    };
+
+    // Everything that can be wrong with the options' files, before anything runs.
+    if (!std::filesystem::is_directory(options_.assetsDir)) {
+        return fail("the assets folder \"" + options_.assetsDir +
+                    "\" does not exist (build the assets, or give --assets DIR)");
+    }
+    if (!options_.scriptFile.empty()) {
+        auto script = TouchScript::load(options_.scriptFile, &error);
+        if (!script) return fail(error);
+        script_ = std::move(*script);
+    }
+    const std::vector<RunnerOptions::Instrument> wanted =
+        options_.instruments.empty() ? InstrumentCatalog::defaults() : options_.instruments;
+    std::vector<std::shared_ptr<sim::Instrument>> instruments;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        auto instrument = InstrumentCatalog::create(wanted[i], i, &error);
+        if (!instrument) return fail(error);
+        instruments.push_back(std::move(instrument));
+    }
+    simhost::HostConfig config;
+    if (!options_.documentsDir.empty()) config.documentsDir = options_.documentsDir;
+    if (!makeFolder(config.documentsDir, &error)) return fail(error);
+    if (!options_.writableDir.empty() && !makeFolder(options_.writableDir, &error)) return fail(error);
+
+    // The engine, as the phone leaves it before loading the app.
+    director()->reset();
+    auto* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(options_.assetsDir);
+    if (!options_.writableDir.empty()) files->setWritablePath(options_.writableDir);
+    if (options_.language == "ja") engine::Application::setCurrentLanguage(engine::LanguageType::JAPANESE);
+    if (options_.language == "en") engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
+
+    // The host and the instruments in range.
+    host_ = std::make_unique<simhost::SimulatedHost>(config);
+    host_->setActionListener([this](const simhost::HostAction& action) { printAction(action); });
+    host_->setRotationCallbacks(
+        [this](int orientation) {
+            rotationLock_.store(orientation);
+            surfaceOwed_.store(true);
+        },
+        [this] { rotationLock_.store(-1); });
+    for (const auto& instrument : instruments) {
+        host_->addPeripheral(instrument);
+        say("in range: " + instrument->bluetoothName() + " at " + instrument->address());
+    }
+    host_->install();
+
+    // The screen.
+    screenWidth_ = options_.frameWidth;
+    screenHeight_ = options_.frameHeight;
+    engine::GLView* view = engine::GLView::create("OVK-BT");
+    view->setFrameSize(static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
+    director()->setOpenGLView(view);
+    director()->setScreenDpi(options_.dpi);
+
+    // The app.
+    registerAllModels();
+    btframework::installScreens();
+    appInit(nullptr);
+    if (!engine::Application::notifyLaunch()) return fail("the app did not launch");
+    launched_ = true;
+    engine::Application::notifySurfaceChanged(screenWidth_, screenHeight_);
+
+    std::ostringstream banner;
+    banner << "meterapp: running " << screenWidth_ << "x" << screenHeight_ << " at " << options_.dpi
+           << " dpi, documents in " << host_->getDocumentDirectory();
+    if (!options_.scriptFile.empty()) banner << ", replaying " << options_.scriptFile;
+    banner << (options_.fast ? " (fast)" : "") << "; Ctrl-C stops";
+    say(banner.str());
+    return true;
+}
+
+void Runner::loop() {
+    using Clock = std::chrono::steady_clock;
+    double interval = director()->getAnimationInterval();
+    if (!(interval > 0)) interval = kFastStep;
+    const double step = options_.fast ? kFastStep : interval;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+
+    auto last = Clock::now();
+    auto next = last;
+    double dt = step;
+    while (!stopRequested() && !quit_) {
+        frame(dt);
+        if (options_.seconds && time_ + kTimeSlack >= *options_.seconds) break;
+        if (options_.fast) continue;
+        next += period;
+        const auto now = Clock::now();
+        if (next < now) {
+            next = now;  // behind: go on from here, no catching up
+        } else {
+            std::this_thread::sleep_until(next);
+        }
+        const auto woke = Clock::now();
+        dt = std::min(std::chrono::duration<double>(woke - last).count(), kLongestStep);
+        last = woke;
+    }
+    if (stopRequested()) say("meterapp: stopping");
+}
+
+void Runner::frame(double dt) {
+    if (surfaceOwed_.exchange(false)) deliverLockedSurface();
+    playScript();
+    if (quit_) return;
+    host_->tick(dt);
+    director()->mainLoop(static_cast<float>(dt));
+    time_ += dt;
+    ++frames_;
+    if (frameHook_) frameHook_(*this);
+}
+
+void Runner::playScript() {
+    if (nextPhase_ < phases_.size()) {
+        inject(phases_[nextPhase_++]);
+        return;
+    }
+    const auto& steps = script_.steps();
+    while (nextStep_ < steps.size() && time_ + kTimeSlack >= readyAt_) {
+        const TouchScript::Step& step = steps[nextStep_++];
+        if (step.kind == TouchScript::Step::Kind::Wait) {
+            readyAt_ = time_ + step.seconds;
+            continue;
+        }
+        perform(step);
+        return;  // one step a frame
+    }
+}
+
+void Runner::perform(const TouchScript::Step& step) {
+    using Kind = TouchScript::Step::Kind;
+    const std::string where = "script line " + std::to_string(step.line) + ": ";
+    const bool needsForeground = step.kind == Kind::Tap || step.kind == Kind::Drag || step.kind == Kind::Pinch ||
+                                 step.kind == Kind::Type || step.kind == Kind::Return;
+    if (needsForeground && inBackground_) {
+        warn(where + "skipped, the app is in the background");
+        return;
+    }
+    switch (step.kind) {
+    case Kind::Tap:
+    case Kind::Drag:
+    case Kind::Pinch:
+        phases_ = TouchScript::phasesOf(step);
+        nextPhase_ = 0;
+        if (!phases_.empty()) inject(phases_[nextPhase_++]);
+        break;
+    case Kind::Type:
+        if (!engine::ui::EditBox::typeText(step.text)) warn(where + "no edit box has the keyboard");
+        break;
+    case Kind::Return:
+        if (!engine::ui::EditBox::pressReturn()) warn(where + "no edit box has the keyboard");
+        break;
+    case Kind::Screenshot:
+        screenshot(step.text);
+        break;
+    case Kind::Background:
+        if (inBackground_) {
+            warn(where + "the app is already in the background");
+        } else {
+            if (auto* view = director()->getOpenGLView()) view->cancelAllTouches();
+            engine::Application::notifyEnterBackground();
+            inBackground_ = true;
+            say("meterapp: the app is in the background");
+        }
+        break;
+    case Kind::Foreground:
+        if (!inBackground_) {
+            warn(where + "the app is already in the foreground");
+        } else {
+            engine::Application::notifyEnterForeground();
+            inBackground_ = false;
+            say("meterapp: the app is in the foreground");
+        }
+        break;
+    case Kind::Rotate:
+        rotate();
+        break;
+    case Kind::Quit:
+        say("meterapp: the script quits");
+        quit_ = true;
+        break;
+    case Kind::Wait:
+        break;
+    }
+}
+
+void Runner::inject(const TouchScript::TouchPhase& phase) {
+    if (auto* view = director()->getOpenGLView()) view->handleTouches(phase.code, phase.points);
+}
+
+void Runner::screenshot(const std::string& file) {
+    const std::filesystem::path path(file);
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (!engine::Screenshot::capture(file)) {
+        warn("screenshot " + file + " could not be written");
+        stepFailed_ = true;
+        return;
+    }
+    const engine::Size size = director()->getFrameSize();
+    std::ostringstream line;
+    line << "meterapp: screenshot " << file << " (" << size.width << "x" << size.height << ")";
+    say(line.str());
+}
+
+void Runner::rotate() {
+    if (rotationLock_.load() >= 0) {
+        say("meterapp: the app has locked the rotation; the screen stays as it is");
+        return;
+    }
+    std::swap(screenWidth_, screenHeight_);
+    say("meterapp: screen turned to " + std::to_string(screenWidth_) + "x" + std::to_string(screenHeight_));
+    engine::Application::notifySurfaceChanged(screenWidth_, screenHeight_);
+}
+
+void Runner::deliverLockedSurface() {
+    engine::GLView* view = director()->getOpenGLView();
+    if (!view) return;
+    const engine::Size frame = view->getFrameSize();
+    screenWidth_ = static_cast<int>(frame.width);
+    screenHeight_ = static_cast<int>(frame.height);
+    engine::Application::notifySurfaceChanged(screenWidth_, screenHeight_);
+}
+
+void Runner::stop() {
+    if (launched_) {
+        if (!inBackground_) {
+            if (auto* view = director()->getOpenGLView()) view->cancelAllTouches();
+            engine::Application::notifyEnterBackground();
+        }
+        appExit();
+        launched_ = false;
+    }
+    // Scenes end while the host is still there for what they do on leaving.
+    director()->reset();
+    if (host_) {
+        host_->setActionListener(nullptr);
+        host_.reset();
+    }
+}

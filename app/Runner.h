@@ -1,0 +1,117 @@
+#pragma once
+// Starts the app as the phone would and runs it.
+//
+//   Runner runner(options);
+//   Runner::installSignalHandlers();   // Ctrl-C and SIGTERM stop cleanly
+//   return runner.run();
+//
+// Start, in this order: the engine's resource root (the built assets), the
+// writable folder, the language; the simulated host with the instruments in
+// range, installed on the bridge; a view of the frame size and density; the
+// models registered and the screens installed (the start-up screen comes
+// first); the app-init entry; launch; the first surface size.
+// Bad options or files stop the start with a message before anything runs.
+//
+// The loop runs frames in real time (the app's frame interval, about 60 a
+// second, each frame's time step from a steady clock) or, with --fast, back
+// to back with a fixed step. Each frame: a surface change the host owes after
+// a rotation lock, the touch script's next step, host tick, engine frame.
+// It ends on requestStop() (Ctrl-C), the script's "quit" or --seconds. Then:
+// the app goes to the background (unless it is there), the AppShell is
+// destroyed ("applicationExit"), the scenes end and the host is removed.
+//
+// The host's actions (openExcel, lockRotation, syncFile...) are printed as
+// they happen, from whatever thread records them.
+//
+// Rotation: "rotate" turns the screen (a surface change to the turned size)
+// unless the app has locked the rotation; a lock turns the screen itself
+// (AppShell does) and the runner then reports that size as the surface size,
+// as a phone does after turning.
+//
+// run() answers 0 after a clean stop, 1 when a script step failed (a
+// screenshot that could not be written), 2 when the start failed.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/RunnerOptions.h"
+#include "app/TouchScript.h"
+
+namespace simhost {
+class SimulatedHost;
+struct HostAction;
+} // namespace simhost
+
+class Runner {
+public:
+    static constexpr double kFastStep = 1.0 / 60.0;
+    // A longer real frame (a stall of the machine) counts as this much.
+    static constexpr double kLongestStep = 0.25;
+
+    explicit Runner(RunnerOptions options, std::ostream& out, std::ostream& err);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    int run();
+
+    // Ends the loop at the next frame; safe from a signal handler and from any
+    // thread. A new Runner starts with the request cleared.
+    static void requestStop() noexcept;
+    static bool stopRequested() noexcept;
+    // SIGINT and SIGTERM call requestStop(); a second one ends the process.
+    static void installSignalHandlers();
+
+    // Called after every frame (tests).
+    void setFrameHook(std::function<void(Runner&)> hook) { frameHook_ = std::move(hook); }
+    unsigned long framesRun() const { return frames_; }
+    double elapsed() const { return time_; }
+    // While running; null before the start and after the stop.
+    simhost::SimulatedHost* host() const { return host_.get(); }
+
+private:
+    bool start();
+    void loop();
+    void frame(double dt);
+    void playScript();
+    void perform(const TouchScript::Step& step);
+    void inject(const TouchScript::TouchPhase& phase);
+    void screenshot(const std::string& file);
+    void rotate();
+    void deliverLockedSurface();
+    void stop();
+    void say(const std::string& line);
+    void warn(const std::string& line);
+    void printAction(const simhost::HostAction& action);
+
+    RunnerOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::mutex outMutex_;
+    std::unique_ptr<simhost::SimulatedHost> host_;
+    std::function<void(Runner&)> frameHook_;
+
+    TouchScript script_;
+    std::size_t nextStep_ = 0;
+    double readyAt_ = 0;
+    std::vector<TouchScript::TouchPhase> phases_;
+    std::size_t nextPhase_ = 0;
+
+    bool launched_ = false;
+    bool inBackground_ = false;
+    bool quit_ = false;
+    bool stepFailed_ = false;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    // -1 unlocked; else the value the app locked with.
+    std::atomic<int> rotationLock_{-1};
+    std::atomic<bool> surfaceOwed_{false};
+
+    unsigned long frames_ = 0;
+    double time_ = 0;
+};

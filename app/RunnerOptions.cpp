@@ -1,0 +1,208 @@
+#include "app/RunnerOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "app/InstrumentCatalog.h"
+
+namespace {
+
+constexpr int kMaxFrameSide = 16384;
+constexpr int kMaxDpi = 10000;
+constexpr const char* kInstrumentForm = "KIND:KEY-SERIAL[:SCRIPTFILE]";
+
+bool fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+std::optional<int> parseInt(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseSeconds(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+bool parseFrame(const std::string& text, RunnerOptions& options, std::string* error) {
+    const auto x = text.find_first_of("xX");
+    std::optional<int> w, h;
+    if (x != std::string::npos) {
+        w = parseInt(std::string_view(text).substr(0, x));
+        h = parseInt(std::string_view(text).substr(x + 1));
+    }
+    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide) {
+        return fail(error, "--frame wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxFrameSide) +
+                               "), e.g. 1080x1920, not \"" + text + "\"");
+    }
+    options.frameWidth = *w;
+    options.frameHeight = *h;
+    return true;
+}
+
+// Applies one option that takes a value.
+bool applyValue(const std::string& name, const std::string& value, RunnerOptions& options, std::string* error) {
+    if (name == "--assets") {
+        options.assetsDir = value;
+    } else if (name == "--documents") {
+        options.documentsDir = value;
+    } else if (name == "--writable") {
+        options.writableDir = value;
+    } else if (name == "--frame") {
+        return parseFrame(value, options, error);
+    } else if (name == "--dpi") {
+        const auto dpi = parseInt(value);
+        if (!dpi || *dpi < 1 || *dpi > kMaxDpi) {
+            return fail(error, "--dpi wants a whole number from 1 to " + std::to_string(kMaxDpi) + ", not \"" +
+                                   value + "\"");
+        }
+        options.dpi = *dpi;
+    } else if (name == "--language") {
+        if (value != "en" && value != "ja") return fail(error, "--language wants en or ja, not \"" + value + "\"");
+        options.language = value;
+    } else if (name == "--instrument") {
+        auto instrument = RunnerOptions::parseInstrument(value, error);
+        if (!instrument) return false;
+        options.instruments.push_back(std::move(*instrument));
+    } else if (name == "--script") {
+        options.scriptFile = value;
+    } else if (name == "--seconds") {
+        const auto seconds = parseSeconds(value);
+        if (!seconds || *seconds <= 0) {
+            return fail(error, "--seconds wants a number of seconds above 0, not \"" + value + "\"");
+        }
+        options.seconds = *seconds;
+    }
+    return true;
+}
+
+bool takesValue(const std::string& name) {
+    static const std::set<std::string> names = {"--assets",     "--documents", "--writable",
+                                                "--frame",      "--dpi",       "--language",
+                                                "--instrument", "--script",    "--seconds"};
+    return names.count(name) != 0;
+}
+
+} // namespace
+
+std::optional<RunnerOptions::Instrument> RunnerOptions::parseInstrument(const std::string& text,
+                                                                        std::string* error) {
+    const auto bad = [&](const std::string& why) {
+        fail(error, "--instrument wants " + std::string(kInstrumentForm) + ", not \"" + text + "\" (" + why + ")");
+        return std::nullopt;
+    };
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return bad("no name after the kind");
+    Instrument instrument;
+    instrument.kind = text.substr(0, colon);
+    std::string name = text.substr(colon + 1);
+    const auto second = name.find(':');
+    if (second != std::string::npos) {
+        instrument.scriptFile = name.substr(second + 1);
+        name.resize(second);
+        if (instrument.scriptFile.empty()) return bad("empty script file name");
+    }
+    const auto dash = name.rfind('-');
+    if (dash == std::string::npos) return bad("the name has no \"-\" before the serial number");
+    instrument.key = name.substr(0, dash);
+    instrument.serial = name.substr(dash + 1);
+    if (instrument.kind.empty()) return bad("empty kind");
+    if (instrument.key.empty()) return bad("empty name key");
+    if (instrument.serial.empty()) return bad("empty serial number");
+    if (!InstrumentCatalog::check(instrument, error)) return std::nullopt;
+    return instrument;
+}
+
+std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>& args,
+                                                  const RunnerOptions& defaults, std::string* error) {
+    RunnerOptions options = defaults;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            fail(error, "unexpected argument \"" + arg + "\" (see --help)");
+            return std::nullopt;
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        if (name == "--fast") {
+            if (value) {
+                fail(error, "--fast takes no value");
+                return std::nullopt;
+            }
+            options.fast = true;
+            continue;
+        }
+        if (!takesValue(name)) {
+            fail(error, "unknown option \"" + name + "\" (see --help)");
+            return std::nullopt;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                fail(error, name + " needs a value (see --help)");
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        if (!applyValue(name, *value, options, error)) return std::nullopt;
+    }
+    std::set<std::string> names;
+    for (const Instrument& instrument : options.instruments) {
+        if (!names.insert(instrument.bluetoothName()).second) {
+            fail(error, "instrument " + instrument.bluetoothName() + " is given twice");
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string RunnerOptions::usage(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "Starts the app on the simulated phone (headless) and runs it in real time until\n"
+           "Ctrl-C, the script's \"quit\" or --seconds.\n"
+           "\n"
+           "Options:\n"
+           "  --assets DIR        built assets folder (default: the build's)\n"
+           "  --documents DIR     the phone's documents folder (default: the host's)\n"
+           "  --writable DIR      the app's writable folder (default: the engine's)\n"
+           "  --frame WxH         screen size in pixels (default 1080x1920)\n"
+           "  --dpi N             screen density (default 420)\n"
+           "  --language en|ja    the phone's language (default: from $LANG)\n"
+           "  --instrument " +
+           std::string(kInstrumentForm) +
+           "\n"
+           "                      a simulated instrument in range, advertised as KEY-SERIAL and\n"
+           "                      playing the line script in SCRIPTFILE (repeatable; default: one\n"
+           "                      multimeter and one clamp meter, one of each framing)\n"
+           "  --script FILE       replay a script of touches, typing, waits and screenshots\n"
+           "  --seconds N         stop after N seconds\n"
+           "  --fast              run frames as fast as possible with a fixed 1/60 s step\n"
+           "  --help              this text\n"
+           "\n"
+           "Instrument kinds (KEY is free for the generic ones, the model's own otherwise):\n" +
+           InstrumentCatalog::describe() +
+           "\n"
+           "Line scripts (one step a line): line TEXT | wait S | drop [S] | stall S |\n"
+           "  garbage HEX... | longline BYTES\n"
+           "Touch scripts (screen pixels, y down): tap X Y | drag X1 Y1 X2 Y2 [STEPS] |\n"
+           "  pinch X Y D1 D2 [STEPS] | type TEXT | return | wait S | screenshot FILE.png |\n"
+           "  background | foreground | rotate | quit\n";
+}

@@ -1,0 +1,78 @@
+#include "app/InstrumentCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "platform/engine/TempDir.h"
+
+namespace {
+
+RunnerOptions::Instrument entry(const InstrumentCatalog::Kind& kind, std::string script = "") {
+    return {kind.name, kind.nameKey ? kind.nameKey : "GENERIC", "4411", std::move(script)};
+}
+
+TEST(InstrumentCatalogTest, EveryKindMakesAnInstrumentOfItsFramingAdvertisedAsKeyDashSerial) {
+    ASSERT_FALSE(InstrumentCatalog::kinds().empty());
+    std::size_t index = 0;
+    for (const auto& kind : InstrumentCatalog::kinds()) {
+        std::string error;
+        auto instrument = InstrumentCatalog::create(entry(kind), index, &error);
+        ASSERT_TRUE(instrument) << kind.name << ": " << error;
+        EXPECT_EQ(instrument->bluetoothName(), entry(kind).bluetoothName()) << kind.name;
+        EXPECT_EQ(instrument->address(), InstrumentCatalog::addressFor(index));
+        const auto framing =
+            std::string(kind.framing) == "short" ? sim::Instrument::Framing::Short : sim::Instrument::Framing::Length;
+        EXPECT_EQ(instrument->framing(), framing) << kind.name;
+        // A model simulator plays its own session; a generic one is silent.
+        EXPECT_EQ(instrument->script().empty(), kind.nameKey == nullptr) << kind.name;
+        ++index;
+    }
+}
+
+TEST(InstrumentCatalogTest, DefaultsAreOneValidInstrumentOfEachFraming) {
+    std::set<sim::Instrument::Framing> framings;
+    const auto defaults = InstrumentCatalog::defaults();
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        std::string error;
+        auto instrument = InstrumentCatalog::create(defaults[i], i, &error);
+        ASSERT_TRUE(instrument) << error;
+        framings.insert(instrument->framing());
+    }
+    EXPECT_EQ(defaults.size(), 2u);
+    EXPECT_EQ(framings.size(), 2u);
+}
+
+TEST(InstrumentCatalogTest, AScriptFileReplacesTheKindsSessionAndItsErrorsNameTheInstrument) {
+    enginetest::TempDir dir;
+    const std::string good = dir.path() + "good.txt";
+    const std::string bad = dir.path() + "bad.txt";
+    std::ofstream(good) << "wait 1\nline OVKQ110BT,200, 1234,lx,\n";
+    std::ofstream(bad) << "wait 1\nwiat 2\n";
+    const auto* lux = InstrumentCatalog::find("ovkq110bt");
+    ASSERT_NE(lux, nullptr);
+
+    std::string error;
+    auto instrument = InstrumentCatalog::create(entry(*lux, good), 0, &error);
+    ASSERT_TRUE(instrument) << error;
+    ASSERT_EQ(instrument->script().steps().size(), 2u);
+    EXPECT_EQ(instrument->script().steps()[1].text, "OVKQ110BT,200, 1234,lx,");
+
+    EXPECT_FALSE(InstrumentCatalog::create(entry(*lux, bad), 0, &error));
+    EXPECT_NE(error.find("instrument OVKQ110BT-4411: "), std::string::npos) << error;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+
+    EXPECT_FALSE(InstrumentCatalog::create(entry(*lux, dir.path() + "missing.txt"), 0, &error));
+    EXPECT_NE(error.find("cannot open script"), std::string::npos) << error;
+}
+
+TEST(InstrumentCatalogTest, EveryPlaceInTheListHasItsOwnAddress) {
+    std::set<std::string> addresses;
+    for (std::size_t i = 0; i < 300; ++i) addresses.insert(InstrumentCatalog::addressFor(i));
+    EXPECT_EQ(addresses.size(), 300u);
+    EXPECT_EQ(InstrumentCatalog::addressFor(0), "02:00:00:00:00:01");
+    EXPECT_EQ(InstrumentCatalog::addressFor(255), "02:00:00:00:01:00");
+}
+
+} // namespace

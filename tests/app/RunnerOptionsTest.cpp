@@ -1,0 +1,108 @@
+#include "app/RunnerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include "app/InstrumentCatalog.h"
+
+namespace {
+
+std::optional<RunnerOptions> parse(const std::vector<std::string>& args, std::string* error) {
+    RunnerOptions defaults;
+    defaults.assetsDir = "/built/assets";
+    return RunnerOptions::parse(args, defaults, error);
+}
+
+TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
+    std::string error;
+    auto options = parse({"--documents", "/d", "--writable=/w", "--frame", "800x480", "--dpi", "160",
+                          "--language", "ja", "--instrument", "generic-short:VORI107RE-0815",
+                          "--instrument=OVKQ102RBT:OVKQ102RBT-7:feed.txt", "--script", "s.txt", "--seconds",
+                          "2.5", "--fast"},
+                         &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->assetsDir, "/built/assets");
+    EXPECT_EQ(options->documentsDir, "/d");
+    EXPECT_EQ(options->writableDir, "/w");
+    EXPECT_EQ(options->frameWidth, 800);
+    EXPECT_EQ(options->frameHeight, 480);
+    EXPECT_EQ(options->dpi, 160);
+    EXPECT_EQ(options->language, "ja");
+    EXPECT_EQ(options->instruments,
+              (std::vector<RunnerOptions::Instrument>{{"generic-short", "VORI107RE", "0815", ""},
+                                                      {"OVKQ102RBT", "OVKQ102RBT", "7", "feed.txt"}}));
+    EXPECT_EQ(options->scriptFile, "s.txt");
+    ASSERT_TRUE(options->seconds);
+    EXPECT_DOUBLE_EQ(*options->seconds, 2.5);
+    EXPECT_TRUE(options->fast);
+    EXPECT_FALSE(options->help);
+
+    auto plain = parse({}, &error);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->frameWidth, 1080);
+    EXPECT_EQ(plain->frameHeight, 1920);
+    EXPECT_EQ(plain->dpi, 420);
+    EXPECT_FALSE(plain->seconds);
+    EXPECT_FALSE(plain->fast);
+    EXPECT_TRUE(parse({"-h"}, &error)->help);
+}
+
+TEST(RunnerOptionsTest, BadOptionsGiveAMessageNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--fram", "1x1"}, "unknown option \"--fram\""},
+        {{"stray"}, "unexpected argument \"stray\""},
+        {{"--frame"}, "--frame needs a value"},
+        {{"--frame", "1080"}, "--frame wants WIDTHxHEIGHT"},
+        {{"--frame", "0x1920"}, "--frame wants WIDTHxHEIGHT"},
+        {{"--frame", "1080x-5"}, "--frame wants WIDTHxHEIGHT"},
+        {{"--frame", "99999x10"}, "--frame wants WIDTHxHEIGHT"},
+        {{"--dpi", "4.2"}, "--dpi wants a whole number"},
+        {{"--dpi", "0"}, "--dpi wants a whole number"},
+        {{"--language", "fr"}, "--language wants en or ja, not \"fr\""},
+        {{"--seconds", "0"}, "--seconds wants a number of seconds above 0"},
+        {{"--seconds", "nan"}, "--seconds wants a number of seconds above 0"},
+        {{"--seconds", "1s"}, "--seconds wants a number of seconds above 0"},
+        {{"--fast=yes"}, "--fast takes no value"},
+        {{"--instrument", "generic-length"}, "--instrument wants KIND:KEY-SERIAL[:SCRIPTFILE]"},
+        {{"--instrument", "generic-length:NOSERIAL"}, "no \"-\" before the serial"},
+        {{"--instrument", "generic-length:KEY-"}, "empty serial number"},
+        {{"--instrument", "generic-length:-12"}, "empty name key"},
+        {{"--instrument", "generic-length:KEY-1:"}, "empty script file name"},
+        {{"--instrument", "toaster:KEY-1"}, "unknown instrument kind \"toaster\""},
+        {{"--instrument", "OVKQ101RBT:OVKQ110BT-1"}, "advertises as OVKQ101RBT-SERIAL"},
+        {{"--instrument", "generic-short:A-1", "--instrument", "generic-length:A-1"}, "A-1 is given twice"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(c.args, &error)) << c.args[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+}
+
+TEST(RunnerOptionsTest, InstrumentValueSplitsAtTheLastDashAndKeepsColonsInTheScriptPath) {
+    std::string error;
+    auto dashed = RunnerOptions::parseInstrument("generic-short:X-Y-7", &error);
+    ASSERT_TRUE(dashed) << error;
+    EXPECT_EQ(dashed->key, "X-Y");
+    EXPECT_EQ(dashed->serial, "7");
+    EXPECT_EQ(dashed->bluetoothName(), "X-Y-7");
+
+    auto withPath = RunnerOptions::parseInstrument("generic-length:K-1:/tmp/a:b.txt", &error);
+    ASSERT_TRUE(withPath) << error;
+    EXPECT_EQ(withPath->scriptFile, "/tmp/a:b.txt");
+
+    // Kinds match ignoring case; a model's key must be its own.
+    EXPECT_TRUE(RunnerOptions::parseInstrument("ovkq101rbt:OVKQ101RBT-1", &error)) << error;
+}
+
+TEST(RunnerOptionsTest, UsageListsEveryInstrumentKind) {
+    const std::string text = RunnerOptions::usage("meterapp");
+    for (const auto& kind : InstrumentCatalog::kinds()) {
+        EXPECT_NE(text.find(kind.name), std::string::npos) << kind.name;
+    }
+}
+
+} // namespace

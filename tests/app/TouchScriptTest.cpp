@@ -1,0 +1,131 @@
+#include "app/TouchScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = TouchScript::Step::Kind;
+using Code = engine::EventTouch::EventCode;
+
+TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
+    std::string error;
+    auto script = TouchScript::parse("# a session\n"
+                                     "tap 540 960\n"
+                                     "  drag 10 20 30.5 40\r\n"
+                                     "drag 0 0 100 0 4\n"
+                                     "\n"
+                                     "pinch 500 800 100 300 5\n"
+                                     "type 12.5 mA  ok\n"
+                                     "return\n"
+                                     "wait 0.25\n"
+                                     "screenshot out/first shot.png \n"
+                                     "background\nforeground\nrotate\nquit",
+                                     &error);
+    ASSERT_TRUE(script) << error;
+    const auto& s = script->steps();
+    ASSERT_EQ(s.size(), 12u);
+    EXPECT_EQ(s[0].kind, Kind::Tap);
+    EXPECT_EQ(s[0].line, 2);
+    EXPECT_FLOAT_EQ(s[0].x, 540);
+    EXPECT_FLOAT_EQ(s[0].y, 960);
+    EXPECT_EQ(s[1].kind, Kind::Drag);
+    EXPECT_EQ(s[1].line, 3);
+    EXPECT_FLOAT_EQ(s[1].x2, 30.5f);
+    EXPECT_EQ(s[1].steps, TouchScript::kDefaultMoves);
+    EXPECT_EQ(s[2].steps, 4);
+    EXPECT_EQ(s[3].kind, Kind::Pinch);
+    EXPECT_FLOAT_EQ(s[3].startDistance, 100);
+    EXPECT_FLOAT_EQ(s[3].endDistance, 300);
+    EXPECT_EQ(s[3].steps, 5);
+    EXPECT_EQ(s[4].kind, Kind::Type);
+    EXPECT_EQ(s[4].text, "12.5 mA  ok");  // inner blanks kept
+    EXPECT_EQ(s[5].kind, Kind::Return);
+    EXPECT_EQ(s[6].kind, Kind::Wait);
+    EXPECT_DOUBLE_EQ(s[6].seconds, 0.25);
+    EXPECT_EQ(s[7].kind, Kind::Screenshot);
+    EXPECT_EQ(s[7].text, "out/first shot.png");
+    EXPECT_EQ(s[8].kind, Kind::Background);
+    EXPECT_EQ(s[9].kind, Kind::Foreground);
+    EXPECT_EQ(s[10].kind, Kind::Rotate);
+    EXPECT_EQ(s[11].kind, Kind::Quit);
+    EXPECT_EQ(s[11].line, 14);
+}
+
+TEST(TouchScriptTest, BadStepsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tapp 1 2", "line 1: unknown step \"tapp\""},
+        {"wait 1\ntap 1", "line 2: \"tap\" wants X Y"},
+        {"tap 1 two", "line 1: \"two\" is not a number of pixels"},
+        {"tap 1 inf", "line 1: \"inf\" is not a number of pixels"},
+        {"drag 1 2 3 4 0", "line 1: \"0\" is not a number of moves"},
+        {"drag 1 2 3", "line 1: \"drag\" wants X1 Y1 X2 Y2 [STEPS]"},
+        {"pinch 1 2 -5 10", "line 1: a pinch distance cannot be negative"},
+        {"wait -1", "line 1: time of -1 s is not between 0"},
+        {"wait soon", "line 1: \"soon\" is not a number of seconds"},
+        {"type", "line 1: \"type\" wants the text to type"},
+        {"screenshot   ", "line 1: \"screenshot\" wants a file name"},
+        {"\n\nquit now", "line 3: \"quit\" wants no arguments"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(TouchScript::parse(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(TouchScript::load("/no/such/script.txt", &error));
+    EXPECT_NE(error.find("cannot open touch script \"/no/such/script.txt\""), std::string::npos) << error;
+}
+
+TEST(TouchScriptTest, DragMovesInEqualPartsAndEndsAtTheTarget) {
+    TouchScript::Step drag;
+    drag.kind = Kind::Drag;
+    drag.x = 0;
+    drag.y = 100;
+    drag.x2 = 40;
+    drag.y2 = 20;
+    drag.steps = 4;
+    const auto phases = TouchScript::phasesOf(drag);
+    ASSERT_EQ(phases.size(), 6u);
+    EXPECT_EQ(phases.front().code, Code::BEGAN);
+    EXPECT_EQ(phases.back().code, Code::ENDED);
+    const float xs[] = {0, 10, 20, 30, 40, 40};
+    const float ys[] = {100, 80, 60, 40, 20, 20};
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        if (i > 0 && i + 1 < phases.size()) {
+            EXPECT_EQ(phases[i].code, Code::MOVED);
+        }
+        ASSERT_EQ(phases[i].points.size(), 1u);
+        EXPECT_EQ(phases[i].points[0].id, 0);
+        EXPECT_FLOAT_EQ(phases[i].points[0].x, xs[i]);
+        EXPECT_FLOAT_EQ(phases[i].points[0].y, ys[i]);
+    }
+}
+
+TEST(TouchScriptTest, PinchKeepsTwoTouchesAboutTheCentre) {
+    TouchScript::Step pinch;
+    pinch.kind = Kind::Pinch;
+    pinch.x = 500;
+    pinch.y = 800;
+    pinch.startDistance = 100;
+    pinch.endDistance = 300;
+    pinch.steps = 2;
+    const auto phases = TouchScript::phasesOf(pinch);
+    ASSERT_EQ(phases.size(), 4u);
+    const float distances[] = {100, 200, 300, 300};
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        ASSERT_EQ(phases[i].points.size(), 2u);
+        EXPECT_EQ(phases[i].points[0].id, 0);
+        EXPECT_EQ(phases[i].points[1].id, 1);
+        EXPECT_FLOAT_EQ(phases[i].points[1].x - phases[i].points[0].x, distances[i]);
+        EXPECT_FLOAT_EQ(phases[i].points[0].x + phases[i].points[1].x, 1000);
+        EXPECT_FLOAT_EQ(phases[i].points[0].y, 800);
+    }
+    TouchScript::Step wait;
+    EXPECT_TRUE(TouchScript::phasesOf(wait).empty());
+}
+
+} // namespace
