@@ -2,7 +2,7 @@
 // The receiver of the column editor: OK (after the chosen columns were
 // stored) or Cancel (nothing stored); true lets the editor close.
 
-enum ColumnEditorResult {
+enum ColumnEditorResult : int {
     ColumnEditorResultOK = 1,
     ColumnEditorResultCancel = 2,
 };

@@ -3,7 +3,7 @@
 // the entered texts into its public fields before it reports (Cancel too;
 // the result says whether to use them). True lets the editor close.
 
-enum CommentEditorResult {
+enum CommentEditorResult : int {
     CommentEditorResultOK = 1,
     CommentEditorResultCancel = 2,
 };

@@ -3,7 +3,7 @@
 // entered texts into its public fields before it reports (Cancel too; the
 // result says whether to use them). True lets the editor close.
 
-enum FileInfoEditorResult {
+enum FileInfoEditorResult : int {
     FileInfoEditorResultOK = 1,
     FileInfoEditorResultCancel = 2,
 };

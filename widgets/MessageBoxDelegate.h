@@ -3,7 +3,7 @@
 // the box close itself, false keeps it shown.
 
 // The tag of a message-box button.
-enum MessageBoxResult {
+enum MessageBoxResult : int {
     MessageBoxResultOK = 1,
     MessageBoxResultCancel = 2,
     MessageBoxResultAbort = 3,
