@@ -38,7 +38,7 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
         engine::Size(rowWidth + 8 * s, 96 * s + DialogKit::BUTTON_ROW_HEIGHT * s + 24 * s + 8));
     const float height = panel->getContentSize().height;
     engine::Label* title = DialogKit::addTitle(panel, DialogKit::text("scene.columnedit"), s);
-    const float titleHeight = title ? title->getContentSize().height : 0;
+    const float titleHeight = DialogKit::titleHeight(title);
 
     const DataListColInfo* table = context->getDataListColInfo();
     const int n = DataListColInfo::countColumns(table);

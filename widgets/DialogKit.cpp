@@ -54,10 +54,14 @@ engine::Label* DialogKit::createTitle(const std::string& title, float s, const e
     return label;
 }
 
+float DialogKit::titleHeight(const engine::Label* title) {
+    return title ? static_cast<float>(title->getStringNumLines()) * title->getFontSize() : 0;
+}
+
 void DialogKit::placeTitle(engine::Node* panel, engine::Label* title, float s) {
     if (!title) return;
-    const Size t = title->getContentSize();
-    title->setPosition(4 * s + t.width / 2, panel->getContentSize().height - (4 * s + t.height / 2));
+    title->setPosition(4 * s + title->getContentSize().width / 2,
+                       panel->getContentSize().height - (4 * s + titleHeight(title) / 2));
     panel->addChild(title, 1);
 }
 
@@ -167,7 +171,7 @@ DialogKit::Form DialogKit::buildForm(ModalLayer* dialog, const std::string& titl
     Form form;
     const float rows = static_cast<float>(fields.size());
     form.panel = createPanel(Size(EDIT_WIDTH * s + 8 * s, 64 * s * rows + BUTTON_ROW_HEIGHT * s + 8));
-    if (engine::Label* label = addTitle(form.panel, title, s)) form.titleHeight = label->getContentSize().height;
+    form.titleHeight = titleHeight(addTitle(form.panel, title, s));
     for (std::size_t i = 0; i < fields.size(); ++i) {
         engine::ui::EditBox* box = createEditBox(fields[i].text, fields[i].placeholder, s, delegate);
         box->setTag(fields[i].tag);

@@ -85,6 +85,12 @@ public:
     // A title label in TITLE_FONT at 24 s (null when the font is missing).
     static engine::Label* createTitle(const std::string& title, float s,
                                       const engine::Color4B& colour = engine::Color4B(255, 255, 255, 255));
+    // The height that the layouts give a title: its lines times its font
+    // size (0 for none). The app's title font was drawn with a line box of one
+    // em, for which the panels are measured; the packaged font that stands in
+    // for it has a line box of about 1.45 em, which would push the rows of
+    // the fixed-height panels into their button rows.
+    static float titleHeight(const engine::Label* title);
     // Puts the title 4 s from the panel's left and top edges, z-order 1.
     static void placeTitle(engine::Node* panel, engine::Label* title, float s);
     // Both of the above; returns the title.

@@ -22,7 +22,7 @@ bool IntervalSelector::init(IntervalSelectorResult value, IntervalSelectorDelega
     engine::Layer* panel = DialogKit::createPanel(
         engine::Size(DialogKit::EDIT_WIDTH * s + 8 * s, 128 * s + DialogKit::BUTTON_ROW_HEIGHT * s + 8));
     engine::Label* title = DialogKit::addTitle(panel, "インターバル時間選択", s);
-    const float titleHeight = title ? title->getContentSize().height : 0;
+    const float titleHeight = DialogKit::titleHeight(title);
 
     DialogKit::addButtonRow(panel, {{"１秒", IntervalSelectorResult1s}, {"２秒", IntervalSelectorResult2s}},
                             DialogKit::rowCentreY(panel, titleHeight, 0, s), s, handler);

@@ -53,7 +53,7 @@ bool MessageBox::init(const std::string& message, const std::string& title, uint
     const engine::Size m = text ? text->getContentSize() : engine::Size();
     engine::Label* heading =
         title.empty() ? nullptr : DialogKit::createTitle(title, s, engine::Color4B(127, 143, 164, 255));
-    const float titleHeight = heading ? heading->getContentSize().height : 0;
+    const float titleHeight = DialogKit::titleHeight(heading);
 
     const float width = std::max(m.width, 320 * s) + 8 * s;
     float height = m.height + DialogKit::BUTTON_ROW_HEIGHT * s + 8;

@@ -121,7 +121,7 @@ TEST_F(MessageBoxTest, MessageStartsBelowTitleOrFourSBelowTopWithout) {
     ASSERT_EQ(labels.size(), 2u);
     engine::Label* title = labels[0]->getString() == "Confirm" ? labels[0] : labels[1];
     engine::Label* message = title == labels[0] ? labels[1] : labels[0];
-    const float th = title->getContentSize().height;
+    const float th = 24 * s;  // one line of the 24 s title font
     height = panel->getContentSize().height;
     EXPECT_FLOAT_EQ(height, mh + 52 * s + 8 + th + 4 * s);
     EXPECT_FLOAT_EQ(title->getPositionX() - title->getContentSize().width / 2, 4 * s);

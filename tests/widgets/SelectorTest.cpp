@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/Screenshot.h"
 #include "widgets/ColumnEditor.h"
+#include "widgets/CommentEditor.h"
 #include "widgets/IntervalSelector.h"
 
 using btframework::ColumnEditor;
@@ -68,9 +70,7 @@ TEST_F(IntervalSelectorTest, ButtonsStandInTwoColumnsAndThreeRows) {
     const float height = panel->getContentSize().height;
     EXPECT_FLOAT_EQ(width, 408 * s);
     EXPECT_FLOAT_EQ(height, 180 * s + 8);
-    float th = 0;
-    for (engine::Node* child : panel->getChildren())
-        if (auto* l = dynamic_cast<engine::Label*>(child)) th = l->getContentSize().height;
+    const float th = 24 * s;  // one line of the 24 s title font
     const float k = (width - 8 * s) / 2;
     const std::vector<std::tuple<int, float, float>> places = {
         {1, 4 * s + k / 2, height - (8 * s + th + 24 * s)},
@@ -93,6 +93,7 @@ TEST_F(IntervalSelectorTest, ButtonsStandInTwoColumnsAndThreeRows) {
     ASSERT_EQ(twos.size(), 2u);
     EXPECT_EQ(twos[1]->getTitleText(), "Cancel");
     EXPECT_FLOAT_EQ(twos[1]->getPositionY(), 26 * s);
+    EXPECT_TRUE(engine::Screenshot::capture(artefact("intervalselector.png")));
     tap(twos[1]);  // a null receiver: the selector just closes
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
@@ -216,6 +217,36 @@ TEST_F(ColumnEditorTest, NarrowScreenShrinksTheStripAndSlotsShareItEqually) {
     for (std::size_t j = 0; j < buttons.size(); ++j) {
         EXPECT_FLOAT_EQ(buttons[j]->getContentSize().width, slot);
         EXPECT_FLOAT_EQ(buttons[j]->getPositionX(), slot / 2 + 1 + (j + 1) * slot);
+    }
+}
+
+TEST_F(ColumnEditorTest, FixedHeightPanelsKeepTheirRowsClearOfTheButtonRow) {
+    useJapanese();
+    for (float s : {0.75f, 1.0f, 1.5f}) {
+        SCOPED_TRACE(s);
+        AppShell::scale = s;
+        Held<IntervalSelector> interval(IntervalSelector::create(IntervalSelectorResult5s, nullptr));
+        Held<btframework::CommentEditor> comments(btframework::CommentEditor::create("", "", nullptr));
+        Held<ColumnEditor> columns(ColumnEditor::create(&context, nullptr));
+        for (engine::Node* dialog : {static_cast<engine::Node*>(interval.get()), static_cast<engine::Node*>(comments.get()),
+                                     static_cast<engine::Node*>(columns.get())})
+            scene->addChild(dialog);
+        settle();
+        const std::vector<std::pair<engine::Node*, engine::Node*>> pairs = {
+            {buttonTagged(interval.get(), 10), buttonTagged(interval.get(), -1)},
+            {comments->getSecondBox(), buttonTagged(comments.get(), CommentEditorResultOK)},
+            // The column strip (6 s - 8 lower than these rows) is measured to
+            // touch its button row.
+            {columns->getColumnButtons().front()->getParent(), buttonTagged(columns.get(), ColumnEditorResultOK)},
+        };
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const float allowance = i == 2 ? std::max(0.0f, 6 * s - 8) : 0.0f;
+            EXPECT_GE(worldRect(pairs[i].first).getMinY() + allowance + 0.01f, worldRect(pairs[i].second).getMaxY());
+        }
+        for (auto* dialog : {static_cast<btframework::ModalLayer*>(interval.get()),
+                             static_cast<btframework::ModalLayer*>(comments.get()),
+                             static_cast<btframework::ModalLayer*>(columns.get())})
+            dialog->close();
     }
 }
 
