@@ -245,3 +245,22 @@ TEST_F(OVKQ101RBTTest, DetailPanelNamesTheFunctionAndItsRanges) {
 }
 
 } // namespace
+
+#include "sim/OVKQ101RBTSimulator.h"
+
+namespace {
+
+TEST_F(OVKQ101RBTTest, SimulatorsScriptSettlesAValueForEveryFunction) {
+    int settledValues = 0;
+    const auto script = sim::OVKQ101RBTSimulator::defaultScript();
+    for (const auto& step : script.steps()) {
+        if (step.kind != sim::Script::Step::Kind::Line) continue;
+        const auto f = fields(model->convertToRecordData(step.text, nullptr));
+        ASSERT_GE(f.size(), 12u) << step.text;
+        EXPECT_NE(f[7], "") << step.text;
+        if (!f[10].empty()) ++settledValues;
+    }
+    EXPECT_GE(settledValues, 7);
+}
+
+} // namespace

@@ -290,3 +290,22 @@ TEST_F(RIRO103VUTest, RangeLimitReplacesReadingsBeyondTheBoundInReportsOnly) {
 }
 
 } // namespace
+
+#include "sim/RIRO103VUSimulator.h"
+
+namespace {
+
+TEST_F(RIRO103VUTest, EveryLineOfTheSimulatorsScriptMakesARecord) {
+    int readings = 0, markers = 0;
+    const auto script = sim::RIRO103VUSimulator::defaultScript();
+    for (const auto& step : script.steps()) {
+        if (step.kind != sim::Script::Step::Kind::Line) continue;
+        const std::string record = convert(step.text);
+        EXPECT_NE(record, "") << step.text;
+        (MeterModel::isMarker(record) ? markers : readings) += 1;
+    }
+    EXPECT_EQ(markers, 4);
+    EXPECT_GT(readings, 8);
+}
+
+} // namespace

@@ -33,9 +33,15 @@ std::vector<int> alphasAlongRow(engine::Node* node, int y, std::initializer_list
     return out;
 }
 
+// Frees what the test made auto-released, as the director does after a frame.
+class ClippingNodeTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
+};
+
 } // namespace
 
-TEST(ClippingNode, ChildShowsOnlyInsideTheStencilOrOutsideWhenInverted) {
+TEST_F(ClippingNodeTest, ChildShowsOnlyInsideTheStencilOrOutsideWhenInverted) {
     auto* clip = engine::ClippingNode::create(block(0, 0, 10, 10, {255, 255, 255}));
     clip->setAlphaThreshold(0);
     clip->addChild(block(0, 0, 20, 10, {255, 0, 0}));
@@ -46,7 +52,7 @@ TEST(ClippingNode, ChildShowsOnlyInsideTheStencilOrOutsideWhenInverted) {
     EXPECT_EQ(alphasAlongRow(clip, 5, {2, 18}), (std::vector<int>{255, 255}));
 }
 
-TEST(ClippingNode, StencilFollowsTheClippingNodesPlace) {
+TEST_F(ClippingNodeTest, StencilFollowsTheClippingNodesPlace) {
     auto* clip = engine::ClippingNode::create(block(0, 0, 5, 10, {255, 255, 255}));
     clip->setPosition(10, 0);
     clip->addChild(block(-10, 0, 20, 10, {0, 0, 255}));
