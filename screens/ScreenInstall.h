@@ -1,7 +1,9 @@
 #pragma once
 // Makes the screens the app's: the application shell's first scene becomes
-// the start-up screen. The runner calls it once before launching (after
-// registerAllModels()); tests that launch the shell call it too.
+// the start-up screen, and the recent-data, open-data and data-details
+// screens answer their PendingScreens factories. The runner calls it once
+// before launching (after registerAllModels()); tests that launch the shell
+// call it too.
 
 namespace btframework {
 

@@ -1,0 +1,103 @@
+#include "screens/ScreenWidgets.h"
+
+#include <algorithm>
+
+#include "core/LocalizedString.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/ui/Button.h"
+#include "screens/SceneCommons.h"
+
+namespace btframework {
+
+namespace {
+const engine::Color3B DISABLED_GREY{166, 166, 166};
+constexpr float BADGE_X = 100;
+}
+
+engine::ui::Button* ScreenWidgets::textButton(const std::string& title, float fontSize, const engine::Size& size) {
+    engine::ui::Button* button = engine::ui::Button::create("button_0.png");
+    button->setScale9Enabled(true);
+    button->setTitleFontName(SceneCommons::TITLE_FONT);
+    button->setTitleFontSize(fontSize);
+    button->setTitleText(title);
+    if (size.width > 0 && size.height > 0) button->setContentSize(size);
+    return button;
+}
+
+engine::ui::Button* ScreenWidgets::pictureButton(const std::string& normal, const std::string& pressed, float s) {
+    engine::ui::Button* button = engine::ui::Button::create(normal, pressed);
+    button->setScale(s);
+    return button;
+}
+
+void ScreenWidgets::bind(engine::ui::Widget* widget, const Handler& handler) {
+    if (widget) widget->addTouchEventListener(handler);
+}
+
+engine::Label* ScreenWidgets::label(const std::string& text, const char* font, float size,
+                                    const engine::Color3B& colour) {
+    engine::Label* label = engine::Label::createWithTTF(text, font, size);
+    if (label) label->setColor(colour);
+    return label;
+}
+
+float ScreenWidgets::textWidth(const std::string& text, const char* font, float size) {
+    engine::Label* measure = engine::Label::createWithTTF(text, font, size);
+    return measure ? measure->getContentSize().width : 0;
+}
+
+engine::ui::Button* ScreenWidgets::deleteButton(const std::string& prefix, float s) {
+    engine::ui::Button* button = engine::ui::Button::create(prefix + "_0.png", prefix + "_1.png", prefix + "_2.png");
+    button->setContentSize(engine::Size(160, 96));
+    const engine::Size size = button->getContentSize();
+
+    if (engine::Label* text = label(LocalizedString::getString("scene.dodelete"), SceneCommons::TITLE_FONT, 20,
+                                    engine::Color3B::white())) {
+        text->setAnchorPoint(engine::Vec2(0.5f, 0));
+        text->setPosition(engine::Vec2(size.width / 2, 0));
+        text->setName(DELETE_TEXT);
+        button->addChild(text);
+    }
+    if (engine::Scale9Sprite* badge =
+            engine::Scale9Sprite::create("badge.png", engine::Rect(0, 0, 32, 32), engine::Rect(15, 15, 2, 2))) {
+        badge->setPosition(engine::Vec2(BADGE_X, size.height - 16));
+        badge->setName(DELETE_BADGE);
+        button->addChild(badge);
+    }
+    if (engine::Label* count = label("0", SceneCommons::TITLE_FONT, 22, engine::Color3B::white())) {
+        count->setPosition(engine::Vec2(BADGE_X, size.height - 16));
+        count->setName(DELETE_COUNT);
+        button->addChild(count);
+    }
+    button->setScale(s);
+    return button;
+}
+
+void ScreenWidgets::updateDeleteBadge(engine::ui::Button* button, std::size_t count) {
+    if (!button) return;
+    const bool enabled = count > 0;
+    button->setEnabled(enabled);
+    if (engine::Node* text = button->getChildByName(DELETE_TEXT)) {
+        text->setColor(enabled ? engine::Color3B::white() : DISABLED_GREY);
+    }
+    auto* countLabel = button->getChildByNameAs<engine::Label>(DELETE_COUNT);
+    if (countLabel) {
+        countLabel->setString(std::to_string(count));
+        countLabel->setVisible(enabled);
+    }
+    if (engine::Node* badge = button->getChildByName(DELETE_BADGE)) {
+        const float countWidth = countLabel ? countLabel->getContentSize().width : 0;
+        badge->setContentSize(engine::Size(std::max(countWidth + 16, 32.0f), badge->getContentSize().height));
+        badge->setVisible(enabled);
+    }
+}
+
+std::string ScreenWidgets::formatCount(const std::string& format, long number) {
+    std::string text = format;
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+    return text;
+}
+
+} // namespace btframework

@@ -1,0 +1,75 @@
+#pragma once
+// Small builders shared by the list, details and measuring screens: text
+// buttons on "button_0.png", picture buttons scaled by the UI scale, plain
+// labels, the delete button with its count badge, and the count message of a
+// confirmation.
+//
+//   auto* all = ScreenWidgets::textButton(text("scene.all"), 22 * s, Size(128 * s, 48 * s));
+//   ScreenWidgets::bind(all, [this](Ref* r, Type t) { touchButtonCallback(r, t); });
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+#include "screens/SceneCommons.h"
+
+namespace engine {
+class Label;
+namespace ui {
+class Button;
+}
+} // namespace engine
+
+namespace btframework {
+
+class ScreenWidgets {
+public:
+    using Handler = std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>;
+
+    // Names of the delete button's children.
+    static constexpr const char* DELETE_TEXT = "text";
+    static constexpr const char* DELETE_BADGE = "badge";
+    static constexpr const char* DELETE_COUNT = "count";
+
+    ScreenWidgets() = delete;
+
+    // The three-area layout of a list screen: contents, header and footer in
+    // the clamped visible area, each built by the screen's own draw function.
+    template <typename Screen>
+    static void drawAreas(Screen* screen) {
+        SceneCommons::Areas a = SceneCommons::areas();
+        screen->drawContents(a.contents, a.contentsCentre, a.s);
+        screen->drawHeader(a.header, a.headerCentre, a.s);
+        screen->drawFooter(a.footer, a.footerCentre, a.s);
+    }
+
+    // A 9-slice button on "button_0.png" (normal picture only) with its title
+    // in the title font; size zero keeps the button as big as its picture.
+    static engine::ui::Button* textButton(const std::string& title, float fontSize, const engine::Size& size);
+    // A button of two pictures, scaled by s.
+    static engine::ui::Button* pictureButton(const std::string& normal, const std::string& pressed, float s);
+    // Routes the widget's touch events to the handler.
+    static void bind(engine::ui::Widget* widget, const Handler& handler);
+
+    // A label at its natural size in the font.
+    static engine::Label* label(const std::string& text, const char* font, float size, const engine::Color3B& colour);
+    // The width a text takes as a label in the font.
+    static float textWidth(const std::string& text, const char* font, float size);
+
+    // The delete button of a list's deletion mode: pictures prefix + "_0/_1/_2.png",
+    // own size 160 x 96 and scaled by s, with the label "scene.dodelete"
+    // ("text"), the badge ("badge") and the selection count ("count").
+    static engine::ui::Button* deleteButton(const std::string& prefix, float s);
+    // Enabled with the badge and count shown while count > 0; the label white
+    // when enabled, else grey.
+    static void updateDeleteBadge(engine::ui::Button* button, std::size_t count);
+
+    // The localised format with its integer placeholder ("%d") replaced by
+    // the number; a text without one is returned as it is. The text is never
+    // used as a printf format, so a stray "%" in a translation is harmless.
+    static std::string formatCount(const std::string& format, long number);
+};
+
+} // namespace btframework
