@@ -23,16 +23,6 @@ const engine::Color4B kWhite{255, 255, 255, 255};
 const engine::Color4B kBlack{0, 0, 0, 255};
 const engine::Color4B kShadow{0, 0, 0, 154};
 
-// Window labels: regular font, white, soft shadow, centred text.
-Label* windowLabel(const std::string& text, float size) {
-    auto* label = Label::createWithTTF(text, MeterViews::LIST_FONT, size, Size::zero(), engine::TextHAlignment::CENTER,
-                                       engine::TextVAlignment::CENTER);
-    if (!label) return nullptr;
-    label->setTextColor(kWhite);
-    label->enableShadow(kShadow, Size(1, -1), 2);
-    return label;
-}
-
 void setLabelText(engine::Node* parent, const char* name, const std::string& text) {
     if (!parent) return;
     if (auto* label = parent->getChildByNameAs<Label>(name)) label->setString(text);
@@ -151,6 +141,28 @@ Layout* MeterViews::createDetailPanel(const Size& panelSize, const std::string& 
 
 // --- Measurement window -------------------------------------------------------------
 
+Label* MeterViews::windowLabel(const std::string& text, float size) {
+    auto* label = Label::createWithTTF(text, LIST_FONT, size, Size::zero(), engine::TextHAlignment::CENTER,
+                                       engine::TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setTextColor(kWhite);
+    label->enableShadow(kShadow, Size(1, -1), 2);
+    return label;
+}
+
+Button* MeterViews::createValueButton(const Size& size, const btframework::MeasWindowTapCallback& onTap) {
+    auto* button = Button::create("plate_sel_0.png", "plate_sel_1.png");
+    if (!button) return nullptr;
+    button->setContentSize(size);
+    button->addTouchEventListener(onTap);
+    if (auto* value = windowLabel("      ", 20)) {
+        value->setPosition(size.width / 2, size.height / 2);
+        value->setName("value");
+        button->addChild(value);
+    }
+    return button;
+}
+
 void MeterViews::growToAtLeast(engine::Node* window, const Size& minimum) {
     if (!window) return;
     const Size now = window->getContentSize();
@@ -180,17 +192,10 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
         pane->addChild(range);
     }
 
-    if (auto* button = Button::create("plate_sel_0.png", "plate_sel_1.png")) {
-        const Size size(bare ? 96.0f : 128.0f, 48.0f);
-        button->setContentSize(size);
+    const Size size(bare ? 96.0f : 128.0f, 48.0f);
+    if (auto* button = createValueButton(size, onTap)) {
         button->setPosition(64 + size.width / 2, size.height / 2);
         button->setName("valueButton");
-        button->addTouchEventListener(onTap);
-        if (auto* value = windowLabel("      ", 20)) {
-            value->setPosition(size.width / 2, size.height / 2);
-            value->setName("value");
-            button->addChild(value);
-        }
         auto addMark = [&](const char* file, const char* markName, bool upperLeft) {
             auto* mark = Sprite::create(file);
             if (!mark) return;

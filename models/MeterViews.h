@@ -37,6 +37,7 @@ class Label;
 class Node;
 class Sprite;
 namespace ui {
+class Button;
 class Layout;
 } // namespace ui
 } // namespace engine
@@ -128,6 +129,13 @@ public:
         bool rangeLabel = true;            // the "range" label
         bool autoMark = true;              // the "auto" mark on the value button
     };
+    // A window label: regular font, white, soft shadow, centred text.
+    static engine::Label* windowLabel(const std::string& text, float size);
+    // A value plate ("plate_sel_0.png", pressed "plate_sel_1.png") stretched
+    // to size, reporting touches to onTap, with a "value" label of six blanks
+    // at its centre. The caller places and names it.
+    static engine::ui::Button* createValueButton(const engine::Size& size,
+                                                 const btframework::MeasWindowTapCallback& onTap);
     // Content size at least `minimum` in each dimension.
     static void growToAtLeast(engine::Node* window, const engine::Size& minimum);
     // The window's child pane of that name, made on first use (bare: the pane
