@@ -7,6 +7,8 @@
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
 #include "sim/OVKQ104BTSimulator.h"
+#include "sim/OVKQ105DLBTSimulator.h"
+#include "sim/OVKQ106BTSimulator.h"
 #include "sim/OVKQ110BTSimulator.h"
 #include "sim/RIRO103VUSimulator.h"
 #include "sim/ShortFramedInstrument.h"
@@ -42,6 +44,8 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::OVKQ101RBTSimulator>("short", "digital multimeter"),
         model<sim::OVKQ102RBTSimulator>("length", "leakage clamp meter"),
         model<sim::OVKQ104BTSimulator>("length", "insulation and continuity tester"),
+        model<sim::OVKQ105DLBTSimulator>("length", "earth tester, three ranges and earth voltage"),
+        model<sim::OVKQ106BTSimulator>("short", "earth tester, one range and earth voltage"),
         model<sim::OVKQ110BTSimulator>("length", "lux meter"),
         model<sim::RIRO103VUSimulator>("length", "insulation tester"),
     };
