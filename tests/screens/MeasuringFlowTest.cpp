@@ -314,6 +314,7 @@ TEST_F(MeasuringFlowTest, DisplaySizeButtonsSwitchBetweenFullAndSplitLayouts) {
     ASSERT_NE(screen, nullptr);
     auto* full = dynamic_cast<Button*>(screen->getDisplayLayer()->getChildByTag(SceneMeasuring::TAG_DISPLAY_FULL));
     ASSERT_NE(full, nullptr);
+    const float splitHeight = screen->getDisplayLayer()->getContentSize().height;
     tap(full);
     frame();
     SceneMeasuring* bigger = running<SceneMeasuring>();
@@ -321,7 +322,7 @@ TEST_F(MeasuringFlowTest, DisplaySizeButtonsSwitchBetweenFullAndSplitLayouts) {
     EXPECT_TRUE(context()->displayFull);
     auto* normal = dynamic_cast<Button*>(bigger->getDisplayLayer()->getChildByTag(SceneMeasuring::TAG_DISPLAY_NORMAL));
     ASSERT_NE(normal, nullptr);
-    EXPECT_GT(bigger->getDisplayLayer()->getContentSize().height, screen->getDisplayLayer()->getContentSize().height);
+    EXPECT_GT(bigger->getDisplayLayer()->getContentSize().height, splitHeight);
 
     tap(normal);
     frame();
@@ -344,6 +345,66 @@ TEST_F(MeasuringFlowTest, APickedPictureSaysTheDrawingEditorIsNotAvailableAndThe
     EXPECT_EQ(context()->state, BTContext::RUNNING);
     const std::vector<std::string> log = host->logLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "EVENT_SELECTED_PICTURE"), log.end());
+}
+
+} // namespace
+
+namespace {
+
+class MeasuringToOtherScreensTest : public MeasuringFlowTest {};
+
+TEST_F(MeasuringToOtherScreensTest, SettingsOpensTheDeviceSetupViewWithinOnePollWithTheLinkUp) {
+    addClamp();
+    SceneMeasuring* screen = openClamp();
+    ASSERT_NE(screen, nullptr);
+    engine::Scene* setup = engine::Scene::create();
+    setup->retain();
+    BTContext* seenContext = nullptr;
+    PendingScreens::deviceSetupView = [&](BTContext* c, bool drawing, bool fromList) {
+        seenContext = c;
+        EXPECT_FALSE(drawing);
+        EXPECT_FALSE(fromList);
+        return setup;
+    };
+    // The settings button of models with a setup view.
+    auto* settings = Button::create("config_0.png");
+    settings->setTag(SceneMeasuring::TAG_SETTINGS);
+    screen->touchButtonCallback(settings, engine::ui::Widget::TouchEventType::ENDED);
+    EXPECT_EQ(screen->getLeaveTarget(), 1);
+    EXPECT_GE(screen->getLeaveRequestTick(), 0);
+    run(0.12);
+    EXPECT_EQ(seenContext, context());
+    EXPECT_EQ(context()->state, BTContext::RUNNING) << "the transaction stays open";
+    EXPECT_EQ(host->linkedAddress(), clamp->address());
+    EXPECT_TRUE(runUntil([&] { return director()->getRunningScene() == setup; }, 0.5));
+    director()->reset();
+    setup->release();
+}
+
+TEST_F(MeasuringToOtherScreensTest, APickedPictureOpensTheDrawingEditorOnceOnTheDataSet) {
+    addClamp();
+    SceneMeasuring* screen = openClamp();
+    ASSERT_NE(screen, nullptr);
+    engine::Scene* editor = engine::Scene::create();
+    editor->retain();
+    int opened = 0;
+    std::string seenPath;
+    PendingScreens::drawingEditor = [&](BTData* data, const std::string& path) {
+        ++opened;
+        seenPath = path;
+        EXPECT_EQ(data, context()->data);
+        return editor;
+    };
+    std::string path = tmp + "/picked.png";
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+    frame();
+    frame();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(seenPath, path);
+    EXPECT_FALSE(findAll<ModalBusy>(screen).empty());
+    EXPECT_TRUE(runUntil([&] { return director()->getRunningScene() == editor; }, 1));
+    director()->reset();
+    editor->release();
 }
 
 } // namespace
