@@ -173,8 +173,7 @@ std::string RIRO103VU::convertToRecordData(const std::string& line, btframework:
     if (!takePayload(line, TAG, payload)) return "";
     if (holdsStart(payload)) {
         payload += ",";
-        minValue.clear();
-        maxValue.clear();
+        minMax.clear();
         lastTextWithUnit.clear();
         lastTextBare.clear();
     } else if (holdsEnd(payload)) {
@@ -329,35 +328,8 @@ void RIRO103VU::updateMeasWindow(const std::string& record, engine::ui::Layout* 
     std::string value = fields[3];
     std::string unit = fields[4];
 
-    if (minValue.empty()) {
-        minValue = value;
-        minUnit = unit;
-    }
-    if (value != minValue) {
-        const float m = toFloat(minValue), c = toFloat(value);
-        if (m == FLT_MIN || (c != FLT_MIN && c < m)) {
-            minValue = value;
-            minUnit = unit;
-        }
-    }
-    if (maxValue.empty()) {
-        maxValue = value;
-        maxUnit = unit;
-    }
-    if (value != maxValue) {
-        const float m = toFloat(maxValue), c = toFloat(value);
-        if (m == FLT_MIN || (c != FLT_MIN && c > m)) {
-            maxValue = value;
-            maxUnit = unit;
-        }
-    }
-    if (hold == 1) {
-        value = minValue;
-        unit = minUnit;
-    } else if (hold == 2) {
-        value = maxValue;
-        unit = maxUnit;
-    }
+    minMax.take(value, unit, [](const std::string& text, const std::string&) { return toFloat(text); });
+    minMax.apply(hold, value, unit);
     applyRangeLimit(range, value, unit);
 
     MeterViews::showPanePair(window, "insu", kPaneStyle, onTap, range, value, unit, withUnit, hold, autoMark);

@@ -7,6 +7,7 @@
 // Its link speaks the framed protocol with length.
 
 #include "models/DrawingMeterModel.h"
+#include "models/MinMaxHold.h"
 #include "models/RangeLimit.h"
 
 class RIRO103VU : public DrawingMeterModel {
@@ -61,7 +62,8 @@ private:
     double needleAngle = 0.0;
     bool buzzerReleased = false;
     RangeLimit rangeLimits[TEST_VOLTAGES];  // codes 130, 140, 150, 160
-    std::string minValue, minUnit;
-    std::string maxValue, maxUnit;
+    // Smallest and largest reading since "START", both taken from the
+    // reading as it came, before the hold replaces it.
+    MinMaxHold minMax;
     std::string lastTextWithUnit, lastTextBare;
 };
