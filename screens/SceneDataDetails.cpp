@@ -18,6 +18,7 @@
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "screens/MeasuringDataList.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/ScreenWidgets.h"
@@ -58,13 +59,7 @@ engine::ui::Layout* layoutOf(const Size& size) {
 } // namespace
 
 SceneDataDetails* SceneDataDetails::create(BTContext* context, int recordIndex) {
-    auto* screen = new (std::nothrow) SceneDataDetails();
-    if (screen && screen->init(context, recordIndex)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDataDetails>(context, recordIndex);
 }
 
 SceneDataDetails::~SceneDataDetails() = default;
@@ -202,7 +197,7 @@ void SceneDataDetails::addPage(engine::ui::PageView* pages, int index, const std
     placeLowerLeft(measInfo, portrait ? Vec2(4, 52) : Vec2(Wp / 2 + 4, 52));
     page->addChild(measInfo);
 
-    if (context && isNewRecord(fields, context->beginTime)) {
+    if (context && MeasuringDataList::isNew(fields, context->beginTime)) {
         if (engine::Sprite* badge = engine::Sprite::create("new_large.png")) {
             const float p = badge->getContentSize().width;
             badge->setPosition(Vec2(p / 2, display->getContentSize().height - p / 2));
@@ -211,11 +206,6 @@ void SceneDataDetails::addPage(engine::ui::PageView* pages, int index, const std
         }
     }
     pages->insertPage(page, 0);
-}
-
-bool SceneDataDetails::isNewRecord(const std::vector<std::string>& fields, const std::string& beginTime) {
-    if (fields.size() < 2) return false;
-    return (fields[0] + "-" + fields[1]).compare(beginTime) >= 0;
 }
 
 engine::ui::Layout* SceneDataDetails::createDataInfo(const Size& size, int number,

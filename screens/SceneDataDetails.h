@@ -81,11 +81,6 @@ public:
     engine::ui::Button* getPreviousButton() const { return previousButton; }
     engine::ui::Button* getNextButton() const { return nextButton; }
 
-    // True when a record stamped date,time,... was made after the transaction
-    // began (the stamp "%d/%02d/%02d-%02d:%02d:%02d," ends with a comma, so a
-    // record of the very second it began is not new).
-    static bool isNewRecord(const std::vector<std::string>& fields, const std::string& beginTime);
-
 private:
     void buildPages(engine::LayerColor* background, bool portrait);
     void addPage(engine::ui::PageView* pages, int index, const std::string& record, bool portrait);

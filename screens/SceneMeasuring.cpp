@@ -20,8 +20,14 @@
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "screens/DeviceListView.h"
+#include "screens/MeasuringControlPanel.h"
+#include "screens/MeasuringDataList.h"
+#include "screens/MeasuringDeleteFooter.h"
+#include "screens/MeasuringDeleteHeader.h"
+#include "screens/MeasuringFooter.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
+#include "screens/SceneDataDetails.h"
 #include "screens/SceneNewData.h"
 #include "widgets/ModalBusy.h"
 
@@ -345,12 +351,66 @@ void SceneMeasuring::checkBTStatus() {
 // --- Areas --------------------------------------------------------------------
 
 void SceneMeasuring::drawContents(const Size& size, const Vec2& centre, float s) {
-    drawContents_Normal(size, centre, s);
+    if (viewMode == 1) {
+        drawContents_Delete(size, centre, s);
+    } else {
+        drawContents_Normal(size, centre, s);
+    }
 }
 
-void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) { drawHeader_Normal(size, centre, s); }
+void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) {
+    if (viewMode == 1) {
+        drawHeader_Delete(size, centre, s);
+    } else {
+        drawHeader_Normal(size, centre, s);
+    }
+}
 
-void SceneMeasuring::drawFooter(const Size& size, const Vec2& centre, float s) { drawFooter_Normal(size, centre, s); }
+void SceneMeasuring::drawFooter(const Size& size, const Vec2& centre, float s) {
+    if (viewMode == 1) {
+        drawFooter_Delete(size, centre, s);
+    } else {
+        drawFooter_Normal(size, centre, s);
+    }
+}
+
+void SceneMeasuring::drawContents_Delete(const Size& size, const Vec2& centre, float s) {
+    engine::LayerColor* contents = SceneCommons::createArea(engine::Color4B(27, 36, 49, 255), size, centre);
+    addChild(contents);
+    contents->addChild(drawDataList(size, Vec2(size.width / 2, size.height / 2), s));
+}
+
+void SceneMeasuring::drawHeader_Delete(const Size& size, const Vec2& centre, float s) {
+    if (MeasuringDeleteHeader* header = MeasuringDeleteHeader::create(actions(), size, centre, s)) addChild(header);
+}
+
+void SceneMeasuring::drawFooter_Delete(const Size& size, const Vec2& centre, float s) {
+    MeasuringDeleteFooter* footer = MeasuringDeleteFooter::create(actions(), size, centre, s);
+    if (!footer) return;
+    deleteButton = footer->getDeleteButton();
+    addChild(footer, 0, FOOTER_NAME);
+}
+
+MeasuringActions SceneMeasuring::actions() {
+    MeasuringActions a;
+    a.context = context;
+    a.selection = &selection;
+    a.rebuild = [this](const std::vector<unsigned int>* keep, bool fade) {
+        rebuild(keep, fade ? Transition::FADE : Transition::NONE);
+    };
+    a.openDetails = [this](int record) { openDetails(record); };
+    a.switchBuzzer = [this](engine::Node* button) { switchBuzzer(button); };
+    return a;
+}
+
+void SceneMeasuring::openDetails(int record) {
+    if (replaced || !context) return;
+    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+    SceneDataDetails* next = SceneDataDetails::create(context, record);
+    if (!next) return;
+    replaced = true;
+    SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+}
 
 void SceneMeasuring::drawContents_Normal(const Size& size, const Vec2& centre, float s) {
     engine::LayerColor* contents = SceneCommons::createArea(engine::Color4B(27, 36, 49, 255), size, centre);
@@ -482,9 +542,8 @@ void SceneMeasuring::drawHeader_Normal(const Size& size, const Vec2& centre, flo
     checkBTStatus();
 }
 
-void SceneMeasuring::drawFooter_Normal(const Size& size, const Vec2& centre, float) {
-    engine::LayerColor* footer = SceneCommons::createArea(engine::Color4B(247, 152, 28, 255), size, centre);
-    addChild(footer, 0, FOOTER_NAME);
+void SceneMeasuring::drawFooter_Normal(const Size& size, const Vec2& centre, float s) {
+    if (MeasuringFooter* footer = MeasuringFooter::create(actions(), size, centre, s)) addChild(footer, 0, FOOTER_NAME);
 }
 
 engine::Layer* SceneMeasuring::drawDisplay(const Size& size, const Vec2& centre, float s) {
@@ -545,22 +604,45 @@ void SceneMeasuring::drawDisplay(float t) {
     }
 }
 
-engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float) {
-    return centredLayer(size, centre);
+engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float s) {
+    MeasuringControlPanel* panel = viewMode == 1 ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
+    if (panel) {
+        exportButton = panel->getExportButton();
+        buzzerOnButton = panel->getBuzzerOnButton();
+        buzzerOffButton = panel->getBuzzerOffButton();
+    }
+    dataList = MeasuringDataList::create(actions(), size, centre, s, viewMode == 1, panel);
+    if (!dataList) return centredLayer(size, centre);
+    listView = dataList->getListView();
+    // The panel is a child of the list, so it lives as long as this call.
+    dataList->onColumnHeader = [panel] {
+        if (panel) panel->openColumnEditor();
+    };
+    dataList->onSelectionChanged = [this] {
+        if (auto* footer = getChildByNameAs<MeasuringDeleteFooter>(FOOTER_NAME)) footer->updateBadge();
+    };
+    return dataList;
 }
 
 void SceneMeasuring::drawDataList() {
-    // Rows are added here once the list panel holds a record list.
+    if (!dataList) return;
+    const bool done = dataList->drawDataList();
+    builtRowCount = dataList->getBuiltRowCount();
+    if (done && listBusy) {
+        listBusy->removeFromParentAndCleanup(true);
+        listBusy = nullptr;
+    }
 }
 
-void SceneMeasuring::updateIntervalButton(bool) {
-    // The clock is turned here once the footer holds one ("inteval", "logging").
+void SceneMeasuring::updateIntervalButton(bool force) {
+    if (auto* footer = getChildByNameAs<MeasuringFooter>(FOOTER_NAME)) footer->updateIntervalButton(force);
 }
 
 // --- Buttons ------------------------------------------------------------------
 
 void SceneMeasuring::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    // Record-delete mode has its own handler, which comes with the record list.
+    // The record rows, the footer, the control panel and the bars of
+    // record-delete mode report to the parts that built them.
     touchButtonCallback_Normal(sender, type);
 }
 

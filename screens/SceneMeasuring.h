@@ -29,10 +29,13 @@
 // "display_lightgreen.png"); the blink phase advances; the beep follows the
 // reading's beep flag and the buzzer setting.
 //
-// The record list of the data set, the footer's save controls and the
-// control panel are built in drawDataList, drawFooter_Normal and the
-// control-panel hook below; here they are empty panels, so the list hooks
-// (drawDataList(), updateIntervalButton) find nothing to do.
+// The record list (MeasuringDataList, with the MeasuringControlPanel above
+// it in normal mode), the footer's save controls and interval clock
+// (MeasuringFooter) and the bars of record-delete mode (MeasuringDeleteHeader,
+// MeasuringDeleteFooter) are parts of their own; the screen builds them in
+// drawDataList, drawFooter_Normal and the _Delete builders, hands them its
+// MeasuringActions, and drives them from drawDataList() and
+// updateIntervalButton.
 
 #include <cstdint>
 #include <string>
@@ -40,6 +43,7 @@
 
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
+#include "screens/MeasuringActions.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine {
@@ -56,6 +60,7 @@ namespace btframework {
 
 class BTContext;
 class BTData;
+class MeasuringDataList;
 class ModalBusy;
 
 // Process-wide state of the beep (0 stopped, 1 playing, 2 paused, 3 playing
@@ -113,6 +118,10 @@ public:
     // The footer layer "footer"; its save button, automatic-saving boxes and
     // interval clock are added here.
     void drawFooter_Normal(const engine::Size& size, const engine::Vec2& centre, float s);
+    // Record-delete mode: the list over the whole contents, its header and footer.
+    void drawContents_Delete(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawHeader_Delete(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawFooter_Delete(const engine::Size& size, const engine::Vec2& centre, float s);
 
     // The display panel (kept in displayLayer) and the copy in it.
     engine::Layer* drawDisplay(const engine::Size& size, const engine::Vec2& centre, float s);
@@ -162,6 +171,10 @@ private:
     void onSettings();
     void onDisplaySize(bool full);
     engine::ui::Button* createLinkButton(const std::string& picture, int tag, engine::Node* lamp, float s);
+    // What the record list, the footer, the control panel and the delete bars may ask of this screen.
+    MeasuringActions actions();
+    // The data details of a record, through an angular zoom-flip (right over).
+    void openDetails(int record);
 
     engine::ui::Button* exportButton = nullptr;
     int32_t leaveRequestTick = -1;
@@ -175,6 +188,7 @@ private:
     engine::Layer* displayLayer = nullptr;
     engine::LayerColor* headerLayer = nullptr;
     engine::ui::ListView* listView = nullptr;
+    MeasuringDataList* dataList = nullptr;
     std::vector<unsigned int> selection;
     engine::ui::Button* deleteButton = nullptr;
     engine::ui::Button* buzzerOnButton = nullptr;

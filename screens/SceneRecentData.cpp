@@ -22,13 +22,7 @@ using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
 
 SceneRecentData* SceneRecentData::create() {
-    auto* screen = new (std::nothrow) SceneRecentData();
-    if (screen && screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneRecentData>();
 }
 
 SceneRecentData::~SceneRecentData() { recentList.clear(); }

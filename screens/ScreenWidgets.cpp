@@ -35,11 +35,28 @@ void ScreenWidgets::bind(engine::ui::Widget* widget, const Handler& handler) {
     if (widget) widget->addTouchEventListener(handler);
 }
 
+void ScreenWidgets::placeByCentre(engine::Node* node, const engine::Vec2& centre) {
+    node->setIgnoreAnchorPointForPosition(false);
+    node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    node->setPosition(centre);
+}
+
 engine::Label* ScreenWidgets::label(const std::string& text, const char* font, float size,
                                     const engine::Color3B& colour) {
     engine::Label* label = engine::Label::createWithTTF(text, font, size);
     if (label) label->setColor(colour);
     return label;
+}
+
+engine::Label* ScreenWidgets::modelNameLabel(const std::string& modelName, float headerWidth, float s) {
+    engine::Label* name = label(" " + modelName + " ", SceneCommons::TITLE_FONT, 24 * s, engine::Color3B(128, 128, 128));
+    if (!name) return nullptr;
+    name->enableWrap(false);
+    name->setOverflow(engine::Label::Overflow::SHRINK);
+    name->setDimensions(std::max(headerWidth / 3, 1.0f), 0);
+    name->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+    name->setPosition(engine::Vec2(headerWidth / 2, 24 * s));
+    return name;
 }
 
 float ScreenWidgets::textWidth(const std::string& text, const char* font, float size) {

@@ -53,8 +53,13 @@ public:
     // Routes the widget's touch events to the handler.
     static void bind(engine::ui::Widget* widget, const Handler& handler);
 
+    // Makes a layer's centre its anchor for positioning and puts it there.
+    static void placeByCentre(engine::Node* node, const engine::Vec2& centre);
     // A label at its natural size in the font.
     static engine::Label* label(const std::string& text, const char* font, float size, const engine::Color3B& colour);
+    // The measuring screen's model name: " name " in grey at 24 s, shrunk to
+    // a third of the header's width, centred at (W / 2, 24 s).
+    static engine::Label* modelNameLabel(const std::string& modelName, float headerWidth, float s);
     // The width a text takes as a label in the font.
     static float textWidth(const std::string& text, const char* font, float size);
 

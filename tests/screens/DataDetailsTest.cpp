@@ -6,6 +6,7 @@
 #include "core/BTData.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/PageView.h"
+#include "screens/MeasuringDataList.h"
 #include "screens/SceneDataDetails.h"
 #include "widgets/CommentEditor.h"
 
@@ -191,10 +192,10 @@ TEST_F(DataDetailsTest, ARecordSavedMeanwhileBringsUpItsPageWithTheNewBadge) {
 
 TEST_F(DataDetailsTest, RecordsOfTheSecondTheTransactionBeganAreNotNew) {
     const std::string begin = "2026/01/05-10:00:07,";
-    EXPECT_FALSE(SceneDataDetails::isNewRecord({"2026/01/05", "10:00:07"}, begin));
-    EXPECT_TRUE(SceneDataDetails::isNewRecord({"2026/01/05", "10:00:08"}, begin));
-    EXPECT_FALSE(SceneDataDetails::isNewRecord({"2026/01/05", "10:00:06"}, begin));
-    EXPECT_FALSE(SceneDataDetails::isNewRecord({"2026/01/05"}, begin));
+    EXPECT_FALSE(MeasuringDataList::isNew({"2026/01/05", "10:00:07"}, begin));
+    EXPECT_TRUE(MeasuringDataList::isNew({"2026/01/05", "10:00:08"}, begin));
+    EXPECT_FALSE(MeasuringDataList::isNew({"2026/01/05", "10:00:06"}, begin));
+    EXPECT_FALSE(MeasuringDataList::isNew({"2026/01/05"}, begin));
 }
 
 TEST_F(DataDetailsTest, TurningKeepsTheRecordAndBackReturnsToTheMeasuringScreen) {

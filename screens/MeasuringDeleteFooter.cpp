@@ -1,0 +1,65 @@
+#include "screens/MeasuringDeleteFooter.h"
+
+#include <new>
+
+#include "core/BTContext.h"
+#include "core/BTData.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "screens/SceneCommons.h"
+#include "screens/ScreenWidgets.h"
+#include "widgets/MessageBox.h"
+
+namespace btframework {
+
+using engine::Size;
+using engine::Vec2;
+using TouchType = engine::ui::Widget::TouchEventType;
+
+MeasuringDeleteFooter* MeasuringDeleteFooter::create(const MeasuringActions& actions, const Size& size,
+                                                     const Vec2& centre, float s) {
+    return engine::createAutoreleased<MeasuringDeleteFooter>(actions, size, centre, s);
+}
+
+bool MeasuringDeleteFooter::init(const MeasuringActions& withActions, const Size& size, const Vec2& centre, float s) {
+    if (!LayerColor::initWithColor(engine::Color4B(247, 152, 28, 255), size.width, size.height)) return false;
+    actions = withActions;
+    ScreenWidgets::placeByCentre(this, centre);
+    setName(NAME);
+    deleteButton = ScreenWidgets::deleteButton("trash_o", s);
+    deleteButton->setPosition(Vec2(size.width - 80 * s, size.height / 2));
+    deleteButton->setTag(TAG_DELETE);
+    ScreenWidgets::bind(deleteButton,
+                        [this](engine::Ref* sender, TouchType type) { touchButtonCallback_Delete(sender, type); });
+    addChild(deleteButton);
+    updateBadge();
+    return true;
+}
+
+void MeasuringDeleteFooter::updateBadge() {
+    ScreenWidgets::updateDeleteBadge(deleteButton, actions.selection ? actions.selection->size() : 0);
+}
+
+void MeasuringDeleteFooter::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
+    if (type != TouchType::ENDED || SceneCommons::tagOf(sender) != TAG_DELETE) return;
+    if (!actions.selection || actions.selection->empty()) return;
+    const std::string message = ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"),
+                                                           static_cast<long>(actions.selection->size()));
+    MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 0x24, this);
+    if (!box) return;
+    if (engine::Scene* screen = getScene()) screen->addChild(box);
+}
+
+bool MeasuringDeleteFooter::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
+    BTContext* context = actions.context;
+    if (result != MessageBoxResultYes || !context || !actions.selection) return true;
+    if (BTData* data = context->data) {
+        data->getRepogitory()->remove(*actions.selection);
+        data->flash();
+    }
+    context->deleteMode = 0;
+    if (actions.rebuild) actions.rebuild(nullptr, true);
+    return true;
+}
+
+} // namespace btframework
