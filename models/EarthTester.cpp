@@ -141,7 +141,7 @@ std::string EarthTester::limitedRecord(const std::string& record, const RangeLim
     const bool greaterThan = contains(value, ">");
     double number = 0.0;
     if (!readLeadingNumber(greaterThan ? value.substr(1) : value, number)) return record;
-    float reading = static_cast<float>(number);
+    float reading = toFloatClamped(number);
     if (contains(field(fields, UNIT_FIELD), "k")) reading *= 1000.0f;
 
     const bool beyond = limit.bound < reading || (greaterThan && limit.bound == reading);

@@ -1,5 +1,6 @@
 #include "models/MeterModel.h"
 
+#include <cfloat>
 #include <charconv>
 #include <ctime>
 
@@ -103,6 +104,12 @@ bool MeterModel::readLeadingNumber(const std::string& text, double& out) {
     if (result.ec != std::errc()) return false;  // out of range
     out = negative ? -value : value;
     return true;
+}
+
+float MeterModel::toFloatClamped(double number) {
+    if (number > FLT_MAX) return FLT_MAX;
+    if (number < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(number);
 }
 
 std::string MeterModel::localized(const char* key) { return btframework::LocalizedString::getString(key); }

@@ -77,7 +77,12 @@ public:
     static double leadingNumber(const std::string& text);
     // The same, false (value untouched) when the text does not begin with one.
     static bool readLeadingNumber(const std::string& text, double& value);
-    static float leadingFloat(const std::string& text) { return static_cast<float>(leadingNumber(text)); }
+    // leadingNumber as a 32-bit float (toFloatClamped).
+    static float leadingFloat(const std::string& text) { return toFloatClamped(leadingNumber(text)); }
+    // The number as a 32-bit float; beyond the float range the largest float
+    // of its sign, since a plain conversion is undefined there ("1e39").
+    // Not-a-number stays not-a-number.
+    static float toFloatClamped(double number);
 
     // The localised text of a key ("" when missing).
     static std::string localized(const char* key);

@@ -19,9 +19,6 @@
 
 #include "models/OVKQ104BT.h"
 
-#include <algorithm>
-#include <cfloat>
-
 #include "core/DataListColInfo.h"
 #include "core/RangeSetupSettings.h"
 #include "engine/Label.h"
@@ -88,10 +85,6 @@ const RangeCode kRangeCodes[OVKQ104BT::RANGE_CODES] = {
 
 // The timed block as a record writes it: an empty 1min, DAR or PI is "----".
 const bool kDashedWhenEmpty[OVKQ104BT::BLOCK_FIELDS] = {false, true, false, true, true, false};
-
-float toFloatClamped(double x) {
-    return static_cast<float>(std::clamp(x, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
-}
 
 // --- Measurement window ---------------------------------------------------------
 

@@ -97,11 +97,13 @@ void addVoltage(Node* canvas, const std::vector<std::string>& fields) {
     addUnit(canvas, "standard/unit_v.png");
 }
 
-// The function's test voltage in V: the Function without its last "V".
-int testVoltageOf(const std::string& function) {
+// The function's test voltage in V: the Function without its last "V". Kept
+// as a double: only "below 500" is asked, which an integer reading answers the
+// same way, and a huge number ("1e20V") must not be cast to int.
+double testVoltageOf(const std::string& function) {
     const auto v = function.rfind('V');
     if (v == std::string::npos) return 0;
-    return static_cast<int>(MeterModel::leadingNumber(function.substr(0, v) + function.substr(v + 1)));
+    return MeterModel::leadingNumber(function.substr(0, v) + function.substr(v + 1));
 }
 
 void addResistance(Node* canvas, const std::vector<std::string>& fields, bool measuring, bool blink) {

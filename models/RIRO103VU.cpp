@@ -205,8 +205,8 @@ bool RIRO103VU::checkBuzzer(const std::string& record) {
     }
     // 1 kΩ per volt of test voltage, in MΩ; 5 % higher to stop sounding.
     const double volts = range.empty() ? 0.0 : leadingNumber(range.substr(0, range.size() - 1));
-    float threshold = static_cast<float>(volts * 0.001);
-    if (!buzzerReleased) threshold = static_cast<float>(static_cast<double>(threshold) * 1.05);
+    float threshold = toFloatClamped(volts * 0.001);
+    if (!buzzerReleased) threshold = toFloatClamped(static_cast<double>(threshold) * 1.05);
     buzzerReleased = threshold <= leadingFloat(value);
     return !buzzerReleased;
 }
@@ -298,7 +298,7 @@ float RIRO103VU::toFloat(const std::string& value) {
     if (contains(value, ">")) return FLT_MAX;
     double number = 0.0;
     if (!readLeadingNumber(trimmed(value), number)) return FLT_MIN;
-    return static_cast<float>(number);
+    return toFloatClamped(number);
 }
 
 void RIRO103VU::applyRangeLimit(const std::string& range, std::string& value, const std::string& unit) const {

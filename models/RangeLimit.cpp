@@ -15,7 +15,7 @@ void RangeLimit::begin(bool notReport, int code, double ceiling) {
     // A bound text that is no number counts as not-a-number: never below the ceiling.
     double value = std::numeric_limits<double>::quiet_NaN();
     MeterModel::readLeadingNumber(RangeSetupSettings::getRangeUBound(code), value);
-    bound = static_cast<float>(value);
+    bound = MeterModel::toFloatClamped(value);
     displayText = RangeSetupSettings::getUDisp(code);
     enabled = on && static_cast<double>(bound) < ceiling;
 }

@@ -14,8 +14,9 @@ struct RangeLimit {
     // A measuring transaction (notReport) switches the limit off and keeps the
     // bound and text. A report transaction reads the user's settings: on when
     // the enable text is exactly "on" and the bound (read as a double, kept as
-    // a 32-bit float) compares below the ceiling once widened back to double;
-    // a bound that is not below it (or is no number) leaves the limit off.
+    // a 32-bit float, beyond the float range the largest float) compares
+    // below the ceiling once widened back to double; a bound that is not
+    // below it (or is no number) leaves the limit off.
     // The float rounding counts: "104.95" is below a ceiling of 104.95.
     void begin(bool notReport, int code, double ceiling);
 };

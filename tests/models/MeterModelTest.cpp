@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "ModelTestFixture.h"
 #include "core/DrawingRecordColumns.h"
 #include "core/RangeSetupSettings.h"
@@ -47,6 +50,19 @@ TEST(MeterModelNumbers, ReadsTheDecimalAtTheStartAndNothingElse) {
         {"1e400", 0.0},   {"0x10", 0.0},      {"104.95", 104.95},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(MeterModel::leadingNumber(c.text), c.value) << c.text;
+}
+
+TEST(MeterModelNumbers, FloatsBeyondTheFloatRangeAreTheLargestFloatOfTheirSign) {
+    struct Case {
+        double number;
+        float expected;
+    } cases[] = {
+        {1e39, FLT_MAX}, {-1e39, -FLT_MAX}, {1e308, FLT_MAX}, {3.4028235e38, FLT_MAX}, {12.5, 12.5f}, {-0.25, -0.25f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeterModel::toFloatClamped(c.number), c.expected) << c.number;
+    EXPECT_TRUE(std::isnan(MeterModel::toFloatClamped(NAN)));
+    EXPECT_EQ(MeterModel::leadingFloat("1e39MOhm"), FLT_MAX);
+    EXPECT_EQ(MeterModel::leadingFloat("-1e39"), -FLT_MAX);
 }
 
 TEST(MeterModelTexts, ReplacesOnlyTheFirstOhmAndTrimsTheRecordSet) {
@@ -124,11 +140,12 @@ TEST_F(MeterRecordTest, RangeLimitFollowsSettingsOnlyInReportTransactions) {
     EXPECT_FALSE(limit.enabled);
     EXPECT_FLOAT_EQ(limit.bound, 104.95f);
 
-    for (const char* bound : {"209.96", "300", "nan", "abc", ""}) {
+    for (const char* bound : {"209.96", "300", "nan", "abc", "", "1e39"}) {
         store->setStringForKey("devsup.common.150.ubound", bound);
         limit.begin(false, 150, 209.95);
         EXPECT_FALSE(limit.enabled) << bound;
     }
+    EXPECT_EQ(limit.bound, FLT_MAX);  // "1e39", beyond the float range
     // The bound is read as a 32-bit float: 209.95 rounds to just below the ceiling.
     store->setStringForKey("devsup.common.150.ubound", "209.95");
     limit.begin(false, 150, 209.95);
