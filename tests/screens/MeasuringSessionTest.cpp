@@ -325,6 +325,18 @@ TEST_F(MeasuringSessionTest, IntervalLoggingSavesOncePerIntervalOfSimulatedTime)
     EXPECT_TRUE(idle->isVisible());
     EXPECT_TRUE(showsText(idle, "OFF"));
     EXPECT_TRUE(footer->getChildByName("checked")->isVisible());
+
+    // An interval chosen while the link is down goes back to off.
+    tap(idle);
+    selector = part<IntervalSelector>(screen);
+    ASSERT_NE(selector, nullptr);
+    run(0.4);
+    tap(buttonIn(selector, IntervalSelectorResult5s));
+    run(0.3);
+    EXPECT_TRUE(showsText(idle, "5S"));
+    meter->dropLink();
+    ASSERT_TRUE(runUntil([] { return context()->interval == -1; }, 2));
+    EXPECT_TRUE(showsText(idle, "OFF"));
 }
 
 TEST_F(MeasuringSessionTest, TheHandStandsAtTheWholeSecondsOfLoggingWithinOneTurn) {
@@ -422,6 +434,12 @@ TEST_F(MeasuringSessionTest, ControlPanelOffersWhatFitsAndTheMenuOffersEverythin
     for (const auto& action : host->actions())
         handedOn |= action.method == "openOtherApps" && !action.args.empty() && action.args[0] == context()->csvPath;
     EXPECT_TRUE(handedOn);
+
+    // The spreadsheet app opens the file, or a message says none is installed.
+    tap(findByTag(panel, MeasuringControlPanel::TAG_SPREADSHEET));
+    ASSERT_FALSE(host->actions().empty());
+    EXPECT_EQ(host->actions().back().method, "openExcel");
+    EXPECT_EQ(host->actions().back().args.at(0), context()->csvPath);
 
     // A name the data set refuses changes nothing and says so.
     tap(findByTag(panel, MeasuringControlPanel::TAG_FILE_INFO));
