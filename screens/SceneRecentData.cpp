@@ -1,5 +1,6 @@
 #include "screens/SceneRecentData.h"
 
+#include <memory>
 #include <new>
 
 #include "core/BTData.h"
@@ -37,16 +38,16 @@ bool SceneRecentData::init() {
 void SceneRecentData::drawContents(Size& size, Vec2& centre, float s) {
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
     addChild(contents);
-    // The rows come at the next frame. The builder holds the screen and its
-    // contents until it has run, so a screen replaced in the meantime is
-    // still alive when it is touched.
-    retain();
-    contents->retain();
-    engine::Director::getInstance()->getScheduler()->runOnMainThread([this, contents, s] {
-        buildRows(contents, s);
-        contents->release();
-        release();
-    });
+    // The rows come at the next frame. The queued builder holds the screen
+    // and its contents, so a screen replaced in the meantime is still alive
+    // when it is touched; the holds go with the builder, also when the queue
+    // is dropped without running it.
+    const auto hold = [](engine::Ref* ref) {
+        ref->retain();
+        return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* held) { held->release(); });
+    };
+    engine::Director::getInstance()->getScheduler()->runOnMainThread(
+        [this, contents, s, screen = hold(this), layer = hold(contents)] { buildRows(contents, s); });
 }
 
 void SceneRecentData::buildRows(engine::LayerColor* contents, float s) {

@@ -4,6 +4,7 @@
 
 #include "StoredDataFixture.h"
 #include "core/BTData.h"
+#include "engine/Scheduler.h"
 #include "screens/SceneNewData.h"
 
 using namespace btframework;
@@ -51,6 +52,14 @@ TEST_F(DataScreensTest, RecentDataBuiltAndReplacedInOneFrameIsNotTouchedAfterItG
     director()->replaceScene(SceneNewData::create());
     run(0.2);
     EXPECT_NE(running<SceneNewData>(), nullptr);
+
+    // A builder dropped from the queue without running lets its screen go.
+    SceneRecentData* dropped = SceneRecentData::create();
+    dropped->retain();
+    const unsigned held = dropped->getReferenceCount();
+    director()->getScheduler()->clearMainThreadQueue();
+    EXPECT_EQ(dropped->getReferenceCount(), held - 1);
+    dropped->release();
 }
 
 TEST_F(DataScreensTest, RecentDataWithNothingStoredSaysSoWithoutAList) {
