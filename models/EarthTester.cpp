@@ -15,24 +15,23 @@ using engine::ui::Layout;
 
 namespace {
 
-constexpr auto LEFT = engine::TextHAlignment::LEFT;
 constexpr auto CENTER = engine::TextHAlignment::CENTER;
 
 const DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, CENTER, 10, true},
+    MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, CENTER, 20, true},
     {"datalist.value", 1.5f, CENTER, 30, true},
-    {"datalist.location", 0.8f, CENTER, 40, true},
-    {"datalist.comment1", 1.0f, LEFT, 50, true},
-    {"datalist.comment2", 1.0f, LEFT, 60, true},
-    {"datalist.serialno", 0.8f, CENTER, 70, false},
-    {nullptr, 0.0f, LEFT, 0, false},
+    MeterViews::locationColumn(),
+    MeterViews::comment1Column(),
+    MeterViews::comment2Column(),
+    MeterViews::serialNoColumn(),
+    MeterViews::endOfColumns(),
 };
 
 // The cells that need no more than a rule; column 20 is the model's caption.
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCellRules[] = {
-    {10, Cell::DATE_TIME, 0, 0, nullptr, 2, 14, false},
+    MeterViews::DATE_TIME_CELL,
     {30, Cell::FIELD_PAIR, 3, 4, " ", 4, 16, false},
     {40, Cell::LOCATION, 5, 0, nullptr, 7, 16, false},
     {50, Cell::FIELD, 7, 0, nullptr, 8, 16, true},

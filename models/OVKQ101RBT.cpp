@@ -114,20 +114,20 @@ constexpr FunctionCell kFunctionCells[] = {
 };
 
 const DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, 10, true},
+    MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, engine::TextHAlignment::CENTER, 20, true},
     {"datalist.value", 1.4f, engine::TextHAlignment::CENTER, 30, true},
-    {"datalist.location", 0.8f, engine::TextHAlignment::CENTER, 40, true},
-    {"datalist.comment1", 1.0f, engine::TextHAlignment::LEFT, 50, true},
-    {"datalist.comment2", 1.0f, engine::TextHAlignment::LEFT, 60, true},
-    {"datalist.serialno", 0.8f, engine::TextHAlignment::CENTER, 70, false},
-    {nullptr, 0.0f, engine::TextHAlignment::LEFT, 0, false},
+    MeterViews::locationColumn(),
+    MeterViews::comment1Column(),
+    MeterViews::comment2Column(),
+    MeterViews::serialNoColumn(),
+    MeterViews::endOfColumns(),
 };
 
 using Cell = MeterViews::ListCellRule;
 using Text = MeterViews::CellText;
 const Cell kCells[] = {
-    {10, Text::DATE_TIME, 0, -1, nullptr, 2, 14, false},
+    MeterViews::DATE_TIME_CELL,
     {30, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
     {40, Text::LOCATION, kLatitudeField, -1, nullptr, 4, 16, false},
     {50, Text::FIELD, 4, -1, nullptr, 5, 16, true},

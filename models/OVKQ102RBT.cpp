@@ -26,15 +26,15 @@ using engine::Vec2;
 namespace {
 
 const btframework::DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, TextHAlignment::CENTER, 10, true},
+    MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
     {"datalist.value", 1.4f, TextHAlignment::CENTER, 30, true},
-    {"datalist.location", 0.8f, TextHAlignment::CENTER, 40, true},
-    {"datalist.comment1", 1.0f, TextHAlignment::LEFT, 50, true},
-    {"datalist.comment2", 1.0f, TextHAlignment::LEFT, 60, true},
-    {"datalist.serialno", 0.8f, TextHAlignment::CENTER, 70, false},
+    MeterViews::locationColumn(),
+    MeterViews::comment1Column(),
+    MeterViews::comment2Column(),
+    MeterViews::serialNoColumn(),
     {"datalist.measureinfo", 0.6f, TextHAlignment::CENTER, 80, true},
-    {nullptr, 0.0f, TextHAlignment::LEFT, 0, false},
+    MeterViews::endOfColumns(),
 };
 
 // Record fields.
@@ -44,7 +44,7 @@ constexpr std::size_t DISPLAY_FIELDS = 12;
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
-    {10, Cell::DATE_TIME, 0, 0, nullptr, 2, 14, false},
+    MeterViews::DATE_TIME_CELL,
     {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
     {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
     {40, Cell::LOCATION, LATITUDE, 0, nullptr, 7, 16, false},

@@ -35,15 +35,15 @@ using engine::ui::Layout;
 namespace {
 
 const btframework::DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, TextHAlignment::CENTER, 10, true},
+    MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
     {"datalist.value", 1.5f, TextHAlignment::CENTER, 30, true},
-    {"datalist.location", 0.8f, TextHAlignment::CENTER, 40, true},
-    {"datalist.comment1", 1.0f, TextHAlignment::LEFT, 50, true},
-    {"datalist.comment2", 1.0f, TextHAlignment::LEFT, 60, true},
-    {"datalist.serialno", 0.8f, TextHAlignment::CENTER, 70, false},
+    MeterViews::locationColumn(),
+    MeterViews::comment1Column(),
+    MeterViews::comment2Column(),
+    MeterViews::serialNoColumn(),
     {"datalist.measureinfo", 1.0f, TextHAlignment::LEFT, 80, false},
-    {nullptr, 0.0f, TextHAlignment::LEFT, 0, false},
+    MeterViews::endOfColumns(),
 };
 
 // Record fields.
@@ -63,7 +63,7 @@ constexpr std::size_t DRAWING_VALUE_OFFSET = 5;
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
-    {10, Cell::DATE_TIME, 0, 0, nullptr, 2, 14, false},
+    MeterViews::DATE_TIME_CELL,
     {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
     {40, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
     {50, Cell::FIELD, COMMENT1, 0, nullptr, 10, 16, true},

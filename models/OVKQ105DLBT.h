@@ -20,9 +20,6 @@ public:
     bool init();
 
     void onBeginTransaction(bool notReport) override;
-    void onEndTransaction() override {}
-    void onSuspendTransaction() override {}
-    void onResumeTransaction() override {}
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool newMeasurement, float dt) override;
     // The texts the measurement window showed last.

@@ -39,15 +39,15 @@ const char* const kSeparator = "_";
 const char* const kAutoRange = "auto-range";
 
 const btframework::DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, TextHAlignment::CENTER, 10, true},
+    MeterViews::dateTimeColumn(),
     {"datalist.function", 0.6f, TextHAlignment::CENTER, 40, true},
     {"datalist.range", 1.1f, TextHAlignment::CENTER, 20, true},
     {"datalist.value", 1.2f, TextHAlignment::CENTER, 30, true},
-    {"datalist.location", 0.8f, TextHAlignment::CENTER, 50, true},
-    {"datalist.comment1", 1.0f, TextHAlignment::LEFT, 60, true},
-    {"datalist.comment2", 1.0f, TextHAlignment::LEFT, 70, true},
-    {"datalist.serialno", 0.8f, TextHAlignment::CENTER, 80, false},
-    {nullptr, 0.0f, TextHAlignment::LEFT, 0, false},
+    MeterViews::locationColumn(50),
+    MeterViews::comment1Column(60),
+    MeterViews::comment2Column(70),
+    MeterViews::serialNoColumn(80),
+    MeterViews::endOfColumns(),
 };
 
 // Record fields of a four-field payload.
@@ -56,7 +56,7 @@ constexpr std::size_t DISPLAY_FIELDS = 6;
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
-    {10, Cell::DATE_TIME, 0, 0, nullptr, 2, 14, false},
+    MeterViews::DATE_TIME_CELL,
     {20, Cell::FIELD, RANGE, 0, nullptr, 3, 16, false},
     {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
     {40, Cell::FIELD, MODE, 0, nullptr, 6, 16, false},

@@ -66,14 +66,14 @@ constexpr float kSegmentLeft = 398.0f;
 constexpr float kUnknownAdvance = 57.0f;
 
 const DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, 10, true},
+    MeterViews::dateTimeColumn(),
     {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, 20, true},
     {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, 30, true},
-    {"datalist.location", 0.8f, engine::TextHAlignment::CENTER, 40, true},
-    {"datalist.comment1", 1.0f, engine::TextHAlignment::LEFT, 50, true},
-    {"datalist.comment2", 1.0f, engine::TextHAlignment::LEFT, 60, true},
-    {"datalist.serialno", 0.8f, engine::TextHAlignment::CENTER, 70, false},
-    {nullptr, 0.0f, engine::TextHAlignment::LEFT, 0, false},
+    MeterViews::locationColumn(),
+    MeterViews::comment1Column(),
+    MeterViews::comment2Column(),
+    MeterViews::serialNoColumn(),
+    MeterViews::endOfColumns(),
 };
 
 using Cell = MeterViews::ListCellRule;
@@ -82,7 +82,7 @@ using Text = MeterViews::CellText;
 // Record fields: 2 Range, 3 Value, 4 Unit, 5 Latitude ... 9 SerialNo.
 constexpr int kLatitudeField = 5;
 const Cell kCells[] = {
-    {10, Text::DATE_TIME, 0, -1, nullptr, 2, 14, false},
+    MeterViews::DATE_TIME_CELL,
     {20, Text::CAPTION_FIELD, 2, -1, "function.insu", 3, 16, false},
     {30, Text::FIELD_PAIR, 3, 4, " ", 5, 16, false},
     {40, Text::LOCATION, kLatitudeField, -1, nullptr, 7, 16, false},

@@ -3,7 +3,6 @@
 // resistance limit in the settings, the pictures a display shows, the text
 // of a list cell and the labels of a detail panel.
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,6 @@ protected:
     }
     std::vector<std::string> pictures(const std::string& record, bool measuring = true) {
         return Base::shownPictures(display(record, measuring));
-    }
-    static bool shows(const std::vector<std::string>& pictures, const std::string& name) {
-        return std::find(pictures.begin(), pictures.end(), name) != pictures.end();
     }
 
     // The text of the list cell of the column table's row; "<none>" without a cell.

@@ -1,5 +1,7 @@
 #include "ModelTestFixture.h"
 
+#include <algorithm>
+
 #include "core/StringUtils.h"
 #include "engine/Image.h"
 #include "engine/RenderTexture.h"
@@ -38,6 +40,15 @@ engine::Node* ModelTest::findByName(engine::Node* root, const std::string& name)
     for (auto* child : root->getChildren())
         if (auto* found = findByName(child, name)) return found;
     return nullptr;
+}
+
+bool ModelTest::has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+long ModelTest::countHolding(const std::vector<std::string>& names, const std::string& part) {
+    return std::count_if(names.begin(), names.end(),
+                         [&](const std::string& name) { return name.find(part) != std::string::npos; });
 }
 
 bool ModelTest::writeScreenshot(engine::Node* node, const std::string& file, float r, float g, float b) {

@@ -88,6 +88,9 @@ protected:
     // with all their ancestors and whose name ends with ".png".
     static std::vector<std::string> shownPictures(engine::Node* root);
     static engine::Node* findByName(engine::Node* root, const std::string& name);
+    // Whether the list holds the name, and how many of its names hold the part.
+    static bool has(const std::vector<std::string>& names, const std::string& name);
+    static long countHolding(const std::vector<std::string>& names, const std::string& part);
     // Renders the node on a canvas of its size, over the background colour
     // (0..1 each), into ${build}/artifacts/<file>.
     static bool writeScreenshot(engine::Node* node, const std::string& file, float r = 0.08f, float g = 0.08f,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MeterTestSupport.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
@@ -137,11 +139,9 @@ TEST_F(OVKQ102RBTTest, DisplayFilterPictureAndShortRecords) {
                  {" WIDE ", "Q102/filter_WIDE.png"}, {"", nullptr}};
     for (const auto& c : cases) {
         auto pictures = shownPictures(display(std::string("OVKQ102RBT,40mA,1,mA,") + c.filter + ",RMS"));
-        const auto filters = std::count_if(pictures.begin(), pictures.end(),
-                                           [](const std::string& p) { return p.find("filter_") != p.npos; });
-        EXPECT_EQ(filters, c.picture ? 1 : 0) << c.filter;
+        EXPECT_EQ(countHolding(pictures, "filter_"), c.picture ? 1 : 0) << c.filter;
         if (c.picture) {
-            EXPECT_NE(std::find(pictures.begin(), pictures.end(), c.picture), pictures.end()) << c.filter;
+            EXPECT_TRUE(has(pictures, c.picture)) << c.filter;
         }
     }
     auto* empty = display("OVKQ102RBT,f,0.35,u");  // 10 fields

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "MeterTestSupport.h"
 #include "engine/Label.h"
 #include "models/OVKQ104BT.h"
@@ -23,9 +21,6 @@ protected:
     }
     std::vector<std::string> pictures(const std::string& payload, bool measuring = true) {
         return shownPictures(display(payload, measuring));
-    }
-    static bool has(const std::vector<std::string>& list, const std::string& name) {
-        return std::find(list.begin(), list.end(), name) != list.end();
     }
     static std::vector<std::string> withPrefix(const std::vector<std::string>& list, const std::string& prefix) {
         std::vector<std::string> out;

@@ -142,8 +142,8 @@ TEST_F(OVKQ105DLBTTest, EarthDisplayShowsBarScaleUnitAndDigits) {
     EXPECT_FLOAT_EQ(modeltest::topEdge(bar), 480 - 60);
 
     // The held reading carries the hold mark.
-    EXPECT_TRUE(shows(pictures(line("200Ohm,12.34,Ohm"), false), "standard/mark1_hold.png"));
-    EXPECT_FALSE(shows(shown, "standard/mark1_hold.png"));
+    EXPECT_TRUE(has(pictures(line("200Ohm,12.34,Ohm"), false), "standard/mark1_hold.png"));
+    EXPECT_FALSE(has(shown, "standard/mark1_hold.png"));
 }
 
 TEST_F(OVKQ105DLBTTest, BarLightsOnePiecePerFiftyOhmsOfTheScaledValue) {
@@ -167,9 +167,9 @@ TEST_F(OVKQ105DLBTTest, BarLightsOnePiecePerFiftyOhmsOfTheScaledValue) {
         for (const auto& name : shown) bars += name.rfind("standard/bar_l", 0) == 0;
         EXPECT_EQ(bars, c.bar ? 1 : 0) << c.payload;
         if (c.bar) {
-            EXPECT_TRUE(shows(shown, c.bar)) << c.payload;
+            EXPECT_TRUE(has(shown, c.bar)) << c.payload;
         }
-        EXPECT_TRUE(shows(shown, c.scale)) << c.payload;
+        EXPECT_TRUE(has(shown, c.scale)) << c.payload;
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(OVKQ105DLBTTest, VoltageDisplayShowsMarksUnitCaptionAndLamp) {
     const auto ac = pictures(line("VOLT,100,V,AC,OFF"), false);  // no hold mark on a voltage display
     EXPECT_EQ(ac, (std::vector<std::string>{"standard/acdc_ac.png", "standard/unit_v.png", "Q105DL/led_off.png",
                                             "standard/seg_1.png", "standard/seg_0.png", "standard/seg_0.png"}));
-    EXPECT_TRUE(shows(pictures(line("VOLT,100,V,AC")), "Q105DL/led_off.png"));
+    EXPECT_TRUE(has(pictures(line("VOLT,100,V,AC")), "Q105DL/led_off.png"));
 
     // The lamp's right edge touches the caption's left edge, both centred on one line.
     auto* canvas = display(line("VOLT,100,V,AC,ON"));

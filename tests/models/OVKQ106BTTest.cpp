@@ -99,8 +99,8 @@ TEST_F(OVKQ106BTTest, EarthDisplayUsesOneScaleAndAlwaysTheOhmSign) {
         } else {
             EXPECT_NE(shown[0].rfind("standard/bar_l", 0), 0u) << c.payload;
         }
-        EXPECT_NE(std::find(shown.begin(), shown.end(), "standard/bar_scale2000linear.png"), shown.end());
-        EXPECT_NE(std::find(shown.begin(), shown.end(), "standard/unit_ohm.png"), shown.end());
+        EXPECT_TRUE(has(shown, "standard/bar_scale2000linear.png"));
+        EXPECT_TRUE(has(shown, "standard/unit_ohm.png"));
     }
     EXPECT_EQ(pictures(line("12R4,Ohm"), false),
               (std::vector<std::string>{"standard/bar_scale2000linear.png", "standard/unit_ohm.png",

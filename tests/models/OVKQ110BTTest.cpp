@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "MeterTestSupport.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
@@ -30,9 +28,6 @@ protected:
     }
     std::vector<std::string> pictures(const std::string& payload, bool measuring = true) {
         return shownPictures(display(payload, measuring));
-    }
-    static bool has(const std::vector<std::string>& list, const std::string& name) {
-        return std::find(list.begin(), list.end(), name) != list.end();
     }
 };
 
@@ -109,9 +104,7 @@ TEST_F(OVKQ110BTTest, DisplayShowsRangeModeAndUnitOverlaysOverTheLcd) {
     EXPECT_FALSE(has(automatic, "Q110/lcd/range_fix.png"));
     auto noMode = pictures("2000,  742,lx,");
     EXPECT_TRUE(has(noMode, "Q110/lcd/range_fix.png"));
-    EXPECT_EQ(std::count_if(noMode.begin(), noMode.end(),
-                            [](const std::string& p) { return p.find("/mode_") != p.npos; }),
-              0);
+    EXPECT_EQ(countHolding(noMode, "/mode_"), 0);
     // Held display: the hold mark, not scaled.
     auto* held = display("2000,  742,lx,", false);
     auto* hold = findByName(held, "Q110/lcd/mode_hold.png");
@@ -124,8 +117,7 @@ TEST_F(OVKQ110BTTest, DisplayDigitPlacesOverRangeAndTheHighRanges) {
     auto over = pictures("200, -OL- ,lx,AUTO-RANGE");
     EXPECT_TRUE(has(over, "Q110/lcd/lcd_ol.png"));
     EXPECT_FALSE(has(over, "Q110/lcd/lcd_dot.png"));
-    EXPECT_EQ(std::count_if(over.begin(), over.end(), [](const std::string& p) { return p.find("seg_") != p.npos; }),
-              0);
+    EXPECT_EQ(countHolding(over, "seg_"), 0);
     EXPECT_TRUE(has(over, "Q110/lcd/unit_lx.png"));
 
     auto ten = pictures("20000, 1234,lx,AUTO-RANGE");
