@@ -28,19 +28,21 @@
 // destroyed ("applicationExit"), the scenes end and the host is removed.
 //
 // Printed, one line each, as it happens:
-//   in range: KEY-SERIAL at ADDRESS              each instrument, at the start
-//   meterapp: screen SceneMeasuring              a new screen (at the start of
-//                                                its transition)
+//   in range: KEY-SERIAL at ADDRESS               each instrument, at the start
+//   meterapp: screen SceneMeasuring               a new screen (as its
+//                                                 transition begins)
 //   meterapp: connected to KEY-SERIAL at ADDRESS  the link is up
-//   meterapp: disconnected from ...               the link is down
+//   meterapp: disconnected from KEY-SERIAL at ... the link is down
 //   meterapp: saved PATH (N bytes)                a data file written through
-//                                                the host (on the error
-//                                                stream: "the file PATH was
-//                                                not saved")
+//                                                 the host; when the file on
+//                                                 disk is not what was written,
+//                                                 "the file PATH was not saved"
+//                                                 on the error stream
+//   meterapp: screenshot FILE (WxH)               a script's screenshot
 //   host: openExcel(...)                          the host's actions
-//                                                (lockRotation, syncFile...),
-//                                                from whatever thread records
-//                                                them
+//                                                 (lockRotation, syncFile...),
+//                                                 from whatever thread records
+//                                                 them
 //
 // Rotation: "rotate" turns the screen (a surface change to the turned size)
 // unless the app has locked the rotation; a lock turns the screen itself
