@@ -1,18 +1,27 @@
 #include "app/Runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <filesystem>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 
 #include "app/InstrumentCatalog.h"
+#include "bridge/Registry.h"
 #include "core/AppEntry.h"
 #include "engine/Application.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
@@ -45,6 +54,29 @@ bool makeFolder(const std::string& dir, std::string* error) {
 }
 
 engine::Director* director() { return engine::Director::getInstance(); }
+
+// The folder as an absolute path ("" stays ""). The engine resolves a relative
+// name against its resource root, so a relative folder would be looked for
+// inside the assets instead of where it was meant.
+std::string absoluteFolder(const std::string& dir) {
+    if (dir.empty()) return dir;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(dir, ec);
+    return ec ? dir : path.lexically_normal().string();
+}
+
+// The screen's class name without its namespace ("SceneMeasuring").
+std::string screenName(const engine::Scene& scene) {
+    const char* mangled = typeid(scene).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    const auto colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+std::int64_t micros(double seconds) { return std::llround(seconds * 1e6); }
 
 } // namespace
 
@@ -100,9 +132,16 @@ bool Runner::start() {
     };
 
     // Everything that can be wrong with the options' files, before anything runs.
+    for (std::string* dir : {&options_.assetsDir, &options_.documentsDir, &options_.writableDir}) {
+        *dir = absoluteFolder(*dir);
+    }
     if (!std::filesystem::is_directory(options_.assetsDir)) {
         return fail("the assets folder \"" + options_.assetsDir +
                     "\" does not exist (build the assets, or give --assets DIR)");
+    }
+    if (!std::filesystem::is_regular_file(std::filesystem::path(options_.assetsDir) / kAssetsMarker)) {
+        return fail("the folder \"" + options_.assetsDir + "\" holds no " + kAssetsMarker +
+                    ", so it is not the built assets folder (give --assets DIR)");
     }
     if (!options_.scriptFile.empty()) {
         auto script = TouchScript::load(options_.scriptFile, &error);
@@ -121,6 +160,12 @@ bool Runner::start() {
     if (!options_.documentsDir.empty()) config.documentsDir = options_.documentsDir;
     if (!makeFolder(config.documentsDir, &error)) return fail(error);
     if (!options_.writableDir.empty() && !makeFolder(options_.writableDir, &error)) return fail(error);
+
+    // With --fast the engine's clock is the frames' time, from the real time now.
+    if (options_.fast && !engine::Clock::isFake()) {
+        engine::Clock::setFakeUs(engine::Clock::realtimeUs());
+        ownsClock_ = true;
+    }
 
     // The engine, as the phone leaves it before loading the app.
     director()->reset();
@@ -141,9 +186,11 @@ bool Runner::start() {
         [this] { rotationLock_.store(-1); });
     for (const auto& instrument : instruments) {
         host_->addPeripheral(instrument);
-        say("in range: " + instrument->bluetoothName() + " at " + instrument->address());
+        instrumentNames_[instrument->address()] = instrument->bluetoothName() + " at " + instrument->address();
+        say("in range: " + instrumentNames_[instrument->address()]);
     }
     host_->install();
+    reportSaves();
 
     // The screen.
     screenWidth_ = options_.frameWidth;
@@ -202,11 +249,62 @@ void Runner::frame(double dt) {
     if (surfaceOwed_.exchange(false)) deliverLockedSurface();
     playScript();
     if (quit_) return;
+    // The clock reads the end of this frame's step, as a real clock would.
+    if (options_.fast && engine::Clock::isFake()) engine::Clock::advanceFakeUs(micros(time_ + dt) - micros(time_));
     host_->tick(dt);
     director()->mainLoop(static_cast<float>(dt));
     time_ += dt;
     ++frames_;
+    reportScreen();
+    reportLink();
     if (frameHook_) frameHook_(*this);
+}
+
+void Runner::reportScreen() {
+    // During a transition this is the screen coming in.
+    const engine::Scene* scene = director()->getRunningScene();
+    if (!scene || scene == shownScreen_) return;
+    shownScreen_ = scene;
+    say("meterapp: screen " + screenName(*scene));
+}
+
+void Runner::reportLink() {
+    const std::string address =
+        host_->getStatus() == simhost::BleRadio::Connected ? host_->linkedAddress() : std::string();
+    if (address == linkedAddress_) return;
+    const auto name = [this](const std::string& a) {
+        const auto it = instrumentNames_.find(a);
+        return it == instrumentNames_.end() ? a : it->second;
+    };
+    if (!linkedAddress_.empty()) say("meterapp: disconnected from " + name(linkedAddress_));
+    if (!address.empty()) say("meterapp: connected to " + name(address));
+    linkedAddress_ = address;
+}
+
+void Runner::reportSaves() {
+    // The host's writeToFile, wrapped: every data file the app saves is named
+    // with its size, or reported as not saved when the file on disk is not
+    // what was written.
+    static constexpr const char* kClass = simhost::SimulatedHost::kNativeInterfaceClass;
+    static constexpr const char* kName = "writeToFile";
+    static constexpr const char* kSignature = "(Ljava/lang/String;Ljava/lang/String;)V";
+    bridge::Registry& registry = bridge::Registry::getInstance();
+    const bridge::MethodHandle write = registry.findMethod(kClass, kName, kSignature);
+    if (!write) return;
+    registry.registerMethod(kClass, kName, kSignature, [this, write](std::vector<bridge::Value>& args) {
+        const std::size_t bytes = args.size() == 2 ? args[0].toString().size() : 0;
+        const std::string path = args.size() == 2 ? args[1].toString() : std::string();
+        std::string error;
+        const bool called = write.call(args, &error).has_value();
+        std::error_code ec;
+        if (called && std::filesystem::file_size(path, ec) == bytes && !ec) {
+            say("meterapp: saved " + path + " (" + std::to_string(bytes) + " bytes)");
+        } else {
+            warn("the file " + path + " was not saved");
+        }
+        if (!called) throw std::runtime_error(error);
+        return bridge::Value::none();
+    });
 }
 
 void Runner::playScript() {
@@ -230,7 +328,8 @@ void Runner::perform(const TouchScript::Step& step) {
     using Kind = TouchScript::Step::Kind;
     const std::string where = "script line " + std::to_string(step.line) + ": ";
     const bool needsForeground = step.kind == Kind::Tap || step.kind == Kind::Drag || step.kind == Kind::Pinch ||
-                                 step.kind == Kind::Type || step.kind == Kind::Return;
+                                 step.kind == Kind::Type || step.kind == Kind::Delete || step.kind == Kind::Clear ||
+                                 step.kind == Kind::Return;
     if (needsForeground && inBackground_) {
         warn(where + "skipped, the app is in the background");
         return;
@@ -245,6 +344,13 @@ void Runner::perform(const TouchScript::Step& step) {
         break;
     case Kind::Type:
         if (!engine::ui::EditBox::typeText(step.text)) warn(where + "no edit box has the keyboard");
+        break;
+    case Kind::Delete:
+        if (!engine::ui::EditBox::deleteBackward(step.steps)) warn(where + "no edit box has the keyboard");
+        break;
+    case Kind::Clear:
+        if (!engine::ui::EditBox::deleteBackward(std::numeric_limits<int>::max()))
+            warn(where + "no edit box has the keyboard");
         break;
     case Kind::Return:
         if (!engine::ui::EditBox::pressReturn()) warn(where + "no edit box has the keyboard");
@@ -335,5 +441,9 @@ void Runner::stop() {
     if (host_) {
         host_->setActionListener(nullptr);
         host_.reset();
+    }
+    if (ownsClock_) {
+        engine::Clock::clearFake();
+        ownsClock_ = false;
     }
 }

@@ -5,23 +5,44 @@
 //   Runner::installSignalHandlers();   // Ctrl-C and SIGTERM stop cleanly
 //   return runner.run();
 //
-// Start, in this order: the engine's resource root (the built assets), the
-// writable folder, the language; the simulated host with the instruments in
-// range, installed on the bridge; a view of the frame size and density; the
-// models registered and the screens installed (the start-up screen comes
-// first); the app-init entry; launch; the first surface size.
+// Start, in this order: the folders made absolute (a relative one is taken
+// from the current folder); the engine's resource root (the built assets,
+// which must hold "localize/en.strings"), the writable folder, the language;
+// the simulated host with the instruments in range, installed on the bridge;
+// a view of the frame size and density; the models registered and the
+// screens installed (the start-up screen comes first); the app-init entry;
+// launch; the first surface size.
 // Bad options or files stop the start with a message before anything runs.
 //
 // The loop runs frames in real time (the app's frame interval, about 60 a
 // second, each frame's time step from a steady clock) or, with --fast, back
-// to back with a fixed step. Each frame: a surface change the host owes after
-// a rotation lock, the touch script's next step, host tick, engine frame.
+// to back with a fixed step. With --fast the engine's clock (engine::Clock:
+// wall time, local time, the monotonic ticks of interval logging) is the
+// frames' time, starting at the real time of the start, so timers, record
+// times and "new" marks run as they would in real time; it returns to the
+// real clock at the stop. Each frame: a surface change the host owes after
+// a rotation lock, the touch script's next step, the clock's step (--fast),
+// host tick, engine frame, the report lines below.
 // It ends on requestStop() (Ctrl-C), the script's "quit" or --seconds. Then:
 // the app goes to the background (unless it is there), the AppShell is
 // destroyed ("applicationExit"), the scenes end and the host is removed.
 //
-// The host's actions (openExcel, lockRotation, syncFile...) are printed as
-// they happen, from whatever thread records them.
+// Printed, one line each, as it happens:
+//   in range: KEY-SERIAL at ADDRESS               each instrument, at the start
+//   meterapp: screen SceneMeasuring               a new screen (as its
+//                                                 transition begins)
+//   meterapp: connected to KEY-SERIAL at ADDRESS  the link is up
+//   meterapp: disconnected from KEY-SERIAL at ... the link is down
+//   meterapp: saved PATH (N bytes)                a data file written through
+//                                                 the host; when the file on
+//                                                 disk is not what was written,
+//                                                 "the file PATH was not saved"
+//                                                 on the error stream
+//   meterapp: screenshot FILE (WxH)               a script's screenshot
+//   host: openExcel(...)                          the host's actions
+//                                                 (lockRotation, syncFile...),
+//                                                 from whatever thread records
+//                                                 them
 //
 // Rotation: "rotate" turns the screen (a surface change to the turned size)
 // unless the app has locked the rotation; a lock turns the screen itself
@@ -33,6 +54,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -50,6 +72,8 @@ struct HostAction;
 class Runner {
 public:
     static constexpr double kFastStep = 1.0 / 60.0;
+    // A file of the built assets: a folder without it is not the assets.
+    static constexpr const char* kAssetsMarker = "localize/en.strings";
     // A longer real frame (a stall of the machine) counts as this much.
     static constexpr double kLongestStep = 0.25;
 
@@ -88,6 +112,9 @@ private:
     void say(const std::string& line);
     void warn(const std::string& line);
     void printAction(const simhost::HostAction& action);
+    void reportScreen();
+    void reportLink();
+    void reportSaves();
 
     RunnerOptions options_;
     std::ostream& out_;
@@ -111,6 +138,14 @@ private:
     // -1 unlocked; else the value the app locked with.
     std::atomic<int> rotationLock_{-1};
     std::atomic<bool> surfaceOwed_{false};
+
+    // Set when --fast made the engine's clock follow the frames.
+    bool ownsClock_ = false;
+    // Compared only, never used: the screen last reported.
+    const void* shownScreen_ = nullptr;
+    std::string linkedAddress_;
+    // "KEY-SERIAL at ADDRESS" by address.
+    std::map<std::string, std::string> instrumentNames_;
 
     unsigned long frames_ = 0;
     double time_ = 0;

@@ -180,7 +180,8 @@ std::string RunnerOptions::usage(const std::string& program) {
            "Ctrl-C, the script's \"quit\" or --seconds.\n"
            "\n"
            "Options:\n"
-           "  --assets DIR        built assets folder (default: the build's)\n"
+           "  --assets DIR        built assets folder (default: the build's); folders may be\n"
+           "                      given relative to the current folder\n"
            "  --documents DIR     the phone's documents folder (default: the host's)\n"
            "  --writable DIR      the app's writable folder (default: the engine's)\n"
            "  --frame WxH         screen size in pixels (default 1080x1920)\n"
@@ -194,7 +195,8 @@ std::string RunnerOptions::usage(const std::string& program) {
            "                      multimeter and one clamp meter, one of each framing)\n"
            "  --script FILE       replay a script of touches, typing, waits and screenshots\n"
            "  --seconds N         stop after N seconds\n"
-           "  --fast              run frames as fast as possible with a fixed 1/60 s step\n"
+           "  --fast              run frames as fast as possible with a fixed 1/60 s step; the\n"
+           "                      app's clock follows the frames' time\n"
            "  --help              this text\n"
            "\n"
            "Instrument kinds (KEY is free for the generic ones, the model's own otherwise):\n" +
@@ -203,6 +205,10 @@ std::string RunnerOptions::usage(const std::string& program) {
            "Line scripts (one step a line): line TEXT | wait S | drop [S] | stall S |\n"
            "  garbage HEX... | longline BYTES\n"
            "Touch scripts (screen pixels, y down): tap X Y | drag X1 Y1 X2 Y2 [STEPS] |\n"
-           "  pinch X Y D1 D2 [STEPS] | type TEXT | return | wait S | screenshot FILE.png |\n"
-           "  background | foreground | rotate | quit\n";
+           "  pinch X Y D1 D2 [STEPS] | type TEXT | delete [N] (the last N characters of the\n"
+           "  edit box, default 1) | clear (all of them) | return | wait S | screenshot FILE.png |\n"
+           "  background | foreground | rotate | quit\n"
+           "\n"
+           "Printed as it happens: each screen change, connection and disconnection, saved\n"
+           "data file, screenshot and host action, one line each.\n";
 }

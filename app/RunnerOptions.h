@@ -19,7 +19,8 @@
 //                       any, the catalogue's default pair is in range
 //   --script FILE       a script of touches, typing, waits and screenshots
 //   --seconds N         stop after N seconds of frame time
-//   --fast              frames as fast as possible with a fixed time step
+//   --fast              frames as fast as possible with a fixed time step; the
+//                       engine's clock follows the frames' time
 //   --help              the usage text
 //
 // Parsing checks the forms and the instrument kinds (see InstrumentCatalog);

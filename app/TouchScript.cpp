@@ -42,12 +42,13 @@ float coordinate(std::string_view word) {
     return value;
 }
 
-int moves(std::string_view word) {
+// A whole number from 1 to most, of what it counts ("moves", "characters").
+int count(std::string_view word, int most, const char* what) {
     int value = 0;
     auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || ptr != word.data() + word.size() || value < 1 || value > TouchScript::kMostMoves)
-        throw std::invalid_argument("\"" + std::string(word) + "\" is not a number of moves from 1 to " +
-                                    std::to_string(TouchScript::kMostMoves));
+    if (ec != std::errc() || ptr != word.data() + word.size() || value < 1 || value > most)
+        throw std::invalid_argument("\"" + std::string(word) + "\" is not a number of " + what + " from 1 to " +
+                                    std::to_string(most));
     return value;
 }
 
@@ -75,7 +76,7 @@ std::string rest(std::string_view line, std::string_view keyword) {
 TouchScript::Step parseStep(std::string_view line) {
     static const std::map<std::string_view, Kind> bare = {
         {"return", Kind::Return},         {"background", Kind::Background}, {"foreground", Kind::Foreground},
-        {"rotate", Kind::Rotate},         {"quit", Kind::Quit},
+        {"rotate", Kind::Rotate},         {"quit", Kind::Quit},             {"clear", Kind::Clear},
     };
     const std::vector<std::string_view> w = splitWords(line);
     const std::string_view keyword = w[0];
@@ -100,11 +101,15 @@ TouchScript::Step parseStep(std::string_view line) {
         third = coordinate(w[3]);
         fourth = coordinate(w[4]);
         if (!drag && (third < 0 || fourth < 0)) throw std::invalid_argument("a pinch distance cannot be negative");
-        step.steps = w.size() > 5 ? moves(w[5]) : TouchScript::kDefaultMoves;
+        step.steps = w.size() > 5 ? count(w[5], TouchScript::kMostMoves, "moves") : TouchScript::kDefaultMoves;
     } else if (keyword == "type") {
         step.kind = Kind::Type;
         step.text = rest(line, keyword);
         if (step.text.empty()) throw std::invalid_argument("\"type\" wants the text to type");
+    } else if (keyword == "delete") {
+        expectWords(w, 0, 1, "[COUNT]");
+        step.kind = Kind::Delete;
+        step.steps = w.size() > 1 ? count(w[1], TouchScript::kMostDeletes, "characters") : 1;
     } else if (keyword == "screenshot") {
         step.kind = Kind::Screenshot;
         step.text = std::string(trimmed(rest(line, keyword)));

@@ -11,6 +11,9 @@
 //                              their distance going from D1 to D2
 //   type TEXT                  the text after "type " into the edit box that
 //                              has the keyboard
+//   delete [COUNT]             the keyboard's delete key COUNT times (default
+//                              1): that many characters off the end of the text
+//   clear                      the whole text of that edit box deleted
 //   return                     the keyboard's return key
 //   wait SECONDS               nothing for that long
 //   screenshot FILE            a PNG of the screen
@@ -33,12 +36,14 @@
 class TouchScript {
 public:
     struct Step {
-        enum class Kind { Tap, Drag, Pinch, Type, Return, Wait, Screenshot, Background, Foreground, Rotate, Quit };
+        enum class Kind {
+            Tap, Drag, Pinch, Type, Delete, Clear, Return, Wait, Screenshot, Background, Foreground, Rotate, Quit
+        };
         Kind kind = Kind::Wait;
         float x = 0, y = 0;    // Tap, Drag (from), Pinch (centre)
         float x2 = 0, y2 = 0;  // Drag (to)
         float startDistance = 0, endDistance = 0;  // Pinch
-        int steps = 0;         // Drag, Pinch: moves
+        int steps = 0;         // Drag, Pinch: moves; Delete: characters
         double seconds = 0;    // Wait
         std::string text;      // Type: the text; Screenshot: the file
         int line = 0;          // where the step stands in the text
@@ -50,6 +55,7 @@ public:
     };
     static constexpr int kDefaultMoves = 10;
     static constexpr int kMostMoves = 1000;
+    static constexpr int kMostDeletes = 10000;
 
     const std::vector<Step>& steps() const { return steps_; }
     bool empty() const { return steps_.empty(); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/FileUtils.h"
 
@@ -47,7 +48,50 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 void jpegSilence(j_common_ptr, int) {}
 
+// libpng reads from memory through this; running past the end is an error.
+struct PngSource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->at) png_error(png, "the data ends early");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+// Errors jump back to decodePNG's setjmp, silently; warnings are dropped.
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+// Everything decodePNG changes after its setjmp lives here, behind a pointer
+// that does not change, so nothing is indeterminate after a jump.
+struct PngDecode {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngSource source;
+    std::vector<png_bytep> rows;
+
+    PngDecode(const unsigned char* data, std::size_t size) : source{data, size} {}
+    ~PngDecode() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// Every 8 x 8 block of every component, as the header gives them.
+std::uint64_t jpegBlocks(const jpeg_decompress_struct& cinfo) {
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        blocks += std::uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    }
+    return blocks;
+}
+
 } // namespace
+
+bool Image::fitsLimits(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 void Image::reset() {
     width_ = height_ = 0;
@@ -87,7 +131,7 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t size) {
 
 bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     reset();
-    if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (!rgba || !fitsLimits(width, height)) return false;
     width_ = width;
     height_ = height;
     pixels_.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
@@ -97,8 +141,7 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
 bool Image::initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride,
                                       bool bottomUp) {
     reset();
-    if (!data || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || stride < width * 4)
-        return false;
+    if (!data || !fitsLimits(width, height) || stride < width * 4) return false;
     pixels_.resize(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
@@ -118,24 +161,45 @@ bool Image::initWithPremultipliedARGB(const unsigned char* data, int width, int 
 }
 
 bool Image::decodePNG(const unsigned char* data, std::size_t size) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-    if (image.width == 0 || image.height == 0 || image.width > static_cast<unsigned>(kMaxSide) ||
-        image.height > static_cast<unsigned>(kMaxSide)) {
-        png_image_free(&image);
-        return false;
-    }
-    hasAlpha_ = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    pixels_.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels_.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    width_ = static_cast<int>(image.width);
-    height_ = static_cast<int>(image.height);
+    const auto state = std::make_unique<PngDecode>(data, size);
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!state->png) return false;
+    state->info = png_create_info_struct(state->png);
+    if (!state->info) return false;
+    if (setjmp(png_jmpbuf(state->png))) return false;
+    png_structp png = state->png;
+    png_infop info = state->info;
+    png_set_read_fn(png, &state->source, pngRead);
+    // 1. The header: libpng refuses a side over the limit as it reads it.
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colour = png_get_color_type(png, info);
+    // 2. The size, and whether the file can hold rows of that size.
+    const std::uint64_t rowBytes =
+        (std::uint64_t(width) * png_get_channels(png, info) * png_get_bit_depth(png, info) + 7) / 8 + 1;
+    if (!fitsLimits(width, height) || rowBytes * height > kMaxDeflateRatio * size) return false;
+    // 3. Any format to 8-bit RGBA: palettes and small greys expanded, a
+    //    transparent colour made alpha, 16 bits cut to 8, grey to RGB, opaque
+    //    alpha added where there is none.
+    const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    hasAlpha_ = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    if (!hasAlpha_) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) return false;
+    // 4. The pixels, straight into the picture's rows.
+    pixels_.resize(std::size_t(width) * height * 4);
+    state->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) state->rows[y] = pixels_.data() + std::size_t(y) * width * 4;
+    png_read_image(png, state->rows.data());
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
     format_ = Format::PNG;
     return true;
 }
@@ -152,7 +216,14 @@ bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {
         return false;
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    cinfo.mem->max_memory_to_use = kMaxJpegDecoderBytes;
     jpeg_read_header(&cinfo, TRUE);
+    // The header's size, before the decoder takes memory for it.
+    if (!fitsLimits(cinfo.image_width, cinfo.image_height) ||
+        (!cinfo.arith_code && jpegBlocks(cinfo) > std::uint64_t(size) * 8)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);

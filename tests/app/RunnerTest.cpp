@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/AppEntry.h"
 #include "core/AppShell.h"
+#include "core/BTDataManager.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerTouchOneByOne.h"
@@ -16,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Touch.h"
 #include "engine/ui/EditBox.h"
+#include "host/SimulatedHost.h"
 #include "platform/engine/TempDir.h"
 
 namespace {
@@ -27,6 +33,8 @@ protected:
     void SetUp() override {
         wasQuiet = engine::Log::isQuiet();
         engine::Log::setQuiet(true);
+        // As in a new process: the data catalogue finds this test's documents folder.
+        btframework::BTDataManager::destroyInstance();
     }
     void TearDown() override { engine::Log::setQuiet(wasQuiet); }
 
@@ -64,6 +72,23 @@ protected:
     }
 
     bool printed(const std::string& text) const { return out.str().find(text) != std::string::npos; }
+
+    // The text of an edit box that a tap opened, after the typing steps.
+    std::string typedText(const std::string& steps) {
+        engine::ui::EditBox* box = nullptr;
+        const int rc = run(options("wait 0.1\ntap 180 320\n" + steps + "return\nquit\n"), [&](Runner& runner) {
+            if (runner.framesRun() != 1) return;
+            box = engine::ui::EditBox::create(engine::Size(200, 48), "input_0.png");
+            box->setPosition(engine::Vec2(240, 400));
+            box->retain();
+            director()->getRunningScene()->addChild(box);
+        });
+        EXPECT_EQ(rc, 0) << err.str();
+        if (!box) return "(no box)";
+        const std::string text = box->getText();
+        box->release();
+        return text;
+    }
 
     enginetest::TempDir dir;
     std::ostringstream out;
@@ -155,20 +180,142 @@ TEST_F(RunnerTest, TouchPhasesReachTheAppOneFrameEachAtTheirDesignPoints) {
 }
 
 TEST_F(RunnerTest, TypingGoesToTheEditBoxATapOpened) {
-    engine::ui::EditBox* box = nullptr;
-    const int rc = run(options("wait 0.1\ntap 180 320\ntype 12.5 mA\nreturn\nquit\n"), [&](Runner& runner) {
-        if (runner.framesRun() != 1) return;
-        box = engine::ui::EditBox::create(engine::Size(200, 48), "input_0.png");
-        box->setPosition(engine::Vec2(240, 400));
-        box->retain();
-        director()->getRunningScene()->addChild(box);
-    });
-    EXPECT_EQ(rc, 0) << err.str();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getText(), "12.5 mA");
+    EXPECT_EQ(typedText("type 12.5 mA\n"), "12.5 mA");
     EXPECT_EQ(engine::ui::EditBox::getActive(), nullptr);  // return closed the keyboard
-    box->release();
     EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(RunnerTest, DeleteAndClearStepsTakeCharactersOffTheEditBoxText) {
+    struct Case {
+        const char* steps;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"type 12.5 mA\ndelete 3\ntype 0\n", "12.50"},
+        {"type 電圧V\ndelete\n", "電圧"},  // characters, not bytes
+        {"type abc\ndelete 9\ntype x\n", "x"},
+        {"type abc\nclear\ntype 42\n", "42"},
+        {"clear\ndelete\n", ""},
+    };
+    for (const Case& c : cases) {
+        err.str("");
+        EXPECT_EQ(typedText(c.steps), c.text) << c.steps;
+        EXPECT_EQ(err.str(), "") << c.steps;
+    }
+    // Without an open box the steps are skipped with a warning.
+    EXPECT_EQ(run(options("delete 2\nclear\nquit\n")), 0);
+    EXPECT_NE(err.str().find("script line 1: no edit box has the keyboard"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("script line 2: no edit box has the keyboard"), std::string::npos) << err.str();
+}
+
+TEST_F(RunnerTest, FastRunsTheEngineClockOnTheFramesTimeFromTheRealTime) {
+    const auto micros = [](double seconds) { return std::llround(seconds * 1e6); };
+    const std::int64_t realStart = std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
+    RunnerOptions o = options();
+    o.seconds = 10.0;
+    std::int64_t first = 0, last = 0;
+    bool fakeWhileRunning = false;
+    EXPECT_EQ(run(o, [&](Runner& runner) {
+                  if (runner.framesRun() == 1) first = engine::Clock::realtimeUs();
+                  if (runner.framesRun() == 600) last = engine::Clock::realtimeUs();
+                  fakeWhileRunning = engine::Clock::isFake();
+              }),
+              0);
+    EXPECT_TRUE(fakeWhileRunning);
+    // Each frame's clock reads the end of its step: 1/60 s after the start,
+    // then 599 more steps to the last frame, however long they really took.
+    EXPECT_NEAR(first - realStart, micros(1.0 / 60), 30'000'000) << "starts at the real time";
+    EXPECT_EQ(last - first, micros(600.0 / 60) - micros(1.0 / 60));
+    EXPECT_FALSE(engine::Clock::isFake()) << "the real clock is back after the stop";
+
+    // A clock that was fake already (a test's) is moved along and left fake.
+    engine::Clock::setFakeUs(5'000'000);
+    o.seconds = 2.0;
+    EXPECT_EQ(run(o), 0);
+    EXPECT_TRUE(engine::Clock::isFake());
+    EXPECT_EQ(engine::Clock::realtimeUs(), 5'000'000 + micros(2.0));
+    engine::Clock::clearFake();
+}
+
+TEST_F(RunnerTest, ARelativeAssetsFolderShowsTheSameScreenAsTheAbsoluteOne) {
+    namespace fs = std::filesystem;
+    // "assets" from the folder above it: a name that the engine, given a
+    // relative root, would look for again inside the root ("assets/assets/...").
+    const fs::path assets(METER_ASSET_DIR);
+    const fs::path before = fs::current_path();
+    fs::current_path(assets.parent_path());
+    std::vector<std::string> shots;
+    for (const std::string& folder : {assets.filename().string(), assets.string()}) {
+        const std::string shot = dir.path() + "shot" + std::to_string(shots.size()) + ".png";
+        RunnerOptions o = options("wait 3\nscreenshot " + shot + "\nquit\n");
+        o.assetsDir = folder;
+        EXPECT_EQ(run(o), 0) << err.str();
+        shots.push_back(shot);
+    }
+    fs::current_path(before);
+    engine::Image fromRelative, absolute;
+    ASSERT_TRUE(fromRelative.initWithImageFile(shots[0]));
+    ASSERT_TRUE(absolute.initWithImageFile(shots[1]));
+    ASSERT_EQ(absolute.getDataLen(), fromRelative.getDataLen());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < absolute.getDataLen(); i += 4) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (std::abs(absolute.getData()[i + k] - fromRelative.getData()[i + k]) > 8) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    // Pictures and texts missing would change a large part of the screen.
+    EXPECT_LT(differing, absolute.getDataLen() / 4 / 1000) << differing << " pixels differ";
+}
+
+TEST_F(RunnerTest, PrintsALineForEachScreenConnectionAndSavedFile) {
+    // On the phone: the first instrument's row, the save button twice, back.
+    RunnerOptions o = options("wait 3\ntap 527 227\nwait 5\ntap 540 1833\nwait 1\ntap 540 1833\nwait 1\n"
+                              "tap 44 69\nwait 3\nquit\n");
+    o.frameWidth = 1080;
+    o.frameHeight = 1920;
+    o.instruments = {{"OVKQ101RBT", "OVKQ101RBT", "2208133", ""}};
+    bool crashArmed = false;
+    ASSERT_EQ(run(o, [&](Runner& runner) {
+                  // The write after the first save dies half-way.
+                  if (!crashArmed && printed("meterapp: saved ")) {
+                      runner.host()->crashNextWriteAfter(10);
+                      crashArmed = true;
+                  }
+              }),
+              0)
+        << err.str();
+    const std::string text = out.str();
+    const std::string instrument = "OVKQ101RBT-2208133 at 02:00:00:00:00:01";
+    std::size_t at = 0;
+    const std::vector<std::string> expected = {
+        "meterapp: screen SceneStartup\n",
+        "meterapp: screen SceneNewData\n",
+        "meterapp: screen SceneMeasuring\n",
+        "meterapp: connected to " + instrument + "\n",
+        "meterapp: saved " + dir.path() + "docs/",
+        "meterapp: disconnected from " + instrument + "\n",
+        "meterapp: screen SceneNewData\n",
+    };
+    for (const std::string& line : expected) {
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\n" << text;
+        at = found + line.size();
+    }
+    // "saved PATH (N bytes)" names the file as it is on disk.
+    const std::string prefix = "meterapp: saved ";
+    const std::size_t saved = text.find(prefix);
+    const std::string savedLine = text.substr(saved, text.find('\n', saved) - saved);
+    const std::size_t open = savedLine.rfind(" (");
+    const std::string path = savedLine.substr(prefix.size(), open - prefix.size());
+    EXPECT_EQ(savedLine.substr(open), " (" + std::to_string(std::filesystem::file_size(path)) + " bytes)")
+        << savedLine;
+    EXPECT_EQ(text.find(prefix, saved + 1), std::string::npos) << "the second save failed";
+    EXPECT_NE(err.str().find("meterapp: the file " + path + " was not saved"), std::string::npos) << err.str();
 }
 
 TEST_F(RunnerTest, RotationLockHoldsTheScreenThroughABackgroundAndUnlockingLetsItTurn) {
@@ -196,6 +343,7 @@ TEST_F(RunnerTest, StartProblemsGiveAClearMessageAndRunNothing) {
     };
     const Case cases[] = {
         {[&](RunnerOptions& o) { o.assetsDir = dir.path() + "no-assets"; }, "the assets folder"},
+        {[&](RunnerOptions& o) { o.assetsDir = dir.path(); }, "holds no localize/en.strings"},
         {[&](RunnerOptions& o) {
              o.scriptFile = dir.path() + "bad.txt";
              std::ofstream(o.scriptFile) << "tap 1 2\nswipe 3 4\n";

@@ -16,6 +16,9 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
                                      "\n"
                                      "pinch 500 800 100 300 5\n"
                                      "type 12.5 mA  ok\n"
+                                     "delete\n"
+                                     "delete 3\n"
+                                     "clear\n"
                                      "return\n"
                                      "wait 0.25\n"
                                      "screenshot out/first shot.png \n"
@@ -23,7 +26,7 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 12u);
+    ASSERT_EQ(s.size(), 15u);
     EXPECT_EQ(s[0].kind, Kind::Tap);
     EXPECT_EQ(s[0].line, 2);
     EXPECT_FLOAT_EQ(s[0].x, 540);
@@ -39,16 +42,21 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_EQ(s[3].steps, 5);
     EXPECT_EQ(s[4].kind, Kind::Type);
     EXPECT_EQ(s[4].text, "12.5 mA  ok");  // inner blanks kept
-    EXPECT_EQ(s[5].kind, Kind::Return);
-    EXPECT_EQ(s[6].kind, Kind::Wait);
-    EXPECT_DOUBLE_EQ(s[6].seconds, 0.25);
-    EXPECT_EQ(s[7].kind, Kind::Screenshot);
-    EXPECT_EQ(s[7].text, "out/first shot.png");
-    EXPECT_EQ(s[8].kind, Kind::Background);
-    EXPECT_EQ(s[9].kind, Kind::Foreground);
-    EXPECT_EQ(s[10].kind, Kind::Rotate);
-    EXPECT_EQ(s[11].kind, Kind::Quit);
-    EXPECT_EQ(s[11].line, 14);
+    EXPECT_EQ(s[5].kind, Kind::Delete);
+    EXPECT_EQ(s[5].steps, 1);
+    EXPECT_EQ(s[6].kind, Kind::Delete);
+    EXPECT_EQ(s[6].steps, 3);
+    EXPECT_EQ(s[7].kind, Kind::Clear);
+    EXPECT_EQ(s[8].kind, Kind::Return);
+    EXPECT_EQ(s[9].kind, Kind::Wait);
+    EXPECT_DOUBLE_EQ(s[9].seconds, 0.25);
+    EXPECT_EQ(s[10].kind, Kind::Screenshot);
+    EXPECT_EQ(s[10].text, "out/first shot.png");
+    EXPECT_EQ(s[11].kind, Kind::Background);
+    EXPECT_EQ(s[12].kind, Kind::Foreground);
+    EXPECT_EQ(s[13].kind, Kind::Rotate);
+    EXPECT_EQ(s[14].kind, Kind::Quit);
+    EXPECT_EQ(s[14].line, 17);
 }
 
 TEST(TouchScriptTest, BadStepsNameTheirLine) {
@@ -69,6 +77,10 @@ TEST(TouchScriptTest, BadStepsNameTheirLine) {
         {"type", "line 1: \"type\" wants the text to type"},
         {"screenshot   ", "line 1: \"screenshot\" wants a file name"},
         {"\n\nquit now", "line 3: \"quit\" wants no arguments"},
+        {"delete 0", "line 1: \"0\" is not a number of characters from 1 to 10000"},
+        {"delete 10001", "line 1: \"10001\" is not a number of characters"},
+        {"delete 2 3", "line 1: \"delete\" wants [COUNT]"},
+        {"clear all", "line 1: \"clear\" wants no arguments"},
     };
     for (const Case& c : cases) {
         std::string error;

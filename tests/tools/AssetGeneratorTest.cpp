@@ -114,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"MissingFont", "label a.png text=x font=/nonexistent/font.otf\n", 1, "cannot open the font file"},
         BadRecipe{"ScaledSound", "@sets wav pi.wav\n", 1, "drop @sets"},
         BadRecipe{"Mp3Rate", "mp3 b.mp3 rate=22050\n", 1, "'rate' must lie between"},
-        BadRecipe{"Mp3Bitrate", "mp3 b.mp3 bitrate=100\n", 1, "MPEG-1 Layer III rate"}),
+        BadRecipe{"Mp3Bitrate", "mp3 b.mp3 bitrate=100\n", 1, "MPEG-1 Layer III rate"},
+        BadRecipe{"CanvasTooLarge", "plate a.png w=8 h=8\n@sets plate big.png w=2048 h=2048\n", 2,
+                  "more than 33554432"},
+        BadRecipe{"StripTooLong", "@sets icon s.png w=64 h=64 cells=256 spin=1 {\n  circle 32 32 20\n}\n", 1,
+                  "larger than 16384 pixels"},
+        BadRecipe{"HugeCircle", "plate a.png w=8 h=8\nicon b.png w=24 h=24 {\n  circle 12 12 4.9e51\n}\n", 3,
+                  "is above 16384"}),
     [](const testing::TestParamInfo<BadRecipe>& info) { return info.param.name; });
 
 }  // namespace

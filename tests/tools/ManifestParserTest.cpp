@@ -72,6 +72,27 @@ TEST(ManifestParserTest, UseInsertsTheCommandsOfAnEarlierShape) {
     EXPECT_EQ(body[2].name, "fill");
 }
 
+TEST(ManifestParserTest, ShapesThatUseShapesCannotGrowABlockWithoutEnd) {
+    // S0 has 2 commands, each further shape uses the one before twice: S13
+    // would hold 16384 commands, its second 'use' passing the 10000 allowed.
+    std::string text = "shape S0 {\n  move 0 0\n  line 1 1\n}\n";
+    int line = 4;
+    for (int k = 1; k <= 13; ++k) {
+        const std::string before = "S" + std::to_string(k - 1);
+        text += "shape S" + std::to_string(k) + " {\n  use " + before + "\n  use " + before + "\n}\n";
+        line += 4;
+    }
+    try {
+        ManifestParser().parse(text);
+        FAIL() << "no error";
+    } catch (const ManifestError& e) {
+        EXPECT_EQ(e.line(), line - 1) << e.what();
+        EXPECT_NE(e.message().find("more than 10000 drawing commands"), std::string::npos) << e.what();
+    }
+    // Twelve doublings (8192 commands) are fine.
+    EXPECT_NO_THROW(ManifestParser().parse(text.substr(0, text.rfind("shape S13"))));
+}
+
 TEST(ManifestParserTest, QuotedTextKeepsBlanksEqualsSignsAndEscapes) {
     const auto entries = ManifestParser().parse("label a.png text=\"x = \\\"1\\\" $$5\" font=f\n");
     ASSERT_EQ(entries.size(), 1u);
@@ -117,7 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{"VariableDefinedTwice", "let A = 1\nlet A = 2\n", 2, "already defined"},
         BadManifest{"UnknownShape", "icon a.png w=1 h=1 {\n  use RING\n}\n", 2, "unknown shape 'RING'"},
         BadManifest{"ShapeWithSettings", "shape RING w=1 {\n}\n", 1, "takes no settings"},
-        BadManifest{"DanglingContinuation", "plate a.png w=1 \\", 1, "nothing follows"}),
+        BadManifest{"DanglingContinuation", "plate a.png w=1 \\", 1, "nothing follows"},
+        BadManifest{"VariablesGrowWithoutEnd",
+                    "let A = 0123456789\n"
+                    "let B = $A$A$A$A$A$A$A$A$A$A\n"
+                    "let C = $B$B$B$B$B$B$B$B$B$B\n"
+                    "let D = $C$C$C$C$C$C$C$C$C$C\n"
+                    "let E = $D$D$D$D$D$D$D$D$D$D\n",
+                    5, "longer than 65536 characters"}),
     [](const testing::TestParamInfo<BadManifest>& info) { return info.param.name; });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/assetgen/ManifestError.h"
 #include "tools/assetgen/Mp3Writer.h"
@@ -20,9 +21,28 @@ namespace assetgen {
 namespace {
 
 constexpr int kMaxPixels = 16384;
+// A picture (all its cells) holds at most 32 Mi pixels (128 MiB to paint): the
+// largest shipped picture, 1024 x 683 units, is under 7 Mpixels at the
+// largest resource scale.
+constexpr long long kMaxCanvasPixels = 32LL * 1024 * 1024;
 
 bool endsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A cell's size in pixels at the scale; throws when the picture would be too large.
+std::pair<int, int> cellSize(const Recipe& recipe, double scale) {
+    const int cellW = std::max(1, static_cast<int>(std::lround(recipe.width() * scale)));
+    const int cellH = std::max(1, static_cast<int>(std::lround(recipe.height() * scale)));
+    const long long height = static_cast<long long>(cellH) * recipe.cells();
+    if (cellW > kMaxPixels || height > kMaxPixels) {
+        throw std::runtime_error("the picture would be larger than " + std::to_string(kMaxPixels) + " pixels");
+    }
+    if (cellW * height > kMaxCanvasPixels) {
+        throw std::runtime_error("the picture would have " + std::to_string(cellW * height) + " pixels, more than " +
+                                 std::to_string(kMaxCanvasPixels));
+    }
+    return {cellW, cellH};
 }
 
 struct Output {
@@ -46,11 +66,7 @@ void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t
 AssetGenerator::AssetGenerator(FontLibrary& fonts) : fonts_(fonts) {}
 
 Canvas AssetGenerator::render(const Recipe& recipe, double scale) {
-    const int cellW = std::max(1, static_cast<int>(std::lround(recipe.width() * scale)));
-    const int cellH = std::max(1, static_cast<int>(std::lround(recipe.height() * scale)));
-    if (cellW > kMaxPixels || static_cast<long long>(cellH) * recipe.cells() > kMaxPixels) {
-        throw std::runtime_error("the picture would be larger than " + std::to_string(kMaxPixels) + " pixels");
-    }
+    const auto [cellW, cellH] = cellSize(recipe, scale);
     Canvas canvas(cellW, cellH * recipe.cells());
     cairo_t* cr = canvas.context();
     for (int k = 0; k < recipe.cells(); ++k) {
@@ -108,6 +124,7 @@ AssetGenerator::Summary AssetGenerator::generate(const std::vector<AssetEntry>& 
     Summary summary;
 
     auto plan = [&](Output output) {
+        if (output.recipe) cellSize(*output.recipe, output.scale);  // too large fails before anything is written
         auto [it, fresh] = writtenBy.emplace(output.path, output.line);
         if (!fresh) {
             throw ManifestError(output.line, "'" + output.path + "' is written by line " + std::to_string(it->second) + " already");

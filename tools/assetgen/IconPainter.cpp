@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "tools/assetgen/DrawingReach.h"
 #include "tools/assetgen/LabelPainter.h"
 #include "tools/assetgen/ManifestError.h"
 #include "tools/assetgen/Shapes.h"
@@ -59,6 +60,45 @@ Colour colourArg(const Command& c, std::size_t i) {
     return *colour;
 }
 
+// Checks a geometry command's numbers against the reach, and follows its transform.
+void track(DrawingReach& reach, OpType type, const std::vector<double>& v, const Params& at) {
+    switch (type) {
+    case OpType::Move:
+    case OpType::Line:
+    case OpType::Curve:
+    case OpType::Poly:
+        for (std::size_t i = 0; i + 1 < v.size(); i += 2) reach.point(at, v[i], v[i + 1]);
+        break;
+    case OpType::Arc:
+    case OpType::ArcNegative:
+        DrawingReach::angle(at, v[3]);
+        DrawingReach::angle(at, v[4]);
+        [[fallthrough]];
+    case OpType::Circle:
+        reach.point(at, v[0], v[1]);
+        reach.radius(at, v[2]);
+        break;
+    case OpType::Rect:
+        for (double dx : {0.0, v[2]}) {
+            for (double dy : {0.0, v[3]}) reach.point(at, v[0] + dx, v[1] + dy);
+        }
+        break;
+    case OpType::Push: reach.push(); break;
+    case OpType::Pop: reach.pop(); break;
+    case OpType::Translate: reach.translate(at, v[0], v[1]); break;
+    case OpType::Rotate:
+        if (v.size() == 3) {
+            reach.point(at, v[1], v[2]);
+            reach.translate(at, v[1], v[2]);
+        }
+        reach.rotate(at, v[0]);
+        if (v.size() == 3) reach.translate(at, -v[1], -v[2]);
+        break;
+    case OpType::Scale: reach.scale(at, v[0], v.size() > 1 ? v[1] : v[0]); break;
+    default: break;
+    }
+}
+
 // The words after the fixed arguments may only be "keep".
 bool keepFlag(const Command& c, std::size_t from) {
     bool keep = false;
@@ -83,6 +123,7 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
     if (entry.body.empty()) params.fail("an icon needs a block of drawing commands: end the line with '{'");
 
     int depth = 0;
+    DrawingReach reach;
     for (const Command& c : entry.body) {
         Op op{};
         auto shape = geometry().find(c.name);
@@ -102,9 +143,10 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
                     if (f == 0) c.params.fail("a scale of 0 would flatten the drawing");
                 }
             }
-            if (op.type == OpType::Rect) op.v.push_back(c.params.number("radius", 0, 0, 1024));
             if (op.type == OpType::Push) ++depth;
             if (op.type == OpType::Pop && --depth < 0) c.params.fail("pop without push");
+            track(reach, op.type, op.v, c.params);
+            if (op.type == OpType::Rect) op.v.push_back(c.params.number("radius", 0, 0, 1024));
         } else if (c.name == "fill") {
             op.type = OpType::Fill;
             op.colour = colourArg(c, 0);
@@ -116,6 +158,7 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
             if (c.args.size() < 2) c.params.fail("takes a colour and a line width");
             op.v.push_back(numberArg(c, 1));
             if (op.v[0] <= 0) c.params.fail("the line width must be above 0");
+            reach.lineWidth(c.params, op.v[0]);
             const std::string cap = c.params.choice("cap", {"butt", "round", "square"});
             op.cap = cap == "round" ? CAIRO_LINE_CAP_ROUND : cap == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
             const std::string join = c.params.choice("join", {"miter", "round", "bevel"});
@@ -126,6 +169,8 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
             if (c.args.size() != 5) c.params.fail("write: text X Y SIZE COLOUR \"TEXT\" font=PATH");
             op.v = {numberArg(c, 0), numberArg(c, 1), numberArg(c, 2)};
             if (op.v[2] <= 0) c.params.fail("the font size must be above 0");
+            reach.point(c.params, op.v[0], op.v[1]);
+            reach.fontSize(c.params, op.v[2]);
             op.colour = colourArg(c, 3);
             op.align = c.params.choice("align", {"center", "left", "right"});
             op.middle = c.params.choice("valign", {"middle", "baseline"}) == "middle";

@@ -19,7 +19,8 @@
 // fades the whole drawing (for disabled looks); tint=COLOUR repaints all that is
 // drawn in one colour, keeping its coverage (one shape, several colours). A
 // block may insert a named
-// shape's commands with 'use NAME' (see ManifestParser).
+// shape's commands with 'use NAME' (see ManifestParser). The commands'
+// numbers are held to sane bounds as they are read (see DrawingReach).
 
 #include <memory>
 #include <optional>

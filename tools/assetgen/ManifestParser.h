@@ -10,7 +10,9 @@
 //                                      'use NAME' in a later block inserts its commands
 //
 // Values holding blanks are quoted: text="Ver. 1". A line ending in '\' goes
-// on on the next line. Paths must stay inside the output folder.
+// on on the next line. Paths must stay inside the output folder. A line with
+// its variables put in holds at most 65536 characters, a block at most 10000
+// drawing commands (those of its shapes counted).
 
 #include <filesystem>
 #include <string>
