@@ -67,8 +67,8 @@ constexpr float kUnknownAdvance = 57.0f;
 
 const DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, 30, true},
+    {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(),
     MeterViews::comment1Column(),
     MeterViews::comment2Column(),
@@ -83,16 +83,16 @@ using Text = MeterViews::CellText;
 constexpr int kLatitudeField = 5;
 const Cell kCells[] = {
     MeterViews::DATE_TIME_CELL,
-    {20, Text::CAPTION_FIELD, 2, -1, "function.insu", 3, 16, false},
-    {30, Text::FIELD_PAIR, 3, 4, " ", 5, 16, false},
-    {40, Text::LOCATION, kLatitudeField, -1, nullptr, 7, 16, false},
-    {50, Text::FIELD, 7, -1, nullptr, 8, 16, true},
-    {60, Text::FIELD, 8, -1, nullptr, 9, 16, true},
-    {70, Text::FIELD, 9, -1, nullptr, 10, 16, false},
+    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, 2, -1, "function.insu", 3, 16, false},
+    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, 3, 4, " ", 5, 16, false},
+    {btframework::COLUMN_LOCATION, Text::LOCATION, kLatitudeField, -1, nullptr, 7, 16, false},
+    {btframework::COLUMN_COMMENT1, Text::FIELD, 7, -1, nullptr, 8, 16, true},
+    {btframework::COLUMN_COMMENT2, Text::FIELD, 8, -1, nullptr, 9, 16, true},
+    {btframework::COLUMN_SERIAL, Text::FIELD, 9, -1, nullptr, 10, 16, false},
 };
 // Drawing record fields are one further on.
 const Cell kDrawingCells[] = {
-    {20, Text::CAPTION_FIELD, 3, -1, "function.insu", 4, 16, true},
+    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, 3, -1, "function.insu", 4, 16, true},
 };
 
 const MeterViews::PaneStyle kPaneStyle{"function.insu", true};
