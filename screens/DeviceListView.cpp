@@ -1,3 +1,4 @@
+#include "core/ReturnCode.h"
 #include "screens/DeviceListView.h"
 
 #include <new>
@@ -401,7 +402,7 @@ void DeviceListView::openSetup(engine::Node* button) {
     data->setDrawing(f.model->isDrawing());
     dispose();
     BTContext* instance = BTContext::getInstance();
-    if (!instance->beginTransaction(data, -3)) return;
+    if (!instance->beginTransaction(data, RETURN_NEW_DATA)) return;
     instance->csvPath = data->getCsvFilePath();
     context = instance;
     setupPending = 1;
@@ -436,7 +437,7 @@ void DeviceListView::openDevice(int index) {
             data->setDrawing(f.model->isDrawing());
             dispose();
             disposed = true;
-            next = SceneMeasuring::create(data, -3);
+            next = SceneMeasuring::create(data, RETURN_NEW_DATA);
         }
         if (next) {
             SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);

@@ -1,3 +1,4 @@
+#include "core/ReturnCode.h"
 #include "screens/SceneMeasuring.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@
 
 namespace btframework {
 
-int32_t tag_beep = 0;
+int32_t tag_beep = BEEP_STOPPED;
 int32_t blink_ct = 0;
 
 namespace {
@@ -161,7 +162,7 @@ void SceneMeasuring::updateContext(float dt) {
         // The leave goes on although the link has not reported down.
         leaveRequestTick = -1;
         b = BTContext::LEFT;
-    } else if (b == BTContext::LINK_IN_USE && leaveTarget == 1 && !replaced) {
+    } else if (b == BTContext::LINK_IN_USE && leaveTarget == RETURN_DEVICE_SETUP && !replaced) {
         BTDevice* device = context->device;
         BTDeviceDelegate* model = device ? device->getDelegate() : nullptr;
         if (model && model->readySetup()) {
@@ -190,7 +191,7 @@ void SceneMeasuring::leave() {
     engine::Scene* next = nullptr;
     const auto flip = engine::TransitionScene::Orientation::LEFT_OVER;
     switch (leaveTarget) {
-    case 0:
+    case RETURN_DEVICE_LIST:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         next = DeviceListView::createScene(context, false);
         if (next) {
@@ -198,15 +199,15 @@ void SceneMeasuring::leave() {
             SceneCommons::replaceWithSlideInBottom(next, 0.1f);
         }
         return;
-    case -1:
+    case RETURN_RECENT_DATA:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         next = PendingScreens::make(PendingScreens::recentData);
         break;
-    case -2:
+    case RETURN_OPEN_DATA:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         if (context->data) next = PendingScreens::make(PendingScreens::openData, context->data->getModelID());
         break;
-    case -3:
+    case RETURN_NEW_DATA:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         break;
     default:
@@ -278,26 +279,26 @@ void SceneMeasuring::AudioPlay() {
     const bool sound =
         context->state == BTContext::RUNNING && context->measuring && context->buzzerOn && context->beep;
     if (sound) {
-        if (tag_beep == 0) {
+        if (tag_beep == BEEP_STOPPED) {
             audio->playBackgroundMusic(BEEP_SOUND, true);
-            tag_beep = 1;
+            tag_beep = BEEP_PLAYING;
             engine::log("Beep_play");
-        } else if (tag_beep == 2) {
+        } else if (tag_beep == BEEP_PAUSED) {
             audio->resumeBackgroundMusic();
-            tag_beep = 3;
+            tag_beep = BEEP_RESUMED;
             engine::log("Beep_resume");
         }
-    } else if (tag_beep == 1 || tag_beep == 3) {
+    } else if (tag_beep == BEEP_PLAYING || tag_beep == BEEP_RESUMED) {
         audio->pauseBackgroundMusic();
-        tag_beep = 2;
+        tag_beep = BEEP_PAUSED;
         engine::log("Beep_pause");
     }
 }
 
 void SceneMeasuring::stopBeep() {
-    if (tag_beep == 0) return;
+    if (tag_beep == BEEP_STOPPED) return;
     engine::AudioEngine::getInstance()->stopBackgroundMusic();
-    tag_beep = 0;
+    tag_beep = BEEP_STOPPED;
     engine::log("Beep_stop");
 }
 
@@ -351,7 +352,7 @@ void SceneMeasuring::checkBTStatus() {
 // --- Areas --------------------------------------------------------------------
 
 void SceneMeasuring::drawContents(const Size& size, const Vec2& centre, float s) {
-    if (viewMode == 1) {
+    if (viewMode == VIEW_RECORD_DELETE) {
         drawContents_Delete(size, centre, s);
     } else {
         drawContents_Normal(size, centre, s);
@@ -359,7 +360,7 @@ void SceneMeasuring::drawContents(const Size& size, const Vec2& centre, float s)
 }
 
 void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) {
-    if (viewMode == 1) {
+    if (viewMode == VIEW_RECORD_DELETE) {
         drawHeader_Delete(size, centre, s);
     } else {
         drawHeader_Normal(size, centre, s);
@@ -367,7 +368,7 @@ void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) {
 }
 
 void SceneMeasuring::drawFooter(const Size& size, const Vec2& centre, float s) {
-    if (viewMode == 1) {
+    if (viewMode == VIEW_RECORD_DELETE) {
         drawFooter_Delete(size, centre, s);
     } else {
         drawFooter_Normal(size, centre, s);
@@ -605,13 +606,13 @@ void SceneMeasuring::drawDisplay(float t) {
 }
 
 engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float s) {
-    MeasuringControlPanel* panel = viewMode == 1 ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
+    MeasuringControlPanel* panel = viewMode == VIEW_RECORD_DELETE ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
     if (panel) {
         exportButton = panel->getExportButton();
         buzzerOnButton = panel->getBuzzerOnButton();
         buzzerOffButton = panel->getBuzzerOffButton();
     }
-    dataList = MeasuringDataList::create(actions(), size, centre, s, viewMode == 1, panel);
+    dataList = MeasuringDataList::create(actions(), size, centre, s, viewMode == VIEW_RECORD_DELETE, panel);
     if (!dataList) return centredLayer(size, centre);
     listView = dataList->getListView();
     // The panel is a child of the list, so it lives as long as this call.
@@ -678,7 +679,7 @@ void SceneMeasuring::onBack() {
 
 void SceneMeasuring::onLinkButton() {
     if (!context) return;
-    leaveTarget = 0;
+    leaveTarget = RETURN_DEVICE_LIST;
     context->endTransaction();
 }
 
@@ -688,7 +689,7 @@ void SceneMeasuring::onSettings() {
         PendingScreens::notAvailable();
         return;
     }
-    leaveTarget = 1;
+    leaveTarget = RETURN_DEVICE_SETUP;
     leaveRequestTick = static_cast<int32_t>(tick);
 }
 
