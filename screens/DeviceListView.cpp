@@ -1,4 +1,3 @@
-#include "core/ReturnCode.h"
 #include "screens/DeviceListView.h"
 
 #include <new>
@@ -13,6 +12,7 @@
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
 #include "core/ReportData.h"
+#include "core/ReturnCode.h"
 #include "core/StringUtils.h"
 #include "engine/Director.h"
 #include "engine/Label.h"

@@ -1,4 +1,3 @@
-#include "core/ReturnCode.h"
 #include "screens/MainMenu.h"
 
 #include <cstdlib>
@@ -6,6 +5,7 @@
 #include <string>
 
 #include "core/DrawViewNativeInterface.h"
+#include "core/ReturnCode.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"

@@ -1,4 +1,3 @@
-#include "core/ReturnCode.h"
 #include "screens/SceneMeasuring.h"
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include "core/BTDeviceDelegate.h"
 #include "core/DrawViewNativeInterface.h"
 #include "core/ModelDelegate.h"
+#include "core/ModelManager.h"
+#include "core/ReturnCode.h"
 #include "engine/AudioEngine.h"
 #include "engine/EventCustom.h"
 #include "engine/Label.h"
@@ -61,10 +62,6 @@ engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
     layer->setAnchorPoint(Vec2(0.5f, 0.5f));
     layer->setPosition(centre);
     return layer;
-}
-
-bool isWiringModel(const std::string& name) {
-    return name == "VORI107RE" || name == "RAZI108ZA" || name == "DUVA108DAV";
 }
 
 } // namespace
@@ -261,7 +258,10 @@ void SceneMeasuring::update(float dt) {
 
 void SceneMeasuring::UpdateBlink() {
     if (!context || !context->data) return;
-    const bool wiring = isWiringModel(context->data->getModelName());
+    // The data set's own model says whether it is a wiring tester.
+    std::string name = context->data->getModelName();
+    ModelDelegate* owner = ModelManager::getModel(name);
+    const bool wiring = owner && owner->isWiringTester();
     const bool runs = context->measuring != wiring;
     if (runs) {
         if (blink_ct % 30 == 0) context->blink = !context->blink;

@@ -1,6 +1,6 @@
-#include "core/ReturnCode.h"
 #include "screens/SceneNewData.h"
 
+#include "core/ReturnCode.h"
 #include "engine/LayerColor.h"
 #include "engine/Ref.h"
 #include "screens/DeviceListView.h"
