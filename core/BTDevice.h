@@ -35,7 +35,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "core/BTStatus.h"
@@ -128,9 +127,6 @@ protected:
     // Handles one received byte (cutter).
     void receiveByte(unsigned char byte);
 
-    std::deque<std::string> commands;  // pending data-mode commands
-    std::string command;               // the command in flight
-    int resendCount = 0;
     DeviceDataRepository repository;
     float tickFraction = 0.0f;
     uint64_t tick = 0;
