@@ -42,7 +42,6 @@ public:
 
 private:
     void dropLink();
-
     void dataModeReply(const char* frame, int length);
 
     std::deque<std::string> commands;  // pending data-mode commands

@@ -388,7 +388,6 @@ void SceneMeasuring::drawHeader_Delete(const Size& size, const Vec2& centre, flo
 void SceneMeasuring::drawFooter_Delete(const Size& size, const Vec2& centre, float s) {
     MeasuringDeleteFooter* footer = MeasuringDeleteFooter::create(actions(), size, centre, s);
     if (!footer) return;
-    deleteButton = footer->getDeleteButton();
     addChild(footer, 0, FOOTER_NAME);
 }
 
@@ -608,7 +607,6 @@ void SceneMeasuring::drawDisplay(float t) {
 engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float s) {
     MeasuringControlPanel* panel = viewMode == VIEW_RECORD_DELETE ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
     if (panel) {
-        exportButton = panel->getExportButton();
         buzzerOnButton = panel->getBuzzerOnButton();
         buzzerOffButton = panel->getBuzzerOffButton();
     }
@@ -628,7 +626,6 @@ engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre
 void SceneMeasuring::drawDataList() {
     if (!dataList) return;
     const bool done = dataList->drawDataList();
-    builtRowCount = dataList->getBuiltRowCount();
     if (done && listBusy) {
         listBusy->removeFromParentAndCleanup(true);
         listBusy = nullptr;

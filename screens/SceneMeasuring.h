@@ -186,11 +186,9 @@ private:
     // The data details of a record, through an angular zoom-flip (right over).
     void openDetails(int record);
 
-    engine::ui::Button* exportButton = nullptr;
     int32_t leaveRequestTick = -1;
     int64_t tick = 0;
     int32_t viewMode = VIEW_NORMAL;  // a ViewMode
-    int32_t builtRowCount = 0;
     int32_t shownLeaveState = 0;
     int32_t shownLinkTag = 0;
     int32_t leaveTarget = RETURN_DEVICE_LIST;  // a ReturnCode
@@ -200,7 +198,6 @@ private:
     engine::ui::ListView* listView = nullptr;
     MeasuringDataList* dataList = nullptr;
     std::vector<unsigned int> selection;
-    engine::ui::Button* deleteButton = nullptr;
     engine::ui::Button* buzzerOnButton = nullptr;
     engine::ui::Button* buzzerOffButton = nullptr;
     ModalBusy* listBusy = nullptr;
