@@ -16,7 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Touch.h"
 #include "engine/ui/EditBox.h"
-#include "platform/engine/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ protected:
 
     bool printed(const std::string& text) const { return out.str().find(text) != std::string::npos; }
 
-    enginetest::TempDir dir;
+    testsupport::TempFolder dir;
     std::ostringstream out;
     std::ostringstream err;
     unsigned long frames = 0;

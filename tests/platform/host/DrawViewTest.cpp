@@ -12,7 +12,7 @@
 
 using bridge::Value;
 using hosttest::readText;
-using hosttest::TempDir;
+using testsupport::TempFolder;
 using simhost::HostConfig;
 using simhost::SimulatedHost;
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ protected:
         return std::move(*r);
     }
 
-    TempDir dir;
+    TempFolder dir;
     bridge::Registry reg;
     SimulatedHost host{HostConfig{}, reg};
     std::vector<std::string> answers;
