@@ -100,9 +100,10 @@ engine::Node* EarthTester::createMeasDetail(const std::vector<std::string>& fiel
 
 std::string EarthTester::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
+    // A drawing record's fields are one further on.
     const std::string& function = fields[FUNCTION_FIELD + 1];
-    return getFunctionName(function, earthCaption()) + (holdsOmega(function) ? function : "") + " " + fields[4] +
-           " " + fields[5];
+    return getFunctionName(function, earthCaption()) + (holdsOmega(function) ? function : "") + " " +
+           fields[VALUE_FIELD + 1] + " " + fields[UNIT_FIELD + 1];
 }
 
 // --- Line steps ---------------------------------------------------------------------
