@@ -10,7 +10,6 @@ namespace btframework {
 
 namespace {
 
-const char* const CLS = BLE::CLASS_PATH;
 
 unsigned char receiveBuffer[BLE::RECEIVE_BUFFER_SIZE];
 int readPosition = 0;
@@ -21,43 +20,43 @@ int sendCount = 0;
 
 } // namespace
 
-bool BLE::IsEnable() { return HostBridge::callBool(CLS, "isEnable", "()Z"); }
-bool BLE::ClearScan() { return HostBridge::callBool(CLS, "clearScan", "()Z"); }
-bool BLE::StartScan() { return HostBridge::callBool(CLS, "startScan", "()Z"); }
-bool BLE::StopScan() { return HostBridge::callBool(CLS, "stopScan", "()Z"); }
-int BLE::GetDeviceCount() { return HostBridge::callInt(CLS, "getDeviceCount", "()I"); }
+bool BLE::IsEnable() { return HostBridge::callBool(bridge::host::ble::isEnable); }
+bool BLE::ClearScan() { return HostBridge::callBool(bridge::host::ble::clearScan); }
+bool BLE::StartScan() { return HostBridge::callBool(bridge::host::ble::startScan); }
+bool BLE::StopScan() { return HostBridge::callBool(bridge::host::ble::stopScan); }
+int BLE::GetDeviceCount() { return HostBridge::callInt(bridge::host::ble::getDeviceCount); }
 
 std::string BLE::GetDeviceName(int index) {
-    return HostBridge::callString(CLS, "getDeviceName", "(I)Ljava/lang/String;", {bridge::Value(index)});
+    return HostBridge::callString(bridge::host::ble::getDeviceName, {bridge::Value(index)});
 }
 
 std::string BLE::GetDeviceAddress(int index) {
-    return HostBridge::callString(CLS, "getDeviceAddress", "(I)Ljava/lang/String;", {bridge::Value(index)});
+    return HostBridge::callString(bridge::host::ble::getDeviceAddress, {bridge::Value(index)});
 }
 
 bool BLE::Connect(std::string& address) {
-    bool accepted = HostBridge::callBool(CLS, "connect", "(Ljava/lang/String;)Z", {bridge::Value(address)});
+    bool accepted = HostBridge::callBool(bridge::host::ble::connect, {bridge::Value(address)});
     if (accepted) clearBuffers();
     return accepted;
 }
 
 bool BLE::Disconnect(std::string& address) {
-    return HostBridge::callBool(CLS, "disconnect", "(Ljava/lang/String;)Z", {bridge::Value(address)});
+    return HostBridge::callBool(bridge::host::ble::disconnect, {bridge::Value(address)});
 }
 
-int BLE::GetStatus() { return HostBridge::callInt(CLS, "getStatus", "()I"); }
+int BLE::GetStatus() { return HostBridge::callInt(bridge::host::ble::getStatus); }
 
 int BLE::Write(unsigned char* bytes, int length) {
     if (length < 0 || (!bytes && length > 0)) return -1;
     std::vector<bridge::Value> args{bridge::Value(bridge::Bytes(bytes, bytes + length))};
-    auto r = HostBridge::call(CLS, "write", "([B)I", args);
+    auto r = HostBridge::call(bridge::host::ble::write, args);
     return r ? r->toInt(-1) : -1;
 }
 
 int BLE::Read(unsigned char* bytes, int length) {
     if (length < 0 || (!bytes && length > 0)) return -1;
     std::vector<bridge::Value> args{bridge::Value(bridge::Bytes(static_cast<size_t>(length)))};
-    auto r = HostBridge::call(CLS, "read", "([B)I", args);
+    auto r = HostBridge::call(bridge::host::ble::read, args);
     if (!r) return -1;
     int count = r->toInt(-1);
     if (count <= 0) return count;

@@ -10,12 +10,13 @@
 // 1,024-byte send buffer. A successful Connect empties both buffers.
 
 #include <string>
+#include "bridge/HostMethods.h"
 
 namespace btframework {
 
 class BLE {
 public:
-    static constexpr const char* CLASS_PATH = "meterapp/host/BLE";
+    static constexpr const char* CLASS_PATH = bridge::host::BLE_CLASS;
     static constexpr int RECEIVE_BUFFER_SIZE = 4096;
     static constexpr int SEND_BUFFER_SIZE = 1024;
 

@@ -13,6 +13,7 @@
 // A reply with another code is no answer: the time-out still runs for the
 // command in flight. A command too long for a frame is dropped with a log line.
 
+#include <deque>
 #include <string>
 
 #include "core/BTHandshakeDevice.h"
@@ -42,6 +43,10 @@ public:
 private:
     void dropLink();
     void dataModeReply(const char* frame, int length);
+
+    std::deque<std::string> commands;  // pending data-mode commands
+    std::string command;               // the command in flight
+    int resendCount = 0;
 };
 
 } // namespace btframework

@@ -45,6 +45,12 @@ class BTDevice;
 class ModelDelegate;
 class SettingData;
 
+// How the measuring screen shows the record list.
+enum ViewMode : int32_t {
+    VIEW_NORMAL = 0,         // with the control panel and the save footer
+    VIEW_RECORD_DELETE = 1,  // rows to tick for deletion, with the delete bars
+};
+
 class BTContext {
 public:
     // Transaction state.
@@ -117,7 +123,7 @@ public:
     bool setupViewOpen = false;
     int rowTag = -1;
     std::string csvPath;
-    int32_t deleteMode = 0;
+    int32_t deleteMode = VIEW_NORMAL;  // a ViewMode
     std::string latest;
     int mode = 0;
     int state = NONE;

@@ -1,6 +1,8 @@
 #pragma once
 // The records of a data set in file order, each one record line without its
 // leading number.
+// The class name is the interface's own, spelling included: the models and the
+// data files' callers name it so; keep it, do not "correct" it.
 
 #include <string>
 #include <vector>

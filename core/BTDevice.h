@@ -25,14 +25,16 @@
 // Traffic is logged as "[DEBUG] %s: %s%s(%dbytes)": direction ("W" written,
 // "R" a frame or line passed on, "Rx" a line received while not connected,
 // "r" one received byte), the bytes (at most 255, control bytes as {STX},
-// {ETX}, {CR}, {LF}), "..." beyond 255, and the byte count.
+// {ETX}, {CR}, {LF}), "..." beyond 255, and the byte count. The state lines
+// ("BLE_STATE_DISCONNECTED", "BLE::Connect(this->_address)",
+// "this->status = BTStatus ::CONNECTED", "BLE::Disconnect(this->_address)")
+// are fixed texts that log readers match: keep them as they stand.
 //
 // Main thread only, except `status`, which the range-setup view's connect
 // waiter reads from its own thread.
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "core/BTStatus.h"
@@ -68,6 +70,8 @@ public:
     // Back to disconnected (the protocols also return their sequencer to idle).
     virtual void reset();
     virtual bool doDownloadData(BTDeviceDownloadDelegate* delegate) = 0;
+    // The names of these two, spelling included, are the interface's own:
+    // keep them, do not "correct" them.
     virtual void doBackgraund() = 0;
     virtual void doFourgraund() = 0;
     virtual void applyDevSettings() = 0;
@@ -123,9 +127,6 @@ protected:
     // Handles one received byte (cutter).
     void receiveByte(unsigned char byte);
 
-    std::deque<std::string> commands;  // pending data-mode commands
-    std::string command;               // the command in flight
-    int resendCount = 0;
     DeviceDataRepository repository;
     float tickFraction = 0.0f;
     uint64_t tick = 0;

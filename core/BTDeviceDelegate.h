@@ -21,6 +21,7 @@ public:
     // A reply to a command that the model sent (two-character code and its data).
     virtual void onReceived(const std::string& code, const std::string& data);
     // The link state changed.
+    // The name, spelling included, is the interface's own: keep it.
     virtual void onStatusChaged(BTStatus oldStatus, BTStatus newStatus);
     // Whether the device-setup view may open now; callers wait while false.
     virtual bool readySetup();

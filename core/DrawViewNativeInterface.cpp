@@ -7,32 +7,30 @@
 namespace btframework {
 
 namespace {
-const char* const CLS = DrawViewNativeInterface::CLASS_PATH;
-const char* const STRING_TO_STRING = "(Ljava/lang/String;)Ljava/lang/String;";
 } // namespace
 
-void DrawViewNativeInterface::showImageUI(bool) { HostBridge::callVoid(CLS, "showImageUI", "()V"); }
-void DrawViewNativeInterface::showCameraUI(bool) { HostBridge::callVoid(CLS, "showCameraUI", "()V"); }
+void DrawViewNativeInterface::showImageUI(bool) { HostBridge::callVoid(bridge::host::dv::showImageUI); }
+void DrawViewNativeInterface::showCameraUI(bool) { HostBridge::callVoid(bridge::host::dv::showCameraUI); }
 
 std::string DrawViewNativeInterface::encodeToJpegBase64(std::string path) {
-    return HostBridge::callString(CLS, "encodeToJpegBase64", STRING_TO_STRING, {bridge::Value(std::move(path))});
+    return HostBridge::callString(bridge::host::dv::encodeToJpegBase64, {bridge::Value(std::move(path))});
 }
 
 std::string DrawViewNativeInterface::encodeToPngBase64(std::string path) {
-    return HostBridge::callString(CLS, "encodeToPngBase64", STRING_TO_STRING, {bridge::Value(std::move(path))});
+    return HostBridge::callString(bridge::host::dv::encodeToPngBase64, {bridge::Value(std::move(path))});
 }
 
 void DrawViewNativeInterface::decodeByBase64(std::string base64, std::string path) {
-    HostBridge::callVoid(CLS, "decodeByBase64", "(Ljava/lang/String;Ljava/lang/String;)V",
+    HostBridge::callVoid(bridge::host::dv::decodeByBase64,
                          {bridge::Value(std::move(base64)), bridge::Value(std::move(path))});
 }
 
 void DrawViewNativeInterface::imageSave(std::string path) {
-    HostBridge::callVoid(CLS, "imageSave", "(Ljava/lang/String;)V", {bridge::Value(std::move(path))});
+    HostBridge::callVoid(bridge::host::dv::imageSave, {bridge::Value(std::move(path))});
 }
 
 void DrawViewNativeInterface::log(std::string line) {
-    HostBridge::callVoid(CLS, "log", "(Ljava/lang/String;)V", {bridge::Value(std::move(line))});
+    HostBridge::callVoid(bridge::host::dv::log, {bridge::Value(std::move(line))});
 }
 
 void DrawViewNativeInterface::sendImageData(std::string, bool) {}

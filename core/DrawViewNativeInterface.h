@@ -12,12 +12,13 @@
 // bridge's native registry; the app-init entry calls it.
 
 #include <string>
+#include "bridge/HostMethods.h"
 
 namespace btframework {
 
 class DrawViewNativeInterface {
 public:
-    static constexpr const char* CLASS_PATH = "meterapp/host/DrawView";
+    static constexpr const char* CLASS_PATH = bridge::host::DRAW_VIEW_CLASS;
     static constexpr const char* SEND_IMAGE_DATA = "Java_meterapp_host_DrawView_sendImageData";
 
     // The flag is not passed on; the answer comes through the native method.

@@ -7,14 +7,14 @@ namespace {
 using engine::TextHAlignment;
 
 const DataListColInfo kColumns[] = {
-    {"datalist.datetime", 1.0f, TextHAlignment::CENTER, 10, true},
-    {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.5f, TextHAlignment::CENTER, 30, true},
-    {"datalist.location", 0.6f, TextHAlignment::CENTER, 40, false},
-    {"datalist.comment1", 1.0f, TextHAlignment::LEFT, 50, true},
-    {"datalist.comment2", 1.0f, TextHAlignment::LEFT, 60, true},
-    {"datalist.model", 0.8f, TextHAlignment::CENTER, 80, false},
-    {"datalist.serialno", 0.8f, TextHAlignment::CENTER, 70, false},
+    {"datalist.datetime", 1.0f, TextHAlignment::CENTER, COLUMN_DATE_TIME, true},
+    {"datalist.function", 0.8f, TextHAlignment::CENTER, COLUMN_FUNCTION, true},
+    {"datalist.value", 1.5f, TextHAlignment::CENTER, COLUMN_VALUE, true},
+    {"datalist.location", 0.6f, TextHAlignment::CENTER, COLUMN_LOCATION, false},
+    {"datalist.comment1", 1.0f, TextHAlignment::LEFT, COLUMN_COMMENT1, true},
+    {"datalist.comment2", 1.0f, TextHAlignment::LEFT, COLUMN_COMMENT2, true},
+    {"datalist.model", 0.8f, TextHAlignment::CENTER, COLUMN_MODEL, false},
+    {"datalist.serialno", 0.8f, TextHAlignment::CENTER, COLUMN_SERIAL, false},
     {nullptr, 0.0f, TextHAlignment::LEFT, 0, false},
 };
 
@@ -23,7 +23,7 @@ struct IdIndex {
     int index;
 };
 
-const IdIndex kIndices[] = {{10, 1}, {20, 2}, {30, 6}, {40, 7}, {50, 8}, {60, 9}, {70, 10}, {80, 4}, {90, 11}};
+const IdIndex kIndices[] = {{COLUMN_DATE_TIME, 1}, {COLUMN_FUNCTION, 2}, {COLUMN_VALUE, 6}, {COLUMN_LOCATION, 7}, {COLUMN_COMMENT1, 8}, {COLUMN_COMMENT2, 9}, {COLUMN_SERIAL, 10}, {COLUMN_MODEL, 4}, {COLUMN_MODEL_FIELDS, 11}};
 
 } // namespace
 

@@ -5,37 +5,37 @@
 
 namespace btframework {
 
-std::optional<bridge::Value> HostBridge::call(const char* classPath, const char* name, const char* signature,
+std::optional<bridge::Value> HostBridge::call(const bridge::HostMethod& method,
                                               std::vector<bridge::Value>& args) {
     std::string error;
-    auto result = bridge::Registry::getInstance().call(classPath, name, signature, args, &error);
+    auto result = bridge::Registry::getInstance().call(method.classPath, method.name, method.signature, args, &error);
     if (!result) {
-        engine::platformLog(engine::Log::WARN, "HostBridge", "%s.%s %s not called: %s", classPath, name, signature,
+        engine::platformLog(engine::Log::WARN, "HostBridge", "%s.%s %s not called: %s", method.classPath, method.name, method.signature,
                             error.c_str());
     }
     return result;
 }
 
-void HostBridge::callVoid(const char* classPath, const char* name, const char* signature,
+void HostBridge::callVoid(const bridge::HostMethod& method,
                           std::vector<bridge::Value> args) {
-    call(classPath, name, signature, args);
+    call(method, args);
 }
 
-bool HostBridge::callBool(const char* classPath, const char* name, const char* signature,
+bool HostBridge::callBool(const bridge::HostMethod& method,
                           std::vector<bridge::Value> args, bool fallback) {
-    auto r = call(classPath, name, signature, args);
+    auto r = call(method, args);
     return r ? r->toBool(fallback) : fallback;
 }
 
-int HostBridge::callInt(const char* classPath, const char* name, const char* signature,
+int HostBridge::callInt(const bridge::HostMethod& method,
                         std::vector<bridge::Value> args, int fallback) {
-    auto r = call(classPath, name, signature, args);
+    auto r = call(method, args);
     return r ? r->toInt(fallback) : fallback;
 }
 
-std::string HostBridge::callString(const char* classPath, const char* name, const char* signature,
+std::string HostBridge::callString(const bridge::HostMethod& method,
                                    std::vector<bridge::Value> args) {
-    auto r = call(classPath, name, signature, args);
+    auto r = call(method, args);
     return r ? r->toString() : std::string();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/HostMethods.h"
 #include "bridge/Value.h"
 
 namespace btframework {
@@ -14,17 +15,17 @@ namespace btframework {
 class HostBridge {
 public:
     // The method's result, or nullopt (logged) when it could not be called.
-    static std::optional<bridge::Value> call(const char* classPath, const char* name, const char* signature,
+    static std::optional<bridge::Value> call(const bridge::HostMethod& method,
                                              std::vector<bridge::Value>& args);
 
-    static void callVoid(const char* classPath, const char* name, const char* signature,
+    static void callVoid(const bridge::HostMethod& method,
                          std::vector<bridge::Value> args = {});
-    static bool callBool(const char* classPath, const char* name, const char* signature,
+    static bool callBool(const bridge::HostMethod& method,
                          std::vector<bridge::Value> args = {}, bool fallback = false);
-    static int callInt(const char* classPath, const char* name, const char* signature,
+    static int callInt(const bridge::HostMethod& method,
                        std::vector<bridge::Value> args = {}, int fallback = 0);
     // A null string from the host, or a failed call, gives "".
-    static std::string callString(const char* classPath, const char* name, const char* signature,
+    static std::string callString(const bridge::HostMethod& method,
                                   std::vector<bridge::Value> args = {});
 };
 

@@ -7,6 +7,7 @@ namespace btframework {
 ModelDelegate::~ModelDelegate() = default;
 
 bool ModelDelegate::hasBuzzer() { return false; }
+bool ModelDelegate::isWiringTester() { return false; }
 bool ModelDelegate::canDownload() { return false; }
 bool ModelDelegate::isAutoHold() { return true; }
 bool ModelDelegate::isDrawing() { return false; }

@@ -49,6 +49,8 @@ public:
     ~ModelDelegate() override;
 
     virtual bool hasBuzzer();
+    // True for the wiring testers, whose display blinks while no measurement runs.
+    virtual bool isWiringTester();
     virtual bool canDownload();
     // True keeps the latest reading on show after a closing marker.
     virtual bool isAutoHold();

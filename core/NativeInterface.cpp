@@ -11,7 +11,6 @@ namespace btframework {
 
 namespace {
 
-const char* const CLS = NativeInterface::CLASS_PATH;
 
 // Leading decimal digits of a piece (an optional sign first), 0 without any;
 // clamped to the int range.
@@ -33,19 +32,19 @@ int leadingNumber(const std::string& piece) {
 
 } // namespace
 
-bool NativeInterface::isReady() { return HostBridge::callBool(CLS, "isReady", "()Z"); }
+bool NativeInterface::isReady() { return HostBridge::callBool(bridge::host::ni::isReady); }
 
 std::string NativeInterface::getDocumentDirectory() {
-    return HostBridge::callString(CLS, "getDocumentDirectory", "()Ljava/lang/String;");
+    return HostBridge::callString(bridge::host::ni::getDocumentDirectory);
 }
 
 void NativeInterface::writeToFile(std::string text, std::string& path) {
-    HostBridge::callVoid(CLS, "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V",
+    HostBridge::callVoid(bridge::host::ni::writeToFile,
                          {bridge::Value(std::move(text)), bridge::Value(path)});
 }
 
 void NativeInterface::syncFile(std::string& path) {
-    HostBridge::callVoid(CLS, "syncFile", "(Ljava/lang/String;)V", {bridge::Value(path)});
+    HostBridge::callVoid(bridge::host::ni::syncFile, {bridge::Value(path)});
 }
 
 void NativeInterface::parseTimestamp(const std::string& answer, tm* time) {
@@ -71,51 +70,51 @@ void NativeInterface::parseTimestamp(const std::string& answer, tm* time) {
 
 void NativeInterface::getTimestamp(std::string& path, tm* time) {
     std::vector<bridge::Value> args{bridge::Value(path)};
-    auto r = HostBridge::call(CLS, "getTimestamp", "(Ljava/lang/String;)Ljava/lang/String;", args);
+    auto r = HostBridge::call(bridge::host::ni::getTimestamp, args);
     if (r) parseTimestamp(r->toString(), time);
 }
 
 void NativeInterface::lockRotation(LockRotation rotation) {
-    HostBridge::callVoid(CLS, "lockRotation", "(I)V", {bridge::Value(static_cast<int>(rotation))});
+    HostBridge::callVoid(bridge::host::ni::lockRotation, {bridge::Value(static_cast<int>(rotation))});
 }
 
-void NativeInterface::unlockRotation() { HostBridge::callVoid(CLS, "unlockRotation", "()V"); }
+void NativeInterface::unlockRotation() { HostBridge::callVoid(bridge::host::ni::unlockRotation); }
 
 std::string NativeInterface::sjis2utf8(const char* bytes, int length) {
     bridge::Bytes data;
     if (bytes && length > 0) data.assign(bytes, bytes + length);
-    return HostBridge::callString(CLS, "sjis2utf8", "([B)Ljava/lang/String;", {bridge::Value(std::move(data))});
+    return HostBridge::callString(bridge::host::ni::sjis2utf8, {bridge::Value(std::move(data))});
 }
 
 std::string NativeInterface::getCurrentLocation() {
-    return HostBridge::callString(CLS, "getCurrentLocation", "()Ljava/lang/String;");
+    return HostBridge::callString(bridge::host::ni::getCurrentLocation);
 }
 
 std::string NativeInterface::getLocationName(const std::string& text) {
-    return HostBridge::callString(CLS, "getCurrentLocation", "(Ljava/lang/String;)Ljava/lang/String;",
+    return HostBridge::callString(bridge::host::ni::getLocationName,
                                   {bridge::Value(text)});
 }
 
 bool NativeInterface::openMapApp(const std::string& position) {
-    return HostBridge::callBool(CLS, "openMapApp", "(Ljava/lang/String;)Z", {bridge::Value(position)});
+    return HostBridge::callBool(bridge::host::ni::openMapApp, {bridge::Value(position)});
 }
 
 void NativeInterface::openOtherApps(const std::string& path, float, float) {
-    HostBridge::callVoid(CLS, "openOtherApps", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    HostBridge::callVoid(bridge::host::ni::openOtherApps,
                          {bridge::Value(path), bridge::Value(std::string(LocalizedString::getString("modalmenu.openotherapps"))),
                           bridge::Value(std::string(LocalizedString::getString("err.openerror")))});
 }
 
 void NativeInterface::openExcel(const std::string& path) {
-    HostBridge::callVoid(CLS, "openExcel", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    HostBridge::callVoid(bridge::host::ni::openExcel,
                          {bridge::Value(path), bridge::Value(std::string(LocalizedString::getString("modalmenu.openexcel"))),
                           bridge::Value(std::string(LocalizedString::getString("err.openerror")))});
 }
 
-bool NativeInterface::canExcel() { return HostBridge::callBool(CLS, "canExcel", "()Z"); }
+bool NativeInterface::canExcel() { return HostBridge::callBool(bridge::host::ni::canExcel); }
 
 std::string NativeInterface::getVersionNo() {
-    return HostBridge::callString(CLS, "getVersionNo", "()Ljava/lang/String;");
+    return HostBridge::callString(bridge::host::ni::getVersionNo);
 }
 
 } // namespace btframework

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "core/LockRotation.h"
+#include "bridge/HostMethods.h"
 
 namespace btframework {
 
 class NativeInterface {
 public:
-    static constexpr const char* CLASS_PATH = "meterapp/host/NativeInterface";
+    static constexpr const char* CLASS_PATH = bridge::host::NATIVE_INTERFACE_CLASS;
 
     static bool isReady();
     // The documents folder, without a trailing "/".

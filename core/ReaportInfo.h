@@ -1,5 +1,7 @@
 #pragma once
 // One row of the report table CONTENT as the report store reads it.
+// The type name is the interface's own, spelling included: keep it, do not
+// "correct" it.
 
 #include <string>
 

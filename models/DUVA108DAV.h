@@ -9,4 +9,5 @@ public:
     bool init();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
+    bool isWiringTester() override { return true; }
 };

@@ -19,8 +19,8 @@ constexpr auto CENTER = engine::TextHAlignment::CENTER;
 
 const DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.function", 0.8f, CENTER, 20, true},
-    {"datalist.value", 1.5f, CENTER, 30, true},
+    {"datalist.function", 0.8f, CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.5f, CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(),
     MeterViews::comment1Column(),
     MeterViews::comment2Column(),
@@ -32,14 +32,13 @@ const DataListColInfo kColumns[] = {
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCellRules[] = {
     MeterViews::DATE_TIME_CELL,
-    {30, Cell::FIELD_PAIR, 3, 4, " ", 4, 16, false},
-    {40, Cell::LOCATION, 5, 0, nullptr, 7, 16, false},
-    {50, Cell::FIELD, 7, 0, nullptr, 8, 16, true},
-    {60, Cell::FIELD, 8, 0, nullptr, 9, 16, true},
-    {70, Cell::FIELD, 9, 0, nullptr, 10, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, 3, 4, " ", 4, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, 5, 0, nullptr, 7, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, 7, 0, nullptr, 8, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, 8, 0, nullptr, 9, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, 9, 0, nullptr, 10, 16, false},
 };
 
-constexpr int FUNCTION_COLUMN = 20;
 constexpr int BAR_PIECES = 41;
 constexpr double BAR_PIECE_VALUE = 50.0;
 constexpr double BAR_OVER_RANGE = 2152.5;
@@ -65,7 +64,7 @@ std::string EarthTester::functionCaption(const std::string& word) {
 engine::Node* EarthTester::createDataListContent(const std::vector<std::string>& fields,
                                                  const DataListColInfo* column, const Size& cellSize) {
     if (!column) return nullptr;
-    if (column->columnId != FUNCTION_COLUMN) return MeterViews::createListCell(kCellRules, fields, column, cellSize);
+    if (column->columnId != btframework::COLUMN_FUNCTION) return MeterViews::createListCell(kCellRules, fields, column, cellSize);
     if (fields.size() <= FUNCTION_FIELD) return nullptr;
     const std::string& function = fields[FUNCTION_FIELD];
     const std::string& acdc = field(fields, ACDC_FIELD);
@@ -81,7 +80,7 @@ engine::Node* EarthTester::createDrawingDataListContent(const std::vector<std::s
                                                         const DataListColInfo* column, const Size& cellSize) {
     // Drawing records carry the model name first, so the function is field 3.
     constexpr std::size_t drawingFunction = FUNCTION_FIELD + 1;
-    if (!column || column->columnId != FUNCTION_COLUMN || fields.size() <= drawingFunction) return nullptr;
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= drawingFunction) return nullptr;
     const std::string& function = fields[drawingFunction];
     std::string text = functionCaption(function);
     if (traits_.rangeLine && holdsOmega(function)) text += "\n" + function;
@@ -101,9 +100,10 @@ engine::Node* EarthTester::createMeasDetail(const std::vector<std::string>& fiel
 
 std::string EarthTester::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
+    // A drawing record's fields are one further on.
     const std::string& function = fields[FUNCTION_FIELD + 1];
-    return getFunctionName(function, earthCaption()) + (holdsOmega(function) ? function : "") + " " + fields[4] +
-           " " + fields[5];
+    return getFunctionName(function, earthCaption()) + (holdsOmega(function) ? function : "") + " " +
+           fields[VALUE_FIELD + 1] + " " + fields[UNIT_FIELD + 1];
 }
 
 // --- Line steps ---------------------------------------------------------------------

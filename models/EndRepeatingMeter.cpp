@@ -34,6 +34,6 @@ std::string EndRepeatingMeter::getReportText(const std::string& record, bool wit
 engine::Node* EndRepeatingMeter::createFunctionCell(const std::vector<std::string>& drawingFields,
                                                     const btframework::DataListColInfo* column,
                                                     const engine::Size& cellSize, bool wrap) {
-    if (!column || column->columnId != 20 || drawingFields.size() < 4) return nullptr;
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || drawingFields.size() < 4) return nullptr;
     return MeterViews::listLabel(drawingFields[3], column, cellSize, 16, wrap);
 }

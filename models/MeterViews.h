@@ -65,23 +65,23 @@ public:
     static float widthOf(const engine::Sprite* picture);
 
     // --- Column tables ----------------------------------------------------------
-    // The rows that the models' column tables share: date and time (id 10),
-    // location (40), comment 1 and 2 (50, 60), the serial number (70, hidden
-    // until chosen) and the closing row. OVKQ110BT gives the four of the
+    // The rows that the models' column tables share: date and time, location,
+    // comment 1 and 2, the serial number (hidden until chosen) and the closing
+    // row. OVKQ110BT gives the four of the
     // location block other ids.
     static constexpr btframework::DataListColInfo dateTimeColumn() {
-        return {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, 10, true};
+        return {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, btframework::COLUMN_DATE_TIME, true};
     }
-    static constexpr btframework::DataListColInfo locationColumn(int id = 40) {
+    static constexpr btframework::DataListColInfo locationColumn(int id = btframework::COLUMN_LOCATION) {
         return {"datalist.location", 0.8f, engine::TextHAlignment::CENTER, id, true};
     }
-    static constexpr btframework::DataListColInfo comment1Column(int id = 50) {
+    static constexpr btframework::DataListColInfo comment1Column(int id = btframework::COLUMN_COMMENT1) {
         return {"datalist.comment1", 1.0f, engine::TextHAlignment::LEFT, id, true};
     }
-    static constexpr btframework::DataListColInfo comment2Column(int id = 60) {
+    static constexpr btframework::DataListColInfo comment2Column(int id = btframework::COLUMN_COMMENT2) {
         return {"datalist.comment2", 1.0f, engine::TextHAlignment::LEFT, id, true};
     }
-    static constexpr btframework::DataListColInfo serialNoColumn(int id = 70) {
+    static constexpr btframework::DataListColInfo serialNoColumn(int id = btframework::COLUMN_SERIAL) {
         return {"datalist.serialno", 0.8f, engine::TextHAlignment::CENTER, id, false};
     }
     static constexpr btframework::DataListColInfo endOfColumns() {
@@ -106,8 +106,8 @@ public:
         float fontSize;
         bool wrap;
     };
-    // The date-and-time cell (column 10) that every model lists first.
-    static constexpr ListCellRule DATE_TIME_CELL{10, CellText::DATE_TIME, 0, 0, nullptr, 2, 14, false};
+    // The date-and-time cell that every model lists first.
+    static constexpr ListCellRule DATE_TIME_CELL{btframework::COLUMN_DATE_TIME, CellText::DATE_TIME, 0, 0, nullptr, 2, 14, false};
     // The cell of the column's id by the rules; null when no rule has the id,
     // the record has fewer than `needs` fields, or the text is empty.
     static engine::Node* createListCell(std::span<const ListCellRule> rules, const std::vector<std::string>& fields,

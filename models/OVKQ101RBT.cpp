@@ -115,8 +115,8 @@ constexpr FunctionCell kFunctionCells[] = {
 
 const DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.function", 0.8f, engine::TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.4f, engine::TextHAlignment::CENTER, 30, true},
+    {"datalist.function", 0.8f, engine::TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.4f, engine::TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(),
     MeterViews::comment1Column(),
     MeterViews::comment2Column(),
@@ -128,13 +128,12 @@ using Cell = MeterViews::ListCellRule;
 using Text = MeterViews::CellText;
 const Cell kCells[] = {
     MeterViews::DATE_TIME_CELL,
-    {30, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
-    {40, Text::LOCATION, kLatitudeField, -1, nullptr, 4, 16, false},
-    {50, Text::FIELD, 4, -1, nullptr, 5, 16, true},
-    {60, Text::FIELD, 5, -1, nullptr, 6, 16, true},
-    {70, Text::FIELD, 6, -1, nullptr, 7, 16, false},
+    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
+    {btframework::COLUMN_LOCATION, Text::LOCATION, kLatitudeField, -1, nullptr, 4, 16, false},
+    {btframework::COLUMN_COMMENT1, Text::FIELD, 4, -1, nullptr, 5, 16, true},
+    {btframework::COLUMN_COMMENT2, Text::FIELD, 5, -1, nullptr, 6, 16, true},
+    {btframework::COLUMN_SERIAL, Text::FIELD, 6, -1, nullptr, 7, 16, false},
 };
-constexpr int kFunctionColumn = 20;
 constexpr std::size_t kFunctionCellNeeds = 9;
 
 // --- LCD ---
@@ -334,7 +333,7 @@ std::string OVKQ101RBT::functionCellText(const std::string& function, const std:
 
 engine::Node* OVKQ101RBT::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
                                                 const engine::Size& cellSize) {
-    if (column && column->columnId == kFunctionColumn) {
+    if (column && column->columnId == btframework::COLUMN_FUNCTION) {
         if (fields.size() < kFunctionCellNeeds) return nullptr;
         bool wrap = false;
         const std::string text = functionCellText(fields[kFunctionField], fields[kModeField], wrap);

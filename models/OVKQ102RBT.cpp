@@ -27,13 +27,13 @@ namespace {
 
 const btframework::DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.4f, TextHAlignment::CENTER, 30, true},
+    {"datalist.function", 0.8f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.4f, TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(),
     MeterViews::comment1Column(),
     MeterViews::comment2Column(),
     MeterViews::serialNoColumn(),
-    {"datalist.measureinfo", 0.6f, TextHAlignment::CENTER, 80, true},
+    {"datalist.measureinfo", 0.6f, TextHAlignment::CENTER, btframework::COLUMN_MODEL, true},
     MeterViews::endOfColumns(),
 };
 
@@ -45,13 +45,13 @@ constexpr std::size_t DISPLAY_FIELDS = 12;
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
     MeterViews::DATE_TIME_CELL,
-    {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
-    {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {40, Cell::LOCATION, LATITUDE, 0, nullptr, 7, 16, false},
-    {50, Cell::FIELD, COMMENT1, 0, nullptr, 8, 16, true},
-    {60, Cell::FIELD, COMMENT2, 0, nullptr, 9, 16, true},
-    {70, Cell::FIELD, SERIAL, 0, nullptr, 10, 16, false},
-    {80, Cell::FIELD_PAIR, FILTER, MODE, "\n", 12, 14, false},
+    {btframework::COLUMN_FUNCTION, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 7, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, 8, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, 9, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, 10, 16, false},
+    {btframework::COLUMN_MODEL, Cell::FIELD_PAIR, FILTER, MODE, "\n", 12, 14, false},
 };
 
 // Display: 1024 x 480, origin lower left. The value's characters hang from

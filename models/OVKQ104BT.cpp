@@ -36,13 +36,13 @@ namespace {
 
 const btframework::DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.5f, TextHAlignment::CENTER, 30, true},
+    {"datalist.function", 0.8f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.5f, TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(),
     MeterViews::comment1Column(),
     MeterViews::comment2Column(),
     MeterViews::serialNoColumn(),
-    {"datalist.measureinfo", 1.0f, TextHAlignment::LEFT, 80, false},
+    {"datalist.measureinfo", 1.0f, TextHAlignment::LEFT, btframework::COLUMN_MODEL, false},
     MeterViews::endOfColumns(),
 };
 
@@ -64,11 +64,11 @@ constexpr std::size_t DRAWING_VALUE_OFFSET = 5;
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
     MeterViews::DATE_TIME_CELL,
-    {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
-    {40, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
-    {50, Cell::FIELD, COMMENT1, 0, nullptr, 10, 16, true},
-    {60, Cell::FIELD, COMMENT2, 0, nullptr, 11, 16, true},
-    {70, Cell::FIELD, SERIAL, 0, nullptr, 12, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, 10, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, 11, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, 12, 16, false},
 };
 
 // Range codes of the test voltages and the ceilings below which a bound
@@ -305,7 +305,7 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) {
     if (!column) return nullptr;
-    if (column->columnId == 20) {
+    if (column->columnId == btframework::COLUMN_FUNCTION) {
         if (fields.size() < 3) return nullptr;
         const std::string& function = fields[FUNCTION];
         std::string text = functionName(function);
@@ -316,7 +316,7 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
         }
         return MeterViews::listLabel(text, column, cellSize, 16, false);
     }
-    if (column->columnId == 80) {
+    if (column->columnId == btframework::COLUMN_MODEL) {
         if (fields.size() < TIMED_FIELDS) return nullptr;
         return MeterViews::listLabel("1min:" + fields[ONE_MINUTE] + " " + fields[ONE_MINUTE_UNIT] + "\nDAR:" +
                                          fields[DAR] + ", PI:" + fields[PI],
@@ -328,7 +328,7 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
 engine::Node* OVKQ104BT::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                       const btframework::DataListColInfo* column,
                                                       const engine::Size& cellSize) {
-    if (!column || column->columnId != 20 || fields.size() < 4) return nullptr;
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < 4) return nullptr;
     const std::string& function = fields[3];
     std::string text = functionName(function);
     if (function != "VOLT" && isTestVoltage(function)) text += "\n" + function;

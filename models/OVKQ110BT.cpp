@@ -40,9 +40,9 @@ const char* const kAutoRange = "auto-range";
 
 const btframework::DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.function", 0.6f, TextHAlignment::CENTER, 40, true},
-    {"datalist.range", 1.1f, TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.2f, TextHAlignment::CENTER, 30, true},
+    {"datalist.function", 0.6f, TextHAlignment::CENTER, btframework::COLUMN_LOCATION, true},
+    {"datalist.range", 1.1f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.2f, TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(50),
     MeterViews::comment1Column(60),
     MeterViews::comment2Column(70),
@@ -57,13 +57,13 @@ constexpr std::size_t DISPLAY_FIELDS = 6;
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
     MeterViews::DATE_TIME_CELL,
-    {20, Cell::FIELD, RANGE, 0, nullptr, 3, 16, false},
-    {30, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {40, Cell::FIELD, MODE, 0, nullptr, 6, 16, false},
-    {50, Cell::LOCATION, LATITUDE, 0, nullptr, 8, 16, false},
-    {60, Cell::FIELD, COMMENT1, 0, nullptr, 9, 16, true},
-    {70, Cell::FIELD, COMMENT2, 0, nullptr, 10, 16, true},
-    {80, Cell::FIELD, SERIAL, 0, nullptr, 11, 16, false},
+    {btframework::COLUMN_FUNCTION, Cell::FIELD, RANGE, 0, nullptr, 3, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::FIELD, MODE, 0, nullptr, 6, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::LOCATION, LATITUDE, 0, nullptr, 8, 16, false},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT1, 0, nullptr, 9, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, COMMENT2, 0, nullptr, 10, 16, true},
+    {btframework::COLUMN_MODEL, Cell::FIELD, SERIAL, 0, nullptr, 11, 16, false},
 };
 
 const char* const kAutoRangeMode = "AUTO-RANGE";

@@ -67,8 +67,8 @@ constexpr float kUnknownAdvance = 57.0f;
 
 const DataListColInfo kColumns[] = {
     MeterViews::dateTimeColumn(),
-    {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, 20, true},
-    {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, 30, true},
+    {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
+    {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
     MeterViews::locationColumn(),
     MeterViews::comment1Column(),
     MeterViews::comment2Column(),
@@ -79,30 +79,32 @@ const DataListColInfo kColumns[] = {
 using Cell = MeterViews::ListCellRule;
 using Text = MeterViews::CellText;
 
-// Record fields: 2 Range, 3 Value, 4 Unit, 5 Latitude ... 9 SerialNo.
-constexpr int kLatitudeField = 5;
+// Record fields; a drawing record's are one further on (its first field is
+// the line tag).
+enum Field : int { RANGE = 2, VALUE = 3, UNIT = 4, LATITUDE = 5, COMMENT1 = 7, COMMENT2 = 8, SERIAL = 9 };
+constexpr int DRAWING_SHIFT = 1;
 const Cell kCells[] = {
     MeterViews::DATE_TIME_CELL,
-    {20, Text::CAPTION_FIELD, 2, -1, "function.insu", 3, 16, false},
-    {30, Text::FIELD_PAIR, 3, 4, " ", 5, 16, false},
-    {40, Text::LOCATION, kLatitudeField, -1, nullptr, 7, 16, false},
-    {50, Text::FIELD, 7, -1, nullptr, 8, 16, true},
-    {60, Text::FIELD, 8, -1, nullptr, 9, 16, true},
-    {70, Text::FIELD, 9, -1, nullptr, 10, 16, false},
+    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE, -1, "function.insu", 3, 16, false},
+    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
+    {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, 7, 16, false},
+    {btframework::COLUMN_COMMENT1, Text::FIELD, COMMENT1, -1, nullptr, 8, 16, true},
+    {btframework::COLUMN_COMMENT2, Text::FIELD, COMMENT2, -1, nullptr, 9, 16, true},
+    {btframework::COLUMN_SERIAL, Text::FIELD, SERIAL, -1, nullptr, 10, 16, false},
 };
 // Drawing record fields are one further on.
 const Cell kDrawingCells[] = {
-    {20, Text::CAPTION_FIELD, 3, -1, "function.insu", 4, 16, true},
+    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE + DRAWING_SHIFT, -1, "function.insu", 4, 16, true},
 };
 
 const MeterViews::PaneStyle kPaneStyle{"function.insu", true};
 
 // The text the readout shows: ">" dropped except from the full-scale texts.
 std::string displayTextOf(const std::vector<std::string>& fields) {
-    if (fields.size() < 4) return "";
-    const std::string& value = fields[3];
+    if (fields.size() <= VALUE) return "";
+    const std::string& value = fields[VALUE];
     if (!MeterModel::contains(value, ">")) return value;
-    const auto* tv = testVoltageOf(MeterModel::trimmed(fields[2]));
+    const auto* tv = testVoltageOf(MeterModel::trimmed(fields[RANGE]));
     if (tv && value == tv->fullScale) return value;
     return value.substr(1);
 }
@@ -197,8 +199,8 @@ bool RIRO103VU::checkBuzzer(const std::string& record) {
         return false;
     }
     const auto fields = splitFields(record);
-    const std::string range = trimmed(field(fields, 2));
-    const std::string value = trimmed(field(fields, 3));
+    const std::string range = trimmed(field(fields, RANGE));
+    const std::string value = trimmed(field(fields, VALUE));
     if (contains(value, ">")) {
         buzzerReleased = true;
         return false;
@@ -216,8 +218,8 @@ bool RIRO103VU::checkBuzzer(const std::string& record) {
 double RIRO103VU::needleTarget(const std::string& record) {
     if (record.empty()) return 0.0;
     const auto fields = splitFields(record);
-    const std::string range = trimmed(field(fields, 2));
-    const std::string value = trimmed(field(fields, 3));
+    const std::string range = trimmed(field(fields, RANGE));
+    const std::string value = trimmed(field(fields, VALUE));
     if (contains(value, ">")) return 0.0;
     const float v = leadingFloat(value);
     // Zero, and a negative or unreadable value, sit at the zero end.
@@ -230,7 +232,7 @@ engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasur
     auto* canvas = MeterViews::createCanvas(engine::Size(W, H));
     if (!canvas) return nullptr;
     const auto fields = record.empty() ? std::vector<std::string>{} : splitFields(record);
-    const std::string range = trimmed(field(fields, 2));
+    const std::string range = trimmed(field(fields, RANGE));
 
     // The needle eases towards its target: one sixteenth of the way per 20 ms
     // upwards, one nineteenth downwards; a long frame never carries it past.
@@ -260,7 +262,7 @@ engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasur
     segmentText = displayTextOf(fields);
     addReadout(canvas, segmentText);
 
-    const bool lampsOn = newMeasurement && fields.size() >= 4;
+    const bool lampsOn = newMeasurement && fields.size() > VALUE;
     const char* lamp = !lampsOn ? "Q103/led_off.png" : buzzerReleased ? "Q103/led_green.png" : "Q103/led_red.png";
     for (float x : {44.0f, 932.0f}) MeterViews::addPicture(canvas, lamp, Vec2(x, H - 264), MeterViews::LEFT_TOP);
     return canvas;
@@ -281,15 +283,16 @@ engine::Node* RIRO103VU::createDrawingDataListContent(const std::vector<std::str
 }
 
 engine::Node* RIRO103VU::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
-    return MeterViews::createDetailPanel(panelSize, localized("function.insu") + " " + field(fields, 2),
-                                         field(fields, 3), field(fields, 4));
+    return MeterViews::createDetailPanel(panelSize, localized("function.insu") + " " + field(fields, RANGE),
+                                         field(fields, VALUE), field(fields, UNIT));
 }
 
-int RIRO103VU::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, kLatitudeField); }
+int RIRO103VU::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 std::string RIRO103VU::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    return localized("function.insu") + fields[3] + " " + fields[4] + " " + fields[5];
+    constexpr int range = RANGE + DRAWING_SHIFT, value = VALUE + DRAWING_SHIFT, unit = UNIT + DRAWING_SHIFT;
+    return localized("function.insu") + fields[range] + " " + fields[value] + " " + fields[unit];
 }
 
 // --- Measurement window --------------------------------------------------------------
@@ -323,10 +326,10 @@ void RIRO103VU::updateMeasWindow(const std::string& record, engine::ui::Layout* 
         return;
     }
     const auto fields = splitFields(record);
-    if (fields.size() < 5) return;
-    const std::string& range = fields[2];
-    std::string value = fields[3];
-    std::string unit = fields[4];
+    if (fields.size() <= UNIT) return;
+    const std::string& range = fields[RANGE];
+    std::string value = fields[VALUE];
+    std::string unit = fields[UNIT];
 
     minMax.take(value, unit, [](const std::string& text, const std::string&) { return toFloat(text); });
     minMax.apply(hold, value, unit);

@@ -12,6 +12,7 @@
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
 #include "core/ReportData.h"
+#include "core/ReturnCode.h"
 #include "core/StringUtils.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -401,7 +402,7 @@ void DeviceListView::openSetup(engine::Node* button) {
     data->setDrawing(f.model->isDrawing());
     dispose();
     BTContext* instance = BTContext::getInstance();
-    if (!instance->beginTransaction(data, -3)) return;
+    if (!instance->beginTransaction(data, RETURN_NEW_DATA)) return;
     instance->csvPath = data->getCsvFilePath();
     context = instance;
     setupPending = 1;
@@ -436,7 +437,7 @@ void DeviceListView::openDevice(int index) {
             data->setDrawing(f.model->isDrawing());
             dispose();
             disposed = true;
-            next = SceneMeasuring::create(data, -3);
+            next = SceneMeasuring::create(data, RETURN_NEW_DATA);
         }
         if (next) {
             SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);

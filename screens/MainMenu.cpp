@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/DrawViewNativeInterface.h"
+#include "core/ReturnCode.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
@@ -30,10 +31,15 @@ struct Tab {
     int selectedCodes[2];
 };
 
+// The tabs' tags.
+constexpr int TAG_DATA_TAB = -1;
+constexpr int TAG_NEW_DATA_TAB = -3;
+constexpr int TAG_REPORT_TAB = -4;
+
 const Tab TABS[] = {
-    {"folder", -1, "scene.opendata", {-1, -2}},
-    {"meter", -3, "scene.newdata", {-3, -3}},
-    {"xlsx", -4, "scene.xlsx", {-5, -5}},
+    {"folder", TAG_DATA_TAB, "scene.opendata", {RETURN_RECENT_DATA, RETURN_OPEN_DATA}},
+    {"meter", TAG_NEW_DATA_TAB, "scene.newdata", {RETURN_NEW_DATA, RETURN_NEW_DATA}},
+    {"xlsx", TAG_REPORT_TAB, "scene.xlsx", {RETURN_REPORT_MENU, RETURN_REPORT_MENU}},
 };
 
 // The picture button is drawn at its pictures' design size (160 x 96) and
@@ -42,17 +48,17 @@ const engine::Size TAB_SIZE(160, 96);
 
 Scene* targetOf(int tag) {
     switch (tag) {
-    case -1: return PendingScreens::make(PendingScreens::recentData);
-    case -3: return SceneNewData::create();
+    case TAG_DATA_TAB: return PendingScreens::make(PendingScreens::recentData);
+    case TAG_NEW_DATA_TAB: return SceneNewData::create();
     default: return PendingScreens::make(PendingScreens::xlsxMenu);
     }
 }
 
 Slide slideOf(int tag, int code) {
     switch (tag) {
-    case -1: return Slide::LEFT;
-    case -3: return std::abs(code) < 3 ? Slide::RIGHT : Slide::LEFT;
-    default: return std::abs(code) < 5 ? Slide::RIGHT : Slide::LEFT;
+    case TAG_DATA_TAB: return Slide::LEFT;
+    case TAG_NEW_DATA_TAB: return std::abs(code) < -RETURN_NEW_DATA ? Slide::RIGHT : Slide::LEFT;
+    default: return std::abs(code) < -RETURN_REPORT_MENU ? Slide::RIGHT : Slide::LEFT;
     }
 }
 

@@ -229,7 +229,7 @@ void MeasuringControlPanel::switchBuzzer() {
 
 void MeasuringControlPanel::enterDeleteMode() {
     if (!actions.context || !actions.rebuild) return;
-    actions.context->deleteMode = 1;
+    actions.context->deleteMode = VIEW_RECORD_DELETE;
     actions.rebuild(nullptr, true);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// The screens that the built screens lead to but that this build does not
-// have yet: the recent-data and open-data lists, the report menu, the report
-// sheet, the drawing display and editor, the device-setup view and the
-// data-details screen. Each is reached through one factory here; a factory
-// that is not set (or answers null) means the screen is not available, and
-// the caller shows notAvailable() instead of leaving.
+// The screens that other screens reach through a factory, so that a caller
+// needs neither the screen's header nor the screen itself to be built: the
+// recent-data and open-data lists and the data-details screen (set by
+// installScreens()), and the report menu, the report sheet, the drawing
+// display and editor and the device-setup view, which this build does not
+// have yet. A factory that is not set (or answers null) means the screen is
+// not available, and the caller shows notAvailable() instead of leaving.
 //
-// When one of these screens is built, its module sets the factory (from
-// installScreens(), or tests set a stand-in), and the callers need no change.
+// When a screen is built, its module sets the factory from installScreens()
+// (tests may set a stand-in), and the callers need no change.
 //
 //   if (engine::Scene* next = PendingScreens::make(PendingScreens::recentData)) ...
 

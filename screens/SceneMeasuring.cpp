@@ -10,6 +10,8 @@
 #include "core/BTDeviceDelegate.h"
 #include "core/DrawViewNativeInterface.h"
 #include "core/ModelDelegate.h"
+#include "core/ModelManager.h"
+#include "core/ReturnCode.h"
 #include "engine/AudioEngine.h"
 #include "engine/EventCustom.h"
 #include "engine/Label.h"
@@ -33,7 +35,7 @@
 
 namespace btframework {
 
-int32_t tag_beep = 0;
+int32_t tag_beep = BEEP_STOPPED;
 int32_t blink_ct = 0;
 
 namespace {
@@ -60,10 +62,6 @@ engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
     layer->setAnchorPoint(Vec2(0.5f, 0.5f));
     layer->setPosition(centre);
     return layer;
-}
-
-bool isWiringModel(const std::string& name) {
-    return name == "VORI107RE" || name == "RAZI108ZA" || name == "DUVA108DAV";
 }
 
 } // namespace
@@ -161,7 +159,7 @@ void SceneMeasuring::updateContext(float dt) {
         // The leave goes on although the link has not reported down.
         leaveRequestTick = -1;
         b = BTContext::LEFT;
-    } else if (b == BTContext::LINK_IN_USE && leaveTarget == 1 && !replaced) {
+    } else if (b == BTContext::LINK_IN_USE && leaveTarget == RETURN_DEVICE_SETUP && !replaced) {
         BTDevice* device = context->device;
         BTDeviceDelegate* model = device ? device->getDelegate() : nullptr;
         if (model && model->readySetup()) {
@@ -190,7 +188,7 @@ void SceneMeasuring::leave() {
     engine::Scene* next = nullptr;
     const auto flip = engine::TransitionScene::Orientation::LEFT_OVER;
     switch (leaveTarget) {
-    case 0:
+    case RETURN_DEVICE_LIST:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         next = DeviceListView::createScene(context, false);
         if (next) {
@@ -198,15 +196,15 @@ void SceneMeasuring::leave() {
             SceneCommons::replaceWithSlideInBottom(next, 0.1f);
         }
         return;
-    case -1:
+    case RETURN_RECENT_DATA:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         next = PendingScreens::make(PendingScreens::recentData);
         break;
-    case -2:
+    case RETURN_OPEN_DATA:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         if (context->data) next = PendingScreens::make(PendingScreens::openData, context->data->getModelID());
         break;
-    case -3:
+    case RETURN_NEW_DATA:
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         break;
     default:
@@ -260,7 +258,10 @@ void SceneMeasuring::update(float dt) {
 
 void SceneMeasuring::UpdateBlink() {
     if (!context || !context->data) return;
-    const bool wiring = isWiringModel(context->data->getModelName());
+    // The data set's own model says whether it is a wiring tester.
+    std::string name = context->data->getModelName();
+    ModelDelegate* owner = ModelManager::getModel(name);
+    const bool wiring = owner && owner->isWiringTester();
     const bool runs = context->measuring != wiring;
     if (runs) {
         if (blink_ct % 30 == 0) context->blink = !context->blink;
@@ -278,26 +279,26 @@ void SceneMeasuring::AudioPlay() {
     const bool sound =
         context->state == BTContext::RUNNING && context->measuring && context->buzzerOn && context->beep;
     if (sound) {
-        if (tag_beep == 0) {
+        if (tag_beep == BEEP_STOPPED) {
             audio->playBackgroundMusic(BEEP_SOUND, true);
-            tag_beep = 1;
+            tag_beep = BEEP_PLAYING;
             engine::log("Beep_play");
-        } else if (tag_beep == 2) {
+        } else if (tag_beep == BEEP_PAUSED) {
             audio->resumeBackgroundMusic();
-            tag_beep = 3;
+            tag_beep = BEEP_RESUMED;
             engine::log("Beep_resume");
         }
-    } else if (tag_beep == 1 || tag_beep == 3) {
+    } else if (tag_beep == BEEP_PLAYING || tag_beep == BEEP_RESUMED) {
         audio->pauseBackgroundMusic();
-        tag_beep = 2;
+        tag_beep = BEEP_PAUSED;
         engine::log("Beep_pause");
     }
 }
 
 void SceneMeasuring::stopBeep() {
-    if (tag_beep == 0) return;
+    if (tag_beep == BEEP_STOPPED) return;
     engine::AudioEngine::getInstance()->stopBackgroundMusic();
-    tag_beep = 0;
+    tag_beep = BEEP_STOPPED;
     engine::log("Beep_stop");
 }
 
@@ -351,7 +352,7 @@ void SceneMeasuring::checkBTStatus() {
 // --- Areas --------------------------------------------------------------------
 
 void SceneMeasuring::drawContents(const Size& size, const Vec2& centre, float s) {
-    if (viewMode == 1) {
+    if (viewMode == VIEW_RECORD_DELETE) {
         drawContents_Delete(size, centre, s);
     } else {
         drawContents_Normal(size, centre, s);
@@ -359,7 +360,7 @@ void SceneMeasuring::drawContents(const Size& size, const Vec2& centre, float s)
 }
 
 void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) {
-    if (viewMode == 1) {
+    if (viewMode == VIEW_RECORD_DELETE) {
         drawHeader_Delete(size, centre, s);
     } else {
         drawHeader_Normal(size, centre, s);
@@ -367,7 +368,7 @@ void SceneMeasuring::drawHeader(const Size& size, const Vec2& centre, float s) {
 }
 
 void SceneMeasuring::drawFooter(const Size& size, const Vec2& centre, float s) {
-    if (viewMode == 1) {
+    if (viewMode == VIEW_RECORD_DELETE) {
         drawFooter_Delete(size, centre, s);
     } else {
         drawFooter_Normal(size, centre, s);
@@ -387,7 +388,6 @@ void SceneMeasuring::drawHeader_Delete(const Size& size, const Vec2& centre, flo
 void SceneMeasuring::drawFooter_Delete(const Size& size, const Vec2& centre, float s) {
     MeasuringDeleteFooter* footer = MeasuringDeleteFooter::create(actions(), size, centre, s);
     if (!footer) return;
-    deleteButton = footer->getDeleteButton();
     addChild(footer, 0, FOOTER_NAME);
 }
 
@@ -605,13 +605,12 @@ void SceneMeasuring::drawDisplay(float t) {
 }
 
 engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float s) {
-    MeasuringControlPanel* panel = viewMode == 1 ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
+    MeasuringControlPanel* panel = viewMode == VIEW_RECORD_DELETE ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
     if (panel) {
-        exportButton = panel->getExportButton();
         buzzerOnButton = panel->getBuzzerOnButton();
         buzzerOffButton = panel->getBuzzerOffButton();
     }
-    dataList = MeasuringDataList::create(actions(), size, centre, s, viewMode == 1, panel);
+    dataList = MeasuringDataList::create(actions(), size, centre, s, viewMode == VIEW_RECORD_DELETE, panel);
     if (!dataList) return centredLayer(size, centre);
     listView = dataList->getListView();
     // The panel is a child of the list, so it lives as long as this call.
@@ -627,7 +626,6 @@ engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre
 void SceneMeasuring::drawDataList() {
     if (!dataList) return;
     const bool done = dataList->drawDataList();
-    builtRowCount = dataList->getBuiltRowCount();
     if (done && listBusy) {
         listBusy->removeFromParentAndCleanup(true);
         listBusy = nullptr;
@@ -678,7 +676,7 @@ void SceneMeasuring::onBack() {
 
 void SceneMeasuring::onLinkButton() {
     if (!context) return;
-    leaveTarget = 0;
+    leaveTarget = RETURN_DEVICE_LIST;
     context->endTransaction();
 }
 
@@ -688,7 +686,7 @@ void SceneMeasuring::onSettings() {
         PendingScreens::notAvailable();
         return;
     }
-    leaveTarget = 1;
+    leaveTarget = RETURN_DEVICE_SETUP;
     leaveRequestTick = static_cast<int32_t>(tick);
 }
 

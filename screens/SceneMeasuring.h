@@ -17,10 +17,12 @@
 // (-300) keeps it open and opens the device-setup view as soon as the model is
 // ready for setup. While leaving a busy layer covers the screen.
 //
-//   leave target  0  device list (slide in from the bottom, 0.1 s)
-//                -1  recent-data screen (angular zoom-flip, 0.2 s)
-//                -2  open-data screen (the same)
-//                -3  new-data screen (the same)
+//   leave target (a ReturnCode)
+//     RETURN_DEVICE_LIST   device list (slide in from the bottom, 0.1 s)
+//     RETURN_RECENT_DATA   recent-data screen (angular zoom-flip, 0.2 s)
+//     RETURN_OPEN_DATA     open-data screen (the same)
+//     RETURN_NEW_DATA      new-data screen (the same)
+//     RETURN_DEVICE_SETUP  the device-setup view, opened without leaving
 //
 // The frame: the header's link button follows the device's link state; the
 // display panel shows a fresh copy of the instrument's display built by the
@@ -41,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "core/BTContext.h"
+#include "core/ReturnCode.h"
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
 #include "screens/MeasuringActions.h"
@@ -63,8 +67,14 @@ class BTData;
 class MeasuringDataList;
 class ModalBusy;
 
-// Process-wide state of the beep (0 stopped, 1 playing, 2 paused, 3 playing
-// again after a pause) and the blink's frame counter (0 to 59).
+// Process-wide state of the beep (a BeepState) and the blink's frame counter
+// (0 to 59).
+enum BeepState : int32_t {
+    BEEP_STOPPED = 0,
+    BEEP_PLAYING = 1,
+    BEEP_PAUSED = 2,
+    BEEP_RESUMED = 3,  // playing again after a pause
+};
 extern int32_t tag_beep;
 extern int32_t blink_ct;
 
@@ -176,21 +186,18 @@ private:
     // The data details of a record, through an angular zoom-flip (right over).
     void openDetails(int record);
 
-    engine::ui::Button* exportButton = nullptr;
     int32_t leaveRequestTick = -1;
     int64_t tick = 0;
-    int32_t viewMode = 0;
-    int32_t builtRowCount = 0;
+    int32_t viewMode = VIEW_NORMAL;  // a ViewMode
     int32_t shownLeaveState = 0;
     int32_t shownLinkTag = 0;
-    int32_t leaveTarget = 0;
+    int32_t leaveTarget = RETURN_DEVICE_LIST;  // a ReturnCode
     BTContext* context = nullptr;
     engine::Layer* displayLayer = nullptr;
     engine::LayerColor* headerLayer = nullptr;
     engine::ui::ListView* listView = nullptr;
     MeasuringDataList* dataList = nullptr;
     std::vector<unsigned int> selection;
-    engine::ui::Button* deleteButton = nullptr;
     engine::ui::Button* buzzerOnButton = nullptr;
     engine::ui::Button* buzzerOffButton = nullptr;
     ModalBusy* listBusy = nullptr;

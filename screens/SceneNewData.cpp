@@ -1,5 +1,6 @@
 #include "screens/SceneNewData.h"
 
+#include "core/ReturnCode.h"
 #include "engine/LayerColor.h"
 #include "engine/Ref.h"
 #include "screens/DeviceListView.h"
@@ -42,7 +43,7 @@ void SceneNewData::drawHeader(const engine::Size& size, const engine::Vec2& cent
 
 void SceneNewData::drawFooter(const engine::Size& size, const engine::Vec2& centre, float s) {
     engine::LayerColor* footer = SceneCommons::createArea(SceneCommons::BAR_COLOUR, size, centre);
-    MainMenu::createMenu(footer, size, centre, s, -3);
+    MainMenu::createMenu(footer, size, centre, s, RETURN_NEW_DATA);
     SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED, [this](engine::EventCustom*) {
         if (deviceList) deviceList->dispose();
     });

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReturnCode.h"
 #include "engine/RefVector.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
@@ -38,7 +39,7 @@ class BTData;
 class SceneOpenData : public engine::Scene, public MessageBoxDelegate {
 public:
     enum Mode : int { MODEL_SELECTION = 0, DATA_LIST = 1, DELETION = 2 };
-    static constexpr int CODE = -2;
+    static constexpr int CODE = RETURN_OPEN_DATA;
     static constexpr int TAG_BACK = -100;
     static constexpr int TAG_DELETE = -101;
     static constexpr int TAG_CANCEL = -102;

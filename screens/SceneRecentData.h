@@ -12,6 +12,7 @@
 // - A turn of the device or a changed surface builds a fresh screen, which
 //   fetches the list again.
 
+#include "core/ReturnCode.h"
 #include "engine/RefVector.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
@@ -31,7 +32,7 @@ class BTData;
 class SceneRecentData : public engine::Scene {
 public:
     static constexpr int RECENT_COUNT = 30;
-    static constexpr int CODE = -1;
+    static constexpr int CODE = RETURN_RECENT_DATA;
     static constexpr int TAG_ALL_DATA = -100;
     static constexpr int TAG_PLATE = -10;
 

@@ -145,93 +145,92 @@ bool SimulatedHost::installed() const
 
 void SimulatedHost::registerMethods()
 {
-    auto add = [this](const char* cls, const char* name, const char* sig, bridge::Method fn) {
-        registry_.registerMethod(cls, name, sig, std::move(fn));
+    auto add = [this](const bridge::HostMethod& method, bridge::Method fn) {
+        registry_.registerMethod(method.classPath, method.name, method.signature, std::move(fn));
     };
-    const char* ble = kBleClass;
-    add(ble, "isEnable", "()Z", [this](Args&) { return Value(isEnable()); });
-    add(ble, "clearScan", "()Z", [this](Args&) { return Value(clearScan()); });
-    add(ble, "startScan", "()Z", [this](Args&) { return Value(startScan()); });
-    add(ble, "stopScan", "()Z", [this](Args&) { return Value(stopScan()); });
-    add(ble, "getDeviceCount", "()I", [this](Args&) { return Value(getDeviceCount()); });
-    add(ble, "getDeviceName", "(I)Ljava/lang/String;",
+    namespace ble = bridge::host::ble;
+    add(ble::isEnable, [this](Args&) { return Value(isEnable()); });
+    add(ble::clearScan, [this](Args&) { return Value(clearScan()); });
+    add(ble::startScan, [this](Args&) { return Value(startScan()); });
+    add(ble::stopScan, [this](Args&) { return Value(stopScan()); });
+    add(ble::getDeviceCount, [this](Args&) { return Value(getDeviceCount()); });
+    add(ble::getDeviceName,
         [this](Args& a) { return Value(getDeviceName(a[0].toInt())); });
-    add(ble, "getDeviceAddress", "(I)Ljava/lang/String;",
+    add(ble::getDeviceAddress,
         [this](Args& a) { return Value(getDeviceAddress(a[0].toInt())); });
-    add(ble, "connect", "(Ljava/lang/String;)Z",
+    add(ble::connect,
         [this](Args& a) { return Value(connect(a[0].toString())); });
-    add(ble, "disconnect", "(Ljava/lang/String;)Z",
+    add(ble::disconnect,
         [this](Args& a) { return Value(disconnect(a[0].toString())); });
-    add(ble, "getStatus", "()I", [this](Args&) { return Value(getStatus()); });
-    add(ble, "write", "([B)I", [this](Args& a) { return Value(write(*a[0].bytes())); });
-    add(ble, "read", "([B)I", [this](Args& a) { return Value(read(*a[0].bytes())); });
+    add(ble::getStatus, [this](Args&) { return Value(getStatus()); });
+    add(ble::write, [this](Args& a) { return Value(write(*a[0].bytes())); });
+    add(ble::read, [this](Args& a) { return Value(read(*a[0].bytes())); });
 
-    const char* ni = kNativeInterfaceClass;
-    add(ni, "isReady", "()Z", [this](Args&) { return Value(isReady()); });
-    add(ni, "getDocumentDirectory", "()Ljava/lang/String;",
+    namespace ni = bridge::host::ni;
+    add(ni::isReady, [this](Args&) { return Value(isReady()); });
+    add(ni::getDocumentDirectory,
         [this](Args&) { return Value(getDocumentDirectory()); });
-    add(ni, "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V", [this](Args& a) {
+    add(ni::writeToFile, [this](Args& a) {
         writeToFile(a[0].toString(), a[1].toString());
         return Value();
     });
-    add(ni, "syncFile", "(Ljava/lang/String;)V", [this](Args& a) {
+    add(ni::syncFile, [this](Args& a) {
         syncFile(a[0].toString());
         return Value();
     });
-    add(ni, "getTimestamp", "(Ljava/lang/String;)Ljava/lang/String;",
+    add(ni::getTimestamp,
         [this](Args& a) { return Value(getTimestamp(a[0].toString())); });
-    add(ni, "lockRotation", "(I)V", [this](Args& a) {
+    add(ni::lockRotation, [this](Args& a) {
         lockRotation(a[0].toInt());
         return Value();
     });
-    add(ni, "unlockRotation", "()V", [this](Args&) {
+    add(ni::unlockRotation, [this](Args&) {
         unlockRotation();
         return Value();
     });
-    add(ni, "sjis2utf8", "([B)Ljava/lang/String;",
+    add(ni::sjis2utf8,
         [this](Args& a) { return Value(sjis2utf8(*a[0].bytes())); });
-    add(ni, "getCurrentLocation", "()Ljava/lang/String;",
+    add(ni::getCurrentLocation,
         [this](Args&) { return Value(getCurrentLocation()); });
-    // The location-name lookup is declared under the location's name.
-    add(ni, "getCurrentLocation", "(Ljava/lang/String;)Ljava/lang/String;",
+    add(ni::getLocationName,
         [this](Args& a) { return Value(getLocationName(a[0].toString())); });
-    add(ni, "openMapApp", "(Ljava/lang/String;)Z",
+    add(ni::openMapApp,
         [this](Args& a) { return Value(openMapApp(a[0].toString())); });
-    add(ni, "openOtherApps", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    add(ni::openOtherApps,
         [this](Args& a) {
             openOtherApps(a[0].toString(), a[1].toString(), a[2].toString());
             return Value();
         });
-    add(ni, "openExcel", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    add(ni::openExcel,
         [this](Args& a) {
             openExcel(a[0].toString(), a[1].toString(), a[2].toString());
             return Value();
         });
-    add(ni, "canExcel", "()Z", [this](Args&) { return Value(canExcel()); });
-    add(ni, "getVersionNo", "()Ljava/lang/String;", [this](Args&) { return Value(getVersionNo()); });
+    add(ni::canExcel, [this](Args&) { return Value(canExcel()); });
+    add(ni::getVersionNo, [this](Args&) { return Value(getVersionNo()); });
 
-    const char* dv = kDrawViewClass;
-    add(dv, "showImageUI", "()V", [this](Args&) {
+    namespace dv = bridge::host::dv;
+    add(dv::showImageUI, [this](Args&) {
         showImageUI();
         return Value();
     });
-    add(dv, "showCameraUI", "()V", [this](Args&) {
+    add(dv::showCameraUI, [this](Args&) {
         showCameraUI();
         return Value();
     });
-    add(dv, "encodeToJpegBase64", "(Ljava/lang/String;)Ljava/lang/String;",
+    add(dv::encodeToJpegBase64,
         [this](Args& a) { return Value(encodeToJpegBase64(a[0].toString())); });
-    add(dv, "encodeToPngBase64", "(Ljava/lang/String;)Ljava/lang/String;",
+    add(dv::encodeToPngBase64,
         [this](Args& a) { return Value(encodeToPngBase64(a[0].toString())); });
-    add(dv, "decodeByBase64", "(Ljava/lang/String;Ljava/lang/String;)V", [this](Args& a) {
+    add(dv::decodeByBase64, [this](Args& a) {
         decodeByBase64(a[0].toString(), a[1].toString());
         return Value();
     });
-    add(dv, "imageSave", "(Ljava/lang/String;)V", [this](Args& a) {
+    add(dv::imageSave, [this](Args& a) {
         imageSave(a[0].toString());
         return Value();
     });
-    add(dv, "log", "(Ljava/lang/String;)V", [this](Args& a) {
+    add(dv::log, [this](Args& a) {
         log(a[0].toString());
         return Value();
     });

@@ -43,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "bridge/HostMethods.h"
 
 namespace simhost {
 
@@ -58,9 +59,9 @@ struct HostAction {
 
 class SimulatedHost {
 public:
-    static constexpr const char* kBleClass = "meterapp/host/BLE";
-    static constexpr const char* kNativeInterfaceClass = "meterapp/host/NativeInterface";
-    static constexpr const char* kDrawViewClass = "meterapp/host/DrawView";
+    static constexpr const char* kBleClass = bridge::host::BLE_CLASS;
+    static constexpr const char* kNativeInterfaceClass = bridge::host::NATIVE_INTERFACE_CLASS;
+    static constexpr const char* kDrawViewClass = bridge::host::DRAW_VIEW_CLASS;
     static constexpr const char* kPictureCallback = "Java_meterapp_host_DrawView_sendImageData";
 
     explicit SimulatedHost(HostConfig config = {},

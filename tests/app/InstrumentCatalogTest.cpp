@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/engine/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(InstrumentCatalogTest, DefaultsAreOneValidInstrumentOfEachFraming) {
 }
 
 TEST(InstrumentCatalogTest, AScriptFileReplacesTheKindsSessionAndItsErrorsNameTheInstrument) {
-    enginetest::TempDir dir;
+    testsupport::TempFolder dir;
     const std::string good = dir.path() + "good.txt";
     const std::string bad = dir.path() + "bad.txt";
     std::ofstream(good) << "wait 1\nline OVKQ110BT,200, 1234,lx,\n";

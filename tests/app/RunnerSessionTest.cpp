@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
-#include "platform/engine/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ std::vector<std::string> lines(const std::string& path) {
 TEST(RunnerSessionTest, ASessionFromScanToARenamedReopenedDataFileRunsInTheRunner) {
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
-    enginetest::TempDir dir;
+    testsupport::TempFolder dir;
     RunnerOptions o;
     o.assetsDir = METER_ASSET_DIR;
     o.documentsDir = dir.path() + "docs";

@@ -22,7 +22,7 @@
 #include "engine/Touch.h"
 #include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
-#include "platform/engine/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ protected:
         return text;
     }
 
-    enginetest::TempDir dir;
+    testsupport::TempFolder dir;
     std::ostringstream out;
     std::ostringstream err;
     unsigned long frames = 0;

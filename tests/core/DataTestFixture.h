@@ -24,6 +24,9 @@
 #include "engine/SettingsStore.h"
 #include "host/SimulatedHost.h"
 
+#include "support/CoreReset.h"
+#include "support/SimulatedPhone.h"
+
 namespace coretest {
 
 // A model that only has an identity; with a body writer when asked for.
@@ -72,33 +75,18 @@ inline void registerStandInModels() {
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "coredata-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tmp = pattern;
-        documents = tmp + "/Documents";
-        fs::create_directories(documents);
-        fs::create_directories(tmp + "/writable");
-        simhost::HostConfig config;
-        config.documentsDir = documents;
-        config.galleryDir = tmp + "/Gallery";
-        host = std::make_unique<simhost::SimulatedHost>(config);
-        host->install();
-        engine::FileUtils::getInstance()->setWritablePath(tmp + "/writable/");
-        engine::SettingsStore::getInstance()->reloadFrom(tmp + "/writable/");
+        testsupport::resetCoreState();
+        phone = std::make_unique<testsupport::SimulatedPhone>(simhost::HostConfig{}, "coredata");
+        tmp = phone->root();
+        documents = phone->documents();
+        host = phone->host.get();
         registerStandInModels();
-        btframework::BTDataManager::destroyInstance();
     }
 
     void TearDown() override {
-        btframework::BTDataManager::destroyInstance();
-        btframework::ReportStore::setInstance(nullptr);
-        btframework::DrawingViews::setInstance(nullptr);
-        engine::AutoreleasePool::getInstance().drain();
-        host.reset();
-        engine::SettingsStore::getInstance()->reloadFrom("");
-        std::error_code ec;
-        std::filesystem::remove_all(tmp, ec);
+        testsupport::resetCoreState();
+        host = nullptr;
+        phone.reset();
     }
 
     std::string root() const { return documents + "/OVK-BT/"; }
@@ -124,9 +112,10 @@ protected:
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
 
-    std::string tmp;
+    std::unique_ptr<testsupport::SimulatedPhone> phone;
+    std::string tmp;  // the phone's folder
     std::string documents;
-    std::unique_ptr<simhost::SimulatedHost> host;
+    simhost::SimulatedHost* host = nullptr;
 };
 
 } // namespace coretest

@@ -20,6 +20,9 @@
 #include "host/SimulatedHost.h"
 #include "sim/Instrument.h"
 
+#include "support/CoreReset.h"
+#include "support/SimulatedPhone.h"
+
 namespace linktest {
 
 // The model face of the device tests: a record is "rec:" + the line.
@@ -53,28 +56,19 @@ class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::setQuiet(true);
-        engine::Log::clear();
-        engine::Director::getInstance()->reset();
-        btframework::BLE::clearBuffers();
-        btframework::BTDevice::clearLastConnectedAddress();
-        std::string pattern = (std::filesystem::temp_directory_path() / "corelink-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tmp = pattern;
+        testsupport::resetCoreState();
         simhost::HostConfig config;
-        config.documentsDir = tmp + "/Documents";
-        config.galleryDir = tmp + "/Gallery";
         config.connectDelay = 0.2;
-        host = std::make_unique<simhost::SimulatedHost>(config);
-        host->install();
+        phone = std::make_unique<testsupport::SimulatedPhone>(config, "corelink");
+        tmp = phone->root();
+        host = phone->host.get();
     }
 
     void TearDown() override {
         releaseDevice();
-        engine::AutoreleasePool::getInstance().drain();
-        host.reset();
-        engine::Director::getInstance()->reset();
-        std::error_code ec;
-        std::filesystem::remove_all(tmp, ec);
+        testsupport::resetCoreState();
+        host = nullptr;
+        phone.reset();
     }
 
     template <typename Instrument>
@@ -113,8 +107,9 @@ protected:
         for (double t = 0; t + 1e-9 < seconds; t += dt) step(device, dt);
     }
 
-    std::string tmp;
-    std::unique_ptr<simhost::SimulatedHost> host;
+    std::unique_ptr<testsupport::SimulatedPhone> phone;
+    std::string tmp;  // the phone's folder
+    simhost::SimulatedHost* host = nullptr;
     RecordingDelegate delegate;
 
 private:

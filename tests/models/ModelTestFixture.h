@@ -23,6 +23,9 @@
 #include "engine/TextureCache.h"
 #include "host/SimulatedHost.h"
 
+#include "support/CoreReset.h"
+#include "support/SimulatedPhone.h"
+
 namespace modeltest {
 
 // 2024-03-05 07:08:09 local time.
@@ -44,39 +47,21 @@ protected:
     inline static const std::string LOCATION = "35.500000,139.250000";
 
     void SetUp() override {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "models-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tmp = pattern;
-        fs::create_directories(tmp + "/Documents");
+        testsupport::resetCoreState();
         simhost::HostConfig config;
-        config.documentsDir = tmp + "/Documents";
-        config.galleryDir = tmp + "/Gallery";
         config.latitude = 35.5;
         config.longitude = 139.25;
-        host = std::make_unique<simhost::SimulatedHost>(config);
-        host->install();
-        engine::Director::getInstance()->reset();
-        auto* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
-        files->setSearchPaths({METER_ASSET_DIR});
-        files->setWritablePath(tmp + "/");
-        engine::SettingsStore::getInstance()->reloadFrom(tmp + "/");
+        phone = std::make_unique<testsupport::SimulatedPhone>(config, "models");
+        tmp = phone->root();
+        host = phone->host.get();
+        engine::FileUtils::getInstance()->setSearchPaths({METER_ASSET_DIR});
         engine::Clock::setFakeUs(fixedClockUs());
-        btframework::LocalizedString::reset();
     }
 
     void TearDown() override {
-        engine::AutoreleasePool::getInstance().drain();
-        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::Clock::clearFake();
-        engine::Director::getInstance()->reset();
-        engine::FileUtils::getInstance()->setSearchPaths({});
-        engine::SettingsStore::getInstance()->reloadFrom("");
-        host.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(tmp, ec);
+        testsupport::resetCoreState();
+        host = nullptr;
+        phone.reset();
     }
 
     void setLocation(std::optional<double> latitude, std::optional<double> longitude) {
@@ -96,8 +81,9 @@ protected:
     static bool writeScreenshot(engine::Node* node, const std::string& file, float r = 0.08f, float g = 0.08f,
                                 float b = 0.08f);
 
-    std::string tmp;
-    std::unique_ptr<simhost::SimulatedHost> host;
+    std::unique_ptr<testsupport::SimulatedPhone> phone;
+    std::string tmp;  // the phone's folder
+    simhost::SimulatedHost* host = nullptr;
 };
 
 } // namespace modeltest

@@ -37,7 +37,9 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/ScreenInstall.h"
+#include "support/AppReset.h"
 #include "support/AutoreleasePoolDrain.h"
+#include "support/SimulatedPhone.h"
 
 namespace screentest {
 
@@ -46,58 +48,26 @@ constexpr float FRAME = 1.0f / 60;
 class ScreenFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
         engine::Log::setQuiet(true);
-        engine::Log::clear();
-        std::string pattern = (fs::temp_directory_path() / "screens-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tmp = pattern;
-        fs::create_directories(tmp + "/Documents");
+        testsupport::resetAppState();
         simhost::HostConfig config;
-        config.documentsDir = tmp + "/Documents";
-        config.galleryDir = tmp + "/Gallery";
         config.readyDelay = 0.5;
         config.scanDelay = 0.3;
         config.connectDelay = 0.2;
         config.versionText = "2.4.1";
-        host = std::make_unique<simhost::SimulatedHost>(config);
-        host->install();
-
-        director()->reset();
+        phone = std::make_unique<testsupport::SimulatedPhone>(config, "screens");
+        tmp = phone->root();
+        host = phone->host.get();
         engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
-        auto* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
-        files->setWritablePath(tmp + "/writable/");
-        engine::SettingsStore::getInstance()->reloadFrom(tmp + "/writable/");
-        btframework::LocalizedString::reset();
-        btframework::BTContext::destroyInstance();
-        btframework::BTDataManager::destroyInstance();
-        btframework::BTDevice::clearLastConnectedAddress();
-        btframework::PendingScreens::reset();
-        btframework::tag_beep = 0;
-        btframework::blink_ct = 0;
-        engine::AudioEngine::getInstance()->end();
-        engine::AudioEngine::getInstance()->clearCallLog();
         registerAllModels();
     }
 
     void TearDown() override {
         AppShell::setFirstSceneFactory(nullptr);
         shell.reset();
-        btframework::BTContext::destroyInstance();
-        btframework::BTDataManager::destroyInstance();
-        btframework::PendingScreens::reset();
-        director()->reset();
-        engine::AutoreleasePool::getInstance().drain();
-        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::Application::resetPlatformSettings();
-        engine::FileUtils::getInstance()->setSearchPaths({});
-        engine::SettingsStore::getInstance()->reloadFrom("");
-        btframework::LocalizedString::reset();
-        host.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(tmp, ec);
+        testsupport::resetAppState();
+        host = nullptr;
+        phone.reset();
     }
 
     static engine::Director* director() { return engine::Director::getInstance(); }
@@ -192,8 +162,9 @@ protected:
 
     std::string root() const { return tmp + "/Documents/OVK-BT/"; }
 
-    std::string tmp;
-    std::unique_ptr<simhost::SimulatedHost> host;
+    std::unique_ptr<testsupport::SimulatedPhone> phone;
+    std::string tmp;  // the phone's folder
+    simhost::SimulatedHost* host = nullptr;
     std::unique_ptr<AppShell> shell;
 
 private:

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TempFolder.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -90,7 +90,7 @@ protected:
 
     static std::string font(const char* name) { return std::string(METER_ASSET_DIR "/fonts/") + name; }
 
-    TempDir temp_;
+    testsupport::TempFolder temp_;
 };
 
 // Colour channels within a tolerance.

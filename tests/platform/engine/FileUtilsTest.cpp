@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempFolder.h"
 #include "engine/FileUtils.h"
 
 using engine::FileUtils;
@@ -33,14 +33,14 @@ protected:
     }
 
     FileUtils* fu_ = nullptr;
-    enginetest::TempDir tmp_;
+    testsupport::TempFolder tmp_;
     std::string root_;
     std::vector<std::string> savedPaths_;
     std::string savedRoot_;
 };
 
 TEST_F(FileUtilsTest, ResolvesThroughSearchPathsInOrderThenTheRoot) {
-    enginetest::TempDir elsewhere;
+    testsupport::TempFolder elsewhere;
     write("hdpi/logo.png", "hdpi");
     write("common/logo.png", "common");
     write("common/only.txt", "only");

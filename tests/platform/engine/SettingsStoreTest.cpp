@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempFolder.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -25,7 +25,7 @@ protected:
     void TearDown() override { store_->reloadFrom(tmp_.path()); }  // drop anything pending
     std::string file() const { return tmp_.path() + SettingsStore::kFileName; }
 
-    enginetest::TempDir tmp_;
+    testsupport::TempFolder tmp_;
     SettingsStore* store_ = nullptr;
 };
 

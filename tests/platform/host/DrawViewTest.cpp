@@ -12,7 +12,7 @@
 
 using bridge::Value;
 using hosttest::readText;
-using hosttest::TempDir;
+using testsupport::TempFolder;
 using simhost::HostConfig;
 using simhost::SimulatedHost;
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ protected:
         return std::move(*r);
     }
 
-    TempDir dir;
+    TempFolder dir;
     bridge::Registry reg;
     SimulatedHost host{HostConfig{}, reg};
     std::vector<std::string> answers;
@@ -174,55 +174,17 @@ TEST_F(DrawViewTest, LogLinesAreKeptInOrder)
 
 TEST(SimulatedHostInstall, RegistersEveryHostMethodAndRemovesThemOnDestruction)
 {
-    struct M { const char* cls; const char* name; const char* sig; };
     const char* S1 = "(Ljava/lang/String;)Ljava/lang/String;";
-    const char* S3 = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-    const M methods[] = {
-        {SimulatedHost::kBleClass, "isEnable", "()Z"},
-        {SimulatedHost::kBleClass, "clearScan", "()Z"},
-        {SimulatedHost::kBleClass, "startScan", "()Z"},
-        {SimulatedHost::kBleClass, "stopScan", "()Z"},
-        {SimulatedHost::kBleClass, "getDeviceCount", "()I"},
-        {SimulatedHost::kBleClass, "getDeviceName", "(I)Ljava/lang/String;"},
-        {SimulatedHost::kBleClass, "getDeviceAddress", "(I)Ljava/lang/String;"},
-        {SimulatedHost::kBleClass, "connect", "(Ljava/lang/String;)Z"},
-        {SimulatedHost::kBleClass, "disconnect", "(Ljava/lang/String;)Z"},
-        {SimulatedHost::kBleClass, "getStatus", "()I"},
-        {SimulatedHost::kBleClass, "write", "([B)I"},
-        {SimulatedHost::kBleClass, "read", "([B)I"},
-        {SimulatedHost::kNativeInterfaceClass, "isReady", "()Z"},
-        {SimulatedHost::kNativeInterfaceClass, "getDocumentDirectory", "()Ljava/lang/String;"},
-        {SimulatedHost::kNativeInterfaceClass, "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V"},
-        {SimulatedHost::kNativeInterfaceClass, "syncFile", "(Ljava/lang/String;)V"},
-        {SimulatedHost::kNativeInterfaceClass, "getTimestamp", S1},
-        {SimulatedHost::kNativeInterfaceClass, "lockRotation", "(I)V"},
-        {SimulatedHost::kNativeInterfaceClass, "unlockRotation", "()V"},
-        {SimulatedHost::kNativeInterfaceClass, "sjis2utf8", "([B)Ljava/lang/String;"},
-        {SimulatedHost::kNativeInterfaceClass, "getCurrentLocation", "()Ljava/lang/String;"},
-        {SimulatedHost::kNativeInterfaceClass, "getCurrentLocation", S1},
-        {SimulatedHost::kNativeInterfaceClass, "openMapApp", "(Ljava/lang/String;)Z"},
-        {SimulatedHost::kNativeInterfaceClass, "openOtherApps", S3},
-        {SimulatedHost::kNativeInterfaceClass, "openExcel", S3},
-        {SimulatedHost::kNativeInterfaceClass, "canExcel", "()Z"},
-        {SimulatedHost::kNativeInterfaceClass, "getVersionNo", "()Ljava/lang/String;"},
-        {SimulatedHost::kDrawViewClass, "showImageUI", "()V"},
-        {SimulatedHost::kDrawViewClass, "showCameraUI", "()V"},
-        {SimulatedHost::kDrawViewClass, "encodeToJpegBase64", S1},
-        {SimulatedHost::kDrawViewClass, "encodeToPngBase64", S1},
-        {SimulatedHost::kDrawViewClass, "decodeByBase64", "(Ljava/lang/String;Ljava/lang/String;)V"},
-        {SimulatedHost::kDrawViewClass, "imageSave", "(Ljava/lang/String;)V"},
-        {SimulatedHost::kDrawViewClass, "log", "(Ljava/lang/String;)V"},
-    };
     bridge::Registry reg;
     {
         SimulatedHost host(HostConfig{}, reg);
         host.install();
-        for (const M& m : methods)
-            EXPECT_TRUE(reg.findMethod(m.cls, m.name, m.sig)) << m.name << " " << m.sig;
+        for (const bridge::HostMethod& m : bridge::host::ALL)
+            EXPECT_TRUE(reg.findMethod(m.classPath, m.name, m.signature)) << m.name << " " << m.signature;
         EXPECT_FALSE(reg.findMethod(SimulatedHost::kNativeInterfaceClass, "getLocationName", S1));
     }
-    for (const M& m : methods)
-        EXPECT_FALSE(reg.findMethod(m.cls, m.name, m.sig)) << m.name;
+    for (const bridge::HostMethod& m : bridge::host::ALL)
+        EXPECT_FALSE(reg.findMethod(m.classPath, m.name, m.signature)) << m.name;
     EXPECT_FALSE(reg.hasClass(SimulatedHost::kBleClass));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for the simulated host: a scratch folder and a scripted
-// peripheral that records what it is sent and answers with queued bytes.
+// Test helpers for the simulated host: reading and writing whole files and a
+// scripted peripheral that records what it is sent and answers with queued bytes.
 
 #include "host/Peripheral.h"
 
@@ -13,28 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace hosttest {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "hosttest-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        path_ = mkdtemp(buf.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string path() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::string readText(const std::string& path)
 {

@@ -15,7 +15,7 @@
 using bridge::Bytes;
 using bridge::Value;
 using hosttest::readText;
-using hosttest::TempDir;
+using testsupport::TempFolder;
 using simhost::HostConfig;
 using simhost::SimulatedHost;
 namespace fs = std::filesystem;
@@ -60,7 +60,7 @@ protected:
         return names;
     }
 
-    TempDir dir;
+    TempFolder dir;
     bridge::Registry reg;
     SimulatedHost host{HostConfig{}, reg};
 };

@@ -11,7 +11,7 @@
 #include "engine/Image.h"
 #include "engine/ui/Widget.h"
 #include "platform/engine/EngineFixture.h"
-#include "platform/engine/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace enginetest {
 
@@ -52,7 +52,7 @@ protected:
         w->addTouchEventListener([&events](engine::Ref*, Type t) { events.push_back(t); });
     }
 
-    TempDir temp;
+    testsupport::TempFolder temp;
 };
 
 } // namespace enginetest
