@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up of the model tests: a simulated host with a known position,
-// a private writable folder and settings store, the built assets (pictures,
-// fonts, localised texts) on the search path, and a fixed clock, so records
-// have a known date-time prefix. Helpers split records, find pictures in a
+// a private writable folder and settings store, the built assets (the scale-1
+// pictures, fonts, localised texts) on the search path, and a fixed clock, so
+// records have a known date-time prefix. Helpers split records, find pictures in a
 // display by name and write screenshots into the build folder.
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ protected:
         engine::Director::getInstance()->reset();
         auto* files = engine::FileUtils::getInstance();
         files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
-        files->setSearchPaths({METER_ASSET_DIR});
+        files->setSearchPaths({"hdpi/"});  // the pictures at scale 1
         files->setWritablePath(tmp + "/");
         engine::SettingsStore::getInstance()->reloadFrom(tmp + "/");
         engine::Clock::setFakeUs(fixedClockUs());

@@ -37,6 +37,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/ScreenInstall.h"
+#include "support/AppSessionState.h"
 #include "support/AutoreleasePoolDrain.h"
 
 namespace screentest {
@@ -70,12 +71,7 @@ protected:
         files->setWritablePath(tmp + "/writable/");
         engine::SettingsStore::getInstance()->reloadFrom(tmp + "/writable/");
         btframework::LocalizedString::reset();
-        btframework::BTContext::destroyInstance();
-        btframework::BTDataManager::destroyInstance();
-        btframework::BTDevice::clearLastConnectedAddress();
-        btframework::PendingScreens::reset();
-        btframework::tag_beep = 0;
-        btframework::blink_ct = 0;
+        testsupport::AppSessionState::forget();
         engine::AudioEngine::getInstance()->end();
         engine::AudioEngine::getInstance()->clearCallLog();
         registerAllModels();
