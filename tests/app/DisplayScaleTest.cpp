@@ -2,23 +2,26 @@
 // The runner starts the app on a screen with the model's simulator in range,
 // a frame hook taps its row in the new-data screen's device list and, once
 // the measuring screen shows the reading, renders the screen and cuts out the
-// display copy. Each screen is compared with the 480 x 800 screen of the same
-// orientation (800 x 480 for the turned ones): the big display averaged down to
+// display copy, then does the same in the full-screen display view. Each screen is compared with the 480 x 800 screen of the same
+// orientation (800 x 480 for the turned ones): the big display scaled down to
 // the small one's size must be structurally similar to it
 // (PictureCompare::similarity), so a picture drawn too small, too large or out
 // of place fails while finer antialiasing does not.
 //
 // The pictures go to ${build}/artifacts/displays/: <model>-<screen>.png is the
-// display as shown, <model>-<screen>-ref.png the 480 x 800 one scaled to its
-// size, <model>-<screen>-screen.png the whole screen.
+// display as shown beside the record list (the one on 480x800 or 800x480 is
+// the reference), <model>-<screen>-screen.png the whole screen; the same with
+// "-full" for the full-screen display.
 #include "app/Runner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "core/BTContext.h"
 #include "engine/Director.h"
@@ -42,8 +45,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Below this the display is not the same picture. Display pictures drawn only
-// at 1x (shrunk by the content scale) scored 0.61 to 0.85; right displays
-// score 0.94 to 1.
+// at 1x (shrunk by the content scale) scored 0.61 to 0.90; right displays
+// score 0.945 to 0.998.
 constexpr double kSameDisplay = 0.92;
 
 // Simulated seconds the app gets to reach the reading.
@@ -95,7 +98,13 @@ T* running() {
                : dynamic_cast<T*>(director()->getRunningScene());
 }
 
-// Drives one run: taps the instrument's row, waits for the reading, takes the picture.
+// The two views of the display on the measuring screen.
+enum View { SPLIT, FULL, VIEWS };
+const char* const kViewNames[VIEWS] = {"", "-full"};
+
+// Drives one run: taps the instrument's row, waits for the reading and takes
+// the picture of the display beside the record list, then taps the display's
+// size button and takes the picture of the full-screen display.
 class DisplayCapture {
 public:
     void operator()(Runner& runner) {
@@ -104,36 +113,43 @@ public:
             return;
         }
         if (!tapped) {
-            if (auto* newData = running<btframework::SceneNewData>()) tapFirstRow(newData);
+            if (auto* newData = running<btframework::SceneNewData>()) {
+                const auto& rows = newData->getDeviceList()->getListView()->getItems();
+                auto row = std::find_if(rows.begin(), rows.end(), [](auto* item) { return item->getTag() >= 0; });
+                if (row != rows.end()) tapped = tap(*row);
+            }
             return;
         }
         auto* screen = running<btframework::SceneMeasuring>();
         auto* context = btframework::BTContext::getInstance();
-        if (!screen || screen->getShownLinkTag() != btframework::SceneMeasuring::TAG_CONNECTED ||
+        if (!screen || screen == left || screen->getShownLinkTag() != btframework::SceneMeasuring::TAG_CONNECTED ||
             !context || context->latest.empty()) {
             return;
         }
         if (!shownAt) shownAt = runner.elapsed();
         if (runner.elapsed() < *shownAt + kSettle) return;
         capture(screen);
-        Runner::requestStop();
+        shownAt.reset();
+        left = screen;
+        if (views.size() == VIEWS ||
+            !tap(screen->getDisplayLayer()->getChildByTag(btframework::SceneMeasuring::TAG_DISPLAY_FULL))) {
+            Runner::requestStop();
+        }
     }
 
-    std::string screenFile;  // where the whole screen goes, if anywhere
-    std::optional<Picture> display;
+    std::string screenFile;  // where the whole screens go ("<name>.png", "<name>-full.png"), if anywhere
+    std::vector<Picture> views;
 
 private:
-    void tapFirstRow(btframework::SceneNewData* screen) {
-        for (engine::ui::Widget* item : screen->getDeviceList()->getListView()->getItems()) {
-            if (item->getTag() < 0) continue;
-            const engine::Size size = item->getContentSize();
-            const engine::Vec2 world = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-            engine::GLView* view = director()->getOpenGLView();
-            const engine::Vec2 at = view->designToScreen(world);
-            view->tap(at.x, at.y);
-            tapped = true;
-            return;
-        }
+    // Touches the node's centre; false without a node.
+    static bool tap(engine::Node* node) {
+        if (!node) return false;
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 world = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        engine::GLView* view = director()->getOpenGLView();
+        const engine::Vec2 at = view->designToScreen(world);
+        view->tap(at.x, at.y);
+        return true;
     }
 
     // The display copy's box on the screen, cut from a rendering of the screen.
@@ -150,13 +166,18 @@ private:
         const int y = static_cast<int>(std::lround(std::min(a.y, b.y)));
         const int w = static_cast<int>(std::lround(std::fabs(b.x - a.x)));
         const int h = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
-        display = PictureCompare::crop(*image, x, y, w, h);
-        if (!screenFile.empty()) image->saveToPNG(screenFile, false);
+        if (!screenFile.empty()) {
+            std::string file = screenFile;
+            file.insert(file.size() - 4, kViewNames[views.size()]);
+            image->saveToPNG(file, false);
+        }
+        views.push_back(PictureCompare::crop(*image, x, y, w, h));
         image->release();
     }
 
     bool tapped = false;
     std::optional<double> shownAt;
+    btframework::SceneMeasuring* left = nullptr;  // the screen already taken (compared, never used)
 };
 
 // What a new process would start without: the picture caches and the app's
@@ -167,8 +188,8 @@ void forgetTheRun() {
     testsupport::AppSessionState::forget();
 }
 
-// The model's display on one screen, or nothing when the run did not reach it.
-std::optional<Picture> displayOn(const Model& model, const Screen& screen, const std::string& screenFile,
+// The model's display in both views on one screen; fewer when the run did not reach them.
+std::vector<Picture> displayOn(const Model& model, const Screen& screen, const std::string& screenFile,
                                  std::string* log) {
     enginetest::TempDir dir;
     RunnerOptions o;
@@ -197,7 +218,7 @@ std::optional<Picture> displayOn(const Model& model, const Screen& screen, const
     }
     forgetTheRun();
     *log = out.str() + err.str();
-    return capture.display;
+    return capture.views;
 }
 
 class DisplayScaleTest : public ::testing::TestWithParam<Model> {
@@ -209,28 +230,30 @@ protected:
     }
     void TearDown() override { engine::Log::setQuiet(wasQuiet); }
 
-    std::string artifact(const Screen& screen, const char* suffix = "") const {
-        return (artifacts / (std::string(GetParam().kind) + "-" + screen.name + suffix + ".png")).string();
+    std::string artifact(const Screen& screen, const char* view, const char* suffix = "") const {
+        return (artifacts / (std::string(GetParam().kind) + "-" + screen.name + view + suffix + ".png")).string();
     }
 
     // Compares the display on each screen with the one on the reference screen.
     void compareWith(const Screen& reference, const std::vector<Screen>& screens) {
         std::string log;
-        const std::optional<Picture> small = displayOn(GetParam(), reference, artifact(reference, "-screen"), &log);
-        ASSERT_TRUE(small.has_value()) << reference.name << ": the reading never reached the display\n" << log;
-        PictureCompare::save(*small, artifact(reference));
+        const std::vector<Picture> small = displayOn(GetParam(), reference, artifact(reference, "", "-screen"), &log);
+        ASSERT_EQ(small.size(), VIEWS) << reference.name << ": the reading never reached both views\n" << log;
+        for (int v = 0; v < VIEWS; ++v) PictureCompare::save(small[v], artifact(reference, kViewNames[v]));
         for (const Screen& screen : screens) {
-            const std::optional<Picture> shown = displayOn(GetParam(), screen, artifact(screen, "-screen"), &log);
-            ASSERT_TRUE(shown.has_value()) << screen.name << ": the reading never reached the display\n" << log;
-            const Picture expected = PictureCompare::resized(*small, shown->width, shown->height);
-            PictureCompare::save(*shown, artifact(screen));
-            PictureCompare::save(expected, artifact(screen, "-ref"));
-            // Compared on the small display's pixel grid, where both are drawn as finely.
-            const double similarity =
-                PictureCompare::similarity(PictureCompare::resized(*shown, small->width, small->height), *small);
-            RecordProperty("similarity-" + screen.name, std::to_string(similarity));
-            std::printf("%s on %s: similarity %.3f\n", GetParam().kind, screen.name.c_str(), similarity);
-            EXPECT_GE(similarity, kSameDisplay) << GetParam().kind << " on " << screen.name << ": see " << artifact(screen);
+            const std::vector<Picture> shown = displayOn(GetParam(), screen, artifact(screen, "", "-screen"), &log);
+            ASSERT_EQ(shown.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
+            for (int v = 0; v < VIEWS; ++v) {
+                const std::string name = screen.name + kViewNames[v];
+                PictureCompare::save(shown[v], artifact(screen, kViewNames[v]));
+                // Compared on the small display's pixel grid, where both are drawn as finely.
+                const double similarity = PictureCompare::similarity(
+                    PictureCompare::resized(shown[v], small[v].width, small[v].height), small[v]);
+                RecordProperty("similarity-" + name, std::to_string(similarity));
+                std::printf("%s on %s: similarity %.3f\n", GetParam().kind, name.c_str(), similarity);
+                EXPECT_GE(similarity, kSameDisplay) << GetParam().kind << " on " << name << ": see "
+                                                    << artifact(screen, kViewNames[v]);
+            }
         }
     }
 
