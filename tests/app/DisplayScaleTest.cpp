@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct Model {
     const char* kind;
     const char* reading;
 };
+
+void PrintTo(const Model& model, std::ostream* out) { *out << model.kind; }
 
 const Model kModels[] = {
     {"RIRO103VU", "RIRO103VU,500V,48.7,MOhm"},
