@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up of the model tests: a simulated host with a known position,
-// a private writable folder and settings store, the built assets (pictures,
-// fonts, localised texts) on the search path, and a fixed clock, so records
-// have a known date-time prefix. Helpers split records, find pictures in a
+// a private writable folder and settings store, the built assets (the scale-1
+// pictures, fonts, localised texts) on the search path, and a fixed clock, so
+// records have a known date-time prefix. Helpers split records, find pictures in a
 // display by name and write screenshots into the build folder.
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ protected:
         phone = std::make_unique<testsupport::SimulatedPhone>(config, "models");
         tmp = phone->root();
         host = phone->host.get();
-        engine::FileUtils::getInstance()->setSearchPaths({METER_ASSET_DIR});
+        engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});  // the pictures at scale 1
         engine::Clock::setFakeUs(fixedClockUs());
     }
 

@@ -11,10 +11,21 @@
 
 namespace testsupport {
 
-inline void resetAppState() {
+// What the app keeps from one start to the next inside one process: the data
+// catalogue and measurement context, the last instrument, the screens waiting
+// to be built and the blink and beep state. A phone starts every run without
+// them; a test that starts the app more than once forgets them in between.
+inline void forgetAppSession() {
+    btframework::BTContext::destroyInstance();
+    btframework::BTDataManager::destroyInstance();
+    btframework::BTDevice::clearLastConnectedAddress();
     btframework::PendingScreens::reset();
     btframework::tag_beep = btframework::BEEP_STOPPED;
     btframework::blink_ct = 0;
+}
+
+inline void resetAppState() {
+    forgetAppSession();
     resetCoreState();
 }
 

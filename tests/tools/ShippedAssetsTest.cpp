@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 #include "AssetgenTestSupport.h"
 #include "tools/assetgen/ResourceSets.h"
@@ -57,6 +59,55 @@ TEST(ShippedAssetsTest, EveryNamedPictureIsInEveryResourceSetAtItsScale) {
             EXPECT_NEAR(png.height, base.height * set.scale, 1.0) << file;
         }
     }
+}
+
+// Width and height from a PNG's header; (0, 0) when it is not a PNG.
+std::pair<long, long> pngSize(const fs::path& file) {
+    unsigned char h[24] = {};
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(h), sizeof h);
+    if (h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto big = [&h](int at) { return (long{h[at]} << 24) | (long{h[at + 1]} << 16) | (long{h[at + 2]} << 8) | h[at + 3]; };
+    return {big(16), big(20)};
+}
+
+// The engine shows a picture at its pixel size divided by the content scale,
+// so one drawn only at 1x shrinks on every screen above 480 pixels across:
+// every picture is in every set at the set's scale, and only the showcase of
+// the display recipes ("sample/") lives at the root.
+TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
+    auto isSet = [](const std::string& folder) {
+        for (const auto& set : assetgen::ResourceSets::all())
+            if (folder == set.folder) return true;
+        return false;
+    };
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
+        if (entry.path().extension() != ".png") continue;
+        const fs::path relative = entry.path().lexically_relative(kAssets);
+        const std::string top = relative.begin()->string();
+        if (top == "sample") continue;
+        if (!isSet(top)) {
+            ADD_FAILURE() << relative << " is drawn at 1x only, outside the resource sets";
+            continue;
+        }
+        if (top != "hdpi") continue;
+        const fs::path name = relative.lexically_relative("hdpi");
+        const auto [w, h] = pngSize(entry.path());
+        ASSERT_GT(w, 0) << relative;
+        for (const auto& set : assetgen::ResourceSets::all()) {
+            const auto [sw, sh] = pngSize(kAssets / set.folder / name);
+            EXPECT_NEAR(sw, w * set.scale, 1.0) << set.folder << "/" << name.string();
+            EXPECT_NEAR(sh, h * set.scale, 1.0) << set.folder << "/" << name.string();
+        }
+        ++checked;
+    }
+    // The displays' own pictures are among them.
+    for (const char* name : {"standard/seg_8.png", "Q103/scale_low.png", "Q110/lcd/lcd_default.png",
+                             "Q101R/header_auto.png", "Q102/unit_AC.png", "Q104/energization.png",
+                             "Q105DL/led_red.png", "plate_sel_0.png", "label_max.png"}) {
+        EXPECT_TRUE(fs::exists(kAssets / "hdpi" / name)) << name;
+    }
+    EXPECT_GT(checked, 300);
 }
 
 TEST(ShippedAssetsTest, AnimationStripsHoldTwelveSquareCells) {

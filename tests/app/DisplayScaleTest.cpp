@@ -1,0 +1,280 @@
+// Every model's instrument display is the same picture at every screen size.
+// The runner starts the app on a screen with the model's simulator in range,
+// a frame hook taps its row in the new-data screen's device list and, once
+// the measuring screen shows the reading, renders the screen and cuts out the
+// display copy, then does the same in the full-screen display view. Each screen is compared with the 480 x 800 screen of the same
+// orientation (800 x 480 for the turned ones): the big display scaled down to
+// the small one's size must be structurally similar to it
+// (PictureCompare::similarity), so a picture drawn too small, too large or out
+// of place fails while finer antialiasing does not.
+//
+// The pictures go to ${build}/artifacts/displays/: <model>-<screen>.png is the
+// display as shown beside the record list (the one on 480x800 or 800x480 is
+// the reference), <model>-<screen>-screen.png the whole screen; the same with
+// "-full" for the full-screen display.
+#include "app/Runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "core/BTContext.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+#include "support/TempFolder.h"
+#include "screens/DeviceListView.h"
+#include "screens/SceneMeasuring.h"
+#include "screens/SceneNewData.h"
+#include "support/AppReset.h"
+#include "support/PictureCompare.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Below this the display is not the same picture. Display pictures drawn only
+// at 1x (shrunk by the content scale) scored 0.61 to 0.90; right displays
+// score 0.945 to 0.998.
+constexpr double kSameDisplay = 0.92;
+
+// Simulated seconds the app gets to reach the reading.
+constexpr double kGiveUpAfter = 30;
+// Time the reading stays on the display before the picture is taken.
+constexpr double kSettle = 0.5;
+
+struct Screen {
+    std::string name;
+    int width;
+    int height;
+    int dpi;
+};
+
+// Portrait phones and the tablet; each is also turned.
+const Screen kReference = {"480x800", 480, 800, 240};
+const Screen kScreens[] = {
+    {"1080x1920", 1080, 1920, 420},
+    {"1440x2560", 1440, 2560, 560},
+    {"1536x2048", 1536, 2048, 320},
+};
+
+Screen turned(const Screen& s) {
+    return {std::to_string(s.height) + "x" + std::to_string(s.width), s.height, s.width, s.dpi};
+}
+
+// One reading per model that lights much of its display.
+struct Model {
+    const char* kind;
+    const char* reading;
+};
+
+void PrintTo(const Model& model, std::ostream* out) { *out << model.kind; }
+
+const Model kModels[] = {
+    {"RIRO103VU", "RIRO103VU,500V,48.7,MOhm"},
+    {"OVKQ101RBT", "OVKQ101RBT,DCV,,AUTO,-, 12.47,V"},
+    {"OVKQ102RBT", "OVKQ102RBT,40mA, 1.27,mA,50/60,PEAK"},
+    {"OVKQ104BT", "OVKQ104BT,1000V,02,01,  3.02,GΩ,1:00,  3.02,GΩ,1.31,,PASS"},
+    {"OVKQ105DLBT", "OVKQ105DLBT,200Ohm,123.4,Ohm,OFF"},
+    {"OVKQ106BT", "OVKQ106BT,25.3,Ohm"},
+    {"OVKQ110BT", "OVKQ110BT,200000,11250,lx,AUTO-RANGE"},
+};
+
+engine::Director* director() { return engine::Director::getInstance(); }
+
+template <typename T>
+T* running() {
+    return director()->isInTransition() || director()->isSceneChangePending()
+               ? nullptr
+               : dynamic_cast<T*>(director()->getRunningScene());
+}
+
+// The two views of the display on the measuring screen.
+enum View { SPLIT, FULL, VIEWS };
+const char* const kViewNames[VIEWS] = {"", "-full"};
+
+// Drives one run: taps the instrument's row, waits for the reading and takes
+// the picture of the display beside the record list, then taps the display's
+// size button and takes the picture of the full-screen display.
+class DisplayCapture {
+public:
+    void operator()(Runner& runner) {
+        if (runner.elapsed() > kGiveUpAfter) {
+            Runner::requestStop();
+            return;
+        }
+        if (!tapped) {
+            if (auto* newData = running<btframework::SceneNewData>()) {
+                const auto& rows = newData->getDeviceList()->getListView()->getItems();
+                auto row = std::find_if(rows.begin(), rows.end(), [](auto* item) { return item->getTag() >= 0; });
+                if (row != rows.end()) tapped = tap(*row);
+            }
+            return;
+        }
+        auto* screen = running<btframework::SceneMeasuring>();
+        auto* context = btframework::BTContext::getInstance();
+        if (!screen || screen == left || screen->getShownLinkTag() != btframework::SceneMeasuring::TAG_CONNECTED ||
+            !context || context->latest.empty()) {
+            return;
+        }
+        if (!shownAt) shownAt = runner.elapsed();
+        if (runner.elapsed() < *shownAt + kSettle) return;
+        capture(screen);
+        shownAt.reset();
+        left = screen;
+        if (views.size() == VIEWS ||
+            !tap(screen->getDisplayLayer()->getChildByTag(btframework::SceneMeasuring::TAG_DISPLAY_FULL))) {
+            Runner::requestStop();
+        }
+    }
+
+    std::string screenFile;  // where the whole screens go ("<name>.png", "<name>-full.png"), if anywhere
+    std::vector<Picture> views;
+
+private:
+    // Touches the node's centre; false without a node.
+    static bool tap(engine::Node* node) {
+        if (!node) return false;
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 world = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        engine::GLView* view = director()->getOpenGLView();
+        const engine::Vec2 at = view->designToScreen(world);
+        view->tap(at.x, at.y);
+        return true;
+    }
+
+    // The display copy's box on the screen, cut from a rendering of the screen.
+    void capture(btframework::SceneMeasuring* screen) {
+        engine::Node* copy = screen->getDisplayLayer() ? screen->getDisplayLayer()->getChildByName("display") : nullptr;
+        if (!copy) return;
+        engine::GLView* view = director()->getOpenGLView();
+        const engine::Size size = copy->getContentSize();
+        const engine::Vec2 a = view->designToScreen(copy->convertToWorldSpace(engine::Vec2(0, 0)));
+        const engine::Vec2 b = view->designToScreen(copy->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+        engine::Image* image = engine::Renderer::renderRunningScene();
+        if (!image) return;
+        const int x = static_cast<int>(std::lround(std::min(a.x, b.x)));
+        const int y = static_cast<int>(std::lround(std::min(a.y, b.y)));
+        const int w = static_cast<int>(std::lround(std::fabs(b.x - a.x)));
+        const int h = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
+        if (!screenFile.empty()) {
+            std::string file = screenFile;
+            file.insert(file.size() - 4, kViewNames[views.size()]);
+            image->saveToPNG(file, false);
+        }
+        views.push_back(PictureCompare::crop(*image, x, y, w, h));
+        image->release();
+    }
+
+    bool tapped = false;
+    std::optional<double> shownAt;
+    btframework::SceneMeasuring* left = nullptr;  // the screen already taken (compared, never used)
+};
+
+// What a new process would start without: the picture caches and the app's
+// state from the run before.
+void forgetTheRun() {
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
+    testsupport::forgetAppSession();
+}
+
+// The model's display in both views on one screen; fewer when the run did not reach them.
+std::vector<Picture> displayOn(const Model& model, const Screen& screen, const std::string& screenFile,
+                                 std::string* log) {
+    testsupport::TempFolder dir;
+    RunnerOptions o;
+    o.assetsDir = METER_ASSET_DIR;
+    o.documentsDir = dir.path() + "docs";
+    o.writableDir = dir.path() + "writable/";
+    o.frameWidth = screen.width;
+    o.frameHeight = screen.height;
+    o.dpi = screen.dpi;
+    o.language = "en";
+    o.fast = true;
+    const std::string lines = dir.path() + "lines.txt";
+    // The reading twice: the multimeter shows a value once two lines agree.
+    std::ofstream(lines) << "wait 1\nline " << model.kind << ",START\nline " << model.reading << "\nwait 0.2\nline "
+                         << model.reading << "\nwait 600\n";
+    o.instruments = {{model.kind, model.kind, "0012345", lines}};
+
+    forgetTheRun();
+    DisplayCapture capture;
+    capture.screenFile = screenFile;
+    std::ostringstream out, err;
+    {
+        Runner runner(o, out, err);
+        runner.setFrameHook([&capture](Runner& r) { capture(r); });
+        runner.run();
+    }
+    forgetTheRun();
+    *log = out.str() + err.str();
+    return capture.views;
+}
+
+class DisplayScaleTest : public ::testing::TestWithParam<Model> {
+protected:
+    void SetUp() override {
+        wasQuiet = engine::Log::isQuiet();
+        engine::Log::setQuiet(true);
+        fs::create_directories(artifacts);
+    }
+    void TearDown() override { engine::Log::setQuiet(wasQuiet); }
+
+    std::string artifact(const Screen& screen, const char* view, const char* suffix = "") const {
+        return (artifacts / (std::string(GetParam().kind) + "-" + screen.name + view + suffix + ".png")).string();
+    }
+
+    // Compares the display on each screen with the one on the reference screen.
+    void compareWith(const Screen& reference, const std::vector<Screen>& screens) {
+        std::string log;
+        const std::vector<Picture> small = displayOn(GetParam(), reference, artifact(reference, "", "-screen"), &log);
+        ASSERT_EQ(small.size(), VIEWS) << reference.name << ": the reading never reached both views\n" << log;
+        for (int v = 0; v < VIEWS; ++v) PictureCompare::save(small[v], artifact(reference, kViewNames[v]));
+        for (const Screen& screen : screens) {
+            const std::vector<Picture> shown = displayOn(GetParam(), screen, artifact(screen, "", "-screen"), &log);
+            ASSERT_EQ(shown.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
+            for (int v = 0; v < VIEWS; ++v) {
+                const std::string name = screen.name + kViewNames[v];
+                PictureCompare::save(shown[v], artifact(screen, kViewNames[v]));
+                // Compared on the small display's pixel grid, where both are drawn as finely.
+                const double similarity = PictureCompare::similarity(
+                    PictureCompare::resized(shown[v], small[v].width, small[v].height), small[v]);
+                RecordProperty("similarity-" + name, std::to_string(similarity));
+                std::printf("%s on %s: similarity %.3f\n", GetParam().kind, name.c_str(), similarity);
+                EXPECT_GE(similarity, kSameDisplay) << GetParam().kind << " on " << name << ": see "
+                                                    << artifact(screen, kViewNames[v]);
+            }
+        }
+    }
+
+    const fs::path artifacts = fs::path(METER_ASSET_DIR).parent_path() / "artifacts" / "displays";
+    bool wasQuiet = false;
+};
+
+TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnPortraitPhonesAndTablet) {
+    compareWith(kReference, std::vector<Screen>(std::begin(kScreens), std::end(kScreens)));
+}
+
+TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnTurnedPhonesAndTablet) {
+    std::vector<Screen> screens;
+    for (const Screen& s : kScreens) screens.push_back(turned(s));
+    compareWith(turned(kReference), screens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DisplayScaleTest, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.kind); });
+
+} // namespace
