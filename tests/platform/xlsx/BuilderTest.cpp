@@ -59,10 +59,7 @@ TEST(Builder, OpenpyxlReadsSheetsValuesFormatsAndSizes)
     for (const char* name : {"form.xlsx", "form.xlsm"}) {
         SCOPED_TRACE(name);
         std::string path = buildForm(dir, name, std::string(name) == "form.xlsm" ? "vba-bytes" : "");
-        Outcome read = python(R"(
-import sys
-from openpyxl import load_workbook
-wb = load_workbook(sys.argv[1], keep_vba=True)
+        Outcome read = openpyxlRead(path, R"(
 print("|".join("%s:%s" % (ws.title, ws.sheet_state) for ws in wb.worksheets))
 ws = wb.worksheets[0]
 a1 = ws["A1"]
@@ -74,7 +71,7 @@ print(repr(a2.value), a2.alignment.text_rotation, a2.alignment.shrink_to_fit, a2
 print(ws["B2"].value, ws["B3"].value, ws.column_dimensions["A"].width, ws.column_dimensions["D"].hidden,
       ws.row_dimensions[1].height, ws.row_dimensions[5].hidden, [str(m) for m in ws.merged_cells.ranges])
 print("xl/vbaProject.bin" in (wb.vba_archive.namelist() if wb.vba_archive else []))
-)", {path});
+)");
         ASSERT_EQ(read.status, 0) << read.output;
         EXPECT_EQ(read.output, std::string("記録:visible|Spare:hidden\n"
                                            "Insulation record 14.0 True center center True medium FF112233 double FFDDEEFF\n"
