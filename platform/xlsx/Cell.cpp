@@ -75,9 +75,12 @@ void Cell::clearValue()
         if (std::strcmp(f.attribute("t").as_string(), "shared") == 0 && f.attribute("si") && f.text().get()[0] != '\0')
             sheet_->dropSharedFormula(f.attribute("si").as_string());
     }
-    for (const char* name : {"f", "v", "is"})
-        while (pugi::xml_node n = Package::child(node_, name))
+    for (pugi::xml_node n = node_.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (Package::is(n, "f") || Package::is(n, "v") || Package::is(n, "is"))
             node_.remove_child(n);
+        n = next;
+    }
     // Type, and the metadata that only belongs to the old value.
     for (const char* name : {"t", "cm", "vm"})
         node_.remove_attribute(name);

@@ -393,7 +393,9 @@ bool Package::Output::add(const std::string& part, std::string data)
     zip_int64_t added = addSource(part, zip_source_buffer(impl_->zip, kept.data(), kept.size(), 0));
     if (added < 0)
         return false;
-    zip_set_file_compression(impl_->zip, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0);
+    // zlib's usual level: libzip's own default (9) costs several times the time
+    // for a few per cent.
+    zip_set_file_compression(impl_->zip, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 6);
     return true;
 }
 

@@ -149,27 +149,29 @@ void Worksheet::dropSharedFormula(const std::string& sharedIndex)
 
 pugi::xml_node Worksheet::findOrCreateRow(int row)
 {
-    pugi::xml_node before;
-    for (pugi::xml_node r = sheetData_.last_child(); r; r = r.previous_sibling()) {
+    pugi::xml_node r = rowHint_ && rowNumber(rowHint_) <= row ? rowHint_ : sheetData_.first_child();
+    for (; r; r = r.next_sibling()) {
         if (!Package::is(r, "row"))
             continue;
         int n = rowNumber(r);
         if (n == row)
-            return r;
-        if (n < row)
+            return rowHint_ = r;
+        if (n > row)
             break;
-        before = r;
     }
-    pugi::xml_node created = before ? sheetData_.insert_child_before(qualified("row").c_str(), before)
-                                    : sheetData_.append_child(qualified("row").c_str());
+    pugi::xml_node created = r ? sheetData_.insert_child_before(qualified("row").c_str(), r)
+                               : sheetData_.append_child(qualified("row").c_str());
     created.append_attribute("r") = row;
-    return created;
+    return rowHint_ = created;
 }
 
 pugi::xml_node Worksheet::findOrCreateCell(pugi::xml_node row, int rowNumber, int column)
 {
     pugi::xml_node before; // the first cell after column, or what follows the cells
-    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+    pugi::xml_node start = cellHint_ && cellHint_.parent() == row && columnOf(cellHint_) <= column
+                               ? cellHint_
+                               : row.first_child();
+    for (pugi::xml_node c = start; c; c = c.next_sibling()) {
         if (!Package::is(c, "c")) {
             if (!before && c.type() == pugi::node_element)
                 before = c;
@@ -177,7 +179,7 @@ pugi::xml_node Worksheet::findOrCreateCell(pugi::xml_node row, int rowNumber, in
         }
         int n = columnOf(c);
         if (n == column)
-            return c;
+            return cellHint_ = c;
         if (n > column) {
             before = c;
             break;
@@ -202,7 +204,7 @@ pugi::xml_node Worksheet::findOrCreateCell(pugi::xml_node row, int rowNumber, in
         cell.append_attribute("s") = style.c_str();
     widenSpans(row, column);
     widenDimension(rowNumber, column);
-    return cell;
+    return cellHint_ = cell;
 }
 
 void Worksheet::widenDimension(int row, int column)
