@@ -171,7 +171,8 @@ std::optional<std::string> Package::read(const std::string& part) const
     if (i < 0)
         return std::nullopt;
     zip_stat_t st;
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > MAX_PART_SIZE)
         return std::nullopt;
     zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(i), 0);
     if (!file)
@@ -189,7 +190,7 @@ bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::str
 {
     std::optional<std::string> data = read(part);
     if (!data) {
-        error = "missing part " + part;
+        error = (has(part) ? "cannot read part " : "missing part ") + part;
         return false;
     }
     pugi::xml_parse_result result = doc.load_buffer(data->data(), data->size(), XML_PARSE);

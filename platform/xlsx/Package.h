@@ -10,6 +10,7 @@
 // it starts with "/"; external targets (TargetMode="External") stay as given.
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,10 +52,17 @@ public:
     // Entry names in archive order.
     const std::vector<std::string>& entries() const { return entries_; }
     bool has(const std::string& part) const;
-    // Uncompressed bytes of a part; nothing when missing or unreadable.
+    // A part's uncompressed size beyond which it is not read: the size an
+    // archive states is the writer's word, and a hostile one could ask for
+    // any amount of memory.
+    static constexpr std::uint64_t MAX_PART_SIZE = 256u << 20;
+
+    // Uncompressed bytes of a part; nothing when missing, unreadable
+    // (damaged, encrypted) or larger than MAX_PART_SIZE.
     std::optional<std::string> read(const std::string& part) const;
     // Parses a part as XML (whitespace-only text kept, declaration kept);
-    // false with error "missing part X" or "broken XML in X".
+    // false with error "missing part X", "cannot read part X" or "broken XML
+    // in X".
     bool readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const;
 
     // Content type from [Content_Types].xml: the Override for the part, else
@@ -108,6 +116,19 @@ public:
         struct Impl;
         std::unique_ptr<Impl> impl_;
     };
+
+    // Runs f, turning an exception (memory running out on a huge or hostile
+    // file) into false with error set, so that none leaves this layer.
+    template <typename F>
+    static bool guarded(std::string& error, F&& f)
+    {
+        try {
+            return f();
+        } catch (const std::exception& e) {
+            error = std::string("cannot process the workbook: ") + e.what();
+            return false;
+        }
+    }
 
     // Writes data to a unique temp file in path's folder, syncs it and renames
     // it over path; on failure removes the temp file and leaves path alone.

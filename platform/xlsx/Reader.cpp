@@ -387,7 +387,7 @@ Reader::~Reader() = default;
 
 bool Reader::open(const std::string& path)
 {
-    if (impl_->open(path))
+    if (Package::guarded(impl_->error, [&] { return impl_->open(path); }))
         return true;
     std::string error = impl_->error;
     impl_ = std::make_unique<Impl>();
@@ -427,7 +427,8 @@ bool Reader::readSheet(int index, SheetContents& out)
         impl_->error = "no sheet " + std::to_string(index);
         return false;
     }
-    return impl_->readSheet(impl_->sheets[static_cast<std::size_t>(index)], out);
+    return Package::guarded(impl_->error,
+                            [&] { return impl_->readSheet(impl_->sheets[static_cast<std::size_t>(index)], out); });
 }
 
 const CellFormat* Reader::format(int index) const

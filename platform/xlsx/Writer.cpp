@@ -121,7 +121,7 @@ Writer::~Writer() = default;
 bool Writer::open(const std::string& path)
 {
     impl_ = std::make_unique<Impl>();
-    if (impl_->openPath(path))
+    if (Package::guarded(impl_->error, [&] { return impl_->openPath(path); }))
         return true;
     std::string error = impl_->error;
     impl_ = std::make_unique<Impl>();
@@ -164,6 +164,13 @@ std::string Writer::sheetName(int position) const
 
 Worksheet* Writer::worksheet(const std::string& name)
 {
+    Worksheet* found = nullptr;
+    Package::guarded(impl_->error, [&] { return (found = findWorksheet(name)) != nullptr; });
+    return found;
+}
+
+Worksheet* Writer::findWorksheet(const std::string& name)
+{
     for (const Impl::Sheet& s : impl_->sheets) {
         if (s.name != name)
             continue;
@@ -186,6 +193,11 @@ Worksheet* Writer::worksheet(const std::string& name)
 }
 
 bool Writer::save(const std::string& path)
+{
+    return Package::guarded(impl_->error, [&] { return saveTo(path); });
+}
+
+bool Writer::saveTo(const std::string& path)
 {
     if (!impl_->open) {
         impl_->error = "no workbook open";

@@ -55,6 +55,8 @@ public:
     bool save(const std::string& path);
 
 private:
+    Worksheet* findWorksheet(const std::string& name);
+    bool saveTo(const std::string& path);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -519,6 +519,18 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError)
     EXPECT_NE(reader.error().find("cannot open"), std::string::npos);
 }
 
+// A package whose directory states a size of 4 GB for a part.
+std::string withHugeStatedSize(std::string zip, const std::string& part)
+{
+    for (std::size_t at = zip.find(part); at != std::string::npos; at = zip.find(part, at + 1)) {
+        if (at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04") == 0)
+            zip.replace(at - 30 + 22, 4, "\xF0\xFF\xFF\xFF");
+        if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0)
+            zip.replace(at - 46 + 24, 4, "\xF0\xFF\xFF\xFF");
+    }
+    return zip;
+}
+
 TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly)
 {
     auto parts = workbookParts({"<sheetData/>", "<sheetData><row>"});
@@ -526,17 +538,20 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly)
     missing.pop_back();
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::string>> parts;
+        std::string bytes;
         const char* error;
     } cases[] = {
-        {"broken sheet XML", parts, "broken XML in xl/worksheets/sheet2.xml"},
-        {"missing sheet part", missing, "missing part xl/worksheets/sheet2.xml"},
+        {"broken sheet XML", packageOf(parts), "broken XML in xl/worksheets/sheet2.xml"},
+        {"missing sheet part", packageOf(missing), "missing part xl/worksheets/sheet2.xml"},
+        {"part stating 4 GB", withHugeStatedSize(packageOf(workbookParts({"<sheetData/>", "<sheetData/>"})),
+                                                 "xl/worksheets/sheet2.xml"),
+         "cannot read part xl/worksheets/sheet2.xml"},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "sheet.xlsx";
-        writeFile(path, packageOf(c.parts));
+        writeFile(path, c.bytes);
         Reader reader;
         ASSERT_TRUE(reader.open(path)) << reader.error();
         SheetContents sheet;
