@@ -21,6 +21,9 @@
 // sheet kinds are listed with their kind and read as sheets without cells.
 // Errors name what failed: "not a ZIP archive", "broken XML in
 // xl/worksheets/sheet1.xml", "missing part xl/worksheets/sheet2.xml" ...
+//
+// A Reader holds no shared state: separate objects may be used on separate
+// threads; one object by one thread at a time.
 
 #include <memory>
 #include <string>

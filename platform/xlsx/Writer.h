@@ -16,6 +16,10 @@
 //
 // Sheets: positions are 1-based in workbook order, every sheet counting
 // (hidden ones and chartsheets too); worksheet(name) gives only worksheets.
+//
+// Texts never become formulas: "=SUM(A1)" is stored as that text. A Writer
+// holds no shared state: one object (with its Worksheets and Cells) is used
+// by one thread at a time; separate objects are independent.
 
 #include <memory>
 #include <string>

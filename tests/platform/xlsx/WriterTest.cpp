@@ -494,6 +494,7 @@ std::string exportedWorkbook(const TempDir& dir, const std::string& name, const 
     front->cell(4, 1).setInteger(-3);
     front->cell(4, 2).setDouble(0.0000004);
     front->cell(4, 3).setDouble(1.25);
+    front->cell(6, 1).setText("=1+1");
     w.worksheet("Hidden")->cell(1, 1).setText("in hidden");
     w.worksheet("Back")->cell(2, 3).setInteger(42);
     EXPECT_TRUE(w.save(path)) << w.error();
@@ -509,7 +510,7 @@ TEST(WriterReaders, OpenpyxlReadsValuesTypesAndSheetOrder)
         std::string path = exportedWorkbook(dir, name, std::string(name) == "e.xlsm" ? "vba" : "");
         Outcome read = openpyxlRead(path, R"(
 print("|".join("%s:%s" % (ws.title, ws.sheet_state) for ws in wb.worksheets))
-for ref in ["D3", "B3", "A4", "B4", "C4", "A1", "A5"]:
+for ref in ["D3", "B3", "A4", "B4", "C4", "A1", "A5", "A6"]:
     v = wb["Front"][ref].value
     print("%s=%s:%r" % (ref, type(v).__name__, v))
 print("H=%r" % wb["Hidden"]["A1"].value)
@@ -525,6 +526,7 @@ print("border=%s" % wb["Front"]["D3"].border.left.style)
                                "C4=float:1.25\n"
                                "A1=str:'Title'\n"
                                "A5=int:99\n"
+                               "A6=str:'=1+1'\n"
                                "H='in hidden'\n"
                                "B='back' 42\n"
                                "border=thin\n");
@@ -534,18 +536,22 @@ print("border=%s" % wb["Front"]["D3"].border.left.style)
 TEST(WriterReaders, LibreOfficeReadsEverySheet)
 {
     XLSX_REQUIRE_LIBREOFFICE();
-    TempDir dir;
-    std::string path = exportedWorkbook(dir, "lo.xlsx");
-    std::map<std::string, std::string> csv = libreOfficeCsv(path, dir);
-    ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert " << path;
-    ASSERT_EQ(csv.count("Front"), 1u);
-    EXPECT_EQ(csv["Front"], "Title,,,\n"
-                            ",,,\n"
-                            ",007,,  two  spaces \n"
-                            "-3,0.0000004,1.25,\n"
-                            "99,,,\n");
-    EXPECT_EQ(csv["Hidden"], "in hidden\n");
-    EXPECT_EQ(csv["Back"], ",,\n,back,42\n");
+    for (const char* name : {"lo.xlsx", "lo.xlsm"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::string path = exportedWorkbook(dir, name, std::string(name) == "lo.xlsm" ? "vba" : "");
+        std::map<std::string, std::string> csv = libreOfficeCsv(path, dir);
+        ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert " << path;
+        ASSERT_EQ(csv.count("Front"), 1u);
+        EXPECT_EQ(csv["Front"], "Title,,,\n"
+                                ",,,\n"
+                                ",007,,  two  spaces \n"
+                                "-3,0.0000004,1.25,\n"
+                                "99,,,\n"
+                                "=1+1,,,\n");
+        EXPECT_EQ(csv["Hidden"], "in hidden\n");
+        EXPECT_EQ(csv["Back"], ",,\n,back,42\n");
+    }
 }
 
 } // namespace
