@@ -13,7 +13,7 @@ using namespace xlsxtest;
 
 namespace {
 
-std::string buildForm(const TempDir& dir, const std::string& name, const std::string& vba = "")
+std::string buildForm(const TempFolder& dir, const std::string& name, const std::string& vba = "")
 {
     Builder b;
     CellFormat head;
@@ -55,7 +55,7 @@ std::string buildForm(const TempDir& dir, const std::string& name, const std::st
 TEST(Builder, OpenpyxlReadsSheetsValuesFormatsAndSizes)
 {
     XLSX_REQUIRE_OPENPYXL();
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : {"form.xlsx", "form.xlsm"}) {
         SCOPED_TRACE(name);
         std::string path = buildForm(dir, name, std::string(name) == "form.xlsm" ? "vba-bytes" : "");
@@ -84,7 +84,7 @@ print("xl/vbaProject.bin" in (wb.vba_archive.namelist() if wb.vba_archive else [
 TEST(Builder, LibreOfficeOpensTheWorkbook)
 {
     XLSX_REQUIRE_LIBREOFFICE();
-    TempDir dir;
+    TempFolder dir;
     std::string path = buildForm(dir, "form.xlsx");
     std::map<std::string, std::string> csv = libreOfficeCsv(path, dir);
     ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert " << path;
@@ -121,7 +121,7 @@ TEST(Builder, RefusesInvalidSheetsAndPositions)
     }
     Builder none;
     std::string error;
-    EXPECT_FALSE(none.save(TempDir().path() + "x.xlsx", &error));
+    EXPECT_FALSE(none.save(TempFolder().path() + "x.xlsx", &error));
     EXPECT_EQ(error, "a workbook needs a sheet");
     Builder names;
     EXPECT_EQ(names.addSheet("測定記録一覧表測定記録一覧表測定記録一覧表測定記録一覧表測定記"), 0); // 31 characters

@@ -22,7 +22,7 @@ struct Opened {
     bool ok = false;
 };
 
-void openParts(Opened& o, const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& parts)
+void openParts(Opened& o, const TempFolder& dir, const std::vector<std::pair<std::string, std::string>>& parts)
 {
     std::string path = dir.path() + "parts.xlsx";
     writeFile(path, packageOf(parts));
@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(builder.save(path, &error)) << error;
     }
 
-    TempDir dir;
+    TempFolder dir;
     Builder builder;
     std::string path;
     int titleFormat = 0, boxedFormat = 0, dateFormat = 0;
@@ -194,7 +194,7 @@ TEST_F(BuilderFixture, ReaderGivesSizesHiddenRowsColumnsAndMerges)
 TEST(ReaderOpenpyxl, ReadsWhatOpenpyxlWrites)
 {
     XLSX_REQUIRE_OPENPYXL();
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.path() + "py.xlsx";
     Outcome made = python(R"(
 import sys, datetime
@@ -284,7 +284,7 @@ wb.save(sys.argv[1])
 
 TEST(ReaderParts, CellValuesOfEveryKind)
 {
-    TempDir dir;
+    TempFolder dir;
     Opened o;
     openParts(o, dir,
               workbookParts({"<sheetData>"
@@ -334,7 +334,7 @@ TEST(ReaderParts, CellValuesOfEveryKind)
 
 TEST(ReaderParts, UsedRangeNotAtA1AndCellsWithoutReferences)
 {
-    TempDir dir;
+    TempFolder dir;
     Opened o;
     // Rows and cells without r follow their predecessors; a prefixed
     // document reads the same.
@@ -384,7 +384,7 @@ TEST(ReaderParts, DefaultSizesWhereTheXmlIsSilent)
          "<sheetFormatPr defaultColWidth=\"11\" defaultRowHeight=\"16\"/><cols><col min=\"1\" max=\"3\" hidden=\"1\"/></cols>"
          "<sheetData><row r=\"1\" hidden=\"true\"><c r=\"A1\"/></row></sheetData>", 11.0, 16.0},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Opened o;
@@ -407,7 +407,7 @@ TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence)
         "<xf fontId=\"0\" borderId=\"1\" applyBorder=\"0\" applyAlignment=\"0\"><alignment horizontal=\"center\"/></xf>"
         "<xf fontId=\"7\" borderId=\"0\" applyAlignment=\"1\"/>"
         "</cellXfs>";
-    TempDir dir;
+    TempFolder dir;
     Opened o;
     openParts(o, dir, workbookParts({"<sheetData/>"}, "", styles));
     ASSERT_TRUE(o.ok) << o.reader.error();
@@ -447,7 +447,7 @@ TEST(ReaderParts, ChartsheetsCountAsSheetsWithoutCells)
                          "relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>");
     }
     parts.emplace_back("xl/chartsheets/sheet1.xml", "<chartsheet/>");
-    TempDir dir;
+    TempFolder dir;
     Opened o;
     openParts(o, dir, parts);
     ASSERT_TRUE(o.ok) << o.reader.error();
@@ -504,7 +504,7 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError)
              return packageOf(parts);
          }(), "broken XML in xl/styles.xml"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "bad.xlsx";
@@ -547,7 +547,7 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly)
                                                  "xl/worksheets/sheet2.xml"),
          "cannot read part xl/worksheets/sheet2.xml"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "sheet.xlsx";

@@ -75,7 +75,7 @@ std::string partText(const std::string& path, const std::string& part)
 
 // A template as a report form might be: a styled front sheet, a hidden sheet
 // between, a back sheet.
-std::string makeTemplate(const TempDir& dir, const std::string& name, const std::string& vba = "")
+std::string makeTemplate(const TempFolder& dir, const std::string& name, const std::string& vba = "")
 {
     Builder b;
     CellFormat boxed;
@@ -100,7 +100,7 @@ std::string makeTemplate(const TempDir& dir, const std::string& name, const std:
 
 TEST(Writer, FindsSheetsByPositionAndName)
 {
-    TempDir dir;
+    TempFolder dir;
     Writer w;
     ASSERT_TRUE(w.open(makeTemplate(dir, "t.xlsx"))) << w.error();
     EXPECT_TRUE(w.isOpen());
@@ -123,7 +123,7 @@ TEST(Writer, FindsSheetsByPositionAndName)
 
 TEST(Writer, CellsOutsideTheSheetAreInvalid)
 {
-    TempDir dir;
+    TempFolder dir;
     Writer w;
     ASSERT_TRUE(w.open(makeTemplate(dir, "t.xlsx")));
     Worksheet* ws = w.worksheet("Front");
@@ -145,7 +145,7 @@ TEST(Writer, CellsOutsideTheSheetAreInvalid)
 // The value forms written into the sheet's XML.
 TEST(Writer, WritesTextIntegersAndDoublesKeepingTheStyle)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = makeTemplate(dir, "t.xlsx");
     Writer w;
     ASSERT_TRUE(w.open(path));
@@ -201,7 +201,7 @@ TEST(Writer, WritesTextIntegersAndDoublesKeepingTheStyle)
 
 TEST(Writer, CellsGoInOrderWhereverTheyAreCreated)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = makeTemplate(dir, "t.xlsx");
     Writer w;
     ASSERT_TRUE(w.open(path));
@@ -219,7 +219,7 @@ TEST(Writer, CellsGoInOrderWhereverTheyAreCreated)
 
 TEST(Writer, SavesOverTheOpenedFileAgainAndAgain)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = makeTemplate(dir, "work.xlsx");
     Writer w;
     ASSERT_TRUE(w.open(path));
@@ -244,7 +244,7 @@ TEST(Writer, SavesOverTheOpenedFileAgainAndAgain)
 
 TEST(Writer, UnchangedEntriesAreCopiedRawAndMacrosKept)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string vba = std::string("\xD0\xCF\x11\xE0 macro bytes \0\1\2", 19) + std::string(3000, 'v');
     for (const char* name : {"t.xlsx", "m.xlsm"}) {
         SCOPED_TRACE(name);
@@ -277,7 +277,7 @@ TEST(Writer, UnchangedEntriesAreCopiedRawAndMacrosKept)
 TEST(Writer, StoredEntriesOfAnotherZipWriterStayStored)
 {
     XLSX_REQUIRE_OPENPYXL();
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.path() + "py.xlsx";
     Outcome made = python(R"(
 import sys, zipfile
@@ -328,7 +328,7 @@ std::vector<std::pair<std::string, std::string>> formulaParts()
 
 TEST(Writer, ValueOverAFormulaDropsItAndTheCalculationChain)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.path() + "f.xlsx";
     writeFile(path, packageOf(formulaParts()));
     struct Case {
@@ -377,7 +377,7 @@ TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
     auto prefixed = workbookParts({""});
     prefixed.back().second = "<x:worksheet xmlns:x=\"" + std::string(MAIN_NS) +
                              "\"><x:sheetData><x:row r=\"2\"><x:c r=\"B2\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>";
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> parts;
@@ -414,7 +414,7 @@ TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
 
 TEST(Writer, OpenRefusesWhatIsNoWorkbook)
 {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* name;
         std::string bytes;
@@ -445,7 +445,7 @@ TEST(Writer, OpenRefusesWhatIsNoWorkbook)
 
 TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = makeTemplate(dir, "t.xlsx");
     const std::string old = readFile(path);
     Writer w;
@@ -483,7 +483,7 @@ TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile)
 // --- The real readers ------------------------------------------------------------------
 
 // Fills the template's sheets as an export would.
-std::string exportedWorkbook(const TempDir& dir, const std::string& name, const std::string& vba = "")
+std::string exportedWorkbook(const TempFolder& dir, const std::string& name, const std::string& vba = "")
 {
     std::string path = makeTemplate(dir, name, vba);
     Writer w;
@@ -504,7 +504,7 @@ std::string exportedWorkbook(const TempDir& dir, const std::string& name, const 
 TEST(WriterReaders, OpenpyxlReadsValuesTypesAndSheetOrder)
 {
     XLSX_REQUIRE_OPENPYXL();
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : {"e.xlsx", "e.xlsm"}) {
         SCOPED_TRACE(name);
         std::string path = exportedWorkbook(dir, name, std::string(name) == "e.xlsm" ? "vba" : "");
@@ -538,7 +538,7 @@ TEST(WriterReaders, LibreOfficeReadsEverySheet)
     XLSX_REQUIRE_LIBREOFFICE();
     for (const char* name : {"lo.xlsx", "lo.xlsm"}) {
         SCOPED_TRACE(name);
-        TempDir dir;
+        TempFolder dir;
         std::string path = exportedWorkbook(dir, name, std::string(name) == "lo.xlsm" ? "vba" : "");
         std::map<std::string, std::string> csv = libreOfficeCsv(path, dir);
         ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert " << path;

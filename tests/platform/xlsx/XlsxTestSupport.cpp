@@ -78,7 +78,7 @@ const std::string& openpyxlPython()
 
 Outcome python(const std::string& script, const std::vector<std::string>& args)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.path() + "script.py";
     writeFile(path, script);
     std::string command = openpyxlPython() + " " + path;
@@ -112,7 +112,7 @@ const std::string& soffice()
     return found;
 }
 
-std::map<std::string, std::string> libreOfficeCsv(const std::string& workbook, const TempDir& dir)
+std::map<std::string, std::string> libreOfficeCsv(const std::string& workbook, const TempFolder& dir)
 {
     std::map<std::string, std::string> sheets;
     // A profile of its own per call, so that conversions never share one;

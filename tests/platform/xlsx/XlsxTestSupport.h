@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/TempDir.h"
+#include "support/TempFolder.h"
 #include "xlsx/Package.h"
 #include "xlsx/SheetContents.h"
 
 namespace xlsxtest {
 
-using enginetest::TempDir;
+using testsupport::TempFolder;
 
 inline std::string readFile(const std::string& path)
 {
@@ -79,7 +79,7 @@ const std::string& soffice();
 // Every sheet of a workbook as CSV (UTF-8), converted by LibreOffice headless
 // with a private profile, within a time limit; sheet name -> CSV text.
 // Empty when the conversion failed.
-std::map<std::string, std::string> libreOfficeCsv(const std::string& workbook, const TempDir& dir);
+std::map<std::string, std::string> libreOfficeCsv(const std::string& workbook, const TempFolder& dir);
 
 } // namespace xlsxtest
 
