@@ -1,0 +1,121 @@
+#pragma once
+// The ZIP package of an Open Packaging Conventions file as the reader and the
+// writer see it: entries by part name, the content types and the
+// relationships of a part with their targets resolved to part names.
+//
+// Part names have no leading "/": "xl/workbook.xml". A relationship target is
+// resolved against the folder of its source part ("worksheets/sheet1.xml"
+// from xl/workbook.xml is "xl/worksheets/sheet1.xml", "../media/a.png" from
+// xl/drawings/drawing1.xml is "xl/media/a.png"), or from the package root when
+// it starts with "/"; external targets (TargetMode="External") stay as given.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+struct zip;
+
+namespace xlsx {
+
+struct Relationship {
+    std::string id;
+    std::string type; // full URI
+    std::string target; // resolved part name, or the external target
+    bool external = false;
+};
+
+class Package {
+public:
+    // Relationship types (officeDocument namespace) and content types used here.
+    static constexpr const char* REL_OFFICE_DOCUMENT =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+    static constexpr const char* MACRO_ENABLED_WORKBOOK =
+        "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+    static constexpr const char* MACRO_ENABLED_TEMPLATE =
+        "application/vnd.ms-excel.template.macroEnabled.main+xml";
+
+    Package();
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // Reads the whole file and opens it as a ZIP archive; false with error set.
+    bool open(const std::string& path, std::string& error);
+    bool openBytes(std::string bytes, std::string& error);
+
+    // Entry names in archive order.
+    const std::vector<std::string>& entries() const { return entries_; }
+    bool has(const std::string& part) const;
+    // Uncompressed bytes of a part; nothing when missing or unreadable.
+    std::optional<std::string> read(const std::string& part) const;
+    // Parses a part as XML (whitespace-only text kept, declaration kept);
+    // false with error "missing part X" or "broken XML in X".
+    bool readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const;
+
+    // Content type from [Content_Types].xml: the Override for the part, else
+    // the Default for its extension; "" when none.
+    std::string contentType(const std::string& part) const;
+    // The relationships of a part (from "<folder>/_rels/<name>.rels"); "" for
+    // the package's own. Empty when the part has none.
+    std::vector<Relationship> relationships(const std::string& part) const;
+    // The first relationship of a type (compared by the text after its last
+    // "/", so the strict-conformance URIs match too).
+    static std::optional<Relationship> find(const std::vector<Relationship>& rels,
+                                            const std::string& typeName);
+
+    // The .rels part name of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+    static std::string relsPartOf(const std::string& part);
+    // Resolves target against the folder of the source part.
+    static std::string resolve(const std::string& sourcePart, const std::string& target);
+    // Local name of an element: "x:row" -> "row".
+    static const char* localName(const pugi::xml_node& node);
+
+    // The workbook part (through the package's officeDocument relationship)
+    // and its content type; false with error "not a workbook" when there is
+    // none or its content type is not a spreadsheet's, or "encrypted
+    // workbook" when the package holds EncryptionInfo.
+    bool findWorkbook(std::string& part, std::string& contentType, std::string& error) const;
+
+    // The underlying archive, for raw copies.
+    zip* archive() const { return zip_; }
+    std::int64_t index(const std::string& part) const;
+
+    // Writes a new archive: entries added in order, raw copies of unchanged
+    // entries of an opened Package (compressed bytes, method and time kept),
+    // or new contents (deflated). finish() gives the archive's bytes.
+    class Output {
+    public:
+        Output();
+        ~Output();
+        Output(const Output&) = delete;
+        Output& operator=(const Output&) = delete;
+        bool copyRaw(const Package& from, const std::string& part);
+        bool add(const std::string& part, std::string data);
+        std::optional<std::string> finish(std::string& error);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl_;
+    };
+
+    // Writes data to a unique temp file in path's folder, syncs it and renames
+    // it over path; on failure removes the temp file and leaves path alone.
+    static bool writeFileAtomically(const std::string& path, const std::string& data,
+                                    std::string& error);
+
+private:
+    std::string bytes_;
+    zip* zip_ = nullptr;
+    void* source_ = nullptr;
+    std::vector<std::string> entries_;
+    std::map<std::string, std::string> overrides_; // part name -> content type
+    std::map<std::string, std::string> defaults_;  // lower-case extension -> content type
+    void close();
+};
+
+} // namespace xlsx
