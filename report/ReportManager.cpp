@@ -14,6 +14,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "report/TemplateConverter.h"
+#include "xlsx/Package.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
@@ -542,19 +544,22 @@ std::string ReportManager::getTemplateFilePath(int seq, const std::string& name)
     return getStorageRoot() + ".templates/" + std::to_string(seq) + "." + name;
 }
 
-bool ReportManager::saveTemplateXlsx(int seq, const std::string& target) {
+bool ReportManager::templateBytes(int seq, std::vector<std::uint8_t>& bytes) {
     const std::string name = getTemplateName(seq);
     auto* files = engine::FileUtils::getInstance();
-    std::vector<std::uint8_t> bytes;
     const std::string file = getTemplateFilePath(seq, name);
     if (!name.empty() && isPlainName(name) && files->isFileExist(file)) {
         bytes = files->getDataFromFile(file);
-    } else {
-        const std::string text = getTemplateXlsx(seq);
-        if (text.empty()) return false;
-        if (!decodeBase64(text, bytes).empty()) return false;
+        return true;
     }
-    return files->writeDataToFile(bytes, target);
+    const std::string text = getTemplateXlsx(seq);
+    return !text.empty() && decodeBase64(text, bytes).empty();
+}
+
+bool ReportManager::saveTemplateXlsx(int seq, const std::string& target) {
+    std::vector<std::uint8_t> bytes;
+    if (!templateBytes(seq, bytes)) return false;
+    return engine::FileUtils::getInstance()->writeDataToFile(bytes, target);
 }
 
 std::string ReportManager::deleteTemplate(int seq) {
@@ -626,7 +631,7 @@ void ReportManager::getSubPreviews(int tempSeq, std::vector<TemplatePreview>* li
 
 // ---- Reports ---------------------------------------------------------------
 
-std::string ReportManager::makeReportName(const std::string& templateName, const tm& now) {
+std::string ReportManager::makeReportName(const std::string& templateName, const tm& now, int macroEnabled) {
     std::string name = templateName;
     std::string extension = ".xlsx";
     size_t at = name.rfind(".xlsx");
@@ -635,10 +640,25 @@ std::string ReportManager::makeReportName(const std::string& templateName, const
         at = name.rfind(".xlsm");
     }
     if (at != std::string::npos) name.erase(at, 5);
+    // The workbook's content, where known, decides: Excel opens a file only
+    // when its extension matches the package's content type.
+    if (macroEnabled >= 0) extension = macroEnabled ? ".xlsm" : ".xlsx";
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "_%d-%02d-%02d-%02d-%02d-%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
                   now.tm_hour, now.tm_min, now.tm_sec);
     return name + stamp + extension;
+}
+
+int ReportManager::templateMacroEnabled(int seq) {
+    std::vector<std::uint8_t> bytes;
+    if (!templateBytes(seq, bytes)) return -1;
+    xlsx::Package package;
+    std::string error;
+    if (!package.openBytes(std::string(bytes.begin(), bytes.end()), error)) return -1;
+    const auto workbook = xlsx::Package::find(package.relationships(""), "officeDocument");
+    if (!workbook) return -1;
+    const std::string type = package.contentType(workbook->target);
+    return type == xlsx::Package::MACRO_ENABLED_WORKBOOK || type == xlsx::Package::MACRO_ENABLED_TEMPLATE ? 1 : 0;
 }
 
 int ReportManager::createReport(int tempSeq) {
@@ -646,7 +666,7 @@ int ReportManager::createReport(int tempSeq) {
     const time_t t = time(nullptr);
     tm now{};
     localtime_r(&t, &now);
-    const std::string name = makeReportName(templateName, now);
+    const std::string name = makeReportName(templateName, now, templateMacroEnabled(tempSeq));
 
     std::lock_guard<std::mutex> g(lock);
     if (!execLocked(SQL_INSERT_REPORT, {name, int64_t(tempSeq)})) return -1;
@@ -946,9 +966,16 @@ std::string ReportManager::getReportsFolder() { return getStorageRoot() + "repor
 
 // ---- Conversion ------------------------------------------------------------
 
-std::string ReportManager::doConvert(const std::string&, const std::string& name, const std::string&) {
+std::string ReportManager::doConvert(const std::string& path, const std::string& name, const std::string&) {
+    // The test for a running conversion and the start are one step.
     if (!beginImport(name)) return "";
-    return "error";
+    std::vector<SheetData> sheets;
+    if (!TemplateConverter::read(path, sheets, nullptr,
+                                 [this](const std::string& status, int progress) { setImportProgress(status, progress); }))
+        return "error";
+    std::string layout = TemplateConverter::toJson(sheets);
+    setImportProgress("", 99);
+    return layout;
 }
 
 } // namespace btframework

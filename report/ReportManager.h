@@ -140,8 +140,15 @@ public:
 
     // ---- Reports ---------------------------------------------------------
     int createReport(int tempSeq);
-    // The report name of a template name made at the given local time.
-    static std::string makeReportName(const std::string& templateName, const tm& now);
+    // The report name of a template made at the given local time: the
+    // template name with its last ".xlsx" (else ".xlsm") cut, the time stamp
+    // "_%d-%02d-%02d-%02d-%02d-%02d" and the extension. macroEnabled 1 or 0
+    // (the template workbook's content) gives ".xlsm" or ".xlsx"; -1
+    // (unknown) takes ".xlsx" when the name contains it, else ".xlsm".
+    static std::string makeReportName(const std::string& templateName, const tm& now, int macroEnabled);
+    // Whether the template's workbook is macro-enabled: 1, 0, or -1 when it
+    // cannot be read.
+    int templateMacroEnabled(int seq);
     void getReports(std::vector<ReaportInfo>* list);
     void getReportDataList(engine::RefVector<BTData>* list);
     void getReport(int seq, ReaportInfo* info);
@@ -184,6 +191,7 @@ private:
     bool insertTemplateLocked(const std::string& name, const std::string& layout, const std::string& xlsx,
                               const std::vector<std::uint8_t>& img, int enable);
     bool insertSheetNameLocked(int no, const std::string& name);
+    bool templateBytes(int seq, std::vector<std::uint8_t>& bytes);
     bool getReportLocked(int seq, ReaportInfo* info, std::string* data);
     // One text column of one row: false when the statement failed.
     bool selectText(const std::string& sql, int64_t key, std::string* out);
