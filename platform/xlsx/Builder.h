@@ -6,8 +6,8 @@
 // .xlsm when a vbaProject.bin is given. Used for test fixtures and the
 // build-time forms tool.
 //
-// The package holds [Content_Types].xml, _rels/.rels, docProps/app.xml and
-// docProps/core.xml, xl/workbook.xml with its relationships, xl/styles.xml,
+// The package holds [Content_Types].xml, _rels/.rels, xl/workbook.xml with
+// its relationships, xl/styles.xml,
 // xl/sharedStrings.xml, one xl/worksheets/sheetN.xml per sheet and, for .xlsm,
 // xl/vbaProject.bin. Texts are shared strings (spaces kept). Format 0 is the
 // default (11 pt, no borders); addFormat returns further ones.
