@@ -969,11 +969,9 @@ std::string ReportManager::getReportsFolder() { return getStorageRoot() + "repor
 std::string ReportManager::doConvert(const std::string& path, const std::string& name, const std::string&) {
     // The test for a running conversion and the start are one step.
     if (!beginImport(name)) return "";
-    std::vector<SheetData> sheets;
-    if (!TemplateConverter::read(path, sheets, nullptr,
-                                 [this](const std::string& status, int progress) { setImportProgress(status, progress); }))
-        return "error";
-    std::string layout = TemplateConverter::toJson(sheets);
+    std::string layout = TemplateConverter::convert(
+        path, [this](const std::string& status, int progress) { setImportProgress(status, progress); });
+    if (layout == "error") return layout;
     setImportProgress("", 99);
     return layout;
 }

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "rapidjson/stringbuffer.h"
-#include "rapidjson/writer.h"
+#include <charconv>
+
+#include "rapidjson/internal/dtoa.h"
 #include "xlsx/CellRef.h"
 #include "xlsx/Reader.h"
 
@@ -55,42 +56,100 @@ std::string clipMerge(const std::string& ref) {
     return xlsx::CellRef::formatRange(*range);
 }
 
-void convertCell(const xlsx::Reader& reader, const xlsx::CellValue* value, CellData& cell) {
+// What a cell takes from its format, worked out once per format index.
+struct FormatFields {
+    bool resolved = false;
+    bool present = false;  // the index names a format
+    bool alignment = false;
+    const char* horizontal = nullptr;  // mapped, before the number rule
+    const char* vertical = nullptr;
+    int rotation = 0;
+    bool shrink = false, wrap = false;
+    float fontSize = 0.0f;
+    bool border = false;
+    std::string left, right, top, bottom, diagonal, direction;
+};
+
+class FormatCache {
+public:
+    explicit FormatCache(const xlsx::Reader& r) : reader(r) {}
+    const FormatFields& get(int index) {
+        static const FormatFields none = [] {
+            FormatFields f;
+            f.resolved = true;
+            return f;
+        }();
+        if (index < 0) return none;
+        if (static_cast<size_t>(index) >= cache.size()) cache.resize(index + 1);
+        FormatFields& f = cache[index];
+        if (f.resolved) return f;
+        f.resolved = true;
+        const xlsx::CellFormat* format = reader.format(index);
+        if (!format) return f;
+        f.present = true;
+        f.fontSize = static_cast<float>(format->fontSize);
+        if (format->appliesAlignment) {
+            f.alignment = true;
+            if (!format->horizontal.empty()) f.horizontal = mapAlignment(format->horizontal, HORIZONTAL, std::size(HORIZONTAL));
+            if (!format->vertical.empty()) f.vertical = mapAlignment(format->vertical, VERTICAL, std::size(VERTICAL));
+            f.rotation = format->textRotation;
+            f.shrink = format->shrinkToFit;
+            f.wrap = format->wrapText;
+        }
+        if (format->appliesBorder) {
+            f.border = true;
+            f.left = TemplateConverter::borderName(format->left.style);
+            f.right = TemplateConverter::borderName(format->right.style);
+            f.top = TemplateConverter::borderName(format->top.style);
+            f.bottom = TemplateConverter::borderName(format->bottom.style);
+            f.diagonal = TemplateConverter::borderName(format->diagonal.style);
+            f.direction = format->diagonalDirection();
+        }
+        return f;
+    }
+
+private:
+    const xlsx::Reader& reader;
+    std::vector<FormatFields> cache;
+};
+
+void convertCell(FormatCache& formats, const xlsx::CellValue* value, CellData& cell) {
     if (!value) return;
     const bool number = value->type == xlsx::CellType::Number;
     cell.text = value->text;
     if (number) cell.horizontalAlignment = "right";
-    const xlsx::CellFormat* format = value->format >= 0 ? reader.format(value->format) : nullptr;
-    if (!format) return;
-    if (format->appliesAlignment) {
-        if (!format->horizontal.empty()) {
-            if (const char* h = mapAlignment(format->horizontal, HORIZONTAL, std::size(HORIZONTAL)))
-                cell.horizontalAlignment = (number && std::strcmp(h, "left") == 0) ? "right" : h;
-        }
-        if (!format->vertical.empty()) {
-            if (const char* v = mapAlignment(format->vertical, VERTICAL, std::size(VERTICAL))) cell.verticalAlignment = v;
-        }
-        cell.rotation = format->textRotation;
-        cell.shrink = format->shrinkToFit;
-        cell.wrap = format->wrapText;
+    const FormatFields& f = formats.get(value->format);
+    if (!f.present) return;
+    if (f.alignment) {
+        if (f.horizontal) cell.horizontalAlignment = (number && std::strcmp(f.horizontal, "left") == 0) ? "right" : f.horizontal;
+        if (f.vertical) cell.verticalAlignment = f.vertical;
+        cell.rotation = f.rotation;
+        cell.shrink = f.shrink;
+        cell.wrap = f.wrap;
     }
-    cell.fontSize = static_cast<float>(format->fontSize);
-    if (format->appliesBorder) {
-        cell.leftStyle = TemplateConverter::borderName(format->left.style);
-        cell.rightStyle = TemplateConverter::borderName(format->right.style);
-        cell.topStyle = TemplateConverter::borderName(format->top.style);
-        cell.bottomStyle = TemplateConverter::borderName(format->bottom.style);
-        cell.diagonalStyle = TemplateConverter::borderName(format->diagonal.style);
-        cell.diagonalDirection = format->diagonalDirection();
+    cell.fontSize = f.fontSize;
+    if (f.border) {
+        cell.leftStyle = f.left;
+        cell.rightStyle = f.right;
+        cell.topStyle = f.top;
+        cell.bottomStyle = f.bottom;
+        cell.diagonalStyle = f.diagonal;
+        cell.diagonalDirection = f.direction;
     }
 }
 
-void convertSheet(const xlsx::Reader& reader, const xlsx::SheetContents& contents, SheetData& sheet) {
-    sheet.name = contents.title;
+// The grid's size: from A1 to the used range's last row and column, capped.
+void gridSize(const xlsx::SheetContents& contents, int& width, int& height) {
     const xlsx::CellRange& used = contents.usedRange;
-    // The grid starts at A1 and reaches the used range's last row and column.
-    const int width = used.empty() ? 0 : std::min(used.lastColumn, TemplateConverter::MAX_COLS);
-    const int height = used.empty() ? 0 : std::min(used.lastRow, TemplateConverter::MAX_ROWS);
+    width = used.empty() ? 0 : std::min(used.lastColumn, TemplateConverter::MAX_COLS);
+    height = used.empty() ? 0 : std::min(used.lastRow, TemplateConverter::MAX_ROWS);
+}
+
+// Everything of a sheet but its cells.
+void convertFrame(const xlsx::SheetContents& contents, SheetData& sheet) {
+    sheet.name = contents.title;
+    int width = 0, height = 0;
+    gridSize(contents, width, height);
     sheet.cols.resize(width);
     for (int j = 0; j < width; ++j) {
         auto& col = sheet.cols[j];
@@ -104,76 +163,181 @@ void convertSheet(const xlsx::Reader& reader, const xlsx::SheetContents& content
         row.size = -1.0f;
         if (!row.hidden && width > 0) row.size = std::max(row.size, rowPixels(contents.rowHeight(i + 1)));
     }
-    sheet.styles.resize(static_cast<size_t>(width) * height);
-    size_t k = 0;
-    for (int i = 1; i <= height; ++i) {
-        for (int j = 1; j <= width; ++j, ++k) {
-            CellData& cell = sheet.styles[k];
-            cell.r = i;
-            cell.c = j;
-            convertCell(reader, contents.cell(i, j), cell);
-        }
-    }
     for (const std::string& ref : contents.merges) {
         std::string clipped = clipMerge(ref);
         if (!clipped.empty()) sheet.merges.push_back(std::move(clipped));
     }
 }
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void writeString(JsonWriter& w, const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
-
-void writeBorder(JsonWriter& w, const char* key, const std::string& style, const std::string& rgb,
-                 const std::string* direction = nullptr) {
-    if (style.empty() && rgb.empty() && (!direction || direction->empty())) return;
-    w.Key(key);
-    w.StartObject();
-    if (!style.empty()) {
-        w.Key("style");
-        writeString(w, style);
+// Calls each(cell) for every grid cell, rows outer, columns inner; the cell
+// is reused between calls.
+template <typename Each>
+void forEachCell(FormatCache& formats, const xlsx::SheetContents& contents, Each each) {
+    int width = 0, height = 0;
+    gridSize(contents, width, height);
+    const CellData blank;
+    CellData cell;
+    for (int i = 1; i <= height; ++i) {
+        for (int j = 1; j <= width; ++j) {
+            cell = blank;
+            cell.r = i;
+            cell.c = j;
+            convertCell(formats, contents.cell(i, j), cell);
+            each(cell);
+        }
     }
-    if (!rgb.empty()) {
-        w.Key("rgb");
-        writeString(w, rgb);
-    }
-    if (direction && !direction->empty()) {
-        w.Key("direction");
-        writeString(w, *direction);
-    }
-    w.EndObject();
 }
 
-void writeOptional(JsonWriter& w, const char* key, const std::string& value) {
+// ---- JSON, written directly (compact, members in the stated order) --------
+
+void appendEscaped(std::string& out, const std::string& s) {
+    static const char HEX[] = "0123456789ABCDEF";
+    out += '"';
+    for (unsigned char ch : s) {
+        switch (ch) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (ch < 0x20) {
+                out += "\\u00";
+                out += HEX[ch >> 4];
+                out += HEX[ch & 15];
+            } else {
+                out += static_cast<char>(ch);
+            }
+        }
+    }
+    out += '"';
+}
+
+// A float widened to double, in the JSON writer's shortest form ("11.0").
+void appendNumber(std::string& out, float value) {
+    char buffer[32];
+    char* end = rapidjson::internal::dtoa(static_cast<double>(value), buffer);
+    out.append(buffer, end);
+}
+
+void appendInt(std::string& out, int value) {
+    char buffer[16];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
+}
+
+void appendMember(std::string& out, const char* key, const std::string& value) {
     if (value.empty()) return;
-    w.Key(key);
-    writeString(w, value);
+    out += ",\"";
+    out += key;
+    out += "\":";
+    appendEscaped(out, value);
 }
 
-void writeCell(JsonWriter& w, const CellData& c) {
-    w.StartObject();
-    w.Key("r");
-    w.Int(c.r);
-    w.Key("c");
-    w.Int(c.c);
-    w.Key("fontSize");
-    w.Double(static_cast<double>(c.fontSize));
-    writeOptional(w, "fontColor", c.fontColor);
-    writeOptional(w, "horizontalAlignment", c.horizontalAlignment);
-    writeOptional(w, "verticalAlignment", c.verticalAlignment);
-    writeBorder(w, "leftBorder", c.leftStyle, c.leftColor);
-    writeBorder(w, "rightBorder", c.rightStyle, c.rightColor);
-    writeBorder(w, "topBorder", c.topStyle, c.topColor);
-    writeBorder(w, "bottomBorder", c.bottomStyle, c.bottomColor);
-    writeBorder(w, "diagonalBorder", c.diagonalStyle, c.diagonalColor, &c.diagonalDirection);
-    writeOptional(w, "text", c.text);
-    w.Key("rotation");
-    w.Int(c.rotation);
-    w.Key("shrink");
-    w.Bool(c.shrink);
-    w.Key("wrap");
-    w.Bool(c.wrap);
-    w.EndObject();
+void appendBorder(std::string& out, const char* key, const std::string& style, const std::string& rgb,
+                  const std::string* direction = nullptr) {
+    if (style.empty() && rgb.empty() && (!direction || direction->empty())) return;
+    out += ",\"";
+    out += key;
+    out += "\":{";
+    bool first = true;
+    auto member = [&](const char* name, const std::string& value) {
+        if (value.empty()) return;
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        out += name;
+        out += "\":";
+        appendEscaped(out, value);
+    };
+    member("style", style);
+    member("rgb", rgb);
+    if (direction) member("direction", *direction);
+    out += '}';
+}
+
+void appendCell(std::string& out, const CellData& c) {
+    out += "{\"r\":";
+    appendInt(out, c.r);
+    out += ",\"c\":";
+    appendInt(out, c.c);
+    out += ",\"fontSize\":";
+    appendNumber(out, c.fontSize);
+    appendMember(out, "fontColor", c.fontColor);
+    appendMember(out, "horizontalAlignment", c.horizontalAlignment);
+    appendMember(out, "verticalAlignment", c.verticalAlignment);
+    appendBorder(out, "leftBorder", c.leftStyle, c.leftColor);
+    appendBorder(out, "rightBorder", c.rightStyle, c.rightColor);
+    appendBorder(out, "topBorder", c.topStyle, c.topColor);
+    appendBorder(out, "bottomBorder", c.bottomStyle, c.bottomColor);
+    appendBorder(out, "diagonalBorder", c.diagonalStyle, c.diagonalColor, &c.diagonalDirection);
+    appendMember(out, "text", c.text);
+    out += ",\"rotation\":";
+    appendInt(out, c.rotation);
+    out += c.shrink ? ",\"shrink\":true" : ",\"shrink\":false";
+    out += c.wrap ? ",\"wrap\":true}" : ",\"wrap\":false}";
+}
+
+// A sheet object; the cells come from `cells`, which appends them separated
+// by commas.
+template <typename Cells>
+void appendSheet(std::string& out, const SheetData& sheet, Cells cells) {
+    out += "{\"version\":";
+    appendEscaped(out, sheet.version);
+    out += ",\"name\":";
+    appendEscaped(out, sheet.name);
+    out += ",\"rows\":[";
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        out += i ? ",{\"height\":" : "{\"height\":";
+        appendNumber(out, sheet.rows[i].size);
+        out += '}';
+    }
+    out += "],\"cols\":[";
+    for (size_t i = 0; i < sheet.cols.size(); ++i) {
+        out += i ? ",{\"width\":" : "{\"width\":";
+        appendNumber(out, sheet.cols[i].size);
+        out += '}';
+    }
+    out += "],\"styles\":[";
+    cells();
+    out += "],\"merges\":[";
+    for (size_t i = 0; i < sheet.merges.size(); ++i) {
+        out += i ? ",{\"ref\":" : "{\"ref\":";
+        appendEscaped(out, sheet.merges[i]);
+        out += '}';
+    }
+    out += "]}";
+}
+
+// Reads the workbook's visible worksheets in order, calling each(contents,
+// frame) per converted sheet, with the progress steps.
+template <typename Each>
+bool readSheets(const std::string& path, std::string* error, const TemplateConverter::Progress& progress, Each each) {
+    xlsx::Reader reader;
+    if (!reader.open(path)) {
+        if (error) *error = reader.error();
+        return false;
+    }
+    FormatCache formats(reader);
+    const int n = reader.sheetCount();
+    const int total = n + 2;
+    if (progress) progress("", progressAt(1, total));
+    int converted = 0;
+    for (int index = 0; index < n; ++index) {
+        if (reader.sheetHidden(index) || reader.sheetKind(index) != xlsx::SheetKind::Worksheet) continue;
+        xlsx::SheetContents contents;
+        if (!reader.readSheet(index, contents)) {
+            if (error) *error = reader.error();
+            return false;
+        }
+        ++converted;
+        if (progress) progress(contents.title, progressAt(converted + 1, total));
+        each(formats, contents);
+    }
+    if (progress) progress("", progressAt(converted + 2, total));
+    return true;
 }
 
 } // namespace
@@ -191,82 +355,53 @@ std::string TemplateConverter::borderName(const std::string& style) {
 
 bool TemplateConverter::read(const std::string& path, std::vector<SheetData>& sheets, std::string* error,
                              const Progress& progress) {
-    xlsx::Reader reader;
-    if (!reader.open(path)) {
-        if (error) *error = reader.error();
-        return false;
-    }
-    const int n = reader.sheetCount();
-    const int total = n + 2;
-    if (progress) progress("", progressAt(1, total));
     sheets.clear();
-    for (int index = 0; index < n; ++index) {
-        if (reader.sheetHidden(index) || reader.sheetKind(index) != xlsx::SheetKind::Worksheet) continue;
-        xlsx::SheetContents contents;
-        if (!reader.readSheet(index, contents)) {
-            if (error) *error = reader.error();
-            return false;
-        }
-        const int k = static_cast<int>(sheets.size()) + 1;
-        if (progress) progress(contents.title, progressAt(k + 1, total));
-        sheets.emplace_back();
-        convertSheet(reader, contents, sheets.back());
-    }
-    if (progress) progress("", progressAt(static_cast<int>(sheets.size()) + 2, total));
-    return true;
+    return readSheets(path, error, progress, [&sheets](FormatCache& formats, const xlsx::SheetContents& contents) {
+        SheetData& sheet = sheets.emplace_back();
+        convertFrame(contents, sheet);
+        forEachCell(formats, contents, [&sheet](const CellData& cell) { sheet.styles.push_back(cell); });
+    });
 }
 
 std::string TemplateConverter::toJson(const std::vector<SheetData>& sheets) {
-    rapidjson::StringBuffer buffer;
-    JsonWriter w(buffer);
-    w.StartArray();
-    for (const SheetData& sheet : sheets) {
-        w.StartObject();
-        w.Key("version");
-        writeString(w, sheet.version);
-        w.Key("name");
-        writeString(w, sheet.name);
-        w.Key("rows");
-        w.StartArray();
-        for (const auto& row : sheet.rows) {
-            w.StartObject();
-            w.Key("height");
-            w.Double(static_cast<double>(row.size));
-            w.EndObject();
-        }
-        w.EndArray();
-        w.Key("cols");
-        w.StartArray();
-        for (const auto& col : sheet.cols) {
-            w.StartObject();
-            w.Key("width");
-            w.Double(static_cast<double>(col.size));
-            w.EndObject();
-        }
-        w.EndArray();
-        w.Key("styles");
-        w.StartArray();
-        for (const CellData& cell : sheet.styles) writeCell(w, cell);
-        w.EndArray();
-        w.Key("merges");
-        w.StartArray();
-        for (const std::string& ref : sheet.merges) {
-            w.StartObject();
-            w.Key("ref");
-            writeString(w, ref);
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
+    std::string out = "[";
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (i) out += ',';
+        const SheetData& sheet = sheets[i];
+        appendSheet(out, sheet, [&out, &sheet] {
+            for (size_t k = 0; k < sheet.styles.size(); ++k) {
+                if (k) out += ',';
+                appendCell(out, sheet.styles[k]);
+            }
+        });
     }
-    w.EndArray();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    out += ']';
+    return out;
 }
 
 std::string TemplateConverter::convert(const std::string& path, const Progress& progress) {
-    std::vector<SheetData> sheets;
-    if (!read(path, sheets, nullptr, progress)) return "error";
-    return toJson(sheets);
+    // Cells go straight into the text: the same steps as read + toJson,
+    // without keeping every cell.
+    std::string out = "[";
+    bool first = true;
+    const bool ok = readSheets(path, nullptr, progress, [&](FormatCache& formats, const xlsx::SheetContents& contents) {
+        SheetData frame;
+        convertFrame(contents, frame);
+        if (!first) out += ',';
+        first = false;
+        out.reserve(out.size() + frame.rows.size() * frame.cols.size() * 80);
+        appendSheet(out, frame, [&] {
+            bool firstCell = true;
+            forEachCell(formats, contents, [&](const CellData& cell) {
+                if (!firstCell) out += ',';
+                firstCell = false;
+                appendCell(out, cell);
+            });
+        });
+    });
+    if (!ok) return "error";
+    out += ']';
+    return out;
 }
 
 } // namespace btframework
