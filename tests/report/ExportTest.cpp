@@ -112,7 +112,18 @@ TEST_F(ExportTest, EachBuiltInFormTakesItsReportsValues) {
         EXPECT_EQ(seen.find("no row"), std::string::npos);
         // The table's numbering stays as the template has it.
         EXPECT_NE(seen.find("=int:1\n"), std::string::npos) << seen;
+        if (xlsxtest::soffice().empty()) continue;
+        // LibreOffice reads the same values into the form's first sheet.
+        std::vector<std::string> names;
+        store()->getSheetNames(f.tpl, &names);
+        enginetest::TempDir dir;
+        const auto csv = xlsxtest::libreOfficeCsv(path, dir);
+        ASSERT_TRUE(csv.count(names.at(0))) << "sheets converted: " << csv.size();
+        const std::string& first = csv.at(names.at(0));
+        for (const char* shown : {"Plant 7 ", ",1.5,", "007", "42", "12.3 MΩ"})
+            EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
     }
+    if (xlsxtest::soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui, scripts/setup.sh)";
 }
 
 TEST_F(ExportTest, EachLayoutSheetGoesIntoTheSheetItCameFrom) {

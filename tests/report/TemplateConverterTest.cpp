@@ -247,6 +247,19 @@ wb.save(sys.argv[1])
     EXPECT_EQ(text(s["merges"]), R"([{"ref":"B2:E2"}])");
 }
 
+TEST_F(TemplateConverterTest, StreamedLayoutEqualsTheLayoutOfTheSheetRecords) {
+    // The app converts uploads with convert(); the forms tool writes the
+    // records it read. Both give the same text for every built-in form.
+    for (int seq = 1; seq <= 3; ++seq) {
+        const std::string path = tmp + "/form" + std::to_string(seq) + ".xlsx";
+        ASSERT_TRUE(store()->saveTemplateXlsx(seq, path));
+        std::vector<btframework::SheetData> sheets;
+        ASSERT_TRUE(TemplateConverter::read(path, sheets));
+        EXPECT_EQ(TemplateConverter::convert(path), TemplateConverter::toJson(sheets));
+        EXPECT_EQ(TemplateConverter::convert(path), store()->getTemplateLayout(seq));
+    }
+}
+
 TEST_F(TemplateConverterTest, BorderStyleValuesAndNames) {
     const char* names[] = {"",      "dashdot", "dashdotdot",    "dashed",           "dotted",       "double",
                            "hair",  "medium",  "mediumdashdot", "mediumdashdotdot", "mediumdashed", "slantdashdot",
