@@ -132,7 +132,7 @@ Builder::SheetEntry* Builder::sheetAt(int sheet, int row, int column)
         refused_ = "no sheet " + std::to_string(sheet);
         return nullptr;
     }
-    if ((row != 0 && !CellRef::validRow(row)) || (column != 0 && !CellRef::validColumn(column))) {
+    if (!CellRef::validRow(row) || !CellRef::validColumn(column)) {
         refused_ = "position out of range: row " + std::to_string(row) + ", column " + std::to_string(column);
         return nullptr;
     }
@@ -163,31 +163,31 @@ void Builder::setEmpty(int sheet, int row, int column, int format)
 
 void Builder::setColumnWidth(int sheet, int column, double width)
 {
-    if (SheetEntry* s = sheetAt(sheet, 0, column))
+    if (SheetEntry* s = sheetAt(sheet, 1, column))
         s->columns[column].width = width;
 }
 
 void Builder::setColumnHidden(int sheet, int column, bool hidden)
 {
-    if (SheetEntry* s = sheetAt(sheet, 0, column))
+    if (SheetEntry* s = sheetAt(sheet, 1, column))
         s->columns[column].hidden = hidden;
 }
 
 void Builder::setRowHeight(int sheet, int row, double points)
 {
-    if (SheetEntry* s = sheetAt(sheet, row, 0))
+    if (SheetEntry* s = sheetAt(sheet, row, 1))
         s->rows[row].height = points;
 }
 
 void Builder::setRowHidden(int sheet, int row, bool hidden)
 {
-    if (SheetEntry* s = sheetAt(sheet, row, 0))
+    if (SheetEntry* s = sheetAt(sheet, row, 1))
         s->rows[row].hidden = hidden;
 }
 
 void Builder::setDefaults(int sheet, double columnWidth, double rowHeight)
 {
-    if (SheetEntry* s = sheetAt(sheet, 0, 0)) {
+    if (SheetEntry* s = sheetAt(sheet, 1, 1)) {
         s->defaultColumnWidth = columnWidth;
         s->defaultRowHeight = rowHeight;
     }
@@ -199,7 +199,7 @@ void Builder::addMerge(int sheet, const std::string& range)
         refused_ = "invalid range '" + range + "'";
         return;
     }
-    if (SheetEntry* s = sheetAt(sheet, 0, 0))
+    if (SheetEntry* s = sheetAt(sheet, 1, 1))
         s->merges.push_back(range);
 }
 

@@ -13,14 +13,6 @@ namespace xlsx {
 
 namespace {
 
-pugi::xml_node child(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_node c : node.children())
-        if (std::strcmp(Package::localName(c), name) == 0)
-            return c;
-    return {};
-}
-
 // Blanks at either end, or a line break, which readers keep only under
 // xml:space="preserve".
 bool needsPreserve(std::string_view text)
@@ -57,16 +49,16 @@ std::string Cell::value() const
         return "";
     if (std::strcmp(node_.attribute("t").as_string(), "inlineStr") == 0) {
         std::string text;
-        pugi::xml_node is = child(node_, "is");
+        pugi::xml_node is = Package::child(node_, "is");
         for (pugi::xml_node n : is.children()) {
-            if (std::strcmp(Package::localName(n), "t") == 0)
+            if (Package::is(n, "t"))
                 text += n.text().get();
-            else if (std::strcmp(Package::localName(n), "r") == 0)
-                text += child(n, "t").text().get();
+            else if (Package::is(n, "r"))
+                text += Package::child(n, "t").text().get();
         }
         return TextEscape::decode(text);
     }
-    return child(node_, "v").text().get();
+    return Package::child(node_, "v").text().get();
 }
 
 std::string Cell::type() const
@@ -77,15 +69,18 @@ std::string Cell::type() const
 void Cell::clearValue()
 {
     bool formula = false;
-    if (pugi::xml_node f = child(node_, "f")) {
+    if (pugi::xml_node f = Package::child(node_, "f")) {
         formula = true;
         // A shared formula's master holds the text its dependents refer to.
         if (std::strcmp(f.attribute("t").as_string(), "shared") == 0 && f.attribute("si") && f.text().get()[0] != '\0')
             sheet_->dropSharedFormula(f.attribute("si").as_string());
     }
-    for (const char* name : {"f", "v", "is"})
-        while (pugi::xml_node n = child(node_, name))
+    for (pugi::xml_node n = node_.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (Package::is(n, "f") || Package::is(n, "v") || Package::is(n, "is"))
             node_.remove_child(n);
+        n = next;
+    }
     // Type, and the metadata that only belongs to the old value.
     for (const char* name : {"t", "cm", "vm"})
         node_.remove_attribute(name);
@@ -97,7 +92,7 @@ namespace {
 pugi::xml_node addValue(pugi::xml_node cell, const std::string& prefix)
 {
     std::string name = prefix + "v";
-    if (pugi::xml_node ext = child(cell, "extLst"))
+    if (pugi::xml_node ext = Package::child(cell, "extLst"))
         return cell.insert_child_before(name.c_str(), ext);
     return cell.append_child(name.c_str());
 }

@@ -143,10 +143,9 @@ bool Package::openBytes(std::string bytes, std::string& error)
         pugi::xml_document doc;
         if (doc.load_buffer(types->data(), types->size(), XML_PARSE)) {
             for (pugi::xml_node n : doc.document_element().children()) {
-                std::string kind = localName(n);
-                if (kind == "Override")
+                if (is(n, "Override"))
                     overrides_[normalise(n.attribute("PartName").as_string())] = n.attribute("ContentType").as_string();
-                else if (kind == "Default")
+                else if (is(n, "Default"))
                     defaults_[lower(n.attribute("Extension").as_string())] = n.attribute("ContentType").as_string();
             }
         }
@@ -238,6 +237,30 @@ const char* Package::localName(const pugi::xml_node& node)
     return colon ? colon + 1 : name;
 }
 
+bool Package::is(const pugi::xml_node& node, const char* name)
+{
+    return std::strcmp(localName(node), name) == 0;
+}
+
+pugi::xml_node Package::child(const pugi::xml_node& node, const char* name)
+{
+    for (pugi::xml_node c : node.children())
+        if (is(c, name))
+            return c;
+    return {};
+}
+
+pugi::xml_attribute Package::attribute(const pugi::xml_node& node, const char* name)
+{
+    for (pugi::xml_attribute a : node.attributes()) {
+        const char* n = a.name();
+        const char* colon = std::strchr(n, ':');
+        if (std::strcmp(colon ? colon + 1 : n, name) == 0)
+            return a;
+    }
+    return {};
+}
+
 std::vector<Relationship> Package::relationships(const std::string& part) const
 {
     std::vector<Relationship> rels;
@@ -247,7 +270,7 @@ std::vector<Relationship> Package::relationships(const std::string& part) const
     if (!has(relsPart) || !readXml(relsPart, doc, ignored))
         return rels;
     for (pugi::xml_node n : doc.document_element().children()) {
-        if (std::strcmp(localName(n), "Relationship") != 0)
+        if (!is(n, "Relationship"))
             continue;
         Relationship r;
         r.id = n.attribute("Id").as_string();
@@ -325,6 +348,17 @@ Package::Output::~Output()
         zip_source_free(impl_->buffer);
 }
 
+std::int64_t Package::Output::addSource(const std::string& part, void* source)
+{
+    auto* src = static_cast<zip_source_t*>(source);
+    if (!src)
+        return -1;
+    zip_int64_t added = zip_file_add(impl_->zip, part.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (added < 0)
+        zip_source_free(src);
+    return added;
+}
+
 bool Package::Output::copyRaw(const Package& from, const std::string& part)
 {
     std::int64_t i = from.index(part);
@@ -334,14 +368,9 @@ bool Package::Output::copyRaw(const Package& from, const std::string& part)
     zip_stat_t st;
     if (zip_stat_index(from.zip_, index, 0, &st) != 0)
         return false;
-    zip_source_t* src = zip_source_zip(impl_->zip, from.zip_, index, ZIP_FL_COMPRESSED, 0, -1);
-    if (!src)
+    zip_int64_t added = addSource(part, zip_source_zip(impl_->zip, from.zip_, index, ZIP_FL_COMPRESSED, 0, -1));
+    if (added < 0)
         return false;
-    zip_int64_t added = zip_file_add(impl_->zip, part.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (added < 0) {
-        zip_source_free(src);
-        return false;
-    }
     auto to = static_cast<zip_uint64_t>(added);
     // Keep the method so that libzip passes the compressed bytes through.
     if (st.valid & ZIP_STAT_COMP_METHOD)
@@ -361,15 +390,12 @@ bool Package::Output::add(const std::string& part, std::string data)
         return false;
     impl_->data.push_back(std::move(data));
     const std::string& kept = impl_->data.back();
-    zip_source_t* src = zip_source_buffer(impl_->zip, kept.data(), kept.size(), 0);
-    if (!src)
+    zip_int64_t added = addSource(part, zip_source_buffer(impl_->zip, kept.data(), kept.size(), 0));
+    if (added < 0)
         return false;
-    zip_int64_t added = zip_file_add(impl_->zip, part.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (added < 0) {
-        zip_source_free(src);
-        return false;
-    }
-    zip_set_file_compression(impl_->zip, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0);
+    // zlib's usual level: libzip's own default (9) costs several times the time
+    // for a few per cent.
+    zip_set_file_compression(impl_->zip, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 6);
     return true;
 }
 

@@ -72,8 +72,12 @@ public:
     static std::string relsPartOf(const std::string& part);
     // Resolves target against the folder of the source part.
     static std::string resolve(const std::string& sourcePart, const std::string& target);
-    // Local name of an element: "x:row" -> "row".
+    // Elements and attributes by local name, so that prefixed documents
+    // ("x:row", "r:id") read like plain ones.
     static const char* localName(const pugi::xml_node& node);
+    static bool is(const pugi::xml_node& node, const char* localName);
+    static pugi::xml_node child(const pugi::xml_node& node, const char* localName);
+    static pugi::xml_attribute attribute(const pugi::xml_node& node, const char* localName);
 
     // The workbook part (through the package's officeDocument relationship)
     // and its content type; false with error "not a workbook" when there is
@@ -99,6 +103,8 @@ public:
         std::optional<std::string> finish(std::string& error);
 
     private:
+        // Adds a source as an entry; its index, or -1 (the source freed).
+        std::int64_t addSource(const std::string& part, void* source);
         struct Impl;
         std::unique_ptr<Impl> impl_;
     };

@@ -28,31 +28,6 @@ constexpr const char* BORDER_STYLES[] = {
     "mediumdashdot", "mediumdashdotdot", "mediumdashed", "slantdashdot", "thick", "thin",
 };
 
-bool is(const pugi::xml_node& node, const char* name)
-{
-    return std::strcmp(Package::localName(node), name) == 0;
-}
-
-pugi::xml_node child(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_node c : node.children())
-        if (is(c, name))
-            return c;
-    return {};
-}
-
-// An attribute by local name ("r:id" matches "id" only when asked so).
-pugi::xml_attribute attribute(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_attribute a : node.attributes()) {
-        const char* n = a.name();
-        const char* colon = std::strchr(n, ':');
-        if (std::strcmp(colon ? colon + 1 : n, name) == 0)
-            return a;
-    }
-    return {};
-}
-
 std::string borderStyle(const char* style)
 {
     std::string lower(style);
@@ -75,10 +50,10 @@ std::string itemText(const pugi::xml_node& item)
 {
     std::string text;
     for (pugi::xml_node c : item.children()) {
-        if (is(c, "t"))
+        if (Package::is(c, "t"))
             text += c.text().get();
-        else if (is(c, "r"))
-            if (pugi::xml_node t = child(c, "t"))
+        else if (Package::is(c, "r"))
+            if (pugi::xml_node t = Package::child(c, "t"))
                 text += t.text().get();
     }
     return TextEscape::decode(text);
@@ -133,14 +108,14 @@ bool Reader::Impl::open(const std::string& path)
     for (const Relationship& r : rels)
         byId[r.id] = &r;
 
-    for (pugi::xml_node s : child(doc.document_element(), "sheets").children()) {
-        if (!is(s, "sheet"))
+    for (pugi::xml_node s : Package::child(doc.document_element(), "sheets").children()) {
+        if (!Package::is(s, "sheet"))
             continue;
         Sheet sheet;
         sheet.title = s.attribute("name").as_string();
         std::string state = s.attribute("state").as_string();
         sheet.hidden = state == "hidden" || state == "veryHidden";
-        auto rel = byId.find(attribute(s, "id").as_string());
+        auto rel = byId.find(Package::attribute(s, "id").as_string());
         if (rel != byId.end() && !rel->second->external) {
             sheet.part = rel->second->target;
             const std::string& t = rel->second->type;
@@ -168,42 +143,42 @@ bool Reader::Impl::readStyles(const std::string& part)
     pugi::xml_node root = doc.document_element();
 
     std::map<int, std::string> codes;
-    for (pugi::xml_node n : child(root, "numFmts").children())
-        if (is(n, "numFmt"))
+    for (pugi::xml_node n : Package::child(root, "numFmts").children())
+        if (Package::is(n, "numFmt"))
             codes[n.attribute("numFmtId").as_int()] = n.attribute("formatCode").as_string();
 
     std::vector<Font> fonts;
-    for (pugi::xml_node f : child(root, "fonts").children()) {
-        if (!is(f, "font"))
+    for (pugi::xml_node f : Package::child(root, "fonts").children()) {
+        if (!Package::is(f, "font"))
             continue;
         Font font;
-        if (pugi::xml_node sz = child(f, "sz"))
+        if (pugi::xml_node sz = Package::child(f, "sz"))
             font.size = sz.attribute("val").as_double(11.0);
-        if (pugi::xml_node b = child(f, "b"))
+        if (pugi::xml_node b = Package::child(f, "b"))
             font.bold = b.attribute("val").as_bool(true);
-        font.color = rgbOf(child(f, "color"));
+        font.color = rgbOf(Package::child(f, "color"));
         fonts.push_back(std::move(font));
     }
 
     std::vector<std::string> fills;
-    for (pugi::xml_node f : child(root, "fills").children()) {
-        if (!is(f, "fill"))
+    for (pugi::xml_node f : Package::child(root, "fills").children()) {
+        if (!Package::is(f, "fill"))
             continue;
-        pugi::xml_node pattern = child(f, "patternFill");
+        pugi::xml_node pattern = Package::child(f, "patternFill");
         bool solid = std::strcmp(pattern.attribute("patternType").as_string(), "solid") == 0;
-        fills.push_back(solid ? rgbOf(child(pattern, "fgColor")) : "");
+        fills.push_back(solid ? rgbOf(Package::child(pattern, "fgColor")) : "");
     }
 
     std::vector<BorderSet> borders;
-    for (pugi::xml_node b : child(root, "borders").children()) {
-        if (!is(b, "border"))
+    for (pugi::xml_node b : Package::child(root, "borders").children()) {
+        if (!Package::is(b, "border"))
             continue;
         BorderSet set;
         auto side = [&](const char* name, const char* alias) {
-            pugi::xml_node n = child(b, name);
+            pugi::xml_node n = Package::child(b, name);
             if (!n && alias)
-                n = child(b, alias);
-            return Border{borderStyle(n.attribute("style").as_string()), rgbOf(child(n, "color"))};
+                n = Package::child(b, alias);
+            return Border{borderStyle(n.attribute("style").as_string()), rgbOf(Package::child(n, "color"))};
         };
         set.left = side("left", "start");
         set.right = side("right", "end");
@@ -215,8 +190,8 @@ bool Reader::Impl::readStyles(const std::string& part)
         borders.push_back(std::move(set));
     }
 
-    for (pugi::xml_node xf : child(root, "cellXfs").children()) {
-        if (!is(xf, "xf"))
+    for (pugi::xml_node xf : Package::child(root, "cellXfs").children()) {
+        if (!Package::is(xf, "xf"))
             continue;
         CellFormat f;
         std::size_t fontId = xf.attribute("fontId").as_uint();
@@ -232,7 +207,7 @@ bool Reader::Impl::readStyles(const std::string& part)
         if (auto code = codes.find(f.numberFormatId); code != codes.end())
             f.numberFormatCode = code->second;
 
-        pugi::xml_node align = child(xf, "alignment");
+        pugi::xml_node align = Package::child(xf, "alignment");
         f.horizontal = align.attribute("horizontal").as_string();
         f.vertical = align.attribute("vertical").as_string();
         f.textRotation = align.attribute("textRotation").as_int();
@@ -267,7 +242,7 @@ bool Reader::Impl::readStrings(const std::string& part)
     if (!package.readXml(part, doc, error))
         return false;
     for (pugi::xml_node si : doc.document_element().children())
-        if (is(si, "si"))
+        if (Package::is(si, "si"))
             strings.push_back(itemText(si));
     return true;
 }
@@ -275,14 +250,14 @@ bool Reader::Impl::readStrings(const std::string& part)
 void Reader::Impl::readCell(const pugi::xml_node& c, CellValue& cell) const
 {
     cell.format = c.attribute("s") ? c.attribute("s").as_int(-1) : -1;
-    cell.formula = static_cast<bool>(child(c, "f"));
+    cell.formula = static_cast<bool>(Package::child(c, "f"));
     std::string t = c.attribute("t").as_string();
     if (t == "inlineStr") {
         cell.type = CellType::Text;
-        cell.text = itemText(child(c, "is"));
+        cell.text = itemText(Package::child(c, "is"));
         return;
     }
-    pugi::xml_node v = child(c, "v");
+    pugi::xml_node v = Package::child(c, "v");
     if (!v)
         return; // Empty
     std::string value = v.text().get();
@@ -340,7 +315,7 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
         return false;
     pugi::xml_node root = doc.document_element();
 
-    if (pugi::xml_node format = child(root, "sheetFormatPr")) {
+    if (pugi::xml_node format = Package::child(root, "sheetFormatPr")) {
         if (pugi::xml_attribute w = format.attribute("defaultColWidth")) {
             out.defaultColumnWidth = w.as_double(SheetContents::EXCEL_COLUMN_WIDTH);
         } else if (pugi::xml_attribute base = format.attribute("baseColWidth")) {
@@ -352,8 +327,8 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
         if (pugi::xml_attribute h = format.attribute("defaultRowHeight"))
             out.defaultRowHeight = h.as_double(SheetContents::EXCEL_ROW_HEIGHT);
     }
-    for (pugi::xml_node col : child(root, "cols").children()) {
-        if (!is(col, "col"))
+    for (pugi::xml_node col : Package::child(root, "cols").children()) {
+        if (!Package::is(col, "col"))
             continue;
         SheetContents::Column c;
         c.first = col.attribute("min").as_int();
@@ -366,8 +341,8 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
     }
 
     int rowNumber = 0;
-    for (pugi::xml_node row : child(root, "sheetData").children()) {
-        if (!is(row, "row"))
+    for (pugi::xml_node row : Package::child(root, "sheetData").children()) {
+        if (!Package::is(row, "row"))
             continue;
         int r = row.attribute("r").as_int(0);
         rowNumber = CellRef::validRow(r) ? r : rowNumber + 1;
@@ -382,7 +357,7 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
 
         int columnNumber = 0;
         for (pugi::xml_node c : row.children()) {
-            if (!is(c, "c"))
+            if (!Package::is(c, "c"))
                 continue;
             CellValue cell;
             int refRow = 0, refColumn = 0;
@@ -400,8 +375,8 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
             out.addCell(std::move(cell));
         }
     }
-    for (pugi::xml_node m : child(root, "mergeCells").children())
-        if (is(m, "mergeCell"))
+    for (pugi::xml_node m : Package::child(root, "mergeCells").children())
+        if (Package::is(m, "mergeCell"))
             out.merges.push_back(m.attribute("ref").as_string());
     out.finish();
     return true;

@@ -25,19 +25,6 @@ namespace {
 
 constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
-bool is(const pugi::xml_node& node, const char* name)
-{
-    return std::strcmp(Package::localName(node), name) == 0;
-}
-
-pugi::xml_node child(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_node c : node.children())
-        if (is(c, name))
-            return c;
-    return {};
-}
-
 int rowNumber(const pugi::xml_node& row)
 {
     return row.attribute("r").as_int(0);
@@ -92,7 +79,7 @@ bool Worksheet::load(const std::string& xml, std::string* error)
 {
     pugi::xml_parse_result result = doc_.load_buffer(xml.data(), xml.size(), XML_PARSE);
     pugi::xml_node root = doc_.document_element();
-    if (!result || !root || !is(root, "worksheet")) {
+    if (!result || !root || !Package::is(root, "worksheet")) {
         if (error)
             *error = "broken XML in " + partName_;
         return false;
@@ -100,7 +87,7 @@ bool Worksheet::load(const std::string& xml, std::string* error)
     std::string rootName = root.name();
     std::size_t colon = rootName.find(':');
     prefix_ = colon == std::string::npos ? "" : rootName.substr(0, colon + 1);
-    sheetData_ = child(root, "sheetData");
+    sheetData_ = Package::child(root, "sheetData");
     if (!sheetData_) {
         if (error)
             *error = "no sheetData in " + partName_;
@@ -110,7 +97,7 @@ bool Worksheet::load(const std::string& xml, std::string* error)
     // it, so that later look-ups need only the attribute.
     int r = 0;
     for (pugi::xml_node row : sheetData_.children()) {
-        if (!is(row, "row"))
+        if (!Package::is(row, "row"))
             continue;
         int given = rowNumber(row);
         r = CellRef::validRow(given) ? given : r + 1;
@@ -118,7 +105,7 @@ bool Worksheet::load(const std::string& xml, std::string* error)
             row.append_attribute("r") = r;
         int column = 0;
         for (pugi::xml_node cell : row.children()) {
-            if (!is(cell, "c"))
+            if (!Package::is(cell, "c"))
                 continue;
             int c = columnOf(cell);
             column = c > 0 ? c : column + 1;
@@ -153,7 +140,7 @@ void Worksheet::dropSharedFormula(const std::string& sharedIndex)
 {
     for (pugi::xml_node row : sheetData_.children()) {
         for (pugi::xml_node cell : row.children()) {
-            pugi::xml_node f = child(cell, "f");
+            pugi::xml_node f = Package::child(cell, "f");
             if (f && std::strcmp(f.attribute("t").as_string(), "shared") == 0 && sharedIndex == f.attribute("si").as_string())
                 cell.remove_child(f);
         }
@@ -162,35 +149,37 @@ void Worksheet::dropSharedFormula(const std::string& sharedIndex)
 
 pugi::xml_node Worksheet::findOrCreateRow(int row)
 {
-    pugi::xml_node before;
-    for (pugi::xml_node r = sheetData_.last_child(); r; r = r.previous_sibling()) {
-        if (!is(r, "row"))
+    pugi::xml_node r = rowHint_ && rowNumber(rowHint_) <= row ? rowHint_ : sheetData_.first_child();
+    for (; r; r = r.next_sibling()) {
+        if (!Package::is(r, "row"))
             continue;
         int n = rowNumber(r);
         if (n == row)
-            return r;
-        if (n < row)
+            return rowHint_ = r;
+        if (n > row)
             break;
-        before = r;
     }
-    pugi::xml_node created = before ? sheetData_.insert_child_before(qualified("row").c_str(), before)
-                                    : sheetData_.append_child(qualified("row").c_str());
+    pugi::xml_node created = r ? sheetData_.insert_child_before(qualified("row").c_str(), r)
+                               : sheetData_.append_child(qualified("row").c_str());
     created.append_attribute("r") = row;
-    return created;
+    return rowHint_ = created;
 }
 
 pugi::xml_node Worksheet::findOrCreateCell(pugi::xml_node row, int rowNumber, int column)
 {
     pugi::xml_node before; // the first cell after column, or what follows the cells
-    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-        if (!is(c, "c")) {
+    pugi::xml_node start = cellHint_ && cellHint_.parent() == row && columnOf(cellHint_) <= column
+                               ? cellHint_
+                               : row.first_child();
+    for (pugi::xml_node c = start; c; c = c.next_sibling()) {
+        if (!Package::is(c, "c")) {
             if (!before && c.type() == pugi::node_element)
                 before = c;
             continue;
         }
         int n = columnOf(c);
         if (n == column)
-            return c;
+            return cellHint_ = c;
         if (n > column) {
             before = c;
             break;
@@ -204,9 +193,9 @@ pugi::xml_node Worksheet::findOrCreateCell(pugi::xml_node row, int rowNumber, in
     std::string style;
     if (row.attribute("customFormat").as_bool() && row.attribute("s"))
         style = row.attribute("s").as_string();
-    else if (pugi::xml_node cols = child(doc_.document_element(), "cols"))
+    else if (pugi::xml_node cols = Package::child(doc_.document_element(), "cols"))
         for (pugi::xml_node col : cols.children())
-            if (is(col, "col") && column >= col.attribute("min").as_int() && column <= col.attribute("max").as_int()) {
+            if (Package::is(col, "col") && column >= col.attribute("min").as_int() && column <= col.attribute("max").as_int()) {
                 if (col.attribute("style"))
                     style = col.attribute("style").as_string();
                 break;
@@ -215,12 +204,12 @@ pugi::xml_node Worksheet::findOrCreateCell(pugi::xml_node row, int rowNumber, in
         cell.append_attribute("s") = style.c_str();
     widenSpans(row, column);
     widenDimension(rowNumber, column);
-    return cell;
+    return cellHint_ = cell;
 }
 
 void Worksheet::widenDimension(int row, int column)
 {
-    pugi::xml_node dimension = child(doc_.document_element(), "dimension");
+    pugi::xml_node dimension = Package::child(doc_.document_element(), "dimension");
     pugi::xml_attribute ref = dimension.attribute("ref");
     if (!ref)
         return;

@@ -8,7 +8,8 @@
 // them the handle is invalid). Rows or cells without an r attribute take the
 // position after their predecessor, as the format says, and get it written.
 // A new cell widens the row's spans and the sheet's <dimension> when they do
-// not cover it.
+// not cover it. Look-ups go on from the row and cell found last, so filling
+// a sheet row by row costs no rescans.
 
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ private:
     pugi::xml_document doc_;
     pugi::xml_node sheetData_;
     std::string prefix_; // namespace prefix of the worksheet's elements, with ':'
+    // The row and cell found last: look-ups in row-then-column order (how an
+    // export fills a sheet) go on from there instead of from the start.
+    pugi::xml_node rowHint_;
+    pugi::xml_node cellHint_;
     bool modified_ = false;
     bool droppedFormula_ = false;
 };

@@ -72,21 +72,12 @@ bool Writer::Impl::openPath(const std::string& path)
     if (!package.readXml(workbookPart, doc, error))
         return false;
     std::vector<Relationship> rels = package.relationships(workbookPart);
-    pugi::xml_node sheetsNode;
-    for (pugi::xml_node n : doc.document_element().children())
-        if (std::strcmp(Package::localName(n), "sheets") == 0)
-            sheetsNode = n;
-    for (pugi::xml_node s : sheetsNode.children()) {
-        if (std::strcmp(Package::localName(s), "sheet") != 0)
+    for (pugi::xml_node s : Package::child(doc.document_element(), "sheets").children()) {
+        if (!Package::is(s, "sheet"))
             continue;
         Sheet sheet;
         sheet.name = s.attribute("name").as_string();
-        std::string id;
-        for (pugi::xml_attribute a : s.attributes()) {
-            const char* colon = std::strchr(a.name(), ':');
-            if (colon && std::strcmp(colon + 1, "id") == 0)
-                id = a.as_string();
-        }
+        std::string id = Package::attribute(s, "id").as_string();
         for (const Relationship& r : rels) {
             if (r.id == id && !r.external) {
                 sheet.part = r.target;

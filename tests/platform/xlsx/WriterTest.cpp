@@ -214,10 +214,7 @@ TEST(Writer, CellsGoInOrderWhereverTheyAreCreated)
     ASSERT_TRUE(reader.open(path)) << reader.error();
     SheetContents sheet;
     ASSERT_TRUE(reader.readSheet(2, sheet));
-    std::vector<std::string> seen;
-    for (const CellValue& c : sheet.cells())
-        seen.push_back(CellRef::format(c.row, c.column) + "=" + c.text);
-    EXPECT_EQ(seen, (std::vector<std::string>{"E1=105", "A2=201", "B2=back", "C2=203", "Z2=226", "B5=502", "I9=909"}));
+    EXPECT_EQ(cellTexts(sheet), (std::vector<std::string>{"E1=105", "A2=201", "B2=back", "C2=203", "Z2=226", "B5=502", "I9=909"}));
 }
 
 TEST(Writer, SavesOverTheOpenedFileAgainAndAgain)
@@ -385,11 +382,11 @@ TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
         const char* name;
         std::vector<std::pair<std::string, std::string>> parts;
         std::vector<std::string> cells;
+        const char* xml;
     } cases[] = {
-        {"implicit references", parts, {"A1=1", "B1=2", "C1=x", "A2=3", "B2=x"}},
-        {"prefixed elements", prefixed, {"C1=x", "B2=5", "B2=5"}},
+        {"implicit references", parts, {"A1=1", "B1=2", "C1=x", "A2=3", "B2=x"}, "<row r=\"2\"><c r=\"A2\">"},
+        {"prefixed elements", prefixed, {"C1=x", "B2=5"}, "<x:row r=\"1\"><x:c r=\"C1\" t=\"str\"><x:v>x</x:v>"},
     };
-    cases[1].cells = {"C1=x", "B2=x"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "r.xlsx";
@@ -410,10 +407,8 @@ TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
         ASSERT_TRUE(reader.open(path)) << reader.error();
         SheetContents sheet;
         ASSERT_TRUE(reader.readSheet(0, sheet)) << reader.error();
-        std::vector<std::string> seen;
-        for (const CellValue& v : sheet.cells())
-            seen.push_back(CellRef::format(v.row, v.column) + "=" + v.text);
-        EXPECT_EQ(seen, c.cells);
+        EXPECT_EQ(cellTexts(sheet), c.cells);
+        EXPECT_NE(partText(path, "xl/worksheets/sheet1.xml").find(c.xml), std::string::npos);
     }
 }
 
@@ -512,10 +507,7 @@ TEST(WriterReaders, OpenpyxlReadsValuesTypesAndSheetOrder)
     for (const char* name : {"e.xlsx", "e.xlsm"}) {
         SCOPED_TRACE(name);
         std::string path = exportedWorkbook(dir, name, std::string(name) == "e.xlsm" ? "vba" : "");
-        Outcome read = python(R"(
-import sys
-from openpyxl import load_workbook
-wb = load_workbook(sys.argv[1], keep_vba=True)
+        Outcome read = openpyxlRead(path, R"(
 print("|".join("%s:%s" % (ws.title, ws.sheet_state) for ws in wb.worksheets))
 for ref in ["D3", "B3", "A4", "B4", "C4", "A1", "A5"]:
     v = wb["Front"][ref].value
@@ -523,7 +515,7 @@ for ref in ["D3", "B3", "A4", "B4", "C4", "A1", "A5"]:
 print("H=%r" % wb["Hidden"]["A1"].value)
 print("B=%r %r" % (wb["Back"]["B2"].value, wb["Back"]["C2"].value))
 print("border=%s" % wb["Front"]["D3"].border.left.style)
-)", {path});
+)");
         ASSERT_EQ(read.status, 0) << read.output;
         EXPECT_EQ(read.output, "Front:visible|Hidden:hidden|Back:visible\n"
                                "D3=str:'  two  spaces '\n"

@@ -87,6 +87,20 @@ Outcome python(const std::string& script, const std::vector<std::string>& args)
     return run(command + " 2>&1");
 }
 
+Outcome openpyxlRead(const std::string& path, const std::string& lines)
+{
+    return python("import sys\nfrom openpyxl import load_workbook\nwb = load_workbook(sys.argv[1], keep_vba=True)\n" + lines,
+                  {path});
+}
+
+std::vector<std::string> cellTexts(const xlsx::SheetContents& sheet)
+{
+    std::vector<std::string> texts;
+    for (const xlsx::CellValue& c : sheet.cells())
+        texts.push_back(xlsx::CellRef::format(c.row, c.column) + "=" + c.text);
+    return texts;
+}
+
 const std::string& soffice()
 {
     static const std::string found = [] {

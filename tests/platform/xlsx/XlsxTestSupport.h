@@ -18,6 +18,7 @@
 
 #include "platform/engine/TempDir.h"
 #include "xlsx/Package.h"
+#include "xlsx/SheetContents.h"
 
 namespace xlsxtest {
 
@@ -66,6 +67,12 @@ Outcome run(const std::string& command);
 const std::string& openpyxlPython();
 // Runs a python script with openpyxl; the script's stdout.
 Outcome python(const std::string& script, const std::vector<std::string>& args);
+
+// Runs script lines after loading the workbook at path as wb (macros kept).
+Outcome openpyxlRead(const std::string& path, const std::string& lines);
+
+// "B2=text" for every cell present, in sheet order.
+std::vector<std::string> cellTexts(const xlsx::SheetContents& sheet);
 
 // soffice, or "" when missing.
 const std::string& soffice();
