@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/Image.h"
 #include "report/ReportFixture.h"
 
 using btframework::ReportManager;
@@ -51,6 +52,29 @@ TEST_F(ReportDatabaseTest, FirstStartCreatesTablesSeedsFormsAndFolders) {
         EXPECT_EQ(rows("select group_concat(NO) from SHEETNAMES where TEMP_SEQ = " + std::to_string(seq) + ";").at(0),
                   names.size() == 1 ? "0" : names.size() == 2 ? "0,1" : "0,1,2")
             << seq;
+    }
+    // Each form's preview is a placeholder page: white margin, shaded title
+    // bar, dark grid lines, 480 pixels across.
+    std::vector<btframework::TemplateInfo> templates;
+    store()->getTemplates(&templates);
+    ASSERT_EQ(templates.size(), 3u);
+    for (const auto& t : templates) {
+        SCOPED_TRACE(t.name);
+        engine::Image picture;
+        ASSERT_TRUE(picture.initWithImageData(t.img.data(), t.img.size()));
+        EXPECT_EQ(picture.getWidth(), 480);
+        std::uint8_t r, g, b, a;
+        picture.getPixel(4, 4, r, g, b, a);
+        EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{255, 255, 255, 255}));
+        picture.getPixel(240, 20, r, g, b, a);  // inside the title bar
+        EXPECT_LT(r, 240);
+        EXPECT_GT(b, r);
+        int dark = 0;
+        for (int y = 0; y < picture.getHeight(); ++y) {
+            picture.getPixel(240, y, r, g, b, a);
+            dark += r < 128;
+        }
+        EXPECT_GT(dark, 10);  // the horizontal lines of the table
     }
     EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("APP_VERSION"), "3.1.9");
     for (const char* folder : {"report", "report/phrases", ".templates"})

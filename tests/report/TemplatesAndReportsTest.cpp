@@ -237,6 +237,14 @@ TEST_F(TemplatesAndReportsTest, WorkbookWritesKeepTheOldFileWhenNothingCanBeWrit
     EXPECT_EQ(readFile(path), "old");
 
     writeFile(tmp + "/new.xlsx", "new");
+    // The new bytes cannot be written beside the old file: false, and the old
+    // workbook is still whole.
+    const std::string temporary = engine::FileUtils::temporaryPathFor(path);
+    std::filesystem::create_directories(temporary + "/blocked");
+    EXPECT_FALSE(store()->renameFile(seq, tmp + "/new.xlsx"));
+    EXPECT_EQ(readFile(path), "old");
+    std::filesystem::remove_all(temporary);
+
     ASSERT_TRUE(store()->renameFile(seq, tmp + "/new.xlsx"));
     EXPECT_EQ(readFile(path), "new");
     EXPECT_TRUE(exists(tmp + "/new.xlsx"));
