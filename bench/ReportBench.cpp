@@ -138,4 +138,26 @@ void ExportFullReport(benchmark::State& state) {
 }
 BENCHMARK(ExportFullReport)->Unit(benchmark::kMillisecond);
 
+// What each export after the first costs: the workbook stays open between
+// exports, so only filling and saving.
+void ExportIntoOpenWorkbook(benchmark::State& state) {
+    const std::string& path = formPath();
+    const std::string out = folder() + "report2.xlsx";
+    const std::vector<std::string> names = {"Sheet1", "Sheet2", "Sheet3"};
+    xlsx::Writer writer;
+    writer.open(path);
+    double total = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const auto t = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(btframework::XlsxBuilder::fill(writer, fullContents(), names));
+        writer.save(out);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+        ++runs;
+    }
+    report(state, total / runs, openpyxlSeconds("    load_workbook(p).save(p + '.out.xlsx')", path),
+           "export into the open workbook (fill, save) vs openpyxl load + save");
+}
+BENCHMARK(ExportIntoOpenWorkbook)->Unit(benchmark::kMillisecond);
+
 } // namespace
