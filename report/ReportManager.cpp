@@ -137,23 +137,6 @@ std::vector<std::uint8_t> decodeOrEmpty(const std::string& text) {
     return bytes;
 }
 
-// The "name" of each layout sheet, in order; an object without one gives "".
-bool layoutSheetNames(const std::string& layout, std::vector<std::string>* names) {
-    rapidjson::Document doc;
-    doc.Parse(layout.c_str(), layout.size());
-    if (doc.HasParseError() || !doc.IsArray()) return false;
-    for (const auto& sheet : doc.GetArray()) {
-        std::string name;
-        if (sheet.IsObject()) {
-            auto it = sheet.FindMember("name");
-            if (it != sheet.MemberEnd() && it->value.IsString())
-                name.assign(it->value.GetString(), it->value.GetStringLength());
-        }
-        names->push_back(name);
-    }
-    return true;
-}
-
 bool isPlainName(const std::string& name) { return BTData::isPlainFileName(name); }
 
 // What subsystem 1 calls: the report rows through the real store.
@@ -363,8 +346,7 @@ bool ReportManager::insertSheetName(int no, const std::string& name) {
 int ReportManager::insertTemplateWithSheetNames(const std::string& name, const std::string& layout,
                                                 const std::string& xlsx, const std::vector<std::uint8_t>& img,
                                                 int enable) {
-    std::vector<std::string> sheets;
-    layoutSheetNames(layout, &sheets);
+    const std::vector<std::string> sheets = layoutSheetNames(layout);
     std::lock_guard<std::mutex> g(lock);
     if (!insertTemplateLocked(name, layout, xlsx, img, enable)) return -1;
     const int seq = lastTemplateSeqLocked();
@@ -443,6 +425,23 @@ std::string ReportManager::decodeBase64(const std::string& text, std::vector<std
         for (int k = 0; k < 3 && o < out.size(); ++k) out[o++] = b[k];
     }
     return "";
+}
+
+std::vector<std::string> ReportManager::layoutSheetNames(const std::string& layout) {
+    std::vector<std::string> names;
+    rapidjson::Document doc;
+    doc.Parse(layout.c_str(), layout.size());
+    if (doc.HasParseError() || !doc.IsArray()) return names;
+    for (const auto& sheet : doc.GetArray()) {
+        std::string name;
+        if (sheet.IsObject()) {
+            auto it = sheet.FindMember("name");
+            if (it != sheet.MemberEnd() && it->value.IsString())
+                name.assign(it->value.GetString(), it->value.GetStringLength());
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 std::string ReportManager::resultText(const std::string& status) { return "{\"result\" : \"" + status + "\" }"; }

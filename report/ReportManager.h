@@ -107,6 +107,10 @@ public:
     // "" on success, else BASE64_LENGTH_ERROR with out unchanged.
     static std::string decodeBase64(const std::string& text, std::vector<std::uint8_t>& out);
 
+    // The "name" of every sheet object of a layout JSON, in order ("" for
+    // one without); nothing when the text is not a JSON array.
+    static std::vector<std::string> layoutSheetNames(const std::string& layout);
+
     // {"result" : "<status>" }
     static std::string resultText(const std::string& status);
 

@@ -18,24 +18,6 @@ namespace {
 
 constexpr const char* WORK_FILE = "report/.temp";
 
-// The "name" of every layout sheet, in order ("" for one without).
-std::vector<std::string> layoutSheetNames(const std::string& layout) {
-    std::vector<std::string> names;
-    rapidjson::Document doc;
-    doc.Parse(layout.c_str(), layout.size());
-    if (doc.HasParseError() || !doc.IsArray()) return names;
-    for (const auto& sheet : doc.GetArray()) {
-        std::string name;
-        if (sheet.IsObject()) {
-            auto it = sheet.FindMember("name");
-            if (it != sheet.MemberEnd() && it->value.IsString())
-                name.assign(it->value.GetString(), it->value.GetStringLength());
-        }
-        names.push_back(std::move(name));
-    }
-    return names;
-}
-
 bool intMember(const rapidjson::Value& entry, const char* key, int64_t& out) {
     auto it = entry.FindMember(key);
     if (it == entry.MemberEnd() || !it->value.IsInt64()) return false;
@@ -129,7 +111,7 @@ void XlsxBuilder::prepare() {
         const std::string renamed = workFile.substr(0, workFile.size() - 5) + wanted;
         if (engine::FileUtils::getInstance()->renameFile(workFile, renamed)) workFile = renamed;
     }
-    sheetNames = layoutSheetNames(store->getTemplateLayout(templateNo));
+    sheetNames = ReportManager::layoutSheetNames(store->getTemplateLayout(templateNo));
 }
 
 void XlsxBuilder::exportContents() {
