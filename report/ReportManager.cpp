@@ -93,6 +93,7 @@ constexpr const char* SQL_GET_REPORTS =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,COMMENT,ADDRESS from CONTENT order by TEMP_SEQ;";
 constexpr const char* SQL_GET_REPORT =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,DATA,COMMENT,ADDRESS from CONTENT where SEQ = ?;";
+constexpr const char* SQL_REPORT_NAMED = "select SEQ from CONTENT where NAME = ?;";
 constexpr const char* SQL_REPORT_BY_NAME = "select SEQ from CONTENT where NAME = ? and SEQ <> ?;";
 const std::string SQL_SET_REPORT_INFO = std::string("update CONTENT set TIMESTAMP = ") + NOW +
                                         ", MODEL = ?, SERIAL = ?, ADDRESS = ? where SEQ = ?;";
@@ -665,9 +666,21 @@ int ReportManager::createReport(int tempSeq) {
     const time_t t = time(nullptr);
     tm now{};
     localtime_r(&t, &now);
-    const std::string name = makeReportName(templateName, now, templateMacroEnabled(tempSeq));
+    const std::string stamped = makeReportName(templateName, now, templateMacroEnabled(tempSeq));
 
     std::lock_guard<std::mutex> g(lock);
+    // Two reports made within one second would share one workbook file: the
+    // later one gets "_2", "_3" ... before its extension.
+    std::string name = stamped;
+    for (int n = 2; n < 1000; ++n) {
+        SqlStatement taken(connection, SQL_REPORT_NAMED, {name});
+        if (!taken.prepared()) {
+            logQuery(taken, SQL_REPORT_NAMED);
+            return -1;
+        }
+        if (!taken.step()) break;
+        name = stamped.substr(0, stamped.size() - 5) + "_" + std::to_string(n) + stamped.substr(stamped.size() - 5);
+    }
     if (!execLocked(SQL_INSERT_REPORT, {name, int64_t(tempSeq)})) return -1;
     SqlStatement st(connection, SQL_LAST_REPORT, {int64_t(sqlite3_last_insert_rowid(connection))});
     if (!st.prepared()) {

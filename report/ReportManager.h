@@ -143,6 +143,9 @@ public:
     void getSubPreviews(int tempSeq, std::vector<TemplatePreview>* list);
 
     // ---- Reports ---------------------------------------------------------
+    // A new report of the template: its SEQ, or -1. A name another report
+    // holds already (made within the same second) gets "_2", "_3" ... before
+    // its extension, so no two reports share a workbook file.
     int createReport(int tempSeq);
     // The report name of a template made at the given local time: the
     // template name with its last ".xlsx" (else ".xlsm") cut, the time stamp

@@ -2,6 +2,8 @@
 // reports (names, contents, cursor, renames, workbook files) of the store,
 // and the subsystem-1 callers that reach reports through it.
 
+#include <set>
+
 #include "core/BTDataManager.h"
 #include "core/ReportData.h"
 #include "report/ReportFixture.h"
@@ -186,6 +188,19 @@ TEST_F(TemplatesAndReportsTest, ReportRowsContentsAndCursor) {
 
     store()->deleteReport(later);
     EXPECT_EQ(rows("select count(*) from CONTENT;").at(0), "2");
+}
+
+TEST_F(TemplatesAndReportsTest, ReportsMadeWithinOneSecondGetWorkbooksOfTheirOwn) {
+    std::set<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        const int seq = store()->createReport(1);
+        ASSERT_GT(seq, 0);
+        ReaportInfo info;
+        store()->getReport(seq, &info);
+        names.insert(info.NAME);
+        EXPECT_EQ(info.NAME.substr(info.NAME.size() - 5), ".xlsx");
+    }
+    EXPECT_EQ(names.size(), 3u);
 }
 
 TEST_F(TemplatesAndReportsTest, RenameMovesTheWorkbookAndNeverReplacesAnotherReportsOne) {
