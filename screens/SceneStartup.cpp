@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/LayerGradient.h"
 #include "engine/Sprite.h"
+#include "report/ReportManager.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneNewData.h"
@@ -77,6 +78,8 @@ void SceneStartup::update(float) {
 
 void SceneStartup::checkPolling(float) {
     if (leaving || !NativeInterface::isReady()) return;
+    // The report database opens before the first list reads its reports.
+    ReportManager::getInstance();
     BTDataManager* catalogue = BTDataManager::getInstance(false);
     // Only whether anything is stored matters; the data sets go at once.
     const bool empty = catalogue->getRecentDataList(1).empty();

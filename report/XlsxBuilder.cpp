@@ -1,0 +1,173 @@
+#include "report/XlsxBuilder.h"
+
+#include <thread>
+
+#include "core/BTDataManager.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Scheduler.h"
+#include "rapidjson/document.h"
+#include "report/CellTyping.h"
+#include "report/ReportManager.h"
+#include "xlsx/CellRef.h"
+#include "xlsx/Writer.h"
+
+namespace btframework {
+
+namespace {
+
+constexpr const char* WORK_FILE = "report/.temp";
+
+bool intMember(const rapidjson::Value& entry, const char* key, int64_t& out) {
+    auto it = entry.FindMember(key);
+    if (it == entry.MemberEnd() || !it->value.IsInt64()) return false;
+    out = it->value.GetInt64();
+    return true;
+}
+
+void writeCell(xlsx::Cell cell, const std::string& text) {
+    const CellTyping::Value v = CellTyping::classify(text);
+    switch (v.kind) {
+    case CellTyping::Kind::Integer:
+        cell.setInteger(v.integer);
+        break;
+    case CellTyping::Kind::Double:
+        if (cell.setDouble(v.number)) break;
+        cell.setText(text);
+        break;
+    case CellTyping::Kind::Text:
+        cell.setText(text);
+        break;
+    }
+}
+
+} // namespace
+
+XlsxBuilder::XlsxBuilder() : document(std::make_unique<xlsx::Writer>()), shared(std::make_shared<Shared>()) {}
+
+XlsxBuilder::~XlsxBuilder() { disposeTemplate(); }
+
+std::string XlsxBuilder::extensionForName(const std::string& templateName) {
+    return templateName.find(".xlsx") != std::string::npos ? ".xlsx" : ".xlsm";
+}
+
+bool XlsxBuilder::init(int templateNumber, int reportNumber) {
+    templateNo = templateNumber;
+    reportNo = reportNumber;
+    readyTemplate();
+    return true;
+}
+
+void XlsxBuilder::readyTemplate() {
+    if (disposed) return;
+    busy = true;
+    const std::string name = ReportManager::getInstance()->getTemplateName(templateNo);
+    workFile = BTDataManager::getInstance(false)->getStorageRoot() + WORK_FILE + extensionForName(name);
+    start(true);
+}
+
+void XlsxBuilder::doExport() {
+    if (disposed) return;
+    if (busy) {
+        ++pending;
+        return;
+    }
+    pending = 0;
+    busy = true;
+    start(false);
+}
+
+void XlsxBuilder::start(bool preparation) {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    {
+        std::lock_guard<std::mutex> g(shared->mutex);
+        ++shared->running;
+    }
+    std::shared_ptr<Shared> state = shared;
+    std::thread([this, preparation, scheduler, state] {
+        if (preparation) {
+            prepare();
+        } else {
+            exportContents();
+        }
+        // The hand-back is queued before the worker lets go of the builder;
+        // on the main thread it does nothing once the builder is disposed.
+        scheduler->runOnMainThread([this, state] {
+            if (state->alive) handBack();
+        });
+        std::lock_guard<std::mutex> g(state->mutex);
+        --state->running;
+        state->idle.notify_all();
+    }).detach();
+}
+
+void XlsxBuilder::prepare() {
+    ReportManager* store = ReportManager::getInstance();
+    if (!store->saveTemplateXlsx(templateNo, workFile)) return;
+    if (!document->open(workFile)) return;
+    // The content decides the extension: a plain workbook is never ".xlsm".
+    const std::string wanted = document->isMacroEnabled() ? ".xlsm" : ".xlsx";
+    if (workFile.size() >= 5 && workFile.compare(workFile.size() - 5, 5, wanted) != 0) {
+        const std::string renamed = workFile.substr(0, workFile.size() - 5) + wanted;
+        if (engine::FileUtils::getInstance()->renameFile(workFile, renamed)) workFile = renamed;
+    }
+    sheetNames = ReportManager::layoutSheetNames(store->getTemplateLayout(templateNo));
+}
+
+void XlsxBuilder::exportContents() {
+    if (!document->isOpen()) return;
+    ReportManager* store = ReportManager::getInstance();
+    fill(*document, store->getReportContents(reportNo), sheetNames);
+    if (!document->save(workFile)) return;
+    store->renameFile(reportNo, workFile);
+}
+
+int XlsxBuilder::fill(xlsx::Writer& workbook, const std::string& contents, const std::vector<std::string>& names) {
+    rapidjson::Document doc;
+    doc.Parse(contents.c_str(), contents.size());
+    if (doc.HasParseError() || !doc.IsArray()) return 0;
+    int written = 0;
+    const auto sheets = doc.GetArray();
+    for (rapidjson::SizeType k = 0; k < sheets.Size() && k < names.size(); ++k) {
+        const rapidjson::Value& element = sheets[k];
+        if (!element.IsObject() || names[k].empty()) continue;
+        auto styles = element.FindMember("styles");
+        if (styles == element.MemberEnd() || !styles->value.IsArray()) continue;
+        xlsx::Worksheet* sheet = workbook.worksheet(names[k]);
+        if (!sheet) continue;
+        for (const auto& entry : styles->value.GetArray()) {
+            if (!entry.IsObject()) continue;
+            auto text = entry.FindMember("text");
+            if (text == entry.MemberEnd() || !text->value.IsString()) continue;
+            int64_t row = 0, col = 0;
+            if (!intMember(entry, "r", row) || !intMember(entry, "c", col)) continue;
+            if (!xlsx::CellRef::validRow(row) || !xlsx::CellRef::validColumn(col)) continue;
+            xlsx::Cell cell = sheet->cell(static_cast<int>(row), static_cast<int>(col));
+            if (!cell.valid()) continue;
+            writeCell(cell, std::string(text->value.GetString(), text->value.GetStringLength()));
+            ++written;
+        }
+    }
+    return written;
+}
+
+void XlsxBuilder::handBack() {
+    busy = false;
+    if (pending != 0) doExport();
+}
+
+void XlsxBuilder::disposeTemplate() {
+    if (disposed) return;
+    busy = true;
+    {
+        std::unique_lock<std::mutex> g(shared->mutex);
+        shared->idle.wait(g, [this] { return shared->running == 0; });
+        shared->alive = false;
+    }
+    disposed = true;
+    document->close();
+    if (!workFile.empty()) engine::FileUtils::getInstance()->removeFile(workFile);
+    busy = false;
+}
+
+} // namespace btframework

@@ -1,0 +1,96 @@
+#pragma once
+// Keeps a report's workbook file up to date while the report is edited.
+//
+// A working copy of the template workbook ("report/.temp.xlsx" or
+// ".temp.xlsm" under the storage root) stays open from preparation until
+// disposal; every export fills it with the report's contents, saves it and
+// copies it over the report's workbook file ("report/<NAME>").
+//
+// Steps:
+//   1. init(template, report) -> readyTemplate(): busy; the work-file path;
+//      the preparation worker writes the template's workbook there, opens it
+//      and reads which worksheet each layout sheet came from.
+//   2. doExport(): while busy only counts the request; else busy and the
+//      export worker runs: contents JSON -> cells (CellTyping) -> save ->
+//      ReportManager::renameFile.
+//   3. Each worker hands back on the main thread: busy cleared; counted
+//      requests become one further export.
+//   4. disposeTemplate(): waits for a running worker, closes the workbook,
+//      removes the work file; later hand-backs do nothing.
+//
+// Contents element k belongs to layout sheet k, and layout sheet k names the
+// worksheet it was converted from, so each element is written into that
+// worksheet by name: hidden sheets (which the layout skips) and chartsheets
+// never shift the mapping.
+//
+// The work file's extension follows the workbook's content (macro-enabled or
+// not) once it is open; before that the template name decides (".xlsx" when
+// it contains ".xlsx", else ".xlsm").
+//
+// busy and the pending count belong to the main thread; the workbook belongs
+// to the one worker running (busy is set before a worker starts and cleared
+// by its hand-back).
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace xlsx {
+class Writer;
+}
+namespace engine {
+class Scheduler;
+}
+
+namespace btframework {
+
+class XlsxBuilder {
+public:
+    XlsxBuilder();
+    ~XlsxBuilder();
+    XlsxBuilder(const XlsxBuilder&) = delete;
+    XlsxBuilder& operator=(const XlsxBuilder&) = delete;
+
+    bool init(int templateNo, int reportNo);
+    void readyTemplate();
+    void doExport();
+    void disposeTemplate();
+
+    bool isBusy() const { return busy; }
+    int getPendingCount() const { return pending; }
+    // The work file's path; read it on the main thread while not busy.
+    std::string getWorkFilePath() const { return workFile; }
+
+    // ".xlsx" when the name contains ".xlsx", else ".xlsm".
+    static std::string extensionForName(const std::string& templateName);
+    // Writes a contents JSON into the workbook: element k into the worksheet
+    // named sheetNames[k]. Returns the number of cells written.
+    static int fill(xlsx::Writer& workbook, const std::string& contents, const std::vector<std::string>& sheetNames);
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;  // workers that have not let go of the builder yet
+        bool alive = true;
+    };
+
+    void start(bool preparation);
+    void prepare();
+    void exportContents();
+    void handBack();
+
+    std::unique_ptr<xlsx::Writer> document;
+    int templateNo = 0;
+    int reportNo = 0;
+    std::string workFile;
+    bool busy = false;
+    int pending = 0;
+    bool disposed = false;
+    std::vector<std::string> sheetNames;  // layout sheet k -> worksheet name
+    std::shared_ptr<Shared> shared;
+};
+
+} // namespace btframework

@@ -1,0 +1,106 @@
+// The export builder's bookkeeping: requests during preparation or an export
+// become one further export; disposal waits for a running worker and drops
+// later hand-backs; the work file's name.
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "report/ReportFixture.h"
+#include "report/XlsxBuilder.h"
+
+using btframework::XlsxBuilder;
+using reporttest::ReportFixture;
+
+namespace {
+
+class XlsxBuilderTest : public ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        scheduler()->clearMainThreadQueue();
+    }
+    static engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+
+    // Runs the main-thread queue until one hand-back has run.
+    static bool handBack(XlsxBuilder& builder) {
+        const bool wasBusy = builder.isBusy();
+        const int pending = builder.getPendingCount();
+        for (int i = 0; i < 2000; ++i) {
+            scheduler()->runMainThreadQueue();
+            if (builder.isBusy() != wasBusy || builder.getPendingCount() != pending) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // A template without a workbook: preparation opens nothing, so every
+    // export only hands back.
+    int emptyTemplate(const std::string& name) { return store()->insertTemplateWithSheetNames(name, "[]", "", {}, 1); }
+};
+
+TEST_F(XlsxBuilderTest, RequestsDuringPreparationBecomeOneExport) {
+    const int tpl = emptyTemplate("none.xlsx");
+    const int report = store()->createReport(tpl);
+    XlsxBuilder builder;
+    ASSERT_TRUE(builder.init(tpl, report));
+    EXPECT_TRUE(builder.isBusy());
+    builder.doExport();
+    builder.doExport();
+    builder.doExport();
+    EXPECT_EQ(builder.getPendingCount(), 3);
+    ASSERT_TRUE(handBack(builder));  // preparation: one export starts for all three
+    EXPECT_TRUE(builder.isBusy());
+    EXPECT_EQ(builder.getPendingCount(), 0);
+    ASSERT_TRUE(handBack(builder));
+    EXPECT_FALSE(builder.isBusy());
+    // Idle: no further export.
+    scheduler()->runMainThreadQueue();
+    EXPECT_FALSE(builder.isBusy());
+
+    builder.doExport();
+    builder.doExport();  // during an export: exactly one more follows
+    EXPECT_EQ(builder.getPendingCount(), 1);
+    ASSERT_TRUE(handBack(builder));
+    EXPECT_TRUE(builder.isBusy());
+    ASSERT_TRUE(handBack(builder));
+    EXPECT_FALSE(builder.isBusy());
+}
+
+TEST_F(XlsxBuilderTest, WorkFileNamedByTheTemplateUntilItsContentIsKnown) {
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"survey.xlsx", "report/.temp.xlsx"},
+        {"macro.xlsm", "report/.temp.xlsm"},
+        {"CAPS.XLSX", "report/.temp.xlsm"},
+        {nullptr, "report/.temp.xlsm"},  // no such template
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "missing");
+        const int tpl = c.name ? emptyTemplate(c.name) : 999;
+        XlsxBuilder builder;
+        builder.init(tpl, 1);
+        EXPECT_EQ(builder.getWorkFilePath(), root() + c.file);
+        ASSERT_TRUE(handBack(builder));
+    }
+}
+
+TEST_F(XlsxBuilderTest, DisposalWaitsForTheWorkerAndDropsItsHandBack) {
+    const int tpl = emptyTemplate("none.xlsx");
+    auto builder = std::make_unique<XlsxBuilder>();
+    builder->init(tpl, store()->createReport(tpl));
+    builder->doExport();
+    builder->disposeTemplate();
+    EXPECT_FALSE(builder->isBusy());
+    builder->doExport();  // disposed: nothing starts
+    EXPECT_FALSE(builder->isBusy());
+    builder.reset();
+    // The queued hand-backs find no builder to touch.
+    scheduler()->runMainThreadQueue();
+    EXPECT_FALSE(exists(root() + "report/.temp.xlsx"));
+}
+
+} // namespace
