@@ -116,7 +116,7 @@ TEST_F(ExportTest, EachBuiltInFormTakesItsReportsValues) {
         // LibreOffice reads the same values into the form's first sheet.
         std::vector<std::string> names;
         store()->getSheetNames(f.tpl, &names);
-        enginetest::TempDir dir;
+        testsupport::TempFolder dir;
         const auto csv = xlsxtest::libreOfficeCsv(path, dir);
         ASSERT_TRUE(csv.count(names.at(0))) << "sheets converted: " << csv.size();
         const std::string& first = csv.at(names.at(0));
@@ -154,7 +154,7 @@ TEST_F(ExportTest, EachLayoutSheetGoesIntoTheSheetItCameFrom) {
               "sheet V2:visible\nA1=str:v2 title\nA2=str:for V2\n");
 
     XLSX_REQUIRE_LIBREOFFICE();
-    enginetest::TempDir dir;
+    testsupport::TempFolder dir;
     const auto csv = xlsxtest::libreOfficeCsv(path, dir);
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.at("V1"), "v1 title\nfor V1\n");

@@ -1,10 +1,11 @@
 #pragma once
 // Puts every process-wide object back as a fresh process has it: the screens'
-// own (the pending-screen factories, the beep and blink state) and, through
-// resetCoreState, the core's and the engine's. Tests of screens and of the
-// runner call it when they end; a new singleton is reset in its layer's
-// function, once.
+// own (the pending-screen factories, the beep and blink state), the report
+// store and, through resetCoreState, the core's and the engine's. Tests of
+// screens and of the runner call it when they end; a new singleton is reset in
+// its layer's function, once.
 
+#include "report/ReportManager.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneMeasuring.h"
 #include "support/CoreReset.h"
@@ -26,6 +27,7 @@ inline void forgetAppSession() {
 
 inline void resetAppState() {
     forgetAppSession();
+    btframework::ReportManager::destroyInstance();
     resetCoreState();
 }
 

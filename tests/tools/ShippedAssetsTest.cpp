@@ -72,8 +72,10 @@ std::pair<long, long> pngSize(const fs::path& file) {
 
 // The engine shows a picture at its pixel size divided by the content scale,
 // so one drawn only at 1x shrinks on every screen above 480 pixels across:
-// every picture is in every set at the set's scale, and only the showcase of
-// the display recipes ("sample/") lives at the root.
+// every picture is in every set at the set's scale. Only the showcase of the
+// display recipes ("sample/") and the report forms' previews
+// ("formN.xlsx.png", shown at their own pixel size like any template's
+// preview) live at the root.
 TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
     auto isSet = [](const std::string& folder) {
         for (const auto& set : assetgen::ResourceSets::all())
@@ -86,6 +88,7 @@ TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
         const fs::path relative = entry.path().lexically_relative(kAssets);
         const std::string top = relative.begin()->string();
         if (top == "sample") continue;
+        if (top.rfind("form", 0) == 0 && top.size() > 13 && top.compare(top.size() - 9, 9, ".xlsx.png") == 0) continue;
         if (!isSet(top)) {
             ADD_FAILURE() << relative << " is drawn at 1x only, outside the resource sets";
             continue;
