@@ -105,7 +105,9 @@ engine::ui::Button* DialogKit::createTitleButton(const std::string& title, const
     button->setTitleFontSize(fontSize);
     button->setTitleColor(engine::Color3B::white());
     button->setTitleText(title);
-    button->setContentSize(button->getTitleRenderer()->getContentSize());
+    // The frame around the title, clear of its rounded corners.
+    const Size text = button->getTitleRenderer()->getContentSize();
+    button->setContentSize(Size(text.width + 2 * BUTTON_TEXT_INSET, text.height));
     // Fades with a fading container (the menu's gradient).
     button->setCascadeOpacityEnabled(true);
     button->setTag(tag);
@@ -115,9 +117,20 @@ engine::ui::Button* DialogKit::createTitleButton(const std::string& title, const
 
 engine::ui::Button* DialogKit::createButton(const std::string& title, int tag, float s, const Handler& handler) {
     engine::ui::Button* button = createTitleButton(title, TITLE_FONT, BUTTON_FONT_SIZE * s, tag, handler);
-    button->setContentSize(Size(BUTTON_WIDTH * s, BUTTON_HEIGHT * s));
+    // As wide as the title needs ("キャンセル" at 22 s is wider than 100 s).
+    const float width = std::max(BUTTON_WIDTH * s, button->getContentSize().width);
+    button->setContentSize(Size(width, BUTTON_HEIGHT * s));
     return button;
 }
+
+void DialogKit::fitTitle(engine::ui::Button* button, float width) {
+    engine::Label* title = button ? button->getTitleRenderer() : nullptr;
+    if (!title) return;
+    title->enableWrap(false);
+    title->setOverflow(engine::Label::Overflow::SHRINK);
+    title->setDimensions(std::max(width, 1.0f), 0);
+}
+
 
 engine::ui::Button* DialogKit::createBackdrop(const Size& size, int tag, const Handler& handler) {
     engine::ui::Button* button = engine::ui::Button::create("button_0.png");

@@ -49,6 +49,10 @@ public:
     static constexpr float TITLE_FONT_SIZE = 24.0f;
     // The height of a button row at the panel's bottom (its centre at half of it).
     static constexpr float BUTTON_ROW_HEIGHT = 52.0f;
+    // How far a title keeps from the left and right edges of "button_0.png"
+    // (its rounded corners and frame, in design units at any UI scale: the
+    // nine-slice corners are not scaled).
+    static constexpr float BUTTON_TEXT_INSET = 10.0f;
     // The edit boxes of the text editors: 400 s by 48 s, at most 100 characters.
     static constexpr float EDIT_WIDTH = 400.0f;
     static constexpr float EDIT_HEIGHT = 48.0f;
@@ -68,6 +72,10 @@ public:
         float titleHeight = 0;
         std::vector<engine::ui::EditBox*> boxes;
     };
+
+    // Keeps a button's title on one line within `width`, shrinking it when
+    // it is wider; call it once the title is set.
+    static void fitTitle(engine::ui::Button* button, float width);
 
     // The UI scale (AppShell::getDeviceTypeScale()).
     static float scale();
