@@ -75,7 +75,7 @@ void DialogKit::addBackground(engine::Node* panel) {
     engine::Scale9Sprite* frame = engine::Scale9Sprite::create("msgbox.png");
     if (!frame) return;
     const Size size = panel->getContentSize();
-    frame->setContentSize(Size(size.width + 24, size.height + 24));
+    frame->setContentSize(Size(size.width + FRAME_MARGIN, size.height + FRAME_MARGIN));
     frame->setPosition(size.width / 2, size.height / 2);
     panel->addChild(frame, 0);
 }
@@ -183,8 +183,17 @@ DialogKit::Form DialogKit::buildForm(ModalLayer* dialog, const std::string& titl
     const float s = scale();
     Form form;
     const float rows = static_cast<float>(fields.size());
-    form.panel = createPanel(Size(EDIT_WIDTH * s + 8 * s, 64 * s * rows + BUTTON_ROW_HEIGHT * s + 8));
-    form.titleHeight = titleHeight(addTitle(form.panel, title, s));
+    engine::Label* label = createTitle(title, s);
+    form.titleHeight = titleHeight(label);
+    // 64 s a row, but never so low that the last box reaches down to the
+    // buttons: it keeps FORM_BUTTON_GAP above their row (one row under a 24 s
+    // title would touch it otherwise).
+    const float boxes = rows > 0 ? rows * (EDIT_HEIGHT + 4) * s - 4 * s : 0;
+    const float needed = 8 * s + form.titleHeight + boxes + FORM_BUTTON_GAP + BUTTON_ROW_HEIGHT / 2 * s +
+                         BUTTON_HEIGHT / 2 * s;
+    const float height = std::max(64 * s * rows + BUTTON_ROW_HEIGHT * s + 8, needed);
+    form.panel = createPanel(Size(EDIT_WIDTH * s + 8 * s, height));
+    placeTitle(form.panel, label, s);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         engine::ui::EditBox* box = createEditBox(fields[i].text, fields[i].placeholder, s, delegate);
         box->setTag(fields[i].tag);

@@ -57,6 +57,12 @@ public:
     static constexpr float EDIT_WIDTH = 400.0f;
     static constexpr float EDIT_HEIGHT = 48.0f;
     static constexpr int EDIT_MAX_LENGTH = 100;
+    // The "msgbox.png" frame is this much wider and higher than its panel
+    // (not scaled).
+    static constexpr float FRAME_MARGIN = 24.0f;
+    // The least gap between an edit form's last box and its button row (not
+    // scaled).
+    static constexpr float FORM_BUTTON_GAP = 4.0f;
 
     struct ButtonSpec {
         std::string title;
