@@ -33,14 +33,23 @@ bool within(const char32_t* set, char32_t c) {
     return false;
 }
 
+// Katakana (with the prolonged-sound mark and small forms, not the middle
+// dot) that make up one word, such as "ファンクション".
+bool isKatakanaLetter(char32_t c) {
+    return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) ||
+           (c >= 0xFF66 && c <= 0xFF9F);
+}
+
 // May a wrapped line end after `before` and the next begin with `after`?
 // After a space; between CJK characters or at a CJK character's side, unless
 // the rules above forbid it; after a hyphen or slash that joins two words
-// ("Date/|Time", "Auto-|range"), but not before a number ("-|12").
-bool canBreakBetween(char32_t beforeBefore, char32_t before, char32_t after) {
+// ("Date/|Time", "Auto-|range"), but not before a number ("-|12"). Inside a
+// katakana word only when `insideWords` (a word wider than the line).
+bool canBreakBetween(char32_t beforeBefore, char32_t before, char32_t after, bool insideWords) {
     if (isSpace(after)) return false;  // spaces hang at the end of the line
     if (within(kNoLineStart, after) || within(kNoLineEnd, before)) return false;
     if (isSpace(before)) return true;
+    if (!insideWords && isKatakanaLetter(before) && isKatakanaLetter(after)) return false;
     if (isCJK(before) || isCJK(after)) return true;
     return (before == U'-' || before == U'/') && isLetter(beforeBefore) && isLetter(after);
 }
@@ -173,19 +182,27 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
         }
         Pending p{Glyph{font, index, 0}, i, shown, advance, offset};
         if (limit && !isSpace(shown) && !line.empty() && lineWidth(line.size()) + p.advance > limitWidth) {
-            // Break at the last opportunity on the line; a word wider than
-            // the line breaks before this character.
+            // Break at the last opportunity on the line. A word wider than
+            // the line breaks inside: where a Japanese word may, else before
+            // this character.
             std::size_t breakAt = line.size();
             if (!breakAnywhere) {
-                std::size_t k = line.size();
-                while (k > 0) {
-                    const char32_t after = k < line.size() ? line[k].ch : shown;
-                    const char32_t beforeBefore = k >= 2 ? line[k - 2].ch : U' ';
-                    if (canBreakBetween(beforeBefore, line[k - 1].ch, after)) break;
-                    --k;
+                auto lastBreak = [&](bool insideWords) {
+                    std::size_t k = line.size();
+                    while (k > 0) {
+                        const char32_t after = k < line.size() ? line[k].ch : shown;
+                        const char32_t beforeBefore = k >= 2 ? line[k - 2].ch : U' ';
+                        if (canBreakBetween(beforeBefore, line[k - 1].ch, after, insideWords)) break;
+                        --k;
+                    }
+                    return k;
+                };
+                std::size_t k = lastBreak(false);
+                if (k == 0) {
+                    brokeInsideWord_ = true;
+                    k = lastBreak(true);
                 }
                 if (k > 0) breakAt = k;
-                else brokeInsideWord_ = true;
             }
             finishLine(breakAt);
         }

@@ -3,8 +3,9 @@
 // break; with wrapping on, lines also break before they grow wider than the
 // maximum width, at spaces, after a hyphen or slash between words and around
 // CJK characters by the Japanese rules (no line begins with a small kana, a
-// closing bracket or a punctuation mark, none ends with an opening bracket);
-// a word wider than the line breaks inside (brokeInsideWord()). When breaking
+// closing bracket or a punctuation mark, none ends with an opening bracket;
+// a katakana word stays whole); a word wider than the line breaks inside
+// (brokeInsideWord()), by the Japanese rules where it can. When breaking
 // without spaces, lines break before any character. Each character takes its glyph from the first
 // font of the chain that has it; a full-width form of an ASCII character
 // (U+FF01..U+FF5E) that no font has is drawn as the ASCII character centred
