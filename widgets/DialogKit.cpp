@@ -129,6 +129,11 @@ void DialogKit::fitTitle(engine::ui::Button* button, float width) {
     title->enableWrap(false);
     title->setOverflow(engine::Label::Overflow::SHRINK);
     title->setDimensions(std::max(width, 1.0f), 0);
+    // A title against the left or right edge keeps the same inset from it.
+    const float buttonWidth = button->getContentSize().width;
+    const float inset = std::max(0.0f, (buttonWidth - width) / 2);
+    if (title->getHorizontalAlignment() == engine::TextHAlignment::LEFT) title->setPositionX(inset);
+    if (title->getHorizontalAlignment() == engine::TextHAlignment::RIGHT) title->setPositionX(buttonWidth - inset);
 }
 
 

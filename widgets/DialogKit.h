@@ -79,8 +79,10 @@ public:
         std::vector<engine::ui::EditBox*> boxes;
     };
 
-    // Keeps a button's title on one line within `width`, shrinking it when
-    // it is wider; call it once the title is set.
+    // Keeps a button's title on one line within `width`, centred in the
+    // button (a left- or right-aligned title that far from its edge),
+    // shrinking it when it is wider; call it once the title and its alignment
+    // are set.
     static void fitTitle(engine::ui::Button* button, float width);
 
     // The UI scale (AppShell::getDeviceTypeScale()).

@@ -119,6 +119,14 @@ TEST_F(SceneCommonsTest, DataSetRowsShowPlateNameCommentCountAndSize) {
     ASSERT_NE(plateText, nullptr);
     EXPECT_EQ(plateText->getTitleText(), "Q102RBT");
     EXPECT_FLOAT_EQ(plateText->getTitleFontSize(), 38 * s * 4 / 7);
+    {
+        // Drawn, the title keeps clear of the plate's rounded ends.
+        engine::Label* title = plateText->getTitleRenderer();
+        engine::Label* drawn =
+            engine::Label::createWithTTF(title->getString(), title->getFontFile(), title->getRenderingFontSize());
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_LE(drawn->getContentSize().width, (100 - 2 * SceneCommons::PLATE_TEXT_INSET) * s + 0.01f);
+    }
     ASSERT_NE(row->getChildByTag(-11), nullptr);
     EXPECT_EQ(plateText->getPosition(), row->getChildByTag(-11)->getPosition());
     std::vector<std::string> shown = texts(row);
