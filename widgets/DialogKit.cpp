@@ -117,10 +117,21 @@ engine::ui::Button* DialogKit::createTitleButton(const std::string& title, const
 
 engine::ui::Button* DialogKit::createButton(const std::string& title, int tag, float s, const Handler& handler) {
     engine::ui::Button* button = createTitleButton(title, TITLE_FONT, BUTTON_FONT_SIZE * s, tag, handler);
-    // As wide as the title needs ("キャンセル" at 22 s is wider than 100 s).
-    const float width = std::max(BUTTON_WIDTH * s, button->getContentSize().width);
-    button->setContentSize(Size(width, BUTTON_HEIGHT * s));
+    button->setContentSize(Size(buttonWidth(title, s), BUTTON_HEIGHT * s));
     return button;
+}
+
+float DialogKit::buttonWidth(const std::string& title, float s) {
+    // As wide as the title needs ("キャンセル" at 22 s is wider than 100 s).
+    engine::Label* label = engine::Label::createWithTTF(title, TITLE_FONT, BUTTON_FONT_SIZE * s);
+    const float text = label ? label->getContentSize().width : 0;
+    return std::max(BUTTON_WIDTH * s, text + 2 * BUTTON_TEXT_INSET);
+}
+
+float DialogKit::buttonRowWidth(const std::vector<ButtonSpec>& buttons, float s) {
+    float widest = 0;
+    for (const ButtonSpec& b : buttons) widest = std::max(widest, buttonWidth(b.title, s));
+    return static_cast<float>(buttons.size()) * (widest + 4 * s) + 8 * s;
 }
 
 void DialogKit::fitTitle(engine::ui::Button* button, float width) {
@@ -135,7 +146,6 @@ void DialogKit::fitTitle(engine::ui::Button* button, float width) {
     if (title->getHorizontalAlignment() == engine::TextHAlignment::LEFT) title->setPositionX(inset);
     if (title->getHorizontalAlignment() == engine::TextHAlignment::RIGHT) title->setPositionX(buttonWidth - inset);
 }
-
 
 engine::ui::Button* DialogKit::createBackdrop(const Size& size, int tag, const Handler& handler) {
     engine::ui::Button* button = engine::ui::Button::create("button_0.png");

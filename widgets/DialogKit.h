@@ -42,7 +42,8 @@ public:
     static constexpr engine::Color4B DARK_COLOUR{0, 0, 0, 128};
     static constexpr engine::Color4B CLEAR_COLOUR{0, 0, 0, 0};
     static constexpr float SLIDE_IN_TIME = 0.2f;
-    // Text buttons of a button row: 100 s by 48 s, title at 22 s.
+    // Text buttons of a button row: 100 s by 48 s (wider when the title and
+    // its insets need it), title at 22 s.
     static constexpr float BUTTON_WIDTH = 100.0f;
     static constexpr float BUTTON_HEIGHT = 48.0f;
     static constexpr float BUTTON_FONT_SIZE = 22.0f;
@@ -79,6 +80,11 @@ public:
         std::vector<engine::ui::EditBox*> boxes;
     };
 
+    // The width of a row button (createButton) with that title.
+    static float buttonWidth(const std::string& title, float s);
+    // The least panel width at which every button of a row fits its slot
+    // with a gap of 4 s.
+    static float buttonRowWidth(const std::vector<ButtonSpec>& buttons, float s);
     // Keeps a button's title on one line within `width`, centred in the
     // button (a left- or right-aligned title that far from its edge),
     // shrinking it when it is wider; call it once the title and its alignment

@@ -47,10 +47,15 @@ TEST_F(DialogKitTest, ButtonTitlesStayInsideTheFrameInsets) {
         settle();
         int titled = 0;
         for (auto* dialog : dialogs) {
+            std::vector<engine::Rect> placed;
             for (engine::ui::Button* button : buttonsOf(dialog)) {
                 if (button->getTitleText().empty()) continue;
                 SCOPED_TRACE(button->getTitleText());
                 ++titled;
+                // A grown button does not reach into its neighbour.
+                const engine::Rect box = worldRect(button);
+                for (const engine::Rect& other : placed) EXPECT_FALSE(box.intersectsRect(other));
+                placed.push_back(box);
                 EXPECT_LE(drawnWidth(button), button->getContentSize().width - 2 * DialogKit::BUTTON_TEXT_INSET + 0.01f);
                 // No shrinking needed for these words.
                 EXPECT_FLOAT_EQ(button->getTitleRenderer()->getRenderingFontSize(), button->getTitleFontSize());
