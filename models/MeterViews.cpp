@@ -127,11 +127,26 @@ Layout* MeterViews::createDetailPanel(const Size& panelSize, const std::string& 
     const float w = panelSize.width, h = panelSize.height;
     const bool portrait = isPortrait();
     addDetailLabel(panel, caption, style.captionSize, LEFT_MIDDLE, Vec2(0, h / 2 + 65));
-    addDetailLabel(panel, value, portrait ? 88.0f : 60.0f, RIGHT_MIDDLE,
-                   Vec2(w - style.valueRightInset, portrait ? h / 2 : h / 2 - 8));
-    addDetailLabel(panel, unit, portrait ? style.unitSizePortrait : style.unitSizeLandscape, RIGHT_MIDDLE,
-                   Vec2(w - style.unitRightInset, h / 2 - 16));
+    Label* valueLabel = addDetailLabel(panel, value, portrait ? 88.0f : 60.0f, RIGHT_MIDDLE,
+                                       Vec2(w - style.valueRightInset, portrait ? h / 2 : h / 2 - 8));
+    Label* unitLabel = addDetailLabel(panel, unit, portrait ? style.unitSizePortrait : style.unitSizeLandscape,
+                                      RIGHT_MIDDLE, Vec2(w - style.unitRightInset, h / 2 - 16));
+    keepValueLeftOfUnit(valueLabel, unitLabel);
     return panel;
+}
+
+void MeterViews::keepValueLeftOfUnit(Label* value, Label* unit) {
+    if (!value || !unit || unit->getString().empty()) return;
+    // The value (placed by its right edge) ends a gap before the unit begins,
+    // and shrinks when it would then run past the panel's left edge.
+    const float right = unit->getBoundingBox().getMinX() - DETAIL_UNIT_GAP;
+    if (value->getBoundingBox().getMaxX() <= right) return;
+    value->setPositionX(right);
+    if (value->getBoundingBox().getMinX() >= 0) return;
+    value->enableWrap(false);
+    value->setOverflow(Label::Overflow::SHRINK);
+    value->setHorizontalAlignment(engine::TextHAlignment::RIGHT);
+    value->setDimensions(std::max(right, 1.0f), 0);
 }
 
 Layout* MeterViews::createDetailPanel(const Size& panelSize, const std::string& caption, const std::string& value,

@@ -132,10 +132,16 @@ public:
     // A layout of the panel size with three black labels: the caption (left
     // edge x 0, centre y H/2 + 65), the value (right edge W - 77; centre H/2
     // in portrait, 88 pt, else H/2 - 8, 60 pt) and the unit (right edge W - 5,
-    // centre H/2 - 16).
+    // centre H/2 - 16); a wide unit pushes the value left (keepValueLeftOfUnit).
     static engine::ui::Layout* createDetailPanel(const engine::Size& panelSize, const std::string& caption,
                                                  const std::string& value, const std::string& unit,
                                                  const DetailStyle& style);
+    // The least gap between a detail value and its unit.
+    static constexpr float DETAIL_UNIT_GAP = 8.0f;
+    // Moves a value label placed by its right edge left of the unit label
+    // (DETAIL_UNIT_GAP between them), shrinking it when it would then start
+    // left of x 0. Nothing for an empty unit.
+    static void keepValueLeftOfUnit(engine::Label* value, engine::Label* unit);
     // The same with the common sizes (caption and unit 48 pt).
     static engine::ui::Layout* createDetailPanel(const engine::Size& panelSize, const std::string& caption,
                                                  const std::string& value, const std::string& unit);

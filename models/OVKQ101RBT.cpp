@@ -201,7 +201,21 @@ std::string digitPicture(char c) {
     return "";
 }
 
+constexpr std::size_t kDigitCells = 4;
+
+// The instrument pads its value with leading blanks (" 1.503" after the sign
+// is taken out); a blank takes a cell only while the digits leave one free, so
+// that " 0.3" keeps its place and " 1.503" shows all four digits.
+void dropPaddingBeyondCells(std::string& text) {
+    const std::size_t cells = text.size() - (text.find('.') != std::string::npos ? 1 : 0);
+    std::size_t extra = cells > kDigitCells ? cells - kDigitCells : 0;
+    std::size_t blanks = 0;
+    while (blanks < extra && blanks < text.size() && text[blanks] == ' ') ++blanks;
+    text.erase(0, blanks);
+}
+
 void addSevenSegment(engine::Node* canvas, std::string text) {
+    dropPaddingBeyondCells(text);
     const auto point = text.find('.');
     if (point != std::string::npos) {
         const std::string after = text.substr(point + 1);
@@ -212,7 +226,7 @@ void addSevenSegment(engine::Node* canvas, std::string text) {
             text += after;
         }
     }
-    for (std::size_t i = 0; i < text.size() && i < 4; ++i) {
+    for (std::size_t i = 0; i < text.size() && i < kDigitCells; ++i) {
         const std::string picture = digitPicture(text[i]);
         if (!picture.empty())
             MeterViews::addPicture(canvas, picture, Vec2(kCellLeft[i], kDigitTop), MeterViews::LEFT_TOP);

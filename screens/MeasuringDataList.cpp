@@ -19,6 +19,7 @@
 #include "screens/ScreenWidgets.h"
 #include "widgets/CommentEditor.h"
 #include "widgets/CommentRecord.h"
+#include "widgets/DialogKit.h"
 
 namespace btframework {
 
@@ -46,6 +47,11 @@ engine::Label* emptyCell(const Size& size) {
     engine::Label* label = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
     if (label) label->setDimensions(size.width, size.height);
     return label;
+}
+
+// The comment text inside its button, clear of the button's frame.
+Size commentTextArea(const Size& button) {
+    return Size(std::max(button.width - 2 * DialogKit::BUTTON_TEXT_INSET, 1.0f), button.height);
 }
 
 // The record field of a comment column key; -1 for other keys or a model without it.
@@ -213,13 +219,16 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
     row->setTag(record);
     row->addTouchEventListener([this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
 
+    // In record-delete mode the check mark takes the left half of the number
+    // column and the number the right half, so that the mark never covers it.
+    const float markWidth = deleteMode ? m / 2 : 0;
     if (engine::Label* number = engine::Label::createWithTTF(std::to_string(record + 1), SceneCommons::BODY_FONT, 16)) {
         number->enableWrap(false);
-        number->setDimensions(std::max(m - 4, 1.0f), std::max(rh - 6, 1.0f));
+        number->setDimensions(std::max(m - markWidth - 4, 1.0f), std::max(rh - 6, 1.0f));
         number->setOverflow(engine::Label::Overflow::SHRINK);
         number->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
         number->setColor(engine::Color3B::white());
-        number->setPosition(Vec2(m / 2, rh / 2));
+        number->setPosition(Vec2(markWidth + (m - markWidth) / 2, rh / 2));
         row->addChild(number);
     }
 
@@ -238,7 +247,9 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
         if (mark) mark->setName(NEW_MARK);
     }
     if (mark) {
-        const Size size = mark->getContentSize();
+        if (deleteMode && mark->getContentSize().width > markWidth)
+            mark->setScale(markWidth / mark->getContentSize().width);
+        const Size size = mark->getBoundingBox().size;
         mark->setPosition(Vec2(size.width / 2, ROW_HEIGHT - size.height / 2));
         row->addChild(mark);
     }
@@ -250,15 +261,16 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
     for (const DataListColInfo* column : columns) {
         const float cw = (rw - m) * column->width / sum;
         const Size cell(std::max(cw - 8, 1.0f), std::max(rh - 6, 1.0f));
-        engine::Node* content = context->createDataListContent(fields, column, cell);
+        const bool comment = isCommentColumn(*column);
+        engine::Node* content = context->createDataListContent(fields, column, comment ? commentTextArea(cell) : cell);
         const Vec2 centre(x + cw / 2, rh / 2);
-        if (!isCommentColumn(*column)) {
+        if (!comment) {
             if (content) {
                 placeCentred(content, centre);
                 row->addChild(content);
             }
         } else {
-            if (!content) content = emptyCell(cell);
+            if (!content) content = emptyCell(commentTextArea(cell));
             engine::ui::Button* button = engine::ui::Button::create("button_0.png", "button_1.png");
             button->setScale9Enabled(true);
             button->setContentSize(cell);
@@ -349,7 +361,7 @@ bool MeasuringDataList::CommentEditorClosing(CommentEditor* editor, CommentEdito
     const std::vector<std::string> fields = fieldsOf(record);
     for (const DataListColInfo* shown : shownColumns(nullptr)) {
         if (key != shown->title) continue;
-        const Size cell = old ? old->getContentSize() : button->getContentSize();
+        const Size cell = old ? old->getContentSize() : commentTextArea(button->getContentSize());
         engine::Node* content = context->createDataListContent(fields, shown, cell);
         if (!content) content = emptyCell(cell);
         if (!content) break;

@@ -36,6 +36,7 @@
 #include "engine/ui/Button.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneMeasuring.h"
+#include "widgets/DialogKit.h"
 #include "widgets/ModalBusy.h"
 
 namespace btframework {
@@ -140,8 +141,9 @@ engine::ui::Button* buildDataRow(BTData* data, const std::string& plate, const S
                              portrait ? Vec2(w - 24 * s, 70 * s) : Vec2(w - 232 * s, h / 2)));
     const int64_t count = data->getRecordCount();
     if (count >= 0) {
+        // "1 record", "2 records" (one word in Japanese).
         row->addChild(plainLabel(StringUtils::convertCommaSeparatedNumber(static_cast<int>(count)) +
-                                     SceneCommons::text("scene.nrecords"),
+                                     SceneCommons::text(count == 1 ? "scene.nrecord" : "scene.nrecords"),
                                  16 * s, portrait ? bottomRight : middleRight,
                                  portrait ? Vec2(w - 100 * s, 50 * s) : Vec2(w - 106 * s, h / 2)));
     }
@@ -291,6 +293,8 @@ void SceneCommons::addPlate(engine::Node* row, const std::string& picture, const
     text->setTitleFontSize(plateTitleSize(title, 38 * s));
     text->setTitleText(title);
     text->setContentSize(size);
+    // The title stays clear of the plate's rounded ends.
+    DialogKit::fitTitle(text, (size.width - 2 * PLATE_TEXT_INSET) * s);
     text->setPosition(centre);
     // The row takes the taps on its plate.
     text->setTouchEnabled(false);

@@ -104,10 +104,13 @@ public:
     static float plateTitleSize(const std::string& text, float base);
     // Size in KB, rounded up: (bytes + 1023) / 1024.
     static long kilobytes(long bytes);
+    // How far the plate's title keeps from the ends of "plate_b.png" (and its
+    // on/off forms), in the picture's units.
+    static constexpr float PLATE_TEXT_INSET = 8.0f;
     // A model plate in a list row: the picture scaled by s with its lower-left
     // corner at lowerLeft (tag -11), and over it a title button of the
     // picture's size that takes no touch (tag -10), title font at 152 s / the
-    // title's length.
+    // title's length, shrunk to stay within the insets.
     static void addPlate(engine::Node* row, const std::string& picture, const engine::Vec2& lowerLeft,
                          const std::string& title, float s);
 

@@ -19,6 +19,7 @@
 #include "screens/SceneCommons.h"
 #include "screens/SceneRecentData.h"
 #include "screens/ScreenWidgets.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 namespace btframework {
@@ -293,6 +294,7 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
             const float width = ScreenWidgets::textWidth(text, SceneCommons::TITLE_FONT, 22 * s) + 24 * s;
             engine::ui::Button* models = ScreenWidgets::textButton(text, 22 * s, Size(width, 48 * s));
             models->setTitleAlignment(engine::TextHAlignment::LEFT);
+            DialogKit::fitTitle(models, width - 2 * DialogKit::BUTTON_TEXT_INSET);
             models->setAnchorPoint(Vec2(0, 0.5f));
             models->setPosition(Vec2(back->getPositionX() + backWidth / 2, 24 * s));
             addButton(models, TAG_BACK);
@@ -307,9 +309,11 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
 
     if (narrow) {
         const std::string text = SceneCommons::text("scene.recentdata");
-        const float width = ScreenWidgets::textWidth(text, SceneCommons::TITLE_FONT, 22 * s);
+        const float width =
+            ScreenWidgets::textWidth(text, SceneCommons::TITLE_FONT, 22 * s) + 2 * DialogKit::BUTTON_TEXT_INSET;
         engine::ui::Button* recent = ScreenWidgets::textButton(text, 22 * s, Size(width, 48 * s));
         recent->setTitleAlignment(engine::TextHAlignment::LEFT);
+        DialogKit::fitTitle(recent, width - 2 * DialogKit::BUTTON_TEXT_INSET);
         recent->setAnchorPoint(Vec2(0, 0.5f));
         recent->setPosition(Vec2((backWidth + 2) * s, 24 * s));
         addButton(recent, TAG_BACK);

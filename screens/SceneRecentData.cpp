@@ -15,6 +15,7 @@
 #include "screens/SceneCommons.h"
 #include "screens/SceneOpenData.h"
 #include "screens/ScreenWidgets.h"
+#include "widgets/DialogKit.h"
 
 namespace btframework {
 
@@ -94,7 +95,9 @@ void SceneRecentData::drawHeader(Size& size, Vec2& centre, float s) {
     engine::ui::Button* arrow = SceneCommons::addHeaderButton(header, "next_0.png", "next_1.png", TAG_ALL_DATA, s, handler);
 
     const std::string allData = SceneCommons::text("scene.alldata");
-    const float width = ScreenWidgets::textWidth(allData, SceneCommons::TITLE_FONT, 22 * s);
+    // The text's width and the button frame's insets.
+    const float width =
+        ScreenWidgets::textWidth(allData, SceneCommons::TITLE_FONT, 22 * s) + 2 * DialogKit::BUTTON_TEXT_INSET;
     engine::ui::Button* all = ScreenWidgets::textButton(allData, 22 * s, Size(width, 48 * s));
     const float arrowWidth = arrow->getContentSize().width;
     all->setAnchorPoint(Vec2(1, 0.5f));

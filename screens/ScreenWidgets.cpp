@@ -7,6 +7,7 @@
 #include "engine/Scale9Sprite.h"
 #include "engine/ui/Button.h"
 #include "screens/SceneCommons.h"
+#include "widgets/DialogKit.h"
 
 namespace btframework {
 
@@ -21,7 +22,10 @@ engine::ui::Button* ScreenWidgets::textButton(const std::string& title, float fo
     button->setTitleFontName(SceneCommons::TITLE_FONT);
     button->setTitleFontSize(fontSize);
     button->setTitleText(title);
-    if (size.width > 0 && size.height > 0) button->setContentSize(size);
+    if (size.width > 0 && size.height > 0) {
+        button->setContentSize(size);
+        DialogKit::fitTitle(button, size.width - 2 * DialogKit::BUTTON_TEXT_INSET);
+    }
     return button;
 }
 

@@ -33,7 +33,9 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     };
 
     const float visibleWidth = DialogKit::visibleArea().size.width;
-    const float rowWidth = visibleWidth < kRowWidth ? visibleWidth * kRowWidth / 480 : kRowWidth;
+    float rowWidth = visibleWidth < kRowWidth ? visibleWidth * kRowWidth / 480 : kRowWidth;
+    // The panel with its frame (24 wider) stays within the visible width.
+    rowWidth = std::max(1.0f, std::min(rowWidth, visibleWidth - DialogKit::FRAME_MARGIN - 8 * s));
     engine::Layer* panel = DialogKit::createPanel(
         engine::Size(rowWidth + 8 * s, 96 * s + DialogKit::BUTTON_ROW_HEIGHT * s + 24 * s + 8));
     const float height = panel->getContentSize().height;

@@ -75,7 +75,7 @@ void DialogKit::addBackground(engine::Node* panel) {
     engine::Scale9Sprite* frame = engine::Scale9Sprite::create("msgbox.png");
     if (!frame) return;
     const Size size = panel->getContentSize();
-    frame->setContentSize(Size(size.width + 24, size.height + 24));
+    frame->setContentSize(Size(size.width + FRAME_MARGIN, size.height + FRAME_MARGIN));
     frame->setPosition(size.width / 2, size.height / 2);
     panel->addChild(frame, 0);
 }
@@ -105,7 +105,9 @@ engine::ui::Button* DialogKit::createTitleButton(const std::string& title, const
     button->setTitleFontSize(fontSize);
     button->setTitleColor(engine::Color3B::white());
     button->setTitleText(title);
-    button->setContentSize(button->getTitleRenderer()->getContentSize());
+    // The frame around the title, clear of its rounded corners.
+    const Size text = button->getTitleRenderer()->getContentSize();
+    button->setContentSize(Size(text.width + 2 * BUTTON_TEXT_INSET, text.height));
     // Fades with a fading container (the menu's gradient).
     button->setCascadeOpacityEnabled(true);
     button->setTag(tag);
@@ -115,8 +117,34 @@ engine::ui::Button* DialogKit::createTitleButton(const std::string& title, const
 
 engine::ui::Button* DialogKit::createButton(const std::string& title, int tag, float s, const Handler& handler) {
     engine::ui::Button* button = createTitleButton(title, TITLE_FONT, BUTTON_FONT_SIZE * s, tag, handler);
-    button->setContentSize(Size(BUTTON_WIDTH * s, BUTTON_HEIGHT * s));
+    button->setContentSize(Size(buttonWidth(title, s), BUTTON_HEIGHT * s));
     return button;
+}
+
+float DialogKit::buttonWidth(const std::string& title, float s) {
+    // As wide as the title needs ("キャンセル" at 22 s is wider than 100 s).
+    engine::Label* label = engine::Label::createWithTTF(title, TITLE_FONT, BUTTON_FONT_SIZE * s);
+    const float text = label ? label->getContentSize().width : 0;
+    return std::max(BUTTON_WIDTH * s, text + 2 * BUTTON_TEXT_INSET);
+}
+
+float DialogKit::buttonRowWidth(const std::vector<ButtonSpec>& buttons, float s) {
+    float widest = 0;
+    for (const ButtonSpec& b : buttons) widest = std::max(widest, buttonWidth(b.title, s));
+    return static_cast<float>(buttons.size()) * (widest + 4 * s) + 8 * s;
+}
+
+void DialogKit::fitTitle(engine::ui::Button* button, float width) {
+    engine::Label* title = button ? button->getTitleRenderer() : nullptr;
+    if (!title) return;
+    title->enableWrap(false);
+    title->setOverflow(engine::Label::Overflow::SHRINK);
+    title->setDimensions(std::max(width, 1.0f), 0);
+    // A title against the left or right edge keeps the same inset from it.
+    const float buttonWidth = button->getContentSize().width;
+    const float inset = std::max(0.0f, (buttonWidth - width) / 2);
+    if (title->getHorizontalAlignment() == engine::TextHAlignment::LEFT) title->setPositionX(inset);
+    if (title->getHorizontalAlignment() == engine::TextHAlignment::RIGHT) title->setPositionX(buttonWidth - inset);
 }
 
 engine::ui::Button* DialogKit::createBackdrop(const Size& size, int tag, const Handler& handler) {
@@ -170,8 +198,17 @@ DialogKit::Form DialogKit::buildForm(ModalLayer* dialog, const std::string& titl
     const float s = scale();
     Form form;
     const float rows = static_cast<float>(fields.size());
-    form.panel = createPanel(Size(EDIT_WIDTH * s + 8 * s, 64 * s * rows + BUTTON_ROW_HEIGHT * s + 8));
-    form.titleHeight = titleHeight(addTitle(form.panel, title, s));
+    engine::Label* label = createTitle(title, s);
+    form.titleHeight = titleHeight(label);
+    // 64 s a row, but never so low that the last box reaches down to the
+    // buttons: it keeps FORM_BUTTON_GAP above their row (one row under a 24 s
+    // title would touch it otherwise).
+    const float boxes = rows > 0 ? rows * (EDIT_HEIGHT + 4) * s - 4 * s : 0;
+    const float needed = 8 * s + form.titleHeight + boxes + FORM_BUTTON_GAP + BUTTON_ROW_HEIGHT / 2 * s +
+                         BUTTON_HEIGHT / 2 * s;
+    const float height = std::max(64 * s * rows + BUTTON_ROW_HEIGHT * s + 8, needed);
+    form.panel = createPanel(Size(EDIT_WIDTH * s + 8 * s, height));
+    placeTitle(form.panel, label, s);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         engine::ui::EditBox* box = createEditBox(fields[i].text, fields[i].placeholder, s, delegate);
         box->setTag(fields[i].tag);

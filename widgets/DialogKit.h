@@ -42,17 +42,28 @@ public:
     static constexpr engine::Color4B DARK_COLOUR{0, 0, 0, 128};
     static constexpr engine::Color4B CLEAR_COLOUR{0, 0, 0, 0};
     static constexpr float SLIDE_IN_TIME = 0.2f;
-    // Text buttons of a button row: 100 s by 48 s, title at 22 s.
+    // Text buttons of a button row: 100 s by 48 s (wider when the title and
+    // its insets need it), title at 22 s.
     static constexpr float BUTTON_WIDTH = 100.0f;
     static constexpr float BUTTON_HEIGHT = 48.0f;
     static constexpr float BUTTON_FONT_SIZE = 22.0f;
     static constexpr float TITLE_FONT_SIZE = 24.0f;
     // The height of a button row at the panel's bottom (its centre at half of it).
     static constexpr float BUTTON_ROW_HEIGHT = 52.0f;
+    // How far a title keeps from the left and right edges of "button_0.png"
+    // (its rounded corners and frame, in design units at any UI scale: the
+    // nine-slice corners are not scaled).
+    static constexpr float BUTTON_TEXT_INSET = 10.0f;
     // The edit boxes of the text editors: 400 s by 48 s, at most 100 characters.
     static constexpr float EDIT_WIDTH = 400.0f;
     static constexpr float EDIT_HEIGHT = 48.0f;
     static constexpr int EDIT_MAX_LENGTH = 100;
+    // The "msgbox.png" frame is this much wider and higher than its panel
+    // (not scaled).
+    static constexpr float FRAME_MARGIN = 24.0f;
+    // The least gap between an edit form's last box and its button row (not
+    // scaled).
+    static constexpr float FORM_BUTTON_GAP = 4.0f;
 
     struct ButtonSpec {
         std::string title;
@@ -68,6 +79,17 @@ public:
         float titleHeight = 0;
         std::vector<engine::ui::EditBox*> boxes;
     };
+
+    // The width of a row button (createButton) with that title.
+    static float buttonWidth(const std::string& title, float s);
+    // The least panel width at which every button of a row fits its slot
+    // with a gap of 4 s.
+    static float buttonRowWidth(const std::vector<ButtonSpec>& buttons, float s);
+    // Keeps a button's title on one line within `width`, centred in the
+    // button (a left- or right-aligned title that far from its edge),
+    // shrinking it when it is wider; call it once the title and its alignment
+    // are set.
+    static void fitTitle(engine::ui::Button* button, float width);
 
     // The UI scale (AppShell::getDeviceTypeScale()).
     static float scale();

@@ -36,6 +36,12 @@ std::vector<ButtonKey> buttonsOf(uint32_t flags) {
     }
 }
 
+std::vector<DialogKit::ButtonSpec> rowOf(uint32_t flags) {
+    std::vector<DialogKit::ButtonSpec> row;
+    for (const ButtonKey& b : buttonsOf(flags)) row.push_back({DialogKit::text(b.key), b.result});
+    return row;
+}
+
 } // namespace
 
 MessageBox* MessageBox::create(std::string message, std::string title, uint32_t flags,
@@ -55,7 +61,8 @@ bool MessageBox::init(const std::string& message, const std::string& title, uint
         title.empty() ? nullptr : DialogKit::createTitle(title, s, engine::Color4B(127, 143, 164, 255));
     const float titleHeight = DialogKit::titleHeight(heading);
 
-    const float width = std::max(m.width, 320 * s) + 8 * s;
+    // Wider when the buttons need it (three buttons with a long title).
+    const float width = std::max(std::max(m.width, 320 * s) + 8 * s, DialogKit::buttonRowWidth(rowOf(flags), s));
     float height = m.height + DialogKit::BUTTON_ROW_HEIGHT * s + 8;
     if (heading) height += titleHeight + 4 * s;
     engine::Layer* panel = DialogKit::createPanel(engine::Size(width, height));
@@ -75,9 +82,7 @@ bool MessageBox::init(const std::string& message, const std::string& title, uint
 }
 
 void MessageBox::createButtons(uint32_t flags, engine::Layer* panel, float s) {
-    std::vector<DialogKit::ButtonSpec> row;
-    for (const ButtonKey& b : buttonsOf(flags)) row.push_back({DialogKit::text(b.key), b.result});
-    DialogKit::addButtonRow(panel, row, DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s,
+    DialogKit::addButtonRow(panel, rowOf(flags), DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s,
                             [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
                                 touchButtonCallback(sender, type);
                             });

@@ -144,6 +144,8 @@ void Label::disableEffect() {
 }
 
 bool Label::fitsBox(const TextLayout& layout) const {
+    // A wrapped text fits only when no word had to be broken inside.
+    if (layout.brokeInsideWord()) return false;
     const float pad = 2 * outlineSize_;
     if (dimensions_.width > 0 && layout.width() + pad > dimensions_.width + kFitTolerance) return false;
     if (dimensions_.height > 0 && layout.height() + pad > dimensions_.height + kFitTolerance) return false;
@@ -206,8 +208,8 @@ void Label::draw(RenderContext& ctx) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, 2 * outline);
 
-    auto source = [&](const Color4B& c) {
-        cairo_set_source_rgba(cr, c.r * tint.r / 65025.0, c.g * tint.g / 65025.0, c.b * tint.b / 65025.0,
+    auto source = [&](const Color4B& c, const Color3B& by) {
+        cairo_set_source_rgba(cr, c.r * by.r / 65025.0, c.g * by.g / 65025.0, c.b * by.b / 65025.0,
                               c.a / 255.0 * opacity);
     };
     // One pass over every font: outlined (stroke) and/or filled glyphs.
@@ -227,15 +229,17 @@ void Label::draw(RenderContext& ctx) {
     if (shadow_) {
         cairo_save(cr);
         cairo_translate(cr, shadowOffset_.width, -shadowOffset_.height);
-        source(shadowColor_);
+        source(shadowColor_, tint);
         pass(outline > 0, true);
         cairo_restore(cr);
     }
+    // The outline keeps its own colour whatever the tint (a grey or green text
+    // on a white outline stays readable); only the opacity fades it.
     if (outline > 0) {
-        source(outlineColor_);
+        source(outlineColor_, Color3B(255, 255, 255));
         pass(true, false);
     }
-    source(textColor_);
+    source(textColor_, tint);
     pass(false, true);
     cairo_restore(cr);
 }

@@ -11,7 +11,7 @@
 //   aligned in it horizontally (left / centre / right) and vertically (top /
 //   centre / bottom). Overflow NONE draws what sticks out, CLAMP cuts it off,
 //   SHRINK lowers the font size (in whole points, not below 1) until the text
-//   fits the box.
+//   fits the box and, when it wraps, until its longest word fits a line.
 // - The line height comes from the font's metrics; an outline of size s
 //   widens and heightens the natural size by 2s.
 // - getContentSize() is up to date right after setString and every setter.

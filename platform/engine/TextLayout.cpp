@@ -14,8 +14,49 @@ bool isCJK(char32_t c) {
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+bool isLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c < 0x2000); }
+
+// Japanese line-break rules: what may not begin a line (small kana, the
+// prolonged-sound mark, iteration marks, closing brackets, punctuation) and
+// what may not end one (opening brackets).
+constexpr char32_t kNoLineStart[] =
+    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｯｬｭｮ"
+    U"ーｰ゛゜ゝゞヽヾ々〻"
+    U"、。，．・：；？！ｰ｡｢｣､･‐゠–〜～"
+    U"）」』】〕〉》｝］〙〗〟’”»"
+    U")]}.,:;!?%";
+constexpr char32_t kNoLineEnd[] = U"（「『【〔〈《｛［〘〖〝‘“«([{";
+
+bool within(const char32_t* set, char32_t c) {
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
+}
+
+// Katakana (with the prolonged-sound mark and small forms, not the middle
+// dot) that make up one word, such as "ファンクション".
+bool isKatakanaLetter(char32_t c) {
+    return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) ||
+           (c >= 0xFF66 && c <= 0xFF9F);
+}
+
+// May a wrapped line end after `before` and the next begin with `after`?
+// After a space; between CJK characters or at a CJK character's side, unless
+// the rules above forbid it; after a hyphen or slash that joins two words
+// ("Date/|Time", "Auto-|range"), but not before a number ("-|12"). Inside a
+// katakana word only when `insideWords` (a word wider than the line).
+bool canBreakBetween(char32_t beforeBefore, char32_t before, char32_t after, bool insideWords) {
+    if (isSpace(after)) return false;  // spaces hang at the end of the line
+    if (within(kNoLineStart, after) || within(kNoLineEnd, before)) return false;
+    if (isSpace(before)) return true;
+    if (!insideWords && isKatakanaLetter(before) && isKatakanaLetter(after)) return false;
+    if (isCJK(before) || isCJK(after)) return true;
+    return (before == U'-' || before == U'/') && isLetter(beforeBefore) && isLetter(after);
+}
+
 struct Pending {
     TextLayout::Glyph glyph;
+    std::size_t at;  // in the text
     char32_t ch;
     float advance;
     float offset;  // of the glyph within its advance
@@ -61,6 +102,7 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
                         float maxWidth, bool wrap, bool breakAnywhere) {
     lines_.clear();
     width_ = 0;
+    brokeInsideWord_ = false;
     size_ = size;
     if (fonts.empty()) {
         lineHeight_ = size;
@@ -83,6 +125,10 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
         std::size_t end = count;
         // A wrapped line does not count the spaces it ends with.
         while (limit && end > 0 && isSpace(line[end - 1].ch)) --end;
+        if (end > 0) {
+            out.begin = line[0].at;
+            out.end = line[end - 1].at + 1;
+        }
         float x = 0;
         for (std::size_t k = 0; k < end; ++k) {
             Glyph g = line[k].glyph;
@@ -134,13 +180,28 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
                 offset = (advance - narrow) / 2;
             }
         }
-        Pending p{Glyph{font, index, 0}, shown, advance, offset};
+        Pending p{Glyph{font, index, 0}, i, shown, advance, offset};
         if (limit && !isSpace(shown) && !line.empty() && lineWidth(line.size()) + p.advance > limitWidth) {
-            // Break at the last opportunity on the line, else before this character.
+            // Break at the last opportunity on the line. A word wider than
+            // the line breaks inside: where a Japanese word may, else before
+            // this character.
             std::size_t breakAt = line.size();
-            if (!breakAnywhere && !isCJK(shown)) {
-                std::size_t k = line.size();
-                while (k > 0 && !isSpace(line[k - 1].ch) && !isCJK(line[k - 1].ch)) --k;
+            if (!breakAnywhere) {
+                auto lastBreak = [&](bool insideWords) {
+                    std::size_t k = line.size();
+                    while (k > 0) {
+                        const char32_t after = k < line.size() ? line[k].ch : shown;
+                        const char32_t beforeBefore = k >= 2 ? line[k - 2].ch : U' ';
+                        if (canBreakBetween(beforeBefore, line[k - 1].ch, after, insideWords)) break;
+                        --k;
+                    }
+                    return k;
+                };
+                std::size_t k = lastBreak(false);
+                if (k == 0) {
+                    brokeInsideWord_ = true;
+                    k = lastBreak(true);
+                }
                 if (k > 0) breakAt = k;
             }
             finishLine(breakAt);

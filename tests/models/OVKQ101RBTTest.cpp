@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "ModelTestFixture.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
@@ -195,6 +198,53 @@ TEST_F(OVKQ101RBTTest, LcdLightsAnnunciatorsDigitsPointAndUnit) {
     EXPECT_EQ(model->createDisplay(lcdRecord("XYZ", "", "1", "V"), true, 0)->getChildrenCount(), 0u);
     EXPECT_EQ(shownPictures(model->createDisplay("d,t,-,-,,,#1,DCV,,AUTO", true, 0)),
               (std::vector<std::string>{"Q101R/header_auto.png", "Q101R/header_dc.png"}));
+}
+
+// The digits the four cells show, left to right ('_' an empty cell), and the
+// cell whose left edge the point takes (-1 none).
+TEST_F(OVKQ101RBTTest, LcdShowsEveryDigitOfAPaddedValue) {
+    struct Row {
+        const char* name;
+        const char* value;
+        const char* cells;
+        int pointCell;
+    } rows[] = {
+        {"padded four digits lose the blank", " +1.503", "1503", 0},
+        {"padded negative four digits", " -12.47", "1247", 1},
+        {"padded three digits keep their place", " 0.3", "_03_", 1},
+        {"padding right-aligns a short value", " 5.00", "_500", 1},
+        {"two blanks, four digits", "  1.234", "1234", 0},
+        {"unpadded four digits", "-1.234", "1234", 0},
+        {"overrange letters", "  OL", "__0L", -1},
+        {"five digits before the point", "12345.6", "1234", -1},
+    };
+    const char* digits = "0123456789";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* lcd = model->createDisplay(lcdRecord("DCV", "", row.value, "V"), true, 0);
+        std::string cells(4, '_');
+        for (auto* child : lcd->getChildren()) {
+            const std::string name = child->getName();
+            if (name.rfind("Q101R/seg_", 0) != 0 || name == "Q101R/seg_dec.png") continue;
+            const float left = child->getBoundingBox().getMinX();
+            for (int i = 0; i < 4; ++i) {
+                const float cellLeft[] = {49.333f, 130.667f, 212.0f, 293.333f};
+                if (std::abs(left - cellLeft[i]) < 1e-3f) {
+                    const char c = name[10];
+                    cells[std::size_t(i)] = c == 'l' ? 'L' : (std::strchr(digits, c) ? c : '?');
+                }
+            }
+        }
+        EXPECT_EQ(cells, row.cells);
+        auto* point = lcd->getChildByName("Q101R/seg_dec.png");
+        if (row.pointCell < 0) {
+            EXPECT_EQ(point, nullptr);
+        } else {
+            ASSERT_NE(point, nullptr);
+            const float pointLeft[] = {49.333f, 130.667f, 212.0f};
+            EXPECT_NEAR(point->getBoundingBox().getMinX(), pointLeft[row.pointCell], 1e-3);
+        }
+    }
 }
 
 TEST_F(OVKQ101RBTTest, ScreenshotOfATypicalReading) {

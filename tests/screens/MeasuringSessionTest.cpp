@@ -11,6 +11,7 @@
 #include "core/BTData.h"
 #include "core/StringUtils.h"
 #include "engine/Clock.h"
+#include "engine/Label.h"
 #include "engine/ui/EditBox.h"
 #include "screens/DeviceListView.h"
 #include "screens/MeasuringControlPanel.h"
@@ -194,6 +195,22 @@ TEST_F(MeasuringSessionTest, AWholeSessionIsSavedCommentedTrimmedRenamedAndReope
     ASSERT_NE(deleteFooter, nullptr);
     EXPECT_TRUE(deleteFooter->getDeleteButton()->isEnabled());
     ASSERT_TRUE(screenshot("measuring-delete.png"));
+    {
+        // The check mark and the row number share the number column without
+        // overlapping.
+        Button* row = listOf(deletion)->rowOf(0);
+        engine::Node* mark = row->getChildByName(MeasuringDataList::CHECK);
+        ASSERT_TRUE(mark && mark->isVisible());
+        engine::Label* number = nullptr;
+        for (engine::Node* child : row->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child); label && label->getString() == "1") number = label;
+        ASSERT_NE(number, nullptr);
+        const engine::Rect markBox = mark->getBoundingBox();
+        const engine::Rect numberBox = number->getBoundingBox();
+        EXPECT_LE(markBox.getMaxX(), numberBox.getMinX() + 0.01f);
+        EXPECT_GE(markBox.getMinX(), -0.01f);
+        EXPECT_LE(numberBox.getMaxX(), 32 / AppShell::getDeviceTypeScale() + 0.01f) << "within the number column";
+    }
     tap(deleteFooter->getDeleteButton());
     answer(MessageBoxResultYes);
     SceneMeasuring* trimmed = settled<SceneMeasuring>();

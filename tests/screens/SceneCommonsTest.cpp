@@ -119,6 +119,14 @@ TEST_F(SceneCommonsTest, DataSetRowsShowPlateNameCommentCountAndSize) {
     ASSERT_NE(plateText, nullptr);
     EXPECT_EQ(plateText->getTitleText(), "Q102RBT");
     EXPECT_FLOAT_EQ(plateText->getTitleFontSize(), 38 * s * 4 / 7);
+    {
+        // Drawn, the title keeps clear of the plate's rounded ends.
+        engine::Label* title = plateText->getTitleRenderer();
+        engine::Label* drawn =
+            engine::Label::createWithTTF(title->getString(), title->getFontFile(), title->getRenderingFontSize());
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_LE(drawn->getContentSize().width, (100 - 2 * SceneCommons::PLATE_TEXT_INSET) * s + 0.01f);
+    }
     ASSERT_NE(row->getChildByTag(-11), nullptr);
     EXPECT_EQ(plateText->getPosition(), row->getChildByTag(-11)->getPosition());
     std::vector<std::string> shown = texts(row);
@@ -127,6 +135,12 @@ TEST_F(SceneCommonsTest, DataSetRowsShowPlateNameCommentCountAndSize) {
     long size = 0;
     plain->getFileInfo(nullptr, &size);
     EXPECT_TRUE(has(shown, std::to_string((size + 1023) / 1024) + " KB"));
+
+    BTData* single = dataFile("Q102", "OVKQ102RBT", "One.csv",
+                              "OVKQ102RBT,2310452,C4\r\nFileComment,\r\nNo,Date,Time\r\n1,2024/03/05,07:08:09\r\n");
+    EXPECT_TRUE(has(texts(SceneCommons::Portrait_createBTDataListViewRow(single, "plate_b.png", Size(450, 0), s)),
+                    "1 record"))
+        << "one record reads in the singular";
 
     BTData* mrv2 = dataFile("Q103", "RIRO103VU", "m.mrv2", "HEADER\r\n[DATA]\r\na\r\nb\r\n");
     engine::ui::Button* landscape = SceneCommons::Landscape_createBTDataListViewRow(mrv2, "plate_b.png", Size(800, 0), s);
@@ -211,7 +225,7 @@ std::map<std::string, std::string> textsOf(const char* file) {
 
 TEST(ScreenTextsTest, EveryKeyTheseScreensShowIsInBothTextFiles) {
     const char* const keys[] = {"scene.newdata", "scene.opendata", "scene.xlsx", "scene.back",
-                                "scene.unselected", "scene.nrecords", "scene.recent.platename",
+                                "scene.unselected", "scene.nrecord", "scene.nrecords", "scene.recent.platename",
                                 "scene.recent.platename.report", "scene.opendata.titlename", "scene.notavailable",
                                 "devicelist.message1", "devicelist.close", "msgbox.ok"};
     for (const char* file : {"en.strings", "ja.strings"}) {

@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "engine/Screenshot.h"
 #include "widgets/CommentEditor.h"
+#include "widgets/DialogKit.h"
 #include "widgets/FileInfoEditor.h"
 #include "widgets/TemplateEditor.h"
 
@@ -206,8 +207,33 @@ TEST_F(EditorTest, FormLayoutFollowsTheUiScale) {
     EXPECT_EQ(two->getFirstBox()->getContentSize(), engine::Size(400 * s, 48 * s));
     EXPECT_EQ(two->getFirstBox()->getFontSize(), 30);
     EXPECT_FLOAT_EQ(two->getFirstBox()->getPositionY() - two->getSecondBox()->getPositionY(), 52 * s);
+    // One box: the panel grows past 64 s + 52 s + 8 so that the box keeps a
+    // gap above the buttons.
     CommentEditor* one = show(CommentEditor::createSingle("", "", &receiver, "scene.commentinput"));
-    EXPECT_FLOAT_EQ(one->getChildren().at(0)->getContentSize().height, 116 * s + 8);
+    EXPECT_GT(one->getChildren().at(0)->getContentSize().height, 116 * s + 8);
+    EXPECT_NEAR(worldRect(one->getFirstBox()).getMinY(),
+                worldRect(buttonTagged(one, CommentEditorResultOK)).getMaxY() + btframework::DialogKit::FORM_BUTTON_GAP, 0.01);
+}
+
+// On the phone (1080 x 1920 at 420 dpi: 450 x 800 visible, UI scale 0.703)
+// and at other scales, a one-field editor's box, its OK and Cancel buttons and
+// the title do not overlap, and all stay within the panel.
+TEST_F(EditorTest, OneFieldEditorKeepsItsButtonsClearOfTheBox) {
+    for (float s : {450.0f / 640, 1.0f, 1.5f}) {
+        SCOPED_TRACE(s);
+        useScreen(450, 800);
+        AppShell::scale = s;
+        CommentEditor* one = show(CommentEditor::createSingle("", "", &receiver, "scene.commentinput"));
+        const engine::Rect box = worldRect(one->getFirstBox());
+        for (int tag : {CommentEditorResultOK, CommentEditorResultCancel}) {
+            const engine::Rect button = worldRect(buttonTagged(one, tag));
+            EXPECT_GE(box.getMinY() + 0.01f, button.getMaxY() + btframework::DialogKit::FORM_BUTTON_GAP) << tag;
+        }
+        const engine::Rect panel = worldRect(one->getChildren().at(0));
+        EXPECT_GE(box.getMinX(), panel.getMinX() - 0.01f);
+        EXPECT_LE(box.getMaxX(), panel.getMaxX() + 0.01f);
+        one->close();
+    }
 }
 
 TEST_F(EditorTest, JapaneseFileInformationEditorScreenshot) {

@@ -9,9 +9,11 @@
 #include "core/DataListColInfo.h"
 #include "core/ModelDelegate.h"
 #include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Screenshot.h"
 #include "widgets/ColumnEditor.h"
 #include "widgets/CommentEditor.h"
+#include "widgets/DialogKit.h"
 #include "widgets/IntervalSelector.h"
 
 using btframework::ColumnEditor;
@@ -210,13 +212,39 @@ TEST_F(ColumnEditorTest, CancelAfterChangesLeavesTheSettingAsItWas) {
 TEST_F(ColumnEditorTest, NarrowScreenShrinksTheStripAndSlotsShareItEqually) {
     useScreen(400, 800);
     ColumnEditor* editor = open();
-    const float row = 400.0f * 460 / 480;
+    // 460/480 of the visible width, less when the frame would not fit.
+    const float row = std::min(400.0f * 460 / 480, 400.0f - btframework::DialogKit::FRAME_MARGIN - 8);
     EXPECT_FLOAT_EQ(editor->getChildren().at(0)->getContentSize().width, row + 8);
     const auto& buttons = editor->getColumnButtons();
     const float slot = (row - 2 - 4) / 4;
     for (std::size_t j = 0; j < buttons.size(); ++j) {
         EXPECT_FLOAT_EQ(buttons[j]->getContentSize().width, slot);
         EXPECT_FLOAT_EQ(buttons[j]->getPositionX(), slot / 2 + 1 + (j + 1) * slot);
+    }
+}
+
+// The phone: 1080 x 1920 at 420 dpi shows 450 x 800 units at UI scale 0.703.
+// The editor with its frame stays within the visible width, its strip and
+// column buttons within the panel.
+TEST_F(ColumnEditorTest, EditorWithItsFrameFitsThePhoneWidth) {
+    useScreen(1080, 1920);
+    view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::NO_BORDER);
+    AppShell::scale = 450.0f / 640;
+    const engine::Rect visible = btframework::DialogKit::visibleArea();
+    ASSERT_NEAR(visible.size.width, 450, 0.5);
+    ColumnEditor* editor = open();
+    engine::Node* panel = editor->getChildren().at(0);
+    std::vector<engine::Rect> boxes = {worldRect(panel)};
+    for (engine::Node* child : panel->getChildren())
+        if (dynamic_cast<engine::Scale9Sprite*>(child)) boxes.push_back(worldRect(child));  // the frame
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const engine::Rect& box : boxes) {
+        EXPECT_GE(box.getMinX(), visible.getMinX() - 0.01f);
+        EXPECT_LE(box.getMaxX(), visible.getMaxX() + 0.01f);
+    }
+    for (engine::Node* column : editor->getColumnButtons()) {
+        EXPECT_GE(worldRect(column).getMinX(), boxes[0].getMinX() - 0.01f);
+        EXPECT_LE(worldRect(column).getMaxX(), boxes[0].getMaxX() + 0.01f);
     }
 }
 

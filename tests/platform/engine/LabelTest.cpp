@@ -98,6 +98,31 @@ TEST_F(LabelTest, ShrinkLowersFontSizeUntilTextFitsBox) {
     EXPECT_FLOAT_EQ(fits->getRenderingFontSize(), 24.0f);
 }
 
+// A heading in a narrow box: wrapped at word boundaries and shrunk until its
+// longest word fits a line, never broken inside a word.
+TEST_F(LabelTest, WrappedShrinkStopsWhenTheLongestWordFits) {
+    struct Row {
+        const char* text;
+        const char* longestWord;
+        int lines;
+    } rows[] = {
+        {"Function", "Function", 1},
+        {"Date/Time", "Date/", 2},
+        {"Serial No.", "Serial", 2},
+        {"Delete records", "records", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Label* label = make(row.text, 14, Size(36, 48));
+        label->setOverflow(Label::Overflow::SHRINK);
+        const float size = label->getRenderingFontSize();
+        EXPECT_LT(size, 14.0f);
+        EXPECT_EQ(label->getStringNumLines(), row.lines);
+        EXPECT_LE(make(row.longestWord, size)->getContentSize().width, 36.01f);
+        EXPECT_GT(make(row.longestWord, size + 1)->getContentSize().width, 36.0f);
+    }
+}
+
 TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
     FontFace* primary = FontCache::getInstance().getFont(kFont);
     ASSERT_NE(primary, nullptr);
@@ -177,6 +202,21 @@ TEST_F(LabelTest, TextColourAndOutlineAreDrawn) {
     for (int x = 0; x < outlined->getWidth(); ++x)
         if (pixel(*outlined, x, outlined->getHeight() / 2) == Color4B(0, 0, 255, 255)) blue = true;
     EXPECT_TRUE(blue);
+
+    // The outline keeps its own colour under a tint: a green text on a white
+    // outline (the footer's interval) shows both colours.
+    Label* tinted = make("█", 30);
+    tinted->setColor(Color3B(54, 175, 71));
+    tinted->enableOutline(Color4B(255, 255, 255, 255), 3);
+    auto ring = draw(tinted);
+    int white = 0, green = 0;
+    for (int x = 0; x < ring->getWidth(); ++x) {
+        const Color4B c = pixel(*ring, x, ring->getHeight() / 2);
+        white += c == Color4B(255, 255, 255, 255);
+        green += c == Color4B(54, 175, 71, 255);
+    }
+    EXPECT_GE(white, 4) << "outline pixels on both sides";
+    EXPECT_GT(green, 8);
 
     // The shadow lies under the text, moved by its offset (y up).
     Label* shadowed = make("█", 30);
