@@ -34,6 +34,37 @@ struct Picture {
 
 class PictureCompare {
 public:
+    // The share of pixels (0 to 1) whose colour stands off the picture's most
+    // common colour by more than the tolerance (sum over R, G and B): how
+    // much of a plain face is covered by text or drawing. 0 for a blank one.
+    static double inkShare(const Picture& p, int tolerance = 96) {
+        if (p.width <= 0 || p.height <= 0) return 0.0;
+        std::vector<std::uint32_t> colours;
+        colours.reserve(static_cast<std::size_t>(p.width) * p.height);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const std::uint8_t* c = p.at(x, y);
+                colours.push_back(std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2]);
+            }
+        std::vector<std::uint32_t> sorted = colours;
+        std::sort(sorted.begin(), sorted.end());
+        std::uint32_t common = sorted.front();
+        std::size_t best = 0;
+        for (std::size_t i = 0; i < sorted.size();) {
+            std::size_t j = i;
+            while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+            if (j - i > best) best = j - i, common = sorted[i];
+            i = j;
+        }
+        std::size_t ink = 0;
+        for (std::uint32_t c : colours) {
+            const int d = std::abs(int(c >> 16) - int(common >> 16)) + std::abs(int(c >> 8 & 255) - int(common >> 8 & 255)) +
+                          std::abs(int(c & 255) - int(common & 255));
+            ink += d > tolerance;
+        }
+        return static_cast<double>(ink) / static_cast<double>(colours.size());
+    }
+
     // The part of the image inside the rectangle (clamped to the image).
     static Picture crop(const engine::Image& image, int x, int y, int w, int h) {
         const int x0 = std::clamp(x, 0, image.getWidth()), y0 = std::clamp(y, 0, image.getHeight());

@@ -16,12 +16,15 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "platform/engine/ui/UiFixture.h"
 #include "support/AutoreleasePoolDrain.h"
+
+#include "support/PictureCompare.h"
 
 namespace widgetstest {
 
@@ -128,6 +131,20 @@ protected:
         return nullptr;
     }
     static bool isShown(const engine::Node* node) { return node->getParent() != nullptr && node->isRunning(); }
+
+    // The share of a node's place in a screenshot covered by ink (text or
+    // drawing standing off the node's face colour); -1 when the picture
+    // cannot be read.
+    double inkIn(const std::string& screenshot, const engine::Node* node) const {
+        engine::Image image;
+        if (!image.initWithImageFile(screenshot)) return -1;
+        const engine::Rect r = worldRect(node);
+        const engine::Vec2 a = view->designToScreen(r.origin);
+        const engine::Vec2 b = view->designToScreen(engine::Vec2(r.origin.x + r.size.width, r.origin.y + r.size.height));
+        const int x0 = static_cast<int>(std::min(a.x, b.x)), y0 = static_cast<int>(std::min(a.y, b.y));
+        const int x1 = static_cast<int>(std::max(a.x, b.x)), y1 = static_cast<int>(std::max(a.y, b.y));
+        return PictureCompare::inkShare(PictureCompare::crop(image, x0, y0, x1 - x0, y1 - y0));
+    }
 
     // The build folder: pictures written there are kept as test artefacts.
     static std::string artefact(const std::string& name) {

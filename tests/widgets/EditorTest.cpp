@@ -241,7 +241,11 @@ TEST_F(EditorTest, JapaneseFileInformationEditorScreenshot) {
     FileInfoEditor* editor = show(FileInfoEditor::create("Q103_2024-05-01", "", &receiver));
     editor->getCommentBox()->closeKeyboard();
     EXPECT_EQ(editor->getCommentBox()->getPlaceHolder(), "ファイルコメント");
-    EXPECT_TRUE(engine::Screenshot::capture(artefact("fileinfoeditor_ja.png")));
+    const std::string shot = artefact("fileinfoeditor_ja.png");
+    ASSERT_TRUE(engine::Screenshot::capture(shot));
+    // The name box shows its text and the comment box its place holder.
+    EXPECT_GT(inkIn(shot, editor->getNameBox()), 0.02);
+    EXPECT_GT(inkIn(shot, editor->getCommentBox()), 0.02);
 }
 
 } // namespace

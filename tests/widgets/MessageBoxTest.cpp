@@ -196,7 +196,11 @@ TEST_F(MessageBoxTest, JapaneseConfirmationScreenshot) {
     MessageBox* box = open("選択したデータを削除しますか？\n削除したデータは元に戻せません。", "確認", 0x24, nullptr);
     EXPECT_EQ(buttonTagged(box, MessageBoxResultYes)->getTitleText(), "はい");
     EXPECT_EQ(buttonTagged(box, MessageBoxResultNo)->getTitleText(), "いいえ");
-    EXPECT_TRUE(engine::Screenshot::capture(artefact("messagebox_ja.png")));
+    const std::string shot = artefact("messagebox_ja.png");
+    ASSERT_TRUE(engine::Screenshot::capture(shot));
+    // Both buttons show their titles.
+    EXPECT_GT(inkIn(shot, buttonTagged(box, MessageBoxResultYes)), 0.05);
+    EXPECT_GT(inkIn(shot, buttonTagged(box, MessageBoxResultNo)), 0.05);
 }
 
 } // namespace

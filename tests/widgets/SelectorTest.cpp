@@ -282,8 +282,13 @@ TEST_F(ColumnEditorTest, NoContextNoEditor) { EXPECT_EQ(ColumnEditor::create(nul
 
 TEST_F(ColumnEditorTest, JapaneseColumnEditorScreenshot) {
     useJapanese();
-    open();
-    EXPECT_TRUE(engine::Screenshot::capture(artefact("columneditor_ja.png")));
+    ColumnEditor* editor = open();
+    const std::string shot = artefact("columneditor_ja.png");
+    ASSERT_TRUE(engine::Screenshot::capture(shot));
+    // Every column button shows its heading, and OK and Cancel their titles.
+    for (engine::Node* column : editor->getColumnButtons()) EXPECT_GT(inkIn(shot, column), 0.02);
+    for (engine::ui::Button* button : buttonsOf(editor))
+        if (!button->getTitleText().empty()) EXPECT_GT(inkIn(shot, button), 0.02) << button->getTitleText();
 }
 
 } // namespace
