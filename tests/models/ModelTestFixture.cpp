@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "engine/Image.h"
 #include "engine/RenderTexture.h"
+#include "support/PictureCompare.h"
 
 namespace modeltest {
 
@@ -65,8 +66,10 @@ bool ModelTest::writeScreenshot(engine::Node* node, const std::string& file, flo
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const bool ok = image->saveToFile(dir + "/" + file);
+    // A picture of nothing but one face colour shows no display: that fails too.
+    const double ink = PictureCompare::inkShare(PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight()));
     image->release();
-    return ok;
+    return ok && ink > 0.02;
 }
 
 } // namespace modeltest

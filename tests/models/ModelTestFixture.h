@@ -77,7 +77,8 @@ protected:
     static bool has(const std::vector<std::string>& names, const std::string& name);
     static long countHolding(const std::vector<std::string>& names, const std::string& part);
     // Renders the node on a canvas of its size, over the background colour
-    // (0..1 each), into ${build}/artifacts/<file>.
+    // (0..1 each), into ${build}/artifacts/<file>; false when it cannot be
+    // written or shows nothing but one colour.
     static bool writeScreenshot(engine::Node* node, const std::string& file, float r = 0.08f, float g = 0.08f,
                                 float b = 0.08f);
 
