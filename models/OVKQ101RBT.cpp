@@ -29,18 +29,10 @@ using engine::Vec2;
 namespace {
 
 // Record fields.
-constexpr int kLatitudeField = 2;
-constexpr std::size_t kFunctionField = 7;
-constexpr std::size_t kModeField = 8;
-constexpr std::size_t kValueField = 10;
-constexpr std::size_t kUnitField = 11;
+enum Field : std::size_t { LATITUDE = 2, FUNCTION = 7, MODE = 8, VALUE = 10, UNIT = 11 };
 
 // Line items.
-constexpr std::size_t kItemFunction = 1;
-constexpr std::size_t kItemMode = 2;
-constexpr std::size_t kItemSign = 4;
-constexpr std::size_t kItemValue = 5;
-constexpr std::size_t kItemUnit = 6;
+enum Item : std::size_t { ITEM_FUNCTION = 1, ITEM_MODE = 2, ITEM_SIGN = 4, ITEM_VALUE = 5, ITEM_UNIT = 6 };
 
 // Functions in the order they are tested against item 1.
 struct Function {
@@ -129,7 +121,7 @@ using Text = MeterViews::CellText;
 const Cell kCells[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_VALUE, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
-    {btframework::COLUMN_LOCATION, Text::LOCATION, kLatitudeField, -1, nullptr, 4, 16, false},
+    {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, 4, 16, false},
     {btframework::COLUMN_COMMENT1, Text::FIELD, 4, -1, nullptr, 5, 16, true},
     {btframework::COLUMN_COMMENT2, Text::FIELD, 5, -1, nullptr, 6, 16, true},
     {btframework::COLUMN_SERIAL, Text::FIELD, 6, -1, nullptr, 7, 16, false},
@@ -308,18 +300,18 @@ std::string OVKQ101RBT::convertToRecordData(const std::string& line, btframework
     const bool marker = isMarker(line);
     if (marker && lastLine.empty()) return "";
     const auto items = splitFields(marker ? lastLine : line);
-    const std::string& function = field(items, kItemFunction);
-    const std::string& mode = field(items, kItemMode);
+    const std::string& function = field(items, ITEM_FUNCTION);
+    const std::string& mode = field(items, ITEM_MODE);
 
     std::string body = ",,,,";
     if (const Function* f = functionOf(function)) {
         const bool settled = function == lastFunction && mode == lastMode;
-        std::string unit = field(items, kItemUnit);
+        std::string unit = field(items, ITEM_UNIT);
         if (std::string(f->written) == OMEGA) unit = replaceFirst(replaceFirst(unit, "ohm", OMEGA), "u", "μ");
         body = std::string(f->written) + "," + (knowsMode(*f, mode) ? mode : "") + "," +
                (items.size() >= 4 ? "AUTO" : "") + "," +
                (items.size() >= 6 && settled
-                    ? insertValueSign(field(items, kItemSign), field(items, kItemValue), f->plusShown)
+                    ? insertValueSign(field(items, ITEM_SIGN), field(items, ITEM_VALUE), f->plusShown)
                     : "") +
                "," + (items.size() >= 7 ? unit : "");
     }
@@ -350,13 +342,13 @@ engine::Node* OVKQ101RBT::createDataListContent(const std::vector<std::string>& 
     if (column && column->columnId == btframework::COLUMN_FUNCTION) {
         if (fields.size() < kFunctionCellNeeds) return nullptr;
         bool wrap = false;
-        const std::string text = functionCellText(fields[kFunctionField], fields[kModeField], wrap);
+        const std::string text = functionCellText(fields[FUNCTION], fields[MODE], wrap);
         return MeterViews::listLabel(text, column, cellSize, 16, wrap);
     }
     return MeterViews::createListCell(kCells, fields, column, cellSize);
 }
 
-int OVKQ101RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, kLatitudeField); }
+int OVKQ101RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 // --- LCD -------------------------------------------------------------------------------
 
@@ -364,16 +356,16 @@ engine::Node* OVKQ101RBT::createDisplay(const std::string& record, bool, float) 
     auto* canvas = MeterViews::createCanvas(engine::Size(W, H));
     if (!canvas) return nullptr;
     const auto fields = splitFields(record);
-    if (fields.size() <= kModeField) return canvas;
-    const auto* lcd = lookUp(std::begin(kLcd), std::end(kLcd), fields[kFunctionField], field(fields, kModeField));
+    if (fields.size() <= MODE) return canvas;
+    const auto* lcd = lookUp(std::begin(kLcd), std::end(kLcd), fields[FUNCTION], field(fields, MODE));
     if (!lcd) return canvas;
     for (const auto& a : kAnnunciators)
         if (lcd->annunciators & a.bit) MeterViews::addPicture(canvas, a.picture, Vec2(0, H), MeterViews::LEFT_TOP);
     if (lcd->icon) MeterViews::addPicture(canvas, lcd->icon, Vec2(0, 0), MeterViews::LEFT_BOTTOM);
 
-    if (fields.size() <= kUnitField) return canvas;
-    std::string value = fields[kValueField];
-    const std::string& unit = fields[kUnitField];
+    if (fields.size() <= UNIT) return canvas;
+    std::string value = fields[VALUE];
+    const std::string& unit = fields[UNIT];
     if (const auto minus = value.find('-'); minus != std::string::npos) {
         value.erase(minus, 1);
         MeterViews::addPicture(canvas, "Q101R/icon_minus.png", Vec2(0, 0), MeterViews::LEFT_BOTTOM);
@@ -402,10 +394,10 @@ std::string OVKQ101RBT::createMeasDetailRangeText(const std::string& function, c
 }
 
 engine::Node* OVKQ101RBT::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
-    const std::string& function = field(fields, kFunctionField);
-    const std::string& mode = field(fields, kModeField);
+    const std::string& function = field(fields, FUNCTION);
+    const std::string& mode = field(fields, MODE);
     auto* panel = MeterViews::createDetailPanel(panelSize, createMeasDetailFunctionName(function, mode),
-                                                field(fields, kValueField), field(fields, kUnitField),
+                                                field(fields, VALUE), field(fields, UNIT),
                                                 MeterViews::DetailStyle{24, 48, 32});
     const std::string range = createMeasDetailRangeText(function, mode);
     if (panel && !range.empty()) {
