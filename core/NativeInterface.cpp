@@ -40,8 +40,12 @@ std::string NativeInterface::getDocumentDirectory() {
 }
 
 void NativeInterface::writeToFile(std::string text, std::string& path) {
-    HostBridge::callVoid(CLS, "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V",
-                         {bridge::Value(std::move(text)), bridge::Value(path)});
+    // A whole data file: moved, not copied, into the call (a braced list would copy it).
+    std::vector<bridge::Value> args;
+    args.reserve(2);
+    args.emplace_back(std::move(text));
+    args.emplace_back(path);
+    HostBridge::callVoid(CLS, "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V", std::move(args));
 }
 
 void NativeInterface::syncFile(std::string& path) {
