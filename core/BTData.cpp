@@ -31,11 +31,18 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 
 // A line break inside a comment or a record would split its line for the
 // reader; it is written as a blank instead.
-std::string oneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\r' || c == '\n') c = ' ';
+void appendOneLine(std::string& out, const std::string& text) {
+    const std::size_t begin = out.size();
+    out += text;
+    for (std::size_t i = begin; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
     }
-    return text;
+}
+
+std::string oneLine(const std::string& text) {
+    std::string line;
+    appendOneLine(line, text);
+    return line;
 }
 
 // The column-header lines of a data file: "No," and the header, or a header
@@ -227,10 +234,7 @@ BTData::WriteResult BTData::writeMeasurementFile() {
         text += std::to_string(i + 1);
         text += ',';
         const std::size_t begin = text.size();
-        text += records[i];
-        for (std::size_t c = begin; c < text.size(); ++c) {
-            if (text[c] == '\r' || text[c] == '\n') text[c] = ' ';
-        }
+        appendOneLine(text, records[i]);
         written.records.emplace_back(begin, text.size() - begin);
         text += CRLF;
     }
