@@ -1,7 +1,9 @@
-// Saving a data set after one more reading came in, at 1,000, 10,000 and
-// 100,000 records: BTData::flash() as the measuring screen calls it (text,
-// write through the simulated host, check, refresh), against the bare write of
-// the same bytes (write, fsync, rename) measured in the same iterations.
+// Saving a data set at 1,000, 10,000 and 100,000 records: BTData::flash() as
+// the measuring screen calls it (text, write through the simulated host,
+// check, refresh), against the bare write of the same bytes (write, fsync,
+// rename) measured in the same iterations. SaveAfterOneMoreRecord is the
+// common case (a reading saved: the text grows by one line);
+// SaveAfterAnEdit changes the first record, so the text is built anew.
 //
 // The reported time is the save's, which is how long a save holds the frame;
 // "bare_ms" is the bare write's and "ratio" the one over the other.
@@ -62,7 +64,8 @@ void bareWrite(const std::string& bytes, const std::string& path) {
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void SaveAfterOneMoreRecord(benchmark::State& state) {
+// Runs saves of a set of state.range(0) records, each after change(records, n).
+void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRipository&, int)) {
     engine::Log::setQuiet(true);
     std::string folder = (fs::temp_directory_path() / "savebench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) std::abort();
@@ -85,7 +88,7 @@ void SaveAfterOneMoreRecord(benchmark::State& state) {
     double saveMs = 0, bareMs = 0;
     int n = records;
     for (auto _ : state) {
-        data->getRepogitory()->push_back(recordLine(n++));
+        change(*data->getRepogitory(), n++);
         const auto t0 = Clock::now();
         const bool ok = data->flash();
         const auto t1 = Clock::now();
@@ -95,7 +98,8 @@ void SaveAfterOneMoreRecord(benchmark::State& state) {
         const auto t2 = Clock::now();
         bareWrite(bytes, barePath);
         const auto t3 = Clock::now();
-        if (!ok || data->getRecordCount() != n) state.SkipWithError("the save did not reach the file");
+        if (!ok || data->getRecordCount() != static_cast<int64_t>(data->getRepogitory()->size()))
+            state.SkipWithError("the save did not reach the file");
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         saveMs += millis(t1 - t0);
         bareMs += millis(t3 - t2);
@@ -113,6 +117,9 @@ void SaveAfterOneMoreRecord(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
+void SaveAfterOneMoreRecord(benchmark::State& state) {
+    measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); });
+}
 BENCHMARK(SaveAfterOneMoreRecord)
     ->Arg(1000)
     ->Arg(10000)
@@ -120,5 +127,16 @@ BENCHMARK(SaveAfterOneMoreRecord)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+
+void SaveAfterAnEdit(benchmark::State& state) {
+    measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.front() = recordLine(n); });
+}
+BENCHMARK(SaveAfterAnEdit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 } // namespace

@@ -21,8 +21,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -34,6 +32,8 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 void appendOneLine(std::string& out, const std::string& text) {
     const std::size_t begin = out.size();
     out += text;
+    // Most texts have no line break: two fast scans tell.
+    if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\n', text.size())) return;
     for (std::size_t i = begin; i < out.size(); ++i) {
         if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
     }
@@ -48,7 +48,14 @@ std::string oneLine(const std::string& text) {
 // The column-header lines of a data file: "No," and the header, or a header
 // row of a model-written body ("No.," ...). Record lines start with their
 // number, so a record that holds "No," elsewhere is still a record.
-bool isHeaderLine(const std::string& line) { return startsWith(line, "No,") || startsWith(line, "No.,"); }
+bool isHeaderLine(std::string_view line) { return line.starts_with("No,") || line.starts_with("No.,"); }
+
+// A line as the reader sees it: trimmed at both ends of StringUtils::TRIM_CHARS.
+std::string_view trimmed(std::string_view line) {
+    const auto first = line.find_first_not_of(StringUtils::TRIM_CHARS);
+    if (first == std::string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(StringUtils::TRIM_CHARS) - first + 1);
+}
 
 std::string lastFolderName(const std::string& folderPath) {
     std::string p = folderPath;
@@ -218,7 +225,12 @@ BTData::WriteResult BTData::writeMeasurementFile() {
                           written.text.compare(0, written.headSize, head) == 0 && head.size() == written.headSize;
     const std::size_t kept = sameHead ? keptRecords() : 0;
     const bool append = sameHead && kept == written.records.size();
-    if (!append) {
+    if (sameHead && !append) {
+        // Records changed from kept on: the text up to them stays, the rest is built again.
+        const std::size_t lineStart = written.records[kept].first - std::to_string(kept + 1).size() - 1;
+        written.text.resize(lineStart);
+        written.records.resize(kept);
+    } else if (!append) {
         written = {};
         written.modelName = modelName;
         written.serialNo = serialNo;
@@ -351,46 +363,47 @@ bool BTData::readLines(std::string_view text, bool fromStart, bool force, bool d
     while (begin < end) {
         std::size_t lf = text.find('\n', begin);
         if (lf == std::string_view::npos || lf > end) lf = end;
-        takeLine(StringUtils::trim(std::string(text.substr(begin, lf - begin)), StringUtils::TRIM_CHARS), index++,
-                 force, drawingFile);
+        takeLine(trimmed(text.substr(begin, lf - begin)), index++, force, drawingFile);
         begin = lf + 1;
     }
     return cut;
 }
 
-bool BTData::takeCommentLine(const std::string& line) {
-    if (line.size() > 10 && line.find("fileComment") == 3) {
+bool BTData::takeCommentLine(std::string_view line) {
+    // "fileComment" cannot overlap itself, so its first place is 3 when it stands at 3.
+    if (line.size() > 10 && line.substr(3, 11) == "fileComment") {
         if (line.size() < 17) {
             comment.clear();
         } else {
             auto image = line.find("originalImage");
-            size_t end = image == std::string::npos ? line.size() : (image >= 2 ? image - 2 : 0);
-            comment = end > 16 ? StringUtils::trim(line.substr(16, end - 16), StringUtils::TRIM_CHARS) : "";
+            size_t end = image == std::string_view::npos ? line.size() : (image >= 2 ? image - 2 : 0);
+            comment = end > 16 ? std::string(trimmed(line.substr(16, end - 16))) : "";
         }
         return true;
     }
-    if (line.size() > 11 && startsWith(line, "FileComment,")) {
-        comment = StringUtils::trim(line.substr(12), StringUtils::TRIM_CHARS);
+    if (line.size() > 11 && line.starts_with("FileComment,")) {
+        comment = std::string(trimmed(line.substr(12)));
         return true;
     }
     return false;
 }
 
-void BTData::takeRecordLine(const std::string& line, bool force) {
+void BTData::takeRecordLine(std::string_view line, bool force) {
     if (isHeaderLine(line)) return;
     auto comma = line.find(',');
-    if (comma == std::string::npos) return;
+    if (comma == std::string_view::npos) return;
     ++recordCount;
-    if (force) records.push_back(line.substr(comma + 1));
+    if (force) records.emplace_back(line.substr(comma + 1));
 }
 
-void BTData::takeLine(const std::string& line, std::size_t index, bool force, bool drawingFile) {
+void BTData::takeLine(std::string_view line, std::size_t index, bool force, bool drawingFile) {
     // The instrument line: a drawing file's first line, which names the
     // model; in a measurement file a line that begins with the model name.
-    bool instrumentLine = drawingFile ? index == 0 : (modelName.empty() || startsWith(line, modelName.c_str()));
+    bool instrumentLine =
+        drawingFile ? index == 0 : (modelName.empty() || line.starts_with(std::string_view(modelName.c_str())));
     if (instrumentLine) {
         std::vector<std::string> parts;
-        StringUtils::split(line, ",", parts);
+        StringUtils::split(std::string(line), ",", parts);
         if (drawingFile && !parts.empty()) modelName = parts[0];
         if (parts.size() > 1) serialNo = parts[1];
         if (parts.size() > 2) address = parts[2];

@@ -159,11 +159,11 @@ private:
     // file: after a byte-order mark). True when a NUL byte ended the text.
     bool readLines(std::string_view text, bool fromStart, bool force, bool drawingFile);
     // One trimmed line; index 0 is a file's first line.
-    void takeLine(const std::string& line, std::size_t index, bool force, bool drawingFile);
+    void takeLine(std::string_view line, std::size_t index, bool force, bool drawingFile);
     // The comment rules shared by the measurement and drawing readers; true
     // when the line was a comment line.
-    bool takeCommentLine(const std::string& line);
-    void takeRecordLine(const std::string& line, bool force);
+    bool takeCommentLine(std::string_view line);
+    void takeRecordLine(std::string_view line, bool force);
     // The reader of measurement and drawing data files.
     void readDataFile(bool force, bool drawingFile);
     void computeBaseName();
