@@ -2,7 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "core/DrawingViews.h"
@@ -18,8 +21,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -28,17 +29,33 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 
 // A line break inside a comment or a record would split its line for the
 // reader; it is written as a blank instead.
-std::string oneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\r' || c == '\n') c = ' ';
+void appendOneLine(std::string& out, const std::string& text) {
+    const std::size_t begin = out.size();
+    out += text;
+    // Most texts have no line break: two fast scans tell.
+    if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\n', text.size())) return;
+    for (std::size_t i = begin; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
     }
-    return text;
+}
+
+std::string oneLine(const std::string& text) {
+    std::string line;
+    appendOneLine(line, text);
+    return line;
 }
 
 // The column-header lines of a data file: "No," and the header, or a header
 // row of a model-written body ("No.," ...). Record lines start with their
 // number, so a record that holds "No," elsewhere is still a record.
-bool isHeaderLine(const std::string& line) { return startsWith(line, "No,") || startsWith(line, "No.,"); }
+bool isHeaderLine(std::string_view line) { return line.starts_with("No,") || line.starts_with("No.,"); }
+
+// A line as the reader sees it: trimmed at both ends of StringUtils::TRIM_CHARS.
+std::string_view trimmed(std::string_view line) {
+    const auto first = line.find_first_not_of(StringUtils::TRIM_CHARS);
+    if (first == std::string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(StringUtils::TRIM_CHARS) - first + 1);
+}
 
 std::string lastFolderName(const std::string& folderPath) {
     std::string p = folderPath;
@@ -48,6 +65,18 @@ std::string lastFolderName(const std::string& folderPath) {
 }
 
 engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
+
+// True when line is what a record was written as: the record itself but for
+// its line breaks (see oneLine).
+bool writtenAs(const std::string& record, std::string_view line) {
+    if (record.size() != line.size()) return false;
+    if (std::memcmp(record.data(), line.data(), line.size()) == 0) return true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = (record[i] == '\r' || record[i] == '\n') ? ' ' : record[i];
+        if (c != line[i]) return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -171,6 +200,10 @@ bool BTData::flash() {
     return lastWrite != WriteResult::Failed;
 }
 
+std::string BTData::instrumentAndCommentLines() {
+    return modelName + "," + serialNo + "," + address + CRLF + "FileComment," + oneLine(comment) + CRLF;
+}
+
 BTData::WriteResult BTData::writeMeasurementFile() {
     std::string key = modelName;
     ModelDelegate* model = ModelManager::getModel(key);
@@ -178,14 +211,59 @@ BTData::WriteResult BTData::writeMeasurementFile() {
     if (header.empty() && model) header = model->header;
 
     std::ostringstream out;
-    out << modelName << "," << serialNo << "," << address << CRLF;
-    out << "FileComment," << oneLine(comment) << CRLF;
-    if (!(model && model->flashData(&out, &records))) {
-        out << "No," << header << CRLF;
-        int n = 0;
-        for (const std::string& record : records) out << ++n << "," << oneLine(record) << CRLF;
+    out << instrumentAndCommentLines();
+    if (model && model->flashData(&out, &records)) {
+        written = {};
+        return writeFile(out.str(), false, false);
     }
-    return writeFile(out.str());
+    // Lines 1 to 3 and whatever a model wrote before it declined the body.
+    out << "No," << header << CRLF;
+    std::string head = out.str();
+
+    const bool sameHead = written.valid && written.modelName == modelName && written.serialNo == serialNo &&
+                          written.address == address && written.comment == comment && written.header == header &&
+                          written.text.compare(0, written.headSize, head) == 0 && head.size() == written.headSize;
+    const std::size_t kept = sameHead ? keptRecords() : 0;
+    const bool append = sameHead && kept == written.records.size();
+    if (sameHead && !append) {
+        // Records changed from kept on: the text up to them stays, the rest is built again.
+        const std::size_t lineStart = written.records[kept].first - std::to_string(kept + 1).size() - 1;
+        written.text.resize(lineStart);
+        written.records.resize(kept);
+    } else if (!append) {
+        written = {};
+        written.modelName = modelName;
+        written.serialNo = serialNo;
+        written.address = address;
+        written.comment = comment;
+        written.header = header;
+        written.text = std::move(head);
+        written.headSize = written.text.size();
+    }
+    const std::size_t unread = append ? written.text.size() : 0;
+    for (std::size_t i = written.records.size(); i < records.size(); ++i) {
+        std::string& text = written.text;
+        text += std::to_string(i + 1);
+        text += ',';
+        const std::size_t begin = text.size();
+        appendOneLine(text, records[i]);
+        written.records.emplace_back(begin, text.size() - begin);
+        text += CRLF;
+    }
+    written.valid = true;
+    WriteResult result = writeFile(written.text, false, append, unread);
+    if (result != WriteResult::Written) written = {};
+    return result;
+}
+
+std::size_t BTData::keptRecords() {
+    const std::size_t n = std::min(records.size(), written.records.size());
+    const std::string_view text = written.text;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [begin, size] = written.records[i];
+        if (!writtenAs(records[i], text.substr(begin, size))) return i;
+    }
+    return n;
 }
 
 void BTData::flashDrawing() { lastWrite = writeDrawingFile(); }
@@ -194,8 +272,7 @@ BTData::WriteResult BTData::writeDrawingFile() {
     if (getComment().empty() && records.empty() && fileSize == 0 && !isDrawing()) return WriteResult::Skipped;
 
     std::ostringstream out;
-    out << modelName << "," << serialNo << "," << address << CRLF;
-    out << "FileComment," << oneLine(comment) << CRLF;
+    out << instrumentAndCommentLines();
     out << DRAWING_HEADER << CRLF;
 
     std::vector<int> boxes;
@@ -217,56 +294,123 @@ BTData::WriteResult BTData::writeDrawingFile() {
                         records.size() - next);
         }
     }
-    return writeFile(out.str());
+    written = {};
+    return writeFile(out.str(), true, false);
 }
 
-BTData::WriteResult BTData::writeFile(const std::string& text) {
+bool BTData::reachedFile(const std::string& text, const engine::FileUtils::Stamp& before) {
+    const engine::FileUtils::Stamp after = files()->getFileStamp(path);
+    if (after.size != static_cast<long long>(text.size())) return false;
+    // The end of the file is the part that differs after an append.
+    const std::size_t tail = std::min<std::size_t>(text.size(), 4096);
+    const std::string end = files()->getStringFromFile(path, after.size - static_cast<long long>(tail), tail);
+    if (std::string_view(text).substr(text.size() - tail) != end) return false;
+    // A new or rewritten file holds the write; one that seems untouched is compared whole.
+    return after != before || files()->getStringFromFile(path) == text;
+}
+
+BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile, bool append, std::size_t unread) {
+    const engine::FileUtils::Stamp before = files()->getFileStamp(path);
     NativeInterface::writeToFile(text, path);
-    // The host reports nothing; what reached the disk is checked by reading it back.
-    bool ok = files()->getStringFromFile(path) == text;
-    if (!ok) engine::log("BTData: writing %s failed", path.c_str());
-    stale = true;
-    refresh(false);
-    return ok ? WriteResult::Written : WriteResult::Failed;
+    // The host reports nothing: the file's size, end and identity tell whether the write arrived.
+    if (!reachedFile(text, before)) {
+        engine::log("BTData: writing %s failed", path.c_str());
+        stale = true;
+        refresh(false);
+        return WriteResult::Failed;
+    }
+    // What reading the file back would give, from the text just written: the
+    // time stamp and size, and the lines not read before.
+    if (mrv2) {
+        stale = true;
+        refresh(false);
+        return WriteResult::Written;
+    }
+    NativeInterface::getTimestamp(path, &fileTime);
+    fileSize = static_cast<int64_t>(text.size());
+    if (append) {
+        // The reader stops at a NUL byte: lines after one are not read.
+        recordCount = written.recordCount;
+        if (!written.cut) written.cut = readLines(std::string_view(text).substr(unread), false, false, false);
+    } else {
+        recordCount = 0;
+        written.cut = readLines(text, true, false, drawingFile);
+    }
+    written.recordCount = recordCount;
+    stale = false;
+    return WriteResult::Written;
 }
 
 // --- reading ---
 
-bool BTData::readTrimmedLines(std::vector<std::string>& lines) {
+bool BTData::readFileText(std::string& content) {
     recordCount = 0;
     NativeInterface::getTimestamp(path, &fileTime);
-    std::string content = files()->getStringFromFile(path);
+    content = files()->getStringFromFile(path);
     if (content.empty()) return false;
     fileSize = static_cast<int64_t>(content.size());
-    lines = StringUtils::splitFileLines(content, true);
-    for (std::string& line : lines) line = StringUtils::trim(line, StringUtils::TRIM_CHARS);
     return true;
 }
 
-bool BTData::takeCommentLine(const std::string& line) {
-    if (line.size() > 10 && line.find("fileComment") == 3) {
+bool BTData::readLines(std::string_view text, bool fromStart, bool force, bool drawingFile) {
+    // Cut as the reader does: after a byte-order mark, up to a NUL, at LF.
+    std::size_t begin = 0;
+    if (fromStart && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") begin = 3;
+    std::size_t end = text.find('\0', begin);
+    const bool cut = end != std::string_view::npos;
+    if (!cut) end = text.size();
+    std::size_t index = fromStart ? 0 : 1;
+    while (begin < end) {
+        std::size_t lf = text.find('\n', begin);
+        if (lf == std::string_view::npos || lf > end) lf = end;
+        takeLine(trimmed(text.substr(begin, lf - begin)), index++, force, drawingFile);
+        begin = lf + 1;
+    }
+    return cut;
+}
+
+bool BTData::takeCommentLine(std::string_view line) {
+    // "fileComment" cannot overlap itself, so its first place is 3 when it stands at 3.
+    if (line.size() > 10 && line.substr(3, 11) == "fileComment") {
         if (line.size() < 17) {
             comment.clear();
         } else {
             auto image = line.find("originalImage");
-            size_t end = image == std::string::npos ? line.size() : (image >= 2 ? image - 2 : 0);
-            comment = end > 16 ? StringUtils::trim(line.substr(16, end - 16), StringUtils::TRIM_CHARS) : "";
+            size_t end = image == std::string_view::npos ? line.size() : (image >= 2 ? image - 2 : 0);
+            comment = end > 16 ? std::string(trimmed(line.substr(16, end - 16))) : "";
         }
         return true;
     }
-    if (line.size() > 11 && startsWith(line, "FileComment,")) {
-        comment = StringUtils::trim(line.substr(12), StringUtils::TRIM_CHARS);
+    if (line.size() > 11 && line.starts_with("FileComment,")) {
+        comment = std::string(trimmed(line.substr(12)));
         return true;
     }
     return false;
 }
 
-void BTData::takeRecordLine(const std::string& line, bool force) {
+void BTData::takeRecordLine(std::string_view line, bool force) {
     if (isHeaderLine(line)) return;
     auto comma = line.find(',');
-    if (comma == std::string::npos) return;
+    if (comma == std::string_view::npos) return;
     ++recordCount;
-    if (force) records.push_back(line.substr(comma + 1));
+    if (force) records.emplace_back(line.substr(comma + 1));
+}
+
+void BTData::takeLine(std::string_view line, std::size_t index, bool force, bool drawingFile) {
+    // The instrument line: a drawing file's first line, which names the
+    // model; in a measurement file a line that begins with the model name.
+    bool instrumentLine =
+        drawingFile ? index == 0 : (modelName.empty() || line.starts_with(std::string_view(modelName.c_str())));
+    if (instrumentLine) {
+        std::vector<std::string> parts;
+        StringUtils::split(std::string(line), ",", parts);
+        if (drawingFile && !parts.empty()) modelName = parts[0];
+        if (parts.size() > 1) serialNo = parts[1];
+        if (parts.size() > 2) address = parts[2];
+        return;
+    }
+    if (takeCommentLine(line)) return;
+    takeRecordLine(line, force);
 }
 
 void BTData::refresh(bool force) {
@@ -286,33 +430,19 @@ void BTData::refreshDrawing(bool force) { readDataFile(force, true); }
 void BTData::readDataFile(bool force, bool drawingFile) {
     if (!stale && !force) return;
     if (force) records.clear();
-    std::vector<std::string> lines;
-    if (!readTrimmedLines(lines)) return;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        // The instrument line: a drawing file's first line, which names the
-        // model; in a measurement file a line that begins with the model name.
-        bool instrumentLine = drawingFile ? i == 0 : (modelName.empty() || startsWith(line, modelName.c_str()));
-        if (instrumentLine) {
-            std::vector<std::string> parts;
-            StringUtils::split(line, ",", parts);
-            if (drawingFile) modelName = parts[0];
-            if (parts.size() > 1) serialNo = parts[1];
-            if (parts.size() > 2) address = parts[2];
-            continue;
-        }
-        if (takeCommentLine(line)) continue;
-        takeRecordLine(line, force);
-    }
+    std::string content;
+    if (!readFileText(content)) return;
+    readLines(content, true, force, drawingFile);
     stale = false;
 }
 
 void BTData::refreshMrv2(bool force) {
     if (!stale && !force) return;
-    std::vector<std::string> lines;
-    if (!readTrimmedLines(lines)) return;
+    std::string content;
+    if (!readFileText(content)) return;
     bool counting = false;
-    for (const std::string& line : lines) {
+    for (std::string line : StringUtils::splitFileLines(content, true)) {
+        line = StringUtils::trim(line, StringUtils::TRIM_CHARS);
         if (contains(line, "[DATA]")) {
             counting = true;
         } else if (counting) {

@@ -14,14 +14,27 @@
 // and label each record with its box ("'<picture>-<box>"). A ".mrv2" file is
 // only counted: every line after the first "[DATA]" line is one result.
 //
-// The set is stale after every write, so the next question about it reads the
-// file back. Main thread only.
+// Saving: the whole file is written on every save, through the host. When only
+// records were appended since the last save (the same lines 1 to 3, the
+// earlier records as written), the text is the last one written plus the new
+// record lines, byte for byte what building it anew gives; otherwise it is
+// built anew. Whether the write arrived is told by the file's size, its last
+// bytes and its identity (a replaced file), not by reading it back; and what
+// reading it back would give (time stamp, size, serial number, address,
+// comment, record count) is taken from the text just written, only its new
+// lines being read. After a failed write the set is stale, and the next
+// question about it reads the file. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/BTDataRipository.h"
+#include "engine/FileUtils.h"
 #include "engine/Ref.h"
 
 namespace btframework {
@@ -68,8 +81,8 @@ public:
     virtual bool isTemplate();
     virtual bool isMrv2();
     // Writes the whole file. False when the write did not reach the disk (the
-    // file read back differs from what was written); true when written, or when
-    // there was nothing to write (a new set without comment and records).
+    // file does not hold what was written); true when written, or when there
+    // was nothing to write (a new set without comment and records).
     virtual bool flash();
     // Reads the file again, replacing the records in memory.
     virtual void load();
@@ -116,16 +129,41 @@ protected:
 private:
     enum class WriteResult { Written, Skipped, Failed };
 
+    // The text a measurement save last wrote, and what it was built from,
+    // for the next save to append to.
+    struct WrittenText {
+        bool valid = false;
+        std::string modelName, serialNo, address, comment, header;
+        std::string text;
+        std::size_t headSize = 0;  // lines 1 to 3
+        // Where each record's text lies in text (after its number and ",").
+        std::vector<std::pair<std::size_t, std::size_t>> records;
+        // Reading text: the record lines, and whether a NUL byte ended the reading.
+        int64_t recordCount = 0;
+        bool cut = false;
+    };
+
     WriteResult writeMeasurementFile();
     WriteResult writeDrawingFile();
-    WriteResult writeFile(const std::string& text);
-    // Steps shared by the readers: time stamp, whole file, size, lines (trimmed).
+    std::string instrumentAndCommentLines();
+    // How many records, from the first, are still as the last save wrote them.
+    std::size_t keptRecords();
+    // Hands text to the host and, when it arrived, takes what reading it back
+    // gives: all of it, or with append only the lines from unread on.
+    WriteResult writeFile(const std::string& text, bool drawingFile, bool append, std::size_t unread = 0);
+    bool reachedFile(const std::string& text, const engine::FileUtils::Stamp& before);
+    // Shared by the readers: time stamp, whole file, size; recordCount := 0.
     // False when the file is unreadable or empty.
-    bool readTrimmedLines(std::vector<std::string>& lines);
+    bool readFileText(std::string& content);
+    // Reads lines as the data file reader does (trimmed; from the start of a
+    // file: after a byte-order mark). True when a NUL byte ended the text.
+    bool readLines(std::string_view text, bool fromStart, bool force, bool drawingFile);
+    // One trimmed line; index 0 is a file's first line.
+    void takeLine(std::string_view line, std::size_t index, bool force, bool drawingFile);
     // The comment rules shared by the measurement and drawing readers; true
     // when the line was a comment line.
-    bool takeCommentLine(const std::string& line);
-    void takeRecordLine(const std::string& line, bool force);
+    bool takeCommentLine(std::string_view line);
+    void takeRecordLine(std::string_view line, bool force);
     // The reader of measurement and drawing data files.
     void readDataFile(bool force, bool drawingFile);
     void computeBaseName();
@@ -134,6 +172,7 @@ private:
     bool hasDrawingCompanions();
 
     WriteResult lastWrite = WriteResult::Skipped;
+    WrittenText written;
 };
 
 } // namespace btframework

@@ -8,6 +8,7 @@
 #include "core/NativeInterface.h"
 #include "core/ReportStore.h"
 #include "core/StringUtils.h"
+#include "engine/AtomicFile.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -52,6 +53,11 @@ void BTDataManager::ensureStorageRoot() {
     storageRoot = documents + "/OVK-BT/";
     rootFromHost = true;
     dirty = true;
+    // Temp files of saves that a crash cut short. Nothing writes yet: the
+    // catalogue is made at start, before any data set is saved.
+    if (std::size_t stale = engine::AtomicFile::removeStale(storageRoot, true)) {
+        engine::log("BTDataManager: removed %zu temp files of unfinished saves", stale);
+    }
 }
 
 std::string BTDataManager::getStorageRoot() { return storageRoot; }
@@ -92,6 +98,8 @@ void BTDataManager::refresh(std::string& modelID, std::string& modelName) {
         if (entry.size() <= folder.size() || entry.compare(0, folder.size(), folder) != 0) continue;
         std::string name = entry.substr(folder.size());
         if (name.back() == '/') continue;  // a subfolder
+        // A save in progress, or one a crash cut short: never a data set.
+        if (engine::AtomicFile::isTemporaryName(name)) continue;
         // Pictures and drawing files lie beside the drawing data files.
         if (!templatesMode && (contains(name, ".jpg") || contains(name, ".json"))) continue;
         BTData* data = BTData::create(modelID, modelName, name, storageRoot);

@@ -4,6 +4,10 @@
 // data sets, newest first. It also fixes the storage root, the host's
 // documents folder + "/OVK-BT/", under which every data folder lies: one per
 // model id, "drawing/", "template/" (drawing templates) and "report/".
+//
+// The temp files of atomic writes (engine::AtomicFile, ".<name>.tmp-XXXXXX")
+// are never listed; the ones that a crash left under the storage root are
+// removed when the catalogue first fixes the root, at start.
 
 #include <string>
 #include <vector>

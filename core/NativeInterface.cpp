@@ -39,8 +39,12 @@ std::string NativeInterface::getDocumentDirectory() {
 }
 
 void NativeInterface::writeToFile(std::string text, std::string& path) {
-    HostBridge::callVoid(bridge::host::ni::writeToFile,
-                         {bridge::Value(std::move(text)), bridge::Value(path)});
+    // A whole data file: moved, not copied, into the call (a braced list would copy it).
+    std::vector<bridge::Value> args;
+    args.reserve(2);
+    args.emplace_back(std::move(text));
+    args.emplace_back(path);
+    HostBridge::callVoid(bridge::host::ni::writeToFile, std::move(args));
 }
 
 void NativeInterface::syncFile(std::string& path) {

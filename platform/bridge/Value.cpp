@@ -33,6 +33,13 @@ std::string Value::toString() const
     return s ? *s : std::string();
 }
 
+const std::string& Value::stringRef() const
+{
+    static const std::string empty;
+    const std::string* s = std::get_if<std::string>(&v_);
+    return s ? *s : empty;
+}
+
 Bytes* Value::bytes()
 {
     return std::get_if<Bytes>(&v_);

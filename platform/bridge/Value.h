@@ -42,6 +42,8 @@ public:
     int toInt(int fallback = 0) const;
     // The held text; "" for a null string or any other kind.
     std::string toString() const;
+    // The same without a copy (for large texts); valid while the value lives.
+    const std::string& stringRef() const;
     // The held byte array, or null when the value is of another kind.
     Bytes* bytes();
     const Bytes* bytes() const;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -64,28 +65,6 @@ std::string currentDirectory() {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     return ec ? std::string("/") : withTrailingSlash(cwd.string());
-}
-
-bool writeAll(int fd, const unsigned char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-void syncDirectoryOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -205,6 +184,37 @@ long long FileUtils::getFileSize(const std::string& name) const {
     return static_cast<long long>(st.st_size);
 }
 
+FileUtils::Stamp FileUtils::getFileStamp(const std::string& name) const {
+    Stamp stamp;
+    std::string path = resolve(name, Kind::File);
+    struct stat st {};
+    if (!statPath(path, st)) return stamp;
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    return stamp;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name, long long offset, std::size_t length) const {
+    std::string text;
+    std::string path = resolve(name, Kind::File);
+    if (path.empty() || offset < 0) return text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    text.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+        ssize_t n = ::pread(fd, text.data() + got, length - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text;
+}
+
 std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
     std::vector<std::string> out;
     std::string base = resolve(dir, Kind::Directory);
@@ -222,27 +232,9 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
     return out;
 }
 
-std::string FileUtils::temporaryPathFor(const std::string& fullPath) {
-    std::string::size_type slash = fullPath.rfind('/');
-    if (slash == std::string::npos) return "." + fullPath + ".tmp";
-    return fullPath.substr(0, slash + 1) + "." + fullPath.substr(slash + 1) + ".tmp";
-}
-
 bool FileUtils::writeFileAtomically(const void* bytes, std::size_t size, const std::string& fullPath) const {
     if (fullPath.empty() || fullPath.back() == '/') return false;
-    std::string tmp = temporaryPathFor(fullPath);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, static_cast<const unsigned char*>(bytes), size);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), fullPath.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    syncDirectoryOf(fullPath);
-    return true;
+    return AtomicFile::write(fullPath, std::string_view(static_cast<const char*>(bytes), size));
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {

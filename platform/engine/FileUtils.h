@@ -9,17 +9,19 @@
 //     name exists (file or folder) wins; then the resource root itself;
 //   - a name found nowhere gives "".
 // The read and query functions (getDataFromFile, getStringFromFile, isFileExist,
-// isDirectoryExist, getFileSize, listFiles) resolve relative names this way.
+// isDirectoryExist, getFileSize, getFileStamp, listFiles) resolve relative names this way.
 // The write, create, remove and rename functions take paths as given.
 //
 // Writable folder: setWritablePath(path), or by default "$XDG_DATA_HOME/meterapp/"
 // (else "~/.local/share/meterapp/"); getWritablePath() always ends in "/" and
 // creates the folder when it is missing.
 //
-// writeStringToFile / writeDataToFile replace a file atomically: the bytes go to
-// a temporary file in the same folder, are synced to disk, and the temporary
-// file is renamed over the target, so a crash leaves either the old or the new
-// file, never a partial one.
+// writeStringToFile / writeDataToFile replace a file atomically (AtomicFile):
+// the bytes go to a temporary file of their own in the same folder, are synced
+// to disk, and the temporary file is renamed over the target, so a crash leaves
+// either the old or the new file, never a partial one, and of writes of one
+// path from several threads the last complete one is on disk. They do not
+// create missing folders.
 //
 // listFiles(dir) returns full paths sorted by name; folders end in "/".
 // Failures are results: "" / empty vector / false / -1. Thread-safe.
@@ -53,6 +55,19 @@ public:
     bool isFileExist(const std::string& name) const;
     bool isDirectoryExist(const std::string& name) const;
     long long getFileSize(const std::string& name) const;
+    // A file's version as the file system tells it, without reading it: size
+    // (-1 for no file), modification time, and device and inode (which a
+    // whole-file replacement changes).
+    struct Stamp {
+        long long size = -1;
+        long long modifiedNs = 0;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp getFileStamp(const std::string& name) const;
+    // Up to length bytes of the file from offset; "" when unreadable or past its end.
+    std::string getStringFromFile(const std::string& name, long long offset, std::size_t length) const;
     std::vector<std::string> listFiles(const std::string& dir) const;
 
     // Writing (paths as given).
@@ -60,8 +75,6 @@ public:
     bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const;
     // Writes the bytes to a temporary file beside fullPath, syncs and renames it over.
     bool writeFileAtomically(const void* bytes, std::size_t size, const std::string& fullPath) const;
-    // The temporary file writeFileAtomically uses for fullPath.
-    static std::string temporaryPathFor(const std::string& fullPath);
     bool createDirectory(const std::string& path) const;
     bool removeFile(const std::string& path) const;
     bool removeDirectory(const std::string& path) const;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -133,6 +134,8 @@ void SettingsStore::ensureLoadedLocked() {
     std::string folder = folder_.empty() ? files->getWritablePath() : folder_;
     if (folder.back() != '/') folder += '/';
     filePath_ = folder + kFileName;
+    // Temp files of flushes that a crash cut short; no flush runs while the lock is held.
+    AtomicFile::removeStale(folder, false, kFileName);
     std::string text = files->getStringFromFile(filePath_);
     unreadable_ = text.empty() && files->getFileSize(filePath_) > 0;
     if (unreadable_) log("SettingsStore: cannot read %s; it will not be overwritten", filePath_.c_str());

@@ -1,7 +1,7 @@
 #include "host/SimulatedHost.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Image.h"
-#include "host/AtomicFile.h"
 #include "host/Base64.h"
 #include "host/SjisConverter.h"
 
@@ -171,7 +171,7 @@ void SimulatedHost::registerMethods()
     add(ni::getDocumentDirectory,
         [this](Args&) { return Value(getDocumentDirectory()); });
     add(ni::writeToFile, [this](Args& a) {
-        writeToFile(a[0].toString(), a[1].toString());
+        writeToFile(a[0].stringRef(), a[1].toString());
         return Value();
     });
     add(ni::syncFile, [this](Args& a) {
@@ -437,7 +437,7 @@ bool SimulatedHost::writeFile(const std::string& path, const std::string& data)
         std::lock_guard<std::mutex> lock(mutex_);
         crashAfter.swap(crashAfter_);
     }
-    return AtomicFile::write(path, data, crashAfter);
+    return engine::AtomicFile::write(path, data, {.createFolders = true, .crashAfter = crashAfter});
 }
 
 // --- BLE ---
@@ -671,7 +671,7 @@ void SimulatedHost::imageSave(const std::string& path)
     std::error_code ec;
     fs::create_directories(gallery, ec);
     const fs::path target = freeName(gallery, fs::path(path).filename());
-    AtomicFile::write(target.string(), std::string(data->begin(), data->end()));
+    engine::AtomicFile::write(target.string(), std::string(data->begin(), data->end()), {.createFolders = true, .crashAfter = std::nullopt});
 }
 
 void SimulatedHost::log(const std::string& line)

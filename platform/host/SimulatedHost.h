@@ -10,9 +10,11 @@
 // connections and disconnections, notices dropped links and delivers picked
 // pictures. Nothing runs between ticks, so delays are deterministic.
 //
-// - Files: writeToFile replaces the whole file atomically (a temp file in the
-//   same folder, fsync, rename), creating missing folders; a crash mid-write
-//   leaves the old file as it was (crashNextWriteAfter simulates one).
+// - Files: writeToFile replaces the whole file atomically (engine::AtomicFile:
+//   a temp file of its own in the same folder, fsync, rename), creating
+//   missing folders; a crash mid-write leaves the old file as it was and the
+//   dead write's ".<name>.tmp-XXXXXX" beside it (crashNextWriteAfter simulates
+//   one).
 //   getTimestamp answers the modification time as "Y/MM/DD hh:mm:ss" in local
 //   time, "" for a missing file.
 // - Pictures: showImageUI/showCameraUI answer with the configured file through

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/BTDataManager.h"
+#include "engine/AtomicFile.h"
 #include "core/DataTestFixture.h"
 #include "core/ReportData.h"
 #include "core/ReportStore.h"
@@ -113,6 +114,50 @@ TEST_F(CatalogueTest, NewDataSetIsFirstAtOnceWithoutRebuild) {
     // A second data set made within the same second gets a file of its own.
     BTData* twin = catalogue->createData(id, name, serial, address, "", 0);
     EXPECT_NE(twin->getCsvFilePath(), data->getCsvFilePath());
+}
+
+TEST_F(CatalogueTest, ASaveKilledMidWriteIsNeverListedAndItsTempFileGoesAtTheNextStart) {
+    auto* catalogue = BTDataManager::getInstance(true);
+    std::string id = "Q106", name = "OVKQ106BT", serial = "#5", address = "BB";
+    BTData* data = catalogue->createData(id, name, serial, address, "set.csv", 0);
+    for (const char* r : {"2024/03/05,07:08:09,V,1,V,,,,,#5", "2024/03/05,07:08:10,V,2,V,,,,,#5"})
+        data->getRepogitory()->push_back(r);
+    ASSERT_TRUE(data->flash());
+    const std::string saved = readFile(data->getCsvFilePath());
+
+    // The process dies in the middle of the next save, and of a drawing's.
+    host->crashNextWriteAfter(40);
+    data->getRepogitory()->push_back("2024/03/05,07:08:11,V,3,V,,,,,#5");
+    EXPECT_FALSE(data->flash());
+    std::string drawingID = "drawing", drawingName = "drawing";
+    BTData* drawing = catalogue->createData(drawingID, drawingName, serial, address, "plan.csv", 1);
+    host->crashNextWriteAfter(10);
+    drawing->getRepogitory()->push_back("x,y");
+    EXPECT_FALSE(drawing->flash());
+    auto tempFiles = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root())) {
+            if (engine::AtomicFile::isTemporaryName(e.path().filename().string())) found.push_back(e.path());
+        }
+        return found;
+    };
+    ASSERT_EQ(tempFiles().size(), 2u);
+
+    std::string key = "OVKQ106BT";
+    catalogue->refreshAll();
+    std::vector<std::string> recent = names(catalogue->getRecentDataList(30));
+    std::sort(recent.begin(), recent.end());
+    EXPECT_EQ(recent, (std::vector<std::string>{"plan.csv", "set.csv"}));
+    EXPECT_EQ(names(catalogue->getDataList(key, false)), (std::vector<std::string>{"set.csv"}));
+
+    // The next start: the temp files are gone, the file holds the last save.
+    BTDataManager::destroyInstance();
+    catalogue = BTDataManager::getInstance(true);
+    EXPECT_TRUE(tempFiles().empty());
+    auto list = catalogue->getDataList(key, false);
+    ASSERT_EQ(names(list), std::vector<std::string>{"set.csv"});
+    EXPECT_EQ(readFile(root() + "Q106/set.csv"), saved);
+    EXPECT_EQ(list.front()->getRecordCount(), 2);
 }
 
 TEST_F(CatalogueTest, FiltersByKindAndListsReports) {

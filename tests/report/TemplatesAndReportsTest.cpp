@@ -7,6 +7,7 @@
 #include "core/BTDataManager.h"
 #include "core/ReportData.h"
 #include "report/ReportFixture.h"
+#include "support/FileSizeLimit.h"
 
 using btframework::ReaportInfo;
 using btframework::ReportManager;
@@ -254,11 +255,11 @@ TEST_F(TemplatesAndReportsTest, WorkbookWritesKeepTheOldFileWhenNothingCanBeWrit
     writeFile(tmp + "/new.xlsx", "new");
     // The new bytes cannot be written beside the old file: false, and the old
     // workbook is still whole.
-    const std::string temporary = engine::FileUtils::temporaryPathFor(path);
-    std::filesystem::create_directories(temporary + "/blocked");
-    EXPECT_FALSE(store()->renameFile(seq, tmp + "/new.xlsx"));
+    {
+        testsupport::FileSizeLimit full;
+        EXPECT_FALSE(store()->renameFile(seq, tmp + "/new.xlsx"));
+    }
     EXPECT_EQ(readFile(path), "old");
-    std::filesystem::remove_all(temporary);
 
     ASSERT_TRUE(store()->renameFile(seq, tmp + "/new.xlsx"));
     EXPECT_EQ(readFile(path), "new");

@@ -91,7 +91,7 @@ TEST_F(FileUtilsTest, WriteReplacesWholeFileAndLeavesNoTemporary) {
     write("f.txt", "a much longer first text");
     write("f.txt", "short");
     EXPECT_EQ(fu_->getStringFromFile(root_ + "f.txt"), "short");
-    EXPECT_FALSE(fu_->isFileExist(FileUtils::temporaryPathFor(root_ + "f.txt")));
+    EXPECT_EQ(fu_->listFiles(root_), std::vector<std::string>{root_ + "f.txt"});
     EXPECT_FALSE(fu_->writeStringToFile("x", root_ + "no/such/folder/f.txt"));
     EXPECT_FALSE(fu_->writeStringToFile("x", root_ + "sub/"));
 }
@@ -150,3 +150,24 @@ TEST_F(FileUtilsTest, DefaultWritablePathIsUnderXdgDataHome) {
 }
 
 } // namespace
+
+TEST_F(FileUtilsTest, StampChangesWithEveryReplacementAndPartsReadFromAnOffset) {
+    write("s.txt", "0123456789");
+    const std::string path = root_ + "s.txt";
+    const FileUtils::Stamp first = fu_->getFileStamp(path);
+    EXPECT_EQ(first.size, 10);
+    EXPECT_EQ(fu_->getFileStamp("s.txt"), first);  // relative names resolve
+    write("s.txt", "0123456789");
+    EXPECT_NE(fu_->getFileStamp(path), first) << "the same bytes, but another file";
+    EXPECT_EQ(fu_->getFileStamp(root_ + "none.txt").size, -1);
+
+    struct Part {
+        long long offset;
+        std::size_t length;
+        const char* text;
+    };
+    for (const Part& p : {Part{0, 3, "012"}, Part{7, 10, "789"}, Part{10, 5, ""}, Part{-1, 2, ""}, Part{3, 0, ""}}) {
+        EXPECT_EQ(fu_->getStringFromFile(path, p.offset, p.length), p.text) << p.offset << "+" << p.length;
+    }
+    EXPECT_EQ(fu_->getStringFromFile(root_ + "none.txt", 0, 4), "");
+}

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -79,34 +83,42 @@ TEST_F(SettingsStoreTest, HalfWrittenTemporaryFileLeavesPreviousSettingsReadable
     ASSERT_TRUE(store_->flush());
     const std::string before = FileUtils::getInstance()->getStringFromFile(file());
 
-    // A crash in the middle of the next flush leaves a partial temporary file.
-    std::string tmp = FileUtils::temporaryPathFor(file());
+    // A crash in the middle of the next flush leaves a partial temporary file;
+    // beside it lie files that only look like one.
+    const std::string tmp = tmp_.path() + "." + SettingsStore::kFileName + ".tmp-Ab12Cd";
+    const std::vector<std::string> others = {tmp_.path() + "." + SettingsStore::kFileName + ".tmp-Ab12C",
+                                             tmp_.path() + ".other.txt.tmp-Ab12Cd"};
+    for (const std::string& path : others) ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("x", path));
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(before.substr(0, before.size() / 2), tmp));
     store_->reloadFrom(tmp_.path());
     EXPECT_EQ(store_->getStringForKey("devsup.common.1.ubound"), "100");
+    // Loading removes the leftover of its own file, and nothing else.
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(tmp));
+    for (const std::string& path : others) EXPECT_TRUE(FileUtils::getInstance()->isFileExist(path)) << path;
 
-    // The next flush writes over the leftover and replaces the file whole.
     store_->setStringForKey("devsup.common.1.ubound", "200");
     ASSERT_TRUE(store_->flush());
-    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(tmp));
     store_->reloadFrom(tmp_.path());
     EXPECT_EQ(store_->getStringForKey("devsup.common.1.ubound"), "200");
 }
+
+using testsupport::FileSizeLimit;
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsPreviousFileAndRetriesLater) {
     store_->setIntegerForKey("n", 1);
     ASSERT_TRUE(store_->flush());
     const std::string before = FileUtils::getInstance()->getStringFromFile(file());
 
-    // The temporary file cannot be made: the write stops before the rename.
-    std::string tmp = FileUtils::temporaryPathFor(file());
-    ASSERT_TRUE(FileUtils::getInstance()->createDirectory(tmp));
+    // The temporary file cannot be written: the write stops before the rename.
     store_->setIntegerForKey("n", 2);
-    EXPECT_FALSE(store_->flush());
+    {
+        FileSizeLimit limit;
+        EXPECT_FALSE(store_->flush());
+    }
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(file()), before);
+    EXPECT_EQ(FileUtils::getInstance()->listFiles(tmp_.path()), std::vector<std::string>{file()});
     EXPECT_EQ(store_->getIntegerForKey("n"), 2);
 
-    ASSERT_TRUE(FileUtils::getInstance()->removeDirectory(tmp));
     EXPECT_TRUE(store_->flush());
     store_->reloadFrom(tmp_.path());
     EXPECT_EQ(store_->getIntegerForKey("n"), 2);
