@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ReducedSurfaceCache.h"
+
 namespace engine {
 
 namespace {
@@ -21,7 +23,8 @@ RenderContext::RenderContext(cairo_surface_t* target, const AffineTransform& uni
       cr_(cairo_create(target)),
       width_(cairo_image_surface_get_width(target)),
       height_(cairo_image_surface_get_height(target)),
-      unitToPixel_(unitToPixel) {}
+      unitToPixel_(unitToPixel),
+      visibleArea_(0, 0, float(width_), float(height_)) {}
 
 RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
     : RenderContext(target, AffineTransform{scale, 0, 0, -scale, -scale * origin.x,
@@ -46,6 +49,29 @@ void RenderContext::setBlending(bool enabled) {
     cairo_set_operator(cr_, enabled ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
 }
 
+Rect RenderContext::pixelBounds(const AffineTransform& nodeToTarget, const Rect& ownRect) const {
+    const AffineTransform t = unitToPixel_.concat(nodeToTarget);
+    const Vec2 corners[4] = {t.apply(ownRect.origin), t.apply(Vec2(ownRect.getMaxX(), ownRect.getMinY())),
+                             t.apply(Vec2(ownRect.getMinX(), ownRect.getMaxY())),
+                             t.apply(Vec2(ownRect.getMaxX(), ownRect.getMaxY()))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect(x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+}
+
+bool RenderContext::reachesVisibleArea(const AffineTransform& nodeToTarget, const Rect& ownRect) const {
+    const Rect box = pixelBounds(nodeToTarget, ownRect);
+    const Rect& area = visibleArea_;
+    // A NaN transform compares false everywhere and is drawn (cairo ignores it).
+    return !(box.getMaxX() <= area.getMinX() || box.getMinX() >= area.getMaxX() || box.getMaxY() <= area.getMinY() ||
+             box.getMinY() >= area.getMaxY());
+}
+
 void RenderContext::clear(const Color4F& color) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -62,39 +88,60 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
         source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
         return;
     const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-    double ox = source.origin.x, oy = source.origin.y;
-    cairo_surface_t* sub = nullptr;
+    // The whole pixels sampled: around the rectangle, or all when tiling.
+    int x0 = 0, y0 = 0, x1 = sw, y1 = sh;
     if (!repeat) {
-        // Sample only inside the rectangle (whole pixels around it).
-        int x0 = std::clamp(int(std::floor(source.getMinX())), 0, sw);
-        int y0 = std::clamp(int(std::floor(source.getMinY())), 0, sh);
-        int x1 = std::clamp(int(std::ceil(source.getMaxX())), 0, sw);
-        int y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
+        x0 = std::clamp(int(std::floor(source.getMinX())), 0, sw);
+        y0 = std::clamp(int(std::floor(source.getMinY())), 0, sh);
+        x1 = std::clamp(int(std::ceil(source.getMaxX())), 0, sw);
+        y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
         if (x1 <= x0 || y1 <= y0) return;
-        if (x0 != 0 || y0 != 0 || x1 != sw || y1 != sh) {
-            sub = cairo_surface_create_for_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
-            ox -= x0;
-            oy -= y0;
-        }
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub ? sub : surface);
-    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    // User space (y up) -> picture pixels (y down).
+    // User space (y up) -> picture pixels (y down), relative to the sampled region.
     const double sx = source.size.width / destination.size.width;
     const double sy = source.size.height / destination.size.height;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, -sy, ox - destination.origin.x * sx, oy + destination.getMaxY() * sy);
-    cairo_pattern_set_matrix(pattern, &m);
-    // Bilinear sampling is fast and fine down to half size; a picture drawn
-    // smaller than that (a large photo as a thumbnail) is filtered properly.
+    cairo_matrix_init(&m, sx, 0, 0, -sy, source.origin.x - x0 - destination.origin.x * sx,
+                      source.origin.y - y0 + destination.getMaxY() * sy);
+
+    // Bilinear sampling is fast and fine down to half size. A picture drawn
+    // smaller than that is drawn from a copy reduced by powers of two (kept
+    // with the picture) to within half size; only a picture too small to
+    // reduce further is filtered properly on every draw. Tiled pictures are
+    // never reduced (their copies would not tile).
     cairo_filter_t filter = CAIRO_FILTER_NEAREST;
+    cairo_surface_t* sampled = surface;
+    cairo_surface_t* sub = nullptr;
     if (linear) {
         cairo_matrix_t userToDevice;
         cairo_get_matrix(cr_, &userToDevice);
         const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
-        const double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
+        double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
+        int level = 0;
+        while (!repeat && pixelsPerDevice > 4 && ((x1 - x0) >> level) > 1 && ((y1 - y0) >> level) > 1) {
+            ++level;
+            pixelsPerDevice /= 4;
+        }
+        if (level > 0) {
+            if (cairo_surface_t* reduced = ReducedSurfaceCache::get(surface, x0, y0, x1 - x0, y1 - y0, level)) {
+                sampled = reduced;
+                cairo_matrix_t toLevel;
+                cairo_matrix_init_scale(&toLevel, std::ldexp(1.0, -level), std::ldexp(1.0, -level));
+                cairo_matrix_multiply(&m, &m, &toLevel);
+            } else {
+                pixelsPerDevice = 5;  // no copy: the proper filter at full size
+            }
+        }
         filter = pixelsPerDevice > 4 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
     }
+    if (sampled == surface && (x0 != 0 || y0 != 0 || x1 != sw || y1 != sh)) {
+        // Sample only inside the region, so nothing outside it bleeds in.
+        sub = cairo_surface_create_for_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
+        sampled = sub;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sampled);
+    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, filter);
 
     cairo_save(cr_);

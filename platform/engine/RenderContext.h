@@ -52,6 +52,16 @@ public:
     // pixels, transparent ones included (an eraser).
     void setBlending(bool enabled);
 
+    // The part of the target (pixels, top-left origin) that drawing can still
+    // change: the whole target, narrowed by clipping nodes while they draw.
+    const Rect& getVisibleArea() const { return visibleArea_; }
+    void setVisibleArea(const Rect& pixels) { visibleArea_ = pixels; }
+    // The pixel box around a rectangle of a node's own space mapped by
+    // nodeToTarget, grown by a pixel for antialiased edges.
+    Rect pixelBounds(const AffineTransform& nodeToTarget, const Rect& ownRect) const;
+    // Whether drawing inside that rectangle can change a visible pixel.
+    bool reachesVisibleArea(const AffineTransform& nodeToTarget, const Rect& ownRect) const;
+
     // Fills the whole target with one colour (no blending).
     void clear(const Color4F& color);
 
@@ -76,6 +86,7 @@ private:
     int width_;
     int height_;
     AffineTransform unitToPixel_;
+    Rect visibleArea_;
 };
 
 } // namespace engine

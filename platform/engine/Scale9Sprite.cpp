@@ -128,20 +128,22 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     const Vec2 base = tinted.origin;
 
     ctx.useTransform(getDrawTransform());
+    ctx.setBlending(blend_.enabled);
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
     cairo_clip(cr);
-    // Slices are filled without antialiasing, so each pixel belongs to
-    // exactly one slice and no seam shows between them; the outer ones reach
-    // a pixel past the edge (the picture's edge extends there) and the
-    // antialiased clip gives the smooth outline.
-    cairo_push_group(cr);
+    // Slices are filled without antialiasing straight onto the target, so
+    // each pixel belongs to exactly one slice: no seam shows between them and
+    // the opacity applies once per pixel, as if the whole were one picture.
+    // The outer slices reach a pixel past the edge (the picture's edge
+    // extends there) and the antialiased clip gives the smooth outline.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     double mx = 1, my = 0, nx = 0, ny = 1;
     cairo_device_to_user_distance(cr, &mx, &my);
     cairo_device_to_user_distance(cr, &nx, &ny);
     const float margin = float(std::max(std::hypot(mx, my), std::hypot(nx, ny)));
+    const float alpha = getDisplayedOpacity() / 255.0f;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
@@ -155,12 +157,9 @@ void Scale9Sprite::draw(RenderContext& ctx) {
             if (row == 2 || dstY[row + 1] <= 0) y0 -= margin;
             if (row == 0) y1 += margin;
             Rect fill(x0, y0, x1 - x0, y1 - y0);
-            ctx.drawSurface(surface, source, destination, texture_->isLinearFilter(), false, 1.0f, &fill);
+            ctx.drawSurface(surface, source, destination, texture_->isLinearFilter(), false, alpha, &fill);
         }
     }
-    cairo_pop_group_to_source(cr);
-    ctx.setBlending(blend_.enabled);
-    cairo_paint_with_alpha(cr, getDisplayedOpacity() / 255.0);
     cairo_restore(cr);
 }
 
