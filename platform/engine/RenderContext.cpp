@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ReducedSurfaceCache.h"
+#include "engine/DerivedSurfaceCache.h"
 
 namespace engine {
 
@@ -108,11 +108,16 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     // smaller than that is drawn from a copy reduced by powers of two (kept
     // with the picture) to within half size; only a picture too small to
     // reduce further is filtered properly on every draw. Tiled pictures are
-    // never reduced (their copies would not tile).
+    // never reduced (their copies would not tile). A region of one colour is
+    // that colour under any filter: a 1 x 1 picture repeated.
     cairo_filter_t filter = CAIRO_FILTER_NEAREST;
+    cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD;
     cairo_surface_t* sampled = surface;
     cairo_surface_t* sub = nullptr;
-    if (linear) {
+    if (cairo_surface_t* colour = DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0)) {
+        sampled = colour;
+        extend = CAIRO_EXTEND_REPEAT;
+    } else if (linear) {
         cairo_matrix_t userToDevice;
         cairo_get_matrix(cr_, &userToDevice);
         const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
@@ -123,7 +128,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
             pixelsPerDevice /= 4;
         }
         if (level > 0) {
-            if (cairo_surface_t* reduced = ReducedSurfaceCache::get(surface, x0, y0, x1 - x0, y1 - y0, level)) {
+            if (cairo_surface_t* reduced = DerivedSurfaceCache::reduced(surface, x0, y0, x1 - x0, y1 - y0, level)) {
                 sampled = reduced;
                 cairo_matrix_t toLevel;
                 cairo_matrix_init_scale(&toLevel, std::ldexp(1.0, -level), std::ldexp(1.0, -level));
@@ -140,7 +145,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
         sampled = sub;
     }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sampled);
-    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern, extend);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, filter);
 

@@ -7,7 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
-#include "engine/ReducedSurfaceCache.h"
+#include "engine/DerivedSurfaceCache.h"
 
 namespace engine {
 
@@ -71,7 +71,7 @@ bool Texture2D::initWithSurface(cairo_surface_t* surface) {
 
 void Texture2D::markChanged() {
     ++version_;
-    ReducedSurfaceCache::forget(surface_);
+    DerivedSurfaceCache::forget(surface_);
 }
 
 Size Texture2D::getContentSize() const { return Size(pixelsWide_ / scale_, pixelsHigh_ / scale_); }
