@@ -27,6 +27,7 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 using enginetest::ImagePtr;
+using enginetest::premultipliedDifference;
 
 // The group way of drawing the slices.
 class GroupedScale9Sprite : public engine::Scale9Sprite {
@@ -99,15 +100,6 @@ public:
         cairo_restore(cr);
     }
 };
-
-// The largest difference of two pixels' premultiplied channels, in levels
-// (as the renderer composes them; straight colour magnifies the rounding of
-// faint pixels).
-int premultipliedDifference(const Color4B& a, const Color4B& b) {
-    auto channel = [](int v, int alpha) { return (v * alpha + 127) / 255; };
-    return std::max({std::abs(channel(a.r, a.a) - channel(b.r, b.a)), std::abs(channel(a.g, a.a) - channel(b.g, b.a)),
-                     std::abs(channel(a.b, a.a) - channel(b.b, b.a)), std::abs(a.a - b.a)});
-}
 
 class Scale9SpriteDrawTest : public enginetest::DrawingFixture {
 protected:
