@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ClippingNode.h"
+#include "engine/Label.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
@@ -32,6 +33,25 @@ public:
     void draw(engine::RenderContext& ctx) override {
         ++draws;
         Sprite::draw(ctx);
+    }
+    int draws = 0;
+};
+
+class CountingLabel : public engine::Label {
+public:
+    // "Wide text" at 12 points, its box 20 units wide, lower-left corner at (x, y).
+    static CountingLabel* at(float x, float y, engine::TextHAlignment alignment) {
+        auto* label = new CountingLabel();
+        label->initWithTTF("Wide text", METER_ASSET_DIR "/fonts/mplus-1c-regular.ttf", 12, engine::Size(20, 0),
+                           alignment, engine::TextVAlignment::TOP);
+        label->autorelease();
+        label->setAnchorPoint(engine::Vec2(0, 0));
+        label->setPosition(x, y);
+        return label;
+    }
+    void draw(engine::RenderContext& ctx) override {
+        ++draws;
+        Label::draw(ctx);
     }
     int draws = 0;
 };
@@ -138,4 +158,27 @@ TEST_F(RenderCullingTest, NodesThatDoNotTellTheirExtentAreAlwaysDrawn) {
     clip->addChild(child);
     render(clip);
     EXPECT_EQ(child->draws, 1);
+}
+
+TEST_F(RenderCullingTest, ALabelIsDrawnWhileItsTextCanReachTheTarget) {
+    struct Case {
+        std::string name;
+        float x;
+        engine::TextHAlignment alignment;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"its box inside", 0, engine::TextHAlignment::LEFT, true},
+        // The box is left of the target but the text runs on past it.
+        {"text running out of its box into the target", -25, engine::TextHAlignment::LEFT, true},
+        {"far right", 200, engine::TextHAlignment::LEFT, false},
+        {"far left, right-aligned", -200, engine::TextHAlignment::RIGHT, false},
+    };
+    for (const auto& c : cases) {
+        auto* root = engine::Node::create();
+        auto* label = CountingLabel::at(c.x, 0, c.alignment);
+        root->addChild(label);
+        render(root);
+        EXPECT_EQ(label->draws, c.drawn ? 1 : 0) << c.name;
+    }
 }
