@@ -9,13 +9,16 @@
 //
 // Reference, measured in the same run: one opaque full-screen copy of a
 // frame-size picture onto another (the least any software frame costs).
-// Counters: p50_ms, p99_ms, ref_ms and p99_per_ref (p99 / reference).
+// Counters: p50_ms, p99_ms (wall clock), cpu_p99_ms (the drawing thread's
+// own CPU time, which leaves out time other processes took from it on a
+// shared machine), ref_ms and p99_per_ref (p99 / reference).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -65,6 +68,16 @@ const FrameSize kSizes[] = {{1080, 1920, 420}, {2048, 1536, 320}, {480, 800, 160
 double millisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+double threadCpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct FrameTimes {
+    std::vector<double> wall, cpu;
+};
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
@@ -127,7 +140,7 @@ bool tapFirstInstrument() {
 
 // Runs the app with the model's instrument and times kSamples frames of its
 // measuring screen; empty when the screen never came up.
-std::vector<double> measuringFrameTimes(const std::string& model, const FrameSize& size) {
+FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) {
     const fs::path dir = fs::temp_directory_path() / ("frame-bench-" + model);
     fs::remove_all(dir);
     RunnerOptions o;
@@ -143,7 +156,7 @@ std::vector<double> measuringFrameTimes(const std::string& model, const FrameSiz
     o.instruments = {{model, model, "2400001", ""}};
 
     forgetLastRun(o.writableDir);
-    std::vector<double> times;
+    FrameTimes times;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
     bool tapped = false;
     double connectedAt = -1;
@@ -163,16 +176,17 @@ std::vector<double> measuringFrameTimes(const std::string& model, const FrameSiz
         }
         if (r.elapsed() - connectedAt < kSettleSeconds) return;
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMillis();
         {
             engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
             ctx.clear(engine::Color4F(0, 0, 0, 1));
             engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
         }
-        times.push_back(millisSince(start));
-        if (times.size() >= std::size_t(kSamples)) Runner::requestStop();
+        times.wall.push_back(millisSince(start));
+        times.cpu.push_back(threadCpuMillis() - cpuStart);
+        if (times.wall.size() >= std::size_t(kSamples)) Runner::requestStop();
     });
-    const int code = runner.run();
-    if (getenv("FRAME_BENCH_DEBUG")) fprintf(stderr, "%s: code %d tapped %d connectedAt %g frames %lu\n%s\n%s\n", model.c_str(), code, tapped, connectedAt, runner.framesRun(), out.str().c_str(), err.str().c_str());
+    runner.run();
     cairo_surface_destroy(frame);
     fs::remove_all(dir);
     return times;
@@ -181,17 +195,18 @@ std::vector<double> measuringFrameTimes(const std::string& model, const FrameSiz
 void MeasuringScreenFrame(benchmark::State& state, const std::string& model, FrameSize size) {
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
-    std::vector<double> times;
+    FrameTimes times;
     for (auto _ : state) times = measuringFrameTimes(model, size);
     engine::Log::setQuiet(wasQuiet);
-    if (times.size() < std::size_t(kSamples)) {
+    if (times.wall.size() < std::size_t(kSamples)) {
         state.SkipWithError("the measuring screen did not come up");
         return;
     }
     const double reference = referenceMillis(size.width, size.height);
-    const double p99 = percentile(times, 0.99);
-    state.counters["p50_ms"] = percentile(times, 0.5);
+    const double p99 = percentile(times.wall, 0.99);
+    state.counters["p50_ms"] = percentile(times.wall, 0.5);
     state.counters["p99_ms"] = p99;
+    state.counters["cpu_p99_ms"] = percentile(times.cpu, 0.99);
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
 }

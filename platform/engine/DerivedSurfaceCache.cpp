@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <utility>
 
 namespace engine {
 
@@ -18,9 +20,12 @@ constexpr int kSingleColour = -1;
 // The surfaces derived from one picture; null entries record "none".
 struct Copies {
     std::map<Key, cairo_surface_t*> levels;
+    // Most recent last.
+    std::deque<std::pair<std::vector<double>, cairo_surface_t*>> drawn;
     ~Copies() {
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
+        for (auto& entry : drawn) cairo_surface_destroy(entry.second);
     }
 };
 
@@ -133,6 +138,36 @@ cairo_surface_t* DerivedSurfaceCache::singleColour(cairo_surface_t* surface, int
     }
     copies->levels.emplace(key, colour);
     return colour;
+}
+
+cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
+                                            int height, const std::function<void(cairo_t*)>& draw) {
+    if (!surface || width < 1 || height < 1) return nullptr;
+    Copies* copies = copiesOf(surface, true);
+    if (!copies) return nullptr;
+    auto& drawn = copies->drawn;
+    for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+        if (it->first != key) continue;
+        auto entry = *it;
+        drawn.erase(it);
+        drawn.push_back(entry);
+        return entry.second;
+    }
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    if (drawn.size() >= kDrawnCopies) {
+        cairo_surface_destroy(drawn.front().second);
+        drawn.pop_front();
+    }
+    drawn.emplace_back(key, copy);
+    return copy;
 }
 
 void DerivedSurfaceCache::forget(cairo_surface_t* surface) {

@@ -1,4 +1,9 @@
 #pragma once
+
+#include <functional>
+#include <vector>
+
+typedef struct _cairo cairo_t;
 // What the renderer derives from a picture, kept with the picture for as
 // long as it lives: reduced copies, and the single colour of a region that
 // has only one.
@@ -13,6 +18,10 @@
 // Single colours: a region whose pixels are all the same (the middle of a
 // nine-slice panel) samples to that colour under any filter, so it is drawn
 // as a 1 x 1 picture repeated, which cairo fills without sampling.
+//
+// Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
+// same place every frame) is kept as drawn onto a clear surface and copied
+// pixel for pixel next time; the kDrawnCopies most recent are kept.
 //
 // Everything is per region (whole pixels, top-left origin), so a sprite
 // frame of a sheet never mixes in its neighbours, and is attached to the
@@ -32,6 +41,12 @@ public:
     // A 1 x 1 surface of the region's one colour (owned by the cache); null
     // when the region has more than one.
     static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);
+    static constexpr std::size_t kDrawnCopies = 8;
+    // A width x height surface (owned by the cache) holding what draw(cr)
+    // paints onto it when clear; drawn once per key (the numbers that fix the
+    // drawing: its region, matrices and rectangles). Null on failure.
+    static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
+                                  const std::function<void(cairo_t*)>& draw);
     // Drops what is kept for the surface.
     static void forget(cairo_surface_t* surface);
     // A new surface (the caller destroys it): the region halved on each

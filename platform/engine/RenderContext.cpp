@@ -114,6 +114,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD;
     cairo_surface_t* sampled = surface;
     cairo_surface_t* sub = nullptr;
+    int level = 0;  // of reduction
     if (cairo_surface_t* colour = DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0)) {
         sampled = colour;
         extend = CAIRO_EXTEND_REPEAT;
@@ -122,7 +123,6 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
         cairo_get_matrix(cr_, &userToDevice);
         const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
         double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
-        int level = 0;
         while (!repeat && pixelsPerDevice > 4 && ((x1 - x0) >> level) > 1 && ((y1 - y0) >> level) > 1) {
             ++level;
             pixelsPerDevice /= 4;
@@ -149,9 +149,15 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, filter);
 
+    const Rect& area = fill ? *fill : destination;
+    const int sampledRegion[5] = {x0, y0, x1, y1, level};
+    if (drawKept(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
+        cairo_pattern_destroy(pattern);
+        if (sub) cairo_surface_destroy(sub);
+        return;
+    }
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);
-    const Rect& area = fill ? *fill : destination;
     cairo_rectangle(cr_, area.origin.x, area.origin.y, area.size.width, area.size.height);
     if (alpha >= 1) {
         cairo_fill(cr_);
@@ -162,6 +168,54 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
     if (sub) cairo_surface_destroy(sub);
+}
+
+bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
+                             const cairo_matrix_t& patternMatrix, int filter, bool repeat, const Rect& area,
+                             float alpha) {
+    // Only large, stretched drawings with normal blending on an unturned target.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    if (filter != CAIRO_FILTER_BILINEAR || repeat || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        toDevice.xy != 0 || toDevice.yx != 0)
+        return false;
+    const double ax0 = toDevice.xx * area.getMinX() + toDevice.x0, ax1 = toDevice.xx * area.getMaxX() + toDevice.x0;
+    const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
+    const double bx0 = std::floor(std::min(ax0, ax1)), bx1 = std::ceil(std::max(ax0, ax1));
+    const double by0 = std::floor(std::min(ay0, ay1)), by1 = std::ceil(std::max(ay0, ay1));
+    if (!(bx1 - bx0 > 0 && by1 - by0 > 0) || (bx1 - bx0) * (by1 - by0) < kKeptDrawingArea || bx1 - bx0 > 1e5 ||
+        by1 - by0 > 1e5)
+        return false;
+    // Everything that fixes the pixels drawn.
+    const cairo_antialias_t antialias = cairo_get_antialias(cr_);
+    const std::vector<double> key = {patternMatrix.xx, patternMatrix.yx, patternMatrix.xy, patternMatrix.yy,
+                                     patternMatrix.x0, patternMatrix.y0, toDevice.xx, toDevice.yy, toDevice.x0,
+                                     toDevice.y0, area.origin.x, area.origin.y, area.size.width, area.size.height,
+                                     double(antialias), double(cairo_pattern_get_extend(pattern)),
+                                     double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
+                                     double(sampled[4])};
+    cairo_surface_t* copy = DerivedSurfaceCache::drawn(surface, key, int(bx1 - bx0), int(by1 - by0), [&](cairo_t* cr) {
+        cairo_translate(cr, -bx0, -by0);
+        cairo_transform(cr, &toDevice);
+        cairo_set_antialias(cr, antialias);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+        cairo_fill(cr);
+    });
+    if (!copy) return false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, copy, bx0, by0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr_, bx0, by0, bx1 - bx0, by1 - by0);
+    if (alpha >= 1) {
+        cairo_fill(cr_);
+    } else {
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
+    }
+    cairo_restore(cr_);
+    return true;
 }
 
 void RenderContext::push() { stack().push_back(this); }

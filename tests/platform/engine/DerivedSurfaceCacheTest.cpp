@@ -187,3 +187,41 @@ TEST_F(DerivedSurfaceCacheTest, APictureAtItsOwnSizeOrARegionOfOneColourStaysExa
         EXPECT_EQ(enginetest::premultipliedDifference(pixel(*stretched, x, y), Color4B(90, 180, 60, 128)), 0)
             << x << "," << y;
 }
+
+TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItIsDrawn) {
+    // 8 x 8 soft colours stretched over 300 x 300 pixels: large enough to be kept.
+    const std::string file = writePicture("soft.png", 8, 8, [](int x, int y) {
+        return Color4B(uint8_t(30 * x), uint8_t(25 * y), uint8_t(200 - 20 * x), uint8_t(150 + 12 * y));
+    });
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(temp_.path() + file));
+    auto stretched = [&](engine::Texture2D* texture, Vec2 at) {
+        auto* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(at);
+        sprite->setScale(300.0f / 8);
+        return render(sprite, 320, 320);
+    };
+    auto* kept = new engine::Texture2D();
+    ASSERT_TRUE(kept->initWithImage(&image));
+    struct Case {
+        const char* name;
+        Vec2 at;
+    };
+    const Case cases[] = {{"first drawing", {3, 4}},
+                          {"the same again (the kept copy)", {3, 4}},
+                          {"moved across by whole pixels", {10, 4}},
+                          {"moved across by a fraction of a pixel", {10.4f, 4}},
+                          {"moved up by a fraction of a pixel", {10.4f, 4.6f}},
+                          {"back to the first place", {3, 4}}};
+    for (const Case& c : cases) {
+        auto* fresh = new engine::Texture2D();  // nothing kept with it yet
+        ASSERT_TRUE(fresh->initWithImage(&image));
+        ImagePtr got = stretched(kept, c.at), want = stretched(fresh, c.at);
+        fresh->release();
+        for (int y = 0; y < 320; y += 3)
+            for (int x = 0; x < 320; x += 3)
+                ASSERT_EQ(pixel(*got, x, y), pixel(*want, x, y)) << c.name << ": " << x << "," << y;
+    }
+    kept->release();
+}
