@@ -11,6 +11,17 @@ namespace engine {
 
 namespace {
 
+// Paints the source over the rectangle, faded by alpha.
+void fillWithAlpha(cairo_t* cr, double x, double y, double width, double height, float alpha) {
+    cairo_rectangle(cr, x, y, width, height);
+    if (alpha >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
 std::vector<RenderContext*>& stack() {
     static std::vector<RenderContext*> contexts;
     return contexts;
@@ -158,13 +169,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     }
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);
-    cairo_rectangle(cr_, area.origin.x, area.origin.y, area.size.width, area.size.height);
-    if (alpha >= 1) {
-        cairo_fill(cr_);
-    } else {
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, alpha);
-    }
+    fillWithAlpha(cr_, area.origin.x, area.origin.y, area.size.width, area.size.height, alpha);
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
     if (sub) cairo_surface_destroy(sub);
@@ -207,13 +212,7 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     cairo_identity_matrix(cr_);
     cairo_set_source_surface(cr_, copy, bx0, by0);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr_, bx0, by0, bx1 - bx0, by1 - by0);
-    if (alpha >= 1) {
-        cairo_fill(cr_);
-    } else {
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, alpha);
-    }
+    fillWithAlpha(cr_, bx0, by0, bx1 - bx0, by1 - by0, alpha);
     cairo_restore(cr_);
     return true;
 }
