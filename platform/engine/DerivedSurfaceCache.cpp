@@ -20,8 +20,9 @@ constexpr int kSingleColour = -1;
 // The surfaces derived from one picture; null entries record "none".
 struct Copies {
     std::map<Key, cairo_surface_t*> levels;
-    // Most recent last.
+    // Most recent last: the drawings kept, and the keys asked for once.
     std::deque<std::pair<std::vector<double>, cairo_surface_t*>> drawn;
+    std::deque<std::vector<double>> askedOnce;
     ~Copies() {
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
@@ -153,6 +154,14 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         drawn.push_back(entry);
         return entry.second;
     }
+    auto& asked = copies->askedOnce;
+    auto seen = std::find(asked.begin(), asked.end(), key);
+    if (seen == asked.end()) {
+        if (asked.size() >= kDrawnCopies) asked.pop_front();
+        asked.push_back(key);
+        return nullptr;
+    }
+    asked.erase(seen);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);

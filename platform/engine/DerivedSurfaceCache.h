@@ -20,8 +20,10 @@ typedef struct _cairo cairo_t;
 // as a 1 x 1 picture repeated, which cairo fills without sampling.
 //
 // Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
-// same place every frame) is kept as drawn onto a clear surface and copied
-// pixel for pixel next time; the kDrawnCopies most recent are kept.
+// same place every frame) is kept as drawn onto a clear surface once it has
+// been asked for twice, and copied pixel for pixel from then on; the
+// kDrawnCopies most recent are kept. A drawing that changes every frame (a
+// picture sliding in) is never copied.
 //
 // Everything is per region (whole pixels, top-left origin), so a sprite
 // frame of a sheet never mixes in its neighbours, and is attached to the
@@ -41,10 +43,11 @@ public:
     // A 1 x 1 surface of the region's one colour (owned by the cache); null
     // when the region has more than one.
     static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);
-    static constexpr std::size_t kDrawnCopies = 8;
+    static constexpr std::size_t kDrawnCopies = 4;
     // A width x height surface (owned by the cache) holding what draw(cr)
-    // paints onto it when clear; drawn once per key (the numbers that fix the
-    // drawing: its region, matrices and rectangles). Null on failure.
+    // paints onto it when clear, drawn once per key (the numbers that fix the
+    // drawing: its region, matrices and rectangles); null the first time a
+    // key is asked for (the caller draws directly) and on failure.
     static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
                                   const std::function<void(cairo_t*)>& draw);
     // Drops what is kept for the surface.
