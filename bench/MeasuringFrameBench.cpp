@@ -4,14 +4,15 @@
 // model in range; the frame hook taps the instrument's row on the new-data
 // screen, waits until the measuring screen is connected and readings have
 // had time to arrive, then draws the running scene into a frame-size picture
-// after each of kSamples frames, as the renderer's each-frame hook does, and
-// times each drawing alone.
+// after each of kWarmUpFrames + kSamples frames, as the renderer's
+// each-frame hook does, and times each drawing alone.
 //
 // Reference, measured in the same run: one opaque full-screen copy of a
 // frame-size picture onto another (the least any software frame costs).
 // Counters: p50_ms, p99_ms (wall clock), cpu_p99_ms (the drawing thread's
 // own CPU time, which leaves out time other processes took from it on a
-// shared machine), ref_ms and p99_per_ref (p99 / reference).
+// shared machine), first_ms (the screen's first drawing), ref_ms and
+// p99_per_ref (p99 / reference).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -52,6 +53,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSamples = 300;
 // Simulated seconds between the link coming up and the first sample.
 constexpr double kSettleSeconds = 3;
+// Frames drawn first and counted apart (first_ms): the screen's first
+// drawings make the reduced and kept copies of its pictures.
+constexpr int kWarmUpFrames = 2;
 // Simulated seconds after which a model that never reaches the screen gives up.
 constexpr double kGiveUpSeconds = 30;
 
@@ -76,7 +80,7 @@ double threadCpuMillis() {
 }
 
 struct FrameTimes {
-    std::vector<double> wall, cpu;
+    std::vector<double> first, wall, cpu;
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -182,6 +186,10 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
             ctx.clear(engine::Color4F(0, 0, 0, 1));
             engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
         }
+        if (times.first.size() < std::size_t(kWarmUpFrames)) {
+            times.first.push_back(millisSince(start));
+            return;
+        }
         times.wall.push_back(millisSince(start));
         times.cpu.push_back(threadCpuMillis() - cpuStart);
         if (times.wall.size() >= std::size_t(kSamples)) Runner::requestStop();
@@ -207,6 +215,7 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
     state.counters["p50_ms"] = percentile(times.wall, 0.5);
     state.counters["p99_ms"] = p99;
     state.counters["cpu_p99_ms"] = percentile(times.cpu, 0.99);
+    state.counters["first_ms"] = times.first.empty() ? 0 : times.first.front();
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
 }
