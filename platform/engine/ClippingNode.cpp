@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -73,6 +76,37 @@ void hardenMask(cairo_pattern_t* mask, float threshold, bool inverted) {
     cairo_surface_mark_dirty(surface);
 }
 
+// The pixel box the subtree draws into (forcing the root visible); false
+// when a node of it does not tell its extent.
+bool subtreePixelBounds(Node* node, const AffineTransform& parentToTarget, const RenderContext& ctx, bool root,
+                        Rect& bounds, bool& empty) {
+    if (!root && !node->isVisible()) return true;
+    const AffineTransform self = parentToTarget.concat(node->getNodeToParentTransform());
+    Rect own;
+    if (!node->getDrawExtent(own)) return false;
+    const Rect box = ctx.pixelBounds(self, own);
+    if (empty) {
+        bounds = box;
+        empty = false;
+    } else {
+        const float x0 = std::min(bounds.getMinX(), box.getMinX()), y0 = std::min(bounds.getMinY(), box.getMinY());
+        const float x1 = std::max(bounds.getMaxX(), box.getMaxX()), y1 = std::max(bounds.getMaxY(), box.getMaxY());
+        bounds = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    for (Node* child : node->getChildren())
+        if (!subtreePixelBounds(child, self, ctx, false, bounds, empty)) return false;
+    return true;
+}
+
+// Whole pixels of a ∩ b; empty (zero size) when they do not meet.
+Rect wholePixelsOfBoth(const Rect& a, const Rect& b) {
+    const float x0 = std::floor(std::max(a.getMinX(), b.getMinX()));
+    const float y0 = std::floor(std::max(a.getMinY(), b.getMinY()));
+    const float x1 = std::ceil(std::min(a.getMaxX(), b.getMaxX()));
+    const float y1 = std::ceil(std::min(a.getMaxY(), b.getMaxY()));
+    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
 } // namespace
 
 void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
@@ -81,9 +115,26 @@ void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransf
         Node::visit(ctx, parentTransform);
         return;
     }
+    // Only pixels the stencil covers can show (all visible ones when
+    // inverted): the children draw into a group of that box alone, and those
+    // outside it are skipped.
+    const Rect visible = ctx.getVisibleArea();
+    Rect area = visible;
+    if (!inverted_) {
+        Rect bounds;
+        bool empty = true;
+        const AffineTransform self = parentTransform.concat(getNodeToParentTransform());
+        if (subtreePixelBounds(stencil_, self, ctx, true, bounds, empty)) area = empty ? Rect() : bounds;
+    }
+    area = wholePixelsOfBoth(area, visible);
+    if (area.size.width <= 0 || area.size.height <= 0) return;
+
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);
+    cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+    cairo_clip(cr);
+    ctx.setVisibleArea(area);
     cairo_push_group(cr);
     Node::visit(ctx, parentTransform);  // the children, and this node's draw transform
     cairo_identity_matrix(cr);
@@ -97,6 +148,7 @@ void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransf
     cairo_identity_matrix(cr);
     cairo_pattern_t* mask = cairo_pop_group(cr);
     hardenMask(mask, alphaThreshold_, inverted_);
+    ctx.setVisibleArea(visible);
 
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_source(cr, content);

@@ -81,6 +81,7 @@ bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() &
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_ = paths;
+    forgetLookupsLocked();
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -95,11 +96,25 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         searchPaths_.insert(searchPaths_.begin(), path);
     else
         searchPaths_.push_back(path);
+    forgetLookupsLocked();
 }
 
 void FileUtils::setDefaultResourceRootPath(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     resourceRoot_ = path.empty() ? currentDirectory() : withTrailingSlash(path);
+    forgetLookupsLocked();
+}
+
+void FileUtils::purgeCachedEntries() { forgetLookups(); }
+
+void FileUtils::forgetLookups() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forgetLookupsLocked();
+}
+
+void FileUtils::forgetLookupsLocked() const {
+    lookups_.clear();
+    ++lookupGeneration_;
 }
 
 std::string FileUtils::getDefaultResourceRootPath() const {
@@ -107,8 +122,8 @@ std::string FileUtils::getDefaultResourceRootPath() const {
     return resourceRoot_;
 }
 
-std::string FileUtils::resolve(const std::string& name, Kind kind) const {
-    if (name.empty()) return {};
+std::string FileUtils::search(const std::string& name, Kind kind, const std::vector<std::string>& paths,
+                              const std::string& root) {
     auto fits = [kind](const std::string& p) {
         switch (kind) {
         case Kind::File: return isRegularFile(p);
@@ -118,14 +133,6 @@ std::string FileUtils::resolve(const std::string& name, Kind kind) const {
         return pathExists(p);
     };
     if (isAbsolutePath(name)) return kind == Kind::Any || fits(name) ? name : std::string();
-
-    std::vector<std::string> paths;
-    std::string root;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        paths = searchPaths_;
-        root = resourceRoot_;
-    }
     for (const auto& sp : paths) {
         std::string base = isAbsolutePath(sp) ? sp : joinPath(root, sp);
         std::string candidate = joinPath(base, name);
@@ -133,6 +140,28 @@ std::string FileUtils::resolve(const std::string& name, Kind kind) const {
     }
     std::string candidate = joinPath(root, name);
     return fits(candidate) ? candidate : std::string();
+}
+
+std::string FileUtils::resolve(const std::string& name, Kind kind) const {
+    if (name.empty()) return {};
+    if (isAbsolutePath(name)) return search(name, kind, {}, {});
+    const auto key = std::make_pair(name, kind);
+    std::vector<std::string> paths;
+    std::string root;
+    unsigned long generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = lookups_.find(key);
+        if (found != lookups_.end()) return found->second;
+        paths = searchPaths_;
+        root = resourceRoot_;
+        generation = lookupGeneration_;
+    }
+    std::string path = search(name, kind, paths, root);
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Not remembered when the paths or the files changed meanwhile.
+    if (generation == lookupGeneration_) lookups_.emplace(key, path);
+    return path;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const { return resolve(name, Kind::Any); }
@@ -234,7 +263,9 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
 
 bool FileUtils::writeFileAtomically(const void* bytes, std::size_t size, const std::string& fullPath) const {
     if (fullPath.empty() || fullPath.back() == '/') return false;
-    return AtomicFile::write(fullPath, std::string_view(static_cast<const char*>(bytes), size));
+    const bool ok = AtomicFile::write(fullPath, std::string_view(static_cast<const char*>(bytes), size));
+    forgetLookups();
+    return ok;
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
@@ -250,12 +281,15 @@ bool FileUtils::createDirectory(const std::string& path) const {
     if (isDirectory(path)) return true;
     std::error_code ec;
     fs::create_directories(withoutTrailingSlashes(path), ec);
+    forgetLookups();
     return isDirectory(path);
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
     if (path.empty() || isDirectory(path)) return false;
-    return ::unlink(path.c_str()) == 0;
+    const bool removed = ::unlink(path.c_str()) == 0;
+    forgetLookups();
+    return removed;
 }
 
 bool FileUtils::removeDirectory(const std::string& path) const {
@@ -263,6 +297,7 @@ bool FileUtils::removeDirectory(const std::string& path) const {
     if (dir.empty() || dir == "/" || !isDirectory(dir)) return false;
     std::error_code ec;
     fs::remove_all(dir, ec);
+    forgetLookups();
     return !ec && !pathExists(dir);
 }
 
@@ -272,7 +307,9 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldName, 
 
 bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {
     if (oldFullPath.empty() || newFullPath.empty() || !pathExists(oldFullPath)) return false;
-    return std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
+    const bool renamed = std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
+    forgetLookups();
+    return renamed;
 }
 
 } // namespace engine

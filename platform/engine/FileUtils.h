@@ -8,6 +8,11 @@
 //     taken relative to the default resource root), and the first one where the
 //     name exists (file or folder) wins; then the resource root itself;
 //   - a name found nowhere gives "".
+// Results for relative names (found or not) are remembered, as a frame looks
+// up the same fonts and pictures again and again. They are forgotten when
+// the search paths or the resource root change, and whenever a file or folder
+// is written, created, removed or renamed through FileUtils; whoever changes
+// files under a search path another way calls purgeCachedEntries().
 // The read and query functions (getDataFromFile, getStringFromFile, isFileExist,
 // isDirectoryExist, getFileSize, getFileStamp, listFiles) resolve relative names this way.
 // The write, create, remove and rename functions take paths as given.
@@ -27,8 +32,10 @@
 // Failures are results: "" / empty vector / false / -1. Thread-safe.
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -44,6 +51,8 @@ public:
     void setDefaultResourceRootPath(const std::string& path);
     std::string getDefaultResourceRootPath() const;
     std::string fullPathForFilename(const std::string& name) const;
+    // Forgets every remembered lookup.
+    void purgeCachedEntries();
 
     // Writable folder.
     void setWritablePath(const std::string& path);
@@ -87,8 +96,17 @@ private:
     FileUtils();
     enum class Kind { Any, File, Directory };
     std::string resolve(const std::string& name, Kind kind) const;
+    // The lookup itself, over the given search paths and root.
+    static std::string search(const std::string& name, Kind kind, const std::vector<std::string>& paths,
+                              const std::string& root);
+    void forgetLookups() const;
+    void forgetLookupsLocked() const;
 
     mutable std::mutex mutex_;
+    // Relative name and kind -> resolved path ("" = found nowhere).
+    mutable std::map<std::pair<std::string, Kind>, std::string> lookups_;
+    // Bumped whenever lookups_ is cleared.
+    mutable unsigned long lookupGeneration_ = 0;
     std::vector<std::string> searchPaths_;
     std::string resourceRoot_;
     mutable std::string writablePath_;

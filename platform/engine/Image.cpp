@@ -277,14 +277,12 @@ bool Image::encodePNG(std::vector<unsigned char>& out, bool withAlpha) const {
         for (std::size_t i = 0, j = 0; i < pixels_.size(); i += 4, j += 3) std::memcpy(&rgb[j], &pixels_[i], 3);
         src = rgb.data();
     }
-    png_alloc_size_t length = 0;
-    if (!png_image_write_get_memory_size(image, length, 0, src, 0, nullptr)) return false;
-    out.resize(length);
-    if (!png_image_write_to_memory(&image, out.data(), &length, 0, src, 0, nullptr)) {
-        out.clear();
-        return false;
-    }
-    out.resize(length);
+    // One compression into a buffer of the largest size the picture can
+    // take (asking libpng for the exact size first would compress twice).
+    png_alloc_size_t length = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[length]);
+    if (!buffer || !png_image_write_to_memory(&image, buffer.get(), &length, 0, src, 0, nullptr)) return false;
+    out.assign(buffer.get(), buffer.get() + length);
     return true;
 }
 

@@ -170,6 +170,18 @@ void Label::relayout() {
     setContentSize(content);
 }
 
+bool Label::getDrawExtent(Rect& ownRect) const {
+    const Size size = getContentSize();
+    const float blockWidth = layout_.width() + 2 * outlineSize_, blockHeight = layout_.height() + 2 * outlineSize_;
+    const float width = std::max(size.width, blockWidth), height = std::max(size.height, blockHeight);
+    const float margin = layout_.lineHeight() + layout_.fontSize() + outlineSize_ +
+                         std::max(std::fabs(shadowOffset_.width), std::fabs(shadowOffset_.height));
+    // Aligned text may stick out on either side of the content rectangle.
+    ownRect = Rect(-(width - size.width) - margin, -(height - size.height) - margin,
+                   2 * width - size.width + 2 * margin, 2 * height - size.height + 2 * margin);
+    return true;
+}
+
 void Label::draw(RenderContext& ctx) {
     const auto& lines = layout_.lines();
     if (lines.empty() || fonts_.empty()) return;

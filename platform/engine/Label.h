@@ -103,6 +103,9 @@ public:
     float getLineHeight() const { return layout_.lineHeight(); }
 
     void draw(RenderContext& ctx) override;
+    // The content rectangle and the text block, grown by a line height, the
+    // outline and the shadow offset for glyphs that reach past their boxes.
+    bool getDrawExtent(Rect& ownRect) const override;
 
 private:
     void relayout();

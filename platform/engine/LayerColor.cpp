@@ -33,6 +33,11 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
+bool LayerColor::getDrawExtent(Rect& ownRect) const {
+    ownRect = Rect(Vec2(), getContentSize());
+    return true;
+}
+
 void LayerColor::draw(RenderContext& ctx) {
     const Size size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return;

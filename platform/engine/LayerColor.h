@@ -28,6 +28,8 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
+    // The content rectangle.
+    bool getDrawExtent(Rect& ownRect) const override;
 
 protected:
     BlendFunc blend_;

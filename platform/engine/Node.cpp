@@ -7,6 +7,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
@@ -364,11 +365,14 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     std::size_t i = 0;
     const std::size_t n = children_.size();
     for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
-    draw(ctx);
+    Rect extent;
+    if (!getDrawExtent(extent) || ctx.reachesVisibleArea(world, extent)) draw(ctx);
     for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
 }
 
 void Node::draw(RenderContext&) {}
+
+bool Node::getDrawExtent(Rect&) const { return false; }
 
 void Node::appendNodesInDrawOrder(std::vector<Node*>& out) {
     std::size_t i = 0;

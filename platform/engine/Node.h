@@ -198,6 +198,10 @@ public:
     virtual void visit(RenderContext& ctx, const AffineTransform& parentTransform);
     // Draws this node alone; getDrawTransform() holds its own-space -> target transform.
     virtual void draw(RenderContext& ctx);
+    // The rectangle of its own space that draw() stays inside. visit() skips
+    // draw() when that rectangle lies outside the target's visible area (see
+    // RenderContext); false (the default) means not known: always drawn.
+    virtual bool getDrawExtent(Rect& ownRect) const;
     const AffineTransform& getDrawTransform() const { return drawTransform_; }
     // Appends this node and its subtree in drawing order (back to front),
     // visible or not. Nodes that show other nodes besides their children

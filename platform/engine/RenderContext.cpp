@@ -5,9 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DerivedSurfaceCache.h"
+
 namespace engine {
 
 namespace {
+
+// Paints the source over the rectangle, faded by alpha.
+void fillWithAlpha(cairo_t* cr, double x, double y, double width, double height, float alpha) {
+    cairo_rectangle(cr, x, y, width, height);
+    if (alpha >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
 
 std::vector<RenderContext*>& stack() {
     static std::vector<RenderContext*> contexts;
@@ -21,7 +34,8 @@ RenderContext::RenderContext(cairo_surface_t* target, const AffineTransform& uni
       cr_(cairo_create(target)),
       width_(cairo_image_surface_get_width(target)),
       height_(cairo_image_surface_get_height(target)),
-      unitToPixel_(unitToPixel) {}
+      unitToPixel_(unitToPixel),
+      visibleArea_(0, 0, float(width_), float(height_)) {}
 
 RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
     : RenderContext(target, AffineTransform{scale, 0, 0, -scale, -scale * origin.x,
@@ -46,6 +60,29 @@ void RenderContext::setBlending(bool enabled) {
     cairo_set_operator(cr_, enabled ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
 }
 
+Rect RenderContext::pixelBounds(const AffineTransform& nodeToTarget, const Rect& ownRect) const {
+    const AffineTransform t = unitToPixel_.concat(nodeToTarget);
+    const Vec2 corners[4] = {t.apply(ownRect.origin), t.apply(Vec2(ownRect.getMaxX(), ownRect.getMinY())),
+                             t.apply(Vec2(ownRect.getMinX(), ownRect.getMaxY())),
+                             t.apply(Vec2(ownRect.getMaxX(), ownRect.getMaxY()))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect(x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+}
+
+bool RenderContext::reachesVisibleArea(const AffineTransform& nodeToTarget, const Rect& ownRect) const {
+    const Rect box = pixelBounds(nodeToTarget, ownRect);
+    const Rect& area = visibleArea_;
+    // A NaN transform compares false everywhere and is drawn (cairo ignores it).
+    return !(box.getMaxX() <= area.getMinX() || box.getMinX() >= area.getMaxX() || box.getMaxY() <= area.getMinY() ||
+             box.getMinY() >= area.getMaxY());
+}
+
 void RenderContext::clear(const Color4F& color) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -62,54 +99,122 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
         source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
         return;
     const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-    double ox = source.origin.x, oy = source.origin.y;
-    cairo_surface_t* sub = nullptr;
+    // The whole pixels sampled: around the rectangle, or all when tiling.
+    int x0 = 0, y0 = 0, x1 = sw, y1 = sh;
     if (!repeat) {
-        // Sample only inside the rectangle (whole pixels around it).
-        int x0 = std::clamp(int(std::floor(source.getMinX())), 0, sw);
-        int y0 = std::clamp(int(std::floor(source.getMinY())), 0, sh);
-        int x1 = std::clamp(int(std::ceil(source.getMaxX())), 0, sw);
-        int y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
+        x0 = std::clamp(int(std::floor(source.getMinX())), 0, sw);
+        y0 = std::clamp(int(std::floor(source.getMinY())), 0, sh);
+        x1 = std::clamp(int(std::ceil(source.getMaxX())), 0, sw);
+        y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
         if (x1 <= x0 || y1 <= y0) return;
-        if (x0 != 0 || y0 != 0 || x1 != sw || y1 != sh) {
-            sub = cairo_surface_create_for_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
-            ox -= x0;
-            oy -= y0;
-        }
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub ? sub : surface);
-    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    // User space (y up) -> picture pixels (y down).
+    // User space (y up) -> picture pixels (y down), relative to the sampled region.
     const double sx = source.size.width / destination.size.width;
     const double sy = source.size.height / destination.size.height;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, -sy, ox - destination.origin.x * sx, oy + destination.getMaxY() * sy);
-    cairo_pattern_set_matrix(pattern, &m);
-    // Bilinear sampling is fast and fine down to half size; a picture drawn
-    // smaller than that (a large photo as a thumbnail) is filtered properly.
+    cairo_matrix_init(&m, sx, 0, 0, -sy, source.origin.x - x0 - destination.origin.x * sx,
+                      source.origin.y - y0 + destination.getMaxY() * sy);
+
+    // Bilinear sampling is fast and fine down to half size. A picture drawn
+    // smaller than that is drawn from a copy reduced by powers of two (kept
+    // with the picture) to within half size; only a picture too small to
+    // reduce further is filtered properly on every draw. Tiled pictures are
+    // never reduced (their copies would not tile). A region of one colour is
+    // that colour under any filter: a 1 x 1 picture repeated.
     cairo_filter_t filter = CAIRO_FILTER_NEAREST;
-    if (linear) {
+    cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD;
+    cairo_surface_t* sampled = surface;
+    cairo_surface_t* sub = nullptr;
+    int level = 0;  // of reduction
+    if (cairo_surface_t* colour = DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0)) {
+        sampled = colour;
+        extend = CAIRO_EXTEND_REPEAT;
+    } else if (linear) {
         cairo_matrix_t userToDevice;
         cairo_get_matrix(cr_, &userToDevice);
         const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
-        const double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
+        double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
+        while (!repeat && pixelsPerDevice > 4 && ((x1 - x0) >> level) > 1 && ((y1 - y0) >> level) > 1) {
+            ++level;
+            pixelsPerDevice /= 4;
+        }
+        if (level > 0) {
+            if (cairo_surface_t* reduced = DerivedSurfaceCache::reduced(surface, x0, y0, x1 - x0, y1 - y0, level)) {
+                sampled = reduced;
+                cairo_matrix_t toLevel;
+                cairo_matrix_init_scale(&toLevel, std::ldexp(1.0, -level), std::ldexp(1.0, -level));
+                cairo_matrix_multiply(&m, &m, &toLevel);
+            } else {
+                pixelsPerDevice = 5;  // no copy: the proper filter at full size
+            }
+        }
         filter = pixelsPerDevice > 4 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
     }
+    if (sampled == surface && (x0 != 0 || y0 != 0 || x1 != sw || y1 != sh)) {
+        // Sample only inside the region, so nothing outside it bleeds in.
+        sub = cairo_surface_create_for_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
+        sampled = sub;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sampled);
+    cairo_pattern_set_extend(pattern, extend);
+    cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, filter);
 
+    const Rect& area = fill ? *fill : destination;
+    const int sampledRegion[5] = {x0, y0, x1, y1, level};
+    if (drawKept(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
+        cairo_pattern_destroy(pattern);
+        if (sub) cairo_surface_destroy(sub);
+        return;
+    }
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);
-    const Rect& area = fill ? *fill : destination;
-    cairo_rectangle(cr_, area.origin.x, area.origin.y, area.size.width, area.size.height);
-    if (alpha >= 1) {
-        cairo_fill(cr_);
-    } else {
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, alpha);
-    }
+    fillWithAlpha(cr_, area.origin.x, area.origin.y, area.size.width, area.size.height, alpha);
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
     if (sub) cairo_surface_destroy(sub);
+}
+
+bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
+                             const cairo_matrix_t& patternMatrix, int filter, bool repeat, const Rect& area,
+                             float alpha) {
+    // Only large, stretched drawings with normal blending on an unturned target.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    if (filter != CAIRO_FILTER_BILINEAR || repeat || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        toDevice.xy != 0 || toDevice.yx != 0)
+        return false;
+    const double ax0 = toDevice.xx * area.getMinX() + toDevice.x0, ax1 = toDevice.xx * area.getMaxX() + toDevice.x0;
+    const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
+    const double bx0 = std::floor(std::min(ax0, ax1)), bx1 = std::ceil(std::max(ax0, ax1));
+    const double by0 = std::floor(std::min(ay0, ay1)), by1 = std::ceil(std::max(ay0, ay1));
+    if (!(bx1 - bx0 > 0 && by1 - by0 > 0) || (bx1 - bx0) * (by1 - by0) < kKeptDrawingArea || bx1 - bx0 > 1e5 ||
+        by1 - by0 > 1e5)
+        return false;
+    // Everything that fixes the pixels drawn.
+    const cairo_antialias_t antialias = cairo_get_antialias(cr_);
+    const std::vector<double> key = {patternMatrix.xx, patternMatrix.yx, patternMatrix.xy, patternMatrix.yy,
+                                     patternMatrix.x0, patternMatrix.y0, toDevice.xx, toDevice.yy, toDevice.x0,
+                                     toDevice.y0, area.origin.x, area.origin.y, area.size.width, area.size.height,
+                                     double(antialias), double(cairo_pattern_get_extend(pattern)),
+                                     double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
+                                     double(sampled[4])};
+    cairo_surface_t* copy = DerivedSurfaceCache::drawn(surface, key, int(bx1 - bx0), int(by1 - by0), [&](cairo_t* cr) {
+        cairo_translate(cr, -bx0, -by0);
+        cairo_transform(cr, &toDevice);
+        cairo_set_antialias(cr, antialias);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+        cairo_fill(cr);
+    });
+    if (!copy) return false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, copy, bx0, by0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    fillWithAlpha(cr_, bx0, by0, bx1 - bx0, by1 - by0, alpha);
+    cairo_restore(cr_);
+    return true;
 }
 
 void RenderContext::push() { stack().push_back(this); }

@@ -21,6 +21,8 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace engine {
 
@@ -52,6 +54,16 @@ public:
     // pixels, transparent ones included (an eraser).
     void setBlending(bool enabled);
 
+    // The part of the target (pixels, top-left origin) that drawing can still
+    // change: the whole target, narrowed by clipping nodes while they draw.
+    const Rect& getVisibleArea() const { return visibleArea_; }
+    void setVisibleArea(const Rect& pixels) { visibleArea_ = pixels; }
+    // The pixel box around a rectangle of a node's own space mapped by
+    // nodeToTarget, grown by a pixel for antialiased edges.
+    Rect pixelBounds(const AffineTransform& nodeToTarget, const Rect& ownRect) const;
+    // Whether drawing inside that rectangle can change a visible pixel.
+    bool reachesVisibleArea(const AffineTransform& nodeToTarget, const Rect& ownRect) const;
+
     // Fills the whole target with one colour (no blending).
     void clear(const Color4F& color);
 
@@ -70,12 +82,23 @@ public:
     void pop();
     static RenderContext* current();
 
+    // Stretched drawings of at least this many target pixels are kept (with
+    // the picture) as drawn and copied when drawn the same way again.
+    static constexpr double kKeptDrawingArea = 256 * 256;
+
 private:
+    // Draws a kept copy of the pattern over `area` instead of sampling it,
+    // when the drawing qualifies; false when it was not drawn.
+    // `sampled` is the region (x0, y0, x1, y1) and reduction level drawn from.
+    bool drawKept(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
+                  const cairo_matrix_t& patternMatrix, int filter, bool repeat, const Rect& area, float alpha);
+
     cairo_surface_t* target_;
     cairo_t* cr_;
     int width_;
     int height_;
     AffineTransform unitToPixel_;
+    Rect visibleArea_;
 };
 
 } // namespace engine

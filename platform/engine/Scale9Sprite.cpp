@@ -128,39 +128,69 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     const Vec2 base = tinted.origin;
 
     ctx.useTransform(getDrawTransform());
+    ctx.setBlending(blend_.enabled);
     cairo_t* cr = ctx.getCairo();
+    const float alpha = getDisplayedOpacity() / 255.0f;
+    const bool linear = texture_->isLinearFilter();
+    // Draws every slice: source pixels mapped onto its destination, painting
+    // the fill rectangle from fillX / fillY (same layout as dstX / dstY).
+    auto drawSlices = [&](const float* fillX, const float* fillY, float sliceAlpha) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                const float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
+                const float dw = dstX[col + 1] - dstX[col], dh = dstY[row] - dstY[row + 1];
+                const float fw = fillX[col + 1] - fillX[col], fh = fillY[row] - fillY[row + 1];
+                if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || fw <= 0 || fh <= 0) continue;
+                const Rect source(base.x + srcX[col] * fx, base.y + srcY[row] * fy, sw * fx, sh * fy);
+                const Rect destination(dstX[col], dstY[row + 1], dw, dh);
+                const Rect fill(fillX[col], fillY[row + 1], fw, fh);
+                ctx.drawSurface(surface, source, destination, linear, false, sliceAlpha, &fill);
+            }
+        }
+    };
+
+    cairo_matrix_t device;
+    cairo_get_matrix(cr, &device);
+    if (device.xy == 0 && device.yx == 0 && device.xx != 0 && device.yy != 0) {
+        // Axis-aligned: the inner slice edges move to the nearest pixel edge
+        // (a pixel goes to the slice that holds its centre), so each pixel is
+        // painted by exactly one slice, straight onto the target, and the
+        // opacity applies once per pixel as if the whole were one picture.
+        // The outer edges stay where they are, antialiased.
+        auto snap = [](float v, double scale, double offset) {
+            const double d = std::ceil(scale * v + offset - 0.5);
+            return float((d - offset) / scale);
+        };
+        float fillX[4] = {dstX[0], snap(dstX[1], device.xx, device.x0), snap(dstX[2], device.xx, device.x0), dstX[3]};
+        float fillY[4] = {dstY[0], snap(dstY[1], device.yy, device.y0), snap(dstY[2], device.yy, device.y0), dstY[3]};
+        for (int i = 1; i < 3; ++i) {
+            fillX[i] = std::clamp(fillX[i], dstX[0], dstX[3]);
+            fillY[i] = std::clamp(fillY[i], dstY[3], dstY[0]);
+        }
+        drawSlices(fillX, fillY, alpha);
+        return;
+    }
+
+    // Turned or skewed, no slice edge falls on pixel edges: the slices are
+    // filled without antialiasing into a group the size of the sprite (each
+    // pixel then belongs to one slice and no seam shows), the outer ones a
+    // pixel past the edge (the picture's edge extends there), and the group
+    // is painted through the antialiased outline.
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
     cairo_clip(cr);
-    // Slices are filled without antialiasing, so each pixel belongs to
-    // exactly one slice and no seam shows between them; the outer ones reach
-    // a pixel past the edge (the picture's edge extends there) and the
-    // antialiased clip gives the smooth outline.
     cairo_push_group(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     double mx = 1, my = 0, nx = 0, ny = 1;
     cairo_device_to_user_distance(cr, &mx, &my);
     cairo_device_to_user_distance(cr, &nx, &ny);
     const float margin = float(std::max(std::hypot(mx, my), std::hypot(nx, ny)));
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            const float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
-            const float dw = dstX[col + 1] - dstX[col], dh = dstY[row] - dstY[row + 1];
-            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
-            Rect source(base.x + srcX[col] * fx, base.y + srcY[row] * fy, sw * fx, sh * fy);
-            Rect destination(dstX[col], dstY[row + 1], dw, dh);
-            float x0 = dstX[col], x1 = dstX[col + 1], y0 = dstY[row + 1], y1 = dstY[row];
-            if (col == 0) x0 -= margin;
-            if (col == 2 || dstX[col + 1] >= size.width) x1 += margin;
-            if (row == 2 || dstY[row + 1] <= 0) y0 -= margin;
-            if (row == 0) y1 += margin;
-            Rect fill(x0, y0, x1 - x0, y1 - y0);
-            ctx.drawSurface(surface, source, destination, texture_->isLinearFilter(), false, 1.0f, &fill);
-        }
-    }
+    const float fillX[4] = {dstX[0] - margin, dstX[1], dstX[2], dstX[3] + margin};
+    const float fillY[4] = {dstY[0] + margin, dstY[1], dstY[2], dstY[3] - margin};
+    drawSlices(fillX, fillY, 1.0f);
     cairo_pop_group_to_source(cr);
     ctx.setBlending(blend_.enabled);
-    cairo_paint_with_alpha(cr, getDisplayedOpacity() / 255.0);
+    cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
 }
 

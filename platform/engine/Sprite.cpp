@@ -178,6 +178,11 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
     return tint_;
 }
 
+bool Sprite::getDrawExtent(Rect& ownRect) const {
+    ownRect = Rect(Vec2(), getContentSize());
+    return true;
+}
+
 void Sprite::draw(RenderContext& ctx) {
     const Size size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return;

@@ -64,6 +64,8 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
+    // The content rectangle.
+    bool getDrawExtent(Rect& ownRect) const override;
 
 protected:
     // The texture, tinted by the displayed colour when it is not white; the

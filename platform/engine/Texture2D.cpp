@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/DerivedSurfaceCache.h"
 
 namespace engine {
 
@@ -66,6 +67,11 @@ bool Texture2D::initWithSurface(cairo_surface_t* surface) {
     scale_ = contentScaleFactor();
     ++version_;
     return true;
+}
+
+void Texture2D::markChanged() {
+    ++version_;
+    DerivedSurfaceCache::forget(surface_);
 }
 
 Size Texture2D::getContentSize() const { return Size(pixelsWide_ / scale_, pixelsHigh_ / scale_); }

@@ -37,9 +37,10 @@ public:
 
     cairo_surface_t* getSurface() const { return surface_; }
     // Bumped whenever the pixels change (render targets), so cached derived
-    // pictures (tinted copies) know when to refresh.
+    // pictures (tinted copies) know when to refresh; markChanged() also drops
+    // the reduced copies kept with the surface.
     unsigned getVersion() const { return version_; }
-    void markChanged() { ++version_; }
+    void markChanged();
 
 private:
     cairo_surface_t* surface_ = nullptr;

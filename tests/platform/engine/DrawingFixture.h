@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,6 +104,15 @@ inline ::testing::AssertionResult near(const engine::Color4B& actual, const engi
                                              << int(expected.r) << "," << int(expected.g) << ","
                                              << int(expected.b) << "," << int(expected.a) << ")";
     return ::testing::AssertionSuccess();
+}
+
+// The largest difference of two pixels' premultiplied channels, in levels:
+// what the renderer composes (straight colour magnifies the rounding of
+// faint pixels).
+inline int premultipliedDifference(const engine::Color4B& a, const engine::Color4B& b) {
+    auto channel = [](int v, int alpha) { return (v * alpha + 127) / 255; };
+    return std::max({std::abs(channel(a.r, a.a) - channel(b.r, b.a)), std::abs(channel(a.g, a.a) - channel(b.g, b.a)),
+                     std::abs(channel(a.b, a.a) - channel(b.b, b.a)), std::abs(a.a - b.a)});
 }
 
 } // namespace enginetest

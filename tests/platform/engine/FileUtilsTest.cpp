@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,58 @@ TEST_F(FileUtilsTest, DefaultWritablePathIsUnderXdgDataHome) {
     EXPECT_EQ(fu_->getWritablePath(), root_ + "xdg/meterapp/");
     EXPECT_TRUE(fu_->isDirectoryExist(root_ + "xdg/meterapp"));
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+}
+
+// Lookups of relative names are remembered; each way of changing what they
+// would find makes the next lookup look again.
+TEST_F(FileUtilsTest, RememberedLookupsAreForgottenWhenPathsOrFilesChange) {
+    write("b/pic.png", "b");
+    write("c/only.png", "c");
+    fu_->setSearchPaths({"a", "b"});
+    ASSERT_EQ(fu_->fullPathForFilename("pic.png"), root_ + "b/pic.png");
+    ASSERT_EQ(fu_->fullPathForFilename("new.png"), "");
+
+    struct Step {
+        std::string name;
+        std::function<void()> change;
+        std::string lookup, expected;
+    };
+    const std::vector<Step> steps = {
+        {"a file written in an earlier search path wins", [&] { write("a/pic.png", "a"); }, "pic.png",
+         root_ + "a/pic.png"},
+        {"a file written where nothing was found", [&] { write("new.png", "n"); }, "new.png", root_ + "new.png"},
+        {"a removed file", [&] { fu_->removeFile(root_ + "a/pic.png"); }, "pic.png", root_ + "b/pic.png"},
+        {"a renamed file", [&] { fu_->renameFile(root_ + "b/pic.png", root_ + "b/moved.png"); }, "pic.png", ""},
+        {"a created folder", [&] { fu_->createDirectory(root_ + "b/pic.png/"); }, "pic.png", root_ + "b/pic.png"},
+        {"a removed folder", [&] { fu_->removeDirectory(root_ + "b/pic.png/"); }, "pic.png", ""},
+        {"new search paths", [&] { fu_->setSearchPaths({"b"}); }, "moved.png", root_ + "b/moved.png"},
+        {"an added search path",
+         [&] {
+             EXPECT_EQ(fu_->fullPathForFilename("only.png"), "");
+             fu_->addSearchPath("c");
+         },
+         "only.png", root_ + "c/only.png"},
+        {"a new resource root", [&] { fu_->setDefaultResourceRootPath(root_ + "b"); }, "moved.png",
+         root_ + "b/moved.png"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(fu_->fullPathForFilename(step.lookup), step.expected) << step.name;
+        EXPECT_EQ(fu_->isFileExist(step.lookup), !step.expected.empty() && step.name != "a created folder")
+            << step.name;
+    }
+}
+
+TEST_F(FileUtilsTest, AFileMadeBehindItsBackIsFoundAfterPurgingTheLookups) {
+    fu_->setSearchPaths({"d"});
+    ASSERT_EQ(fu_->fullPathForFilename("late.txt"), "");
+    fu_->createDirectory(root_ + "d");
+    fu_->fullPathForFilename("late.txt");
+    std::ofstream(root_ + "d/late.txt") << "late";
+    EXPECT_EQ(fu_->fullPathForFilename("late.txt"), "") << "remembered";
+    fu_->purgeCachedEntries();
+    EXPECT_EQ(fu_->fullPathForFilename("late.txt"), root_ + "d/late.txt");
+    EXPECT_EQ(fu_->getStringFromFile("late.txt"), "late");
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+// Frame time of the measuring screen, per model and screen size.
+//
+// The runner starts the app (--fast) with one simulated instrument of the
+// model in range; the frame hook taps the instrument's row on the new-data
+// screen, waits until the measuring screen is connected and readings have
+// had time to arrive, then draws the running scene into a frame-size picture
+// after each of kWarmUpFrames + kSamples frames, as the renderer's
+// each-frame hook does, and times each drawing alone.
+//
+// Reference, measured in the same run: one opaque full-screen copy of a
+// frame-size picture onto another (the least any software frame costs).
+// Counters: p50_ms, p99_ms (wall clock), cpu_p99_ms (the drawing thread's
+// own CPU time, which leaves out time other processes took from it on a
+// shared machine), first_ms (the screen's first drawing), ref_ms and
+// p99_per_ref (p99 / reference).
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "core/BTContext.h"
+#include "core/BTDataManager.h"
+#include "core/BTDevice.h"
+#include "core/LocalizedString.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/ListView.h"
+#include "screens/DeviceListView.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneMeasuring.h"
+#include "screens/SceneNewData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSamples = 300;
+// Simulated seconds between the link coming up and the first sample.
+constexpr double kSettleSeconds = 3;
+// Frames drawn first and counted apart (first_ms): the screen's first
+// drawings make the reduced and kept copies of its pictures.
+constexpr int kWarmUpFrames = 2;
+// Simulated seconds after which a model that never reaches the screen gives up.
+constexpr double kGiveUpSeconds = 30;
+
+const char* const kModels[] = {"RIRO103VU", "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT",
+                               "OVKQ104BT", "OVKQ105DLBT", "OVKQ106BT"};
+
+struct FrameSize {
+    int width, height, dpi;
+};
+// The phone, the tablet (landscape) and a 1x screen (what a frame costs when
+// no picture is drawn reduced).
+const FrameSize kSizes[] = {{1080, 1920, 420}, {2048, 1536, 320}, {480, 800, 160}};
+
+double millisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double threadCpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct FrameTimes {
+    std::vector<double> first, wall, cpu;
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t i = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
+// Median of repeated opaque full-screen copies at the frame size.
+double referenceMillis(int width, int height) {
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* fill = cairo_create(source);
+    cairo_set_source_rgb(fill, 0.2, 0.4, 0.6);
+    cairo_paint(fill);
+    cairo_destroy(fill);
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) {
+        const auto start = Clock::now();
+        cairo_t* cr = cairo_create(target);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        times.push_back(millisSince(start));
+    }
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(target);
+    return percentile(times, 0.5);
+}
+
+// What one run of the app leaves in the process, cleared before the next.
+void forgetLastRun(const std::string& writable) {
+    btframework::BTContext::destroyInstance();
+    btframework::BTDataManager::destroyInstance();
+    btframework::BTDevice::clearLastConnectedAddress();
+    btframework::PendingScreens::reset();
+    btframework::LocalizedString::reset();
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::SettingsStore::getInstance()->reloadFrom(writable);
+}
+
+// Taps the first instrument row of the new-data screen, once it lists one.
+bool tapFirstInstrument() {
+    engine::Director* director = engine::Director::getInstance();
+    auto* newData = dynamic_cast<btframework::SceneNewData*>(director->getRunningScene());
+    if (!newData || director->isInTransition() || !newData->getDeviceList()) return false;
+    for (engine::ui::Widget* item : newData->getDeviceList()->getListView()->getItems()) {
+        if (item->getTag() < 0) continue;
+        const engine::Size size = item->getContentSize();
+        const engine::Vec2 world = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        const engine::Vec2 screen = director->getOpenGLView()->designToScreen(world);
+        director->getOpenGLView()->tap(screen.x, screen.y);
+        return true;
+    }
+    return false;
+}
+
+// Runs the app with the model's instrument and times kSamples frames of its
+// measuring screen; empty when the screen never came up.
+FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) {
+    const fs::path dir = fs::temp_directory_path() / ("frame-bench-" + model);
+    fs::remove_all(dir);
+    RunnerOptions o;
+    o.assetsDir = METER_ASSET_DIR;
+    o.documentsDir = (dir / "docs").string();
+    o.writableDir = (dir / "writable").string() + "/";
+    o.frameWidth = size.width;
+    o.frameHeight = size.height;
+    o.dpi = size.dpi;
+    o.language = "en";
+    o.fast = true;
+    o.seconds = kGiveUpSeconds + kSamples * Runner::kFastStep;
+    o.instruments = {{model, model, "2400001", ""}};
+
+    forgetLastRun(o.writableDir);
+    FrameTimes times;
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    bool tapped = false;
+    double connectedAt = -1;
+    std::ostringstream out, err;
+    Runner runner(o, out, err);
+    runner.setFrameHook([&](Runner& r) {
+        engine::Director* director = engine::Director::getInstance();
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return;
+        }
+        auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
+        if (!screen || director->isInTransition()) return;
+        if (connectedAt < 0) {
+            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
+            return;
+        }
+        if (r.elapsed() - connectedAt < kSettleSeconds) return;
+        const auto start = Clock::now();
+        const double cpuStart = threadCpuMillis();
+        {
+            engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
+        }
+        if (times.first.size() < std::size_t(kWarmUpFrames)) {
+            times.first.push_back(millisSince(start));
+            return;
+        }
+        times.wall.push_back(millisSince(start));
+        times.cpu.push_back(threadCpuMillis() - cpuStart);
+        if (times.wall.size() >= std::size_t(kSamples)) Runner::requestStop();
+    });
+    runner.run();
+    cairo_surface_destroy(frame);
+    fs::remove_all(dir);
+    return times;
+}
+
+void MeasuringScreenFrame(benchmark::State& state, const std::string& model, FrameSize size) {
+    const bool wasQuiet = engine::Log::isQuiet();
+    engine::Log::setQuiet(true);
+    FrameTimes times;
+    for (auto _ : state) times = measuringFrameTimes(model, size);
+    engine::Log::setQuiet(wasQuiet);
+    if (times.wall.size() < std::size_t(kSamples)) {
+        state.SkipWithError("the measuring screen did not come up");
+        return;
+    }
+    const double reference = referenceMillis(size.width, size.height);
+    const double p99 = percentile(times.wall, 0.99);
+    state.counters["p50_ms"] = percentile(times.wall, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["cpu_p99_ms"] = percentile(times.cpu, 0.99);
+    state.counters["first_ms"] = times.first.empty() ? 0 : times.first.front();
+    state.counters["ref_ms"] = reference;
+    state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
+}
+
+const bool registered = [] {
+    for (const FrameSize& size : kSizes)
+        for (const char* model : kModels) {
+            const std::string name = std::string("MeasuringScreenFrame/") + model + "/" +
+                                     std::to_string(size.width) + "x" + std::to_string(size.height);
+            benchmark::RegisterBenchmark(name.c_str(), MeasuringScreenFrame, std::string(model), size)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    return true;
+}();
+
+} // namespace

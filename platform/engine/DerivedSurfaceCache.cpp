@@ -1,0 +1,186 @@
+#include "engine/DerivedSurfaceCache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// Region x, y, width, height and level (kSingleColour for the colour).
+using Key = std::array<int, 5>;
+constexpr int kSingleColour = -1;
+
+// The surfaces derived from one picture; null entries record "none".
+struct Copies {
+    std::map<Key, cairo_surface_t*> levels;
+    // Most recent last: the drawings kept, and the keys asked for once.
+    std::deque<std::pair<std::vector<double>, cairo_surface_t*>> drawn;
+    std::deque<std::vector<double>> askedOnce;
+    ~Copies() {
+        for (auto& entry : levels)
+            if (entry.second) cairo_surface_destroy(entry.second);
+        for (auto& entry : drawn) cairo_surface_destroy(entry.second);
+    }
+};
+
+bool regionInside(cairo_surface_t* surface, int x, int y, int width, int height) {
+    return surface && width > 0 && height > 0 && x >= 0 && y >= 0 &&
+           x + width <= cairo_image_surface_get_width(surface) && y + height <= cairo_image_surface_get_height(surface);
+}
+
+const cairo_user_data_key_t kCopiesKey{};
+
+void destroyCopies(void* copies) { delete static_cast<Copies*>(copies); }
+
+Copies* copiesOf(cairo_surface_t* surface, bool create) {
+    auto* copies = static_cast<Copies*>(cairo_surface_get_user_data(surface, &kCopiesKey));
+    if (copies || !create) return copies;
+    copies = new Copies();
+    if (cairo_surface_set_user_data(surface, &kCopiesKey, copies, destroyCopies) != CAIRO_STATUS_SUCCESS) {
+        delete copies;
+        return nullptr;
+    }
+    return copies;
+}
+
+} // namespace
+
+cairo_surface_t* DerivedSurfaceCache::halve(cairo_surface_t* surface, int x, int y, int width, int height) {
+    if (!regionInside(surface, x, y, width, height)) return nullptr;
+    const int w = (width + 1) / 2, h = (height + 1) / 2;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    const int srcStride = cairo_image_surface_get_stride(surface);
+    unsigned char* dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
+    for (int j = 0; j < h; ++j) {
+        const int y0 = y + 2 * j, y1 = y + std::min(2 * j + 1, height - 1);
+        auto* top = reinterpret_cast<const uint32_t*>(src + std::size_t(y0) * srcStride) + x;
+        auto* bottom = reinterpret_cast<const uint32_t*>(src + std::size_t(y1) * srcStride) + x;
+        auto* row = reinterpret_cast<uint32_t*>(dst + std::size_t(j) * dstStride);
+        for (int i = 0; i < w; ++i) {
+            const int x0 = 2 * i, x1 = std::min(2 * i + 1, width - 1);
+            const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
+            uint32_t result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t v : p) sum += (v >> shift) & 0xFF;
+                result |= (sum >> 2) << shift;
+            }
+            row[i] = result;
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
+cairo_surface_t* DerivedSurfaceCache::reduced(cairo_surface_t* surface, int x, int y, int width, int height,
+                                              int level) {
+    if (!surface || level < 0) return nullptr;
+    if (level == 0) return surface;
+    Copies* copies = copiesOf(surface, true);
+    if (!copies) return nullptr;
+    const Key key{x, y, width, height, level};
+    auto found = copies->levels.find(key);
+    if (found != copies->levels.end()) return found->second;
+    cairo_surface_t* copy = nullptr;
+    if (level == 1) {
+        copy = halve(surface, x, y, width, height);
+    } else if (cairo_surface_t* larger = reduced(surface, x, y, width, height, level - 1)) {
+        copy = halve(larger, 0, 0, cairo_image_surface_get_width(larger), cairo_image_surface_get_height(larger));
+    }
+    if (copy) copies->levels.emplace(key, copy);
+    return copy;
+}
+
+cairo_surface_t* DerivedSurfaceCache::singleColour(cairo_surface_t* surface, int x, int y, int width, int height) {
+    if (!regionInside(surface, x, y, width, height)) return nullptr;
+    Copies* copies = copiesOf(surface, true);
+    if (!copies) return nullptr;
+    const Key key{x, y, width, height, kSingleColour};
+    auto found = copies->levels.find(key);
+    if (found != copies->levels.end()) return found->second;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint32_t first = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride)[x];
+    bool single = true;
+    for (int j = 0; single && j < height; ++j) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y + j) * stride) + x;
+        for (int i = 0; i < width; ++i)
+            if (row[i] != first) {
+                single = false;
+                break;
+            }
+    }
+    cairo_surface_t* colour = nullptr;
+    if (single) {
+        colour = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        if (cairo_surface_status(colour) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(colour);
+            *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(colour)) = first;
+            cairo_surface_mark_dirty(colour);
+        } else {
+            cairo_surface_destroy(colour);
+            colour = nullptr;
+        }
+    }
+    copies->levels.emplace(key, colour);
+    return colour;
+}
+
+cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
+                                            int height, const std::function<void(cairo_t*)>& draw) {
+    if (!surface || width < 1 || height < 1) return nullptr;
+    Copies* copies = copiesOf(surface, true);
+    if (!copies) return nullptr;
+    auto& drawn = copies->drawn;
+    for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+        if (it->first != key) continue;
+        auto entry = *it;
+        drawn.erase(it);
+        drawn.push_back(entry);
+        return entry.second;
+    }
+    auto& asked = copies->askedOnce;
+    auto seen = std::find(asked.begin(), asked.end(), key);
+    if (seen == asked.end()) {
+        if (asked.size() >= kDrawnCopies) asked.pop_front();
+        asked.push_back(key);
+        return nullptr;
+    }
+    asked.erase(seen);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    if (drawn.size() >= kDrawnCopies) {
+        cairo_surface_destroy(drawn.front().second);
+        drawn.pop_front();
+    }
+    drawn.emplace_back(key, copy);
+    return copy;
+}
+
+void DerivedSurfaceCache::forget(cairo_surface_t* surface) {
+    if (surface && copiesOf(surface, false)) cairo_surface_set_user_data(surface, &kCopiesKey, nullptr, nullptr);
+}
+
+} // namespace engine

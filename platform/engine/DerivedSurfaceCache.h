@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+// What the renderer derives from a picture, kept with the picture for as
+// long as it lives: reduced copies, and the single colour of a region that
+// has only one.
+//
+// Reduced copies: drawing a picture at less than half its size with cairo's
+// good filter costs a convolution per target pixel on every frame. Instead
+// the renderer draws from a copy reduced 2^level times per axis (a mipmap
+// level) with bilinear sampling. Level n is made once from level n - 1 by
+// averaging 2 x 2 blocks of premultiplied pixels (an odd last row or column
+// counts twice).
+//
+// Single colours: a region whose pixels are all the same (the middle of a
+// nine-slice panel) samples to that colour under any filter, so it is drawn
+// as a 1 x 1 picture repeated, which cairo fills without sampling.
+//
+// Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
+// same place every frame) is kept as drawn onto a clear surface once it has
+// been asked for twice, and copied pixel for pixel from then on; the
+// kDrawnCopies most recent are kept. A drawing that changes every frame (a
+// picture sliding in) is never copied.
+//
+// Everything is per region (whole pixels, top-left origin), so a sprite
+// frame of a sheet never mixes in its neighbours, and is attached to the
+// picture's cairo surface, so it goes when the surface goes. Whoever changes
+// a surface's pixels in place (a render target) calls forget(surface).
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace engine {
+
+class DerivedSurfaceCache {
+public:
+    // The region (x, y, width, height in pixels of the ARGB32 surface)
+    // reduced 2^level times; level 0 is the surface itself (region ignored).
+    // Owned by the cache; null when a copy cannot be made.
+    static cairo_surface_t* reduced(cairo_surface_t* surface, int x, int y, int width, int height, int level);
+    // A 1 x 1 surface of the region's one colour (owned by the cache); null
+    // when the region has more than one.
+    static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);
+    static constexpr std::size_t kDrawnCopies = 4;
+    // A width x height surface (owned by the cache) holding what draw(cr)
+    // paints onto it when clear, drawn once per key (the numbers that fix the
+    // drawing: its region, matrices and rectangles); null the first time a
+    // key is asked for (the caller draws directly) and on failure.
+    static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
+                                  const std::function<void(cairo_t*)>& draw);
+    // Drops what is kept for the surface.
+    static void forget(cairo_surface_t* surface);
+    // A new surface (the caller destroys it): the region halved on each
+    // axis, rounding up.
+    static cairo_surface_t* halve(cairo_surface_t* surface, int x, int y, int width, int height);
+};
+
+} // namespace engine

@@ -1,0 +1,227 @@
+// Pictures drawn reduced come from halved copies kept with the picture, close
+// to what cairo's good filter gives and refreshed when a render target's
+// pixels change; a region of one colour is drawn as that exact colour; a
+// picture at its own size stays pixel for pixel.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DrawingFixture.h"
+#include "engine/DerivedSurfaceCache.h"
+#include "engine/LayerColor.h"
+#include "engine/RenderContext.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::DerivedSurfaceCache;
+using engine::Vec2;
+using enginetest::ImagePtr;
+
+cairo_surface_t* surfaceOf(int w, int h, const std::vector<uint32_t>& pixels) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] =
+                pixels[std::size_t(y) * w + x];
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+uint32_t at(cairo_surface_t* s, int x, int y) {
+    cairo_surface_flush(s);
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+}
+
+class DerivedSurfaceCacheTest : public enginetest::DrawingFixture {
+protected:
+    // The sprite of a file drawn into a w x h picture at (x, y) with its lower-left corner, scaled.
+    ImagePtr drawn(const std::string& file, float scale, int w, int h, Vec2 at = Vec2()) {
+        auto* sprite = engine::Sprite::create(file);
+        EXPECT_NE(sprite, nullptr);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(at);
+        sprite->setScale(scale);
+        return render(sprite, w, h);
+    }
+};
+
+} // namespace
+
+TEST_F(DerivedSurfaceCacheTest, HalvingAveragesTwoByTwoBlocksAndCountsAnOddEdgeTwice) {
+    // 3 x 2 premultiplied pixels.
+    cairo_surface_t* s = surfaceOf(3, 2, {0xff000000, 0xff0000ff, 0x80800000, 0xffffffff, 0xff0000ff, 0x00000000});
+    cairo_surface_t* half = DerivedSurfaceCache::halve(s, 0, 0, 3, 2);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(half), 2);
+    EXPECT_EQ(cairo_image_surface_get_height(half), 1);
+    struct Case {
+        int x;
+        uint32_t expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 0xff4040bf, "four pixels, each channel rounded"},
+        {1, 0x40400000, "the odd last column counts twice"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(at(half, c.x, 0), c.expected) << c.why;
+    cairo_surface_destroy(half);
+
+    // A region: only its own pixels count.
+    cairo_surface_t* region = DerivedSurfaceCache::halve(s, 1, 0, 1, 2);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(at(region, 0, 0), 0xff0000ffu);
+    cairo_surface_destroy(region);
+    EXPECT_EQ(DerivedSurfaceCache::halve(s, 2, 0, 2, 2), nullptr) << "a region past the edge";
+    cairo_surface_destroy(s);
+}
+
+TEST_F(DerivedSurfaceCacheTest, SingleColourOnlyForARegionOfOneColour) {
+    cairo_surface_t* s = surfaceOf(3, 2, {0x80402010, 0x80402010, 0xff000000, 0x80402010, 0x80402010, 0x80402010});
+    cairo_surface_t* colour = DerivedSurfaceCache::singleColour(s, 0, 0, 2, 2);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(at(colour, 0, 0), 0x80402010u);
+    EXPECT_EQ(DerivedSurfaceCache::singleColour(s, 0, 0, 2, 2), colour) << "kept with the surface";
+    EXPECT_EQ(DerivedSurfaceCache::singleColour(s, 0, 0, 3, 2), nullptr);
+    EXPECT_EQ(DerivedSurfaceCache::singleColour(s, 1, 0, 2, 1), nullptr);
+    cairo_surface_destroy(s);  // takes what is kept with it (checked by the sanitizers)
+}
+
+TEST_F(DerivedSurfaceCacheTest, APictureDrawnReducedIsCloseToTheGoodFilter) {
+    // Artwork: a ring with soft edges over a gradient.
+    const std::string file = writePicture("ring.png", 96, 64, [](int x, int y) {
+        const float r = std::hypot(x - 48.0f, y - 32.0f);
+        const float ink = std::clamp(4 - std::fabs(r - 22) , 0.0f, 1.0f);
+        return Color4B(uint8_t(200 * (1 - ink) + 20 * ink), uint8_t(x * 2), uint8_t(255 - y * 3), 255);
+    });
+    for (const float scale : {0.3f, 1 / 2.25f, 1 / 3.0f, 0.125f}) {
+        SCOPED_TRACE(scale);
+        ImagePtr got = drawn(file, scale, 40, 30);
+        // The same drawing through cairo's good filter.
+        engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(file);
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
+        cairo_t* cr = cairo_create(target);
+        cairo_translate(cr, 0, 30 - 64 * scale);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, texture->getSurface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, 0, 0, 96, 64);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        ImagePtr want(engine::Renderer::newImageOfSurface(target));
+        cairo_surface_destroy(target);
+        const int w = std::min(40, int(96 * scale)), h = std::min(30, int(64 * scale));
+        int total = 0, worst = 0;
+        for (int y = 30 - h + 1; y < 29; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                const int d = enginetest::premultipliedDifference(pixel(*got, x, y), pixel(*want, x, y));
+                total += d;
+                worst = std::max(worst, d);
+            }
+        EXPECT_LT(double(total) / ((w - 2) * (h - 2)), 4.0) << "mean difference";
+        EXPECT_LT(worst, 40);
+    }
+
+    // One-pixel checks average to an even grey: no moire.
+    const std::string checks = writePicture("checks.png", 96, 64, [](int x, int y) {
+        return (x + y) % 2 ? Color4B(0, 0, 0, 255) : Color4B(255, 255, 255, 255);
+    });
+    for (const float scale : {0.3f, 1 / 2.25f, 0.125f}) {
+        ImagePtr got = drawn(checks, scale, 40, 30);
+        for (int y = std::max(1, 30 - int(64 * scale) + 1); y < 29; ++y)
+            for (int x = 1; x < std::min(39, int(96 * scale) - 1); ++x)
+                ASSERT_TRUE(enginetest::near(pixel(*got, x, y), Color4B(128, 128, 128, 255), 2))
+                    << scale << ": " << x << "," << y;
+    }
+}
+
+TEST_F(DerivedSurfaceCacheTest, AReducedRenderTargetShowsItsNewPixelsAfterAChange) {
+    auto* rt = engine::RenderTexture::create(64, 64);
+    ASSERT_NE(rt, nullptr);
+    auto paint = [&](const Color4B& c) {
+        rt->beginWithClear(0, 0, 0, 0);
+        engine::LayerColor::create(c, 64, 64)->visit(*engine::RenderContext::current(),
+                                                    engine::AffineTransform::identity());
+        rt->end();
+    };
+    auto* sprite = engine::Sprite::createWithTexture(rt->getSprite()->getTexture());
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setScale(0.125f);
+    paint(Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixel(*render(sprite, 8, 8), 4, 4), Color4B(255, 0, 0, 255));
+    paint(Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixel(*render(sprite, 8, 8), 4, 4), Color4B(0, 0, 255, 255)) << "not the copy of the old pixels";
+}
+
+TEST_F(DerivedSurfaceCacheTest, APictureAtItsOwnSizeOrARegionOfOneColourStaysExact) {
+    const std::string file = writePicture("mixed.png", 8, 6, [](int x, int y) {
+        return x < 4 ? Color4B(uint8_t(30 * x), uint8_t(40 * y), 200, uint8_t(100 + 20 * y)) : Color4B(90, 180, 60, 128);
+    });
+    ImagePtr native = drawn(file, 1, 10, 8, Vec2(1, 1));
+    engine::Image source;
+    ASSERT_TRUE(source.initWithImageFile(temp_.path() + file));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Color4B want;
+            source.getPixel(x, y, want.r, want.g, want.b, want.a);
+            ASSERT_EQ(enginetest::premultipliedDifference(pixel(*native, x + 1, y + 1), want), 0) << x << "," << y;
+        }
+
+    // The plain right half stretched 10 times: its colour, exactly, everywhere inside.
+    auto* half = engine::Sprite::create(file, engine::Rect(4, 0, 4, 6));
+    ASSERT_NE(half, nullptr);
+    half->setAnchorPoint(Vec2(0, 0));
+    half->setScale(10);
+    ImagePtr stretched = render(half, 40, 60);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {20, 30}, {39, 59}})
+        EXPECT_EQ(enginetest::premultipliedDifference(pixel(*stretched, x, y), Color4B(90, 180, 60, 128)), 0)
+            << x << "," << y;
+}
+
+TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItIsDrawn) {
+    // 8 x 8 soft colours stretched over 300 x 300 pixels: large enough to be kept.
+    const std::string file = writePicture("soft.png", 8, 8, [](int x, int y) {
+        return Color4B(uint8_t(30 * x), uint8_t(25 * y), uint8_t(200 - 20 * x), uint8_t(150 + 12 * y));
+    });
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(temp_.path() + file));
+    auto stretched = [&](engine::Texture2D* texture, Vec2 at) {
+        auto* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(at);
+        sprite->setScale(300.0f / 8);
+        return render(sprite, 320, 320);
+    };
+    auto* kept = new engine::Texture2D();
+    ASSERT_TRUE(kept->initWithImage(&image));
+    struct Case {
+        const char* name;
+        Vec2 at;
+    };
+    const Case cases[] = {{"first drawing", {3, 4}},
+                          {"the same again (the kept copy)", {3, 4}},
+                          {"moved across by whole pixels", {10, 4}},
+                          {"moved across by a fraction of a pixel", {10.4f, 4}},
+                          {"moved up by a fraction of a pixel", {10.4f, 4.6f}},
+                          {"back to the first place", {3, 4}}};
+    for (const Case& c : cases) {
+        auto* fresh = new engine::Texture2D();  // nothing kept with it yet
+        ASSERT_TRUE(fresh->initWithImage(&image));
+        ImagePtr got = stretched(kept, c.at), want = stretched(fresh, c.at);
+        fresh->release();
+        for (int y = 0; y < 320; y += 3)
+            for (int x = 0; x < 320; x += 3)
+                ASSERT_EQ(pixel(*got, x, y), pixel(*want, x, y)) << c.name << ": " << x << "," << y;
+    }
+    kept->release();
+}
