@@ -40,6 +40,13 @@ std::string oneLine(std::string text) {
 // number, so a record that holds "No," elsewhere is still a record.
 bool isHeaderLine(const std::string& line) { return startsWith(line, "No,") || startsWith(line, "No.,"); }
 
+// A record line as the writer numbers it: one or two digits, then ",", within
+// the first three characters.
+bool isNumberedRecordLine(const std::string& line) {
+    auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+    return digit(0) && ((line.size() > 1 && line[1] == ',') || (digit(1) && line.size() > 2 && line[2] == ','));
+}
+
 std::string lastFolderName(const std::string& folderPath) {
     std::string p = folderPath;
     while (!p.empty() && p.back() == '/') p.pop_back();
@@ -244,7 +251,11 @@ bool BTData::readTrimmedLines(std::vector<std::string>& lines) {
 }
 
 bool BTData::takeCommentLine(const std::string& line) {
-    if (line.size() > 10 && line.find("fileComment") == 3) {
+    // The drawing editor's comment line ('[{"fileComment":...'). A numbered
+    // record line ("1,x" or "12,") is never one: the record is text of the
+    // instrument or the user, and would otherwise be read back as the comment
+    // once renumbering brings "fileComment" to the fourth character.
+    if (line.size() > 10 && line.find("fileComment") == 3 && !isNumberedRecordLine(line)) {
         if (line.size() < 17) {
             comment.clear();
         } else {
