@@ -2,7 +2,8 @@
 // reads from any file, it writes, and reading that file again gives the same
 // instrument line fields, comment and records (a line break inside a field is
 // written as a blank, by rule, and compared so; the address, last on its
-// line, loses trailing blanks and quotes as every line does).
+// line, loses trailing blanks and quotes as every line does; a drawing's
+// model name, first in the file, loses a leading UTF-8 signature).
 //
 // Input: byte 0 picks the model (FuzzModels order; the registered model writes
 // the body), byte 1 bit 0 makes it a drawing data set; the rest is the file.
@@ -63,6 +64,14 @@ std::string& writtenFile() {
     return path;
 }
 
+// A drawing file's model name begins the file, where a UTF-8 signature
+// (EF BB BF) is skipped and what follows it is trimmed as a line start.
+std::string withoutSignature(const std::string& text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) != 0) return text;
+    const auto begin = text.find_first_not_of(btframework::StringUtils::TRIM_CHARS, 3);
+    return begin == std::string::npos ? std::string() : text.substr(begin);
+}
+
 [[noreturn]] void fail(const char* what, const std::string& first, const std::string& second) {
     std::ifstream in(writtenFile(), std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -75,7 +84,7 @@ void compare(const Loaded& first, const Loaded& second) {
     if (blankBreaks(first.comment) != second.comment) fail("comment", first.comment, second.comment);
     if (first.serialNo != second.serialNo) fail("serial number", first.serialNo, second.serialNo);
     if (lastField(first.address) != second.address) fail("address", first.address, second.address);
-    if (first.modelName != second.modelName) fail("model name", first.modelName, second.modelName);
+    if (withoutSignature(first.modelName) != second.modelName) fail("model name", first.modelName, second.modelName);
     if (first.records.size() != second.records.size())
         fail("record count", std::to_string(first.records.size()), std::to_string(second.records.size()));
     for (std::size_t i = 0; i < first.records.size(); ++i) {

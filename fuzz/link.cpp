@@ -3,7 +3,8 @@
 // then the input's bytes arrive as the instrument's output, in chunks, between
 // polls; the device cuts them into frames and lines, the model turns lines
 // into records, and each record is shown on the model's display. At the end
-// the link runs its goodbye with whatever is still in flight.
+// the link runs its goodbye with whatever is still in flight. Before any
+// input byte arrives, the hand-shake must finish.
 //
 // Input: byte 0 picks the model (FuzzModels order, which also picks the link
 // class and so the framing), byte 1: bit 0 sends the bytes as soon as the host
@@ -12,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < MAX_CONNECT_POLLS; ++i) {
         if (intoHandshake ? instrument->linkUp() : device->getStatus() == btframework::CONNECTED) break;
         link.poll();
+    }
+    if (!intoHandshake && device->getStatus() != btframework::CONNECTED) {
+        std::fprintf(stderr, "link: %s did not finish its hand-shake with a silent instrument\n",
+                     model->modelName.c_str());
+        std::abort();
     }
     for (std::size_t at = 2; at < size; at += chunk) {
         const std::size_t n = std::min(chunk, size - at);

@@ -17,7 +17,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
   echo "usage: fuzz.sh [SECONDS] [TARGET...]" >&2
   exit 2
 fi
-command -v clang++ >/dev/null 2>&1 || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 2; }
+bash scripts/setup.sh
+command -v clang++ >/dev/null 2>&1 || { echo "fuzz.sh: clang++ is needed (scripts/setup.sh installs it)" >&2; exit 2; }
 
 dir=build/fuzz
 if [ ! -f "$dir/CMakeCache.txt" ]; then

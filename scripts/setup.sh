@@ -10,6 +10,7 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libjpeg62-turbo-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-mplus fonts-dejavu-core
+  clang libclang-rt-dev
 )
 
 missing=()
