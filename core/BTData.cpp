@@ -57,6 +57,13 @@ std::string_view trimmed(std::string_view line) {
     return line.substr(first, line.find_last_not_of(StringUtils::TRIM_CHARS) - first + 1);
 }
 
+// A record line as the writer numbers it: one or two digits, then ",", within
+// the first three characters.
+bool isNumberedRecordLine(std::string_view line) {
+    auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+    return digit(0) && ((line.size() > 1 && line[1] == ',') || (digit(1) && line.size() > 2 && line[2] == ','));
+}
+
 std::string lastFolderName(const std::string& folderPath) {
     std::string p = folderPath;
     while (!p.empty() && p.back() == '/') p.pop_back();
@@ -370,8 +377,12 @@ bool BTData::readLines(std::string_view text, bool fromStart, bool force, bool d
 }
 
 bool BTData::takeCommentLine(std::string_view line) {
+    // The drawing editor's comment line ('[{"fileComment":...'). A numbered
+    // record line ("1,x" or "12,") is never one: the record is text of the
+    // instrument or the user, and would otherwise be read back as the comment
+    // once renumbering brings "fileComment" to the fourth character.
     // "fileComment" cannot overlap itself, so its first place is 3 when it stands at 3.
-    if (line.size() > 10 && line.substr(3, 11) == "fileComment") {
+    if (line.size() > 10 && line.substr(3, 11) == "fileComment" && !isNumberedRecordLine(line)) {
         if (line.size() < 17) {
             comment.clear();
         } else {

@@ -81,6 +81,27 @@ TEST_F(DataSetTest, ReaderKeepsRecordWhoseCommentContainsNo) {
     EXPECT_EQ(again->getRecordCount(), 2);
 }
 
+TEST_F(DataSetTest, RecordMentioningFileCommentStaysARecordAfterASave) {
+    // Written as records 3 and 10, "fileComment" begins at the fourth character of their lines.
+    BTData* data = q103();
+    std::string serial = "#1", address = "AA";
+    data->getRepogitory()->assign(10, "2024/03/05,07:08:09,AC,1,V,,,a,b,#1");
+    (*data->getRepogitory())[2] = "\"fileComment\":\"room 3\",\"originalImage\":1}";
+    (*data->getRepogitory())[9] = "fileComment of the user,,,#1";
+    ASSERT_TRUE(data->setName("RIRO103VU_2024-03-05-07-08-09.csv", "site A"));
+    BTData* again = q103();
+    again->load();
+    EXPECT_EQ(again->getComment(), "site A");
+    EXPECT_EQ(*again->getRepogitory(), *data->getRepogitory());
+
+    // The drawing editor's comment line is still taken.
+    writeFile(root() + "Q103/x.csv", "RIRO103VU,#1,AA\r\n[{\"fileComment\":\"room 3\",\"originalImage\":\"a\"}]\r\n1,r\r\n");
+    BTData* drawn = q103("x.csv");
+    drawn->load();
+    EXPECT_EQ(drawn->getComment(), "room 3");
+    EXPECT_EQ(*drawn->getRepogitory(), (BTDataRipository{{"r"}}));
+}
+
 TEST_F(DataSetTest, ModelWrittenBodyReadsBackWithoutItsHeaderRows) {
     BTData* data = make("Q112", "OVKQ112BT", "OVKQ112BT_2024-03-05-07-08-09.csv");
     std::string serial = "#1", address = "AA";
