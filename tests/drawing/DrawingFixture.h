@@ -31,6 +31,7 @@ protected:
         files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
         files->setSearchPaths({"hdpi/"});
         AppShell::scale = 1.0f;
+        engine::Clock::setFakeUs(1'000'000'000);
     }
     void TearDown() override {
         drawing::Drawing::getInstance()->reset();
@@ -76,8 +77,8 @@ protected:
 
     // Frames of 1/60 s with the fake clock advancing with them.
     static void run(float seconds) {
-        if (!engine::Clock::isFake()) engine::Clock::setFakeUs(1'000'000'000);
-        for (float t = 0; t < seconds; t += 1.0f / 60) {
+        const int frames = static_cast<int>(seconds * 60 + 0.5f);
+        for (int i = 0; i < frames; ++i) {
             engine::Clock::advanceFakeUs(16'667);
             director()->mainLoop(1.0f / 60);
         }
