@@ -65,6 +65,13 @@ public:
     void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
                      bool repeat, float alpha, const Rect* fill = nullptr);
 
+    // Marks a surface whose pixels never change (a decoded picture). Such a
+    // picture drawn at less than half its size is sampled from a reduced
+    // copy (halved as often as the size allows, made on first use and kept
+    // with the surface), as a GPU samples a mipmap, instead of being filtered
+    // down from full size on every frame.
+    static void markStill(cairo_surface_t* surface);
+
     // Makes this the current context until popped (nesting allowed).
     void push();
     void pop();

@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/RenderContext.h"
 
 namespace engine {
 
@@ -45,6 +46,7 @@ bool Texture2D::initWithImage(const Image* image) {
         }
     }
     cairo_surface_mark_dirty(s);
+    RenderContext::markStill(s);
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = s;
     pixelsWide_ = w;

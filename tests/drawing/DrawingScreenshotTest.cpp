@@ -96,6 +96,11 @@ TEST_F(DrawingScreenshotTest, DrawingWithBoxesOfTwoModelsAtRealSizes) {
         std::vector<DrawingFileItem*> items(file->items.begin(), file->items.end());
         engine::Node* layout = doc->createDrawingDisplay("", items, area, items[0]->editedImage, false, 1);
         ASSERT_NE(layout, nullptr);
+        // Fitted into the area as the display screen does.
+        const engine::Size size = layout->getContentSize();
+        layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        layout->setScale(std::min(area.width / size.width, area.height / size.height));
+        layout->setPosition(engine::Vec2(area.width / 2, area.height / 2));
         scene->addChild(layout);
         for (int i = 0; i < 3; ++i) {
             std::string record = records[i];
