@@ -75,6 +75,9 @@ engine::Sprite* DrawingHandles::createPoint(engine::Node* item, const std::strin
         if (ended) ended(name);
     };
     dispatcher()->addEventListenerWithSceneGraphPriority(listener, handle);
+    // Held while the handle holds it: the dispatcher may drop its own
+    // reference first (the scene's clean-up), and dispose removes it later.
+    listener->retain();
     handle->setUserData(listener);
     return handle;
 }
@@ -86,6 +89,7 @@ void DrawingHandles::dispose(engine::Node* item, int count) {
         if (auto* listener = static_cast<engine::EventListener*>(child->getUserData())) {
             dispatcher()->removeEventListener(listener);
             child->setUserData(nullptr);
+            listener->release();
         }
         item->removeChild(child, true);
     };

@@ -54,9 +54,7 @@ DrawingView* DrawingView::create(const engine::Rect& frame, const std::string& p
 
 DrawingView::DrawingView() = default;
 
-DrawingView::~DrawingView() {
-    if (cancelListener_) dispatcher()->removeEventListener(cancelListener_);
-}
+DrawingView::~DrawingView() = default;
 
 bool DrawingView::init(const engine::Rect& frame, const std::string& picturePath) {
     if (!initWithViewSize(frame.size)) return false;
@@ -88,9 +86,11 @@ bool DrawingView::init(const engine::Rect& frame, const std::string& picturePath
     setContentOffset(engine::Vec2(0, 0), false);
     selection_.setContainerSize(pictureSize);
 
-    cancelListener_ = dispatcher()->addCustomEventListener(EVENT_CANCEL_TEXT, [this](engine::EventCustom*) {
+    // At the canvas's scene-graph priority: it goes with the canvas.
+    auto* cancel = engine::EventListenerCustom::create(EVENT_CANCEL_TEXT, [this](engine::EventCustom*) {
         if (active_) dropCancelledText();
     });
+    dispatcher()->addEventListenerWithSceneGraphPriority(cancel, this);
     return true;
 }
 

@@ -33,7 +33,6 @@
 #include "engine/ui/ScrollView.h"
 
 namespace engine {
-class EventListenerCustom;
 class Sprite;
 class Touch;
 class Event;
@@ -154,7 +153,6 @@ private:
     std::vector<DrawingItem*> items_;
     unsigned selectionMode_ = 0;
     MovingCollection selection_;
-    engine::EventListenerCustom* cancelListener_ = nullptr;
 };
 
 } // namespace drawing

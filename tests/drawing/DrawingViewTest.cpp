@@ -219,18 +219,18 @@ TEST_F(DrawingViewTest, AlignmentMovesByTheReferenceEdge) {
     auto at = [this](float x, float w) { return rect(x + (w + 2) / 2, 150, w, 20); };  // box left edge at x
     struct Row {
         const char* name;
-        void (DrawingView::*op)();
+        void (*op)(DrawingView*);
         std::vector<float> lefts;    // boxes' left edges before
         std::vector<float> widths;
         std::vector<float> expected; // left edges after
     } rows[] = {
-        {"left", &DrawingView::doAlignmentLeft, {40, 100}, {20, 20}, {40, 40}},
-        {"centre", &DrawingView::doAlignmentCenter, {0, 100}, {18, 38}, {60, 50}},
-        {"right", &DrawingView::doAlignmentRight, {40, 100}, {20, 20}, {100, 100}},
-        {"spread", &DrawingView::doAlignmentLeftRight, {0, 10, 100}, {0, 0, 0}, {0, 50, 100}},
-        {"spread even", &DrawingView::doAlignmentLeftRight, {10, 30, 50}, {0, 0, 0}, {10, 30, 50}},
-        {"spread two", &DrawingView::doAlignmentLeftRight, {0, 10}, {0, 0}, {0, 10}},
-        {"left alone", &DrawingView::doAlignmentLeft, {40}, {20}, {40}},
+        {"left", [](DrawingView* v) { v->doAlignmentLeft(); }, {40, 100}, {20, 20}, {40, 40}},
+        {"centre", [](DrawingView* v) { v->doAlignmentCenter(); }, {0, 100}, {18, 38}, {60, 50}},
+        {"right", [](DrawingView* v) { v->doAlignmentRight(); }, {40, 100}, {20, 20}, {100, 100}},
+        {"spread", [](DrawingView* v) { v->doAlignmentLeftRight(); }, {0, 10, 100}, {0, 0, 0}, {0, 50, 100}},
+        {"spread even", [](DrawingView* v) { v->doAlignmentLeftRight(); }, {10, 30, 50}, {0, 0, 0}, {10, 30, 50}},
+        {"spread two", [](DrawingView* v) { v->doAlignmentLeftRight(); }, {0, 10}, {0, 0}, {0, 10}},
+        {"left alone", [](DrawingView* v) { v->doAlignmentLeft(); }, {40}, {20}, {40}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -240,7 +240,7 @@ TEST_F(DrawingViewTest, AlignmentMovesByTheReferenceEdge) {
         for (size_t i = 0; i < row.lefts.size(); ++i) items.push_back(at(row.lefts[i], row.widths[i]));
         view->clearSelect();
         view->selectAllItems(0);
-        (view->*row.op)();
+        row.op(view);
         for (size_t i = 0; i < items.size(); ++i)
             EXPECT_NEAR(items[i]->getBoundingBox().getMinX(), row.expected[i], 0.01) << i;
     }
@@ -261,12 +261,12 @@ TEST_F(DrawingViewTest, VerticalAlignmentUsesTopAndBottomEdges) {
 TEST_F(DrawingViewTest, StackingOperationsRenumberOneToN) {
     struct Row {
         const char* name;
-        void (DrawingView::*op)();
+        void (*op)(DrawingView*);
         std::vector<int> expected;  // P, Q, R with only Q selected
-    } rows[] = {{"forward", &DrawingView::doArrangeForward, {1, 3, 2}},
-                {"back", &DrawingView::doArrangeBack, {2, 1, 3}},
-                {"front", &DrawingView::doArrangeTop, {1, 3, 2}},
-                {"bottom", &DrawingView::doArrangeBottom, {2, 1, 3}}};
+    } rows[] = {{"forward", [](DrawingView* v) { v->doArrangeForward(); }, {1, 3, 2}},
+                {"back", [](DrawingView* v) { v->doArrangeBack(); }, {2, 1, 3}},
+                {"front", [](DrawingView* v) { v->doArrangeTop(); }, {1, 3, 2}},
+                {"bottom", [](DrawingView* v) { v->doArrangeBottom(); }, {2, 1, 3}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         view->removeFromParent();
@@ -278,7 +278,7 @@ TEST_F(DrawingViewTest, StackingOperationsRenumberOneToN) {
         view->setSelectionMode(0x2000);
         tap(q);
         ASSERT_EQ(view->getSelection().size(), 1u);
-        (view->*row.op)();
+        row.op(view);
         EXPECT_EQ((std::vector<int>{p->getLocalZOrder(), q->getLocalZOrder(), r->getLocalZOrder()}), row.expected);
         EXPECT_EQ(view->getContainer()->getChildByName(DrawingView::PICTURE)->getLocalZOrder(), 0);
     }
