@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/BTData.h"
 #include "core/DrawViewNativeInterface.h"
 
 namespace drawing {
@@ -20,7 +21,8 @@ bool DrawingEditorFile::init(const std::string& path, const std::string& comment
 }
 
 bool DrawingEditorFile::isTemplatePath(const std::string& path) {
-    return std::filesystem::path(path).parent_path().filename() == "template";
+    // The same rule as the catalogue's: the file's own folder is a templates folder.
+    return btframework::BTData::isTemplateRoot(std::filesystem::path(path).parent_path().string());
 }
 
 std::string DrawingEditorFile::freehandPicturePath(int view, int k) {

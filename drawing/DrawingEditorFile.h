@@ -44,8 +44,9 @@ public:
     // The document save() writes (pictures from the host or as loaded).
     std::string toJson() const;
 
-    // True for an editor file of the drawing templates: one whose folder is
-    // named "template" (not a path that merely contains the word).
+    // True for an editor file of the drawing templates: one whose own folder
+    // is a templates folder (as the catalogue decides), not a path that
+    // merely contains the word somewhere.
     static bool isTemplatePath(const std::string& path);
     // The name of view n's decoded freehand picture k.
     static std::string freehandPicturePath(int view, int k);

@@ -278,8 +278,9 @@ TEST_F(DrawingFilesTest, TemplateDetectionLooksAtTheFolderName) {
         bool isTemplate;
     } rows[] = {{"/root/template/plan_editor.json", true},
                 {"/root/drawing/template_survey_editor.json", false},
-                {"/root/templates2/plan_editor.json", false},
-                {"/root/mytemplate/x/plan_editor.json", false}};
+                {"/root/template_site/x/plan_editor.json", false},
+                {"/root/mytemplate/x/plan_editor.json", false},
+                {"/root/drawing/plan_editor.json", false}};
     for (const Row& r : rows) EXPECT_EQ(DrawingEditorFile::isTemplatePath(r.path), r.isTemplate) << r.path;
 }
 
