@@ -6,6 +6,7 @@
 #include "drawing/DrawingTextArea.h"
 #include "drawing/DrawingTextStamp.h"
 #include "drawing/DrawingHandles.h"
+#include "drawing/MenuItem.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "tests/drawing/DrawingFixture.h"
@@ -188,6 +189,18 @@ TEST_F(DrawingItemsTest, TextStampFollowsItsBoxAndSnapsBackOnRelease) {
     DrawingTextStamp* empty = DrawingTextStamp::create(DrawingTextParam{"", 96, {0, 0, 0}}, nullptr);
     ASSERT_NE(empty, nullptr);
     EXPECT_FLOAT_EQ(empty->getParam().fontSize, 96);
+}
+
+TEST_F(DrawingItemsTest, MenuItemShowsItsActiveStateAsHighlighted) {
+    drawing::MenuItem* item = drawing::MenuItem::create("button_0.png", "button_1.png");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->getActive());
+    EXPECT_FALSE(item->isToggle());
+    item->setActive(true);
+    EXPECT_TRUE(item->getActive());
+    EXPECT_TRUE(item->isHighlighted());
+    item->setActive(false);
+    EXPECT_FALSE(item->isHighlighted());
 }
 
 } // namespace
