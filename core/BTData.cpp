@@ -148,8 +148,12 @@ std::string BTData::getComment() {
 
 std::string BTData::getFilePathCustomExtension(std::string ext) { return folder + baseName + "." + ext; }
 
+// A data set listed by its editor file itself (a drawing template,
+// "<name>_editor.json") is its own editor file. Any other data set's editor
+// file is base + "_editor.json", which can never be its drawing file
+// base + ".json", whatever the data set's name (also one with "_editor" in it).
 std::string BTData::getEditorFilePath() {
-    if (contains(baseName, "_editor")) return getFilePathCustomExtension("json");
+    if (endsWith(fileName, ".json")) return getFilePathCustomExtension("json");
     return folder + baseName + "_editor.json";
 }
 

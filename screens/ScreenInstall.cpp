@@ -1,6 +1,7 @@
 #include "screens/ScreenInstall.h"
 
 #include "core/AppShell.h"
+#include "drawing/Drawing.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
 #include "screens/SceneOpenData.h"
@@ -16,6 +17,7 @@ void installScreens() {
     PendingScreens::dataDetails = [](BTContext* context, int record) -> engine::Scene* {
         return SceneDataDetails::create(context, record);
     };
+    drawing::Drawing::install();
 }
 
 } // namespace btframework

@@ -1,0 +1,173 @@
+// A drawing with a 4000 x 3000 picture and 200 boxes: loading it (the
+// drawing file parsed, its picture decoded into the writable folder, the
+// display built) beside decoding the picture alone, and rendering one frame
+// of the display at 1080 x 1920 beside drawing the bare picture. Goal: a
+// frame under 8 ms after load. Counters: "load/decode" and "frame/picture".
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/AppShell.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingFile.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "host/SimulatedHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 4000, kHeight = 3000, kBoxes = 200;
+constexpr int kFrameW = 1080, kFrameH = 1920;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A phone with a drawing file of one view in its writable folder.
+struct Phone {
+    Phone() {
+        folder = fs::temp_directory_path() / ("drawing-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "writable");
+        simhost::HostConfig config;
+        config.documentsDir = (folder / "Documents").string();
+        config.galleryDir = (folder / "Gallery").string();
+        host = std::make_unique<simhost::SimulatedHost>(config);
+        host->install();
+        auto* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
+        files->setSearchPaths({"hdpi/"});
+        files->setWritablePath((folder / "writable").string() + "/");
+        AppShell::scale = 1.0f;
+
+        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
+                p[0] = static_cast<unsigned char>(x * 255 / kWidth);
+                p[1] = static_cast<unsigned char>(y * 255 / kHeight);
+                p[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
+                p[3] = 255;
+            }
+        engine::Image image;
+        image.initWithRawData(rgba.data(), kWidth, kHeight);
+        image.encodeJPEG(jpeg, 90);
+        const std::string picture = (folder / "plan.jpg").string();
+        image.saveToJPEG(picture, 90);
+
+        drawingPath = (folder / "plan.json").string();
+        drawing::DrawingFile* file = drawing::DrawingFile::create(drawingPath);
+        drawing::DrawingFileItem* view = drawing::DrawingFileItem::create();
+        view->editedImage = picture;
+        for (int i = 0; i < kBoxes; ++i)
+            view->addMeas(100.0f + (i % 20) * 190, 100.0f + (i / 20) * 280, 1, 90, 32, i,
+                          drawing::DrawingMeasParam{"", 14, {230, 0, 18}, i});
+        file->addItem(view);
+        file->save();
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    ~Phone() {
+        drawing::Drawing::getInstance()->reset();
+        engine::AutoreleasePool::getInstance().drain();
+        host.reset();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    // Loads the drawing and builds its display (retained by the caller).
+    engine::Node* load() {
+        engine::TextureCache::getInstance().removeAllTextures();
+        drawing::DrawingFile* file = drawing::DrawingFile::create(drawingPath);
+        file->load();
+        std::vector<drawing::DrawingFileItem*> items(file->items.begin(), file->items.end());
+        engine::Node* display = drawing::Drawing::getInstance()->createDrawingDisplay(
+            "", items, engine::Size(kFrameW, kFrameH), items.empty() ? "" : items[0]->editedImage, false, 1);
+        // Fitted into the frame as the display screen does.
+        const engine::Size size = display->getContentSize();
+        display->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        display->setScale(std::min(kFrameW / size.width, kFrameH / size.height));
+        display->setPosition(engine::Vec2(kFrameW / 2.0f, kFrameH / 2.0f));
+        display->retain();
+        return display;
+    }
+
+    fs::path folder;
+    std::unique_ptr<simhost::SimulatedHost> host;
+    std::vector<unsigned char> jpeg;
+    std::string drawingPath;
+};
+
+void LoadDrawingBesideDecode(benchmark::State& state) {
+    Phone phone;
+    double load = 0, decode = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        engine::Node* display = phone.load();
+        const auto t1 = Clock::now();
+        engine::Image image;
+        benchmark::DoNotOptimize(image.initWithImageData(phone.jpeg.data(), phone.jpeg.size()));
+        const auto t2 = Clock::now();
+        load += ms(t1 - t0);
+        decode += ms(t2 - t1);
+        display->release();
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load / n;
+    state.counters["decode_ms"] = decode / n;
+    state.counters["load/decode"] = load / decode;
+}
+BENCHMARK(LoadDrawingBesideDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void RenderFrameAfterLoad(benchmark::State& state) {
+    Phone phone;
+    engine::Node* display = phone.load();
+    auto* target = engine::RenderTexture::create(kFrameW, kFrameH);
+    target->retain();
+    // Reference: the bare picture fitted into the frame.
+    engine::Sprite* bare = engine::Sprite::create(phone.folder.string() + "/plan.jpg");
+    if (bare) {
+        bare->setPosition(engine::Vec2(kFrameW / 2.0f, kFrameH / 2.0f));
+        bare->setScale(std::min(float(kFrameW) / kWidth, float(kFrameH) / kHeight));
+        bare->retain();
+    }
+    // The first frame after load makes the picture's reduced copies.
+    target->beginWithClear(0, 0, 0, 1);
+    target->draw(display);
+    if (bare) target->draw(bare);
+    target->end();
+    double frame = 0, picture = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        target->beginWithClear(0, 0, 0, 1);
+        target->draw(display);
+        target->end();
+        const auto t1 = Clock::now();
+        if (bare) {
+            target->beginWithClear(0, 0, 0, 1);
+            target->draw(bare);
+            target->end();
+        }
+        const auto t2 = Clock::now();
+        frame += ms(t1 - t0);
+        picture += ms(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame / n;
+    state.counters["picture_ms"] = picture / n;
+    if (picture > 0) state.counters["frame/picture"] = frame / picture;
+    if (bare) bare->release();
+    target->release();
+    display->release();
+}
+BENCHMARK(RenderFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

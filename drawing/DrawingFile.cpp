@@ -1,0 +1,68 @@
+#include "drawing/DrawingFile.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/DrawViewNativeInterface.h"
+
+namespace drawing {
+
+using btframework::DrawViewNativeInterface;
+using J = DrawingJson;
+
+std::string DrawingFile::toJson() const {
+    rapidjson::StringBuffer buffer;
+    J::Writer w(buffer);
+    w.StartArray();
+    for (DrawingFileItem* view : items) {
+        w.StartObject();
+        w.Key("editedImage");
+        const std::string picture = view->keptEdited.encode(view->editedImage, true);
+        w.String(picture.c_str(), static_cast<rapidjson::SizeType>(picture.size()));
+        w.Key("editedImage.scale");
+        w.Double(static_cast<double>(view->scale));
+        w.Key("meas");
+        w.StartArray();
+        for (DrawingFileItemMeas* box : view->meas) J::writeMeas(w, *box);
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool DrawingFile::save() {
+    DrawViewNativeInterface::log("DrawingFile::save() path:" + filePath);
+    return J::writeFile(toJson(), filePath);
+}
+
+namespace {
+float readScale(const J::Value& view) {
+    auto it = view.FindMember("editedImage.scale");
+    if (it == view.MemberEnd() || !it->value.IsDouble() || it->value.IsInt64() || it->value.IsUint64()) return -1;
+    const double v = it->value.GetDouble();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return -1;
+    return static_cast<float>(v);
+}
+} // namespace
+
+bool DrawingFile::load() {
+    DrawViewNativeInterface::log("DrawingFile::load() " + filePath);
+    rapidjson::Document doc;
+    if (!J::parse(filePath, doc)) return false;
+    for (const auto& element : doc.GetArray()) {
+        if (!element.IsObject()) continue;
+        const int n = static_cast<int>(items.size());
+        DrawingFileItem* view = DrawingFileItem::create();
+        view->editedImage = J::writablePath() + "editedImage" + std::to_string(n) + ".jpeg";
+        view->keptEdited.decode(J::text(element, "editedImage"), view->editedImage);
+        view->scale = readScale(element);
+        if (const J::Value* boxes = J::array(element, "meas"))
+            for (const auto& o : boxes->GetArray())
+                if (o.IsObject()) view->meas.pushBack(J::readMeas(o));
+        addItem(view);
+    }
+    return true;
+}
+
+} // namespace drawing

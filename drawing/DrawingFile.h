@@ -1,0 +1,41 @@
+#pragma once
+// The drawing file: what is needed to show a finished drawing and fill its
+// boxes. One compact JSON array, one object per view:
+//
+//   [{"editedImage":"<JPEG Base64>","editedImage.scale":0.125,
+//     "meas":[{"x":125.0,"y":250.0,"z":1,"width":80.0,"height":32.0,"no":3,
+//              "text":"","fontSize":14.0,"fontColor":{"r":230,"g":0,"b":18}}]}]
+//
+// Box "x"/"y" are canvas positions times the scale (edited-picture pixels);
+// "width"/"height" canvas units. "editedImage.scale" is always a real; read
+// back only from a real within float range, else -1 (the earlier form).
+// Loading decodes view n's picture into <writable>"editedImage"<n>".jpeg".
+
+#include <string>
+
+#include "drawing/DrawingFileItem.h"
+#include "engine/RefVector.h"
+
+namespace drawing {
+
+class DrawingFile : public engine::Ref {
+public:
+    static DrawingFile* create(std::string filePath) { return engine::createAutoreleased<DrawingFile>(std::move(filePath)); }
+    bool init(std::string path) {
+        filePath = std::move(path);
+        return true;
+    }
+
+    void addItem(DrawingFileItem* item) { items.pushBack(item); }
+    void clear() { items.clear(); }
+    // Writes the whole file atomically; false when the write failed.
+    bool save();
+    // Appends the views found; false (logged) when nothing could be read.
+    bool load();
+    std::string toJson() const;
+
+    std::string filePath;
+    engine::RefVector<DrawingFileItem> items;
+};
+
+} // namespace drawing

@@ -1,0 +1,79 @@
+// A still picture drawn far below its size is sampled from a reduced copy:
+// the picture still shows right, repeated draws agree, and a picture that
+// changes (a render target) is never sampled from a stale copy.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DrawingFixture.h"
+#include "engine/Image.h"
+#include "engine/LayerColor.h"
+#include "engine/RenderContext.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+class ReducedPictureTest : public enginetest::DrawingFixture {
+protected:
+    // A w x h picture: left half red, right half blue.
+    static Texture2D* halves(int w, int h) {
+        std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
+                p[0] = x < w / 2 ? 255 : 0, p[1] = 0, p[2] = x < w / 2 ? 0 : 255, p[3] = 255;
+            }
+        Image image;
+        image.initWithRawData(rgba.data(), w, h);
+        auto* texture = new Texture2D();
+        texture->initWithImage(&image);
+        texture->autorelease();
+        return texture;
+    }
+    // The picture fitted into a 16 x 16 target.
+    static std::vector<unsigned char> drawSmall(Texture2D* texture) {
+        RenderTexture* rt = RenderTexture::create(16, 16);
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setScale(16.0f / sprite->getContentSize().width);
+        rt->beginWithClear(0, 0, 0, 0);
+        rt->draw(sprite);
+        rt->end();
+        enginetest::ImagePtr image(rt->newImage());
+        return std::vector<unsigned char>(image->getData(), image->getData() + image->getDataLen());
+    }
+    static void expectHalves(const std::vector<unsigned char>& px) {
+        for (int x : {1, 6, 9, 14}) {
+            const unsigned char* p = &px[(std::size_t(8) * 16 + x) * 4];
+            EXPECT_NEAR(p[0], x < 8 ? 255 : 0, 8) << x;
+            EXPECT_NEAR(p[2], x < 8 ? 0 : 255, 8) << x;
+        }
+    }
+};
+
+TEST_F(ReducedPictureTest, LargeStillPictureShowsRightWhenDrawnSmall) {
+    Texture2D* texture = halves(1024, 1024);
+    const auto first = drawSmall(texture);
+    expectHalves(first);
+    EXPECT_EQ(drawSmall(texture), first);
+}
+
+TEST_F(ReducedPictureTest, ChangingRenderTargetIsNeverSampledStale) {
+    RenderTexture* source = RenderTexture::create(512, 512);
+    source->beginWithClear(1, 0, 0, 1);
+    source->end();
+    Texture2D* texture = source->getTexture();
+    std::vector<unsigned char> red = drawSmall(texture);
+    EXPECT_NEAR(red[(8 * 16 + 8) * 4 + 0], 255, 8);
+    source->beginWithClear(0, 0, 1, 1);
+    source->end();
+    std::vector<unsigned char> blue = drawSmall(texture);
+    EXPECT_NEAR(blue[(8 * 16 + 8) * 4 + 2], 255, 8);
+    EXPECT_NEAR(blue[(8 * 16 + 8) * 4 + 0], 0, 8);
+}
+
+} // namespace
