@@ -51,6 +51,7 @@ public:
 
     engine::ui::EditBox* getEditBox() const { return editBox; }
     MeasOverDispEditorResult getOption() const { return option; }
+    const std::string& getBoundText() const { return boundText; }
 
 private:
     void buildChoices(engine::Node* panel, float top, float s);
