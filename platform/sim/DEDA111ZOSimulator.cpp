@@ -17,6 +17,12 @@ constexpr SettingCode kCodes[] = {{"BA", 2}, {"BB", 2}, {"BC", 2}, {"BD", 2}, {"
 DEDA111ZOSimulator::DEDA111ZOSimulator(std::string serial, std::string address, Script script)
     : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
 
+Script DEDA111ZOSimulator::defaultScript() {
+    Script s;
+    s.wait(1.0).line("DEDA111ZO,START").wait(1.0).line("DEDA111ZO,END");
+    return s;
+}
+
 int DEDA111ZOSimulator::valueLength(const std::string& code) {
     for (const SettingCode& c : kCodes) {
         if (code == c.code) return c.length;

@@ -40,7 +40,12 @@ public:
     static constexpr const char* kNameKey = "DEDA111ZO";
 
     explicit DEDA111ZOSimulator(std::string serial = "1911001", std::string address = "C4:7F:51:11:10:01",
-                                Script script = {});
+                                Script script = defaultScript());
+
+    // Only the bare markers of one measurement ("DEDA111ZO,START", then
+    // "DEDA111ZO,END"): the reading lines belong to the model's own
+    // simulator session.
+    static Script defaultScript();
 
     // The values received per code, in order of arrival (every command heard,
     // also one answered wrongly; an ignored command is not heard).
