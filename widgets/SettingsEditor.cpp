@@ -90,6 +90,7 @@ bool SettingsEditor::init(bool save, int n, SettingData* settings, Callback rece
         button->setTitleColor(engine::Color3B::white());
         button->setTitleAlignment(engine::TextHAlignment::LEFT);
         button->setTitleText(stored.empty() ? DialogKit::text("settings.blank") : stored);
+        DialogKit::fitTitle(button, SLOT_WIDTH - 2 * DialogKit::BUTTON_TEXT_INSET);
         button->setTag(n);
         button->setPosition(Vec2(size.width / 2, size.height - (52.0f * n) * s - 24 * s));
         button->addTouchEventListener(handler);
@@ -105,6 +106,7 @@ void SettingsEditor::saveSettingTitle(int n, std::string text) {
     auto* panel = getChildByTag(PANEL_TAG);
     if (auto* button = panel ? dynamic_cast<engine::ui::Button*>(panel->getChildByTag(n)) : nullptr) {
         button->setTitleText(getSettingTitle(n));
+        DialogKit::fitTitle(button, SLOT_WIDTH - 2 * DialogKit::BUTTON_TEXT_INSET);
     }
 }
 
