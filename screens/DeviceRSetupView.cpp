@@ -79,7 +79,10 @@ const char* baseUnit(int code) { return code == 200 ? "Ω" : "MΩ"; }
 
 void sleepPoll() { std::this_thread::sleep_for(std::chrono::milliseconds(DeviceRSetupView::WAITER_POLL_MS)); }
 
+// Nothing is handed back once the view is gone (its destructor clears alive
+// before the engine goes).
 void handBack(const std::shared_ptr<DeviceRSetupView::Waiter>& w, void (*run)(DeviceRSetupView*)) {
+    if (!w->alive.load()) return;
     engine::Director::getInstance()->getScheduler()->runOnMainThread([w, run] {
         if (!w->alive.load()) return;  // the view is gone or gave the sequence up
         run(w->view);

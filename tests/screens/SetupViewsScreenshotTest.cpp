@@ -39,6 +39,7 @@ class SetupViewsScreenshotTest : public screentest::ScreenFlowTest {
 protected:
     void TearDown() override {
         engine::safeRelease(image);
+        image = nullptr;
         director()->reset();
         ScreenFlowTest::TearDown();
     }

@@ -60,6 +60,7 @@ protected:
     void TearDown() override {
         director()->reset();
         engine::safeRelease(set);
+        set = nullptr;
         ScreenFlowTest::TearDown();
     }
 
@@ -344,6 +345,22 @@ TEST_F(RangeSetupViewTest, TheCommonSectionShowsOnlyInDrawingModeOrForAReport) {
         EXPECT_NE(row(drawing, "utype", code), nullptr) << code;
     }
     EXPECT_EQ(drawing->getCloseTag(), DeviceRSetupView::TAG_CLOSE_DRAWING);
+
+    // Rebuilds keep the drawing flag, so the close buttons keep their target.
+    director()->getEventDispatcher()->dispatchCustomEvent(SceneCommons::EVENT_SURFACE_CHANGED);
+    run(0.1);
+    DeviceRSetupView* turned = shown<DeviceRSetupView>();
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(turned, drawing);
+    EXPECT_EQ(turned->getCloseTag(), DeviceRSetupView::TAG_CLOSE_DRAWING);
+    director()->getEventDispatcher()->dispatchCustomEvent(DeviceSetupView::EVENT_INIT_SETTINGVIEW, set);
+    EXPECT_EQ(context()->settingsSet, set);
+    run(0.3);
+    DeviceRSetupView* renewed = shown<DeviceRSetupView>();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(renewed, turned);
+    EXPECT_EQ(renewed->getCloseTag(), DeviceRSetupView::TAG_CLOSE_DRAWING);
+    EXPECT_NE(row(renewed, "ubound", 200), nullptr);
 }
 
 TEST_F(RangeSetupViewTest, BoundEditorIsTitledWithTheRangeAndStoresABoundedValue) {
