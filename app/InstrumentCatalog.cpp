@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "sim/DEDA111ZOSimulator.h"
 #include "sim/LengthFramedInstrument.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
@@ -48,6 +49,7 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::OVKQ106BTSimulator>("short", "earth tester, one range and earth voltage"),
         model<sim::OVKQ110BTSimulator>("length", "lux meter"),
         model<sim::RIRO103VUSimulator>("length", "insulation tester"),
+        model<sim::DEDA111ZOSimulator>("length", "voltage, earth and insulation tester: its settings side"),
     };
     return table;
 }

@@ -96,6 +96,7 @@ void BT10SettingDevice::setSettings(SettingData* set) {
     }
     engine::assignRetained(settings, set);
     clearSettings();
+    writeResult = WRITE_WRITING;
 }
 
 void BT10SettingDevice::clearSettings() {
@@ -163,6 +164,7 @@ void BT10SettingDevice::sendSetting(const Command& cmd, const char* text, int le
 void BT10SettingDevice::finishWrite() {
     state = CONNECTED_STATE;
     applyPending = false;
+    writeResult = WRITE_DONE;
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_STOP_WAIT);
 }
 
@@ -173,6 +175,7 @@ void BT10SettingDevice::settingReply(const Command& cmd, const char* frame, int 
     if (code == "BM") {
         settingWait = false;
         applyPending = false;
+        writeResult = WRITE_DONE;
         engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_STOP_WAIT);
         state = GOODBYE_SEND_B2;
         return;
@@ -204,11 +207,24 @@ void BT10SettingDevice::doCommand(const char* text, int length) {
 
 void BT10SettingDevice::abandonWrite() {
     BLE::Disconnect(_address);
+    failWrite();
+}
+
+void BT10SettingDevice::failWrite() {
+    if (applyPending) writeResult = WRITE_FAILED;
     settingWait = false;
     state = IDLE;
     stepIndex = 0;
     applyPending = false;
     forgetSettings();
+}
+
+void BT10SettingDevice::reset() {
+    if (applyPending) {
+        engine::log("BT10SettingDevice: link lost at step %d; write abandoned", stepIndex);
+        failWrite();
+    }
+    BTHandshakeDevice::reset();
 }
 
 void BT10SettingDevice::polling(float dt) {

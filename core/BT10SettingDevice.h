@@ -29,7 +29,14 @@
 //
 // The device keeps a reference to the set while it writes, so the owner may
 // replace its own set meanwhile. A set of fewer than 24 parameters is refused.
+//
+// The outcome of the last write is kept (getWriteResult, atomic, so that the
+// range-setup view's connect waiter may read it): Writing from setSettings
+// on, Done when "EVENT_STOP_WAIT" is posted, Failed when the write was
+// abandoned (a command unanswered, or the link lost while writing). A failed
+// write posts no "EVENT_STOP_WAIT": the views show the failure from here.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -48,6 +55,8 @@ public:
     static constexpr std::size_t SETTING_COUNT = 24;
     static constexpr const char* EVENT_STOP_WAIT = "EVENT_STOP_WAIT";
 
+    enum WriteResult { WRITE_NONE = 0, WRITE_WRITING, WRITE_DONE, WRITE_FAILED };
+
     BT10SettingDevice() : BTHandshakeDevice(Framing::Length, false) {}
     static BT10SettingDevice* create(BTDeviceDelegate* delegate, std::string& serial, std::string& address);
     bool init(BTDeviceDelegate* delegate, std::string& serial, std::string& address);
@@ -65,6 +74,8 @@ public:
     // In a send state the text is the value text to send, in a waiting state
     // a received frame; with none it takes a hand-shake or goodbye step.
     void doCommand(const char* text, int length) override;
+    // A lost link abandons a write in progress (Failed).
+    void reset() override;
 
     // The value text of the parameter at index of a set (before the length check).
     static std::string buildValueText(const SettingData& settings, std::size_t index);
@@ -72,6 +83,7 @@ public:
     int getStepIndex() const { return stepIndex; }
     bool isApplyPending() const { return applyPending; }
     SettingData* getSettings() const { return settings; }
+    WriteResult getWriteResult() const { return static_cast<WriteResult>(writeResult.load()); }
 
 private:
     struct Command;
@@ -80,6 +92,8 @@ private:
     void sendSetting(const Command& cmd, const char* text, int length);
     void settingReply(const Command& cmd, const char* frame, int length);
     void abandonWrite();
+    // Clears the write (index 0, flags, the set), Failed when one was pending.
+    void failWrite();
     void finishWrite();
     void forgetSettings();
 
@@ -87,6 +101,7 @@ private:
     bool settingWait = false;
     bool applyPending = false;
     SettingData* settings = nullptr;  // retained while kept
+    std::atomic<int> writeResult{WRITE_NONE};
 };
 
 } // namespace btframework

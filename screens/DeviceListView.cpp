@@ -176,15 +176,23 @@ void DeviceListView::drawContents(const Size& size, const Vec2& centre, float) {
 
 void DeviceListView::drawHeader(const Size& size, const Vec2& centre, float s) {
     if (size.height <= 0) return;
+    std::string name = context->data ? context->data->getModelName() : std::string();
+    if (name == "drawing") name = SceneCommons::text("scene.opendata.titlename");
+    addHeader(this, size, centre, s, " " + name + " ", closeTag,
+              [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+}
+
+void DeviceListView::addHeader(engine::Node* screen, const Size& size, const Vec2& centre, float s,
+                               const std::string& titleText, int closeTag,
+                               const engine::ui::Widget::ccWidgetTouchCallback& handler) {
     engine::LayerColor* header = SceneCommons::createArea(engine::Color4B(39, 49, 66, 255), size, centre);
-    addChild(header);
+    screen->addChild(header);
     engine::LayerGradient* shadow =
         engine::LayerGradient::create(engine::Color4B(0, 0, 0, 128), engine::Color4B(0, 0, 0, 0));
     shadow->setContentSize(Size(size.width, 4));
     shadow->setPosition(Vec2(centre.x - size.width / 2, centre.y - size.height / 2 - 4));
-    addChild(shadow);
+    screen->addChild(shadow);
 
-    auto handler = [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); };
     engine::ui::Button* icon = engine::ui::Button::create("closedown_0.png", "closedown_1.png");
     icon->setScale(s);
     icon->setPosition(Vec2((icon->getContentSize().width / 2 + 8) * s, 24 * s));
@@ -204,9 +212,7 @@ void DeviceListView::drawHeader(const Size& size, const Vec2& centre, float s) {
     close->addTouchEventListener(handler);
     header->addChild(close);
 
-    std::string name = context->data ? context->data->getModelName() : std::string();
-    if (name == "drawing") name = SceneCommons::text("scene.opendata.titlename");
-    if (engine::Label* title = engine::Label::createWithTTF(" " + name + " ", SceneCommons::TITLE_FONT, 24 * s)) {
+    if (engine::Label* title = engine::Label::createWithTTF(titleText, SceneCommons::TITLE_FONT, 24 * s)) {
         title->setColor(GREY);
         title->enableWrap(false);
         title->setOverflow(engine::Label::Overflow::SHRINK);

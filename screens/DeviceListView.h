@@ -67,6 +67,12 @@ public:
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void updatelist(float dt);
 
+    // The header of this view and of the setup views, added to the screen:
+    // the bar with its shadow, the close icon and the close button (both
+    // tagged closeTag, calling the handler) and the title in grey, centred.
+    static void addHeader(engine::Node* screen, const engine::Size& size, const engine::Vec2& centre, float s,
+                          const std::string& title, int closeTag, const engine::ui::Widget::ccWidgetTouchCallback& handler);
+
     engine::ui::ListView* getListView() const { return listView; }
     int getDeviceCount() const { return deviceCount; }
     BTContext* getContext() const { return context; }

@@ -14,6 +14,7 @@ std::function<engine::Scene*(ReportData*, int)> PendingScreens::spreadSheet;
 std::function<engine::Scene*(BTData*, int)> PendingScreens::drawingDisplay;
 std::function<engine::Scene*(BTData*, const std::string&)> PendingScreens::drawingEditor;
 std::function<engine::Scene*(BTContext*, bool, bool)> PendingScreens::deviceSetupView;
+std::function<engine::Scene*(BTContext*, bool)> PendingScreens::rangeSetupView;
 std::function<engine::Scene*(BTContext*, int)> PendingScreens::dataDetails;
 
 void PendingScreens::notAvailable() {
@@ -31,6 +32,7 @@ void PendingScreens::reset() {
     drawingDisplay = nullptr;
     drawingEditor = nullptr;
     deviceSetupView = nullptr;
+    rangeSetupView = nullptr;
     dataDetails = nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/AppShell.h"
 #include "drawing/Drawing.h"
+#include "screens/DeviceRSetupView.h"
+#include "screens/DeviceSetupView.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
 #include "screens/SceneOpenData.h"
@@ -14,6 +16,12 @@ void installScreens() {
     AppShell::setFirstSceneFactory([]() -> engine::Scene* { return SceneStartup::make(); });
     PendingScreens::recentData = []() -> engine::Scene* { return SceneRecentData::create(); };
     PendingScreens::openData = [](const std::string& key) -> engine::Scene* { return SceneOpenData::create(key); };
+    PendingScreens::deviceSetupView = [](BTContext* context, bool drawing, bool fromDeviceList) -> engine::Scene* {
+        return DeviceSetupView::createScene(context, drawing, fromDeviceList);
+    };
+    PendingScreens::rangeSetupView = [](BTContext* context, bool drawing) -> engine::Scene* {
+        return DeviceRSetupView::createScene(context, drawing);
+    };
     PendingScreens::dataDetails = [](BTContext* context, int record) -> engine::Scene* {
         return SceneDataDetails::create(context, record);
     };

@@ -1,6 +1,7 @@
 #include "widgets/DialogKit.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/AppShell.h"
 #include "core/LocalizedString.h"
@@ -220,6 +221,18 @@ DialogKit::Form DialogKit::buildForm(ModalLayer* dialog, const std::string& titl
     addButtonRow(form.panel, buttons, BUTTON_ROW_HEIGHT / 2 * s, s, handler);
     present(dialog, form.panel, done);
     return form;
+}
+
+engine::ui::EditBox* DialogKit::buildNumberForm(ModalLayer* dialog, const std::string& title, const std::string& value,
+                                                engine::ui::EditBoxDelegate* delegate, const Handler& handler) {
+    auto box = std::make_shared<engine::ui::EditBox*>(nullptr);
+    const Form form = buildForm(dialog, title, {{value, "", 1}}, {{text("msgbox.ok"), 1}, {text("msgbox.cancel"), 2}},
+                                delegate, handler, [box] {
+                                    if (*box) (*box)->openKeyboard();
+                                });
+    *box = form.boxes[0];
+    (*box)->setInputMode(engine::ui::EditBox::InputMode::DECIMAL);
+    return *box;
 }
 
 } // namespace btframework

@@ -155,6 +155,11 @@ public:
     static Form buildForm(ModalLayer* dialog, const std::string& title, const std::vector<Field>& fields,
                           const std::vector<ButtonSpec>& buttons, engine::ui::EditBoxDelegate* delegate,
                           const Handler& handler, const std::function<void()>& done = nullptr);
+    // The range editors' dialog: buildForm with one box holding the value
+    // (decimal keyboard, opened once the panel has slid in) and OK (1) and
+    // Cancel (2); returns the box.
+    static engine::ui::EditBox* buildNumberForm(ModalLayer* dialog, const std::string& title, const std::string& value,
+                                                engine::ui::EditBoxDelegate* delegate, const Handler& handler);
 };
 
 } // namespace btframework

@@ -33,3 +33,33 @@ std::string TextFilter::reported(const std::string& text, const char* characters
 }
 
 } // namespace btframework
+
+namespace btframework {
+
+std::string TextFilter::number(const std::string& text) {
+    std::string kept;
+    bool point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            kept += c;
+        } else if (c == '.' && !point) {
+            point = true;
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+int TextFilter::decimals(const std::string& text) {
+    const auto point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+bool TextFilter::applyNumber(engine::ui::EditBox* box, const std::string& text) {
+    std::string kept = number(text);
+    if (kept == text) return false;
+    box->setText(kept);
+    return true;
+}
+
+} // namespace btframework

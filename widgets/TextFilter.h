@@ -35,6 +35,13 @@ public:
     // When the text holds a character of the set, the box's text becomes the
     // text without them (true); otherwise the box is left alone (false).
     static bool apply(engine::ui::EditBox* box, const std::string& text, const char* characters);
+    // Number fields: the digits and the first "." in their order; every other
+    // character (signs, letters, blanks, later points) is dropped.
+    static std::string number(const std::string& text);
+    // The number of characters after the first "." (0 without one).
+    static int decimals(const std::string& text);
+    // When number() changes the text, the box's text becomes it (true).
+    static bool applyNumber(engine::ui::EditBox* box, const std::string& text);
     // The text trimmed at both ends of the dialogs' trim set (semicolon,
     // blanks, tabs, vertical tabs, CR, LF and quotes).
     static std::string trim(const std::string& text);
