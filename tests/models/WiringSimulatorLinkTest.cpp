@@ -38,7 +38,8 @@ Played play(simhost::SimulatedHost& host, std::size_t fullFields) {
     model->retain();
     auto* device = model->createDevice(serial, address);
     Played played;
-    for (const auto& step : Simulator::defaultScript().steps()) played.scriptLines += step.kind == sim::Script::Step::Kind::Line;
+    const sim::Script script = Simulator::defaultScript();
+    for (const auto& step : script.steps()) played.scriptLines += step.kind == sim::Script::Step::Kind::Line;
     if (device) {
         device->retain();
         device->connect();
