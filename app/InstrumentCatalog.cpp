@@ -12,6 +12,10 @@
 #include "sim/OVKQ106BTSimulator.h"
 #include "sim/OVKQ110BTSimulator.h"
 #include "sim/RIRO103VUSimulator.h"
+#include "sim/VORI107RESimulator.h"
+#include "sim/RAZI108ZASimulator.h"
+#include "sim/DUVA108DAVSimulator.h"
+#include "sim/OVKQ109BTSimulator.h"
 #include "sim/ShortFramedInstrument.h"
 
 namespace {
@@ -50,6 +54,10 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::OVKQ110BTSimulator>("length", "lux meter"),
         model<sim::RIRO103VUSimulator>("length", "insulation tester"),
         model<sim::DEDA111ZOSimulator>("length", "voltage, earth and insulation tester: its settings side"),
+        model<sim::VORI107RESimulator>("short", "wiring tester"),
+        model<sim::RAZI108ZASimulator>("short", "wiring tester, two and three poles"),
+        model<sim::DUVA108DAVSimulator>("short", "wiring tester with voltage function"),
+        model<sim::OVKQ109BTSimulator>("short", "phase checker"),
     };
     return table;
 }

@@ -1,4 +1,81 @@
+// Wiring tester Q108BT (RAZI108ZA).
+//
+// Line format (after the tag "RAZI108ZA,"), nine fields each followed by ",":
+//   <function>,<result>,<value>,<unit>,<value2>,<unit2>,<inv>,<mode>,<live>,
+// function "2P" or "3P"; unit2 "V" or a resistance unit ("Ohm"); inv and
+// live non-empty when lit; mode "OFF" when the N-E check is off.
+//
+// Record: Date,Time,Function,Result,Value,Unit,Value2,Unit2,Inv,Mode,Live,
+// Latitude,Longitude,Comment1,Comment2,SerialNo and a final empty field: the
+// payload as it comes, its first "Ohm" written "Ω":
+//   RAZI108ZA,3P,正常,230,V,>20.0,V,,OFF,,  ->  …,3P,正常,230,V,>20.0,V,,OFF,,35.5,139.25,,,SN,
+// START and END lines get no form of their own. Drawing record: "RAZI108ZA,",
+// Date, Time, function, result, an empty unit, location, comments, serial, ",".
+
 #include "models/RAZI108ZA.h"
+
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+#include "models/PictureName.h"
+
+using engine::Size;
+using engine::TextHAlignment;
+using engine::ui::Layout;
+
+namespace {
+
+bool gDetailOpened = false;
+
+struct ResultCode {
+    const char* text;
+    const char* code;
+};
+const ResultCode kResultTexts[] = {
+    {WiringTester::NORMAL, "_ok"},          {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
+    {WiringTester::NO_E, "_nc_e"},          {WiringTester::NO_N, "_nc_n"},
+    {WiringTester::REVERSED_LE, "_rev_le"}, {WiringTester::REVERSED_LN, "_rev_ln"},
+    {WiringTester::REVERSED_NE, "_rev_ne"}, {WiringTester::NE_UNDECIDED, "_und_ne"},
+    {WiringTester::OVER_VOLTAGE, "_err_v"},
+};
+
+enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2 = 6, UNIT2 = 7, INV = 8, MODE = 9,
+                           LIVE = 10, LATITUDE = 11, COMMENT1 = 13, COMMENT2 = 14, SERIAL = 15 };
+constexpr std::size_t FULL_FIELDS = 15;
+constexpr std::size_t WINDOW_FIELDS = 6;
+constexpr std::size_t DRAWING_FIELDS = 4;
+
+const btframework::DataListColInfo kColumns[] = {
+    MeterViews::dateTimeColumn(),
+    {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
+    {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
+    {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
+    MeterViews::locationColumn(50),
+    MeterViews::comment1Column(60),
+    MeterViews::comment2Column(70),
+    MeterViews::serialNoColumn(80),
+    MeterViews::endOfColumns(),
+};
+
+using Cell = MeterViews::CellText;
+const MeterViews::ListCellRule kCells[] = {
+    MeterViews::DATE_TIME_CELL,
+    {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
+    {30, Cell::FIELD, RESULT, 0, nullptr, 4, 16, false},
+    {40, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
+    {50, Cell::LOCATION, LATITUDE, 0, nullptr, 13, 16, false},
+    {60, Cell::FIELD, COMMENT1, 0, nullptr, 14, 16, true},
+    {70, Cell::FIELD, COMMENT2, 0, nullptr, 15, 16, true},
+    {80, Cell::FIELD, SERIAL, 0, nullptr, 16, 16, false},
+};
+
+const char* const PICTURES = "Q108/lcd/";
+const WiringTester::ResultRowStyle kRowStyle{{304, 432}, true};
+
+std::string face(const char* name) { return std::string(PICTURES) + name; }
+
+} // namespace
 
 bool RAZI108ZA::init() {
     return setIdentity("Q108", "RAZI108ZA",
@@ -8,3 +85,116 @@ bool RAZI108ZA::init() {
 btframework::BTDevice* RAZI108ZA::createDevice(std::string& serialNo, std::string& address) {
     return createBTZ1Link(serialNo, address);
 }
+
+// --- Records ----------------------------------------------------------------------
+
+std::string RAZI108ZA::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, TAG, payload)) return "";
+    return wiringRecord(ohmToOmega(payload), device);
+}
+
+std::string RAZI108ZA::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, TAG, payload)) return "";
+    const auto p = splitFields(payload);
+    return std::string(TAG) + wiringRecord(field(p, 0) + "," + field(p, 1) + ",,", device);
+}
+
+// --- Lists and detail -------------------------------------------------------------
+
+const btframework::DataListColInfo* RAZI108ZA::getDataListColInfo() { return kColumns; }
+
+engine::Node* RAZI108ZA::createDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column, const Size& cellSize) {
+    return MeterViews::createListCell(kCells, fields, column, cellSize);
+}
+
+engine::Node* RAZI108ZA::createDrawingDataListContent(const std::vector<std::string>& fields,
+                                                      const btframework::DataListColInfo* column,
+                                                      const Size& cellSize) {
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < DRAWING_FIELDS) return nullptr;
+    return MeterViews::listLabel(fields[3], column, cellSize, 16, true);
+}
+
+engine::Node* RAZI108ZA::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
+    gDetailOpened = true;
+    return createResultDetail(fields, panelSize, FUNCTION, RESULT);
+}
+
+int RAZI108ZA::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
+
+// --- Display ------------------------------------------------------------------------
+
+std::string RAZI108ZA::resultPictureName(const std::string& function, const std::string& result) {
+    const std::string poles = function == "2P" ? "2p" : function == "3P" ? "3p" : function;
+    std::string name = "result_" + poles;
+    for (const auto& r : kResultTexts) {
+        if (result == r.text) {
+            name += r.code;
+            break;
+        }
+    }
+    return name;
+}
+
+engine::Node* RAZI108ZA::createDisplay(const std::string& record, bool, bool blink, float) {
+    auto* canvas = MeterViews::createCanvas(Size(480, 704));
+    if (!canvas) return nullptr;
+    const auto fields = splitFields(record);
+    if (fields.size() < FULL_FIELDS) {
+        addFace(canvas, face("lcd_default.png"));
+        return canvas;
+    }
+    const std::string& result = fields[RESULT];
+    const std::string name = resultPictureName(fields[FUNCTION], result);
+    auto* picture = addFace(canvas, PictureName::of(PICTURES, name));
+    if (isBlinkingResult(result)) {
+        addFace(canvas, PictureName::of(PICTURES, name + "_blk"));
+        blinkResult(picture, gDetailOpened, blink);
+    }
+    drawValue(canvas, "Q108/", fields[VALUE]);
+    if (fields[FUNCTION] == "3P") {
+        const std::string& unit2 = fields[UNIT2];
+        const std::string& value2 = fields[VALUE2];
+        bool showValue2 = true;
+        if (fields[MODE] == "OFF") {
+            if (!(unit2 == "V" && value2 == ">20.0")) {
+                addFace(canvas, face("result_ne_off.png"));
+                showValue2 = false;
+            }
+        } else {
+            addFace(canvas, face("result_ne_on.png"));
+        }
+        if (showValue2) {
+            if (!unit2.empty()) addFace(canvas, face(unit2 == "V" ? "result_v.png" : "result_ohm.png"));
+            drawValue2(canvas, "Q108/", value2, fields[VALUE].size());
+        }
+    }
+    if (!fields[INV].empty()) addFace(canvas, face("result_inv.png"));
+    if (!fields[LIVE].empty()) addFace(canvas, face("result_live.png"));
+    return canvas;
+}
+
+// --- Report sheet -------------------------------------------------------------------
+
+void RAZI108ZA::updateMeasWindow(const std::string& record, Layout* window,
+                                 const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool autoEntry) {
+    if (!window) return;
+    MeterViews::growToAtLeast(window, RESULT_ROW);
+    auto* full = obtainResultRow(window, "rs0", false, kRowStyle, onTap);
+    auto* bare = obtainResultRow(window, "rs1", true, kRowStyle, onTap);
+    if (record.empty()) {
+        hideRows(window, {"rs0", "rs1"});
+        return;
+    }
+    const auto f = splitFields(record);
+    if (f.size() < WINDOW_FIELDS) return;
+    const ResultTexts texts{f[FUNCTION], f[RESULT], f[VALUE], f[UNIT], field(f, VALUE2), field(f, UNIT2)};
+    fillResultRow(full, false, texts, autoEntry);
+    fillResultRow(bare, true, texts, autoEntry);
+    if (full) full->setVisible(withUnit);
+    if (bare) bare->setVisible(!withUnit);
+}
+
+std::string RAZI108ZA::getReportText(const std::string& record, bool, int) { return resultOf(record); }

@@ -1,13 +1,41 @@
 #pragma once
-// Instrument model Q108; its link speaks the short framed protocol.
+// Wiring tester Q108BT (RAZI108ZA): judges two- and three-pole wiring and
+// reports a value and, for three poles, a second value in volts or ohms with
+// the Inv, Mode and Live indicators; its link speaks the short framed
+// protocol and the model never sends anything. The report sheet's window
+// shows the result and both values on plates ("rs0" with units, "rs1"
+// without); the report text is the Result.
 
-#include "models/ModelBase.h"
+#include <string>
+#include <vector>
 
-class RAZI108ZA : public ModelBase {
+#include "models/WiringTester.h"
+
+class RAZI108ZA : public WiringTester {
 public:
+    static constexpr const char* TAG = "RAZI108ZA,";
+
     static RAZI108ZA* create() { return createModel<RAZI108ZA>(); }
     bool init();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
-    bool isWiringTester() override { return true; }
+    engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
+    const btframework::DataListColInfo* getDataListColInfo() override;
+    engine::Node* createDataListContent(const std::vector<std::string>& fields,
+                                        const btframework::DataListColInfo* column,
+                                        const engine::Size& cellSize) override;
+    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column,
+                                               const engine::Size& cellSize) override;
+    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
+    int getRecordColumnIndex(unsigned fieldId) override;
+    void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                          bool autoEntry) override;
+    std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    // "result_" + pole text ("2p", "3p" or the Function) + the Result's code.
+    static std::string resultPictureName(const std::string& function, const std::string& result);
 };

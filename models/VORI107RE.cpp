@@ -1,4 +1,83 @@
+// Wiring tester Q107 (VORI107RE).
+//
+// Line format (after the tag "VORI107RE,"):
+//   <function>,<value>,<unit>,<result>,<value2>,<unit2>,<more>...
+// result: one of the fixed texts of kResultTexts; value2 "Hi" when the
+// instrument reads beyond its range. START and END come as marker lines.
+//
+// Record: Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,
+// Longitude,Comment1,Comment2,SerialNo and a final empty field. A payload of
+// seven or more fields is reordered to function, result, value, unit,
+// value2, unit2 (the rest dropped); a shorter one is kept as it comes. Then
+// the first rule that applies: the first "Ohm" becomes "Ω," (one more field,
+// the Noise), or a marker gets ",,", or the last "V" becomes "V,":
+//   VORI107RE,3W,230,V,正常,1.5,V,0  ->  …,3W,正常,230,V,1.5,V,,35.5,139.25,,,SN,
+// Drawing record: "VORI107RE,", Date, Time, function, result, an empty unit,
+// location, comments, serial (no final comma).
+
 #include "models/VORI107RE.h"
+
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+#include "models/PictureName.h"
+
+using engine::Size;
+using engine::TextHAlignment;
+
+namespace {
+
+bool gDetailOpened = false;
+
+// Result texts and the picture code each selects; "正常" with a Value2 that is
+// no number text reads as E not connected.
+struct ResultCode {
+    const char* text;
+    const char* code;
+};
+const ResultCode kResultTexts[] = {
+    {WiringTester::NORMAL, "ok"},          {WiringTester::VOLTAGE_ABNORMAL, "err_v"},
+    {WiringTester::REVERSED_LN, "rev_ln"}, {WiringTester::REVERSED_LE, "rev_le"},
+    {WiringTester::REVERSED_NE, "rev_ne"}, {WiringTester::NO_E, "nc_e"},
+    {WiringTester::NO_N, "nc_n"},          {WiringTester::NE_UNDECIDED, "und_ne"},
+};
+const char* const HI = "Hi";
+const char* const SEPARATOR = "_";
+
+enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2 = 6, NOISE = 8, LATITUDE = 9,
+                           COMMENT1 = 11, COMMENT2 = 12, SERIAL = 13 };
+constexpr std::size_t FULL_FIELDS = 14;
+constexpr std::size_t REORDERED_FIELDS = 7;
+constexpr std::size_t DRAWING_FIELDS = 4;
+
+const btframework::DataListColInfo kColumns[] = {
+    MeterViews::dateTimeColumn(),
+    {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
+    {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
+    {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
+    MeterViews::locationColumn(50),
+    MeterViews::comment1Column(60),
+    MeterViews::comment2Column(70),
+    MeterViews::serialNoColumn(80),
+    MeterViews::endOfColumns(),
+};
+
+using Cell = MeterViews::CellText;
+const MeterViews::ListCellRule kCells[] = {
+    MeterViews::DATE_TIME_CELL,
+    {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
+    {30, Cell::FIELD, RESULT, 0, nullptr, 4, 16, false},
+    {40, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
+    {50, Cell::LOCATION, LATITUDE, 0, nullptr, 11, 16, false},
+    {60, Cell::FIELD, COMMENT1, 0, nullptr, 12, 16, true},
+    {70, Cell::FIELD, COMMENT2, 0, nullptr, 13, 16, true},
+    {80, Cell::FIELD, SERIAL, 0, nullptr, 14, 16, false},
+};
+
+const char* const PICTURES = "Q107/lcd/";
+
+} // namespace
 
 bool VORI107RE::init() {
     return setIdentity("Q107", "VORI107RE",
@@ -7,4 +86,103 @@ bool VORI107RE::init() {
 
 btframework::BTDevice* VORI107RE::createDevice(std::string& serialNo, std::string& address) {
     return createBTZ1Link(serialNo, address);
+}
+
+bool VORI107RE::detailOpened() { return gDetailOpened; }
+
+// --- Records ----------------------------------------------------------------------
+
+std::string VORI107RE::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, TAG, payload)) return "";
+    const auto p = splitFields(payload);
+    std::string body = payload;
+    if (p.size() >= REORDERED_FIELDS) body = p[0] + "," + p[3] + "," + p[1] + "," + p[2] + "," + p[4] + "," + p[5] + ",";
+    if (contains(body, OHM_TEXT)) {
+        body = replaceFirst(body, OHM_TEXT, std::string(OMEGA) + ",");
+    } else if (isMarker(body)) {
+        body += ",,";
+    } else if (const auto v = body.rfind('V'); v != std::string::npos) {
+        body.insert(v + 1, ",");
+    }
+    return wiringRecord(body, device);
+}
+
+std::string VORI107RE::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, TAG, payload)) return "";
+    const auto p = splitFields(payload);
+    std::string body = p.size() >= DRAWING_FIELDS ? p[0] + "," + p[3] + ",," : payload;
+    if (isMarker(body)) body += ",,";
+    return std::string(TAG) + dateTimePrefix() + body + locationText() + ",,," + serialOf(device);
+}
+
+// --- Lists and detail -------------------------------------------------------------
+
+const btframework::DataListColInfo* VORI107RE::getDataListColInfo() { return kColumns; }
+
+engine::Node* VORI107RE::createDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column, const Size& cellSize) {
+    return MeterViews::createListCell(kCells, fields, column, cellSize);
+}
+
+engine::Node* VORI107RE::createDrawingDataListContent(const std::vector<std::string>& fields,
+                                                      const btframework::DataListColInfo* column,
+                                                      const Size& cellSize) {
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < DRAWING_FIELDS) return nullptr;
+    return MeterViews::listLabel(fields[3], column, cellSize, 16, true);
+}
+
+engine::Node* VORI107RE::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
+    gDetailOpened = true;
+    return createResultDetail(fields, panelSize, FUNCTION, RESULT);
+}
+
+int VORI107RE::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
+
+// --- Display ------------------------------------------------------------------------
+
+bool VORI107RE::isNumberText(const std::string& text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text) {
+        const bool allowed = (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '>' || c == 0xC2 || c == 0xA5;
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+std::string VORI107RE::resultPictureName(const std::string& function, const std::string& result,
+                                         const std::string& value2) {
+    std::string code;
+    for (const auto& r : kResultTexts) {
+        if (result != r.text) continue;
+        code = r.code;
+        if (result == NORMAL && !isNumberText(value2)) code = "nc_e";
+        break;
+    }
+    std::string name = std::string("result") + SEPARATOR + PictureName::lowerAscii(function) + SEPARATOR + code;
+    if (value2 == HI) name += std::string(SEPARATOR) + "hiv";
+    return name;
+}
+
+engine::Node* VORI107RE::createDisplay(const std::string& record, bool measuring, bool blink, float) {
+    auto* canvas = MeterViews::createCanvas(Size(480, 704));
+    if (!canvas) return nullptr;
+    const auto fields = splitFields(record);
+    if (measuring) addFace(canvas, std::string(PICTURES) + "measuring.png");
+    if (fields.size() < FULL_FIELDS) {
+        addFace(canvas, std::string(PICTURES) + "lcd_default.png");
+        return canvas;
+    }
+    const std::string& result = fields[RESULT];
+    const std::string name = resultPictureName(fields[FUNCTION], result, fields[VALUE2]);
+    auto* picture = addFace(canvas, PictureName::of(PICTURES, name));
+    if (isBlinkingResult(result)) {
+        addFace(canvas, PictureName::of(PICTURES, name + SEPARATOR + "blk"));
+        blinkResult(picture, gDetailOpened, blink);
+    }
+    if (!fields[NOISE].empty()) addFace(canvas, std::string(PICTURES) + "result_noise.png");
+    drawValue(canvas, "Q107/", fields[VALUE]);
+    drawValue2(canvas, "Q107/", fields[VALUE2], fields[VALUE].size());
+    return canvas;
 }

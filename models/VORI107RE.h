@@ -1,13 +1,43 @@
 #pragma once
-// Instrument model Q107; its link speaks the short framed protocol.
+// Wiring tester Q107 (VORI107RE): judges the wiring of a circuit and reports
+// two values; its link speaks the short framed protocol and the model never
+// sends anything. The display (480 x 704) shows the result panel of the
+// function and result, the Value and Value2 in seven-segment digits, the
+// noise mark and, while a measurement runs, the measuring mark.
 
-#include "models/ModelBase.h"
+#include <string>
+#include <vector>
 
-class VORI107RE : public ModelBase {
+#include "models/WiringTester.h"
+
+class VORI107RE : public WiringTester {
 public:
+    static constexpr const char* TAG = "VORI107RE,";
+
     static VORI107RE* create() { return createModel<VORI107RE>(); }
     bool init();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
-    bool isWiringTester() override { return true; }
+    engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
+    const btframework::DataListColInfo* getDataListColInfo() override;
+    engine::Node* createDataListContent(const std::vector<std::string>& fields,
+                                        const btframework::DataListColInfo* column,
+                                        const engine::Size& cellSize) override;
+    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column,
+                                               const engine::Size& cellSize) override;
+    // Also arms the detail screen's own blink of the next blinking display.
+    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
+    int getRecordColumnIndex(unsigned fieldId) override;
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    // The result picture's name: "result_" + function in lower case + "_" +
+    // the code of the Result (none when unknown), + "_hiv" for a Value2 "Hi".
+    static std::string resultPictureName(const std::string& function, const std::string& result,
+                                         const std::string& value2);
+    // The whole text is digits, blanks, ".", ">" or the bytes of "¥".
+    static bool isNumberText(const std::string& text);
+    // Whether the next blinking display starts its own blink (set by the detail panel).
+    static bool detailOpened();
 };

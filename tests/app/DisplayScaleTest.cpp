@@ -90,6 +90,10 @@ const Model kModels[] = {
     {"OVKQ105DLBT", "OVKQ105DLBT,200Ohm,123.4,Ohm,OFF"},
     {"OVKQ106BT", "OVKQ106BT,25.3,Ohm"},
     {"OVKQ110BT", "OVKQ110BT,200000,11250,lx,AUTO-RANGE"},
+    {"VORI107RE", "VORI107RE,3W,101,V,L-N逆接続,1.5,V,"},
+    {"RAZI108ZA", "RAZI108ZA,3P,正常,101,V,>20.0,V,ON,OFF,ON,"},
+    {"DUVA108DAV", "OVKQ108A ,3P,正常,<5,V,,,,,12.5,Ohm,,ON,,,,"},
+    {"OVKQ109BT", "OVKQ109BT,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,ON,ON"},
 };
 
 engine::Director* director() { return engine::Director::getInstance(); }

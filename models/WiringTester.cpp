@@ -1,0 +1,256 @@
+#include "models/WiringTester.h"
+
+#include <algorithm>
+
+#include "engine/Blink.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+
+using engine::Label;
+using engine::Size;
+using engine::Sprite;
+using engine::Vec2;
+using engine::ui::Button;
+using engine::ui::Layout;
+
+namespace {
+
+const engine::Color4B kBlack{0, 0, 0, 255};
+
+// The detail screen's own blink of a result picture: once a second for an hour.
+constexpr float DETAIL_BLINK_SECONDS = 3600;
+constexpr int DETAIL_BLINKS = 3600;
+
+// The Q107 and Q108 seven-segment walks.
+constexpr float VALUE_LINE = 416, VALUE_LEFT = 165, VALUE2_LINE = 104, VALUE2_LEFT = 30;
+constexpr float DIGIT_SCALE = 0.55f, DOT_SCALE = 0.75f;
+constexpr std::size_t VALUE_SHORT = 4, VALUE2_SHORT = 6;  // Value lengths below which blanks move the pen
+constexpr int VALUE2_CELLS = 4;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string digitPicture(const std::string& prefix, char digit) { return prefix + "seg/seg_" + digit + ".png"; }
+
+} // namespace
+
+bool WiringTester::isBlinkingResult(const std::string& result) {
+    return result == NO_E || result == NO_N || result == NE_UNDECIDED;
+}
+
+std::string WiringTester::wiringRecord(const std::string& body, btframework::BTDevice* device) {
+    return dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
+}
+
+engine::Node* WiringTester::addPanelLabel(engine::Node* panel, const std::string& text, float fontSize,
+                                          const Size& size, const Vec2& centre) {
+    if (!panel) return nullptr;
+    auto* label = Label::createWithTTF(text, MeterViews::DETAIL_FONT, fontSize, size, engine::TextHAlignment::CENTER,
+                                       engine::TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setTextColor(kBlack);
+    label->enableWrap(false);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->setPosition(centre);
+    panel->addChild(label);
+    return label;
+}
+
+Layout* WiringTester::createResultDetail(const std::vector<std::string>& fields, const Size& size,
+                                         std::size_t functionIndex, std::size_t resultIndex) {
+    auto* panel = MeterViews::createCanvas(size);
+    if (!panel) return nullptr;
+    const std::string& function = field(fields, functionIndex);
+    const std::string& result = field(fields, resultIndex);
+    if (!function.empty())
+        MeterViews::addDetailLabel(panel, function, 48, MeterViews::LEFT_MIDDLE, Vec2(0, size.height / 2 + 65));
+    const float resultSize = !MeterViews::isPortrait() && result == NE_UNDECIDED ? 54 : 60;
+    if (!result.empty()) addPanelLabel(panel, result, resultSize, size, Vec2(size.width / 2, size.height / 2));
+    return panel;
+}
+
+Sprite* WiringTester::addCentred(engine::Node* parent, const std::string& path, const CentreOf& centre, float scale) {
+    if (!parent || path.empty()) return nullptr;
+    auto* picture = Sprite::create(path);
+    if (!picture) return nullptr;
+    picture->setPosition(centre(picture->getContentSize()));
+    picture->setScale(scale);
+    picture->setName(path);
+    parent->addChild(picture);
+    return picture;
+}
+
+Sprite* WiringTester::addFace(engine::Node* parent, const std::string& path) {
+    return addCentred(parent, path, [](const Size& s) { return Vec2(s.width / 2 - 110, 864 - s.height / 2); }, 0.7f);
+}
+
+void WiringTester::blinkResult(Sprite* picture, bool& openedFromDetail, bool blink) {
+    if (!picture) return;
+    if (openedFromDetail) {
+        if (auto* action = engine::Blink::create(DETAIL_BLINK_SECONDS, DETAIL_BLINKS)) picture->runAction(action);
+        openedFromDetail = false;
+    } else {
+        picture->setVisible(blink);
+    }
+}
+
+void WiringTester::drawValue(engine::Node* canvas, const std::string& prefix, const std::string& value) {
+    std::size_t i = 0;
+    if (!value.empty() && value[0] == '<') {
+        addCentred(canvas, prefix + "ltgt_lt.png",
+                   [](const Size& s) { return Vec2(VALUE_LEFT - s.width / 2, VALUE_LINE - s.height / 2 - 20); },
+                   DIGIT_SCALE);
+        i = 1;
+    }
+    float x = 0;
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        if (isDigit(c)) {
+            auto* digit = addCentred(
+                canvas, digitPicture(prefix, c),
+                [x](const Size& s) { return Vec2(VALUE_LEFT + x + s.width / 2, VALUE_LINE - s.height / 2); },
+                DIGIT_SCALE);
+            if (digit) x += digit->getContentSize().width / 2 + 15;
+        } else if (value.size() < VALUE_SHORT) {
+            x += 20;
+        }
+    }
+}
+
+int WiringTester::countDigits(const std::string& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), isDigit));
+}
+
+std::string WiringTester::padToFourDigits(const std::string& text) {
+    const int digits = countDigits(text);
+    return digits <= 3 ? std::string(static_cast<std::size_t>(VALUE2_CELLS - digits), ' ') + text : text;
+}
+
+void WiringTester::drawValue2(engine::Node* canvas, const std::string& prefix, const std::string& value2,
+                              std::size_t valueLength) {
+    std::string rest = value2;
+    if (!rest.empty() && rest[0] == '>') {
+        addCentred(canvas, prefix + "ltgt_gt.png",
+                   [](const Size& s) { return Vec2(VALUE2_LEFT - s.width / 2, VALUE2_LINE - s.height / 2 - 10); },
+                   DIGIT_SCALE);
+        rest.erase(0, 1);
+    }
+    const std::string padded = padToFourDigits(rest);
+    float x = 0;
+    int drawn = 0;
+    for (std::size_t i = 0; i < padded.size() && drawn < VALUE2_CELLS; ++i) {
+        const char c = padded[i];
+        if (c == '.') {
+            addCentred(canvas, prefix + "seg/seg_dot.png",
+                       [x](const Size& s) {
+                           return Vec2(VALUE2_LEFT + x + s.width / 2 + 6, VALUE2_LINE - s.height / 2 - 77);
+                       },
+                       DOT_SCALE);
+        } else if (isDigit(c)) {
+            auto* digit = addCentred(
+                canvas, digitPicture(prefix, c),
+                [x](const Size& s) { return Vec2(VALUE2_LEFT + x + s.width / 2, VALUE2_LINE - s.height / 2); },
+                DIGIT_SCALE);
+            ++drawn;
+            if (digit) x += digit->getContentSize().width / 2 + 10;
+        } else if (valueLength < VALUE2_SHORT) {
+            x += 17;
+        }
+    }
+}
+
+// --- Measurement window -------------------------------------------------------------
+
+Button* WiringTester::createPlate(const Size& size, const btframework::MeasWindowTapCallback& onTap) {
+    auto* button = MeterViews::createValueButton(size, onTap);
+    if (button) button->setScale9Enabled(true);
+    return button;
+}
+
+Layout* WiringTester::obtainResultRow(Layout* window, const std::string& name, bool bare, const ResultRowStyle& style,
+                                      const btframework::MeasWindowTapCallback& onTap) {
+    if (!window) return nullptr;
+    if (auto* row = window->getChildByNameAs<Layout>(name)) return row;
+    auto* row = MeterViews::createCanvas(RESULT_ROW);
+    if (!row) return nullptr;
+    const float mid = RESULT_ROW.height / 2;
+    if (auto* range = MeterViews::windowLabel("     ", 16)) {
+        range->setPosition(32, mid);
+        range->setName("range");
+        row->addChild(range);
+    }
+    auto addButton = [&](const char* buttonName, float width, float centreX, int z) -> Button* {
+        auto* button = createPlate(Size(width, RESULT_ROW.height), onTap);
+        if (!button) return nullptr;
+        button->setPosition(centreX, mid);
+        button->setName(buttonName);
+        row->addChild(button, z);
+        return button;
+    };
+    if (auto* result = addButton("resultButton", 128, 128, 1); result && style.withAutoMark) {
+        if (auto* mark = Sprite::create("label_auto.png")) {
+            const Size m = mark->getContentSize();
+            mark->setPosition(128 - m.width / 3, m.height / 3);
+            mark->setName("auto");
+            mark->setVisible(false);
+            result->addChild(mark);
+        }
+    }
+    const float width = bare ? 96 : 128;
+    addButton("value1Button", width, bare ? 240 : 256, 0);
+    addButton("value2Button", width, bare ? 368 : 384, 0);
+    if (bare) {
+        const char* const units[] = {"unit1", "unit2"};
+        for (int k = 0; k < 2; ++k) {
+            if (auto* unit = MeterViews::windowLabel("      ", 20)) {
+                unit->setPosition(style.unitX[k], mid);
+                unit->setName(units[k]);
+                row->addChild(unit);
+            }
+        }
+    }
+    row->setName(name);
+    window->addChild(row);
+    MeterViews::growToAtLeast(window, RESULT_ROW);
+    return row;
+}
+
+void WiringTester::setText(engine::Node* parent, const char* name, const std::string& text) {
+    if (!parent) return;
+    if (auto* label = parent->getChildByNameAs<Label>(name)) label->setString(text);
+}
+
+void WiringTester::setButtonText(engine::Node* row, const char* button, const std::string& text) {
+    if (row) setText(row->getChildByName(button), "value", text);
+}
+
+void WiringTester::setShown(engine::Node* parent, const char* name, bool shown) {
+    if (!parent) return;
+    if (auto* child = parent->getChildByName(name)) child->setVisible(shown);
+}
+
+void WiringTester::hideRows(Layout* window, std::initializer_list<const char*> names) {
+    for (const char* name : names) setShown(window, name, false);
+}
+
+void WiringTester::fillResultRow(Layout* row, bool bare, const ResultTexts& t, bool autoEntry) {
+    if (!row) return;
+    setText(row, "range", t.wiring);
+    setButtonText(row, "resultButton", t.result);
+    if (auto* result = row->getChildByName("resultButton")) setShown(result, "auto", autoEntry);
+    setButtonText(row, "value1Button", bare ? t.value1 : t.value1 + t.unit1);
+    setShown(row, "value1Button", !t.unit1.empty());
+    setButtonText(row, "value2Button", bare ? t.value2 : t.value2 + t.unit2);
+    setShown(row, "value2Button", !t.unit2.empty());
+    if (bare) {
+        setText(row, "unit1", t.unit1);
+        setText(row, "unit2", t.unit2);
+    }
+}
+
+std::string WiringTester::resultOf(const std::string& record) {
+    const auto fields = splitFields(record);
+    return fields.size() > 3 ? fields[3] : std::string();
+}

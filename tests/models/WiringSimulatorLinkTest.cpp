@@ -1,0 +1,82 @@
+// The wiring testers' and phase checker's simulators play their sessions
+// over the short framed link: every script line arrives through the
+// simulated radio and becomes one of the model's records, full records for
+// the readings.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "MeterTestSupport.h"
+#include "core/BTDevice.h"
+#include "engine/Log.h"
+#include "models/DUVA108DAV.h"
+#include "models/OVKQ109BT.h"
+#include "models/RAZI108ZA.h"
+#include "models/VORI107RE.h"
+#include "sim/DUVA108DAVSimulator.h"
+#include "sim/OVKQ109BTSimulator.h"
+#include "sim/RAZI108ZASimulator.h"
+#include "sim/VORI107RESimulator.h"
+
+namespace {
+
+using modeltest::ModelTest;
+
+struct Played {
+    int scriptLines = 0;
+    int records = 0;
+    int full = 0;  // records with every named field
+};
+
+template <typename Model, typename Simulator>
+Played play(simhost::SimulatedHost& host, std::size_t fullFields) {
+    engine::Log::setQuiet(true);
+    std::string serial = "2301999", address = "C4:7F:51:0E:B7:01";
+    host.addPeripheral(std::make_shared<Simulator>(serial, address));
+    auto* model = Model::create();
+    model->retain();
+    auto* device = model->createDevice(serial, address);
+    Played played;
+    const sim::Script script = Simulator::defaultScript();
+    for (const auto& step : script.steps()) played.scriptLines += step.kind == sim::Script::Step::Kind::Line;
+    if (device) {
+        device->retain();
+        device->connect();
+        for (int frame = 0; frame < 900 && played.records < played.scriptLines; ++frame) {
+            host.tick(0.1);
+            device->polling(0.1f);
+            for (std::string record = device->retrieveData(); !record.empty(); record = device->retrieveData()) {
+                ++played.records;
+                EXPECT_NE(record.find("," + serial + ","), std::string::npos) << record;
+                played.full += MeterModel::splitFields(record).size() >= fullFields;
+            }
+        }
+        device->disconnect();
+        device->release();
+    }
+    model->release();
+    return played;
+}
+
+class WiringSimulatorLinkTest : public ModelTest {};
+
+TEST_F(WiringSimulatorLinkTest, EverySimulatorLineBecomesARecordOfItsModel) {
+    const struct {
+        const char* name;
+        Played played;
+        int readings;
+    } rows[] = {
+        {"Q107", play<VORI107RE, sim::VORI107RESimulator>(*host, 15), 9},
+        {"Q108", play<RAZI108ZA, sim::RAZI108ZASimulator>(*host, 17), 9},
+        {"R108U", play<DUVA108DAV, sim::DUVA108DAVSimulator>(*host, 23), 10},
+        {"Q109", play<OVKQ109BT, sim::OVKQ109BTSimulator>(*host, 21), 7},
+    };
+    for (const auto& r : rows) {
+        EXPECT_GT(r.played.scriptLines, 0) << r.name;
+        EXPECT_EQ(r.played.records, r.played.scriptLines) << r.name;
+        EXPECT_EQ(r.played.full, r.readings) << r.name;
+    }
+}
+
+} // namespace
