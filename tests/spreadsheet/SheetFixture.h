@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppShell.h"
 #include "engine/Image.h"
 #include "engine/RenderTexture.h"
 #include "rapidjson/document.h"
@@ -59,7 +60,8 @@ protected:
         return s;
     }
 
-    // The sheet drawn at scale 1, its lower-left corner at (0, 0).
+    // The sheet drawn at scale 1, its lower-left corner at (offset, offset);
+    // an offset of 0.5 puts lines centred on cell edges onto whole pixels.
     struct Shot {
         engine::Image* image = nullptr;
         int width = 0, height = 0;
@@ -70,11 +72,11 @@ protected:
             return {p[0], p[1], p[2], p[3]};
         }
     };
-    Shot shoot(spreadsheet::Sheet* sheet) {
+    Shot shoot(spreadsheet::Sheet* sheet, float offset = 0) {
         const engine::Size size = sheet->getContentSize();
-        auto* rt = engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+        auto* rt = engine::RenderTexture::create(static_cast<int>(size.width) + 2, static_cast<int>(size.height) + 2);
         EXPECT_NE(rt, nullptr);
-        sheet->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+        sheet->setPosition(engine::Vec2(size.width / 2 + offset, size.height / 2 + offset));
         rt->beginWithClear(1, 1, 1, 1);
         rt->draw(sheet);
         rt->end();
