@@ -152,7 +152,8 @@ bool Sheet::init(unsigned rows, unsigned cols) {
 }
 
 bool Sheet::init(const rapidjson::Value& value, bool preview) {
-    if (!Layout::init()) return false;
+    // Only an object describes a sheet.
+    if (!value.IsObject() || !Layout::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _preview = preview;
     if (!preview) {

@@ -47,6 +47,7 @@ public:
     static constexpr float DEFAULT_COLUMN_WIDTH = 67.04f;
     using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
+    // Null when the value is not an object.
     static Sheet* create(const rapidjson::Value& value, bool preview);
     // A sheet of rows x cols empty cells, without a layout (at most 256 each).
     static Sheet* create(unsigned rows, unsigned cols);
