@@ -70,12 +70,6 @@ float thicknessOf(const std::string& style) {
     return 1.0f;
 }
 
-// Rectangles that only touch count as intersecting.
-bool touches(const Rect& a, const Rect& b) {
-    return a.origin.x <= b.origin.x + b.size.width && b.origin.x <= a.origin.x + a.size.width &&
-           a.origin.y <= b.origin.y + b.size.height && b.origin.y <= a.origin.y + a.size.height;
-}
-
 Rect unite(const Rect& a, const Rect& b) {
     const float x0 = std::min(a.origin.x, b.origin.x), y0 = std::min(a.origin.y, b.origin.y);
     const float x1 = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
@@ -257,13 +251,19 @@ void Sheet::setCellSize(const rapidjson::Value& rows, const rapidjson::Value& co
         size.height = totalW;
     }
     setContentSize(size);
+    placeCells(widths, heights);
+}
+
+void Sheet::placeCells(const std::vector<float>& widths, const std::vector<float>& heights) {
+    const float height = getContentSize().height;
+    const int nc = std::min<int>(_cols, widths.size()), nr = std::min<int>(_rows, heights.size());
     float top = 0;
     for (int r = 0; r < nr; ++r) {
         float left = 0;
         for (int c = 0; c < nc; ++c) {
             if (Cell* cell = getCell(r, c)) {
                 cell->setContentSize(Size(widths[c], heights[r]));
-                cell->setPosition(Vec2(left, size.height - top));
+                cell->setPosition(Vec2(left, height - top));
             }
             left += widths[c];
         }
@@ -344,18 +344,7 @@ void Sheet::setCellSize(const std::vector<float>& widths, const std::vector<floa
     for (int c = 0; c < nc; ++c) totalW += widths[c];
     for (int r = 0; r < nr; ++r) totalH += heights[r];
     setContentSize(Size(totalW, totalH));
-    float top = 0;
-    for (int r = 0; r < nr; ++r) {
-        float left = 0;
-        for (int c = 0; c < nc; ++c) {
-            if (Cell* cell = getCell(r, c)) {
-                cell->setContentSize(Size(widths[c], heights[r]));
-                cell->setPosition(Vec2(left, totalH - top));
-            }
-            left += widths[c];
-        }
-        top += heights[r];
-    }
+    placeCells(widths, heights);
 }
 
 void Sheet::setCellStyle(const std::vector<CellStyleInfo>& styles) {
@@ -458,7 +447,9 @@ void Sheet::addSide(std::vector<BorderInfo>& list, const rapidjson::Value& style
     const bool horizontal = side == TOP || side == BOTTOM;
     for (BorderInfo& other : list) {
         const float otherT = horizontal ? other.rect.size.height : other.rect.size.width;
-        if (other.colour == info.colour && other.style == info.style && otherT == t && touches(other.rect, info.rect)) {
+        // Rectangles that only touch count as intersecting.
+        if (other.colour == info.colour && other.style == info.style && otherT == t &&
+            other.rect.intersectsRect(info.rect)) {
             other.rect = unite(other.rect, info.rect);
             return;
         }
@@ -498,27 +489,27 @@ void Sheet::setBorders(const rapidjson::Value& styles) {
     drawBorders(horizontal, vertical, up, down);
 }
 
+namespace {
+// Widens the span [start, start + length) to [lo, hi] at the end(s) that lie
+// strictly inside it (by more than a unit), judging both ends as they were.
+void stretchSpan(float& start, float& length, float lo, float hi) {
+    const float a = start, b = start + length;
+    const float na = lo < a && a < hi - 1 ? lo : a;
+    const float nb = lo + 1 < b && b < hi ? hi : b;
+    start = na;
+    length = nb - na;
+}
+} // namespace
+
 void Sheet::stretchBorders(std::vector<BorderInfo>& horizontal, std::vector<BorderInfo>& vertical) const {
     for (const Cell* cell : _cells) {
         if (!cell->isVisible()) continue;
         const float x0 = cell->getPosition().x, x1 = x0 + cell->getContentSize().width;
         const float y1 = cell->getPosition().y, y0 = y1 - cell->getContentSize().height;
-        for (BorderInfo& b : horizontal) {
-            if (b.rect.origin.y != y0 && b.rect.origin.y != y1) continue;
-            const float l = b.rect.origin.x, r = l + b.rect.size.width;
-            const float nl = x0 < l && l < x1 - 1 ? x0 : l;
-            const float nr = x0 + 1 < r && r < x1 ? x1 : r;
-            b.rect.origin.x = nl;
-            b.rect.size.width = nr - nl;
-        }
-        for (BorderInfo& b : vertical) {
-            if (b.rect.origin.x != x0 && b.rect.origin.x != x1) continue;
-            const float lo = b.rect.origin.y, hi = lo + b.rect.size.height;
-            const float nlo = y0 < lo && lo < y1 - 1 ? y0 : lo;
-            const float nhi = y0 + 1 < hi && hi < y1 ? y1 : hi;
-            b.rect.origin.y = nlo;
-            b.rect.size.height = nhi - nlo;
-        }
+        for (BorderInfo& b : horizontal)
+            if (b.rect.origin.y == y0 || b.rect.origin.y == y1) stretchSpan(b.rect.origin.x, b.rect.size.width, x0, x1);
+        for (BorderInfo& b : vertical)
+            if (b.rect.origin.x == x0 || b.rect.origin.x == x1) stretchSpan(b.rect.origin.y, b.rect.size.height, y0, y1);
     }
 }
 

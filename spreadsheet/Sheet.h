@@ -122,6 +122,9 @@ public:
 
 private:
     void createCells(int rows, int cols);
+    // Sizes and places the cells of the first columns and rows named, the
+    // first row at the top of the sheet's content size.
+    void placeCells(const std::vector<float>& widths, const std::vector<float>& heights);
     // The cell a style or contents entry names ("r", "c" from 1), or null.
     Cell* cellOf(const rapidjson::Value& entry) const;
     // One side border: the segment of a visible cell (or of a hidden cell
