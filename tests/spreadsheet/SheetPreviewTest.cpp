@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/AppShell.h"
 #include "engine/Director.h"
@@ -12,6 +14,7 @@
 #include "engine/Image.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Screenshot.h"
 #include "report/ReportFixture.h"
 #include "spreadsheet/Sheet.h"
@@ -52,6 +55,10 @@ TEST(SheetPreviewFrame, BoxScaleAndCropAsWorkedOut) {
 class SheetPreviewTest : public reporttest::ReportFixture {
 protected:
     void TearDown() override {
+        // The sheet views' loaders read the store once: let them end before it goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(spreadsheet::SpreadSheetView::LOAD_DELAY_MS +
+                                                              spreadsheet::SpreadSheetView::HAND_BACK_DELAY_MS + 300));
+        engine::Director::getInstance()->getScheduler()->clearMainThreadQueue();
         ReportFixture::TearDown();
         testsupport::resetEngineState();
         AppShell::scale = 1.0f;

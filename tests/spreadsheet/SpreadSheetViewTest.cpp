@@ -74,7 +74,8 @@ protected:
     void TearDown() override {
         if (view) view->release();
         view = nullptr;
-        pump(std::chrono::milliseconds(0));
+        // Every view's loader reads the store once: let them end before it goes.
+        pump(std::chrono::milliseconds(SpreadSheetView::LOAD_DELAY_MS + SpreadSheetView::HAND_BACK_DELAY_MS + 300));
         ReportFixture::TearDown();
         testsupport::resetEngineState();
     }
