@@ -175,6 +175,23 @@ TEST_F(TemplateCreationTest, StoppingPreviewsEndsTheWaitWithAFailure) {
     EXPECT_EQ(newTemplates(), 1);
 }
 
+TEST_F(TemplateCreationTest, RequestDuringAnotherConversionLeavesItAlone) {
+    rendererGiving({0});
+    ASSERT_TRUE(store()->beginImport("running.xlsx"));
+    store()->setImportProgress("Sheet1", 40);
+    const std::string bytes = workbook({"S"});
+    const std::string result = onWorker([&] {
+        return store()->createTemplateWithConv("y.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true, "");
+    });
+    EXPECT_EQ(result, "{\"result\" : \"LOAD ERROR\" }");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(newTemplates(), 0);
+    const auto state = store()->getImportState();
+    EXPECT_EQ(state.name, "running.xlsx");
+    EXPECT_EQ(state.status, "Sheet1");
+    EXPECT_EQ(state.progress, 40);
+}
+
 TEST_F(TemplateCreationTest, FailedSheetNameInsertLeavesNoTemplateRow) {
     rendererGiving({0});
     exec("DROP TABLE SHEETNAMES;");
