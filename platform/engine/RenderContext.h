@@ -55,7 +55,8 @@ public:
     void setBlending(bool enabled);
 
     // The part of the target (pixels, top-left origin) that drawing can still
-    // change: the whole target, narrowed by clipping nodes while they draw.
+    // change: the whole target, narrowed by clipping nodes and scroll views
+    // while they draw.
     const Rect& getVisibleArea() const { return visibleArea_; }
     void setVisibleArea(const Rect& pixels) { visibleArea_ = pixels; }
     // The pixel box around a rectangle of a node's own space mapped by

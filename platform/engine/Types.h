@@ -88,6 +88,19 @@ struct Color4F {
 struct AffineTransform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     constexpr Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The bounding box of the rectangle's four mapped corners.
+    Rect applyToRect(const Rect& r) const {
+        const Vec2 p[4] = {apply(r.origin), apply(Vec2(r.getMaxX(), r.getMinY())), apply(Vec2(r.getMinX(), r.getMaxY())),
+                           apply(Vec2(r.getMaxX(), r.getMaxY()))};
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (const Vec2& q : p) {
+            x0 = std::fmin(x0, q.x);
+            x1 = std::fmax(x1, q.x);
+            y0 = std::fmin(y0, q.y);
+            y1 = std::fmax(y1, q.y);
+        }
+        return Rect(x0, y0, x1 - x0, y1 - y0);
+    }
     // this after other: apply other first, then this.
     constexpr AffineTransform concat(const AffineTransform& o) const {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,

@@ -1,9 +1,12 @@
 #include "engine/ui/ScrollView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/EventDispatcher.h"
+#include "engine/RenderContext.h"
 #include "engine/EventListenerTouchAllAtOnce.h"
 #include "engine/Touch.h"
 
@@ -516,6 +519,31 @@ void ScrollView::onExit() {
     dragging_ = false;
     pinching_ = false;
     Layout::onExit();
+}
+
+void ScrollView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!isVisible()) return;
+    // The content is clipped to the view, and what lies wholly outside it is
+    // not drawn (the view narrows the visible area while its content draws).
+    const AffineTransform toTarget = parentTransform.concat(getNodeToParentTransform());
+    const Size size = getViewSize();
+    // pixelBounds grows the box by a pixel for antialiased edges; the clip is the view's own box.
+    const Rect grown = ctx.pixelBounds(toTarget, Rect(0, 0, size.width, size.height));
+    const Rect box(grown.origin.x + 1, grown.origin.y + 1, grown.size.width - 2, grown.size.height - 2);
+    const Rect outer = ctx.getVisibleArea();
+    const float x0 = std::max(box.origin.x, outer.origin.x), y0 = std::max(box.origin.y, outer.origin.y);
+    const float x1 = std::min(box.getMaxX(), outer.getMaxX()), y1 = std::min(box.getMaxY(), outer.getMaxY());
+    if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
+    const Rect view(x0, y0, x1 - x0, y1 - y0);
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, view.origin.x, view.origin.y, view.size.width, view.size.height);
+    cairo_clip(cr);
+    ctx.setVisibleArea(view);
+    Layout::visit(ctx, parentTransform);
+    ctx.setVisibleArea(outer);
+    cairo_restore(cr);
 }
 
 } // namespace engine::ui
