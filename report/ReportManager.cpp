@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "core/BTDataManager.h"
 #include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
 #include "core/ReportData.h"
 #include "core/ReportStore.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scheduler.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "report/TemplateConverter.h"
@@ -349,11 +352,15 @@ int ReportManager::insertTemplateWithSheetNames(const std::string& name, const s
                                                 int enable) {
     const std::vector<std::string> sheets = layoutSheetNames(layout);
     std::lock_guard<std::mutex> g(lock);
-    if (!insertTemplateLocked(name, layout, xlsx, img, enable)) return -1;
-    const int seq = lastTemplateSeqLocked();
-    bool ok = seq > 0;
-    for (size_t i = 0; i < sheets.size(); ++i) ok = insertSheetNameLocked(static_cast<int>(i), sheets[i]) && ok;
-    return ok ? seq : -1;
+    // One transaction: a template row never stays without its sheet names.
+    if (!execLocked("begin;", {})) return -1;
+    bool ok = insertTemplateLocked(name, layout, xlsx, img, enable);
+    const int seq = ok ? lastTemplateSeqLocked() : -1;
+    ok = ok && seq > 0;
+    for (size_t i = 0; ok && i < sheets.size(); ++i) ok = insertSheetNameLocked(static_cast<int>(i), sheets[i]);
+    if (ok && execLocked("commit;", {})) return seq;
+    execLocked("rollback;", {});
+    return -1;
 }
 
 int ReportManager::lastTemplateSeqLocked() {
@@ -986,6 +993,170 @@ std::string ReportManager::doConvert(const std::string& path, const std::string&
     if (layout == "error") return layout;
     setImportProgress("", 99);
     return layout;
+}
+
+// ---- Template creation -----------------------------------------------------
+
+namespace {
+
+ReportManager::PreviewRenderer& previewRenderer() {
+    static ReportManager::PreviewRenderer renderer;
+    return renderer;
+}
+std::mutex& previewRendererLock() {
+    static std::mutex m;
+    return m;
+}
+
+constexpr const char* CONVERSION_FILE = ".cnv.tmp";
+
+bool copyFile(const std::string& from, const std::string& to) {
+    const std::vector<std::uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(from);
+    if (bytes.empty() && !engine::FileUtils::getInstance()->isFileExist(from)) return false;
+    return engine::FileUtils::getInstance()->writeDataToFile(bytes, to);
+}
+
+} // namespace
+
+void ReportManager::setPreviewRenderer(PreviewRenderer renderer) {
+    std::lock_guard<std::mutex> g(previewRendererLock());
+    previewRenderer() = std::move(renderer);
+}
+
+void ReportManager::stopPreviews() {
+    std::set<std::shared_ptr<PreviewHandOff>> waits;
+    {
+        std::lock_guard<std::mutex> g(previewLock);
+        previewsStopped = true;
+        waits.swap(previewWaits);
+    }
+    for (const auto& wait : waits) wait->cancel();
+}
+
+void ReportManager::resumePreviews() {
+    std::lock_guard<std::mutex> g(previewLock);
+    previewsStopped = false;
+}
+
+std::string ReportManager::renderPreview(const std::string& name, const std::string& layout, bool* stopped) {
+    *stopped = false;
+    rapidjson::Document doc;
+    doc.Parse(layout.c_str(), layout.size());
+    if (doc.HasParseError() || !doc.IsArray()) return "";
+    PreviewRenderer renderer;
+    {
+        std::lock_guard<std::mutex> g(previewRendererLock());
+        renderer = previewRenderer();
+    }
+    if (!renderer) return "";
+    for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) {
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        doc[i].Accept(writer);
+        const std::string sheet(text.GetString(), text.GetSize());
+        char index[16];
+        std::snprintf(index, sizeof index, ".%u.png", static_cast<unsigned>(i));
+        const std::string fileName = name + index;
+
+        auto handOff = std::make_shared<PreviewHandOff>();
+        {
+            std::lock_guard<std::mutex> g(previewLock);
+            if (previewsStopped) {
+                *stopped = true;
+                return "";
+            }
+            previewWaits.insert(handOff);
+        }
+        engine::Director::getInstance()->getScheduler()->runOnMainThread([renderer, sheet, fileName, handOff] {
+            if (handOff->isDone()) return;  // stopped before the main thread came to it
+            renderer(sheet, fileName, [handOff](const std::string& path) { handOff->finish(path); });
+        });
+        std::string path;
+        const PreviewHandOff::Outcome outcome = handOff->wait(&path);
+        {
+            std::lock_guard<std::mutex> g(previewLock);
+            previewWaits.erase(handOff);
+        }
+        if (outcome == PreviewHandOff::Outcome::Cancelled) {
+            *stopped = true;
+            return "";
+        }
+        if (outcome == PreviewHandOff::Outcome::Saved) return path;
+    }
+    return "";
+}
+
+std::string ReportManager::storeTemplate(const std::string& name, const std::string& xlsx, const std::string& layout,
+                                         int* seq) {
+    *seq = -1;
+    bool stopped = false;
+    const std::string picture = renderPreview(name, layout, &stopped);
+    {
+        std::lock_guard<std::mutex> g(importLock);
+        if (importProgress >= 0) {
+            importStatus.clear();
+            importProgress = 100;
+        }
+    }
+    auto* files = engine::FileUtils::getInstance();
+    if (picture.empty() || !files->isFileExist(picture)) return STATUS_LOAD_ERROR;
+    const std::vector<std::uint8_t> bytes = files->getDataFromFile(picture);
+    *seq = insertTemplateWithSheetNames(name, layout, xlsx, bytes, 1);
+    return *seq > 0 ? STATUS_OK : STATUS_INSERT_ERROR;
+}
+
+void ReportManager::deleteTemplateRow(int seq) {
+    std::lock_guard<std::mutex> g(lock);
+    execLocked("delete from SHEETNAMES where TEMP_SEQ = ?;", {int64_t(seq)});
+    execLocked("delete from TEMPLATE where SEQ = ?;", {int64_t(seq)});
+}
+
+void ReportManager::finishImport(const std::string& status) { endImport(status == STATUS_OK ? 0 : -1); }
+
+std::string ReportManager::createTemplate(const std::string& name, const std::string& xlsx, const std::string& layout,
+                                          bool) {
+    int seq = -1;
+    return resultText(storeTemplate(name, xlsx, layout, &seq));
+}
+
+std::string ReportManager::createTemplateWithFile(const std::string& name, const std::string& path,
+                                                  const std::string&, bool, const std::string& colWidth) {
+    const std::string layout = doConvert(path, name, colWidth);
+    // Another conversion runs: its import members stay as they are.
+    if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
+    if (layout == "error") {
+        endImport(-1);
+        return resultText(STATUS_LOAD_ERROR);
+    }
+    int seq = -1;
+    std::string status = storeTemplate(name, "", layout, &seq);
+    if (status == STATUS_OK && !copyFile(path, getTemplateFilePath(seq, name))) {
+        // A template without its workbook cannot be exported: take it back.
+        deleteTemplateRow(seq);
+        status = STATUS_INSERT_ERROR;
+    }
+    finishImport(status);
+    return resultText(status);
+}
+
+std::string ReportManager::createTemplateWithConv(const std::string& name, const std::string& base64, bool,
+                                                  const std::string& colWidth) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string file = files->getWritablePath() + CONVERSION_FILE;
+    std::vector<std::uint8_t> bytes;
+    decodeBase64(base64, bytes);  // invalid text leaves it empty, which the conversion cannot read
+    files->writeDataToFile(bytes, file);
+    const std::string layout = doConvert(file, name, colWidth);
+    files->removeFile(file);
+    if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
+    if (layout == "error") {
+        endImport(-1);
+        return resultText(STATUS_LOAD_ERROR);
+    }
+    int seq = -1;
+    const std::string status = storeTemplate(name, base64, layout, &seq);
+    finishImport(status);
+    return resultText(status);
 }
 
 } // namespace btframework

@@ -44,8 +44,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@
 #include "core/ReaportInfo.h"
 #include "engine/RefVector.h"
 #include "report/PhraseInfo.h"
+#include "report/PreviewHandOff.h"
 #include "report/SqlStatement.h"
 #include "report/TemplateInfo.h"
 #include "report/TemplatePreview.h"
@@ -125,6 +128,56 @@ public:
     // Converts the workbook into the layout JSON: the text, "error" when the
     // workbook cannot be read, "" when another conversion runs.
     std::string doConvert(const std::string& path, const std::string& name, const std::string& colWidth);
+
+    // ---- Template creation (on an HTTP worker thread) ---------------------
+    // Each returns the result text: {"result" : "OK" } when the template was
+    // stored, "LOAD ERROR" when the workbook could not be read, another
+    // conversion runs, no sheet gave a preview or the wait for one was
+    // stopped, "Insert error." when the rows could not be stored (nothing
+    // then stays). importResult ends at 0 only when the template was stored,
+    // else -1; a request that meets a running conversion leaves the import
+    // members alone. The flags have no effect; colWidth is ignored.
+    //
+    // createTemplateWithFile: the upload is converted and, once stored, copied
+    // to the template workbook file (getTemplateFilePath, the new SEQ); the
+    // layout argument is ignored. createTemplateWithConv: the workbook as
+    // Base64 text, kept only in the XLSX column. createTemplate: stores a
+    // converted layout, rendering its preview first.
+    //
+    // The preview of each sheet object is rendered on the main thread (the
+    // installed PreviewRenderer, through the engine's main-thread queue)
+    // while the calling thread waits; the first sheet that gives a picture
+    // ends the search. Never call these on the main thread.
+    std::string createTemplateWithFile(const std::string& name, const std::string& path, const std::string& layout,
+                                       bool flag, const std::string& colWidth);
+    std::string createTemplateWithConv(const std::string& name, const std::string& base64, bool flag,
+                                       const std::string& colWidth);
+    std::string createTemplate(const std::string& name, const std::string& xlsx, const std::string& layout,
+                               bool flag);
+
+    // Renders the preview of one layout sheet object (its JSON text) on the
+    // main thread, saves it as fileName ("%s.%d.png") in the writable folder
+    // and calls done once with the saved file's full path, or with "" when
+    // the sheet gives no picture; done may be called later (the engine
+    // completes a save while it renders a frame).
+    using PreviewDone = std::function<void(const std::string& path)>;
+    using PreviewRenderer =
+        std::function<void(const std::string& sheet, const std::string& fileName, const PreviewDone& done)>;
+    // The renderer the sheet editor provides; without one no sheet gives a
+    // preview.
+    static void setPreviewRenderer(PreviewRenderer renderer);
+
+    // Ends every wait for a preview with the failure result and fails waits
+    // that start later at once, until resumePreviews(). Called on the main
+    // thread before the HTTP server stops (its stop waits for the workers)
+    // and when the app goes to the background; resumePreviews() when the
+    // server starts again.
+    void stopPreviews();
+    void resumePreviews();
+
+    static constexpr const char* STATUS_OK = "OK";
+    static constexpr const char* STATUS_INSERT_ERROR = "Insert error.";
+    static constexpr const char* STATUS_LOAD_ERROR = "LOAD ERROR";
 
     // ---- Templates -------------------------------------------------------
     void getTemplates(std::vector<TemplateInfo>* list);
@@ -203,6 +256,16 @@ private:
     // One text column of one row: false when the statement failed.
     bool selectText(const std::string& sql, int64_t key, std::string* out);
 
+    // createTemplate's work: the status, and the new SEQ (else -1).
+    std::string storeTemplate(const std::string& name, const std::string& xlsx, const std::string& layout, int* seq);
+    // The first saved preview picture of the layout's sheets, or "" (none,
+    // or the wait was stopped: *stopped then true).
+    std::string renderPreview(const std::string& name, const std::string& layout, bool* stopped);
+    // Removes a template row and its sheet names for good.
+    void deleteTemplateRow(int seq);
+    // Ends an import after a template request: 0 when stored, else -1.
+    void finishImport(const std::string& status);
+
     void seedForms();
     void ensureFolders();
     bool writeWorkbook(int seq, const std::vector<std::uint8_t>& bytes);
@@ -215,6 +278,10 @@ private:
     std::string importStatus;
     int importProgress = -1;
     int importResult = -1;
+
+    std::mutex previewLock;  // the waits for previews
+    bool previewsStopped = false;
+    std::set<std::shared_ptr<PreviewHandOff>> previewWaits;
 
     std::mutex fileLock;   // report workbook files
     std::mutex rootLock;   // cached storage root
