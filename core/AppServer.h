@@ -18,6 +18,8 @@ public:
     virtual bool Start() = 0;
     // True when it was running.
     virtual bool Stop() = 0;
+    // The loopback port it listens on; 0 while stopped.
+    virtual int port() const = 0;
 
     using Factory = std::function<std::unique_ptr<AppServer>()>;
     static void setFactory(Factory factory);

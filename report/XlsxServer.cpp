@@ -73,9 +73,7 @@ int methodNotAllowed(mg_connection* conn, const char* allowed) {
 }
 
 int refuse(mg_connection* conn, int status, const char* reason) {
-    mg_printf(conn,
-              "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n%s",
-              status, reason, std::strlen(reason), reason);
+    mg_send_http_error(conn, status, "%s", reason);
     return status;
 }
 

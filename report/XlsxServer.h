@@ -66,7 +66,7 @@ public:
     bool isRunning() const { return context != nullptr; }
     // The port actually listened on (PORT unless a test chose another); 0
     // while stopped.
-    int port() const { return boundPort; }
+    int port() const override { return boundPort; }
 
     // Copies the web UI listed in "webtree.dat" into the document root once
     // per process and writable folder; clears the upload folder.

@@ -81,7 +81,7 @@ engine::Sprite* DialogKit::createSpinner(float s) {
     constexpr float cell = 32;
     std::vector<engine::Ref*> frames;
     for (int k = 0; k < frameCount; ++k) {
-        if (auto* frame = engine::SpriteFrame::create("waiting.png", Rect(0, cell * static_cast<float>(k), cell, cell)))
+        if (auto* frame = engine::SpriteFrame::create("waiting.png", engine::Rect(0, cell * static_cast<float>(k), cell, cell)))
             frames.push_back(frame);
     }
     engine::Sprite* spinner = engine::Sprite::create();
