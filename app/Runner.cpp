@@ -16,6 +16,7 @@
 #include "app/InstrumentCatalog.h"
 #include "bridge/Registry.h"
 #include "core/AppEntry.h"
+#include "core/AppShell.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
 #include "models/ModelRegistration.h"
+#include "report/XlsxServer.h"
 #include "screens/ScreenInstall.h"
 
 namespace {
@@ -203,6 +205,7 @@ bool Runner::start() {
     // The app.
     registerAllModels();
     btframework::installScreens();
+    btframework::XlsxServer::setListeningPort(options_.port);
     appInit(nullptr);
     if (!engine::Application::notifyLaunch()) return fail("the app did not launch");
     launched_ = true;
@@ -214,7 +217,18 @@ bool Runner::start() {
     if (!options_.scriptFile.empty()) banner << ", replaying " << options_.scriptFile;
     banner << (options_.fast ? " (fast)" : "") << "; Ctrl-C stops";
     say(banner.str());
+    reportServer();
     return true;
+}
+
+void Runner::reportServer() {
+    auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
+    btframework::AppServer* server = shell ? shell->getServer() : nullptr;
+    if (server && server->port() > 0) {
+        say("meterapp: serving http://127.0.0.1:" + std::to_string(server->port()) + "/");
+    } else {
+        say("meterapp: no HTTP server (port " + std::to_string(options_.port) + " taken?)");
+    }
 }
 
 void Runner::loop() {

@@ -29,6 +29,8 @@
 //
 // Printed, one line each, as it happens:
 //   in range: KEY-SERIAL at ADDRESS               each instrument, at the start
+//   meterapp: serving http://127.0.0.1:8081/      the app's HTTP server, once
+//                                                 launched (--port)
 //   meterapp: screen SceneMeasuring               a new screen (as its
 //                                                 transition begins)
 //   meterapp: connected to KEY-SERIAL at ADDRESS  the link is up
@@ -113,6 +115,8 @@ private:
     void warn(const std::string& line);
     void printAction(const simhost::HostAction& action);
     void reportScreen();
+    // "meterapp: serving http://127.0.0.1:PORT/" once launched.
+    void reportServer();
     void reportLink();
     void reportSaves();
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-mplus fonts-dejavu-core
   python3-openpyxl libreoffice-calc-nogui
+  chromium chromium-driver python3-selenium wrk
 )
 
 missing=()
