@@ -13,6 +13,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneNewData.h"
+#include "spreadsheet/SheetPreview.h"
 
 namespace btframework {
 
@@ -80,6 +81,8 @@ void SceneStartup::checkPolling(float) {
     if (leaving || !NativeInterface::isReady()) return;
     // The report database opens before the first list reads its reports.
     ReportManager::getInstance();
+    // Template uploads get their previews drawn by the sheet editor.
+    spreadsheet::SheetPreview::install();
     BTDataManager* catalogue = BTDataManager::getInstance(false);
     // Only whether anything is stored matters; the data sets go at once.
     const bool empty = catalogue->getRecentDataList(1).empty();

@@ -53,8 +53,9 @@ TEST_F(ReportDatabaseTest, FirstStartCreatesTablesSeedsFormsAndFolders) {
                   names.size() == 1 ? "0" : names.size() == 2 ? "0,1" : "0,1,2")
             << seq;
     }
-    // Each form's preview is a placeholder page: white margin, shaded title
-    // bar, dark grid lines, 480 pixels across.
+    // Each form's preview is its first sheet as the sheet editor draws it,
+    // fitted to a box of 800 x 480 turned to the sheet: white cells, the
+    // table's black lines.
     std::vector<btframework::TemplateInfo> templates;
     store()->getTemplates(&templates);
     ASSERT_EQ(templates.size(), 3u);
@@ -62,18 +63,17 @@ TEST_F(ReportDatabaseTest, FirstStartCreatesTablesSeedsFormsAndFolders) {
         SCOPED_TRACE(t.name);
         engine::Image picture;
         ASSERT_TRUE(picture.initWithImageData(t.img.data(), t.img.size()));
-        EXPECT_EQ(picture.getWidth(), 480);
+        EXPECT_LE(std::min(picture.getWidth(), picture.getHeight()), 800);
+        EXPECT_LE(picture.getHeight(), 800);
+        EXPECT_GT(picture.getWidth(), 300);
         std::uint8_t r, g, b, a;
-        picture.getPixel(4, 4, r, g, b, a);
-        EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{255, 255, 255, 255}));
-        picture.getPixel(240, 20, r, g, b, a);  // inside the title bar
-        EXPECT_LT(r, 240);
-        EXPECT_GT(b, r);
-        int dark = 0;
+        int white = 0, dark = 0;
         for (int y = 0; y < picture.getHeight(); ++y) {
-            picture.getPixel(240, y, r, g, b, a);
-            dark += r < 128;
+            picture.getPixel(picture.getWidth() / 3, y, r, g, b, a);
+            white += r == 255 && g == 255 && b == 255 && a == 255;
+            dark += r < 200 && a == 255;
         }
+        EXPECT_GT(white, picture.getHeight() / 2);
         EXPECT_GT(dark, 10);  // the horizontal lines of the table
     }
     EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("APP_VERSION"), "3.1.9");

@@ -2,8 +2,10 @@
 // Builds the built-in report forms from FORMS_DIR/form1.txt .. form3.txt and
 // writes, for each, OUT_DIR/forms/formN.xlsx.base64 (the workbook),
 // OUT_DIR/forms/formN.xlsx.json (its layout, by the app's template
-// conversion) and OUT_DIR/formN.xlsx.png (a placeholder preview). Exit code 1
-// with a message naming the form and line on the first error.
+// conversion) and OUT_DIR/formN.xlsx.png (the first sheet's preview, drawn by
+// the sheet editor as an uploaded template's is, for a screen whose visible
+// size is PREVIEW_SCREEN; the fonts come from OUT_DIR). Exit code 1 with a
+// message naming the form and line on the first error.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,13 +16,34 @@
 
 #include "report/ReportManager.h"
 #include "report/TemplateConverter.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+#include "engine/RenderTexture.h"
+#include "rapidjson/document.h"
+#include "spreadsheet/SheetPreview.h"
 #include "tools/formgen/FormDescription.h"
-#include "tools/formgen/PreviewPainter.h"
 #include "xlsx/Builder.h"
 
 namespace {
 
 constexpr int FORMS = 3;
+// The visible size the previews are fitted to (a box of 800 x 480).
+constexpr float PREVIEW_SCREEN_WIDTH = 1200.0f;
+constexpr float PREVIEW_SCREEN_HEIGHT = 720.0f;
+
+bool drawPreview(const std::string& layout, const std::string& path) {
+    rapidjson::Document doc;
+    doc.Parse(layout.c_str(), layout.size());
+    if (doc.HasParseError() || !doc.IsArray() || doc.Empty()) return false;
+    engine::RenderTexture* rt =
+        spreadsheet::SheetPreview::draw(doc[0], engine::Size(PREVIEW_SCREEN_WIDTH, PREVIEW_SCREEN_HEIGHT));
+    engine::Image* image = rt ? rt->newImage(true) : nullptr;
+    const bool ok = image && image->saveToPNG(path, true);
+    if (image) image->release();
+    engine::AutoreleasePool::getInstance().drain();
+    return ok;
+}
 
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -44,6 +67,7 @@ int main(int argc, char** argv) {
     const fs::path in = argv[1], out = argv[2];
     std::error_code ec;
     fs::create_directories(out / "forms", ec);
+    engine::FileUtils::getInstance()->setSearchPaths({out.string()});
     for (int n = 1; n <= FORMS; ++n) {
         const std::string form = "form" + std::to_string(n);
         std::ifstream source(in / (form + ".txt"), std::ios::binary);
@@ -67,12 +91,12 @@ int main(int argc, char** argv) {
         if (!read || sheets.empty()) return failure(form, "conversion failed: " + error);
 
         const std::string base = form + ".xlsx";
+        const std::string layout = btframework::TemplateConverter::toJson(sheets);
         if (!writeText((out / "forms" / (base + ".base64")).string(),
                        btframework::ReportManager::encodeBase64(workbook.data(), workbook.size())) ||
-            !writeText((out / "forms" / (base + ".json")).string(), btframework::TemplateConverter::toJson(sheets)))
+            !writeText((out / "forms" / (base + ".json")).string(), layout))
             return failure(form, "cannot write the assets");
-        if (!formgen::PreviewPainter::paint(sheets.front(), (out / (base + ".png")).string()))
-            return failure(form, "cannot draw the preview");
+        if (!drawPreview(layout, (out / (base + ".png")).string())) return failure(form, "cannot draw the preview");
     }
     return 0;
 }

@@ -1,0 +1,218 @@
+#include "spreadsheet/Cell.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/AppShell.h"
+#include "core/StringUtils.h"
+#include "engine/CreateWith.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+
+namespace spreadsheet {
+
+using engine::Vec2;
+
+float Cell::_cor = -1.0f;
+
+namespace {
+
+constexpr float SHOWN_SCALE = 0.6666667f;
+constexpr float UNFORMATTED_FONT_SIZE = 11.0f;  // a cell without a format carries size 0
+constexpr float PI = 3.14159265358979f;
+
+// Draws a node (placed in its own coordinates from (0, 0)) into a new render
+// texture of the given size, truncated to whole units; null when too small.
+engine::RenderTexture* picture(engine::Node* content, float width, float height) {
+    auto* rt = engine::RenderTexture::create(static_cast<int>(width), static_cast<int>(height));
+    if (!rt) return nullptr;
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->draw(content);
+    rt->end();
+    return rt;
+}
+
+engine::Label* makeLabel(const std::string& text, float size, engine::TextHAlignment h, engine::TextVAlignment v,
+                         const engine::Color3B& colour) {
+    auto* label = engine::Label::createWithTTF(text, Cell::FONT, size, engine::Size(), h, v);
+    if (!label) return nullptr;
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(Vec2(0, 0));
+    label->setTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+    return label;
+}
+
+// The characters of a text, one UTF-8 sequence each (length from the lead byte).
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+float totalScale(const engine::Node* node) {
+    float s = AppShell::getDeviceTypeScale();
+    for (const engine::Node* n = node; n; n = n->getParent()) s *= n->getScale();
+    return s;
+}
+
+engine::Sprite* plainSprite(engine::Node* parent, const char* name, int z, const engine::Color3B& colour) {
+    auto* sprite = static_cast<engine::Sprite*>(parent->getChildByName(name));
+    if (sprite) return sprite;
+    sprite = engine::Sprite::create();
+    sprite->setColor(colour);
+    parent->addChild(sprite, z, name);
+    return sprite;
+}
+
+} // namespace
+
+Cell* Cell::create() {
+    return engine::createWith<Cell>([](Cell& cell) { return cell.init(); });
+}
+
+bool Cell::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0, 1));
+    return true;
+}
+
+void Cell::beginUpdating() { ++_updateCount; }
+
+void Cell::endUpdating() {
+    if (_updateCount < 1) return;
+    if (--_updateCount == 0) redraw();
+}
+
+void Cell::setReadOnly(bool readOnly) {
+    _readOnly = readOnly;
+    if (!readOnly) {
+        _tickedText.clear();
+        return;
+    }
+    const std::size_t at = _text.find(UNTICKED);
+    if (at == std::string::npos) return;
+    _tickedText = _text;
+    _tickedText.replace(at, std::char_traits<char>::length(UNTICKED), TICKED);
+    _checkBox = true;
+}
+
+void Cell::setText(const std::string& text) {
+    beginUpdating();
+    if (_checkBox) _ticked = text == _tickedText;
+    else _text = text;
+    _textChanged = true;
+    _contentSet = true;
+    endUpdating();
+}
+
+float Cell::labelSize() const { return (_fontSize > 0 ? _fontSize : UNFORMATTED_FONT_SIZE) * _cor * TEXT_SCALE; }
+
+void Cell::redraw() {
+    const engine::Size size = getContentSize();
+    const float W = size.width, H = size.height;
+    auto* director = engine::Director::getInstance();
+    const float contentScale = director->getContentScaleFactor() > 0 ? director->getContentScaleFactor() : 1.0f;
+    const float s = totalScale(this);
+    const float p = s > 0 ? 1.0f / (s * contentScale) : 1.0f;
+
+    auto* grid = plainSprite(this, "grid", 0, engine::Color3B(240, 240, 240));
+    grid->setTextureRect(engine::Rect(0, 0, W, H));
+    grid->setPosition(Vec2(W / 2, H / 2));
+    auto* bg = plainSprite(this, "bg", 1, engine::Color3B::white());
+    bg->setAnchorPoint(Vec2(0, 0));
+    bg->setTextureRect(engine::Rect(0, 0, std::max(0.0f, W - p), std::max(0.0f, H - p)));
+    bg->setPosition(Vec2(p, 0));
+    bg->setVisible(!_readOnly);
+
+    if (_cor < 0) {
+        auto* m = engine::Label::createWithTTF("M", FONT, 10);
+        const float h = m ? m->getContentSize().height : 0;
+        _cor = h > 0 ? 17.0f / h : 1.0f;
+    }
+    if (!_textChanged) return;
+    if (auto* old = getChildByName("text")) removeChild(old);
+    const std::string& t = getShownText();
+    if (!t.empty()) {
+        engine::Node* text = _rotation == 255 ? makeVerticalPicture(t, W, H) : makeTextPicture(t, W, H);
+        if (text) addChild(text, 2, "text");
+    }
+    _textChanged = false;
+}
+
+engine::Node* Cell::makeVerticalPicture(const std::string& t, float W, float H) {
+    const engine::Color3B colour = _checkBox ? engine::Color3B(0, 0, 255) : engine::Color3B(0, 0, 0);
+    std::vector<std::string> lines;
+    btframework::StringUtils::split(t, "\n", lines);
+    auto* holder = engine::Node::create();
+    std::vector<engine::Label*> columns;
+    float pw = 0, ph = 0;
+    for (const std::string& line : lines) {
+        std::string column;
+        for (const std::string& ch : characters(line)) column += (column.empty() ? "" : "\n") + ch;
+        auto* label = makeLabel(column, labelSize(), engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER,
+                                colour);
+        if (!label) return nullptr;
+        columns.push_back(label);
+        pw += label->getContentSize().width;
+        ph = std::max(ph, label->getContentSize().height);
+    }
+    float used = 0;
+    for (engine::Label* label : columns) {
+        const engine::Size c = label->getContentSize();
+        used += c.width;
+        const float bottom = _vAlign == 0 ? ph - c.height : _vAlign == 1 ? (ph - c.height) / 2 : 0;
+        label->setPosition(Vec2(pw - used, bottom));
+        holder->addChild(label);
+    }
+    auto* rt = picture(holder, pw, ph);
+    if (!rt) return nullptr;
+    rt->setScale(SHOWN_SCALE);
+    const float dw = static_cast<int>(pw) / TEXT_SCALE, dh = static_cast<int>(ph) / TEXT_SCALE;
+    const float x = _hAlign == 1 ? W / 2 : _hAlign == 2 ? W - dw / 2 : dw / 2;
+    const float y = _vAlign == 1 ? H / 2 : _vAlign == 2 ? dh / 2 : H - dh / 2;
+    rt->setPosition(Vec2(x, y));
+    return rt;
+}
+
+engine::Node* Cell::makeTextPicture(const std::string& t, float W, float H) {
+    const engine::Color3B colour = _checkBox ? engine::Color3B(0, 0, 255) : engine::Color3B(0, 0, 0);
+    const int a = _rotation <= 90 ? _rotation : 90 - _rotation;
+    auto h = static_cast<engine::TextHAlignment>(_hAlign);
+    if (a > 0) h = _vAlign == 0 ? engine::TextHAlignment::RIGHT
+                 : _vAlign == 1 ? engine::TextHAlignment::CENTER : engine::TextHAlignment::LEFT;
+    else if (a < 0) h = _vAlign == 0 ? engine::TextHAlignment::LEFT
+                      : _vAlign == 1 ? engine::TextHAlignment::CENTER : engine::TextHAlignment::RIGHT;
+    auto* label = makeLabel(t, labelSize(), h, static_cast<engine::TextVAlignment>(_vAlign), colour);
+    if (!label) return nullptr;
+    if (a == 0 && label->getContentSize().width > TEXT_SCALE * W && (_shrink || _wrap)) {
+        if (!_wrap) label->setString(" " + t + " ");
+        label->setDimensions(TEXT_SCALE * W, 0);
+        label->enableWrap(_wrap);
+        label->setOverflow(engine::Label::Overflow::SHRINK);
+        if (label->getContentSize().height > TEXT_SCALE * H) label->setDimensions(TEXT_SCALE * W, TEXT_SCALE * H);
+    }
+    const float w = label->getContentSize().width, lh = label->getContentSize().height;
+    auto* rt = picture(label, w, lh);
+    if (!rt) return nullptr;
+    rt->setScale(SHOWN_SCALE);
+    const float rad = std::abs(a) * PI / 180.0f;
+    // The displayed box of the (turned) picture.
+    const float pw = static_cast<int>(w) / TEXT_SCALE, ph = static_cast<int>(lh) / TEXT_SCALE;
+    const float bw = pw * std::cos(rad) + ph * std::sin(rad), bh = ph * std::cos(rad) + pw * std::sin(rad);
+    // Engine rotation is clockwise for positive degrees.
+    if (a != 0) rt->setRotation(a > 0 ? -std::abs(a) : std::abs(a));
+    const float x = _hAlign == 1 ? W / 2 : _hAlign == 2 ? W - bw / 2 - 1 : bw / 2 + 1;
+    const float y = _vAlign == 1 ? H / 2 : _vAlign == 2 ? bh / 2 : H - bh / 2;
+    rt->setPosition(Vec2(x, y));
+    return rt;
+}
+
+} // namespace spreadsheet
