@@ -2,7 +2,7 @@
 // The screens that other screens reach through a factory, so that a caller
 // needs neither the screen's header nor the screen itself to be built: the
 // recent-data and open-data lists and the data-details screen (set by
-// installScreens()), and the report menu, the report sheet, the drawing
+// installScreens()), and the report menu, the drawing menu, the report sheet, the drawing
 // display and editor and the device-setup view, which this build does not
 // have yet. A factory that is not set (or answers null) means the screen is
 // not available, and the caller shows notAvailable() instead of leaving.
@@ -32,6 +32,7 @@ public:
     static std::function<engine::Scene*()> recentData;
     static std::function<engine::Scene*(const std::string& modelID)> openData;
     static std::function<engine::Scene*()> xlsxMenu;
+    static std::function<engine::Scene*()> drawingMenu;
     static std::function<engine::Scene*(ReportData* report, int code)> spreadSheet;
     static std::function<engine::Scene*(BTData* data, int code)> drawingDisplay;
     static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;
