@@ -25,6 +25,7 @@
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/ui/EditBox.h"
+#include "host/ImportPagePlayer.h"
 #include "host/SimulatedHost.h"
 #include "models/ModelRegistration.h"
 #include "report/XlsxServer.h"
@@ -218,6 +219,9 @@ bool Runner::start() {
     banner << (options_.fast ? " (fast)" : "") << "; Ctrl-C stops";
     say(banner.str());
     reportServer();
+    auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
+    page_ = std::make_unique<simhost::ImportPagePlayer>(shell && shell->getServer() ? shell->getServer()->port()
+                                                                                     : options_.port);
     return true;
 }
 
@@ -266,6 +270,7 @@ void Runner::frame(double dt) {
     // The clock reads the end of this frame's step, as a real clock would.
     if (options_.fast && engine::Clock::isFake()) engine::Clock::advanceFakeUs(micros(time_ + dt) - micros(time_));
     host_->tick(dt);
+    page_->tick();
     director()->mainLoop(static_cast<float>(dt));
     time_ += dt;
     ++frames_;
@@ -371,6 +376,9 @@ void Runner::perform(const TouchScript::Step& step) {
         break;
     case Kind::Screenshot:
         screenshot(step.text);
+        break;
+    case Kind::Pick:
+        page_->pick(absoluteFolder(step.text));
         break;
     case Kind::Background:
         if (inBackground_) {

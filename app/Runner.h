@@ -22,7 +22,7 @@
 // times and "new" marks run as they would in real time; it returns to the
 // real clock at the stop. Each frame: a surface change the host owes after
 // a rotation lock, the touch script's next step, the clock's step (--fast),
-// host tick, engine frame, the report lines below.
+// host tick, the import page's tick, engine frame, the report lines below.
 // It ends on requestStop() (Ctrl-C), the script's "quit" or --seconds. Then:
 // the app goes to the background (unless it is there), the AppShell is
 // destroyed ("applicationExit"), the scenes end and the host is removed.
@@ -67,6 +67,7 @@
 #include "app/TouchScript.h"
 
 namespace simhost {
+class ImportPagePlayer;
 class SimulatedHost;
 struct HostAction;
 } // namespace simhost
@@ -125,6 +126,8 @@ private:
     std::ostream& err_;
     std::mutex outMutex_;
     std::unique_ptr<simhost::SimulatedHost> host_;
+    // Plays the import page in the web view that renders nothing.
+    std::unique_ptr<simhost::ImportPagePlayer> page_;
     std::function<void(Runner&)> frameHook_;
 
     TouchScript script_;

@@ -1,6 +1,10 @@
 #include "report/XlsxServer.h"
 
+#include <arpa/inet.h>
 #include <civetweb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -8,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <chrono>
 
 #include "core/StringUtils.h"
 #include "engine/FileUtils.h"
@@ -86,6 +92,20 @@ int sendBody(mg_connection* conn, const char* mime, const std::string& body) {
     mg_send_http_ok(conn, mime, static_cast<long long>(body.size()));
     if (!body.empty()) mg_write(conn, body.data(), body.size());
     return 200;
+}
+
+constexpr int KNOCK_INTERVAL_MS = 20;
+
+// Connects to the port and hangs up at once.
+void knock(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(fd);
 }
 
 // ---- Form callbacks -------------------------------------------------------
@@ -251,7 +271,18 @@ bool XlsxServer::Stop() {
     // A creation waiting for the main thread's preview gives up now; the
     // main thread is here and would never render it.
     ReportManager::getInstance()->stopPreviews();
+    // The library's accept loop notices a stop only when its poll wakes (up
+    // to two seconds); a knock on the listening port wakes it at once.
+    std::atomic<bool> stopped{false};
+    std::thread knocker([port = boundPort, &stopped] {
+        while (!stopped) {
+            knock(port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(KNOCK_INTERVAL_MS));
+        }
+    });
     mg_stop(context);
+    stopped = true;
+    knocker.join();
     context = nullptr;
     boundPort = 0;
     return true;
