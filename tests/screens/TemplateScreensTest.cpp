@@ -84,7 +84,10 @@ TEST_F(TemplateScreensTest, ImportDialogRunsTheImportRoadEndToEnd) {
     for (int i = 0; i < 30; ++i) step();  // the page loads, the panel slides in
     engine::Node* open = findByName(dialog, "open");
     ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(screenshot("import-dialog.png"));
     tap(open);
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_TRUE(screenshot("import-dialog-progress.png"));
     // The upload runs on its own thread while frames draw the preview; the
     // wait is bounded, not measured.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -176,6 +179,7 @@ TEST_F(TemplateScreensTest, DeleteFormSelectsAndDeletesTemplates) {
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->getChildByNameAs<engine::Label>("count")->getString(), "2");
     EXPECT_TRUE(form->getTiles()[1]->getChildByName("selected")->isVisible());
+    EXPECT_TRUE(screenshot("delete-form-selected.png"));
     tap(form->getTiles()[2]);  // deselected again
     EXPECT_EQ(form->getSelection().size(), 1u);
     EXPECT_FALSE(form->getTiles()[2]->getChildByName("selected")->isVisible());
