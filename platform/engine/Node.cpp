@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
+#include "engine/RenderContext.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -364,7 +365,7 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     std::size_t i = 0;
     const std::size_t n = children_.size();
     for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
-    draw(ctx);
+    if (!drawsInsideContent() || ctx.mayReach(world, contentSize_)) draw(ctx);
     for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
 }
 

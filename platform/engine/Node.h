@@ -198,6 +198,10 @@ public:
     virtual void visit(RenderContext& ctx, const AffineTransform& parentTransform);
     // Draws this node alone; getDrawTransform() holds its own-space -> target transform.
     virtual void draw(RenderContext& ctx);
+    // True for nodes whose draw() paints only inside their content
+    // rectangle; visit() skips their drawing outside the context's cull
+    // rectangle (a scroll view's view). Their children are visited anyway.
+    virtual bool drawsInsideContent() const { return false; }
     const AffineTransform& getDrawTransform() const { return drawTransform_; }
     // Appends this node and its subtree in drawing order (back to front),
     // visible or not. Nodes that show other nodes besides their children

@@ -112,6 +112,28 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     if (sub) cairo_surface_destroy(sub);
 }
 
+Rect RenderContext::pixelBounds(const AffineTransform& nodeToTarget, const Rect& rect) const {
+    const AffineTransform toPixel = unitToPixel_.concat(nodeToTarget);
+    const Vec2 corners[] = {toPixel.apply(rect.origin), toPixel.apply(Vec2(rect.origin.x + rect.size.width, rect.origin.y)),
+                            toPixel.apply(Vec2(rect.origin.x, rect.origin.y + rect.size.height)),
+                            toPixel.apply(Vec2(rect.origin.x + rect.size.width, rect.origin.y + rect.size.height))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool RenderContext::mayReach(const AffineTransform& nodeToTarget, const Size& size) const {
+    if (cullRect_.size.width <= 0 && cullRect_.size.height <= 0) return true;
+    const Rect box = pixelBounds(nodeToTarget, Rect(0, 0, size.width, size.height));
+    return box.origin.x <= cullRect_.origin.x + cullRect_.size.width && cullRect_.origin.x <= box.origin.x + box.size.width &&
+           box.origin.y <= cullRect_.origin.y + cullRect_.size.height && cullRect_.origin.y <= box.origin.y + box.size.height;
+}
+
 void RenderContext::push() { stack().push_back(this); }
 
 void RenderContext::pop() {

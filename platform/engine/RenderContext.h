@@ -65,6 +65,18 @@ public:
     void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
                      bool repeat, float alpha, const Rect* fill = nullptr);
 
+    // The part of the target (pixels, y down) that drawing can still reach,
+    // narrowed by scroll views while they draw their content; empty when
+    // nothing limits it. Nodes that draw only inside their content rectangle
+    // skip their drawing when that rectangle lies wholly outside it.
+    const Rect& getCullRect() const { return cullRect_; }
+    void setCullRect(const Rect& pixels) { cullRect_ = pixels; }
+    // Whether a node's content rectangle, mapped by nodeToTarget, can reach
+    // the cull rectangle (always true without one).
+    bool mayReach(const AffineTransform& nodeToTarget, const Size& size) const;
+    // The bounding box in target pixels of a node-space rectangle.
+    Rect pixelBounds(const AffineTransform& nodeToTarget, const Rect& rect) const;
+
     // Makes this the current context until popped (nesting allowed).
     void push();
     void pop();
@@ -76,6 +88,7 @@ private:
     int width_;
     int height_;
     AffineTransform unitToPixel_;
+    Rect cullRect_;
 };
 
 } // namespace engine

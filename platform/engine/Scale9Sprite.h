@@ -15,6 +15,7 @@ namespace engine {
 
 class Scale9Sprite : public Sprite {
 public:
+    bool drawsInsideContent() const override { return true; }
     static Scale9Sprite* create();
     // Null when the file is missing.
     static Scale9Sprite* create(const std::string& filename);

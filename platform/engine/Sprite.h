@@ -26,6 +26,7 @@ class Texture2D;
 
 class Sprite : public Node {
 public:
+    bool drawsInsideContent() const override { return true; }
     static Sprite* create();
     static Sprite* create(const std::string& filename);
     static Sprite* create(const std::string& filename, const Rect& rect);

@@ -158,9 +158,7 @@ TEST_F(SheetPreviewTest, BuiltInFormsAsPreviewsAndSheetsOnPhoneAndTablet) {
             auto* scene = engine::Scene::create();
             engine::Director::getInstance()->runWithScene(scene);
             const Size visible = engine::Director::getInstance()->getVisibleSize();
-            auto* view = spreadsheet::SpreadSheetView::create(
-                Size(visible.width * AppShell::getDeviceTypeScale(), visible.height * AppShell::getDeviceTypeScale()),
-                1, 1, nullptr);
+            auto* view = spreadsheet::SpreadSheetView::create(visible, 1, 1, nullptr);
             ASSERT_NE(view, nullptr);
             view->setPosition(engine::Director::getInstance()->getVisibleOrigin());
             scene->addChild(view);

@@ -1,9 +1,12 @@
 #include "engine/ui/ScrollView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/EventDispatcher.h"
+#include "engine/RenderContext.h"
 #include "engine/EventListenerTouchAllAtOnce.h"
 #include "engine/Touch.h"
 
@@ -516,6 +519,30 @@ void ScrollView::onExit() {
     dragging_ = false;
     pinching_ = false;
     Layout::onExit();
+}
+
+void ScrollView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!isVisible()) return;
+    const AffineTransform toTarget = parentTransform.concat(getNodeToParentTransform());
+    const Size size = getViewSize();
+    Rect view = ctx.pixelBounds(toTarget, Rect(0, 0, size.width, size.height));
+    const Rect outer = ctx.getCullRect();
+    if (outer.size.width > 0 || outer.size.height > 0) {
+        const float x0 = std::max(view.origin.x, outer.origin.x), y0 = std::max(view.origin.y, outer.origin.y);
+        const float x1 = std::min(view.origin.x + view.size.width, outer.origin.x + outer.size.width);
+        const float y1 = std::min(view.origin.y + view.size.height, outer.origin.y + outer.size.height);
+        view = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+    if (view.size.width <= 0 || view.size.height <= 0) return;  // nothing of it shows
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, view.origin.x, view.origin.y, view.size.width, view.size.height);
+    cairo_clip(cr);
+    ctx.setCullRect(view);
+    Layout::visit(ctx, parentTransform);
+    ctx.setCullRect(outer);
+    cairo_restore(cr);
 }
 
 } // namespace engine::ui

@@ -152,6 +152,10 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Draws the content clipped to the view: nothing outside the view's
+    // rectangle reaches the target, and sprites wholly outside it are not
+    // drawn at all.
+    void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
 
 protected:
     // The last finger went up (dragged: the content had been moved by it):

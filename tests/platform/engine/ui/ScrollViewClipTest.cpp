@@ -1,0 +1,83 @@
+// A scroll view draws its content only inside its view: pixels outside stay
+// untouched, and sprites wholly outside are not drawn at all (a zoomed sheet
+// of thousands of cells draws only what shows).
+
+#include <gtest/gtest.h>
+
+#include "../DrawingFixture.h"
+#include "engine/Sprite.h"
+#include "engine/ui/ScrollView.h"
+
+namespace enginetest {
+namespace {
+
+class CountingSprite : public engine::Sprite {
+public:
+    static CountingSprite* make(const engine::Rect& rect, const engine::Color3B& colour) {
+        auto* s = new CountingSprite();
+        s->init();
+        s->autorelease();
+        s->setTextureRect(engine::Rect(0, 0, rect.size.width, rect.size.height));
+        s->setAnchorPoint(engine::Vec2(0, 0));
+        s->setPosition(rect.origin);
+        s->setColor(colour);
+        return s;
+    }
+    void draw(engine::RenderContext& ctx) override {
+        ++draws;
+        Sprite::draw(ctx);
+    }
+    int draws = 0;
+};
+
+class ScrollViewClipTest : public DrawingFixture {};
+
+TEST_F(ScrollViewClipTest, ContentOutsideTheViewIsNeitherShownNorDrawn) {
+    // A 100 x 100 view at (50, 50) of a 200 x 200 picture, its content zoomed 2x.
+    auto* root = engine::Node::create();
+    auto* view = engine::ui::ScrollView::create(engine::Size(100, 100));
+    view->setPosition(engine::Vec2(50, 50));
+    root->addChild(view);
+    auto* container = view->getContainer();
+    container->setContentSize(engine::Size(400, 400));
+    auto* across = CountingSprite::make(engine::Rect(25, 10, 60, 20), engine::Color3B(255, 0, 0));  // reaches past the right edge
+    auto* outside = CountingSprite::make(engine::Rect(300, 300, 20, 20), engine::Color3B(0, 0, 255));
+    auto* inside = CountingSprite::make(engine::Rect(5, 30, 10, 10), engine::Color3B(0, 255, 0));
+    for (auto* s : {across, outside, inside}) container->addChild(s);
+    view->setMaxScale(3);
+    view->setZoomScale(2);
+    view->setContentOffset(engine::Vec2(0, 0));
+
+    ImagePtr image = render(root, 200, 200);
+    // across covers x 50..170 and y 70..110 of the picture (y up): the view ends at x 150.
+    EXPECT_EQ(pixel(*image, 120, 200 - 90).r, 255);
+    EXPECT_EQ(pixel(*image, 160, 200 - 90).a, 0);
+    EXPECT_EQ(pixel(*image, 60, 200 - 115).g, 255);  // inside: x 60..80, y 110..130
+    EXPECT_EQ(across->draws, 1);
+    EXPECT_EQ(inside->draws, 1);
+    EXPECT_EQ(outside->draws, 0);
+
+    // Scrolled to it, the far sprite is drawn and the near ones are not.
+    view->setContentOffset(engine::Vec2(-560, -560));
+    image = render(root, 200, 200);
+    EXPECT_EQ(outside->draws, 1);
+    EXPECT_EQ(inside->draws, 1);
+    EXPECT_EQ(pixel(*image, 100, 100).b, 255);
+}
+
+TEST_F(ScrollViewClipTest, NestedViewsClipToWhatBothShow) {
+    auto* root = engine::Node::create();
+    auto* outer = engine::ui::ScrollView::create(engine::Size(100, 100));
+    root->addChild(outer);
+    auto* inner = engine::ui::ScrollView::create(engine::Size(100, 100));
+    inner->setPosition(engine::Vec2(50, 50));
+    outer->getContainer()->addChild(inner);
+    auto* fill = CountingSprite::make(engine::Rect(0, 0, 100, 100), engine::Color3B(255, 0, 0));
+    inner->getContainer()->addChild(fill);
+    ImagePtr image = render(root, 200, 200);
+    EXPECT_EQ(pixel(*image, 75, 200 - 75).r, 255);  // in both views
+    EXPECT_EQ(pixel(*image, 125, 200 - 125).a, 0);  // in the inner view only
+}
+
+} // namespace
+} // namespace enginetest
