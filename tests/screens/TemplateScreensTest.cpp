@@ -185,6 +185,24 @@ TEST_F(TemplateScreensTest, DeleteFormSelectsAndDeletesTemplates) {
     EXPECT_FALSE(form->getTiles()[2]->getChildByName("selected")->isVisible());
     const int chosen = *form->getSelection().begin();
 
+    // A turn rebuilds the form with the same template still selected.
+    shell->applicationScreenSizeChanged(1920, 1080);
+    frame();
+    auto* turned = settled<btframework::SceneDeleteForm>();
+    ASSERT_NE(turned, nullptr);
+    ASSERT_NE(turned, form);
+    form = turned;
+    runUntil([&] { return form->getChildByName("waiting") == nullptr; }, 3);
+    EXPECT_EQ(form->getSelection(), (std::unordered_set<int>{chosen}));
+    ASSERT_EQ(form->getTiles().size(), 4u);
+    for (auto* tile : form->getTiles()) {
+        if (tile->getTag() > 0) {
+            EXPECT_EQ(tile->getChildByName("selected")->isVisible(), tile->getTag() == chosen);
+        }
+    }
+    button = form->getDeleteButton();
+    EXPECT_TRUE(button->isEnabled());
+
     tap(button);
     auto boxes = findAll<btframework::MessageBox>(form);
     ASSERT_EQ(boxes.size(), 1u);

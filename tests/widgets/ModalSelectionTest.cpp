@@ -75,7 +75,9 @@ TEST_F(ModalSelectionTest, TapsMoveTheChoiceAndOkOrCancelAnswer) {
             EXPECT_FALSE(cell(dialog, t)->isEnabled());
         }
         EXPECT_EQ(choices.taps, c.taps);
-        if (!c.taps.empty()) EXPECT_TRUE(cell(dialog, 1)->isEnabled());
+        if (!c.taps.empty()) {
+            EXPECT_TRUE(cell(dialog, 1)->isEnabled());
+        }
         tap(buttonTagged(panel, c.closeTag));
         EXPECT_EQ(choices.answers, std::vector<int>{c.answer});
         EXPECT_EQ(dialog->getParent(), nullptr);
