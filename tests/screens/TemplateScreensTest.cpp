@@ -11,6 +11,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/WebView.h"
 #include "host/ImportPagePlayer.h"
+#include "host/LoopbackHttp.h"
 #include "report/ReportManager.h"
 #include "report/ReportTemplateImporter.h"
 #include "report/XlsxServer.h"
@@ -98,6 +99,19 @@ TEST_F(TemplateScreensTest, ImportDialogRunsTheImportRoadEndToEnd) {
     EXPECT_EQ(page.lastOutcome(), "import-complete");
     EXPECT_EQ(receiver.results, std::vector<int>{1});
     EXPECT_GT(storedSeq("survey.xlsx"), 0);
+}
+
+TEST_F(TemplateScreensTest, ServerFollowsTheAppLifeCycle) {
+    launchApp();
+    btframework::AppServer* server = shell->getServer();
+    const int port = server->port();
+    EXPECT_EQ(simhost::LoopbackHttp(port).get("/contents/import.html").status, 200);
+    shell->applicationDidEnterBackground();
+    EXPECT_EQ(server->port(), 0);
+    EXPECT_EQ(simhost::LoopbackHttp(port).get("/contents/import.html").status, 0);  // nobody listens
+    shell->applicationWillEnterForeground();
+    ASSERT_GT(server->port(), 0);
+    EXPECT_EQ(simhost::LoopbackHttp(server->port()).get("/contents/import.html").status, 200);
 }
 
 TEST_F(TemplateScreensTest, ImportPageScreenFollowsThePageMessages) {
