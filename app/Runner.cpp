@@ -16,6 +16,7 @@
 #include "app/InstrumentCatalog.h"
 #include "bridge/Registry.h"
 #include "core/AppEntry.h"
+#include "core/AppShell.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -24,8 +25,10 @@
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/ui/EditBox.h"
+#include "host/ImportPagePlayer.h"
 #include "host/SimulatedHost.h"
 #include "models/ModelRegistration.h"
+#include "report/XlsxServer.h"
 #include "screens/ScreenInstall.h"
 
 namespace {
@@ -203,6 +206,7 @@ bool Runner::start() {
     // The app.
     registerAllModels();
     btframework::installScreens();
+    btframework::XlsxServer::setListeningPort(options_.port);
     appInit(nullptr);
     if (!engine::Application::notifyLaunch()) return fail("the app did not launch");
     launched_ = true;
@@ -214,7 +218,21 @@ bool Runner::start() {
     if (!options_.scriptFile.empty()) banner << ", replaying " << options_.scriptFile;
     banner << (options_.fast ? " (fast)" : "") << "; Ctrl-C stops";
     say(banner.str());
+    reportServer();
+    auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
+    page_ = std::make_unique<simhost::ImportPagePlayer>(shell && shell->getServer() ? shell->getServer()->port()
+                                                                                     : options_.port);
     return true;
+}
+
+void Runner::reportServer() {
+    auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
+    btframework::AppServer* server = shell ? shell->getServer() : nullptr;
+    if (server && server->port() > 0) {
+        say("meterapp: serving http://127.0.0.1:" + std::to_string(server->port()) + "/");
+    } else {
+        say("meterapp: no HTTP server (port " + std::to_string(options_.port) + " taken?)");
+    }
 }
 
 void Runner::loop() {
@@ -252,6 +270,7 @@ void Runner::frame(double dt) {
     // The clock reads the end of this frame's step, as a real clock would.
     if (options_.fast && engine::Clock::isFake()) engine::Clock::advanceFakeUs(micros(time_ + dt) - micros(time_));
     host_->tick(dt);
+    page_->tick();
     director()->mainLoop(static_cast<float>(dt));
     time_ += dt;
     ++frames_;
@@ -357,6 +376,9 @@ void Runner::perform(const TouchScript::Step& step) {
         break;
     case Kind::Screenshot:
         screenshot(step.text);
+        break;
+    case Kind::Pick:
+        page_->pick(absoluteFolder(step.text));
         break;
     case Kind::Background:
         if (inBackground_) {

@@ -22,13 +22,15 @@
 // times and "new" marks run as they would in real time; it returns to the
 // real clock at the stop. Each frame: a surface change the host owes after
 // a rotation lock, the touch script's next step, the clock's step (--fast),
-// host tick, engine frame, the report lines below.
+// host tick, the import page's tick, engine frame, the report lines below.
 // It ends on requestStop() (Ctrl-C), the script's "quit" or --seconds. Then:
 // the app goes to the background (unless it is there), the AppShell is
 // destroyed ("applicationExit"), the scenes end and the host is removed.
 //
 // Printed, one line each, as it happens:
 //   in range: KEY-SERIAL at ADDRESS               each instrument, at the start
+//   meterapp: serving http://127.0.0.1:8081/      the app's HTTP server, once
+//                                                 launched (--port)
 //   meterapp: screen SceneMeasuring               a new screen (as its
 //                                                 transition begins)
 //   meterapp: connected to KEY-SERIAL at ADDRESS  the link is up
@@ -65,6 +67,7 @@
 #include "app/TouchScript.h"
 
 namespace simhost {
+class ImportPagePlayer;
 class SimulatedHost;
 struct HostAction;
 } // namespace simhost
@@ -113,6 +116,8 @@ private:
     void warn(const std::string& line);
     void printAction(const simhost::HostAction& action);
     void reportScreen();
+    // "meterapp: serving http://127.0.0.1:PORT/" once launched.
+    void reportServer();
     void reportLink();
     void reportSaves();
 
@@ -121,6 +126,8 @@ private:
     std::ostream& err_;
     std::mutex outMutex_;
     std::unique_ptr<simhost::SimulatedHost> host_;
+    // Plays the import page in the web view that renders nothing.
+    std::unique_ptr<simhost::ImportPagePlayer> page_;
     std::function<void(Runner&)> frameHook_;
 
     TouchScript script_;

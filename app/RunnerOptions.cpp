@@ -76,6 +76,12 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
         options.instruments.push_back(std::move(*instrument));
     } else if (name == "--script") {
         options.scriptFile = value;
+    } else if (name == "--port") {
+        const auto port = parseInt(value);
+        if (!port || *port < 0 || *port > 65535) {
+            return fail(error, "--port wants a port number from 0 to 65535, not \"" + value + "\"");
+        }
+        options.port = *port;
     } else if (name == "--seconds") {
         const auto seconds = parseSeconds(value);
         if (!seconds || *seconds <= 0) {
@@ -89,7 +95,8 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
 bool takesValue(const std::string& name) {
     static const std::set<std::string> names = {"--assets",     "--documents", "--writable",
                                                 "--frame",      "--dpi",       "--language",
-                                                "--instrument", "--script",    "--seconds"};
+                                                "--instrument", "--script",    "--seconds",
+                                                "--port"};
     return names.count(name) != 0;
 }
 
@@ -195,6 +202,7 @@ std::string RunnerOptions::usage(const std::string& program) {
            "                      multimeter and one clamp meter, one of each framing)\n"
            "  --script FILE       replay a script of touches, typing, waits and screenshots\n"
            "  --seconds N         stop after N seconds\n"
+           "  --port N            the app's HTTP server port on 127.0.0.1 (default 8081; 0: any free)\n"
            "  --fast              run frames as fast as possible with a fixed 1/60 s step; the\n"
            "                      app's clock follows the frames' time\n"
            "  --help              this text\n"

@@ -19,6 +19,8 @@
 //                       any, the catalogue's default pair is in range
 //   --script FILE       a script of touches, typing, waits and screenshots
 //   --seconds N         stop after N seconds of frame time
+//   --port N            the app's HTTP server port on 127.0.0.1 (default
+//                       8081; 0 takes any free port, for tests)
 //   --fast              frames as fast as possible with a fixed time step; the
 //                       engine's clock follows the frames' time
 //   --help              the usage text
@@ -54,6 +56,7 @@ public:
     std::vector<Instrument> instruments;
     std::string scriptFile;
     std::optional<double> seconds;
+    int port = 8081;
     bool fast = false;
     bool help = false;
 

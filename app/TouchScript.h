@@ -17,6 +17,8 @@
 //   return                     the keyboard's return key
 //   wait SECONDS               nothing for that long
 //   screenshot FILE            a PNG of the screen
+//   pick FILE                  the file the user picks in the import page's
+//                              file chooser (the page then uploads it)
 //   background | foreground    the app leaves for the background or returns
 //   rotate                     the phone is turned (unless rotation is locked)
 //   quit                       the runner stops as on Ctrl-C
@@ -37,7 +39,7 @@ class TouchScript {
 public:
     struct Step {
         enum class Kind {
-            Tap, Drag, Pinch, Type, Delete, Clear, Return, Wait, Screenshot, Background, Foreground, Rotate, Quit
+            Tap, Drag, Pinch, Type, Delete, Clear, Return, Wait, Screenshot, Pick, Background, Foreground, Rotate, Quit
         };
         Kind kind = Kind::Wait;
         float x = 0, y = 0;    // Tap, Drag (from), Pinch (centre)
@@ -45,7 +47,7 @@ public:
         float startDistance = 0, endDistance = 0;  // Pinch
         int steps = 0;         // Drag, Pinch: moves; Delete: characters
         double seconds = 0;    // Wait
-        std::string text;      // Type: the text; Screenshot: the file
+        std::string text;      // Type: the text; Screenshot, Pick: the file
         int line = 0;          // where the step stands in the text
     };
     // One frame's touch input.

@@ -45,7 +45,16 @@ AppShell::AppShell() = default;
 AppShell::~AppShell() {
     post("applicationExit");
     engine::AudioEngine::getInstance()->end();
-    server.Stop();
+    stopServer();
+}
+
+void AppShell::startServer() {
+    if (!server) server = btframework::AppServer::make();
+    if (server) server->Start();
+}
+
+void AppShell::stopServer() {
+    if (server) server->Stop();
 }
 
 void AppShell::post(const char* eventName) {
@@ -78,7 +87,7 @@ bool AppShell::applicationDidFinishLaunching() {
         view = engine::GLView::create("OVK-BT");
         director->setOpenGLView(view);
     }
-    server.Start();
+    startServer();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
@@ -117,7 +126,7 @@ bool AppShell::applicationDidFinishLaunching() {
 void AppShell::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     active = false;
-    server.Stop();
+    stopServer();
     auto* audio = engine::AudioEngine::getInstance();
     audio->pauseBackgroundMusic();
     audio->pauseAllEffects();
@@ -125,7 +134,7 @@ void AppShell::applicationDidEnterBackground() {
 }
 
 void AppShell::applicationWillEnterForeground() {
-    server.Start();
+    startServer();
     engine::Director::getInstance()->startAnimation();
     active = true;
     applicationScreenSizeChanged(lastWidth, lastHeight);

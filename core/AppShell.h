@@ -5,9 +5,9 @@
 // size, for the GL context attributes, and at process end.
 //
 // Launch: a view "OVK-BT" (unless the engine has one), the HTTP server
-// started, statistics off, 1/60 s frames, design resolution 480 x 800 (frame
-// taller than wide) or 800 x 480, fill-and-crop; resource set by the shorter
-// frame side S ("hdpi" below 720, "xhdpi" below 1080, "xxhdpi" below 1440,
+// (made by AppServer's installed factory) started, statistics off, 1/60 s
+// frames, design resolution 480 x 800 (frame taller than wide) or 800 x 480,
+// fill-and-crop; resource set by the shorter frame side S ("hdpi" below 720, "xhdpi" below 1080, "xxhdpi" below 1440,
 // else "xxxhdpi"), content scale = the set's reference size (480, 720, 1080,
 // 1440) / 480 and the set's folder as the only search path; dp = S / (DPI /
 // 160) (163 on an iPhone, 132 on an iPad); UI scale = 320 / dp, reduced to
@@ -26,7 +26,9 @@
 #include <functional>
 
 #include "core/LockRotation.h"
-#include "core/XlsxServer.h"
+#include <memory>
+
+#include "core/AppServer.h"
 #include "engine/Application.h"
 
 namespace engine {
@@ -65,7 +67,8 @@ public:
     static void unlockRotation();
 
     bool isActive() const { return active; }
-    XlsxServer& getServer() { return server; }
+    // The embedded HTTP server; null before launching or without a factory.
+    btframework::AppServer* getServer() { return server.get(); }
 
     // The shorter frame side in density-independent pixels, and the UI scale.
     static float dp;
@@ -77,7 +80,10 @@ private:
     static void post(const char* eventName);
     static void setDesignResolutionFor(float width, float height);
 
-    XlsxServer server;
+    void startServer();
+    void stopServer();
+
+    std::unique_ptr<btframework::AppServer> server;
     bool active = false;
     int lastWidth = -1;
     int lastHeight = -1;

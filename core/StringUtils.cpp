@@ -1,5 +1,7 @@
 #include "core/StringUtils.h"
 
+#include <cctype>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -101,6 +103,24 @@ std::vector<std::string> StringUtils::loadCsv(std::string& path) {
     auto lines = splitFileLines(files->getStringFromFile(full), false);
     for (size_t i = 3; i < lines.size(); ++i) result.push_back(trim(lines[i], TRIM_CHARS));
     return result;
+}
+
+std::string StringUtils::urlDecode(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace btframework

@@ -35,6 +35,9 @@ public:
     // from the first NUL byte on, and cuts the rest into lines at LF. A last
     // line without LF is kept; a text ending in LF gives no empty last line.
     static std::vector<std::string> splitFileLines(const std::string& content, bool stopAtNul);
+    // URL form decoding: "+" -> blank, "%" and two hex digits -> that byte; a
+    // "%" without two hex digits after it (also at the end) stays as it is.
+    static std::string urlDecode(const std::string& text);
 };
 
 } // namespace btframework

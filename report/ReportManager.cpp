@@ -583,12 +583,13 @@ std::string ReportManager::deleteTemplate(int seq) {
         }
     }
     if (found) return deleteTemplate(name);
-    return resultText("OK");
+    return resultText(STATUS_NOT_FOUND);
 }
 
 std::string ReportManager::deleteTemplate(const std::string& name) {
-    doInsert(SQL_DELETE_TEMPLATE, {name});
-    return resultText("OK");
+    std::lock_guard<std::mutex> g(lock);
+    if (!execLocked(SQL_DELETE_TEMPLATE, {name})) return resultText(STATUS_UPDATE_ERROR);
+    return resultText(sqlite3_changes(connection) > 0 ? STATUS_OK : STATUS_NOT_FOUND);
 }
 
 void ReportManager::getSheetNames(int tempSeq, std::vector<std::string>* names) {

@@ -178,6 +178,9 @@ public:
     static constexpr const char* STATUS_OK = "OK";
     static constexpr const char* STATUS_INSERT_ERROR = "Insert error.";
     static constexpr const char* STATUS_LOAD_ERROR = "LOAD ERROR";
+    // Results of deleteTemplate besides "OK" (rows disabled).
+    static constexpr const char* STATUS_UPDATE_ERROR = "Update error.";
+    static constexpr const char* STATUS_NOT_FOUND = "Not found.";
 
     // ---- Templates -------------------------------------------------------
     void getTemplates(std::vector<TemplateInfo>* list);

@@ -10,6 +10,7 @@ namespace btframework {
 std::function<engine::Scene*()> PendingScreens::recentData;
 std::function<engine::Scene*(const std::string&)> PendingScreens::openData;
 std::function<engine::Scene*()> PendingScreens::xlsxMenu;
+std::function<engine::Scene*()> PendingScreens::drawingMenu;
 std::function<engine::Scene*(ReportData*, int)> PendingScreens::spreadSheet;
 std::function<engine::Scene*(BTData*, int)> PendingScreens::drawingDisplay;
 std::function<engine::Scene*(BTData*, const std::string&)> PendingScreens::drawingEditor;
@@ -28,6 +29,7 @@ void PendingScreens::reset() {
     recentData = nullptr;
     openData = nullptr;
     xlsxMenu = nullptr;
+    drawingMenu = nullptr;
     spreadSheet = nullptr;
     drawingDisplay = nullptr;
     drawingEditor = nullptr;

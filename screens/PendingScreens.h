@@ -3,9 +3,10 @@
 // needs neither the screen's header nor the screen itself to be built: the
 // recent-data and open-data lists and the data-details screen (set by
 // installScreens()), the device-setup and range-setup views (likewise), and
-// the report menu, the report sheet and the drawing display and editor,
-// which this build does not have yet. A factory that is not set (or answers null) means the screen is
-// not available, and the caller shows notAvailable() instead of leaving.
+// the report menu, the drawing menu, the report sheet and the drawing display
+// and editor, which this build does not have yet. A factory that is not set
+// (or answers null) means the screen is not available, and the caller shows
+// notAvailable() instead of leaving.
 //
 // When a screen is built, its module sets the factory from installScreens()
 // (tests may set a stand-in), and the callers need no change.
@@ -32,6 +33,7 @@ public:
     static std::function<engine::Scene*()> recentData;
     static std::function<engine::Scene*(const std::string& modelID)> openData;
     static std::function<engine::Scene*()> xlsxMenu;
+    static std::function<engine::Scene*()> drawingMenu;
     static std::function<engine::Scene*(ReportData* report, int code)> spreadSheet;
     static std::function<engine::Scene*(BTData* data, int code)> drawingDisplay;
     static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;

@@ -4,6 +4,7 @@
 #include "drawing/Drawing.h"
 #include "screens/DeviceRSetupView.h"
 #include "screens/DeviceSetupView.h"
+#include "report/XlsxServer.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
 #include "screens/SceneOpenData.h"
@@ -13,6 +14,7 @@
 namespace btframework {
 
 void installScreens() {
+    AppServer::setFactory([]() -> std::unique_ptr<AppServer> { return std::make_unique<XlsxServer>(); });
     AppShell::setFirstSceneFactory([]() -> engine::Scene* { return SceneStartup::make(); });
     PendingScreens::recentData = []() -> engine::Scene* { return SceneRecentData::create(); };
     PendingScreens::openData = [](const std::string& key) -> engine::Scene* { return SceneOpenData::create(key); };

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-mplus fonts-dejavu-core
   python3-openpyxl libreoffice-calc-nogui
   clang libclang-rt-dev
+  chromium chromium-driver python3-selenium wrk
 )
 
 missing=()

@@ -5,6 +5,8 @@
 
 #include "core/AppShell.h"
 #include "core/LocalizedString.h"
+#include "engine/Animate.h"
+#include "engine/Animation.h"
 #include "engine/CallFunc.h"
 #include "engine/Director.h"
 #include "engine/EaseBackOut.h"
@@ -12,7 +14,10 @@
 #include "engine/Layer.h"
 #include "engine/MoveTo.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/RepeatForever.h"
 #include "engine/Sequence.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "widgets/ModalLayer.h"
@@ -70,6 +75,23 @@ engine::Label* DialogKit::addTitle(engine::Node* panel, const std::string& title
     engine::Label* label = createTitle(title, s);
     placeTitle(panel, label, s);
     return label;
+}
+
+engine::Sprite* DialogKit::createSpinner(float s) {
+    constexpr int frameCount = 12;
+    constexpr float cell = 32;
+    std::vector<engine::Ref*> frames;
+    for (int k = 0; k < frameCount; ++k) {
+        if (auto* frame = engine::SpriteFrame::create("waiting.png", engine::Rect(0, cell * static_cast<float>(k), cell, cell)))
+            frames.push_back(frame);
+    }
+    engine::Sprite* spinner = engine::Sprite::create();
+    spinner->setScale(s);
+    if (!frames.empty()) {
+        spinner->runAction(
+            engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames, 0.1f))));
+    }
+    return spinner;
 }
 
 void DialogKit::addBackground(engine::Node* panel) {

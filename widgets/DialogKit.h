@@ -20,6 +20,7 @@ class Label;
 class Layer;
 class Node;
 class Ref;
+class Sprite;
 namespace ui {
 class Button;
 class EditBox;
@@ -104,6 +105,9 @@ public:
 
     // A plain layer of that size, placed by its centre at the visible centre.
     static engine::Layer* createPanel(const engine::Size& size);
+    // The turning spinner: the twelve 32 x 32 frames of "waiting.png" stacked
+    // from the top, 0.1 s each, repeated forever, scaled by s.
+    static engine::Sprite* createSpinner(float s);
     // A title label in TITLE_FONT at 24 s (null when the font is missing).
     static engine::Label* createTitle(const std::string& title, float s,
                                       const engine::Color4B& colour = engine::Color4B(255, 255, 255, 255));

@@ -17,9 +17,6 @@ namespace btframework {
 namespace {
 constexpr const char* kProgressName = "progress";
 constexpr const char* kWayOutKey = "busy.wayout";
-constexpr int kSpinnerFrames = 12;
-constexpr float kSpinnerCell = 32;
-constexpr float kSpinnerFrameTime = 0.1f;
 } // namespace
 
 ModalBusy* ModalBusy::create() { return engine::createAutoreleased<ModalBusy>(); }
@@ -28,18 +25,7 @@ bool ModalBusy::init() {
     const float s = DialogKit::scale();
     if (!ModalLayer::init(DialogKit::DARK_COLOUR)) return false;
 
-    std::vector<engine::Ref*> frames;
-    for (int k = 0; k < kSpinnerFrames; ++k) {
-        engine::SpriteFrame* frame = engine::SpriteFrame::create(
-            "waiting.png", engine::Rect(0, kSpinnerCell * static_cast<float>(k), kSpinnerCell, kSpinnerCell));
-        if (frame) frames.push_back(frame);
-    }
-    engine::Sprite* spinner = engine::Sprite::create();
-    spinner->setScale(s);
-    if (!frames.empty()) {
-        spinner->runAction(engine::RepeatForever::create(
-            engine::Animate::create(engine::Animation::create(frames, kSpinnerFrameTime))));
-    }
+    engine::Sprite* spinner = DialogKit::createSpinner(s);
     spinner->setPosition(DialogKit::visibleCentre());
     addChild(spinner);
 

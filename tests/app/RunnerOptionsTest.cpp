@@ -17,7 +17,7 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     auto options = parse({"--documents", "/d", "--writable=/w", "--frame", "800x480", "--dpi", "160",
                           "--language", "ja", "--instrument", "generic-short:VORI107RE-0815",
                           "--instrument=OVKQ102RBT:OVKQ102RBT-7:feed.txt", "--script", "s.txt", "--seconds",
-                          "2.5", "--fast"},
+                          "2.5", "--fast", "--port", "0"},
                          &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->assetsDir, "/built/assets");
@@ -26,6 +26,7 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     EXPECT_EQ(options->frameWidth, 800);
     EXPECT_EQ(options->frameHeight, 480);
     EXPECT_EQ(options->dpi, 160);
+    EXPECT_EQ(options->port, 0);
     EXPECT_EQ(options->language, "ja");
     EXPECT_EQ(options->instruments,
               (std::vector<RunnerOptions::Instrument>{{"generic-short", "VORI107RE", "0815", ""},
@@ -61,6 +62,8 @@ TEST(RunnerOptionsTest, BadOptionsGiveAMessageNamingTheOption) {
         {{"--frame", "99999x10"}, "--frame wants WIDTHxHEIGHT"},
         {{"--dpi", "4.2"}, "--dpi wants a whole number"},
         {{"--dpi", "0"}, "--dpi wants a whole number"},
+        {{"--port", "65536"}, "--port wants a port number from 0 to 65535"},
+        {{"--port", "-1"}, "--port wants a port number from 0 to 65535"},
         {{"--language", "fr"}, "--language wants en or ja, not \"fr\""},
         {{"--seconds", "0"}, "--seconds wants a number of seconds above 0"},
         {{"--seconds", "nan"}, "--seconds wants a number of seconds above 0"},

@@ -59,6 +59,14 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_EQ(s[14].line, 17);
 }
 
+TEST(TouchScriptTest, PickNamesTheFileChosenInThePage) {
+    auto script = TouchScript::parse("pick  books/plan 1.xlsx ");
+    ASSERT_TRUE(script);
+    ASSERT_EQ(script->steps().size(), 1u);
+    EXPECT_EQ(script->steps()[0].kind, Kind::Pick);
+    EXPECT_EQ(script->steps()[0].text, "books/plan 1.xlsx");
+}
+
 TEST(TouchScriptTest, BadStepsNameTheirLine) {
     struct Case {
         const char* text;
@@ -76,6 +84,7 @@ TEST(TouchScriptTest, BadStepsNameTheirLine) {
         {"wait soon", "line 1: \"soon\" is not a number of seconds"},
         {"type", "line 1: \"type\" wants the text to type"},
         {"screenshot   ", "line 1: \"screenshot\" wants a file name"},
+        {"pick", "line 1: \"pick\" wants a file name"},
         {"\n\nquit now", "line 3: \"quit\" wants no arguments"},
         {"delete 0", "line 1: \"0\" is not a number of characters from 1 to 10000"},
         {"delete 10001", "line 1: \"10001\" is not a number of characters"},

@@ -55,7 +55,9 @@ TEST_F(TemplatesAndReportsTest, VersionsByNameAndSoftDelete) {
     EXPECT_EQ(listed(), (std::vector<int>{6}));
     // Reports made from a deleted version still read it by SEQ.
     EXPECT_EQ(store()->getTemplateLayout(4), R"([{"name":"old"}])");
-    EXPECT_EQ(store()->deleteTemplate(99), "{\"result\" : \"OK\" }");
+    // Deleting reports what the update did.
+    EXPECT_EQ(store()->deleteTemplate(99), "{\"result\" : \"Not found.\" }");
+    EXPECT_EQ(store()->deleteTemplate("no such name"), "{\"result\" : \"Not found.\" }");
     EXPECT_EQ(store()->getTemplateName(99), "");
 
     TemplateInfo info;

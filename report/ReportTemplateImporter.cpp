@@ -1,0 +1,285 @@
+#include "report/ReportTemplateImporter.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/StringUtils.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/WebView.h"
+#include "report/ReportManager.h"
+#include "widgets/DialogKit.h"
+
+namespace btframework {
+
+namespace {
+
+constexpr const char* OPEN_NAME = "open";
+constexpr const char* CANCEL_NAME = "cancel";
+constexpr const char* SPINNER_NAME = "waiting";
+constexpr const char* SHEET_NAME = "sheet";
+constexpr const char* PROG_NAME = "prog";
+constexpr int CANCEL_TAG = ReportTemplateImporterResultCancelled;
+
+constexpr const char* FILENAME_TOKEN = "import-filename-";
+constexpr const char* DOING_TOKEN = "import-doing-";
+
+bool contains(const std::string& text, const char* token) { return text.find(token) != std::string::npos; }
+
+std::string bracketed(const std::string& status) { return status.empty() ? std::string(" ") : "[" + status + "]"; }
+
+std::string percent(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", value);
+    return text;
+}
+
+// The spinner inside a button or a panel, at a centre, scaled by s.
+void addSpinner(engine::Node* parent, const engine::Vec2& centre, float s) {
+    engine::Sprite* spinner = DialogKit::createSpinner(s);
+    spinner->setName(SPINNER_NAME);
+    spinner->setPosition(centre);
+    parent->addChild(spinner, 2);
+}
+
+engine::Label* bodyLabel(const std::string& text, float size, const engine::Color4B& colour) {
+    engine::Label* label = engine::Label::createWithTTF(text, DialogKit::BODY_FONT, size);
+    if (!label) label = engine::Label::create();
+    label->setTextColor(colour);
+    return label;
+}
+
+} // namespace
+
+ReportTemplateImporter* ReportTemplateImporter::create(ReportTemplateImporterDelegate* delegate) {
+    return engine::createAutoreleased<ReportTemplateImporter>(delegate);
+}
+
+ReportTemplateImporter::~ReportTemplateImporter() = default;
+
+bool ReportTemplateImporter::init(ReportTemplateImporterDelegate* receiver) {
+    const float s = DialogKit::scale();
+    if (!ModalLayer::init(COLOUR)) return false;
+    delegate = receiver;
+
+    // 1. The page, out of sight.
+    webView = engine::ui::WebView::create();
+    webView->setContentSize(engine::Size(0, 0));
+    webView->setPosition(DialogKit::visibleCentre());
+    webView->setJavascriptInterfaceScheme(SCHEME);
+    webView->setOnDidFinishLoading([this](engine::ui::WebView*, const std::string&) { onPageLoaded(); });
+    webView->setOnJSCallback([this](engine::ui::WebView*, const std::string& url) { onPageMessage(url); });
+    addChild(webView);
+    webView->loadURL(PAGE_URL);
+
+    // 2. The panel.
+    panel = DialogKit::createPanel(engine::Size(448 * s, 180 * s + 8));
+    panel->setName("bg");
+    const engine::Size size = panel->getContentSize();
+    if (engine::Label* title = DialogKit::createTitle(DialogKit::text("report.import"), s)) {
+        title->setAnchorPoint(engine::Vec2(0, 1));
+        title->setPosition(4 * s, size.height - 4 * s);
+        panel->addChild(title, 1);
+    }
+    auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        touchButtonCallback(sender, type);
+    };
+    engine::ui::Button* open = engine::ui::Button::create("input_g_0.png", "input_g_1.png");
+    open->setScale9Enabled(true);
+    open->setContentSize(engine::Size(440 * s, 64 * s));
+    open->setTitleFontName(DialogKit::TITLE_FONT);
+    open->setTitleFontSize(22 * s);
+    open->setTitleColor(engine::Color3B::white());
+    open->setTitleText(DialogKit::text("report.file"));
+    open->setName(OPEN_NAME);
+    open->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+    open->setEnabled(false);
+    open->addTouchEventListener(handler);
+    const engine::Size b = open->getContentSize();
+    addSpinner(open, engine::Vec2(b.width - b.height / 2, b.height / 2), s);
+    panel->addChild(open, 1);
+
+    engine::ui::Button* cancel = DialogKit::createButton(DialogKit::text("msgbox.cancel"), CANCEL_TAG, s, handler);
+    cancel->setName(CANCEL_NAME);
+    cancel->setPosition(engine::Vec2(size.width - 4 * s - (size.width - 8 * s) / 4, 26 * s));
+    panel->addChild(cancel, 1);
+
+    DialogKit::present(this, panel);
+    return true;
+}
+
+void ReportTemplateImporter::onPageLoaded() {
+    auto* open = dynamic_cast<engine::ui::Button*>(panel->getChildByName(OPEN_NAME));
+    if (!open) return;
+    open->setEnabled(true);
+    if (engine::Node* spinner = open->getChildByName(SPINNER_NAME)) spinner->removeFromParentAndCleanup(true);
+}
+
+void ReportTemplateImporter::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    if (!DialogKit::isRelease(type) || ended) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (node && node->getName() == OPEN_NAME) {
+        webView->evaluateJS(OPEN_SCRIPT);
+        return;
+    }
+    if (DialogKit::tagOf(sender) == CANCEL_TAG) finish(ReportTemplateImporterResultCancelled, true);
+}
+
+void ReportTemplateImporter::removeForegroundListeners() {
+    engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
+        "applicationWillEnterForeground");
+}
+
+int ReportTemplateImporter::lastTemplateSeq() { return ReportManager::getInstance()->getLastTemplateSEQ(); }
+
+void ReportTemplateImporter::finish(ReportTemplateImporterResult result, bool closeFirst) {
+    if (ended) return;
+    ended = true;
+    unscheduleUpdate();
+    if (closeFirst) close();
+    if (delegate) delegate->ReportTemplateImporterClosing(this, result);
+    if (!closeFirst) close();
+}
+
+void ReportTemplateImporter::onPageMessage(const std::string& url) {
+    engine::log("%s", url.c_str());
+    if (ended) return;
+    if (contains(url, "import-start")) return;
+    if (contains(url, "import-complete")) {
+        removeForegroundListeners();
+        const bool stored = ReportManager::getInstance()->getImportState().result == 0 &&
+                            (seqBefore < 0 || lastTemplateSeq() > seqBefore);
+        finish(stored ? ReportTemplateImporterResultStored : ReportTemplateImporterResultError, true);
+        return;
+    }
+    if (contains(url, "import-ng")) {
+        removeForegroundListeners();
+        finish(ReportTemplateImporterResultNotUsable, false);
+        return;
+    }
+    if (contains(url, "import-cancel")) return;
+    if (contains(url, FILENAME_TOKEN)) {
+        onFileName(url.substr(url.find(FILENAME_TOKEN) + std::strlen(FILENAME_TOKEN)));
+        return;
+    }
+    if (contains(url, DOING_TOKEN)) {
+        onProgressMessage(url.substr(url.find(DOING_TOKEN) + std::strlen(DOING_TOKEN)));
+        return;
+    }
+    if (contains(url, "import-strict")) {
+        removeForegroundListeners();
+        finish(ReportTemplateImporterResultStrict, true);
+    }
+}
+
+void ReportTemplateImporter::onFileName(const std::string& encoded) {
+    fileName += StringUtils::urlDecode(encoded);
+    statusText.clear();
+    shownProgress = 0;
+    const bool workbook = contains(fileName, ".xlsx") || contains(fileName, ".xlsm");
+    if (fileName.size() < 5 || !workbook) {
+        removeForegroundListeners();
+        finish(ReportTemplateImporterResultNotUsable, false);
+        return;
+    }
+    if (sheetLabel) return;  // a second name while importing changes only the member
+    showProgress();
+    seqBefore = lastTemplateSeq();
+    webView->evaluateJS(IMPORT_SCRIPT);
+    scheduleUpdate();
+}
+
+void ReportTemplateImporter::showProgress() {
+    const float s = DialogKit::scale();
+    const engine::Size size = panel->getContentSize();
+    for (const char* name : {OPEN_NAME, CANCEL_NAME}) {
+        if (engine::Node* button = panel->getChildByName(name)) button->removeFromParentAndCleanup(true);
+    }
+    const engine::Color4B white(255, 255, 255, 255);
+    engine::Label* name = bodyLabel(fileName, 28 * s, white);
+    name->setDimensions(size.width - 16, 72 * s);
+    name->enableWrap(true);
+    name->setOverflow(engine::Label::Overflow::SHRINK);
+    name->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    name->setPosition(size.width / 2, size.height / 2);
+    panel->addChild(name, 1);
+
+    sheetLabel = bodyLabel(" ", 20 * s, engine::Color4B(128, 128, 128, 255));
+    sheetLabel->setName(SHEET_NAME);
+    sheetLabel->setDimensions(size.width - 16, 0);
+    sheetLabel->enableWrap(false);
+    sheetLabel->setOverflow(engine::Label::Overflow::SHRINK);
+    sheetLabel->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::BOTTOM);
+    sheetLabel->setPosition(size.width / 2, 32 * s + sheetLabel->getContentSize().height / 2);
+    panel->addChild(sheetLabel, 1);
+
+    progLabel = bodyLabel("100%", 20 * s, white);
+    progLabel->setName(PROG_NAME);
+    const float progWidth = progLabel->getContentSize().width;
+    progLabel->setString("0%");
+    progLabel->setPosition(size.width - 32 * s - progWidth / 2, 16 * s);
+    panel->addChild(progLabel, 1);
+
+    engine::Label* importing = bodyLabel(DialogKit::text("report.importing"), 20 * s, white);
+    importing->setAnchorPoint(engine::Vec2(1, 0.5f));
+    importing->setPosition(size.width - 32 * s - progWidth, 16 * s);
+    panel->addChild(importing, 1);
+
+    addSpinner(panel, engine::Vec2(size.width - 16 * s, 16 * s), s);
+}
+
+int ReportTemplateImporter::creepProgress(float t) {
+    if (t < CREEP_DELAY) return -1;
+    if (t >= CREEP_END) return CREEP_TOP;
+    return static_cast<int>(CREEP_TOP * std::cbrt((t - CREEP_DELAY) / (CREEP_END - CREEP_DELAY)));
+}
+
+void ReportTemplateImporter::update(float dt) {
+    if (!sheetLabel || ended) return;
+    std::string status = statusText;
+    int progress = shownProgress;
+    const ReportManager::ImportState state = ReportManager::getInstance()->getImportState();
+    if (state.progress >= 0) {
+        status = state.status;
+        progress = state.progress;
+    }
+    if (progress <= 9) {
+        elapsed += dt;
+        const int creep = creepProgress(elapsed);
+        if (creep >= 0) progress = creep;
+    }
+    if (progress > 100) progress = 100;
+    if (progress == shownProgress && status == statusText) return;
+    shownProgress = progress;
+    statusText = status;
+    sheetLabel->setString(bracketed(statusText));
+    progLabel->setString(percent(shownProgress));
+}
+
+void ReportTemplateImporter::onProgressMessage(const std::string& text) {
+    if (!sheetLabel) return;
+    const std::size_t dash = text.find('-');
+    const std::string counts = text.substr(0, dash);
+    const std::string sheet = dash == std::string::npos ? std::string() : StringUtils::urlDecode(text.substr(dash + 1));
+    const std::size_t slash = counts.find('/');
+    const float done = static_cast<float>(std::atof(counts.substr(0, slash).c_str()));
+    const float total =
+        static_cast<float>(std::atof(slash == std::string::npos ? counts.c_str() : counts.substr(slash + 1).c_str()));
+    // A total of 0 would divide by zero: the percentage stays as shown.
+    if (total > 0) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%.0f%%", static_cast<double>(done / total * 100.0f));
+        progLabel->setString(label);
+    }
+    sheetLabel->setString(bracketed(sheet));
+}
+
+} // namespace btframework

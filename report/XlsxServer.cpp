@@ -1,0 +1,371 @@
+#include "report/XlsxServer.h"
+
+#include <arpa/inet.h>
+#include <civetweb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <chrono>
+
+#include "core/StringUtils.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "report/FormData.h"
+#include "report/ReportManager.h"
+#include "xlsx/Reader.h"
+
+namespace btframework {
+
+namespace {
+
+// The ten routes in the order they are registered.
+struct Route {
+    const char* path;
+    mg_request_handler handler;
+};
+const Route ROUTES[] = {
+    {"/api/v1/createTemplate", &XlsxServer::createTemplateHandler},
+    {"/api/v1/getTemplates", &XlsxServer::getTemplatesHandler},
+    {"/api/v1/getTemplateLayout", &XlsxServer::getTemplateLayoutHandler},
+    {"/api/v1/deleteTemplate", &XlsxServer::deleteTemplateHandler},
+    {"/api/v1/createReport", &XlsxServer::createReportHandler},
+    {"/api/v1/getReports", &XlsxServer::getReportsHandler},
+    {"/api/v1/getReportContents", &XlsxServer::getReportContentsHandler},
+    {"/api/v1/deleteReport", &XlsxServer::deleteReportHandler},
+    {"/api/v1/getTemplateXlsx", &XlsxServer::getTemplateXlsxHandler},
+    {"/api/v1/exportXlsx", &XlsxServer::exportXlsxHandler},
+};
+
+// The name an upload gets when its file name has no usable last part.
+const char* const FALLBACK_UPLOAD_NAME = "upload";
+
+std::atomic<int> listeningPort{XlsxServer::PORT};
+std::atomic<unsigned> requestCounter{0};
+
+std::mutex readyLock;
+std::string readyFor;  // writable folder whose document root is filled
+
+bool isDecimal(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 10) return false;
+    long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n > INT_MAX) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+bool isMethod(mg_connection* conn, const char* method) {
+    const mg_request_info* info = mg_get_request_info(conn);
+    return info && info->request_method && std::strcmp(info->request_method, method) == 0;
+}
+
+int methodNotAllowed(mg_connection* conn, const char* allowed) {
+    mg_printf(conn,
+              "HTTP/1.1 405 Method Not Allowed\r\nAllow: %s\r\nContent-Type: text/plain\r\n"
+              "Content-Length: 0\r\nConnection: close\r\n\r\n",
+              allowed);
+    return 405;
+}
+
+int refuse(mg_connection* conn, int status, const char* reason) {
+    mg_send_http_error(conn, status, "%s", reason);
+    return status;
+}
+
+int notFound(mg_connection* conn) {
+    mg_send_http_error(conn, 404, "%s", "Not Found");
+    return 404;
+}
+
+int sendBody(mg_connection* conn, const char* mime, const std::string& body) {
+    mg_send_http_ok(conn, mime, static_cast<long long>(body.size()));
+    if (!body.empty()) mg_write(conn, body.data(), body.size());
+    return 200;
+}
+
+constexpr int KNOCK_INTERVAL_MS = 20;
+
+// Connects to the port and hangs up at once.
+void knock(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(fd);
+}
+
+// ---- Form callbacks -------------------------------------------------------
+
+int field_found(const char* key, const char* filename, char* path, size_t pathlen, void* user) {
+    auto* form = static_cast<FormData*>(user);
+    const std::string name = StringUtils::urlDecode(key ? key : "");
+    if (!filename || !*filename) {
+        form->currentField = name;
+        form->texts[name].clear();
+        return MG_FORM_FIELD_STORAGE_GET;
+    }
+    std::string plain = XlsxServer::lastPart(filename);
+    if (plain.empty() || plain == "." || plain == "..") plain = FALLBACK_UPLOAD_NAME;
+    // A second upload of the same name in one request gets a name of its own.
+    if (form->storedFiles > 0) plain = std::to_string(form->storedFiles) + "-" + plain;
+    auto* files = engine::FileUtils::getInstance();
+    if (!files->isDirectoryExist(form->uploadFolder)) files->createDirectory(form->uploadFolder);
+    const std::string stored = form->uploadFolder + "/" + plain;
+    if (stored.size() + 1 > pathlen) return MG_FORM_FIELD_STORAGE_SKIP;
+    std::memcpy(path, stored.c_str(), stored.size() + 1);
+    form->files[name] = stored;
+    form->storedFiles++;
+    form->currentField.clear();
+    return MG_FORM_FIELD_STORAGE_STORE;
+}
+
+int field_get(const char* key, const char* value, size_t length, void* user) {
+    auto* form = static_cast<FormData*>(user);
+    if (!value && length != 0) return MG_FORM_FIELD_HANDLE_ABORT;
+    // The value arrives in chunks; field_found has begun the field.
+    if ((!key || !*key) && form->currentField.empty()) return MG_FORM_FIELD_HANDLE_ABORT;
+    if (length) form->texts[form->currentField].append(value, length);
+    return MG_FORM_FIELD_HANDLE_GET;
+}
+
+int field_store(const char* /*path*/, long long size, void* /*user*/) {
+    return size == 0 ? MG_FORM_FIELD_HANDLE_ABORT : MG_FORM_FIELD_HANDLE_NEXT;
+}
+
+// Reads the request's form: the header goes out first, as the page expects
+// an answer at once. The caller removes the request's upload folder.
+void readForm(mg_connection* conn, FormData& form) {
+    mg_printf(conn, "%s", XlsxServer::POST_REPLY_HEADER);
+    form.uploadFolder = XlsxServer::uploadFolder() + "/r" + std::to_string(++requestCounter);
+    mg_form_data_handler handler{};
+    handler.field_found = field_found;
+    handler.field_get = field_get;
+    handler.field_store = field_store;
+    handler.user_data = &form;
+    mg_handle_form_request(conn, &handler);
+}
+
+void removeUploads(const FormData& form) {
+    auto* files = engine::FileUtils::getInstance();
+    if (files->isDirectoryExist(form.uploadFolder)) files->removeDirectory(form.uploadFolder);
+}
+
+int parameterRoute(mg_connection* conn, const char* name, int& value) {
+    if (!isMethod(conn, "GET")) return methodNotAllowed(conn, "GET");
+    const mg_request_info* info = mg_get_request_info(conn);
+    if (!XlsxServer::queryNumber(info->query_string, name, value)) {
+        mg_send_http_error(conn, 400, "%s", "Bad Request");
+        return 400;
+    }
+    return 0;
+}
+
+// The four POST gates: Origin, length, size. Zero lets the request on.
+int gatePost(mg_connection* conn, const std::string& self) {
+    const char* origin = mg_get_header(conn, "Origin");
+    if (origin && self != origin) return refuse(conn, 403, "Forbidden");
+    const long long length = mg_get_request_info(conn)->content_length;
+    if (length < 0) return refuse(conn, 411, "Length Required");
+    if (static_cast<unsigned long long>(length) > XlsxServer::MAX_UPLOAD)
+        return refuse(conn, 413, "Payload Too Large");
+    return 0;
+}
+
+} // namespace
+
+// ---- Server ------------------------------------------------------------------
+
+XlsxServer::XlsxServer() = default;
+
+XlsxServer::~XlsxServer() { Stop(); }
+
+void XlsxServer::setListeningPort(int port) { listeningPort = port; }
+
+std::string XlsxServer::documentRoot() { return engine::FileUtils::getInstance()->getWritablePath() + ".web"; }
+
+std::string XlsxServer::uploadFolder() { return engine::FileUtils::getInstance()->getWritablePath() + ".tmp"; }
+
+void XlsxServer::Ready() {
+    auto* files = engine::FileUtils::getInstance();
+    std::lock_guard<std::mutex> g(readyLock);
+    const std::string writable = files->getWritablePath();
+    if (readyFor == writable) return;
+    const std::string root = documentRoot();
+    if (files->isDirectoryExist(root)) files->removeDirectory(root);
+    const std::string uploads = uploadFolder();
+    if (files->isDirectoryExist(uploads)) files->removeDirectory(uploads);
+    files->createDirectory(uploads);
+
+    const std::string tree = files->getStringFromFile("webtree.dat");
+    if (tree.empty()) engine::log("XlsxServer: no webtree.dat, no web UI copied");
+    std::string source;
+    std::string target;
+    std::size_t start = 0;
+    while (start < tree.size()) {
+        std::size_t end = tree.find('\n', start);
+        if (end == std::string::npos) end = tree.size();
+        const std::string line = StringUtils::trim(tree.substr(start, end - start), StringUtils::TRIM_CHARS);
+        start = end + 1;
+        if (line.empty()) continue;
+        if (line.find('/') != std::string::npos) {
+            source = "web" + line;
+            target = root + line;
+            if (!files->isDirectoryExist(target)) files->createDirectory(target);
+            continue;
+        }
+        const auto bytes = files->getDataFromFile(source + line);
+        if (bytes.empty() || !files->writeDataToFile(bytes, target + line))
+            engine::log("XlsxServer: web asset %s%s not copied", source.c_str(), line.c_str());
+    }
+    readyFor = writable;
+}
+
+int XlsxServer::gate(mg_connection* conn) {
+    auto* server = static_cast<XlsxServer*>(mg_get_user_data(mg_get_context(conn)));
+    const std::string self = std::string(LOOPBACK) + ":" + std::to_string(server ? server->boundPort : 0);
+    const char* host = mg_get_header(conn, "Host");
+    if (!host || self != host) return refuse(conn, 403, "Forbidden");
+    if (isMethod(conn, "POST")) return gatePost(conn, "http://" + self);
+    return 0;
+}
+
+bool XlsxServer::Start() {
+    if (context) return false;
+    Ready();
+    const std::string root = documentRoot();
+    const std::string ports = std::string(LOOPBACK) + ":" + std::to_string(listeningPort.load());
+    const char* options[] = {"document_root", root.c_str(), "listening_ports", ports.c_str(), nullptr};
+    mg_callbacks callbacks{};
+    callbacks.begin_request = &XlsxServer::gate;
+    ReportManager::getInstance()->resumePreviews();
+    mg_context* started = mg_start(&callbacks, this, options);
+    if (!started) {
+        engine::log("XlsxServer: the server could not start on %s", ports.c_str());
+        return false;
+    }
+    mg_server_port bound[4];
+    const int n = mg_get_server_ports(started, 4, bound);
+    boundPort = n > 0 ? bound[0].port : 0;
+    for (const Route& route : ROUTES) mg_set_request_handler(started, route.path, route.handler, nullptr);
+    context = started;
+    engine::log("XlsxServer: serving http://%s:%d/", LOOPBACK, boundPort);
+    return true;
+}
+
+bool XlsxServer::Stop() {
+    if (!context) return false;
+    // A creation waiting for the main thread's preview gives up now; the
+    // main thread is here and would never render it.
+    ReportManager::getInstance()->stopPreviews();
+    // The library's accept loop notices a stop only when its poll wakes (up
+    // to two seconds); a knock on the listening port wakes it at once.
+    std::atomic<bool> stopped{false};
+    std::thread knocker([port = boundPort, &stopped] {
+        while (!stopped) {
+            knock(port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(KNOCK_INTERVAL_MS));
+        }
+    });
+    mg_stop(context);
+    stopped = true;
+    knocker.join();
+    context = nullptr;
+    boundPort = 0;
+    return true;
+}
+
+// ---- Helpers -------------------------------------------------------------------
+
+bool XlsxServer::queryNumber(const char* query, const std::string& name, int& value) {
+    if (!query) return false;
+    const std::string text(query);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string param = text.substr(start, end - start);
+        const std::size_t eq = param.find('=');
+        if (eq != std::string::npos && param.compare(0, eq, name) == 0 && eq == name.size())
+            return isDecimal(param.substr(eq + 1), value);
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string XlsxServer::lastPart(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// ---- Routes --------------------------------------------------------------------
+
+int XlsxServer::createTemplateHandler(mg_connection* conn, void*) {
+    if (!isMethod(conn, "POST")) return methodNotAllowed(conn, "POST");
+    FormData form;
+    readForm(conn, form);
+    auto* store = ReportManager::getInstance();
+    const std::string name = lastPart(form.text("template_name"));
+    if (name.empty() || name == "." || name == "..") {
+        // Nothing can be stored under such a name; the import fails.
+        engine::log("XlsxServer: a template without a usable name");
+        if (store->beginImport(name)) store->endImport(-1);
+    } else if (form.files.count("xlsx")) {
+        store->createTemplateWithFile(name, form.files["xlsx"], form.text("layout_json"), true, form.text("colWidth"));
+    } else {
+        store->createTemplateWithConv(name, form.text("xlsx"), true, form.text("colWidth"));
+    }
+    removeUploads(form);
+    return 200;
+}
+
+int XlsxServer::exportXlsxHandler(mg_connection* conn, void*) {
+    if (!isMethod(conn, "POST")) return methodNotAllowed(conn, "POST");
+    FormData form;
+    readForm(conn, form);
+    int seq = 0;
+    if (isDecimal(form.text("report_seq"), seq) && form.files.count("xlsx")) {
+        xlsx::Reader reader;
+        if (reader.open(form.files["xlsx"])) {
+            ReportManager::getInstance()->renameFile(seq, form.files["xlsx"]);
+        } else {
+            engine::log("XlsxServer: export for report %d is not a workbook (%s)", seq, reader.error().c_str());
+        }
+    }
+    removeUploads(form);
+    return 200;
+}
+
+int XlsxServer::getReportContentsHandler(mg_connection* conn, void*) {
+    int seq = 0;
+    if (int status = parameterRoute(conn, "report_seq", seq)) return status;
+    return sendBody(conn, "application/json", ReportManager::getInstance()->getReportContents(seq));
+}
+
+int XlsxServer::getTemplateXlsxHandler(mg_connection* conn, void*) {
+    int seq = 0;
+    if (int status = parameterRoute(conn, "template_seq", seq)) return status;
+    return sendBody(conn, "text/plane", ReportManager::getInstance()->getTemplateXlsx(seq));
+}
+
+int XlsxServer::getTemplatesHandler(mg_connection* conn, void*) { return notFound(conn); }
+int XlsxServer::getTemplateLayoutHandler(mg_connection* conn, void*) { return notFound(conn); }
+int XlsxServer::deleteTemplateHandler(mg_connection* conn, void*) { return notFound(conn); }
+int XlsxServer::createReportHandler(mg_connection* conn, void*) { return notFound(conn); }
+int XlsxServer::getReportsHandler(mg_connection* conn, void*) { return notFound(conn); }
+int XlsxServer::deleteReportHandler(mg_connection* conn, void*) { return notFound(conn); }
+
+} // namespace btframework

@@ -1,0 +1,106 @@
+#pragma once
+// The app's own HTTP server (civetweb, HTTP only): the web UI copied from the
+// assets, and the template and report API under "/api/v1/".
+//
+// Start(): Ready() copies the web UI once; the library starts with
+// "document_root" = writable folder + ".web" and "listening_ports" =
+// "127.0.0.1:8081" (loopback only: the web view on the same device is the
+// only client) and the ten routes are registered. Every other path is served
+// as a file of the document root.
+//
+// Every request passes the gate first (begin_request): a Host other than
+// "127.0.0.1:<port>" gets 403, a POST whose Origin names another site gets
+// 403, a POST without a length gets 411 and one over MAX_UPLOAD bytes 413.
+//
+// Routes:
+//   POST /api/v1/createTemplate  multipart: "template_name", "layout_json",
+//        "colWidth", and "xlsx" as a file or as Base64 text. The reply header
+//        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n"
+//        goes out first with an empty body; the template is then created by
+//        the report store, whose import members carry the outcome.
+//   POST /api/v1/exportXlsx      multipart: "report_seq", file "xlsx"; the same
+//        header; the upload replaces the report's workbook (atomically) only
+//        when it reads as a workbook.
+//   GET  /api/v1/getReportContents?report_seq=N  200 application/json.
+//   GET  /api/v1/getTemplateXlsx?template_seq=N  200 "text/plane" (sic), the
+//        template's Base64 column.
+//   /api/v1/getTemplates, getTemplateLayout, deleteTemplate, createReport,
+//        getReports, deleteReport: 404. A wrong method on the four above: 405.
+//   A GET without its decimal parameter: 400, the store is not asked.
+//
+// Uploads: each request stores its files in a folder of its own under the
+// upload folder (writable folder + ".tmp"), under the plain last part of the
+// client's file name ("../../x.xlsx" is stored as x.xlsx; "", "." and ".."
+// become "upload"); the folder is removed when the request ends. No client
+// text ever names a folder.
+//
+// Threads: the library accepts on its own thread and runs handlers on its
+// workers, several at a time. Start() and Stop() run on the main thread. A
+// template creation waits for the main thread to render its preview; Stop()
+// first makes every such wait give up (the creation fails), then waits for
+// the workers, so a stop on going to the background never deadlocks.
+
+#include <cstddef>
+#include <string>
+
+#include "core/AppServer.h"
+
+struct mg_context;
+struct mg_connection;
+
+namespace btframework {
+
+class XlsxServer : public AppServer {
+public:
+    static constexpr int PORT = 8081;
+    static constexpr const char* LOOPBACK = "127.0.0.1";
+    static constexpr std::size_t MAX_UPLOAD = 32u * 1024u * 1024u;
+    static constexpr const char* POST_REPLY_HEADER =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+
+    XlsxServer();
+    ~XlsxServer() override;
+
+    bool Start() override;
+    bool Stop() override;
+    bool isRunning() const { return context != nullptr; }
+    // The port actually listened on (PORT unless a test chose another); 0
+    // while stopped.
+    int port() const override { return boundPort; }
+
+    // Copies the web UI listed in "webtree.dat" into the document root once
+    // per process and writable folder; clears the upload folder.
+    static void Ready();
+    static std::string documentRoot();
+    static std::string uploadFolder();
+
+    // Tests listen elsewhere (0: any free port) so that runs in parallel do
+    // not collide; the app always uses PORT.
+    static void setListeningPort(int port);
+
+    // Route handlers (the library's handler form).
+    static int createTemplateHandler(mg_connection* conn, void* data);
+    static int getTemplatesHandler(mg_connection* conn, void* data);
+    static int getTemplateLayoutHandler(mg_connection* conn, void* data);
+    static int deleteTemplateHandler(mg_connection* conn, void* data);
+    static int createReportHandler(mg_connection* conn, void* data);
+    static int getReportsHandler(mg_connection* conn, void* data);
+    static int getReportContentsHandler(mg_connection* conn, void* data);
+    static int deleteReportHandler(mg_connection* conn, void* data);
+    static int getTemplateXlsxHandler(mg_connection* conn, void* data);
+    static int exportXlsxHandler(mg_connection* conn, void* data);
+
+    // The value of the parameter called name in a query string ("a=1&b=2"),
+    // when it is a decimal number that fits an int.
+    static bool queryNumber(const char* query, const std::string& name, int& value);
+    // The part after the last "/" or "\".
+    static std::string lastPart(const std::string& name);
+
+private:
+    static int gate(mg_connection* conn);
+
+    mg_context* context = nullptr;
+    int boundPort = 0;
+};
+
+} // namespace btframework

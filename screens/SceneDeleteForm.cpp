@@ -1,0 +1,304 @@
+#include "screens/SceneDeleteForm.h"
+
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/LayerColor.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "report/ReportManager.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
+#include "screens/ScreenWidgets.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ModalBusy.h"
+
+namespace btframework {
+
+using engine::Size;
+using engine::Vec2;
+using TouchType = engine::ui::Widget::TouchEventType;
+
+namespace {
+constexpr const char* WAITING_NAME = "waiting";
+constexpr const char* SELECTED_NAME = "selected";
+constexpr const char* LOADER_KEY = "SceneDeleteForm.templates";
+// The preview inside a tile: 224 by 186, centred at (120, 139).
+constexpr float PREVIEW_WIDTH = 224;
+constexpr float PREVIEW_HEIGHT = 186;
+const engine::Color4B FORM_BAR_COLOUR{0, 169, 104, 255};
+
+// The texture of a template's preview, from the cache or decoded from its bytes.
+engine::Texture2D* previewTexture(const TemplateInfo& info) {
+    auto& cache = engine::TextureCache::getInstance();
+    const std::string key = info.name + ".png";
+    if (engine::Texture2D* cached = cache.getTextureForKey(key)) return cached;
+    if (info.img.empty()) return nullptr;
+    engine::Image image;
+    if (!image.initWithImageData(info.img.data(), info.img.size())) return nullptr;
+    return cache.addImage(&image, key);
+}
+} // namespace
+
+SceneDeleteForm* SceneDeleteForm::create() { return engine::createAutoreleased<SceneDeleteForm>(); }
+
+SceneDeleteForm* SceneDeleteForm::create(std::unordered_set<int>& selection) {
+    return engine::createAutoreleased<SceneDeleteForm>(selection);
+}
+
+SceneDeleteForm::~SceneDeleteForm() = default;
+
+bool SceneDeleteForm::init(std::unordered_set<int>& kept) {
+    selection = kept;
+    return init();
+}
+
+bool SceneDeleteForm::init() {
+    if (!Scene::init()) return false;
+    ScreenWidgets::drawAreas(this);
+    handlingRotate();
+    handlingForeground();
+    return true;
+}
+
+void SceneDeleteForm::drawHeader(Size& size, Vec2& centre, float s) {
+    engine::LayerColor* header = SceneCommons::createArea(FORM_BAR_COLOUR, size, centre);
+    SceneCommons::addHeaderTitle(header, SceneCommons::text("report.template.delete"), s);
+    engine::ui::Button* cancel = ScreenWidgets::textButton(SceneCommons::text("scene.cancel"), 22 * s, Size(192 * s, 48 * s));
+    cancel->setPosition(Vec2(size.width - 96 * s, 24 * s));
+    cancel->setTag(TAG_CANCEL);
+    ScreenWidgets::bind(cancel, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    header->addChild(cancel);
+    addChild(header);
+    SceneCommons::addHeaderShadow(this, size, centre);
+}
+
+void SceneDeleteForm::drawFooter(Size& size, Vec2& centre, float s) {
+    engine::LayerColor* footer = SceneCommons::createArea(FORM_BAR_COLOUR, size, centre);
+    deleteButton = ScreenWidgets::deleteButton("trash", s);
+    deleteButton->setPosition(Vec2(size.width - 80 * s, 48 * s));
+    deleteButton->setTag(TAG_DELETE);
+    ScreenWidgets::bind(deleteButton, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    footer->addChild(deleteButton);
+    addChild(footer);
+    SceneCommons::addFooterShadow(this, size, centre);
+    updateBadge();
+}
+
+void SceneDeleteForm::drawContents(Size& size, Vec2& centre, float s) { drawContents_ModeSelection(size, centre, s); }
+
+void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float s) {
+    engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
+    if (engine::Label* title = ScreenWidgets::label(SceneCommons::text("scene.modeselection.report.delete"),
+                                                    SceneCommons::BODY_FONT, 22 * s, engine::Color3B::black())) {
+        title->setAnchorPoint(Vec2(0, 0.5f));
+        title->setPosition(Vec2(8, size.height - 24 * s));
+        contents->addChild(title);
+    }
+    listView = engine::ui::ListView::create();
+    listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    listView->setBounceEnabled(true);
+    listView->setContentSize(Size(size.width, size.height - 48 * s));
+    listView->setPosition(Vec2(0, 0));
+    contents->addChild(listView);
+    addChild(contents);
+
+    startDelay = START_DELAY;
+    xOffset = 0;
+    nextTemplate = -1;
+    rowSize = Size(size.width, TILE * s);
+    scale = s;
+    currentRow = engine::ui::Layout::create();
+    currentRow->setContentSize(rowSize);
+    listView->pushBackCustomItem(currentRow);
+
+    ModalBusy* busy = ModalBusy::create();
+    busy->setName(WAITING_NAME);
+    addChild(busy, 10);
+    schedule([this](float dt) { updateReportTemplates(dt); }, LOADER_KEY);
+}
+
+std::vector<float> SceneDeleteForm::tileOffsets(float rowWidth, float s, int count) {
+    std::vector<float> offsets;
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        x = static_cast<int>(x + TILE_GAP * s);
+        offsets.push_back(static_cast<float>(x));
+        x = static_cast<int>(x + TILE * s);
+        if (rowWidth - x < TILE * s + TILE_GAP * s) x = 0;
+    }
+    return offsets;
+}
+
+void SceneDeleteForm::updateReportTemplates(float dt) {
+    if (startDelay > 0) {
+        startDelay -= dt;
+        return;
+    }
+    if (nextTemplate == -1) {
+        templates.clear();
+        ReportManager::getInstance()->getTemplates(&templates);
+        nextTemplate = 1;
+        return;
+    }
+    if (nextTemplate > static_cast<int>(templates.size())) {
+        unschedule(LOADER_KEY);
+        removeChildByName(WAITING_NAME, true);
+        return;
+    }
+    const float s = scale;
+    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate - 1)];
+    engine::Texture2D* texture = previewTexture(info);
+    if (!currentRow) {
+        currentRow = engine::ui::Layout::create();
+        currentRow->setContentSize(rowSize);
+        listView->pushBackCustomItem(currentRow);
+    }
+    xOffset = static_cast<int>(xOffset + TILE_GAP * s);
+
+    engine::ui::Button* tile = engine::ui::Button::create("report_selection0.png", "report_selection1.png");
+    tile->setContentSize(Size(TILE, TILE));
+    tile->setScale(s);
+    tile->setPosition(Vec2(xOffset + TILE / 2 * s, TILE / 2 * s));
+    tile->setTag(0);
+    ScreenWidgets::bind(tile, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    currentRow->addChild(tile);
+
+    if (engine::Scale9Sprite* frame = engine::Scale9Sprite::create("report_selection1.png")) {
+        frame->setContentSize(Size(TILE, TILE));
+        frame->setPosition(Vec2(TILE / 2, TILE / 2));
+        frame->setName(SELECTED_NAME);
+        frame->setVisible(selection.count(info.seq) != 0);
+        tile->addChild(frame);
+    }
+    if (engine::Label* name = engine::Label::createWithTTF(info.name, SceneCommons::TITLE_FONT, 16, Size(TILE, 32),
+                                                          engine::TextHAlignment::CENTER,
+                                                          engine::TextVAlignment::TOP)) {
+        name->setTextColor(engine::Color4B(0, 0, 0, 255));
+        name->enableWrap(true);
+        name->setOverflow(engine::Label::Overflow::SHRINK);
+        name->setPosition(Vec2(TILE / 2, 16));
+        tile->addChild(name);
+    }
+    if (texture) {
+        const float w = static_cast<float>(texture->getPixelsWide());
+        const float h = static_cast<float>(texture->getPixelsHigh());
+        float keptW = w;
+        float keptH = w * PREVIEW_HEIGHT / PREVIEW_WIDTH;
+        if (!(keptH < h)) {
+            keptH = h;
+            keptW = h * PREVIEW_WIDTH / PREVIEW_HEIGHT;
+        }
+        if (engine::Sprite* preview =
+                engine::Sprite::createWithTexture(texture, engine::Rect(0, h - keptH, keptW, keptH))) {
+            preview->setScale(PREVIEW_WIDTH / keptW, PREVIEW_HEIGHT / keptH);
+            preview->setPosition(Vec2(TILE / 2, 139));
+            tile->addChild(preview);
+            tile->setTag(info.seq);
+        }
+    }
+    tiles.push_back(tile);
+
+    xOffset = static_cast<int>(xOffset + TILE * s);
+    if (rowSize.width - static_cast<float>(xOffset) < TILE * s + TILE_GAP * s) {
+        xOffset = 0;
+        currentRow = nullptr;
+    }
+    ++nextTemplate;
+}
+
+void SceneDeleteForm::updateBadge() { ScreenWidgets::updateDeleteBadge(deleteButton, selection.size()); }
+
+void SceneDeleteForm::touchButtonCallback(engine::Ref* sender, TouchType type) {
+    const int tag = SceneCommons::tagOf(sender);
+    if (type == TouchType::ENDED && tag >= 1) {
+        auto* tile = dynamic_cast<engine::Node*>(sender);
+        engine::Node* frame = tile ? tile->getChildByName(SELECTED_NAME) : nullptr;
+        if (selection.erase(tag)) {
+            if (frame) frame->setVisible(false);
+        } else {
+            selection.insert(tag);
+            if (frame) frame->setVisible(true);
+        }
+        updateBadge();
+        return;
+    }
+    if (type == TouchType::ENDED && tag == TAG_DELETE) {
+        const std::string message =
+            ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
+        addChild(MessageBox::create(message, SceneCommons::text("scene.confirm"), 0x24, this), 20);
+        return;
+    }
+    if (type == TouchType::BEGAN && tag == TAG_CANCEL) {
+        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+        leave();
+    }
+}
+
+bool SceneDeleteForm::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
+    if (result != MessageBoxResultYes) return true;
+    for (int seq : selection) {
+        const std::string outcome = ReportManager::getInstance()->deleteTemplate(seq);
+        engine::log("SceneDeleteForm: template %d: %s", seq, outcome.c_str());
+    }
+    selection.clear();
+    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+    leave();
+    return true;
+}
+
+void SceneDeleteForm::leave() {
+    if (engine::Scene* menu = PendingScreens::make(PendingScreens::xlsxMenu)) {
+        SceneCommons::replaceScene(menu);
+        return;
+    }
+    // No report menu in this build: the form shows the templates as they are now.
+    SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+    rebuild();
+}
+
+void SceneDeleteForm::handlingRotate() {
+    portrait = SceneCommons::watchRotation(
+        this, [this](float dt) { checkRotate(dt); },
+        [this] {
+            unscheduleAllCallbacks();
+            unhandlingRotate();
+            unhandlingForeground();
+            rebuild();
+        });
+}
+
+void SceneDeleteForm::checkRotate(float) {
+    if (SceneCommons::isPortrait() == portrait) return;
+    engine::TextureCache::getInstance().removeUnusedTextures();
+    unscheduleAllCallbacks();
+    unhandlingRotate();
+    unhandlingForeground();
+    rebuild();
+}
+
+void SceneDeleteForm::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
+
+void SceneDeleteForm::handlingForeground() {
+    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
+        unscheduleAllCallbacks();
+        unhandlingRotate();
+        unhandlingForeground();
+        rebuild();
+    });
+}
+
+void SceneDeleteForm::unhandlingForeground() { SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND); }
+
+void SceneDeleteForm::rebuild() { SceneCommons::replaceScene(create(selection)); }
+
+} // namespace btframework
