@@ -15,6 +15,7 @@ std::function<engine::Scene*(BTData*, int)> PendingScreens::drawingDisplay;
 std::function<engine::Scene*(BTData*, const std::string&)> PendingScreens::drawingEditor;
 std::function<engine::Scene*(BTContext*, bool, bool)> PendingScreens::deviceSetupView;
 std::function<engine::Scene*(BTContext*, int)> PendingScreens::dataDetails;
+std::function<engine::Scene*()> PendingScreens::drawingMenu;
 
 void PendingScreens::notAvailable() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -32,6 +33,7 @@ void PendingScreens::reset() {
     drawingEditor = nullptr;
     deviceSetupView = nullptr;
     dataDetails = nullptr;
+    drawingMenu = nullptr;
 }
 
 } // namespace btframework

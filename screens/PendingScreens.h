@@ -1,10 +1,10 @@
 #pragma once
 // The screens that other screens reach through a factory, so that a caller
 // needs neither the screen's header nor the screen itself to be built: the
-// recent-data and open-data lists and the data-details screen (set by
-// installScreens()), and the report menu, the report sheet, the drawing
-// display and editor and the device-setup view, which this build does not
-// have yet. A factory that is not set (or answers null) means the screen is
+// recent-data and open-data lists, the data-details screen, the drawing menu
+// and the drawing display (set by installScreens()), and the report menu, the
+// report sheet, the drawing editor and the device-setup view, which this
+// build does not have yet. A factory that is not set (or answers null) means the screen is
 // not available, and the caller shows notAvailable() instead of leaving.
 //
 // When a screen is built, its module sets the factory from installScreens()
@@ -37,6 +37,7 @@ public:
     static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;
     static std::function<engine::Scene*(BTContext* context, bool drawing, bool fromDeviceList)> deviceSetupView;
     static std::function<engine::Scene*(BTContext* context, int record)> dataDetails;
+    static std::function<engine::Scene*()> drawingMenu;
 
     // The factory's screen, or null when the factory is not set.
     template <typename F, typename... Args>
