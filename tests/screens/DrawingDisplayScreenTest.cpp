@@ -418,8 +418,17 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
         return SceneDrawingDisplay::create(d ? d : data, std::vector<unsigned>{}, std::vector<unsigned>{}, -1);
     };
     btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
-    ASSERT_NE(settled<SceneDrawingMenu>(), nullptr);
+    SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+    ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(screenshot("drawing_menu_portrait.png"));
+    float left = -1;
+    for (int tag : {SceneDrawingMenu::TAG_PICTURE, SceneDrawingMenu::TAG_CAMERA, SceneDrawingMenu::TAG_TEMPLATE}) {
+        engine::ui::Button* mode = button(menu, tag);
+        ASSERT_NE(mode, nullptr) << tag;
+        const float x = mode->convertToWorldSpace(engine::Vec2()).x;
+        EXPECT_GT(x, left) << "picture, camera, template from left to right";
+        left = x;
+    }
     std::string path = picture("picked.png", {10, 200, 10, 255});
     engine::EventCustom event(btframework::SceneCommons::EVENT_SELECTED_PICTURE);
     event.setUserData(&path);
@@ -448,6 +457,8 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
     ASSERT_TRUE(screenshot("drawing_display_portrait.png"));
 
     tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EDITOR));
+    SceneDrawingDisplay* before = screen;
+    runUntil([&] { return running<SceneDrawingDisplay>() != before; }, 2);
     screen = rebuilt();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(editedOn, data);
