@@ -309,7 +309,14 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     return true;
 }
 
-std::vector<int> SceneDrawingDisplay::boxCounts() const { return drawing::Drawing::getInstance()->getMeasBoxCounts(); }
+std::vector<int> SceneDrawingDisplay::boxCounts() const {
+    // The shown views' boxes; without a display (delete mode opened on its
+    // own) those of the drawing file.
+    std::vector<int> counts = drawing::Drawing::getInstance()->getMeasBoxCounts();
+    if (counts.empty() && context)
+        for (drawing::DrawingFileItem* item : context->drawingItems) counts.push_back(static_cast<int>(item->meas.size()));
+    return counts;
+}
 
 int SceneDrawingDisplay::recordCount() const {
     return context && context->data ? static_cast<int>(context->data->getRepogitory()->size()) : 0;
@@ -492,6 +499,7 @@ void SceneDrawingDisplay::drawContents(const Size& size, const Vec2& centre, flo
     addChild(contents);
     const float W = size.width, H = size.height;
     if (screenMode == 1) {
+        if (drawing::Drawing::getInstance()->getMeasBoxCounts().empty()) loadJson();
         contents->addChild(drawDataList(size, Vec2(W / 2, H / 2), s));
         return;
     }
@@ -944,18 +952,17 @@ void SceneDrawingDisplay::insertData() {
         int first = VIEW_TAG_STEP + 1;
         doc->setMeasAreaByTag(first);
         updateFGColorButton(nullptr);
-        const std::vector<drawing::DrawingDisplayView*> views = doc->getAllDrawingDisplayView();
+        const std::vector<int> counts = boxCounts();
         for (; rowsBuilt < end; ++rowsBuilt) {
-            while (static_cast<size_t>(rowViewIndex) < views.size() && rowBoxNumber > views[rowViewIndex]->getMeasSize()) {
+            while (static_cast<size_t>(rowViewIndex) < counts.size() && rowBoxNumber > counts[rowViewIndex]) {
                 ++rowViewIndex;
                 rowBoxNumber = 1;
             }
-            if (static_cast<size_t>(rowViewIndex) >= views.size()) continue;
+            if (static_cast<size_t>(rowViewIndex) >= counts.size()) continue;
             engine::ui::Button* row = buildRow(rowsBuilt, rowViewIndex + 1, rowBoxNumber, screenMode == 1);
-            listView->insertCustomItem(row, static_cast<size_t>(rowsBuilt));
+            listView->insertCustomItem(row, listView->getItems().size());
             ++rowBoxNumber;
         }
-        for (drawing::DrawingDisplayView* v : views) v->release();
     }
     if (rowsBuilt < n) return;
     if (busy) {

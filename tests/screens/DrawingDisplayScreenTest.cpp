@@ -282,6 +282,28 @@ TEST_F(DrawingScreensTest, ValueAndCommentCellsEditTheRecordOfTheirOwnRowAndTheF
     EXPECT_EQ(stored[3], ",,,,230,,") << "other records unchanged";
 }
 
+TEST_F(DrawingScreensTest, InDeleteModeACellEditsTheRecordOfItsOwnRowWhateverViewIsActive) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    btframework::BTContext::getInstance()->deleteMode = 1;
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getScreenMode(), 1);
+    ASSERT_EQ(drawing::Drawing::getInstance()->getActDrawingDisplayViewTag(), 0) << "no display in delete mode";
+    engine::Node* cell = row(screen, 4)->getChildByName("datalist.comment2");
+    ASSERT_NE(cell, nullptr);
+    tap(cell);
+    auto editors = findAll<btframework::CommentEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    editors[0]->comment1 = "east";
+    screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
+    const std::vector<std::string> stored = records(data);
+    EXPECT_EQ(stored[4], ",,,,,,,,,east,,") << "the row 2-2 is record 4";
+    EXPECT_EQ(stored[1], FIVE[1]);
+    screen->getContext()->endTransaction();
+    screen->getContext()->deleteMode = 0;
+}
+
 TEST_F(DrawingScreensTest, DeleteModeEmptiesTheSelectedRecordsAndKeepsTheirPlaces) {
     launch();
     BTData* data = drawingData({3, 2}, {"a,", "b,", "c,", "d,", "e,"});
