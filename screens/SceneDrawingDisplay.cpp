@@ -222,8 +222,14 @@ bool SceneDrawingDisplay::init(BTData* data, int code, const std::vector<unsigne
                                const std::vector<unsigned int>& inserted) {
     if (!data) return false;
     BTContext* shared = BTContext::getInstance();
+    // The flag is read when the transaction starts; a refused start leaves
+    // the running transaction's flag as it was.
+    const bool noCheck = shared->deviceNoCheck;
     if (data->getModelID() == "drawing") shared->setDeviceNoCheck(true);
-    if (!shared->beginTransaction(data, code)) return false;
+    if (!shared->beginTransaction(data, code)) {
+        shared->setDeviceNoCheck(noCheck);
+        return false;
+    }
     shared->csvPath = data->getCsvFilePath();
     context = shared;
     deleteCsvData(deleted);

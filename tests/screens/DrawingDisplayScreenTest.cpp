@@ -226,8 +226,12 @@ TEST_F(DrawingScreensTest, RecordsListedWithViewAndBoxLabelsAndBoxesFilledFromTh
         drawings += entry.path().extension() == ".csv";
     EXPECT_EQ(drawings, 1);
 
-    // A second screen while the transaction runs: none.
+    // A second screen while the transaction runs: none, and the running
+    // transaction keeps its flags.
+    screen->getContext()->deviceNoCheck = false;
     EXPECT_EQ(SceneDrawingDisplay::create(data, -4), nullptr);
+    EXPECT_FALSE(screen->getContext()->deviceNoCheck);
+    screen->getContext()->deviceNoCheck = true;
 
     tapRow(screen, 4);
     EXPECT_EQ(drawing::Drawing::getInstance()->getActDrawingDisplayViewTag(), 400) << "the row's view becomes active";
