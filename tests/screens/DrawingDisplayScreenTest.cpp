@@ -410,7 +410,7 @@ TEST_F(DrawingScreensTest, BackLeavesForTheDrawingMenuAndAnUnknownCodeNeverHangs
         ASSERT_NE(screen, nullptr);
         tap(button(screen, SceneDrawingDisplay::TAG_BACK));
         EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
-        EXPECT_EQ(drawing::Drawing::getInstance()->getAllDrawingDisplayView().size(), 0u);
+        EXPECT_TRUE(drawing::Drawing::getInstance()->getMeasBoxCounts().empty()) << "the views are released";
     }
 }
 
