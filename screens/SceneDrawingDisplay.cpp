@@ -456,7 +456,7 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
     save->setContentSize(size);
     save->setPosition(Vec2(size.width / 2, size.height / 2));
     save->setTag(TAG_SAVE);
-    save->setEnabled(context && !context->latest.empty());
+    save->setEnabled(hasReading());
     ScreenWidgets::bind(save, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
     for (const char* name : {"save_0", "save_1"}) {
         if (engine::Sprite* icon = engine::Sprite::create(std::string(name) + ".png")) {
@@ -685,7 +685,7 @@ void SceneDrawingDisplay::UpdateAutoSave() {
     if (engine::Node* on = footer->getChildByName("checked")) on->setVisible(context->autoSave);
     if (engine::Node* off = footer->getChildByName("unchecked")) off->setVisible(!context->autoSave);
     if (auto* save = dynamic_cast<engine::ui::Button*>(footer->getChildByTag(TAG_SAVE)))
-        save->setEnabled(!context->latest.empty());
+        save->setEnabled(hasReading());
 }
 
 void SceneDrawingDisplay::UpdateDisplay() {
@@ -1226,6 +1226,12 @@ void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchT
         if (type == TouchType::BEGAN) setMeasMode(node);
         return;
     }
+    if (tag == TAG_SAVE) {
+        // The pressed look between touch begin and touch end.
+        const bool pressed = type == TouchType::BEGAN || type == TouchType::MOVED;
+        if (engine::Node* up = node->getChildByName("save_0")) up->setVisible(!pressed);
+        if (engine::Node* down = node->getChildByName("save_1")) down->setVisible(pressed);
+    }
     if (type != TouchType::ENDED) return;
     if (tag >= VIEW_TAG_STEP) {
         if (node->getName() == VIEW_BUTTON_NAME) {
@@ -1301,8 +1307,16 @@ void SceneDrawingDisplay::onBack() {
     context->endTransaction();
 }
 
+bool SceneDrawingDisplay::hasReading() const {
+    if (context && !context->latest.empty()) return true;
+    return !latestRecord.empty() && latestRecord.find("START") == std::string::npos &&
+           latestRecord.find("END") == std::string::npos;
+}
+
 void SceneDrawingDisplay::onSave() {
-    if (!context || context->latest.empty()) return;
+    if (!context || !hasReading()) return;
+    // The instrument's latest drawing record is the reading to place.
+    if (context->latest.empty()) context->latest = latestRecord;
     context->saveDrawingData();
 }
 

@@ -217,6 +217,9 @@ private:
     void openCellEditor(engine::Node* cell, bool value);
     void onBack();
     void onSave();
+    // A reading to save: the context's latest, or the instrument's latest
+    // drawing record when it is a reading (not a START or END line).
+    bool hasReading() const;
     void onBoxTapped();
     std::vector<int> boxCounts() const;
     int recordCount() const;

@@ -470,8 +470,14 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
     // Readings saved into the active box fill the boxes in order.
     btframework::BTContext* context = screen->getContext();
     for (const char* value : {"11", "12", "13"}) {
-        context->latest = std::string("drawing,2026/12/27,10:00:00,V,") + value + ",V,,,,,";
+        // The instrument's drawing record arrives as the event; save places it.
+        std::string record = std::string("drawing,2026/12/27,10:00:00,V,") + value + ",V,,,,,";
+        engine::EventCustom sent(SceneDrawingDisplay::EVENT_SEND_BTDATA);
+        sent.setUserData(&record);
+        director()->getEventDispatcher()->dispatchEvent(&sent);
+        context->latest.clear();
         run(0.05);
+        EXPECT_EQ(screen->getLatestRecord(), record);
         tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
         run(0.05);
     }
