@@ -125,9 +125,20 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
     addChild(contents);
     list = BTDataManager::getInstance(false)->getDataList(key, true);
-    // A selected data set that is no longer a template is dropped.
-    for (std::size_t i = selection.size(); i-- > 0;)
-        if (!list.contains(selection[i])) selection.erase(i);
+    // The catalogue makes its data sets anew when it reads the folder again,
+    // so a kept selection is found again by file; one that is no longer a
+    // template is dropped.
+    engine::RefVector<BTData> kept;
+    for (BTData* chosen : selection) {
+        for (BTData* data : list) {
+            if (data == chosen || data->getEditorFilePath() == chosen->getEditorFilePath()) {
+                if (!kept.contains(data)) kept.pushBack(data);
+                break;
+            }
+        }
+    }
+    selection.clear();
+    for (BTData* data : kept) selection.pushBack(data);
     const bool deletion = sceneid == 1;
     engine::ui::ListView* view = engine::ui::ListView::create();
     view->setDirection(engine::ui::ScrollView::Direction::VERTICAL);

@@ -569,6 +569,32 @@ TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode
     EXPECT_EQ(SceneTemplateData::sceneid, 1);
     EXPECT_EQ(screen->getList().size(), n - 2);
     EXPECT_FALSE(screen->getDeleteButton()->isEnabled());
+
+    // Select all, and again: none; cancel goes back to the list mode.
+    ASSERT_NE(button(screen, SceneTemplateData::TAG_ALL), nullptr);
+    SceneTemplateData* old = screen;
+    tap(button(screen, SceneTemplateData::TAG_ALL));
+    screen = settled<SceneTemplateData>();
+    EXPECT_NE(screen, old);
+    EXPECT_EQ(screen->getSelection().size(), n - 2);
+    tap(button(screen, SceneTemplateData::TAG_ALL));
+    screen = settled<SceneTemplateData>();
+    EXPECT_TRUE(screen->getSelection().empty());
+    tap(button(screen, SceneTemplateData::TAG_CANCEL));
+    screen = settled<SceneTemplateData>();
+    EXPECT_EQ(SceneTemplateData::sceneid, 0);
+
+    // A tapped template opens in the editor, in landscape.
+    BTData* opened = nullptr;
+    btframework::PendingScreens::drawingEditor = [&](BTData* d, const std::string&) -> engine::Scene* {
+        opened = d;
+        return SceneDrawingMenu::create();
+    };
+    BTData* first = screen->getList()[0];
+    tap(rowOf(0));
+    EXPECT_EQ(opened, nullptr) << "the editor comes 0.2 s later";
+    EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
+    EXPECT_EQ(opened, first);
 }
 
 } // namespace
