@@ -346,6 +346,27 @@ TEST_F(DrawingScreensTest, DeleteModeEmptiesTheSelectedRecordsAndKeepsTheirPlace
     EXPECT_EQ(records(data), (std::vector<std::string>{"a,", "", "c,", "", "e,"}));
 }
 
+TEST_F(DrawingScreensTest, TurningTheDeviceInDeleteModeKeepsTheSelection) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    btframework::BTContext::getInstance()->deleteMode = 1;
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    tapRow(screen, 2);
+    tapRow(screen, 0);
+    view()->setFrameSize(1920, 1080);
+    view()->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::NO_BORDER);
+    run(0.55);
+    SceneDrawingDisplay* turned = rebuilt();
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(turned, screen);
+    EXPECT_EQ(turned->getSelection(), (std::vector<unsigned>{2, 0}));
+    EXPECT_TRUE(row(turned, 2)->getChildByName("check")->isVisible());
+    EXPECT_FALSE(row(turned, 1)->getChildByName("check")->isVisible());
+    turned->getContext()->endTransaction();
+    turned->getContext()->deleteMode = 0;
+}
+
 TEST_F(DrawingScreensTest, EditorHandOverRemovesThenInsertsRecordsAndSettlesPositionsPastTheEnd) {
     launch();
     BTData* data = drawingData({4}, {"A,", "B,", "C,", "D,"});
