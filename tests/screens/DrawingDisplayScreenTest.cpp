@@ -507,7 +507,7 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
     EXPECT_NE(stored[1].find(",12,"), std::string::npos);
     EXPECT_NE(stored[2].find(",13,"), std::string::npos);
     EXPECT_NE(rowLabel(row(screen, 2)), "");
-    ASSERT_TRUE(screenshot("drawing_display_portrait.png"));
+    ASSERT_TRUE(screenshot("drawing_display_readings.png"));
 
     tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EDITOR));
     SceneDrawingDisplay* before = screen;
