@@ -1,11 +1,11 @@
 #pragma once
 // The screens that other screens reach through a factory, so that a caller
 // needs neither the screen's header nor the screen itself to be built: the
-// recent-data and open-data lists and the data-details screen (set by
-// installScreens()), the device-setup and range-setup views (likewise), and
-// the report menu, the drawing menu, the report sheet and the drawing display
-// and editor, which this build does not have yet. A factory that is not set
-// (or answers null) means the screen is not available, and the caller shows
+// recent-data and open-data lists, the data-details screen, the drawing menu
+// and the drawing display, the device-setup and range-setup views (set by
+// installScreens()), and the report menu, the report sheet and the drawing
+// editor, which this build does not have yet. A factory that is not set (or
+// answers null) means the screen is not available, and the caller shows
 // notAvailable() instead of leaving.
 //
 // When a screen is built, its module sets the factory from installScreens()

@@ -7,6 +7,8 @@
 #include "report/XlsxServer.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
+#include "screens/SceneDrawingDisplay.h"
+#include "screens/SceneDrawingMenu.h"
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneStartup.h"
@@ -27,6 +29,10 @@ void installScreens() {
     PendingScreens::dataDetails = [](BTContext* context, int record) -> engine::Scene* {
         return SceneDataDetails::create(context, record);
     };
+    PendingScreens::drawingDisplay = [](BTData* data, int code) -> engine::Scene* {
+        return SceneDrawingDisplay::create(data, code);
+    };
+    PendingScreens::drawingMenu = []() -> engine::Scene* { return SceneDrawingMenu::create(); };
     drawing::Drawing::install();
 }
 

@@ -192,6 +192,8 @@ TEST_F(SceneCommonsTest, OpeningAStoredDataSetGoesToItsScreenOrSaysTheScreenIsNo
     BTData* drawing = dataFile("Q102", "OVKQ102RBT", "d.csv", "x\r\n");
     drawing->setDrawing(true);
     int restored = 0;
+    // Without its screen a drawing is announced as not available.
+    PendingScreens::drawingDisplay = nullptr;
     SceneCommons::openData(screen, drawing, -1, [&] { ++restored; });
     EXPECT_EQ(findAll<MessageBox>(screen).size(), 1u);
     EXPECT_FALSE(director()->isSceneChangePending());

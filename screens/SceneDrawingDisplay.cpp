@@ -1,0 +1,1564 @@
+#include "screens/SceneDrawingDisplay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "core/AppShell.h"
+#include "core/BTContext.h"
+#include "core/BTData.h"
+#include "core/BTDataRipository.h"
+#include "core/BTDevice.h"
+#include "core/CommonUtils.h"
+#include "core/DrawViewNativeInterface.h"
+#include "core/ModelDelegate.h"
+#include "core/NativeInterface.h"
+#include "core/ReturnCode.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingCollaboData.h"
+#include "drawing/DrawingDisplayView.h"
+#include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingEditorFileItem.h"
+#include "drawing/DrawingFile.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/EventCustom.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/LayerColor.h"
+#include "engine/Log.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/SettingsStore.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+#include "screens/DeviceListView.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
+#include "screens/ScreenWidgets.h"
+#include "widgets/ColumnEditor.h"
+#include "widgets/CommentEditor.h"
+#include "widgets/FileInfoEditor.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ModalBusy.h"
+#include "widgets/ModalMenu.h"
+
+namespace btframework {
+
+std::function<void(engine::Scene*, const engine::Color3B&, std::function<void(const engine::Color3B&)>)>
+    SceneDrawingDisplay::colorPicker;
+int SceneDrawingDisplay::savedViewTag = -1;
+int SceneDrawingDisplay::savedBoxTag = -1;
+
+namespace {
+
+using engine::Color3B;
+using engine::Size;
+using engine::Vec2;
+using TouchType = engine::ui::Widget::TouchEventType;
+
+constexpr const char* DISPLAY_NAME = "display";
+constexpr const char* FOOTER_NAME = "footer";
+constexpr const char* LIVE_NAME = "functionValue";
+constexpr const char* VIEW_BUTTON_NAME = "View";
+constexpr const char* CHECK_NAME = "check";
+constexpr const char* EDITED_IMAGE = "editedImage0.jpeg";
+constexpr int Z_BUTTONS = 100;
+constexpr int Z_OVERLAY = 10;
+const Color3B GREY{128, 128, 128};
+
+// Record-column ids of the drawing record (not the list's column ids).
+constexpr unsigned RECORD_LATITUDE = 30;
+constexpr unsigned RECORD_LONGITUDE = 40;
+constexpr unsigned RECORD_COMMENT1 = 50;
+constexpr unsigned RECORD_COMMENT2 = 60;
+constexpr unsigned RECORD_VALUE = 80;
+
+// The box display modes: which parts of every box show.
+struct MeasMode {
+    const char* name;
+    bool number, frame, value;
+};
+constexpr MeasMode MEAS_MODES[] = {
+    {"disp_meas_all", true, true, true},
+    {"disp_meas_value", false, false, true},
+    {"disp_meas_caption", true, false, false},
+};
+
+constexpr const char* PALETTE[] = {"000000", "0068B7", "009944", "009E96", "00A0E9", "1D2088",
+                                   "666666", "8FC31F", "920783", "999999", "CCCCCC", "E4007F",
+                                   "E5004F", "E60012", "F39800", "FFF100"};
+
+std::vector<std::string> split(const std::string& record) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : record) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty()) fields.push_back(field);
+    return fields;
+}
+
+std::string field(const std::vector<std::string>& fields, int index) {
+    return index >= 0 && static_cast<size_t>(index) < fields.size() ? fields[static_cast<size_t>(index)] : "";
+}
+
+int recordColumn(unsigned id) { return drawing::Drawing::getInstance()->getDrawingRecordColumnIndex(id); }
+
+engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
+    engine::Layer* layer = engine::Layer::create();
+    layer->setContentSize(size);
+    ScreenWidgets::placeByCentre(layer, centre);
+    return layer;
+}
+
+std::string baseName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool isAndroid() {
+    return engine::Application::getInstance() &&
+           engine::Application::getInstance()->getTargetPlatform() == engine::Platform::ANDROID;
+}
+
+} // namespace
+
+// --- Rules --------------------------------------------------------------------
+
+std::string SceneDrawingDisplay::paletteName(const Color3B& colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", colour.r, colour.g, colour.b);
+    for (const char* name : PALETTE) {
+        if (std::string(name) >= text) return name;
+    }
+    return PALETTE[std::size(PALETTE) - 1];
+}
+
+int SceneDrawingDisplay::recordPosition(int tag, const std::vector<int>& counts) {
+    const int view = tag / VIEW_TAG_STEP, box = tag % VIEW_TAG_STEP;
+    if (view < 1 || static_cast<size_t>(view) > counts.size() || box < 1 || box > counts[view - 1]) return -1;
+    int position = 0;
+    for (int i = 0; i < view - 1; ++i) position += counts[i];
+    return position + box - 1;
+}
+
+int SceneDrawingDisplay::rowTag(int position, const std::vector<int>& counts) {
+    if (position < 0) return 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (position < counts[i]) return static_cast<int>(i + 1) * VIEW_TAG_STEP + position + 1;
+        position -= counts[i];
+    }
+    return 0;
+}
+
+std::string SceneDrawingDisplay::setRecordField(const std::string& record, int target, const std::string& text) {
+    std::vector<std::string> fields = split(record);
+    // An eleven-field record written without its trailing comma still has
+    // eleven fields; the split drops only an empty last one.
+    while (static_cast<int>(fields.size()) <= target) fields.emplace_back();
+    fields[static_cast<size_t>(target)] = text;
+    if (static_cast<int>(fields.size()) == target + 1) fields.emplace_back();
+    std::string out;
+    for (const std::string& f : fields) out += f + ",";
+    return out;
+}
+
+int SceneDrawingDisplay::changedRecordIndex(int changedRecord, int activeViewTag) {
+    // The context adds the record index to the tag of the view that was
+    // active when it saved, and that view is still the active one; taking
+    // the tag off again names the record even past 200 records.
+    if (changedRecord < 0) return -1;
+    if (activeViewTag > 0 && changedRecord >= activeViewTag) return changedRecord - activeViewTag;
+    return changedRecord % VIEW_TAG_STEP;
+}
+
+// --- Creation and set-up ------------------------------------------------------
+
+SceneDrawingDisplay* SceneDrawingDisplay::create(BTData* data, int code) {
+    if (!data) return nullptr;
+    auto* screen = new (std::nothrow) SceneDrawingDisplay();
+    if (screen && screen->init(data, code)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+SceneDrawingDisplay* SceneDrawingDisplay::create(BTContext* context, const std::vector<unsigned int>* keep) {
+    auto* screen = new (std::nothrow) SceneDrawingDisplay();
+    if (screen && screen->init(context, keep)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+SceneDrawingDisplay* SceneDrawingDisplay::create(BTData* data, const std::vector<unsigned int>& deleted,
+                                                 const std::vector<unsigned int>& inserted, int code) {
+    if (!data) return nullptr;
+    auto* screen = new (std::nothrow) SceneDrawingDisplay();
+    if (screen && screen->init(data, code, deleted, inserted)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+bool SceneDrawingDisplay::init(BTData* data, int code) { return init(data, code, {}, {}); }
+
+bool SceneDrawingDisplay::init(BTData* data, int code, const std::vector<unsigned int>& deleted,
+                               const std::vector<unsigned int>& inserted) {
+    if (!data) return false;
+    BTContext* shared = BTContext::getInstance();
+    // The flag is read when the transaction starts; a refused start leaves
+    // the running transaction's flag as it was.
+    const bool noCheck = shared->deviceNoCheck;
+    if (data->getModelID() == "drawing") shared->setDeviceNoCheck(true);
+    if (!shared->beginTransaction(data, code)) {
+        shared->setDeviceNoCheck(noCheck);
+        return false;
+    }
+    shared->csvPath = data->getCsvFilePath();
+    context = shared;
+    deleteCsvData(deleted);
+    insertCsvData(inserted);
+    return init(shared, nullptr);
+}
+
+void SceneDrawingDisplay::deleteCsvData(const std::vector<unsigned int>& positions) {
+    if (positions.empty() || !context || !context->data) return;
+    context->data->getRepogitory()->remove(positions);
+    context->data->flash();
+}
+
+void SceneDrawingDisplay::insertCsvData(const std::vector<unsigned int>& positions) {
+    if (positions.empty() || !context || !context->data) return;
+    BTDataRipository* records = context->data->getRepogitory();
+    for (unsigned p : positions) {
+        // A position past the end appends, so the new box still gets its
+        // own record at the end of the list instead of being lost.
+        const size_t at = std::min<size_t>(p, records->size());
+        records->insert(records->begin() + static_cast<std::ptrdiff_t>(at), std::string());
+    }
+    context->data->flash();
+}
+
+bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigned int>* keep) {
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    if (drawing::DrawingDisplayView* active = doc->getActDrawingDisplayView()) {
+        const int t = active->getTag();
+        int before = 0;
+        if (t >= 2 * VIEW_TAG_STEP) {
+            const std::vector<int> counts = doc->getMeasBoxCounts();
+            for (int i = 0; i < t / VIEW_TAG_STEP - 1 && static_cast<size_t>(i) < counts.size(); ++i) before += counts[i];
+        }
+        pendingBoxTag = t + before + doc->getActMeasAreaTag() + 1;
+    }
+    if (!Scene::init()) return false;
+    dropUnused();
+    engine::TextureCache::getInstance().removeTextureForKey(engine::FileUtils::getInstance()->getWritablePath() +
+                                                             EDITED_IMAGE);
+    if (withContext) {
+        withContext->resumeTransaction();
+        context = withContext;
+        screenMode = context->deleteMode;
+    }
+    if (keep) selection = *keep;
+    measMode = std::clamp(engine::SettingsStore::getInstance()->getIntegerForKey(MEAS_FRAME_KEY, 0), 0, 2);
+
+    const SceneCommons::Areas a = SceneCommons::areas();
+    drawContents(a.contents, a.contentsCentre, a.s);
+    drawHeader(a.header, a.headerCentre, a.s);
+    SceneCommons::addHeaderShadow(this, a.header, a.headerCentre);
+    drawFooter(a.footer, a.footerCentre, a.s);
+    SceneCommons::addFooterShadow(this, a.footer, a.footerCentre);
+
+    // A long list is built over several frames behind the spinner. (No
+    // further data set is registered for a short one.)
+    if (listView && context && !context->displayFull && recordCount() >= BUSY_RECORDS) {
+        busy = ModalBusy::create();
+        if (busy) addChild(busy, Z_OVERLAY);
+    }
+
+    handlingRotate();
+    SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
+        if (context && context->device) context->device->doBackgraund();
+    });
+    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
+        if (context && context->device) context->device->doFourgraund();
+        unscheduleAllCallbacks();
+        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+        rebuild(nullptr, Transition::NONE);
+    });
+    SceneCommons::listen(this, EVENT_SEND_BTDATA, [this](engine::EventCustom* event) {
+        if (auto* text = static_cast<const std::string*>(event->getUserData())) latestRecord = *text;
+        engine::log("%s", EVENT_SEND_BTDATA);
+    });
+    SceneCommons::listen(this, EVENT_SAVE_DATA, [this](engine::EventCustom*) { onBoxTapped(); });
+
+    schedule([this](float dt) { updateTick(dt); }, 0.01f, "updateTick");
+    schedule([this](float dt) { updateContext(dt); }, 0.1f, "updateContext");
+    scheduleUpdate();
+    CommonUtils::removeEditorFreehandImage();
+    return true;
+}
+
+std::vector<int> SceneDrawingDisplay::boxCounts() const {
+    // The shown views' boxes; without a display (delete mode opened on its
+    // own) those of the drawing file.
+    std::vector<int> counts = drawing::Drawing::getInstance()->getMeasBoxCounts();
+    if (counts.empty() && context)
+        for (drawing::DrawingFileItem* item : context->drawingItems) counts.push_back(static_cast<int>(item->meas.size()));
+    return counts;
+}
+
+int SceneDrawingDisplay::recordCount() const {
+    return context && context->data ? static_cast<int>(context->data->getRepogitory()->size()) : 0;
+}
+
+void SceneDrawingDisplay::dropUnused() {
+    engine::TextureCache::getInstance().removeUnusedTextures();
+    engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+}
+
+engine::ui::Button* SceneDrawingDisplay::makeButton(const std::string& normal, const std::string& pressed, int tag,
+                                                    float s, const std::string& disabled) {
+    engine::ui::Button* button = engine::ui::Button::create(normal, pressed, disabled);
+    button->setScale(s);
+    button->setTag(tag);
+    ScreenWidgets::bind(button, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    return button;
+}
+
+// --- Areas --------------------------------------------------------------------
+
+void SceneDrawingDisplay::drawHeader(const Size& size, const Vec2& centre, float s) {
+    engine::LayerColor* header = SceneCommons::createArea(engine::Color4B(39, 49, 66, 255), size, centre);
+    addChild(header);
+    if (screenMode == 1) {
+        drawHeader_Delete(header, s);
+    } else {
+        drawHeader_Normal(header, s);
+    }
+}
+
+void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s) {
+    const float W = header->getContentSize().width, y = 24 * s;
+    engine::ui::Button* back = makeButton("back_0.png", "back_1.png", TAG_BACK, s);
+    back->setPosition(Vec2((back->getContentSize().width / 2 + 8) * s, y));
+    header->addChild(back);
+
+    engine::ui::Button* backText = ScreenWidgets::textButton(SceneCommons::text("scene.back"), 22 * s, Size());
+    const float backWidth = ScreenWidgets::textWidth(SceneCommons::text("scene.back"), SceneCommons::TITLE_FONT, 22 * s) + 24 * s;
+    backText->setContentSize(Size(backWidth, 48 * s));
+    backText->setPosition(Vec2(56 * s + backWidth / 2, y));
+    backText->setTag(TAG_BACK);
+    ScreenWidgets::bind(backText, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
+    header->addChild(backText);
+
+    const float left = 56 * s + backWidth, right = W - 320 * s;
+    if (engine::Label* title =
+            engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"), SceneCommons::TITLE_FONT, 24 * s)) {
+        title->enableWrap(false);
+        title->setOverflow(engine::Label::Overflow::SHRINK);
+        title->setDimensions(W / 3, 0);
+        title->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        title->setColor(GREY);
+        title->setPosition(Vec2((left + right) / 2, y));
+        header->addChild(title);
+    }
+
+    // The instrument button is shown disabled: no reading reaches a drawing
+    // through it.
+    const bool named = context && context->model && context->device;
+    engine::ui::Button* instrument =
+        engine::ui::Button::create(named ? "input_o_0.png" : "input_r_0.png", named ? "input_o_1.png" : "input_r_1.png");
+    instrument->setScale9Enabled(true);
+    instrument->setContentSize(Size(320, 32));
+    instrument->setScale(s);
+    instrument->setPosition(Vec2(W - 160 * s - 1, y));
+    instrument->setTag(named ? TAG_INSTRUMENT : TAG_NO_INSTRUMENT);
+    instrument->setEnabled(false);
+    if (named) {
+        if (engine::Sprite* lamp = engine::Sprite::create("disconnected.png")) {
+            lamp->setPosition(Vec2(lamp->getContentSize().width / 2 + 8, 16));
+            instrument->addChild(lamp);
+        }
+        const std::string text = context->data->getModelName() + "-" + context->device->getSerialNo();
+        if (engine::Label* label = engine::Label::createWithTTF(text, SceneCommons::TITLE_FONT, 20)) {
+            label->enableWrap(false);
+            label->setOverflow(engine::Label::Overflow::SHRINK);
+            label->setDimensions(320 - 64, 0);
+            label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+            label->setColor(Color3B::white());
+            label->setPosition(Vec2(160, 16));
+            instrument->addChild(label);
+        }
+    }
+    header->addChild(instrument);
+}
+
+void SceneDrawingDisplay::drawHeader_Delete(engine::LayerColor* header, float s) {
+    const float W = header->getContentSize().width, y = 24 * s;
+    auto handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); };
+    engine::ui::Button* all = ScreenWidgets::textButton(SceneCommons::text("scene.all"), 22 * s, Size(128 * s, 48 * s));
+    all->setPosition(Vec2(64 * s, y));
+    all->setTag(TAG_ALL);
+    ScreenWidgets::bind(all, handler);
+    header->addChild(all);
+    if (engine::Label* title =
+            engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"), SceneCommons::TITLE_FONT, 24 * s)) {
+        title->enableWrap(false);
+        title->setOverflow(engine::Label::Overflow::SHRINK);
+        title->setDimensions(W / 3, 0);
+        title->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        title->setColor(GREY);
+        title->setPosition(Vec2(W / 2, y));
+        header->addChild(title);
+    }
+    engine::ui::Button* cancel =
+        ScreenWidgets::textButton(SceneCommons::text("scene.cancel"), 22 * s, Size(128 * s, 48 * s));
+    cancel->setPosition(Vec2(W - 64 * s, y));
+    cancel->setTag(TAG_CANCEL);
+    ScreenWidgets::bind(cancel, handler);
+    header->addChild(cancel);
+}
+
+void SceneDrawingDisplay::drawFooter(const Size& size, const Vec2& centre, float s) {
+    engine::LayerColor* footer = SceneCommons::createArea(engine::Color4B(247, 152, 28, 255), size, centre);
+    footer->setName(FOOTER_NAME);
+    addChild(footer);
+    if (screenMode == 1) {
+        drawFooter_Delete(footer, s);
+    } else {
+        drawFooter_Normal(footer, s);
+    }
+}
+
+void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s) {
+    const Size size = footer->getContentSize();
+    // The save button stores the context's latest reading into the active
+    // box; without a reading it stays disabled.
+    engine::ui::Button* save = engine::ui::Button::create("savebtn_0.png", "savebtn_1.png");
+    save->setScale9Enabled(true);
+    save->setContentSize(size);
+    save->setPosition(Vec2(size.width / 2, size.height / 2));
+    save->setTag(TAG_SAVE);
+    save->setEnabled(hasReading());
+    ScreenWidgets::bind(save, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
+    for (const char* name : {"save_0", "save_1"}) {
+        if (engine::Sprite* icon = engine::Sprite::create(std::string(name) + ".png")) {
+            icon->setScale(s);
+            icon->setPosition(Vec2(size.width / 2, size.height - icon->getContentSize().height * s / 2));
+            icon->setName(name);
+            icon->setVisible(std::string(name) == "save_0");
+            save->addChild(icon);
+        }
+    }
+    if (engine::Label* label = engine::Label::createWithTTF(SceneCommons::text("scene.save"), SceneCommons::TITLE_FONT, 20 * s)) {
+        label->setColor(Color3B::white());
+        label->setPosition(Vec2(size.width / 2, label->getContentSize().height / 2));
+        save->addChild(label);
+    }
+    footer->addChild(save);
+    for (const char* name : {"checked", "unchecked"}) {
+        engine::ui::Button* box = engine::ui::Button::create(std::string(name) + "_0.png", std::string(name) + "_1.png");
+        box->setScale(s);
+        box->setName(name);
+        box->setTag(TAG_AUTO_SAVE);
+        box->setEnabled(false);
+        box->setPosition(Vec2(size.width - box->getContentSize().width * s / 2, size.height / 2));
+        if (engine::Label* label = engine::Label::createWithTTF(SceneCommons::text("scene.auto"), SceneCommons::TITLE_FONT, 20)) {
+            label->setColor(Color3B::white());
+            label->setPosition(Vec2(box->getContentSize().width / 2, label->getContentSize().height / 2));
+            box->addChild(label);
+        }
+        footer->addChild(box);
+    }
+    UpdateAutoSave();
+}
+
+void SceneDrawingDisplay::drawFooter_Delete(engine::LayerColor* footer, float s) {
+    const Size size = footer->getContentSize();
+    deleteButton = ScreenWidgets::deleteButton("trash_o", s);
+    deleteButton->setPosition(Vec2(size.width - 80 * s, size.height / 2));
+    deleteButton->setTag(TAG_DELETE);
+    ScreenWidgets::bind(deleteButton, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
+    footer->addChild(deleteButton);
+    updateBadge();
+}
+
+void SceneDrawingDisplay::drawContents(const Size& size, const Vec2& centre, float s) {
+    engine::LayerColor* contents = SceneCommons::createArea(engine::Color4B(27, 36, 49, 255), size, centre);
+    addChild(contents);
+    const float W = size.width, H = size.height;
+    if (screenMode == 1) {
+        if (drawing::Drawing::getInstance()->getMeasBoxCounts().empty()) loadJson();
+        contents->addChild(drawDataList(size, Vec2(W / 2, H / 2), s));
+        return;
+    }
+    rowViewIndex = 0;
+    rowBoxNumber = 1;
+    if (context && context->displayFull) {
+        contents->addChild(drawDisplay(size, Vec2(W / 2, H / 2), s));
+    } else if (SceneCommons::isPortrait()) {
+        contents->addChild(drawDisplay(Size(W, H / 2), Vec2(W / 2, 3 * H / 4), s));
+        contents->addChild(drawDataList(Size(W, H / 2), Vec2(W / 2, H / 4), s));
+    } else {
+        contents->addChild(drawDisplay(Size(W / 2, H), Vec2(W / 4, H / 2), s));
+        contents->addChild(drawDataList(Size(W / 2, H), Vec2(3 * W / 4, H / 2), s));
+    }
+    UpdateMeasVisible();
+}
+
+// --- Display area -------------------------------------------------------------
+
+engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& centre, float s) {
+    const float w = size.width, h = size.height;
+    displayLayer = centredLayer(size, centre);
+    if (engine::Scale9Sprite* frame = engine::Scale9Sprite::create("display.png")) {
+        frame->setContentSize(Size(w - 2, h - 2));
+        frame->setPosition(Vec2(w / 2, h / 2));
+        frame->setTag(TAG_DISPLAY_FRAME);
+        displayLayer->addChild(frame);
+    }
+    loadJson();
+    drawDisplay(s);
+    if (engine::Scale9Sprite* over = engine::Scale9Sprite::create("drawing_display.png")) {
+        over->setContentSize(Size(w - 2, h - 2));
+        over->setPosition(Vec2(w / 2, h / 2));
+        displayLayer->addChild(over, 2);
+    }
+
+    auto corner = [&](engine::ui::Button* b, float x, float y) {
+        const Size bs = b->getContentSize() * s;
+        b->setPosition(Vec2(x + (x < w / 2 ? bs.width / 2 : -bs.width / 2), y - bs.height / 2));
+        displayLayer->addChild(b, Z_BUTTONS);
+        return bs;
+    };
+    const bool full = context && context->displayFull;
+    engine::ui::Button* toggle = full ? makeButton("disp_normal_0.png", "disp_normal_1.png", TAG_DISPLAY_NORMAL, s)
+                                      : makeButton("disp_full_0.png", "disp_full_1.png", TAG_DISPLAY_FULL, s);
+    const Size toggleSize = corner(toggle, w - 4, h - 4);
+    const Size editorSize = corner(makeButton("disp_drawing_0.png", "disp_drawing_1.png", TAG_EDITOR, s), 4, h - 4);
+    corner(makeButton("disp_save_0.png", "disp_save_1.png", TAG_EXPORT, s), w - 4, h - 8 - toggleSize.height);
+
+    // The three box display buttons along the bottom edge, ending one
+    // button width + 8 left of the right edge (the text-colour button's place).
+    float right = w - 8;
+    for (int i = 2; i >= 0; --i) {
+        const std::string base = MEAS_MODES[i].name;
+        engine::ui::Button* b = makeButton(base + "_0.png", base + "_1.png", TAG_MEAS_MODE, s, base + "_1.png");
+        b->setName(base);
+        const Size bs = b->getContentSize() * s;
+        if (i == 2) right -= bs.width;
+        b->setPosition(Vec2(right - bs.width / 2, 4 + bs.height / 2));
+        b->setEnabled(i != measMode);
+        displayLayer->addChild(b, Z_BUTTONS);
+        right -= bs.width;
+    }
+    updateFGColorButton(displayLayer);
+
+    const size_t views = context ? context->drawingItems.size() : 0;
+    for (size_t n = 1; n <= views; ++n) {
+        engine::ui::Button* b = makeButton("viewbutton.png", "", static_cast<int>(n) * VIEW_TAG_STEP, s, "viewbutton_act.png");
+        b->setName(VIEW_BUTTON_NAME);
+        b->setTitleText(std::to_string(n));
+        b->setTitleFontName(SceneCommons::TITLE_FONT);
+        b->setTitleFontSize(16);
+        b->setTitleColor(Color3B::white());
+        b->setAnchorPoint(Vec2(0, 0));
+        const Size bs = b->getContentSize();
+        b->setPosition(Vec2(4 + editorSize.width + (static_cast<float>(n) - 1) * bs.width * s, h - 4 - bs.height * s));
+        b->setEnabled(n != 1);
+        displayLayer->addChild(b, Z_BUTTONS);
+    }
+    return displayLayer;
+}
+
+void SceneDrawingDisplay::loadJson() {
+    if (!context || !context->data) return;
+    drawing::DrawingFile* file = drawing::DrawingFile::create(context->data->getFilePathCustomExtension("json"));
+    context->drawingItems.clear();
+    if (!file || !file->load()) return;
+    // The file's views live as long as the screen's display: keep the file.
+    setUserObject(file);
+    for (drawing::DrawingFileItem* item : file->items) context->drawingItems.push_back(item);
+}
+
+void SceneDrawingDisplay::drawDisplay(float s) {
+    if (!displayLayer || !context) return;
+    const Size target = Size(displayLayer->getContentSize().width - 3, displayLayer->getContentSize().height - 3);
+    displayLayer->removeChildByName(DISPLAY_NAME, true);
+    engine::TextureCache::getInstance().removeUnusedTextures();
+    engine::Node* node =
+        context->createDrawingDisplay(target, engine::FileUtils::getInstance()->getWritablePath() + EDITED_IMAGE, s);
+    if (node) {
+        const Size own = node->getContentSize();
+        node->setIgnoreAnchorPointForPosition(false);
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        if (own.width > 0 && own.height > 0) node->setScale(std::min(target.width / own.width, target.height / own.height));
+        node->setPosition(Vec2(target.width / 2 + 1.5f, target.height / 2 + 1.5f));
+        node->setName(DISPLAY_NAME);
+        displayLayer->addChild(node, 1);
+        UpdateMeasValue();
+    }
+    if (engine::Node* frame = displayLayer->getChildByTag(TAG_DISPLAY_FRAME)) frame->setVisible(true);
+}
+
+void SceneDrawingDisplay::UpdateMeasValue() {
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    BTDataRipository* records = context && context->data ? context->data->getRepogitory() : nullptr;
+    if (records && !records->empty()) {
+        const std::vector<drawing::DrawingDisplayView*> views = doc->getAllDrawingDisplayView();
+        for (size_t i = 0; i < context->drawingItems.size() && i < views.size(); ++i) {
+            doc->setActView(VIEW_TAG_STEP + VIEW_TAG_STEP * static_cast<int>(i));
+            const auto& entries = context->drawingItems[i]->meas;
+            for (size_t j = 0; j < entries.size(); ++j) {
+                const int no = entries.at(j)->no;
+                if (no == -1) continue;
+                int tag = VIEW_TAG_STEP * static_cast<int>(i) + static_cast<int>(j) + VIEW_TAG_STEP + 1;
+                doc->setMeasAreaByTag(tag);
+                std::string text = no >= 0 && static_cast<size_t>(no) < records->size() ? (*records)[no] : "";
+                doc->setMeasValue(text, no);
+            }
+        }
+        for (drawing::DrawingDisplayView* v : views) v->release();
+        doc->setActView(0);
+    }
+    if (drawing::DrawingDisplayView* active = doc->getActDrawingDisplayView()) active->setInit(false);
+    updateFGColorButton(nullptr);
+}
+
+void SceneDrawingDisplay::UpdateMeasVisible() {
+    const MeasMode& m = MEAS_MODES[std::clamp(measMode, 0, 2)];
+    drawing::Drawing::getInstance()->setMeasVisible(m.number, m.frame, m.value);
+}
+
+void SceneDrawingDisplay::updateFGColorButton(engine::Layer* layer) {
+    std::string name = PALETTE[0];
+    if (!layer) {
+        if (!textColorButton) return;
+        layer = dynamic_cast<engine::Layer*>(textColorButton->getParent());
+        textColorButton->removeFromParentAndCleanup(true);
+        textColorButton = nullptr;
+        if (!layer) return;
+        name = paletteName(drawing::Drawing::getInstance()->getActiveFGColor());
+    }
+    const float s = AppShell::getDeviceTypeScale();
+    const std::string picture = "text_color_" + name + ".png";
+    textColorButton = makeButton(picture, picture, TAG_TEXT_COLOR, s);
+    textColorButton->setName(picture);
+    const Size bs = textColorButton->getContentSize() * s;
+    textColorButton->setPosition(Vec2(layer->getContentSize().width - 4 - bs.width / 2, 4 + bs.height / 2));
+    layer->addChild(textColorButton, Z_BUTTONS);
+}
+
+void SceneDrawingDisplay::switchViewButton() {
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    const std::vector<drawing::DrawingDisplayView*> views = doc->getAllDrawingDisplayView();
+    const int active = doc->getActDrawingDisplayViewTag();
+    if (views.size() >= 2 && displayLayer) {
+        for (drawing::DrawingDisplayView* v : views) {
+            if (auto* b = dynamic_cast<engine::ui::Button*>(displayLayer->getChildByTag(v->getTag())))
+                b->setEnabled(v->getTag() != active);
+        }
+    }
+    for (drawing::DrawingDisplayView* v : views) v->release();
+}
+
+void SceneDrawingDisplay::UpdateAutoSave() {
+    engine::Node* footer = getChildByName(FOOTER_NAME);
+    if (!footer || !context) return;
+    if (engine::Node* on = footer->getChildByName("checked")) on->setVisible(context->autoSave);
+    if (engine::Node* off = footer->getChildByName("unchecked")) off->setVisible(!context->autoSave);
+    if (auto* save = dynamic_cast<engine::ui::Button*>(footer->getChildByTag(TAG_SAVE)))
+        save->setEnabled(hasReading());
+}
+
+void SceneDrawingDisplay::UpdateDisplay() {
+    if (!displayLayer) return;
+    const bool linkDown = context && context->device && context->device->getStatus() != CONNECTED;
+    if (linkDown || latestRecord.empty() || latestRecord.find("START") != std::string::npos ||
+        latestRecord.find("END") != std::string::npos) {
+        displayLayer->removeChildByName(LIVE_NAME, true);
+        return;
+    }
+    if (!context || !context->model) return;
+    std::vector<std::string> fields = split(latestRecord);
+    const std::string text = context->model->createMiniMeasViewText(fields);
+    displayLayer->removeChildByName(LIVE_NAME, true);
+    displayLayer->removeChildByName("functionValueBack", true);
+    if (text.empty()) return;
+    engine::Label* label = engine::Label::createWithTTF(text, SceneCommons::BODY_FONT, 11);
+    if (!label) return;
+    label->setColor(Color3B::black());
+    label->enableOutline(engine::Color4B(255, 255, 255, 255), 1);
+    const Size ls = label->getContentSize();
+    label->setPosition(Vec2(15 + (ls.width + 4) / 2, 30 - (ls.height + 4) / 2));
+    label->setName(LIVE_NAME);
+    engine::LayerColor* back = engine::LayerColor::create(engine::Color4B(76, 76, 76, 90), ls.width + 4, ls.height + 4);
+    back->setPosition(Vec2(15, 30 - ls.height - 4));
+    back->setName("functionValueBack");
+    displayLayer->addChild(back, Z_BUTTONS);
+    displayLayer->addChild(label, Z_BUTTONS);
+}
+
+// --- Record list --------------------------------------------------------------
+
+engine::Layer* SceneDrawingDisplay::drawDataList(const Size& size, const Vec2& centre, float s) {
+    const float p = screenMode == 1 ? 0 : 50;
+    engine::Layer* root = centredLayer(size, centre);
+    if (screenMode != 1) root->addChild(drawControlPanel(Size(size.width, 50), Vec2(size.width / 2, size.height - 25), s));
+    const float W = (size.width - 2) / s, H = (size.height - 1) / s - p;
+    engine::Layer* inner = centredLayer(Size(W, H), Vec2(s * W / 2 + 1, size.height - 1 - s * (p + H / 2)));
+    inner->setScale(s);
+    if (engine::Scale9Sprite* back = engine::Scale9Sprite::create("datalist_0.png")) {
+        back->setContentSize(Size(W, H));
+        back->setPosition(Vec2(W / 2, H / 2));
+        inner->addChild(back);
+    }
+    root->addChild(inner);
+
+    engine::ui::Button* header = engine::ui::Button::create("datalist_0.png", "datalist_1.png", "datalist_0.png");
+    header->setScale9Enabled(true);
+    header->setContentSize(Size(W, 48));
+    header->setScale(s);
+    header->setPosition(Vec2(s * W / 2 + 1, size.height - 1 - s * (p + 24)));
+    header->setTag(TAG_COLUMNS);
+    ScreenWidgets::bind(header, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
+    header->setEnabled(screenMode != 1);
+    if (screenMode != 1) {
+        if (engine::Sprite* setup = engine::Sprite::create("setup.png")) {
+            setup->setPosition(Vec2(16 / s, 24));
+            header->addChild(setup);
+        }
+    }
+    const DataListColInfo* columns = context ? context->getDataListColInfo() : nullptr;
+    float sum = 0;
+    for (const DataListColInfo* c = columns; c && c->title; ++c)
+        if (context->getHeaderVisible(c->title)) sum += c->width;
+    float x = 32 / s;
+    for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
+        if (!context->getHeaderVisible(c->title)) continue;
+        const float width = (W - 32 / s) * c->width / sum;
+        if (engine::Label* caption = engine::Label::createWithTTF(SceneCommons::text(c->title), SceneCommons::TITLE_FONT, 14)) {
+            caption->setDimensions(width - 8, 48);
+            caption->setOverflow(engine::Label::Overflow::SHRINK);
+            caption->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+            caption->setVerticalAlignment(engine::TextVAlignment::CENTER);
+            caption->setColor(GREY);
+            caption->setPosition(Vec2(x + width / 2, 24));
+            header->addChild(caption);
+        }
+        x += width;
+    }
+    root->addChild(header);
+
+    listView = engine::ui::ListView::create();
+    listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    listView->setBounceEnabled(true);
+    listView->setContentSize(Size(W - 2, H - 52));
+    listView->setPosition(Vec2(1, 3));
+    inner->addChild(listView);
+    return root;
+}
+
+engine::Layer* SceneDrawingDisplay::drawControlPanel(const Size& size, const Vec2& centre, float s) {
+    const float w = size.width, h = size.height;
+    engine::Layer* panel = centredLayer(size, centre);
+    engine::ui::Button* file = makeButton("input_0.png", "input_1.png", TAG_FILE_INFO, s);
+    file->setScale9Enabled(true);
+    const Size fs((w / 2 - 2) / s, 48);
+    file->setContentSize(fs);
+    file->setAnchorPoint(Vec2(0, 1));
+    file->setPosition(Vec2(1, h - 1));
+    BTData* data = context ? context->data : nullptr;
+    struct Line {
+        std::string text;
+        const char* font;
+        float size, top;
+        Color3B colour;
+    };
+    const Line lines[] = {{SceneCommons::text("datalist.file"), SceneCommons::TITLE_FONT, 12, 50, GREY},
+                          {data ? baseName(data->getName()) : "", SceneCommons::BODY_FONT, 14, 36, Color3B::white()},
+                          {data ? data->getComment() : "", SceneCommons::BODY_FONT, 14, 20, Color3B::white()}};
+    for (const Line& line : lines) {
+        engine::Label* label = engine::Label::createWithTTF(line.text, line.font, line.size);
+        if (!label) continue;
+        label->enableWrap(false);
+        if (line.font == SceneCommons::BODY_FONT) {
+            label->setOverflow(engine::Label::Overflow::SHRINK);
+            label->setDimensions(fs.width - 32, 0);
+        }
+        label->setColor(line.colour);
+        label->setAnchorPoint(Vec2(0, 1));
+        label->setPosition(Vec2(4, line.top));
+        file->addChild(label);
+    }
+    if (engine::Sprite* edit = engine::Sprite::create("edit.png")) {
+        edit->setAnchorPoint(Vec2(1, 0));
+        edit->setPosition(Vec2(fs.width - 8, 8));
+        file->addChild(edit);
+    }
+    panel->addChild(file);
+
+    engine::ui::Button* menu = makeButton("menu_0.png", "menu_1.png", TAG_MENU, s);
+    menu->setAnchorPoint(Vec2(1, 1));
+    menu->setPosition(Vec2(w - 2, h - 1));
+    panel->addChild(menu);
+
+    const float slot = 48 * s;
+    const int P = static_cast<int>((w - 2 - (w / 2 + 2)) / slot);
+    struct Slot {
+        int minimum;
+        const char* picture;
+        int tag;
+        bool androidOnly;
+    };
+    const Slot slots[] = {{2, "delete", TAG_DELETE, false}, {3, "export", TAG_OTHER_APPS, false}, {4, "excel", TAG_EXCEL, true}};
+    float rightEdge = w - 2 - std::min(P - 1, 4) * slot;
+    for (const Slot& sl : slots) {
+        if (P < sl.minimum || (sl.androidOnly && !isAndroid())) continue;
+        engine::ui::Button* b = makeButton(std::string(sl.picture) + "_0.png", std::string(sl.picture) + "_1.png", sl.tag, s);
+        b->setAnchorPoint(Vec2(1, 1));
+        b->setPosition(Vec2(rightEdge, h - 1));
+        panel->addChild(b);
+        if (sl.tag == TAG_OTHER_APPS) shareButton = b;
+        rightEdge += slot;
+    }
+    return panel;
+}
+
+void SceneDrawingDisplay::drawDataList() {
+    if (!listView || !context) return;
+    const int changed = context->rowTag;
+    if (changed < 0) {
+        insertData();
+    } else {
+        context->rowTag = -1;
+        const int index = changedRecordIndex(changed, drawing::Drawing::getInstance()->getActDrawingDisplayViewTag());
+        engine::log("\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85tag:%d\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", index);
+        replaceRowData(index);
+    }
+    listRefresh = false;
+}
+
+engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, int boxNumber, bool withTick) {
+    const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+    std::vector<std::string> cells = fields;
+    const std::string date = field(fields, 1);
+    std::string time = field(fields, 2);
+    if (date.empty() && cells.size() >= 3) cells[2].clear(), time.clear();
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    const float h = doc->getDrawingDataListHeight(cells, 48);
+    const float width = listView->getContentSize().width;
+    const float s = AppShell::getDeviceTypeScale();
+    engine::ui::Button* row = engine::ui::Button::create("cell_d_0.png", "cell_d_1.png");
+    row->setScale9Enabled(true);
+    row->setContentSize(Size(width, h));
+    const int tag = viewNumber * VIEW_TAG_STEP + boxNumber;
+    row->setTag(tag);
+    ScreenWidgets::bind(row, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
+
+    char number[32];
+    std::snprintf(number, sizeof number, "%d-%d", viewNumber, boxNumber);
+    if (engine::Label* label = engine::Label::createWithTTF(number, SceneCommons::BODY_FONT, 16)) {
+        label->enableWrap(false);
+        label->setDimensions(32 / s - 4, h - 6);
+        label->setOverflow(engine::Label::Overflow::SHRINK);
+        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        label->setVerticalAlignment(engine::TextVAlignment::CENTER);
+        label->setColor(Color3B::white());
+        label->setPosition(Vec2(16 / s, h / 2));
+        row->addChild(label);
+    }
+    auto corner = [&](const char* picture, const char* name, bool visible) {
+        engine::Sprite* sign = engine::Sprite::create(picture);
+        if (!sign) return;
+        const Size ss = sign->getContentSize();
+        sign->setPosition(Vec2(ss.width / 2, 48 - ss.height / 2));
+        sign->setName(name);
+        sign->setVisible(visible);
+        row->addChild(sign);
+    };
+    if (withTick) {
+        const bool ticked = std::find(selection.begin(), selection.end(), static_cast<unsigned>(record)) != selection.end();
+        corner("check_g.png", CHECK_NAME, ticked);
+    } else if (screenMode != 1 && !date.empty() && date + "-" + time >= context->beginTime) {
+        corner("new.png", "new", true);
+    }
+
+    const DataListColInfo* columns = context->getDataListColInfo();
+    float sum = 0;
+    for (const DataListColInfo* c = columns; c && c->title; ++c)
+        if (context->getHeaderVisible(c->title)) sum += c->width;
+    float x = 32 / s;
+    for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
+        if (!context->getHeaderVisible(c->title)) continue;
+        const float w = (width - 32 / s) * c->width / sum;
+        const Size cell(w - 8, h - 6);
+        engine::Node* content = doc->createDrawingDataListContent(cells, c, cell);
+        const std::string key = c->title;
+        const bool comment = key.rfind("datalist.comment", 0) == 0;
+        const bool location = key.rfind("datalist.location", 0) == 0;
+        const bool value = key == "datalist.value";
+        if (comment || location || value) {
+            engine::ui::Button* b = engine::ui::Button::create("button_0.png", "button_1.png");
+            b->setScale9Enabled(true);
+            b->setContentSize(cell);
+            b->setPosition(Vec2(x + w / 2, h / 2));
+            b->setTag(tag);
+            b->setName(key);
+            ScreenWidgets::bind(b, [this, comment, location](engine::Ref* r, TouchType t) {
+                if (comment) touchButtonCallback_Comment(r, t);
+                else if (location) touchButtonCallback_Map(r, t);
+                else touchButtonCallback_Value(r, t);
+            });
+            if (!content) content = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
+            if (content) {
+                content->setPosition(Vec2(w / 2, h / 2));
+                b->addChild(content);
+                b->setUserObject(content);
+            }
+            row->addChild(b);
+        } else if (content) {
+            content->setPosition(Vec2(x + w / 2, h / 2));
+            row->addChild(content);
+        }
+        x += w;
+    }
+    return row;
+}
+
+void SceneDrawingDisplay::insertData() {
+    const int n = recordCount();
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    if (rowsBuilt < n) {
+        int end = rowsBuilt + ROWS_PER_FRAME;
+        if (end >= n) {
+            end = n;
+            if (busy) {
+                busy->removeFromParentAndCleanup(true);
+                busy = nullptr;
+            }
+        }
+        int first = VIEW_TAG_STEP + 1;
+        doc->setMeasAreaByTag(first);
+        updateFGColorButton(nullptr);
+        const std::vector<int> counts = boxCounts();
+        for (; rowsBuilt < end; ++rowsBuilt) {
+            while (static_cast<size_t>(rowViewIndex) < counts.size() && rowBoxNumber > counts[rowViewIndex]) {
+                ++rowViewIndex;
+                rowBoxNumber = 1;
+            }
+            if (static_cast<size_t>(rowViewIndex) >= counts.size()) continue;
+            engine::ui::Button* row = buildRow(rowsBuilt, rowViewIndex + 1, rowBoxNumber, screenMode == 1);
+            listView->insertCustomItem(row, listView->getItems().size());
+            ++rowBoxNumber;
+        }
+    }
+    if (rowsBuilt < n) return;
+    if (busy) {
+        busy->removeFromParentAndCleanup(true);
+        busy = nullptr;
+    }
+    if (pendingBoxTag >= 0) {
+        doc->setMeasAreaByTag(pendingBoxTag);
+        pendingBoxTag = -1;
+    }
+    if (savedViewTag >= 0) {
+        doc->setActView(savedViewTag);
+        savedViewTag = -1;
+        switchViewButton();
+    }
+    if (savedBoxTag >= 0) {
+        int tag = savedBoxTag + 1;
+        doc->setMeasAreaByTag(tag);
+        savedBoxTag = -1;
+    }
+}
+
+void SceneDrawingDisplay::replaceRowData(int index) {
+    if (!listView || index < 0 || index >= recordCount()) return;
+    const int tag = rowTag(index, boxCounts());
+    if (tag == 0 || static_cast<size_t>(index) >= listView->getItems().size()) return;
+    engine::ui::Button* row = buildRow(index, tag / VIEW_TAG_STEP, tag % VIEW_TAG_STEP, false);
+    listView->removeItem(static_cast<size_t>(index));
+    listView->insertCustomItem(row, static_cast<size_t>(index));
+}
+
+void SceneDrawingDisplay::ListViewScroll(int row) {
+    if (!listView || row < 0 || static_cast<size_t>(row) >= listView->getItems().size()) return;
+    listView->setBounceEnabled(false);
+    listView->jumpToItem(static_cast<size_t>(row), Vec2(0, 0), Vec2(0, 0));
+    scheduleOnce([this](float) {
+        if (listView) listView->setBounceEnabled(true);
+    }, 0.2f, "BounceEnable");
+}
+
+void SceneDrawingDisplay::updateBadge() {
+    if (deleteButton) ScreenWidgets::updateDeleteBadge(deleteButton, selection.size());
+}
+
+// --- Cells --------------------------------------------------------------------
+
+void SceneDrawingDisplay::touchButtonCallback_Comment(engine::Ref* sender, TouchType type) {
+    if (type == TouchType::ENDED) openCellEditor(dynamic_cast<engine::Node*>(sender), false);
+}
+
+void SceneDrawingDisplay::touchButtonCallback_Value(engine::Ref* sender, TouchType type) {
+    if (type == TouchType::ENDED) openCellEditor(dynamic_cast<engine::Node*>(sender), true);
+}
+
+void SceneDrawingDisplay::openCellEditor(engine::Node* cell, bool value) {
+    if (!cell || !context || !context->data) return;
+    const int tag = cell->getTag();
+    const std::string name = cell->getName();
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    if (screenMode != 1) {
+        doc->setActView(tag);
+        switchViewButton();
+    }
+    // The record is found from the row's own tag, in either mode, so a cell
+    // always edits the record of its row.
+    const int record = recordPosition(tag, boxCounts());
+    if (record < 0 || record >= recordCount()) return;
+    const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+    unsigned id = 0;
+    std::string title = "scene.commentinput";
+    if (name == "datalist.comment1") id = RECORD_COMMENT1;
+    else if (name == "datalist.comment2") id = RECORD_COMMENT2;
+    else if (name == "datalist.value") id = RECORD_VALUE, title = "scene.drawingvalueinput";
+    if (id == 0) return;
+    CommentEditor* editor = CommentEditor::createSingle(field(fields, recordColumn(id)), SceneCommons::text(name.c_str()), this, title);
+    if (!editor) return;
+    editor->setTag(tag);
+    editor->setName(name);
+    editor->setUserObject(cell);
+    addChild(editor, Z_OVERLAY);
+    if (value && screenMode != 1) {
+        int t = tag;
+        doc->setMeasAreaByTag(t);
+        updateFGColorButton(nullptr);
+    }
+}
+
+void SceneDrawingDisplay::touchButtonCallback_Map(engine::Ref* sender, TouchType type) {
+    auto* cell = dynamic_cast<engine::Node*>(sender);
+    if (type != TouchType::ENDED || !cell || !context || !context->data) return;
+    const int record = recordPosition(cell->getTag(), boxCounts());
+    if (record < 0 || record >= recordCount()) return;
+    const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+    const std::string longitude = field(fields, recordColumn(RECORD_LONGITUDE));
+    if (longitude.empty()) return;
+    std::string latitude = field(fields, recordColumn(RECORD_LATITUDE));
+    if (latitude.empty()) latitude = "-";
+    NativeInterface::openMapApp(latitude + "," + longitude);
+}
+
+bool SceneDrawingDisplay::CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) {
+    if (result != CommentEditorResultOK || !editor || !context || !context->data) return true;
+    const std::vector<int> counts = boxCounts();
+    const int record = recordPosition(editor->getTag(), counts);
+    BTDataRipository* records = context->data->getRepogitory();
+    if (record < 0 || static_cast<size_t>(record) >= records->size()) return true;
+    const std::string name = editor->getName();
+    const bool value = name == "datalist.value";
+    const unsigned id = value ? RECORD_VALUE : name == "datalist.comment2" ? RECORD_COMMENT2 : RECORD_COMMENT1;
+    std::string rebuilt = setRecordField((*records)[static_cast<size_t>(record)], recordColumn(id), editor->comment1);
+    (*records)[static_cast<size_t>(record)] = rebuilt;
+    context->data->flash();
+
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    auto* cell = dynamic_cast<engine::ui::Button*>(editor->getUserObject());
+    if (cell) {
+        engine::Node* old = dynamic_cast<engine::Node*>(cell->getUserObject());
+        const Size oldSize = old ? old->getContentSize() : cell->getContentSize();
+        for (const DataListColInfo* c = context->getDataListColInfo(); c && c->title; ++c) {
+            if (name != c->title || !context->getHeaderVisible(c->title)) continue;
+            engine::Node* content = doc->createDrawingDataListContent(split(rebuilt), c, oldSize);
+            if (!content) content = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
+            if (!content) break;
+            content->setPosition(old ? old->getPosition() : Vec2(cell->getContentSize().width / 2, cell->getContentSize().height / 2));
+            if (old) old->removeFromParentAndCleanup(true);
+            cell->addChild(content);
+            cell->setUserObject(content);
+            break;
+        }
+    }
+    if (value) {
+        // The box of the edited row is filled, whichever view is active.
+        const int tag = editor->getTag();
+        doc->setActView(tag);
+        int t = tag;
+        doc->setMeasAreaByTag(t);
+        doc->setMeasValue(rebuilt, record);
+        int measNo = 0, csvNo = 0;
+        if (doc->getCollaboData(measNo, csvNo))
+            doc->setFileRecordNumber(context->data->getFilePathCustomExtension("json"), tag / VIEW_TAG_STEP - 1,
+                                     measNo % VIEW_TAG_STEP, csvNo);
+        switchViewButton();
+        updateFGColorButton(nullptr);
+    }
+    return true;
+}
+
+// --- Timers -------------------------------------------------------------------
+
+void SceneDrawingDisplay::updateTick(float) { tick += 10; }
+
+void SceneDrawingDisplay::update(float) {
+    if (listView) drawDataList();
+    UpdateAutoSave();
+    UpdateDisplay();
+}
+
+void SceneDrawingDisplay::updateContext(float dt) {
+    if (!context) return;
+    context->pollingDrawing(dt);
+    int e = context->leaveState;
+    if (leaveTick >= 0 && tick - leaveTick >= LEAVE_FALLBACK_MS) {
+        leaveTick = -1;
+        e = BTContext::LEFT;
+    }
+    // Without a device the transaction's end is the leave itself.
+    if (leaveTick >= 0 && context->state == BTContext::NONE && !context->device) e = BTContext::LEFT;
+    if (e != lastEndState) {
+        if (lastEndState == 0 && !busy) {
+            if (ModalBusy* b = ModalBusy::create()) addChild(b, Z_OVERLAY);
+        }
+        if (e == BTContext::LEFT) leave();
+    }
+    lastEndState = e;
+}
+
+void SceneDrawingDisplay::releaseViews() {
+    if (displayLayer) displayLayer->removeFromParentAndCleanup(true);
+    displayLayer = nullptr;
+    textColorButton = nullptr;
+    drawing::Drawing::getInstance()->reset();
+    dropUnused();
+}
+
+void SceneDrawingDisplay::leave() {
+    if (replaced) return;
+    unscheduleAllCallbacks();
+    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+    engine::Scene* next = nullptr;
+    if (leaveTarget == RETURN_DEVICE_LIST) {
+        drawing::Drawing* doc = drawing::Drawing::getInstance();
+        savedBoxTag = doc->getActMeasAreaTag();
+        savedViewTag = doc->getActDrawingDisplayViewTag();
+        if (displayLayer) displayLayer->removeFromParentAndCleanup(true);
+        displayLayer = nullptr;
+        dropUnused();
+        next = DeviceListView::createScene(context, true);
+        if (!next) return;
+        replaced = true;
+        SceneCommons::replaceWithSlideInBottom(next, 0.1f);
+        return;
+    }
+    releaseViews();
+    if (leaveTarget == RETURN_RECENT_DATA) next = PendingScreens::make(PendingScreens::recentData);
+    else if (leaveTarget == RETURN_OPEN_DATA && context->data)
+        next = PendingScreens::make(PendingScreens::openData, context->data->getModelID());
+    // The drawing menu for -4 and for any code that names no screen of its
+    // own here, so that the screen never stays behind its busy layer.
+    if (!next) next = PendingScreens::make(PendingScreens::drawingMenu);
+    if (!next) next = PendingScreens::make(PendingScreens::recentData);
+    if (!next) return;
+    replaced = true;
+    SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
+}
+
+void SceneDrawingDisplay::checkRotate(float) {
+    if (SceneCommons::isPortrait() != portrait) rebuild(&selection, Transition::NONE);
+}
+
+void SceneDrawingDisplay::handlingRotate() {
+    portrait = SceneCommons::watchRotation(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
+}
+
+void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
+
+void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
+    if (replaced) return;
+    if (displayLayer) displayLayer->removeFromParentAndCleanup(true);
+    displayLayer = nullptr;
+    textColorButton = nullptr;
+    dropUnused();
+    unscheduleAllCallbacks();
+    unhandlingRotate();
+    const std::vector<unsigned int> kept = keep ? *keep : std::vector<unsigned int>();
+    SceneDrawingDisplay* next = create(context, keep ? &kept : nullptr);
+    if (!next) return;
+    replaced = true;
+    if (transition == Transition::FADE) SceneCommons::replaceWithFade(next, 0.5f);
+    else SceneCommons::replaceScene(next);
+}
+
+// --- Controls -----------------------------------------------------------------
+
+void SceneDrawingDisplay::touchButtonCallback(engine::Ref* sender, TouchType type) {
+    if (screenMode == 1) touchButtonCallback_Delete(sender, type);
+    else touchButtonCallback_Normal(sender, type);
+}
+
+void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchType type) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node || replaced) return;
+    const int tag = node->getTag();
+    if (tag == TAG_MEAS_MODE) {
+        if (type == TouchType::BEGAN) setMeasMode(node);
+        return;
+    }
+    if (tag == TAG_SAVE) {
+        // The pressed look between touch begin and touch end.
+        const bool pressed = type == TouchType::BEGAN || type == TouchType::MOVED;
+        if (engine::Node* up = node->getChildByName("save_0")) up->setVisible(!pressed);
+        if (engine::Node* down = node->getChildByName("save_1")) down->setVisible(pressed);
+    }
+    if (type != TouchType::ENDED) return;
+    if (tag >= VIEW_TAG_STEP) {
+        if (node->getName() == VIEW_BUTTON_NAME) {
+            if (displayLayer)
+                for (engine::Node* child : displayLayer->getChildren())
+                    if (auto* b = dynamic_cast<engine::ui::Button*>(child); b && b->getName() == VIEW_BUTTON_NAME)
+                        b->setEnabled(b != node);
+            drawing::Drawing::getInstance()->setActView(tag);
+        } else {
+            selectBox(tag);
+        }
+        return;
+    }
+    switch (tag) {
+    case TAG_BACK: onBack(); break;
+    case TAG_FILE_INFO: openFileInfoEditor(); break;
+    case TAG_DISPLAY_FULL:
+    case TAG_DISPLAY_NORMAL:
+        if (context) context->displayFull = tag == TAG_DISPLAY_FULL;
+        rebuild(nullptr, Transition::NONE);
+        break;
+    case TAG_MENU: openMenu(); break;
+    case TAG_DELETE: enterDeleteMode(true); break;
+    case TAG_TEXT_COLOR:
+        if (!colorPicker) {
+            PendingScreens::notAvailable();
+        } else {
+            colorPicker(this, drawing::Drawing::getInstance()->getActiveFGColor(),
+                        [this](const Color3B& c) { applyTextColor(c); });
+        }
+        break;
+    case TAG_COLUMNS: openColumnEditor(); break;
+    case TAG_OTHER_APPS: openOtherApps(); break;
+    case TAG_EXCEL: openExcel(); break;
+    case TAG_EDITOR: openEditor(); break;
+    case TAG_EXPORT: exportPicture(); break;
+    case TAG_SAVE: onSave(); break;
+    default: break;
+    }
+}
+
+void SceneDrawingDisplay::selectBox(int tag) {
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    if (tag / VIEW_TAG_STEP != doc->getActDrawingDisplayViewTag() / VIEW_TAG_STEP) {
+        doc->setActView(tag);
+        switchViewButton();
+    }
+    int t = tag;
+    doc->setMeasAreaByTag(t);
+    if (drawing::DrawingDisplayView* view = doc->getActDrawingDisplayView()) view->zoomFocus();
+    updateFGColorButton(nullptr);
+}
+
+void SceneDrawingDisplay::setMeasMode(engine::Node* sender) {
+    const std::string name = sender->getName();
+    for (int i = 0; i < 3; ++i)
+        if (name == MEAS_MODES[i].name) measMode = i;
+    if (engine::Node* parent = sender->getParent()) {
+        for (int i = 0; i < 3; ++i)
+            if (auto* b = dynamic_cast<engine::ui::Button*>(parent->getChildByName(MEAS_MODES[i].name)))
+                b->setEnabled(i != measMode);
+    }
+    engine::SettingsStore::getInstance()->setIntegerForKey(MEAS_FRAME_KEY, measMode);
+    UpdateMeasVisible();
+}
+
+void SceneDrawingDisplay::onBack() {
+    if (!context || leaveTick >= 0) return;
+    leaveTick = tick;
+    leaveTarget = context->mode;
+    context->autoSave = true;
+    context->setDeviceNoCheck(false);
+    context->endTransaction();
+}
+
+bool SceneDrawingDisplay::hasReading() const {
+    if (context && !context->latest.empty()) return true;
+    return !latestRecord.empty() && latestRecord.find("START") == std::string::npos &&
+           latestRecord.find("END") == std::string::npos;
+}
+
+void SceneDrawingDisplay::onSave() {
+    if (!context || !hasReading()) return;
+    // The instrument's latest drawing record is the reading to place.
+    if (context->latest.empty()) context->latest = latestRecord;
+    context->saveDrawingData();
+}
+
+void SceneDrawingDisplay::onBoxTapped() {
+    const int n = recordCount();
+    if (n == 0) return;
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    drawing::DrawingDisplayView* view = doc->getActDrawingDisplayView();
+    if (!view) return;
+    // The tapped box's own row comes into view, for every view.
+    const int position = recordPosition(view->getTag() + doc->getActMeasAreaTag() + 1, boxCounts());
+    if (position >= 0) ListViewScroll(std::min(position, n - 1));
+    updateFGColorButton(nullptr);
+}
+
+void SceneDrawingDisplay::enterDeleteMode(bool on) {
+    if (!context || replaced) return;
+    context->deleteMode = on ? 1 : 0;
+    rebuild(nullptr, Transition::FADE);
+}
+
+void SceneDrawingDisplay::openMenu() {
+    ModalMenu* menu = ModalMenu::create(this);
+    if (!menu) return;
+    menu->addMenuItem("edit.png", SceneCommons::text("modalmenu.fileedit"), TAG_FILE_INFO);
+    menu->addMenuItem("setup.png", SceneCommons::text("modalmenu.coledit"), TAG_COLUMNS);
+    menu->addMenuItem("delete_0.png", SceneCommons::text("modalmenu.del_record"), TAG_DELETE);
+    menu->addMenuItem("export_0.png", SceneCommons::text("modalmenu.openotherapps"), TAG_OTHER_APPS);
+    if (isAndroid()) menu->addMenuItem("excel_0.png", SceneCommons::text("modalmenu.openexcel"), TAG_EXCEL);
+    addChild(menu, Z_OVERLAY);
+}
+
+bool SceneDrawingDisplay::ModalMenuClosing(const ModalMenu*, int tag) {
+    switch (tag) {
+    case TAG_EXCEL: openExcel(); break;
+    case TAG_OTHER_APPS: openOtherApps(); break;
+    case TAG_COLUMNS: openColumnEditor(); break;
+    case TAG_DELETE: enterDeleteMode(true); break;
+    case TAG_FILE_INFO: openFileInfoEditor(); break;
+    default: break;
+    }
+    return true;
+}
+
+void SceneDrawingDisplay::openFileInfoEditor() {
+    if (!context || !context->data) return;
+    if (FileInfoEditor* editor = FileInfoEditor::create(baseName(context->data->getName()), context->data->getComment(), this))
+        addChild(editor, Z_OVERLAY);
+}
+
+bool SceneDrawingDisplay::FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) {
+    if (result != FileInfoEditorResultOK || !editor || !context || !context->data) return true;
+    // The data set checks the name (no folders) and renames only when the
+    // new file is on disk.
+    if (editor->name.empty() || !context->data->setName(editor->name + ".csv", editor->comment)) {
+        if (MessageBox* box = MessageBox::create(SceneCommons::text("scene.renameerror"), "", MessageBox::OK, nullptr))
+            addChild(box, Z_OVERLAY);
+        return true;
+    }
+    context->csvPath = context->data->getCsvFilePath();
+    rebuild(&selection, Transition::NONE);
+    return true;
+}
+
+void SceneDrawingDisplay::openColumnEditor() {
+    if (ColumnEditor* editor = ColumnEditor::create(context, this)) addChild(editor, Z_OVERLAY);
+}
+
+bool SceneDrawingDisplay::ColumnEditorClosing(const ColumnEditor*, ColumnEditorResult result) {
+    if (result == ColumnEditorResultOK) rebuild(&selection, Transition::NONE);
+    return true;
+}
+
+void SceneDrawingDisplay::openOtherApps() {
+    if (!context) return;
+    const std::string path = context->csvPath;
+    engine::log("csvpath:%s", path.c_str());
+    auto* director = engine::Director::getInstance();
+    const Size visible = director->getVisibleSize();
+    // Without the panel's share button the chooser is anchored at the screen's centre.
+    Vec2 p(visible.width / 2, visible.height / 2);
+    if (shareButton && shareButton->getParent())
+        p = shareButton->getParent()->convertToWorldSpace(shareButton->getPosition()) - director->getVisibleOrigin();
+    NativeInterface::openOtherApps(path, visible.width > 0 ? p.x / visible.width : 0,
+                                   visible.height > 0 ? p.y / visible.height : 0);
+}
+
+void SceneDrawingDisplay::openExcel() {
+    if (!context) return;
+    engine::log("csvpath:%s", context->csvPath.c_str());
+    if (NativeInterface::canExcel()) {
+        NativeInterface::openExcel(context->csvPath);
+    } else if (MessageBox* box = MessageBox::create(SceneCommons::text("scene.excelnotinstalled"),
+                                                      SceneCommons::text("scene.confirm"), 32, this)) {
+        addChild(box, Z_OVERLAY);
+    }
+}
+
+void SceneDrawingDisplay::openEditor() {
+    if (!context || !context->data || replaced) return;
+    if (!PendingScreens::drawingEditor) {
+        PendingScreens::notAvailable();
+        return;
+    }
+    CommonUtils::removeEditorFreehandImage();
+    unscheduleAllCallbacks();
+    unhandlingRotate();
+    context->autoSave = true;
+    context->setDeviceNoCheck(false);
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    if (drawing::DrawingDisplayView* view = doc->getActDrawingDisplayView())
+        if (engine::Node* container = view->getContainer()) container->removeChildByName(drawing::DrawingDisplayView::PICTURE, true);
+    context->endTransaction();
+    if (SceneCommons::isPortrait()) {
+        auto* director = engine::Director::getInstance();
+        const Size v = director->getVisibleSize();
+        const Vec2 o = director->getVisibleOrigin();
+        setScaleX(v.height / v.width);
+        setScaleY(v.width / v.height);
+        setPosition(getPosition() + Vec2((v.height - v.width) / 2 + o.y - o.x, (v.width - v.height) / 2 + o.x - o.y));
+    }
+    if (ModalBusy* b = ModalBusy::create()) addChild(b, Z_OVERLAY);
+    AppShell::lockRotation(static_cast<LockRotation>(2));
+    replaced = true;
+    BTData* data = context->data;
+    data->retain();
+    scheduleOnce([this, data](float) {
+        releaseViews();
+        engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
+        data->release();
+        if (next) SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+        DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+    }, 0.2f, "openEditor");
+}
+
+void SceneDrawingDisplay::exportPicture() {
+    if (!context || !context->data) return;
+    auto* overlay = ModalBusy::create();
+    if (overlay) addChild(overlay, Z_OVERLAY);
+    scheduleOnce([this, overlay](float) {
+        std::string path = context && context->data ? context->data->getEditorFilePath() : std::string();
+        const bool saved = !path.empty() && drawing::Drawing::getInstance()->ExportImageData(path);
+        if (overlay) overlay->removeFromParentAndCleanup(true);
+        // "Saved" only when the picture has reached the gallery.
+        const char* key = !saved ? "scene.drawing.save.ng"
+                          : isAndroid() ? "scene.drawing.save.ok.android"
+                                        : "scene.drawing.save.ok.ios";
+        if (MessageBox* box = MessageBox::create(SceneCommons::text(key), "", MessageBox::OK, nullptr))
+            addChild(box, Z_OVERLAY);
+    }, 0.2f, "exportPicture");
+}
+
+void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
+    if (!context || !context->data) return;
+    auto* overlay = ModalBusy::create();
+    if (overlay) addChild(overlay, Z_OVERLAY);
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    doc->setActiveFGColor(colour);
+    updateFGColorButton(nullptr);
+    const int box = doc->getActMeasAreaTag();
+    const int view = doc->getActDrawingDisplayViewTag() / VIEW_TAG_STEP - 1;
+    BTData* data = context->data;
+    data->retain();
+    scheduleOnce([this, data, box, view, colour, overlay](float) {
+        // Both files get the colour in the same entry; a view or entry the
+        // file lacks is left alone.
+        if (view >= 0) {
+            drawing::DrawingEditorFile* editorFile = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+            if (editorFile && editorFile->load() && static_cast<size_t>(view) < editorFile->items.size()) {
+                auto& meas = editorFile->items.at(static_cast<size_t>(view))->meas;
+                if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
+                    meas.at(static_cast<size_t>(box))->param.fontColor = colour;
+                    editorFile->save();
+                }
+            }
+            drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+            if (file && file->load() && static_cast<size_t>(view) < file->items.size()) {
+                auto& meas = file->items.at(static_cast<size_t>(view))->meas;
+                if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
+                    meas.at(static_cast<size_t>(box))->param.fontColor = colour;
+                    file->save();
+                }
+            }
+        }
+        data->release();
+        scheduleOnce([overlay](float) {
+            if (overlay) overlay->removeFromParentAndCleanup(true);
+        }, 0.2f, "colorDone");
+    }, 0.2f, "colorWrite");
+}
+
+// --- Delete mode --------------------------------------------------------------
+
+void SceneDrawingDisplay::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (type != TouchType::ENDED || !node || replaced || !context) return;
+    const int tag = node->getTag();
+    const int n = recordCount();
+    if (tag >= 0) {
+        const int p = recordPosition(tag, boxCounts());
+        engine::Node* tick = node->getChildByName(CHECK_NAME);
+        if (p < 0 || p >= n || !tick) return;
+        if (tick->isVisible()) {
+            selection.erase(std::remove(selection.begin(), selection.end(), static_cast<unsigned>(p)), selection.end());
+        } else {
+            selection.push_back(static_cast<unsigned>(p));
+        }
+        tick->setVisible(!tick->isVisible());
+        updateBadge();
+        return;
+    }
+    switch (tag) {
+    case TAG_ALL: {
+        std::vector<unsigned int> all;
+        if (n > 0 && selection.size() != static_cast<size_t>(n))
+            for (int i = 0; i < n; ++i) all.push_back(static_cast<unsigned>(i));
+        selection = all;
+        rebuild(&selection, Transition::NONE);
+        break;
+    }
+    case TAG_CANCEL: enterDeleteMode(false); break;
+    case TAG_DELETE: {
+        if (selection.empty()) return;
+        const std::string message =
+            ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
+        if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 36, this))
+            addChild(box, Z_OVERLAY);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool SceneDrawingDisplay::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
+    if (result != MessageBoxResultYes || screenMode != 1 || !context || !context->data) return true;
+    // Records are emptied, not removed: later records keep their boxes.
+    BTDataRipository* records = context->data->getRepogitory();
+    for (unsigned p : selection)
+        if (p < records->size()) (*records)[p].clear();
+    context->data->flash();
+    enterDeleteMode(false);
+    return true;
+}
+
+} // namespace btframework

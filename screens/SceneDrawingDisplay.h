@@ -1,0 +1,253 @@
+#pragma once
+// The screen that shows a saved drawing: its views (a picture each, with its
+// measured-value boxes) in the display area, beside or below the record list
+// of the drawing's data set (one record per box, over all views in order).
+//
+// It works through the measurement context: create(data, code) begins the
+// transaction (null when one runs already); every rebuild (mode, layout,
+// orientation, columns, file information) makes a new screen on the running
+// transaction with create(context, selection). create(data, deleted,
+// inserted, code) is the editor's hand-over after a save: records follow the
+// boxes the editor removed and added (removals first, then insertions).
+//
+// Timers: updateTick every 0.01 s (tick += 10 ms), updateContext every 0.1 s
+// (the poll and the leave), update every frame (10 more rows of the list, or
+// the row of a saved reading), checkRotate every 0.5 s.
+//
+// Tags: rows and their cell buttons carry view number x 200 + box number
+// (201, 202, ... for view 1; 401, ... for view 2); the view buttons 200 x n
+// (named "View"); the controls as listed below.
+//
+// Leaving: back ends the transaction; once it has ended (or 10,001 ms of tick
+// after back) the screen opens its leave target: 0 the drawing-mode device
+// list, -1 recent data, -2 open data, -4 the drawing menu; any other code
+// goes to the drawing menu as well, so that the screen never stays behind
+// its busy layer.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+#include "widgets/ColumnEditorDelegate.h"
+#include "widgets/CommentEditorDelegate.h"
+#include "widgets/FileInfoEditorDelegate.h"
+#include "widgets/MessageBoxDelegate.h"
+#include "widgets/ModalMenuDelegate.h"
+
+namespace engine {
+class Layer;
+class LayerColor;
+namespace ui {
+class Button;
+class ListView;
+} // namespace ui
+} // namespace engine
+
+namespace btframework {
+
+class BTContext;
+class BTData;
+class ModalBusy;
+
+class SceneDrawingDisplay : public engine::Scene,
+                            public MessageBoxDelegate,
+                            public ModalMenuDelegate,
+                            public FileInfoEditorDelegate,
+                            public ColumnEditorDelegate,
+                            public CommentEditorDelegate {
+public:
+    static constexpr int TAG_BACK = -100;
+    static constexpr int TAG_NO_INSTRUMENT = 100;
+    static constexpr int TAG_INSTRUMENT = 101;
+    static constexpr int TAG_FILE_INFO = -110;
+    static constexpr int TAG_DISPLAY_FULL = -111;
+    static constexpr int TAG_DISPLAY_NORMAL = -112;
+    static constexpr int TAG_MENU = -113;
+    static constexpr int TAG_DELETE = -114;
+    static constexpr int TAG_ALL = -115;
+    static constexpr int TAG_CANCEL = -116;
+    static constexpr int TAG_MEAS_MODE = -117;
+    static constexpr int TAG_TEXT_COLOR = -118;
+    static constexpr int TAG_COLUMNS = -120;
+    static constexpr int TAG_OTHER_APPS = -140;
+    static constexpr int TAG_EXCEL = -150;
+    static constexpr int TAG_EDITOR = -160;
+    static constexpr int TAG_EXPORT = -170;
+    static constexpr int TAG_SAVE = -200;
+    static constexpr int TAG_AUTO_SAVE = -201;
+    static constexpr int TAG_DISPLAY_FRAME = 16;
+    static constexpr int VIEW_TAG_STEP = 200;
+    static constexpr int ROWS_PER_FRAME = 10;
+    static constexpr int BUSY_RECORDS = 21;
+    static constexpr int64_t LEAVE_FALLBACK_MS = 10001;
+    static constexpr const char* MEAS_FRAME_KEY = "disp.meas.frame";
+    static constexpr const char* EVENT_SEND_BTDATA = "EVENT_SEND_BTDATA";
+    static constexpr const char* EVENT_SAVE_DATA = "EVENT_SAVE_DATA";
+
+    // Opens the colour picker preset to a colour; onChosen gets the colour of
+    // an OK. Set by the module that has the picker; unset, the text-colour
+    // button says the picker is not available.
+    static std::function<void(engine::Scene* screen, const engine::Color3B& preset,
+                              std::function<void(const engine::Color3B&)> onChosen)>
+        colorPicker;
+
+    // Saved view and box tags (-1 when unset): written before the device list
+    // opens, restored when the list of the next screen is complete.
+    static int savedViewTag;
+    static int savedBoxTag;
+
+    static SceneDrawingDisplay* create(BTData* data, int code);
+    static SceneDrawingDisplay* create(BTContext* context, const std::vector<unsigned int>* selection);
+    static SceneDrawingDisplay* create(BTData* data, const std::vector<unsigned int>& deleted,
+                                       const std::vector<unsigned int>& inserted, int code);
+
+    virtual bool init(BTData* data, int code);
+    virtual bool init(BTContext* context, const std::vector<unsigned int>* selection);
+    virtual bool init(BTData* data, int code, const std::vector<unsigned int>& deleted,
+                      const std::vector<unsigned int>& inserted);
+    bool MessageBoxClosing(const MessageBox* box, MessageBoxResult result) override;
+    bool ModalMenuClosing(const ModalMenu* menu, int tag) override;
+    bool FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) override;
+    bool ColumnEditorClosing(const ColumnEditor* editor, ColumnEditorResult result) override;
+    bool CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) override;
+    void update(float dt) override;
+
+    void updateTick(float dt);
+    void updateContext(float dt);
+    void checkRotate(float dt);
+    void handlingRotate();
+    void unhandlingRotate();
+
+    void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void touchButtonCallback_Normal(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void touchButtonCallback_Delete(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void touchButtonCallback_Comment(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void touchButtonCallback_Map(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void touchButtonCallback_Value(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // Display operations.
+    void loadJson();
+    void UpdateMeasValue();
+    void UpdateMeasVisible();
+    void switchViewButton();
+    void updateFGColorButton(engine::Layer* layer);
+    void UpdateAutoSave();
+    void UpdateDisplay();
+    void updateBadge();
+    void ListViewScroll(int row);
+    // The OK of the colour picker: colours the active box and writes the
+    // colour into its entry of the editor file and of the drawing file.
+    void applyTextColor(const engine::Color3B& colour);
+    // Exports the active view to the gallery; "saved" only once the file is there.
+    void exportPicture();
+
+    // The list: the next batch of rows, or the row of a changed record.
+    void drawDataList();
+    void insertData();
+    void replaceRowData(int index);
+
+    // The editor's change lists (records follow the boxes).
+    void deleteCsvData(const std::vector<unsigned int>& positions);
+    void insertCsvData(const std::vector<unsigned int>& positions);
+
+    // --- Rules kept apart so they can be checked alone ----------------------
+    // The palette name for a colour: the first entry not less than its
+    // "RRGGBB" text, "FFF100" after the last but one.
+    static std::string paletteName(const engine::Color3B& colour);
+    // The record position of a row tag, given each view's box count; -1 when
+    // the tag names no box.
+    static int recordPosition(int tag, const std::vector<int>& boxCounts);
+    // The row tag of a record position, 0 when it has no box.
+    static int rowTag(int position, const std::vector<int>& boxCounts);
+    // Sets field `field` of a comma-separated record as the comment and value
+    // edits do: short records are padded, every field ends with ",", and a
+    // last-field target gets one empty field after it.
+    static std::string setRecordField(const std::string& record, int field, const std::string& text);
+    // The record index a changed-record number names while the view tagged
+    // activeViewTag is active (the number is that tag + the index); -1 for none.
+    static int changedRecordIndex(int changedRecord, int activeViewTag);
+
+    // State, for tests.
+    BTContext* getContext() const { return context; }
+    int getScreenMode() const { return screenMode; }
+    int getMeasMode() const { return measMode; }
+    int getRowsBuilt() const { return rowsBuilt; }
+    int32_t getLeaveTarget() const { return leaveTarget; }
+    const std::vector<unsigned int>& getSelection() const { return selection; }
+    engine::Layer* getDisplayLayer() const { return displayLayer; }
+    engine::ui::ListView* getListView() const { return listView; }
+    engine::ui::Button* getTextColorButton() const { return textColorButton; }
+    engine::ui::Button* getDeleteButton() const { return deleteButton; }
+    const std::string& getLatestRecord() const { return latestRecord; }
+    bool hasBusyOverlay() const { return busy != nullptr; }
+
+private:
+    enum class Transition { NONE, FADE };
+
+    void drawHeader(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawFooter(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawContents(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawHeader_Normal(engine::LayerColor* header, float s);
+    void drawHeader_Delete(engine::LayerColor* header, float s);
+    void drawFooter_Normal(engine::LayerColor* footer, float s);
+    void drawFooter_Delete(engine::LayerColor* footer, float s);
+    engine::Layer* drawDisplay(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawDisplay(float s);
+    engine::Layer* drawDataList(const engine::Size& size, const engine::Vec2& centre, float s);
+    engine::Layer* drawControlPanel(const engine::Size& size, const engine::Vec2& centre, float s);
+    engine::ui::Button* buildRow(int record, int viewNumber, int boxNumber, bool withTick);
+
+    void rebuild(const std::vector<unsigned int>* keep, Transition transition);
+    void leave();
+    void releaseViews();
+    void dropUnused();
+    void enterDeleteMode(bool on);
+    void selectBox(int tag);
+    void setMeasMode(engine::Node* sender);
+    void openMenu();
+    void openFileInfoEditor();
+    void openColumnEditor();
+    void openOtherApps();
+    void openExcel();
+    void openEditor();
+    void openCellEditor(engine::Node* cell, bool value);
+    void onBack();
+    void onSave();
+    // A reading to save: the context's latest, or the instrument's latest
+    // drawing record when it is a reading (not a START or END line).
+    bool hasReading() const;
+    void onBoxTapped();
+    std::vector<int> boxCounts() const;
+    int recordCount() const;
+    engine::ui::Button* makeButton(const std::string& normal, const std::string& pressed, int tag, float s,
+                                   const std::string& disabled = "");
+
+    BTContext* context = nullptr;
+    int screenMode = 0;
+    int pendingBoxTag = -1;
+    int measMode = 0;
+    int64_t tick = 0;
+    int64_t leaveTick = -1;
+    std::string latestRecord;
+    int rowsBuilt = 0;
+    int rowViewIndex = 0;
+    int rowBoxNumber = 1;
+    bool listRefresh = true;
+    int lastEndState = 0;
+    int32_t leaveTarget = 0;
+    engine::Layer* displayLayer = nullptr;
+    engine::ui::ListView* listView = nullptr;
+    std::vector<unsigned int> selection;
+    engine::ui::Button* deleteButton = nullptr;
+    engine::ui::Button* textColorButton = nullptr;
+    engine::ui::Button* shareButton = nullptr;
+    ModalBusy* busy = nullptr;
+    bool portrait = true;
+    bool replaced = false;
+};
+
+} // namespace btframework

@@ -1,0 +1,66 @@
+#pragma once
+// The starting point of drawing mode: pick a picture from the gallery, take a
+// photo, or open the drawing templates; the footer holds the menu bar of the
+// list screens (given -4, so every tab can be chosen).
+//
+// A picked or taken picture arrives as "EVENT_SELECTED_PICTURE" with its
+// path; the screen locks the orientation to landscape (the editor works in
+// landscape only) and on the next frame opens the drawing editor on it,
+// after shrinking a picture whose longer side is above 4093 pixels into
+// "tempImage.png" / "tempImage.jpg" in the writable folder. The editor is
+// pushed: the menu stays below it.
+//
+// Tags: -10 gallery, -12 camera, -11 templates.
+
+#include <string>
+
+#include "engine/Scene.h"
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+class EventListenerCustom;
+}
+
+namespace btframework {
+
+class SceneDrawingMenu : public engine::Scene {
+public:
+    static constexpr int TAG_PICTURE = -10;
+    static constexpr int TAG_TEMPLATE = -11;
+    static constexpr int TAG_CAMERA = -12;
+    static constexpr float MAX_SIDE = 4093.0f;
+
+    static SceneDrawingMenu* create();
+
+    bool init() override;
+    void update(float dt) override;
+
+    void drawHeader(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawContents_ModeSelection(const engine::Size& size, const engine::Vec2& centre, float s);
+    void drawFooter(const engine::Size& size, const engine::Vec2& centre, float s);
+    void handlingRotate();
+    void handlingForeground();
+    void touchButtonCallback_ModeSelection(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void checkRotate(float dt);
+    void openDrawingEditor(std::string& path);
+
+    // The shrink of a picture of the given pixel size: 4093 / its longer
+    // side, or 1 or more when it fits.
+    static float shrinkFactor(const engine::Size& pixels);
+    // The file the shrunk picture is written to: PNG when the path contains
+    // ".png" anywhere, else JPEG.
+    static std::string shrunkFileName(const std::string& path);
+
+    const std::string& getPicturePath() const { return picturePath; }
+
+private:
+    void rebuild();
+    void stopWatching();
+
+    std::string picturePath;
+    bool portrait = false;
+    engine::EventListenerCustom* pictureListener = nullptr;
+};
+
+} // namespace btframework

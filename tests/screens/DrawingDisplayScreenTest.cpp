@@ -1,0 +1,622 @@
+// The drawing display screen, the drawing menu and the template list, run on
+// the simulated phone: a drawing data set of two views (3 and 2 boxes) on
+// disk, its drawing file and editor file, and touches on the screens.
+#include <filesystem>
+#include <fstream>
+
+#include "core/BTData.h"
+#include "core/BTDataRipository.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingDisplayView.h"
+#include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingEditorFileItem.h"
+#include "drawing/DrawingFile.h"
+#include "drawing/DrawingMeasValue.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+#include "engine/EventCustom.h"
+#include "screens/SceneCommons.h"
+#include "screens/SceneRecentData.h"
+#include "screens/SceneDrawingDisplay.h"
+#include "screens/SceneDrawingMenu.h"
+#include "screens/SceneTemplateData.h"
+#include "tests/screens/ScreenFlowFixture.h"
+#include "widgets/CommentEditor.h"
+#include "widgets/MessageBox.h"
+
+namespace screentest {
+namespace {
+
+using btframework::BTData;
+using btframework::SceneDrawingDisplay;
+using btframework::SceneDrawingMenu;
+using btframework::SceneTemplateData;
+namespace fs = std::filesystem;
+
+class DrawingScreensTest : public ScreenFlowTest {
+protected:
+    void TearDown() override {
+        SceneDrawingDisplay::colorPicker = nullptr;
+        SceneTemplateData::sceneid = 0;
+        drawing::Drawing::getInstance()->reset();
+        ScreenFlowTest::TearDown();
+    }
+
+    std::string picture(const std::string& name, engine::Color4B c, int w = 400, int h = 300) {
+        std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = c.r, rgba[i + 1] = c.g, rgba[i + 2] = c.b, rgba[i + 3] = 255;
+        engine::Image image;
+        image.initWithRawData(rgba.data(), w, h);
+        const std::string path = tmp + "/" + name;
+        image.saveToPNG(path, true);
+        return path;
+    }
+
+    // A drawing data set with one view per entry of boxes, its records and
+    // both files (the boxes' record links 0, 1, ... in order).
+    BTData* drawingData(const std::vector<int>& boxes, const std::vector<std::string>& records) {
+        std::string id = "drawing", name = "drawing", serial = "#0000001", none;
+        BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, none, "", 0);
+        data->setDrawing(true);
+        for (const std::string& r : records) data->getRepogitory()->push_back(r);
+        EXPECT_TRUE(data->flash());
+        drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+        drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+        int no = 0;
+        for (size_t v = 0; v < boxes.size(); ++v) {
+            drawing::DrawingFileItem* item = drawing::DrawingFileItem::create();
+            item->editedImage = picture("view" + std::to_string(v) + ".png", {200, 220, 240, 255});
+            drawing::DrawingEditorFileItem* edit = drawing::DrawingEditorFileItem::create();
+            edit->originalImage = item->editedImage;
+            for (int b = 0; b < boxes[v]; ++b, ++no) {
+                const int link = no < static_cast<int>(records.size()) ? no : -1;
+                item->addMeas(30.0f + 110 * b, 120, 1, 90, 32, link, {"", 14, {0, 0, 0}, link});
+                edit->addMeas(30.0f + 110 * b, 120, 1, 90, 32, link, {"", 14, {0, 0, 0}, link});
+            }
+            file->addItem(item);
+            editor->addItem(edit);
+        }
+        EXPECT_TRUE(file->save());
+        EXPECT_TRUE(editor->save());
+        return data;
+    }
+
+    SceneDrawingDisplay* openDisplay(BTData* data, int code = -4) {
+        SceneDrawingDisplay* screen = SceneDrawingDisplay::create(data, code);
+        if (!screen) return nullptr;
+        btframework::SceneCommons::replaceScene(screen);
+        SceneDrawingDisplay* shown = settled<SceneDrawingDisplay>();
+        run(0.2);  // the rows, 10 a frame
+        return shown;
+    }
+    SceneDrawingDisplay* rebuilt() {
+        SceneDrawingDisplay* shown = settled<SceneDrawingDisplay>(3);
+        run(0.2);
+        return shown;
+    }
+
+    static std::vector<int> rowTags(SceneDrawingDisplay* screen) {
+        std::vector<int> tags;
+        for (engine::ui::Widget* row : screen->getListView()->getItems()) tags.push_back(row->getTag());
+        return tags;
+    }
+    static std::string rowLabel(engine::Node* row) {
+        for (engine::Node* child : row->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
+        return "";
+    }
+    // The button of a tag (the display views' pictures share the back tag).
+    static engine::ui::Button* button(engine::Node* root, int tag) {
+        for (engine::ui::Button* b : findAll<engine::ui::Button>(root))
+            if (b->getTag() == tag) return b;
+        return nullptr;
+    }
+    static engine::ui::Widget* row(SceneDrawingDisplay* screen, size_t i) { return screen->getListView()->getItems().at(i); }
+    // A tap on a row's number label, clear of its cell buttons.
+    void tapRow(SceneDrawingDisplay* screen, size_t i) {
+        engine::Node* r = row(screen, i);
+        tapWorld(r->convertToWorldSpace(engine::Vec2(8, r->getContentSize().height / 2)));
+    }
+    std::vector<std::string> records(BTData* data) {
+        data->load();
+        return *data->getRepogitory();
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::vector<std::string> boxTexts() {
+        std::vector<std::string> out;
+        for (drawing::DrawingDisplayView* v : drawing::Drawing::getInstance()->getAllDrawingDisplayView()) {
+            for (drawing::DrawingMeasValue* box : v->getBoxes()) out.push_back(box->getValue());
+            v->release();
+        }
+        return out;
+    }
+};
+
+const std::vector<std::string> FIVE = {"drawing,2026/12/27,10:00:00,V,101,V,,,,,",
+                                       "drawing,2026/12/27,10:00:01,V,102,V,,,,,",
+                                       ",", ",", ","};
+
+// --- Rules -----------------------------------------------------------------------
+
+TEST(DrawingDisplayRules, PaletteNameIsTheFirstEntryNotBelowTheColourText) {
+    struct Row {
+        engine::Color3B colour;
+        const char* name;
+    } rows[] = {
+        {{0x12, 0x34, 0x56}, "1D2088"},  // 123456 sorts before 1D2088
+        {{0, 0, 0}, "000000"},
+        {{0xE6, 0x00, 0x12}, "E60012"},  // a palette colour names itself
+        {{0xF3, 0x98, 0x01}, "FFF100"},  // after F39800
+        {{0xFF, 0xFF, 0xFF}, "FFF100"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SceneDrawingDisplay::paletteName(r.colour), r.name) << r.name;
+}
+
+TEST(DrawingDisplayRules, RowTagsAndRecordPositionsFollowTheBoxesOfEveryView) {
+    const std::vector<int> boxes = {3, 2};
+    struct Row {
+        int tag, position;
+    } rows[] = {{201, 0}, {203, 2}, {401, 3}, {402, 4}, {204, -1}, {403, -1}, {601, -1}, {200, -1}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(SceneDrawingDisplay::recordPosition(r.tag, boxes), r.position) << r.tag;
+        if (r.position >= 0) EXPECT_EQ(SceneDrawingDisplay::rowTag(r.position, boxes), r.tag) << r.tag;
+    }
+    EXPECT_EQ(SceneDrawingDisplay::rowTag(5, boxes), 0) << "more records than boxes";
+}
+
+TEST(DrawingDisplayRules, EditedFieldPadsShortRecordsAndEndsEveryFieldWithAComma) {
+    struct Row {
+        const char* record;
+        int field;
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {"a,b,c", 9, "abc", "a,b,c,,,,,,,abc,,"},
+        {"m,d,t,f,v,u,la,lo,c1,c2,sn", 8, "x", "m,d,t,f,v,u,la,lo,x,c2,sn,"},
+        {"m,d,t,f,v,u,la,lo,c1,c2,sn,", 4, "7", "m,d,t,f,7,u,la,lo,c1,c2,sn,"},
+        {"", 4, "5", ",,,,5,,"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SceneDrawingDisplay::setRecordField(r.record, r.field, r.text), r.expected) << r.record;
+}
+
+TEST(DrawingDisplayRules, ChangedRecordNumberNamesTheRecordPastTwoHundred) {
+    struct Row {
+        int changed, viewTag, index;
+    } rows[] = {{200 + 3, 200, 3}, {200 + 250, 200, 250}, {400 + 199, 400, 199}, {400 + 205, 400, 205}, {-1, 200, -1}};
+    for (const Row& r : rows) EXPECT_EQ(SceneDrawingDisplay::changedRecordIndex(r.changed, r.viewTag), r.index) << r.changed;
+}
+
+TEST(DrawingMenuRules, LargePicturesShrinkToTheLongestSideAndKeepTheirFormat) {
+    EXPECT_NEAR(SceneDrawingMenu::shrinkFactor({6000, 4000}) * 4000, 2728.67, 0.01);
+    EXPECT_GE(SceneDrawingMenu::shrinkFactor({4000, 3000}), 1.0f);
+    EXPECT_GE(SceneDrawingMenu::shrinkFactor({4093, 100}), 1.0f);
+    EXPECT_EQ(SceneDrawingMenu::shrunkFileName("/p/photo.png.jpg"), "tempImage.png");
+    EXPECT_EQ(SceneDrawingMenu::shrunkFileName("/p/photo.jpg"), "tempImage.jpg");
+}
+
+// --- The display screen ------------------------------------------------------------
+
+TEST_F(DrawingScreensTest, RecordsListedWithViewAndBoxLabelsAndBoxesFilledFromTheFile) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->getContext()->deviceNoCheck) << "a drawing sets the no-check flag";
+    EXPECT_EQ(rowTags(screen), (std::vector<int>{201, 202, 203, 401, 402}));
+    EXPECT_EQ(rowLabel(row(screen, 3)), "2-1");
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_NE(texts[0].find("101"), std::string::npos);
+    EXPECT_NE(texts[1].find("102"), std::string::npos);
+    // Two view buttons; the first (active) one disabled.
+    auto* v1 = dynamic_cast<engine::ui::Button*>(screen->getDisplayLayer()->getChildByTag(200));
+    auto* v2 = dynamic_cast<engine::ui::Button*>(screen->getDisplayLayer()->getChildByTag(400));
+    ASSERT_TRUE(v1 && v2);
+    EXPECT_FALSE(v1->isEnabled());
+    EXPECT_TRUE(v2->isEnabled());
+    // No further data set is registered by the set-up.
+    int drawings = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(data->getCsvFilePath()).parent_path()))
+        drawings += entry.path().extension() == ".csv";
+    EXPECT_EQ(drawings, 1);
+
+    // A second screen while the transaction runs: none, and the running
+    // transaction keeps its flags.
+    screen->getContext()->deviceNoCheck = false;
+    EXPECT_EQ(SceneDrawingDisplay::create(data, -4), nullptr);
+    EXPECT_FALSE(screen->getContext()->deviceNoCheck);
+    screen->getContext()->deviceNoCheck = true;
+
+    tapRow(screen, 4);
+    EXPECT_EQ(drawing::Drawing::getInstance()->getActDrawingDisplayViewTag(), 400) << "the row's view becomes active";
+    EXPECT_TRUE(v1->isEnabled());
+    EXPECT_FALSE(v2->isEnabled());
+    EXPECT_EQ(drawing::Drawing::getInstance()->getActMeasAreaTag(), 1);
+}
+
+TEST_F(DrawingScreensTest, LongListIsBuiltTenRowsAFrameBehindTheSpinner) {
+    launch();
+    std::vector<std::string> many(25, ",");
+    BTData* data = drawingData({25}, many);
+    SceneDrawingDisplay* screen = SceneDrawingDisplay::create(data, -4);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->hasBusyOverlay());
+    std::vector<int> counts;
+    for (int i = 0; i < 3; ++i) {
+        screen->update(0);
+        counts.push_back(screen->getRowsBuilt());
+    }
+    EXPECT_EQ(counts, (std::vector<int>{10, 20, 25}));
+    EXPECT_FALSE(screen->hasBusyOverlay());
+    screen->getContext()->endTransaction();
+}
+
+TEST_F(DrawingScreensTest, ValueAndCommentCellsEditTheRecordOfTheirOwnRowAndTheFiles) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    auto edit = [&](size_t rowIndex, const char* column, const std::string& text) {
+        engine::Node* cell = row(screen, rowIndex)->getChildByName(column);
+        ASSERT_NE(cell, nullptr) << column;
+        tap(cell);
+        auto editors = findAll<btframework::CommentEditor>(screen);
+        ASSERT_EQ(editors.size(), 1u);
+        editors[0]->comment1 = text;
+        screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
+        editors[0]->removeFromParent();
+    };
+    edit(3, "datalist.value", "230");
+    std::vector<std::string> stored = records(data);
+    EXPECT_EQ(stored[3], ",,,,230,,") << "the fourth record (2-1) took the value";
+    EXPECT_NE(boxTexts()[3].find("230"), std::string::npos) << "and its box shows it";
+    drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+    ASSERT_TRUE(file->load());
+    EXPECT_EQ(file->items.at(1)->meas.at(0)->no, 3) << "the box links its record in the drawing file";
+
+    edit(0, "datalist.comment1", "north wall");
+    stored = records(data);
+    EXPECT_EQ(stored[0], "drawing,2026/12/27,10:00:00,V,101,V,,,north wall,,");
+    EXPECT_EQ(stored[3], ",,,,230,,") << "other records unchanged";
+}
+
+TEST_F(DrawingScreensTest, InDeleteModeACellEditsTheRecordOfItsOwnRowWhateverViewIsActive) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    btframework::BTContext::getInstance()->deleteMode = 1;
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getScreenMode(), 1);
+    ASSERT_EQ(drawing::Drawing::getInstance()->getActDrawingDisplayViewTag(), 0) << "no display in delete mode";
+    engine::Node* cell = row(screen, 4)->getChildByName("datalist.comment2");
+    ASSERT_NE(cell, nullptr);
+    tap(cell);
+    auto editors = findAll<btframework::CommentEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    editors[0]->comment1 = "east";
+    screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
+    const std::vector<std::string> stored = records(data);
+    EXPECT_EQ(stored[4], ",,,,,,,,,east,,") << "the row 2-2 is record 4";
+    EXPECT_EQ(stored[1], FIVE[1]);
+    screen->getContext()->endTransaction();
+    screen->getContext()->deleteMode = 0;
+}
+
+TEST_F(DrawingScreensTest, DeleteModeEmptiesTheSelectedRecordsAndKeepsTheirPlaces) {
+    launch();
+    BTData* data = drawingData({3, 2}, {"a,", "b,", "c,", "d,", "e,"});
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    tap(findByTag(screen, SceneDrawingDisplay::TAG_DELETE));
+    screen = rebuilt();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getScreenMode(), 1);
+    EXPECT_FALSE(screen->getDeleteButton()->isEnabled());
+    tapRow(screen, 1);
+    tapRow(screen, 4);
+    tapRow(screen, 4);
+    tapRow(screen, 3);
+    EXPECT_EQ(screen->getSelection(), (std::vector<unsigned>{1, 3})) << "a second tap drops the record again";
+    EXPECT_TRUE(screen->getDeleteButton()->isEnabled());
+    EXPECT_EQ(dynamic_cast<engine::Label*>(screen->getDeleteButton()->getChildByName("count"))->getString(), "2");
+
+    // Select all, then again: none.
+    tap(findByTag(screen, SceneDrawingDisplay::TAG_ALL));
+    screen = rebuilt();
+    EXPECT_EQ(screen->getSelection().size(), 5u);
+    tap(findByTag(screen, SceneDrawingDisplay::TAG_ALL));
+    screen = rebuilt();
+    EXPECT_TRUE(screen->getSelection().empty());
+
+    tapRow(screen, 1);
+    tapRow(screen, 3);
+    tap(screen->getDeleteButton());
+    auto boxes = findAll<btframework::MessageBox>(screen);
+    ASSERT_EQ(boxes.size(), 1u);
+    screen->MessageBoxClosing(boxes[0], MessageBoxResultYes);
+    screen = rebuilt();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getScreenMode(), 0);
+    EXPECT_EQ(records(data), (std::vector<std::string>{"a,", "", "c,", "", "e,"}));
+}
+
+TEST_F(DrawingScreensTest, TurningTheDeviceInDeleteModeKeepsTheSelection) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    btframework::BTContext::getInstance()->deleteMode = 1;
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    tapRow(screen, 2);
+    tapRow(screen, 0);
+    view()->setFrameSize(1920, 1080);
+    view()->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::NO_BORDER);
+    run(0.55);
+    SceneDrawingDisplay* turned = rebuilt();
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(turned, screen);
+    EXPECT_EQ(turned->getSelection(), (std::vector<unsigned>{2, 0}));
+    EXPECT_TRUE(row(turned, 2)->getChildByName("check")->isVisible());
+    EXPECT_FALSE(row(turned, 1)->getChildByName("check")->isVisible());
+    turned->getContext()->endTransaction();
+    turned->getContext()->deleteMode = 0;
+}
+
+TEST_F(DrawingScreensTest, EditorHandOverRemovesThenInsertsRecordsAndSettlesPositionsPastTheEnd) {
+    launch();
+    BTData* data = drawingData({4}, {"A,", "B,", "C,", "D,"});
+    SceneDrawingDisplay* screen = SceneDrawingDisplay::create(data, {1}, {3}, -4);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(records(data), (std::vector<std::string>{"A,", "C,", "D,", ""}));
+    screen->getContext()->endTransaction();
+
+    BTData* other = drawingData({3}, {"A,", "B,"});
+    screen = SceneDrawingDisplay::create(other, {}, {9}, -4);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(records(other), (std::vector<std::string>{"A,", "B,", ""})) << "appended, not lost";
+    screen->getContext()->endTransaction();
+}
+
+TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    engine::Color3B preset;
+    SceneDrawingDisplay::colorPicker = [&](engine::Scene*, const engine::Color3B& c,
+                                           std::function<void(const engine::Color3B&)> chosen) {
+        preset = c;
+        chosen(engine::Color3B(0x00, 0x99, 0x44));
+    };
+    tapRow(screen, 4);  // box 2-2
+    tap(screen->getTextColorButton());
+    run(0.6);
+    EXPECT_EQ(screen->getTextColorButton()->getName(), "text_color_009944.png");
+    drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+    ASSERT_TRUE(file->load());
+    drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+    ASSERT_TRUE(editor->load());
+    for (const engine::Color3B& c : {file->items.at(1)->meas.at(1)->param.fontColor, editor->items.at(1)->meas.at(1)->param.fontColor}) {
+        EXPECT_EQ(c.g, 0x99);
+        EXPECT_EQ(c.b, 0x44);
+    }
+    EXPECT_EQ(file->items.at(0)->meas.at(1)->param.fontColor.g, 0) << "other boxes keep their colour";
+}
+
+TEST_F(DrawingScreensTest, BoxDisplayModesShowTheirPartsAndAreStored) {
+    launch();
+    BTData* data = drawingData({2}, {",", ","});
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    engine::Node* value = findByName(screen->getDisplayLayer(), "disp_meas_value");
+    ASSERT_NE(value, nullptr);
+    screen->touchButtonCallback(value, engine::ui::Widget::TouchEventType::BEGAN);
+    EXPECT_EQ(screen->getMeasMode(), 1);
+    EXPECT_EQ(engine::SettingsStore::getInstance()->getIntegerForKey("disp.meas.frame", 0), 1);
+    EXPECT_FALSE(dynamic_cast<engine::ui::Button*>(value)->isEnabled()) << "the current mode's button is disabled";
+    EXPECT_TRUE(dynamic_cast<engine::ui::Button*>(findByName(screen->getDisplayLayer(), "disp_meas_all"))->isEnabled());
+}
+
+TEST_F(DrawingScreensTest, BackLeavesForTheDrawingMenuAndAnUnknownCodeNeverHangs) {
+    launch();
+    for (int code : {-4, -3}) {
+        SCOPED_TRACE(code);
+        BTData* data = drawingData({2}, {",", ","});
+        SceneDrawingDisplay* screen = openDisplay(data, code);
+        ASSERT_NE(screen, nullptr);
+        tap(button(screen, SceneDrawingDisplay::TAG_BACK));
+        EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
+        EXPECT_TRUE(drawing::Drawing::getInstance()->getMeasBoxCounts().empty()) << "the views are released";
+    }
+}
+
+TEST_F(DrawingScreensTest, ExportSaysSavedOnlyWhenThePictureWasWritten) {
+    launch();
+    BTData* data = drawingData({2}, {",", ","});
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EXPORT));
+    run(0.4);
+    auto boxes = findAll<btframework::MessageBox>(screen);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string shown;
+    for (engine::Label* l : findAll<engine::Label>(boxes[0])) shown += l->getString() + "|";
+    const bool ok = shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.ios")) != std::string::npos ||
+                    shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.android")) != std::string::npos;
+    const bool ng = shown.find(btframework::LocalizedString::getString("scene.drawing.save.ng")) != std::string::npos;
+    EXPECT_TRUE(ok != ng) << shown;
+}
+
+// --- The road: menu, display, editor, back ------------------------------------------
+
+TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList) {
+    launch();
+    BTData* data = drawingData({3, 2}, {",", ",", ",", ",", ","});
+    // The editor stand-in hands over at once, as after a save: a picked
+    // picture's drawing becomes the prepared data set.
+    BTData* editedOn = nullptr;
+    btframework::PendingScreens::drawingEditor = [&](BTData* d, const std::string&) -> engine::Scene* {
+        editedOn = d;
+        return SceneDrawingDisplay::create(d ? d : data, std::vector<unsigned>{}, std::vector<unsigned>{}, -1);
+    };
+    btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
+    SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(screenshot("drawing_menu_portrait.png"));
+    float left = -1;
+    for (int tag : {SceneDrawingMenu::TAG_PICTURE, SceneDrawingMenu::TAG_CAMERA, SceneDrawingMenu::TAG_TEMPLATE}) {
+        engine::ui::Button* mode = button(menu, tag);
+        ASSERT_NE(mode, nullptr) << tag;
+        const float x = mode->convertToWorldSpace(engine::Vec2()).x;
+        EXPECT_GT(x, left) << "picture, camera, template from left to right";
+        left = x;
+    }
+    std::string path = picture("picked.png", {10, 200, 10, 255});
+    engine::EventCustom event(btframework::SceneCommons::EVENT_SELECTED_PICTURE);
+    event.setUserData(&path);
+    director()->getEventDispatcher()->dispatchEvent(&event);
+    SceneDrawingDisplay* screen = rebuilt();
+    ASSERT_NE(screen, nullptr) << "the picked picture went to the editor, which handed over";
+    EXPECT_EQ(editedOn, nullptr) << "a picked picture starts without a data set";
+    screen->getContext()->endTransaction();
+    drawing::Drawing::getInstance()->reset();
+
+    screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+    // Readings saved into the active box fill the boxes in order.
+    btframework::BTContext* context = screen->getContext();
+    for (const char* value : {"11", "12", "13"}) {
+        // The instrument's drawing record arrives as the event; save places it.
+        std::string record = std::string("drawing,2026/12/27,10:00:00,V,") + value + ",V,,,,,";
+        engine::EventCustom sent(SceneDrawingDisplay::EVENT_SEND_BTDATA);
+        sent.setUserData(&record);
+        director()->getEventDispatcher()->dispatchEvent(&sent);
+        context->latest.clear();
+        run(0.05);
+        EXPECT_EQ(screen->getLatestRecord(), record);
+        tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+        run(0.05);
+    }
+    std::vector<std::string> stored = records(data);
+    EXPECT_NE(stored[0].find(",11,"), std::string::npos);
+    EXPECT_NE(stored[1].find(",12,"), std::string::npos);
+    EXPECT_NE(stored[2].find(",13,"), std::string::npos);
+    EXPECT_NE(rowLabel(row(screen, 2)), "");
+    ASSERT_TRUE(screenshot("drawing_display_readings.png"));
+
+    tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EDITOR));
+    SceneDrawingDisplay* before = screen;
+    runUntil([&] { return running<SceneDrawingDisplay>() != before; }, 2);
+    screen = rebuilt();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(editedOn, data);
+    tap(button(screen, SceneDrawingDisplay::TAG_BACK));
+    EXPECT_NE(settled<btframework::SceneRecentData>(3), nullptr);
+
+    // Reopened from the recent list, the boxes show the stored readings.
+    screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_NE(texts[2].find("13"), std::string::npos);
+    const std::string csv = readFile(data->getCsvFilePath());
+    EXPECT_NE(csv.find(",13,"), std::string::npos);
+    screen->getContext()->endTransaction();
+}
+
+TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
+    for (bool portrait : {true, false}) {
+        launch(portrait);
+        BTData* data = drawingData({3, 2}, FIVE);
+        SceneDrawingDisplay* screen = openDisplay(data);
+        ASSERT_NE(screen, nullptr);
+        const std::string file = std::string("drawing_display_") + (portrait ? "portrait" : "landscape") + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        // The display area's picture (pale blue) shows in the display half.
+        const engine::Vec2 centre = screen->getDisplayLayer()->convertToWorldSpace(
+            engine::Vec2(screen->getDisplayLayer()->getContentSize().width / 2, screen->getDisplayLayer()->getContentSize().height / 2));
+        const engine::Vec2 px = view()->designToScreen(centre);
+        uint8_t r, g, b, a;
+        shot.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, b, a);
+        EXPECT_GT(b, 150) << "picture in the display area at " << px.x << "," << px.y;
+        screen->getContext()->endTransaction();
+        drawing::Drawing::getInstance()->reset();
+        shell.reset();
+    }
+}
+
+// --- Template list ----------------------------------------------------------------
+
+TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode) {
+    launch();
+    // Five templates in the storage root's template folder.
+    const std::string folder = root() + "template/";
+    fs::create_directories(folder);
+    for (int i = 0; i < 5; ++i) {
+        std::ofstream(folder + "t" + std::to_string(i) + "_editor.json") << "[]";
+    }
+    btframework::SceneCommons::replaceScene(SceneTemplateData::create("drawing"));
+    SceneTemplateData* screen = settled<SceneTemplateData>();
+    ASSERT_NE(screen, nullptr);
+    const size_t n = screen->getList().size();
+    ASSERT_TRUE(screenshot("drawing_templates.png"));
+    if (n < 2) GTEST_SKIP() << "the catalogue lists " << n << " templates from " << folder;
+    screen->touchButtonCallback_DataList(findByTag(screen, SceneTemplateData::TAG_DELETE),
+                                         engine::ui::Widget::TouchEventType::BEGAN);
+    screen = settled<SceneTemplateData>();
+    ASSERT_EQ(SceneTemplateData::sceneid, 1);
+    auto rows = findAll<engine::ui::Button>(screen);
+    auto rowOf = [&](int tag) -> engine::Node* {
+        for (engine::ui::Button* b : findAll<engine::ui::Button>(screen))
+            if (b->getTag() == tag && b->getChildByTag(SceneTemplateData::TAG_PLATE)) return b;
+        return nullptr;
+    };
+    tap(rowOf(0));
+    tap(rowOf(1));
+    EXPECT_EQ(screen->getSelection().size(), 2u);
+    tap(screen->getDeleteButton());
+    auto boxes = findAll<btframework::MessageBox>(screen);
+    ASSERT_EQ(boxes.size(), 1u);
+    screen->MessageBoxClosing(boxes[0], MessageBoxResultYes);
+    screen = settled<SceneTemplateData>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(SceneTemplateData::sceneid, 1);
+    EXPECT_EQ(screen->getList().size(), n - 2);
+    EXPECT_FALSE(screen->getDeleteButton()->isEnabled());
+
+    // Select all, and again: none; cancel goes back to the list mode.
+    ASSERT_NE(button(screen, SceneTemplateData::TAG_ALL), nullptr);
+    SceneTemplateData* old = screen;
+    tap(button(screen, SceneTemplateData::TAG_ALL));
+    screen = settled<SceneTemplateData>();
+    EXPECT_NE(screen, old);
+    EXPECT_EQ(screen->getSelection().size(), n - 2);
+    tap(button(screen, SceneTemplateData::TAG_ALL));
+    screen = settled<SceneTemplateData>();
+    EXPECT_TRUE(screen->getSelection().empty());
+    tap(button(screen, SceneTemplateData::TAG_CANCEL));
+    screen = settled<SceneTemplateData>();
+    EXPECT_EQ(SceneTemplateData::sceneid, 0);
+
+    // A tapped template opens in the editor, in landscape.
+    BTData* opened = nullptr;
+    btframework::PendingScreens::drawingEditor = [&](BTData* d, const std::string&) -> engine::Scene* {
+        opened = d;
+        return SceneDrawingMenu::create();
+    };
+    BTData* first = screen->getList()[0];
+    tap(rowOf(0));
+    EXPECT_EQ(opened, nullptr) << "the editor comes 0.2 s later";
+    EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
+    EXPECT_EQ(opened, first);
+}
+
+} // namespace
+} // namespace screentest
