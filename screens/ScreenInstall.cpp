@@ -4,6 +4,7 @@
 #include "drawing/Drawing.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
+#include "screens/SceneDrawingEditor.h"
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneStartup.h"
@@ -16,6 +17,13 @@ void installScreens() {
     PendingScreens::openData = [](const std::string& key) -> engine::Scene* { return SceneOpenData::create(key); };
     PendingScreens::dataDetails = [](BTContext* context, int record) -> engine::Scene* {
         return SceneDataDetails::create(context, record);
+    };
+    // A picture opens a new drawing (on the data set when one is given); no
+    // picture opens the data set's stored drawing.
+    PendingScreens::drawingEditor = [](BTData* data, const std::string& picture) -> engine::Scene* {
+        if (!picture.empty())
+            return data ? drawing::SceneDrawingEditor::create(data, picture) : drawing::SceneDrawingEditor::create(picture);
+        return data ? drawing::SceneDrawingEditor::create(data, drawing::SceneDrawingEditor::BACK_TO_MENU) : nullptr;
     };
     drawing::Drawing::install();
 }
