@@ -1,6 +1,7 @@
 #include "drawing/DrawingFreehandEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -191,8 +192,11 @@ void DrawingFreehandEditor::update(float) {
 engine::Sprite* DrawingFreehandEditor::createSprite() {
     if (strokeBounds[1] < strokeBounds[0] || strokeBounds[3] < strokeBounds[2]) return nullptr;
     const float w = area.size.width, h = area.size.height;
-    const float left = std::max(strokeBounds[0], 0.0f), right = std::min(strokeBounds[1], w);
-    const float top = std::max(h - strokeBounds[3], 0.0f), bottom = std::min(h - strokeBounds[2], h);
+    // Whole pixels, so the stored picture's size is the sprite's and stays
+    // the same when the drawing is saved and opened again.
+    const float left = std::floor(std::max(strokeBounds[0], 0.0f)), right = std::floor(std::min(std::ceil(strokeBounds[1]), w));
+    const float top = std::floor(std::max(h - strokeBounds[3], 0.0f)),
+                bottom = std::floor(std::min(std::ceil(h - strokeBounds[2]), h));
     // Strokes wholly outside the area leave nothing to show.
     if (right <= left || bottom <= top) return nullptr;
     engine::Image* picture = renderTarget->newImage(true);

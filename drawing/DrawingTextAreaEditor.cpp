@@ -22,7 +22,7 @@ bool DrawingTextAreaEditor::init(DrawingTextArea* item) {
     textArea = item;
     text = item->getParam().text;
     const DialogKit::Form form = DialogKit::buildForm(
-        this, DialogKit::text("scene.drawingEditor.textedit"), {{text, "", 1}},
+        this, DialogKit::text("scene.drawingEditor.textedit"), {{text, "", EDIT_TAG}},
         {{DialogKit::text("msgbox.ok"), TAG_OK}, {DialogKit::text("msgbox.cancel"), TAG_CANCEL}}, this,
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); },
         [this] {

@@ -22,6 +22,7 @@ class DrawingTextAreaEditor : public btframework::ModalLayer, public engine::ui:
 public:
     static constexpr int TAG_OK = 1;
     static constexpr int TAG_CANCEL = 2;
+    static constexpr int EDIT_TAG = 10;
 
     static DrawingTextAreaEditor* create(DrawingTextArea* textArea);
     using ModalLayer::init;
