@@ -32,6 +32,7 @@
 #include "screens/SceneDrawingEditor.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
+#include "engine/ui/Widget.h"
 
 namespace {
 
@@ -249,6 +250,95 @@ TEST_F(DrawingEditorFlowTest, ADrawingIsMadeSavedAndReopenedThroughTheScreens) {
     EXPECT_EQ(shownData, data);
     EXPECT_EQ(editorSummary(editorPath), saved);
     data->release();
+}
+
+TEST_F(DrawingEditorFlowTest, AddingABoxMovesTheLinksOfLaterViewsUnlinkedBoxesStay) {
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 1600, 1200, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    for (float f : {0.15f, 0.5f, 0.85f}) tapPicture(editor, f, f);
+    std::string second = picture("b.png", 1600, 1200, {100, 100, 100, 255});
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &second);
+    run(0.3);
+    for (float f : {0.15f, 0.5f, 0.85f}) tapPicture(editor, f, f);
+    DrawingView* later = editor->getCurrentView();
+    ASSERT_EQ(later->getMeasCount(), 3);
+    const int links[] = {3, 4, -1};
+    for (int i = 0; i < 3; ++i) {
+        drawing::DrawingMeasParam param = later->getBoxes()[static_cast<size_t>(i)]->getParam();
+        param.csvNo = links[i];
+        later->getBoxes()[static_cast<size_t>(i)]->setParam(param);
+    }
+    EXPECT_EQ(editor->countMeasArea(), 2);
+    tap(findByTag(editor->getChildByTag(SceneDrawingEditor::TAG_HEADER), 0));  // the button titled 1
+    run(0.1);
+    EXPECT_EQ(editor->getActiveView(), 0);
+    EXPECT_EQ(editor->countMeasArea(), -1);
+    tapPicture(editor, 0.85f, 0.15f);
+    ASSERT_EQ(editor->getViews()[0]->getMeasCount(), 4);
+    EXPECT_EQ(later->getBoxes()[0]->getParam().csvNo, 4);
+    EXPECT_EQ(later->getBoxes()[1]->getParam().csvNo, 5);
+    EXPECT_EQ(later->getBoxes()[2]->getParam().csvNo, -1);
+    editor->computeChangeLists();
+    // Every box came after the opening: each is a record to insert, in box order.
+    EXPECT_EQ(editor->getInsertedMeasNos(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(editor->getDeletedMeasNos().empty());
+}
+
+TEST_F(DrawingEditorFlowTest, ABigPictureIsReducedAndABrokenOneLeavesNoOverlay) {
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    // Over 4093 pixels on its longer side: written as tempImage1.png of 4093 pixels.
+    std::string big = picture("big.png", 8000, 600, {10, 20, 30, 255});
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &big);
+    EXPECT_NE(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+    ASSERT_TRUE(runUntil([&] { return editor->getViews().size() == 2; }, 2));
+    const std::string reduced = editor->getViews()[1]->getPicturePath();
+    EXPECT_NE(reduced.find("tempImage1.png"), std::string::npos);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(reduced));
+    // 4093 pixels, less what whole points at the content scale lose.
+    EXPECT_LE(image.getWidth(), 4093);
+    EXPECT_GE(image.getWidth(), 4090);
+    EXPECT_NEAR(image.getHeight(), 306, 2);
+    EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+
+    // A picture that cannot be loaded, and an empty answer: no view, no overlay.
+    for (std::string path : {tmp + "/missing.png", std::string()}) {
+        director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+        run(0.3);
+        EXPECT_EQ(editor->getViews().size(), 2u);
+        EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+    }
+}
+
+TEST_F(DrawingEditorFlowTest, WithoutADisplayScreenTheSaveKeepsTheEditorAndItsWayOut) {
+    btframework::PendingScreens::drawingDisplay = nullptr;
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tapPicture(editor, 0.5f, 0.5f);
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    run(1.5);
+    EXPECT_EQ(running<SceneDrawingEditor>(), editor);
+    EXPECT_EQ(findAll<btframework::MessageBox>(editor).size(), 1u);  // "not available"
+    auto busy = findAll<btframework::ModalBusy>(editor);
+    ASSERT_EQ(busy.size(), 1u);
+    run(btframework::ModalBusy::WAY_OUT_DELAY + 1);
+    tap(findByName(busy[0], btframework::ModalBusy::WAY_OUT_NAME));
+    EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+}
+
+TEST_F(DrawingEditorFlowTest, DeletingTheOnlyViewDisablesSaveAndTapsDoNothing) {
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tap(findByName(editor, SceneDrawingEditor::DELETE_VIEW_NAME));
+    answerYes(editor);
+    EXPECT_TRUE(editor->getViews().empty());
+    auto* save = dynamic_cast<engine::ui::Widget*>(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_NE(findByName(editor, SceneDrawingEditor::ADD_NAME), nullptr);
+    tapWorld(editor->getCanvasHost()->getPosition() + engine::Vec2(50, 50));
+    EXPECT_EQ(editor->getCurrentView(), nullptr);
 }
 
 } // namespace
