@@ -76,6 +76,8 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
         options.instruments.push_back(std::move(*instrument));
     } else if (name == "--script") {
         options.scriptFile = value;
+    } else if (name == "--picture") {
+        options.pictureFile = value;
     } else if (name == "--seconds") {
         const auto seconds = parseSeconds(value);
         if (!seconds || *seconds <= 0) {
@@ -89,7 +91,8 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
 bool takesValue(const std::string& name) {
     static const std::set<std::string> names = {"--assets",     "--documents", "--writable",
                                                 "--frame",      "--dpi",       "--language",
-                                                "--instrument", "--script",    "--seconds"};
+                                                "--instrument", "--script",    "--seconds",
+                                                "--picture"};
     return names.count(name) != 0;
 }
 
@@ -187,6 +190,7 @@ std::string RunnerOptions::usage(const std::string& program) {
            "  --frame WxH         screen size in pixels (default 1080x1920)\n"
            "  --dpi N             screen density (default 420)\n"
            "  --language en|ja    the phone's language (default: from $LANG)\n"
+           "  --picture FILE      the picture the host's picker and camera answer with\n"
            "  --instrument " +
            std::string(kInstrumentForm) +
            "\n"

@@ -18,6 +18,7 @@
 //                       a simulated instrument in range (repeatable); without
 //                       any, the catalogue's default pair is in range
 //   --script FILE       a script of touches, typing, waits and screenshots
+//   --picture FILE      the picture the host's picture picker and camera answer with
 //   --seconds N         stop after N seconds of frame time
 //   --fast              frames as fast as possible with a fixed time step; the
 //                       engine's clock follows the frames' time
@@ -53,6 +54,7 @@ public:
     std::string language;      // "", "en" or "ja"
     std::vector<Instrument> instruments;
     std::string scriptFile;
+    std::string pictureFile;  // "" = the host's default
     std::optional<double> seconds;
     bool fast = false;
     bool help = false;
