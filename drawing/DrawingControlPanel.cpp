@@ -7,6 +7,7 @@
 #include "core/CommonUtils.h"
 #include "core/LocalizedString.h"
 #include "drawing/DrawingCircle.h"
+#include "drawing/DrawingColorPicker.h"
 #include "drawing/DrawingControlPanelDelegate.h"
 #include "drawing/DrawingLine.h"
 #include "drawing/DrawingMeasValue.h"
@@ -16,6 +17,7 @@
 #include "drawing/DrawingView.h"
 #include "drawing/MenuItem.h"
 #include "engine/Director.h"
+#include "engine/Scene.h"
 #include "engine/EaseBackOut.h"
 #include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
@@ -457,6 +459,43 @@ void DrawingControlPanel::addValueRow(engine::ui::Layout* panel, float y, int ta
     addValueLabel(panel, y, name, *value);
 }
 
+// The colour button of a section: its title shows the colour (the 8-bit one,
+// or the float line colour); a tap opens the colour picker, and OK changes
+// the setting and reports the button's tag.
+void DrawingControlPanel::addColourButton(engine::ui::Layout* panel, float y, const char* picture, const char* title,
+                                          int tag, engine::Color3B* colour8, engine::Color4F* colourF) {
+    auto current = [colour8, colourF] {
+        if (colour8) return *colour8;
+        return engine::Color3B(static_cast<uint8_t>(colourF->r * 255), static_cast<uint8_t>(colourF->g * 255),
+                               static_cast<uint8_t>(colourF->b * 255));
+    };
+    MenuItem* button = MenuItem::create(picture, "");
+    button->setScale9Enabled(true);
+    button->setContentSize(engine::Size(80, 32));
+    button->setTitleFontName(BODY_FONT);
+    button->setTitleFontSize(20);
+    button->setTitleText(title);
+    button->setTitleColor(current());
+    button->setPosition(engine::Vec2(144, y - 24));
+    button->setTag(tag);
+    button->addClickEventListener([this, button, current, colour8, colourF](engine::Ref*) {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        DrawingColorPicker* picker = scene ? DrawingColorPicker::create(current()) : nullptr;
+        if (!picker) return;
+        picker->callback = [this, button, colour8, colourF](engine::Ref* sender, DrawingColorPickerResult result) {
+            if (result != DrawingColorPickerResultOK) return true;
+            const engine::Color3B chosen = static_cast<DrawingColorPicker*>(sender)->getSelectedColor();
+            if (colour8) *colour8 = chosen;
+            if (colourF) *colourF = engine::Color4F(chosen.r / 255.0f, chosen.g / 255.0f, chosen.b / 255.0f, 1);
+            button->setTitleColor(chosen);
+            touchSubmenuCallback(button);
+            return true;
+        };
+        scene->addChild(picker, 100);
+    });
+    panel->addChild(button);
+}
+
 void DrawingControlPanel::addShapeButtons(engine::ui::Layout* panel) {
     const float h = contentRect.size.height;
     for (size_t k = 0; k < SHAPES.size(); ++k) {
@@ -546,10 +585,15 @@ engine::ui::Layout* DrawingControlPanel::createToolPanel(int type) {
         addValueRow(panel, h - SIZE_SECTION, 0x6000 | type, "fontsize_down.png", "fontsize_up.png", "text_fontsize",
                     size, &FONT_SIZES);
         addSection(panel, "scene.drawingEditor.textcolor", h - COLOUR_SECTION);
+        const bool meas = type == KIND_MEAS;
+        addColourButton(panel, h - COLOUR_SECTION, meas ? "meas_normal.png" : "text_area.png", meas ? "123.4" : "TEXT",
+                        0x5000 | type, meas ? &settings.measParam.fontColor : &settings.textParam.fontColor, nullptr);
     } else if (type == KIND_SHAPE) {
         addSection(panel, nullptr, h - 96);
         addShapeButtons(panel);
         addSection(panel, "scene.drawingEditor.bordercolor", h - COLOUR_SECTION);
+        addColourButton(panel, h - COLOUR_SECTION, "text_area.png", "\u2501\u2501\u2501", 0x9300, nullptr,
+                        &settings.shapeParam.lineColor);
         addSection(panel, "scene.drawingEditor.borderwidth", h - WIDTH_SECTION);
         addValueRow(panel, h - WIDTH_SECTION, 0xa300, "linesize_down.png", "linesize_up.png", "shape_linesize",
                     &settings.shapeParam.lineWidth, &LINE_WIDTHS);

@@ -119,6 +119,8 @@ private:
     void addValueRow(engine::ui::Layout* panel, float y, int tag, const char* down, const char* up,
                      const char* name, float* value, const std::vector<float>* steps);
     void addValueLabel(engine::ui::Layout* panel, float y, const char* name, float value);
+    void addColourButton(engine::ui::Layout* panel, float y, const char* picture, const char* title, int tag,
+                         engine::Color3B* colour8, engine::Color4F* colourF);
     void addShapeButtons(engine::ui::Layout* panel);
     void addStampWords(engine::ui::Layout* panel);
     void addArrangeButtons(engine::ui::Layout* panel);

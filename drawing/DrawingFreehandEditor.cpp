@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "drawing/DrawingColorPicker.h"
 #include "drawing/DrawingControlPanel.h"
 #include "engine/BlendFunc.h"
 #include "engine/DrawNode.h"
@@ -62,6 +63,18 @@ bool DrawingFreehandEditor::init() {
     colour->setScale9Enabled(true);
     colour->setContentSize(engine::Size(42, 42));
     colour->setName(COLOUR_BUTTON);
+    colour->addClickEventListener([this, colour](engine::Ref*) {
+        DrawingColorPicker* picker = DrawingColorPicker::create(brushColor);
+        if (!picker || !getParent()) return;
+        picker->callback = [this, colour](engine::Ref* sender, DrawingColorPickerResult result) {
+            if (result == DrawingColorPickerResultOK) {
+                brushColor = static_cast<DrawingColorPicker*>(sender)->getSelectedColor();
+                refreshBrushColorLabel(colour);
+            }
+            return true;
+        };
+        getParent()->addChild(picker, getLocalZOrder() + 1);
+    });
     colour->setPosition(engine::Vec2(W - 168, H - 25));
     layer->addChild(colour, 1);
     refreshBrushColorLabel(colour);

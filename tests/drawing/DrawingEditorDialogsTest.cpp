@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "drawing/DrawingColorPicker.h"
 #include "drawing/DrawingControlPanel.h"
 #include "drawing/DrawingControlPanelDelegate.h"
 #include "drawing/DrawingFreehandEditor.h"
@@ -250,6 +251,47 @@ TEST_F(EditorDialogsTest, FreehandStrokesAndTheEraserShowAtSampledPixels) {
     EXPECT_FALSE(next->isEraser());
     drawing::DrawingFreehandEditor::brushWidth = 12;
     drawing::DrawingFreehandEditor::brushColor = engine::Color3B(0, 0, 0);
+}
+
+// --- Colour picker ---------------------------------------------------------------------
+
+TEST_F(EditorDialogsTest, ColourPickerOpensOnTheNearestCellAndOnlyOkChangesTheSetting) {
+    struct Near {
+        engine::Color3B colour;
+        int cell;
+    };
+    const Near cases[] = {{{230, 0, 18}, 0}, {{0, 0, 0}, 12}, {{250, 250, 250}, 15}, {{120, 120, 120}, 13},
+                          {{0, 150, 200}, 6}, {{255, 200, 0}, 10}, {{240, 140, 10}, 11}};
+    for (const Near& c : cases)
+        EXPECT_EQ(drawing::DrawingColorPicker::nearestCell(c.colour), c.cell) << int(c.colour.r) << "," << int(c.colour.g);
+
+    Recorder recorder;
+    auto* panel = DrawingControlPanel::create(engine::Rect(240, 0, 240, 752), &recorder);
+    scene->addChild(panel);
+    panel->OpenPanel();
+    run(0.3);
+    for (int result : {drawing::DrawingColorPickerResultCancel, drawing::DrawingColorPickerResultOK}) {
+        SCOPED_TRACE(result);
+        recorder.calls.clear();
+        click(panel->getToolPanel()->getChildByTag(0x5100));
+        auto* picker = dynamic_cast<drawing::DrawingColorPicker*>(scene->getChildren().back());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->getSelectedIndex(), 12);  // black
+        run(0.3);
+        click(picker->getPallet()->getChildByTag(5));
+        EXPECT_EQ(picker->getSelectedIndex(), 5);
+        engine::ui::Button button;
+        button.setTag(result);
+        picker->touchButtonCallback(&button, Touch::ENDED);
+        EXPECT_EQ(picker->getParent(), nullptr);
+        if (result == drawing::DrawingColorPickerResultOK) {
+            EXPECT_EQ(panel->getMeasParam().fontColor, engine::Color3B(0, 104, 183));
+            EXPECT_EQ(recorder.calls, (std::vector<std::string>{"sub 20736"}));
+        } else {
+            EXPECT_EQ(panel->getMeasParam().fontColor, engine::Color3B(0, 0, 0));
+            EXPECT_TRUE(recorder.calls.empty());
+        }
+    }
 }
 
 } // namespace
