@@ -341,4 +341,28 @@ TEST_F(DrawingEditorFlowTest, DeletingTheOnlyViewDisablesSaveAndTapsDoNothing) {
     EXPECT_EQ(editor->getCurrentView(), nullptr);
 }
 
+TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDataList) {
+    // Opened on a data set: back to its display screen with the editor's code.
+    std::string id = "drawing", name = "drawing", serial = "#0000001", address;
+    btframework::BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 2);
+    ASSERT_NE(data, nullptr);
+    SceneDrawingEditor* editor = open(data, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tapPicture(editor, 0.5f, 0.5f);
+    tap(findByName(editor, SceneDrawingEditor::BACK_NAME));
+    run(0.5);
+    EXPECT_EQ(displays, 1);
+    EXPECT_EQ(shownData, data);
+    EXPECT_EQ(shownCode, SceneDrawingEditor::BACK_TO_MENU);
+    EXPECT_FALSE(std::filesystem::exists(data->getEditorFilePath()));
+
+    // A new drawing: back to the data list, no display screen.
+    SceneDrawingEditor* fresh = open(nullptr, picture("b.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(fresh, nullptr);
+    tap(findByName(fresh, SceneDrawingEditor::BACK_NAME));
+    run(0.5);
+    EXPECT_EQ(displays, 1);
+    EXPECT_EQ(running<SceneDrawingEditor>(), nullptr);
+}
+
 } // namespace
