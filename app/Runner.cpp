@@ -159,8 +159,11 @@ bool Runner::start() {
         if (!instrument) return fail(error);
         instruments.push_back(std::move(instrument));
     }
+    if (!options_.pictureFile.empty() && !std::filesystem::is_regular_file(options_.pictureFile))
+        return fail("the picture \"" + options_.pictureFile + "\" does not exist");
     simhost::HostConfig config;
     if (!options_.documentsDir.empty()) config.documentsDir = options_.documentsDir;
+    if (!options_.pictureFile.empty()) config.pictureFile = std::filesystem::absolute(options_.pictureFile).string();
     if (!makeFolder(config.documentsDir, &error)) return fail(error);
     if (!options_.writableDir.empty() && !makeFolder(options_.writableDir, &error)) return fail(error);
 

@@ -82,6 +82,8 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
             return fail(error, "--port wants a port number from 0 to 65535, not \"" + value + "\"");
         }
         options.port = *port;
+    } else if (name == "--picture") {
+        options.pictureFile = value;
     } else if (name == "--seconds") {
         const auto seconds = parseSeconds(value);
         if (!seconds || *seconds <= 0) {
@@ -96,7 +98,7 @@ bool takesValue(const std::string& name) {
     static const std::set<std::string> names = {"--assets",     "--documents", "--writable",
                                                 "--frame",      "--dpi",       "--language",
                                                 "--instrument", "--script",    "--seconds",
-                                                "--port"};
+                                                "--port",     "--picture"};
     return names.count(name) != 0;
 }
 
@@ -194,6 +196,7 @@ std::string RunnerOptions::usage(const std::string& program) {
            "  --frame WxH         screen size in pixels (default 1080x1920)\n"
            "  --dpi N             screen density (default 420)\n"
            "  --language en|ja    the phone's language (default: from $LANG)\n"
+           "  --picture FILE      the picture the host's picker and camera answer with\n"
            "  --instrument " +
            std::string(kInstrumentForm) +
            "\n"

@@ -18,6 +18,7 @@
 //                       a simulated instrument in range (repeatable); without
 //                       any, the catalogue's default pair is in range
 //   --script FILE       a script of touches, typing, waits and screenshots
+//   --picture FILE      the picture the host's picture picker and camera answer with
 //   --seconds N         stop after N seconds of frame time
 //   --port N            the app's HTTP server port on 127.0.0.1 (default
 //                       8081; 0 takes any free port, for tests)
@@ -55,6 +56,7 @@ public:
     std::string language;      // "", "en" or "ja"
     std::vector<Instrument> instruments;
     std::string scriptFile;
+    std::string pictureFile;  // "" = the host's default
     std::optional<double> seconds;
     int port = 8081;
     bool fast = false;

@@ -3,6 +3,9 @@
 #include <new>
 
 #include "core/AppShell.h"
+#include "drawing/DrawingTextAreaEditor.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
 #include "engine/Label.h"
 
 namespace drawing {
@@ -51,6 +54,12 @@ void DrawingTextArea::setColor(const engine::Color3B& color) {
 void DrawingTextArea::setFontSize(float size) {
     param_.fontSize = size;
     setValue(param_.text);
+}
+
+void DrawingTextArea::openEditor() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    if (DrawingTextAreaEditor* editor = DrawingTextAreaEditor::create(this)) scene->addChild(editor, 100);
 }
 
 } // namespace drawing

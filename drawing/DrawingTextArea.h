@@ -22,6 +22,8 @@ public:
     void setColor(const engine::Color3B& color) override;
     void setFontSize(float size);
     const DrawingTextParam& getParam() const { return param_; }
+    // Opens the text editor dialog on the running scene for this item.
+    void openEditor();
 
 private:
     DrawingTextParam param_;

@@ -1,5 +1,10 @@
 #include "drawing/DrawingView.h"
 
+#include <memory>
+
+#include "drawing/DrawingFreehandEditor.h"
+#include "engine/Scene.h"
+
 #include <algorithm>
 #include <new>
 
@@ -307,6 +312,30 @@ void DrawingView::reposition(DrawingItem* item) {
     const engine::Vec2 p = item->getPosition();
     const engine::Vec2 q(clampAxis(p.x, container.width - size.width), clampAxis(p.y, container.height - size.height));
     if (!(q == p)) item->setPosition(q);
+}
+
+void DrawingView::addFreehand(const engine::Vec2& point, int z) {
+    DrawViewNativeInterface::log("DrawingView::addFreehand()");
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    DrawingFreehandEditor* editor = scene ? DrawingFreehandEditor::create() : nullptr;
+    if (!editor) return;
+    retain();  // released with the editor's callback
+    std::shared_ptr<DrawingView> self(this, [](DrawingView* view) { view->release(); });
+    editor->callback = [self, point, z](engine::Ref* sender, DrawingFreehandEditorResult result) {
+        if (result == DrawingFreehandEditorResultOK)
+            if (engine::Sprite* sprite = static_cast<DrawingFreehandEditor*>(sender)->createSprite())
+                self->createFreehand(point, sprite, z);
+        return true;
+    };
+    scene->addChild(editor, 100);
+}
+
+void DrawingView::openTextEditor() {
+    for (DrawingItem* item : selection_.getItems())
+        if (auto* text = dynamic_cast<DrawingTextArea*>(item)) {
+            text->openEditor();
+            return;
+        }
 }
 
 void DrawingView::dropCancelledText() {

@@ -85,6 +85,10 @@ public:
     DrawingItem* addStamp(const engine::Vec2& point, const std::string& path, int z);
     DrawingItem* addTextStamp(const engine::Vec2& point, DrawingTextParam param, int z);
     DrawingItem* addSharp(const engine::Vec2& point, DrawingShape* shape, int z);
+    // Opens the freehand editor; on OK its drawing is placed at the point.
+    void addFreehand(const engine::Vec2& point, int z);
+    // Opens the text editor on the selected text area (the one just added).
+    void openTextEditor();
     DrawingItem* createFreehand(const engine::Vec2& point, engine::Sprite* sprite, int z);
 
     // --- Selection and editing ---------------------------------------------

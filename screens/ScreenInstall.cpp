@@ -9,6 +9,7 @@
 #include "screens/SceneDataDetails.h"
 #include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingMenu.h"
+#include "screens/SceneDrawingEditor.h"
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneStartup.h"
@@ -33,6 +34,13 @@ void installScreens() {
         return SceneDrawingDisplay::create(data, code);
     };
     PendingScreens::drawingMenu = []() -> engine::Scene* { return SceneDrawingMenu::create(); };
+    // A picture opens a new drawing (on the data set when one is given); no
+    // picture opens the data set's stored drawing.
+    PendingScreens::drawingEditor = [](BTData* data, const std::string& picture) -> engine::Scene* {
+        if (!picture.empty())
+            return data ? drawing::SceneDrawingEditor::create(data, picture) : drawing::SceneDrawingEditor::create(picture);
+        return data ? drawing::SceneDrawingEditor::create(data, drawing::SceneDrawingEditor::BACK_TO_MENU) : nullptr;
+    };
     drawing::Drawing::install();
 }
 

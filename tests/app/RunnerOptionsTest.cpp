@@ -17,7 +17,7 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     auto options = parse({"--documents", "/d", "--writable=/w", "--frame", "800x480", "--dpi", "160",
                           "--language", "ja", "--instrument", "generic-short:VORI107RE-0815",
                           "--instrument=OVKQ102RBT:OVKQ102RBT-7:feed.txt", "--script", "s.txt", "--seconds",
-                          "2.5", "--fast", "--port", "0"},
+                          "2.5", "--fast", "--port", "0", "--picture", "plan.jpg"},
                          &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->assetsDir, "/built/assets");
@@ -32,6 +32,7 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
               (std::vector<RunnerOptions::Instrument>{{"generic-short", "VORI107RE", "0815", ""},
                                                       {"OVKQ102RBT", "OVKQ102RBT", "7", "feed.txt"}}));
     EXPECT_EQ(options->scriptFile, "s.txt");
+    EXPECT_EQ(options->pictureFile, "plan.jpg");
     ASSERT_TRUE(options->seconds);
     EXPECT_DOUBLE_EQ(*options->seconds, 2.5);
     EXPECT_TRUE(options->fast);

@@ -6,12 +6,15 @@
 
 #include "ScreenFlowFixture.h"
 #include "core/BTData.h"
+#include "drawing/DrawingView.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
+#include "screens/SceneDrawingEditor.h"
 #include "screens/SceneNewData.h"
 #include "sim/LengthFramedInstrument.h"
 #include "sim/OVKQ101RBTSimulator.h"
@@ -331,20 +334,28 @@ TEST_F(MeasuringFlowTest, DisplaySizeButtonsSwitchBetweenFullAndSplitLayouts) {
     EXPECT_NE(split->getDisplayLayer()->getChildByTag(SceneMeasuring::TAG_DISPLAY_FULL), nullptr);
 }
 
-TEST_F(MeasuringFlowTest, APickedPictureSaysTheDrawingEditorIsNotAvailableAndTheScreenStays) {
+TEST_F(MeasuringFlowTest, APickedPictureOpensTheDrawingEditorOnTheDataSet) {
     addClamp();
     SceneMeasuring* screen = openClamp();
     ASSERT_NE(screen, nullptr);
+    BTData* data = context()->data;
+    std::vector<unsigned char> rgba(64 * 48 * 4, 200);
+    engine::Image image;
+    image.initWithRawData(rgba.data(), 64, 48);
     std::string path = tmp + "/picture.png";
+    ASSERT_TRUE(image.saveToPNG(path, true));
     director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
     EXPECT_EQ(screen->getPicturePath(), path);
     frame();
     EXPECT_TRUE(screen->getPicturePath().empty());
-    EXPECT_EQ(findAll<MessageBox>(screen).size(), 1u);
-    EXPECT_EQ(running<SceneMeasuring>(), screen);
-    EXPECT_EQ(context()->state, BTContext::RUNNING);
+    auto* editor = settled<drawing::SceneDrawingEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getDrawingData(), data);
+    ASSERT_EQ(editor->getViews().size(), 1u);
+    EXPECT_EQ(editor->getViews()[0]->getPicturePath(), path);
     const std::vector<std::string> log = host->logLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "EVENT_SELECTED_PICTURE"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "SceneDrawingEditor::init(data,imgPath)"), log.end());
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+// Per-frame work of the drawing editor: a canvas holding a 1600 x 1200 plan
+// and 200 items rendered at 1920 x 1080, beside rendering the bare plan; and
+// one frame of a freehand stroke (three new points rasterised into the
+// stroke area), beside drawing the same three segments alone. Goals: a frame
+// of the editor under 8 ms to render, a stroke frame under 1.7 ms to update.
+// Counters: "frame/picture" and "stroke/segments".
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/AppShell.h"
+#include "drawing/DrawingFreehandEditor.h"
+#include "drawing/DrawingMeasValue.h"
+#include "drawing/DrawingView.h"
+#include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "host/SimulatedHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kFrameW = 1920, kFrameH = 1080, kItems = 200;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Editor {
+    Editor() {
+        folder = fs::temp_directory_path() / ("editor-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "writable");
+        simhost::HostConfig config;
+        config.documentsDir = (folder / "Documents").string();
+        config.galleryDir = (folder / "Gallery").string();
+        host = std::make_unique<simhost::SimulatedHost>(config);
+        host->install();
+        auto* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
+        files->setSearchPaths({"hdpi/"});
+        files->setWritablePath((folder / "writable").string() + "/");
+        engine::Director::getInstance()->setOpenGLView(
+            engine::GLView::createWithRect("bench", engine::Rect(0, 0, kFrameW, kFrameH)));
+        AppShell::scale = 1.0f;
+        std::vector<unsigned char> rgba(1600u * 1200u * 4u);
+        for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 7);
+        engine::Image image;
+        image.initWithRawData(rgba.data(), 1600, 1200);
+        picture = (folder / "plan.png").string();
+        image.saveToPNG(picture, false);
+    }
+    ~Editor() {
+        engine::AutoreleasePool::getInstance().drain();
+        host.reset();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    fs::path folder;
+    std::unique_ptr<simhost::SimulatedHost> host;
+    std::string picture;
+};
+
+void EditorFrameWith200Items(benchmark::State& state) {
+    Editor editor;
+    drawing::DrawingView* canvas = drawing::DrawingView::create(engine::Rect(0, 0, kFrameW, kFrameH), editor.picture);
+    canvas->retain();
+    canvas->setActive(true);
+    for (int i = 0; i < kItems; ++i) {
+        const engine::Vec2 p(40.0f + static_cast<float>(i % 20) * 90, 60.0f + static_cast<float>(i / 20) * 100);
+        if (i % 2)
+            canvas->addMeas(p, drawing::DrawingMeasParam{}, -1);
+        else
+            canvas->addTextStamp(p, drawing::DrawingTextParam{"OK", 24, {0, 255, 0}}, -1);
+    }
+    engine::Sprite* bare = engine::Sprite::create(editor.picture);
+    bare->retain();
+    bare->setAnchorPoint(engine::Vec2(0, 0));
+    bare->setScale(canvas->getContainer()->getScale());
+    auto* target = engine::RenderTexture::create(kFrameW, kFrameH);
+    target->retain();
+    double frame = 0, reference = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        target->beginWithClear(0, 0, 0, 1);
+        target->draw(canvas);
+        target->end();
+        const auto t1 = Clock::now();
+        target->beginWithClear(0, 0, 0, 1);
+        target->draw(bare);
+        target->end();
+        const auto t2 = Clock::now();
+        frame += ms(t1 - t0);
+        reference += ms(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame / n;
+    state.counters["picture_ms"] = reference / n;
+    if (reference > 0) state.counters["frame/picture"] = frame / reference;
+    target->release();
+    bare->release();
+    canvas->release();
+}
+BENCHMARK(EditorFrameWith200Items)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void FreehandStrokeFrame(benchmark::State& state) {
+    Editor editor;
+    drawing::DrawingFreehandEditor* pen = drawing::DrawingFreehandEditor::create();
+    pen->retain();
+    const engine::Rect area = pen->getArea();
+    auto* alone = engine::RenderTexture::create(static_cast<int>(area.size.width), static_cast<int>(area.size.height));
+    alone->retain();
+    engine::Touch touch;
+    float x = area.getMinX() + 10;
+    const float y = area.getMidY();
+    touch.setTouchInfo(0, engine::Vec2(x, y), engine::Vec2(x, y));
+    pen->onTouchBegan(&touch, nullptr);
+    double stroke = 0, segments = 0;
+    for (auto _ : state) {
+        std::vector<engine::Vec2> points;
+        for (int i = 0; i < 3; ++i) {
+            x += 3;
+            if (x > area.getMaxX() - 10) x = area.getMinX() + 10;
+            points.emplace_back(x - area.getMinX(), y - area.getMinY() + static_cast<float>(i));
+            touch.setTouchInfo(0, engine::Vec2(x, y + static_cast<float>(i)), engine::Vec2(x, y));
+            pen->onTouchMoved(&touch, nullptr);
+        }
+        const auto t0 = Clock::now();
+        pen->update(1.0f / 60);
+        const auto t1 = Clock::now();
+        engine::DrawNode* node = engine::DrawNode::create();
+        for (size_t i = 1; i < points.size(); ++i) node->drawSegment(points[i - 1], points[i], 6, engine::Color4F(1, 0, 0, 1));
+        alone->begin();
+        alone->draw(node);
+        alone->end();
+        const auto t2 = Clock::now();
+        stroke += ms(t1 - t0);
+        segments += ms(t2 - t1);
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["stroke_ms"] = stroke / n;
+    state.counters["segments_ms"] = segments / n;
+    if (segments > 0) state.counters["stroke/segments"] = stroke / segments;
+    alone->release();
+    pen->release();
+}
+BENCHMARK(FreehandStrokeFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace

@@ -1,0 +1,177 @@
+#pragma once
+// The screen on which a drawing is made or changed. A drawing has up to ten
+// views (a stored drawing opens with all it has); each view is one picture on
+// its own canvas (DrawingView), and the screen shows one at a time. Header:
+// back, title, delete-view, save, one numbered button per view and the
+// add-view button "BTNADD". The control panel's open tab decides what a tap
+// on the picture adds.
+//
+// Opened four ways: on a picked picture (a new drawing; back code -4), on a
+// data set and a picture (the measuring screen; -4), on a stored drawing or
+// a template (data set and back code). The factory behind
+// PendingScreens::drawingEditor (data, picture) takes a non-empty picture to
+// mean the first two forms and an empty one to mean a stored drawing (back
+// code -4).
+//
+// Records and boxes. Record i of the data set belongs to box i counted across
+// the views. The editor notes each box's record position when it opens
+// (DrawingChangeList); when the drawing is saved into an existing data set it
+// removes the records of deleted boxes and inserts an empty record for each
+// added box, so the records line up with the boxes again, and hands the data
+// set to the drawing display screen (PendingScreens::drawingDisplay). Records
+// past the last box stay where they are.
+//
+// Pictures: the add-view button opens the picture source picker; the host
+// answers with "EVENT_SELECTED_PICTURE". A picture longer than MAX_SIDE pixels
+// is first rendered down to MAX_SIDE on its longer side into
+// "tempImage<n>.png|.jpg" in the writable folder. While that runs the busy
+// overlay "waiting" is shown; it offers a way out, and a picture that never
+// arrives or cannot be loaded removes it.
+//
+// Saving: the editor file at once, then one edited picture per view (written
+// when the engine next renders), the drawing file after each picture, and the
+// hand-over once every view is done (a view whose picture cannot be written
+// counts as done, so the save never hangs). A missing display screen leaves
+// the editor on screen with its overlay's way out.
+
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingChangeList.h"
+#include "drawing/DrawingControlPanelDelegate.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
+#include "widgets/MessageBoxDelegate.h"
+
+namespace engine {
+class EventListenerCustom;
+class Touch;
+class Event;
+namespace ui {
+class Layout;
+}
+} // namespace engine
+
+namespace btframework {
+class BTData;
+}
+
+namespace drawing {
+
+class DrawingControlPanel;
+class DrawingFileItemValueCsvNo;
+class DrawingView;
+
+class SceneDrawingEditor : public engine::Scene,
+                           public DrawingControlPanelDelegate,
+                           public btframework::MessageBoxDelegate {
+public:
+    static constexpr int TAG_HEADER = -10;
+    static constexpr int TAG_ADD = -1;
+    static constexpr int TAG_PICKER = -13;
+    static constexpr int TAG_DELETE_ITEMS = 0x4000;
+    static constexpr int TAG_DELETE_VIEW = 0x7000;
+    static constexpr int BACK_TO_MENU = -4;
+    static constexpr int MAX_VIEWS = 10;
+    static constexpr float MAX_SIDE = 4093.0f;
+    static constexpr float EDITED_SIDE = 500.0f;
+    static constexpr const char* ADD_NAME = "BTNADD";
+    static constexpr const char* SAVE_NAME = "SAVE";
+    static constexpr const char* BACK_NAME = "BACK";
+    static constexpr const char* DELETE_VIEW_NAME = "DELETEVIEW";
+    static constexpr const char* BUSY_NAME = "waiting";
+    static constexpr const char* MOVE_KEY = "SceneDrawingEditor.moveDrawingDisplay";
+
+    static SceneDrawingEditor* create(btframework::BTData* data, int back);
+    static SceneDrawingEditor* create(const std::string& picturePath);
+    static SceneDrawingEditor* create(btframework::BTData* data, const std::string& picturePath);
+
+    virtual bool init(const std::string& picturePath);
+    virtual bool init(btframework::BTData* data, const std::string& picturePath);
+    virtual bool init(btframework::BTData* data, int back);
+    using Scene::init;
+
+    void onOpenPanel(DrawingControlPanel* panel) override;
+    void onClosePanel(DrawingControlPanel* panel) override;
+    void onChangedPanelTab(DrawingControlPanel* panel, int tag) override;
+    void onSubmenuTapped(DrawingControlPanel* panel, int tag) override;
+    bool MessageBoxClosing(const btframework::MessageBox* box, MessageBoxResult result) override;
+
+    void onDrawViewSelectionExchanged(engine::Ref* sender, int tag);
+    void onDrawViewTapped(engine::Touch* touch, engine::Event* event);
+    void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // Deletes the current view.
+    void removeView();
+    // Boxes in the views before the current one, minus one (all boxes when
+    // no view is current).
+    int countMeasArea() const;
+    // The header's back, save and delete-view actions.
+    void goBack();
+    void startSave();
+    void askDeleteView();
+
+    // The picture reported by the host (what "EVENT_SELECTED_PICTURE" does).
+    void onPicturePicked(const std::string& path);
+
+    const std::vector<DrawingView*>& getViews() const { return views; }
+    int getActiveView() const { return activeView; }
+    DrawingView* getCurrentView() const;
+    DrawingControlPanel* getControlPanel() const { return controlPanel; }
+    engine::ui::Layout* getCanvasHost() const { return canvasHost; }
+    btframework::BTData* getDrawingData() const { return drawingData; }
+    const std::vector<unsigned>& getDeletedMeasNos() const { return deletedMeasNos; }
+    const std::vector<unsigned>& getInsertedMeasNos() const { return insertedMeasNos; }
+    // The two lists for the boxes as they are now.
+    void computeChangeLists();
+    // The record changes applied to a record list: removals, then insertions.
+    static void applyChangeLists(std::vector<std::string>& records, const std::vector<unsigned>& deleted,
+                                 const std::vector<unsigned>& inserted);
+    // The scale at which a view's edited picture is rendered.
+    static float editedScale(const engine::Size& picture);
+
+    ~SceneDrawingEditor() override;
+
+private:
+    bool initLayout();
+    void drawHeader(const engine::Size& size, const engine::Vec2& centre, float s);
+    bool addDrawingView(const std::string& picturePath);
+    void createAddButton();
+    void afterPictureAdded(const std::string& path);
+    void createListener();
+    std::vector<DrawingFileItemValueCsvNo*> loadJson();
+    void updateAddImage(float);
+    void showView(int index);
+    void placeViewButtons();
+    void shiftLinksAfter(int view, int least, int delta);
+    void noteOpened();
+    void removeBusy();
+    void save();
+    void onImageSaveEnded(engine::Ref* sender);
+    void moveDrawingDisplay();
+    void dropPictures();
+    engine::Node* header() const;
+
+    unsigned tempImageCount = 0;
+    engine::Rect panelOpenRect;
+    engine::Rect panelClosedRect;
+    engine::ui::Layout* canvasHost = nullptr;
+    DrawingControlPanel* controlPanel = nullptr;
+    btframework::BTData* drawingData = nullptr;
+    btframework::BTData* existingData = nullptr;
+    std::vector<DrawingView*> views;
+    std::vector<unsigned> deletedMeasNos;
+    std::vector<unsigned> insertedMeasNos;
+    int activeView = 0;
+    int backCode = BACK_TO_MENU;
+    engine::EventListenerCustom* pictureListener = nullptr;
+    std::string pickedImagePath;
+    int savedImageCount = 0;
+    int savingViews = 0;
+    bool saving = false;
+    bool leaving = false;
+    float headerHeight = 0;
+    DrawingChangeList changes;
+};
+
+} // namespace drawing

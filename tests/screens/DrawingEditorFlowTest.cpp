@@ -1,0 +1,368 @@
+// The drawing editor road on the simulated phone, by touches: a picture, a
+// box of each kind, a second and third view, freehand strokes with the
+// eraser, alignment, deleting items and a view, saving, and reopening the
+// saved drawing.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ScreenFlowFixture.h"
+#include "core/BTData.h"
+#include "core/BTDataRipository.h"
+#include "drawing/DrawingControlPanel.h"
+#include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingFile.h"
+#include "drawing/DrawingFreehand.h"
+#include "drawing/DrawingFreehandEditor.h"
+#include "drawing/DrawingMeasValue.h"
+#include "drawing/DrawingShape.h"
+#include "drawing/DrawingTextArea.h"
+#include "drawing/DrawingTextAreaEditor.h"
+#include "drawing/DrawingTextStamp.h"
+#include "drawing/DrawingView.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Image.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Layout.h"
+#include "screens/SceneCommons.h"
+#include "screens/SceneDrawingEditor.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ModalBusy.h"
+#include "engine/ui/Widget.h"
+
+namespace {
+
+using drawing::DrawingControlPanel;
+using drawing::DrawingView;
+using drawing::SceneDrawingEditor;
+using namespace screentest;
+
+class DrawingEditorFlowTest : public ScreenFlowTest {
+protected:
+    void SetUp() override {
+        ScreenFlowTest::SetUp();
+        launch(false);
+        run(0.5);
+        btframework::PendingScreens::drawingDisplay = [this](btframework::BTData* data, int code) -> engine::Scene* {
+            shownData = data;
+            shownCode = code;
+            ++displays;
+            return engine::Scene::create();
+        };
+    }
+
+    std::string picture(const std::string& name, int w, int h, engine::Color4B c) {
+        std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = c.r, rgba[i + 1] = c.g, rgba[i + 2] = c.b, rgba[i + 3] = c.a;
+        engine::Image image;
+        image.initWithRawData(rgba.data(), w, h);
+        const std::string path = tmp + "/" + name;
+        EXPECT_TRUE(image.saveToPNG(path, true));
+        return path;
+    }
+
+    SceneDrawingEditor* open(btframework::BTData* data, const std::string& path) {
+        engine::Scene* next = btframework::PendingScreens::make(btframework::PendingScreens::drawingEditor, data, path);
+        EXPECT_NE(next, nullptr);
+        btframework::SceneCommons::replaceScene(next);
+        return settled<SceneDrawingEditor>();
+    }
+
+    // World point at fractions of the current view's picture (from its top left).
+    engine::Vec2 at(SceneDrawingEditor* editor, float fx, float fy) {
+        engine::ui::Layout* host = editor->getCanvasHost();
+        const engine::Size zoomed = editor->getCurrentView()->getZoomedSize();
+        const engine::Vec2 origin = host->getPosition();
+        const float top = origin.y + host->getContentSize().height;
+        return engine::Vec2(origin.x + zoomed.width * fx, top - zoomed.height * fy);
+    }
+    void tapPicture(SceneDrawingEditor* editor, float fx, float fy) {
+        tapWorld(at(editor, fx, fy));
+        run(0.1);
+    }
+    void openTab(SceneDrawingEditor* editor, int type) {
+        tap(editor->getControlPanel()->getChildByTag(type + DrawingControlPanel::TAB_BIT));
+        run(0.1);
+    }
+    void tapSubMenu(SceneDrawingEditor* editor, int tag) {
+        tap(findByTag(editor->getControlPanel()->getToolPanel(), tag));
+        run(0.1);
+    }
+    void answerYes(SceneDrawingEditor* editor) {
+        auto boxes = findAll<btframework::MessageBox>(editor);
+        ASSERT_EQ(boxes.size(), 1u);
+        tap(findByTag(boxes[0], MessageBoxResultYes));
+        run(0.3);
+    }
+    template <typename T>
+    static size_t countOf(DrawingView* view) {
+        return static_cast<size_t>(std::count_if(view->getItems().begin(), view->getItems().end(),
+                                                 [](auto* item) { return dynamic_cast<T*>(item) != nullptr; }));
+    }
+    // What the editor file holds, pictures aside: one line per item.
+    static std::string editorSummary(const std::string& path) {
+        drawing::DrawingEditorFile* file = drawing::DrawingEditorFile::create(path, "");
+        file->load();
+        std::string out;
+        auto place = [&](const char* kind, const drawing::DrawingFileItemValue* v, const std::string& extra) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%s %.1f %.1f %d %.0f %.0f %s\n", kind, v->x, v->y, v->z, v->width,
+                          v->height, extra.c_str());
+            out += line;
+        };
+        for (drawing::DrawingEditorFileItem* view : file->items) {
+            out += "view\n";
+            for (auto* m : view->meas) place("meas", m, std::to_string(m->no));
+            for (auto* t : view->text) place("text", t, t->param.text);
+            for (auto* t : view->textStamp) place("textStamp", t, t->param.text);
+            for (auto* sh : view->shape) place("shape", sh, sh->type);
+            // A freehand picture's stored size follows its decoded picture,
+            // which the drawing model rounds on each load; its place is kept.
+            for (auto* f : view->freehand) out += "freehand " + std::to_string(int(f->x)) + " " + std::to_string(int(f->y)) + "\n";
+        }
+        return out;
+    }
+
+    btframework::BTData* shownData = nullptr;
+    int shownCode = 0;
+    int displays = 0;
+};
+
+TEST_F(DrawingEditorFlowTest, ADrawingIsMadeSavedAndReopenedThroughTheScreens) {
+    SceneDrawingEditor* editor = open(nullptr, picture("plan.png", 800, 600, {200, 220, 240, 255}));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getViews().size(), 1u);
+
+    // Three measured-value boxes (the panel opens on that tab).
+    for (float fx : {0.2f, 0.5f, 0.8f}) tapPicture(editor, fx, 0.3f);
+    DrawingView* first = editor->getCurrentView();
+    ASSERT_EQ(first->getMeasCount(), 3);
+
+    // A shape, a text stamp and a text.
+    openTab(editor, drawing::KIND_SHAPE);
+    tapPicture(editor, 0.5f, 0.6f);
+    EXPECT_EQ(countOf<drawing::DrawingShape>(first), 1u);
+    openTab(editor, drawing::KIND_STAMP);
+    tapPicture(editor, 0.2f, 0.8f);
+    EXPECT_EQ(countOf<drawing::DrawingTextStamp>(first), 1u);
+    openTab(editor, drawing::KIND_TEXT);
+    tapPicture(editor, 0.7f, 0.8f);
+    auto texts = findAll<drawing::DrawingTextAreaEditor>(editor);
+    ASSERT_EQ(texts.size(), 1u);
+    texts[0]->getEditBox()->setText("  Panel, A;");
+    texts[0]->editBoxEditingDidEnd(texts[0]->getEditBox());
+    run(0.3);  // the panel has slid in
+    tap(findByTag(texts[0], drawing::DrawingTextAreaEditor::TAG_OK));
+    run(0.2);
+    ASSERT_EQ(countOf<drawing::DrawingTextArea>(first), 1u);
+    for (auto* item : first->getItems())
+        if (auto* text = dynamic_cast<drawing::DrawingTextArea*>(item)) EXPECT_EQ(text->getParam().text, "Panel A");
+
+    // A freehand stroke, partly erased.
+    openTab(editor, drawing::KIND_FREEHAND);
+    tapPicture(editor, 0.4f, 0.4f);
+    auto pens = findAll<drawing::DrawingFreehandEditor>(editor);
+    ASSERT_EQ(pens.size(), 1u);
+    run(0.3);
+    const engine::Rect area = pens[0]->getArea();
+    const engine::Vec2 from(area.getMinX() + 40, area.getMidY()), to(area.getMinX() + 240, area.getMidY());
+    view()->drag(view()->designToScreen(from), view()->designToScreen(to), 10, FRAME);
+    run(0.1);
+    pens[0]->toggleEraser();
+    view()->drag(view()->designToScreen(engine::Vec2(from.x + 100, from.y - 40)),
+                 view()->designToScreen(engine::Vec2(from.x + 100, from.y + 40)), 6, FRAME);
+    run(0.1);
+    tap(findByTag(pens[0], drawing::DrawingFreehandEditorResultOK));
+    run(0.2);
+    EXPECT_EQ(countOf<drawing::DrawingFreehand>(first), 1u);
+
+    // Arrange: select everything, align left; every box then has one left edge.
+    openTab(editor, 0x600);
+    tapSubMenu(editor, 0x1000);
+    tapSubMenu(editor, 0x10000);
+    const float left = first->getBoxes()[0]->getBoundingBox().getMinX();
+    for (auto* box : first->getBoxes()) EXPECT_FLOAT_EQ(box->getBoundingBox().getMinX(), left);
+
+    // Delete the boxes (select all boxes on the value tab, delete, Yes).
+    openTab(editor, drawing::KIND_MEAS);
+    tapSubMenu(editor, 0x1100);
+    tapSubMenu(editor, 0x4100);
+    answerYes(editor);
+    EXPECT_EQ(first->getMeasCount(), 0);
+    tapPicture(editor, 0.9f, 0.15f);  // clear of the other items
+    EXPECT_EQ(first->getMeasCount(), 1);
+
+    // Two more views from pictures; the third is deleted again.
+    std::string second = picture("room.png", 640, 480, {240, 220, 200, 255});
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &second);
+    run(0.3);
+    ASSERT_EQ(editor->getViews().size(), 2u);
+    EXPECT_EQ(editor->getActiveView(), 1);
+    for (float fx : {0.3f, 0.6f}) tapPicture(editor, fx, 0.5f);
+    EXPECT_EQ(editor->getCurrentView()->getMeasCount(), 2);
+    std::string third = picture("yard.png", 300, 300, {100, 200, 100, 255});
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &third);
+    run(0.3);
+    ASSERT_EQ(editor->getViews().size(), 3u);
+    tap(findByName(editor, SceneDrawingEditor::DELETE_VIEW_NAME));
+    answerYes(editor);
+    ASSERT_EQ(editor->getViews().size(), 2u);
+    EXPECT_EQ(editor->getActiveView(), 1);
+
+    // Save: a new data set of three records, the editor file and drawing file
+    // with two views, then the display screen with the back code -4.
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_TRUE(runUntil([&] { return displays > 0; }, 3));
+    ASSERT_NE(shownData, nullptr);
+    EXPECT_EQ(shownCode, -4);
+    EXPECT_EQ(shownData->getModelName(), "drawing");
+    EXPECT_EQ(shownData->getRecordCount(), 3);
+    const std::string editorPath = shownData->getEditorFilePath();
+    const std::string saved = editorSummary(editorPath);
+    drawing::DrawingEditorFile* stored = drawing::DrawingEditorFile::create(editorPath, "");
+    ASSERT_TRUE(stored->load());
+    ASSERT_EQ(stored->items.size(), 2u);
+    EXPECT_EQ(stored->items.at(0)->meas.size(), 1u);
+    EXPECT_EQ(stored->items.at(1)->meas.size(), 2u);
+    EXPECT_EQ(stored->items.at(0)->freehand.size(), 1u);
+    drawing::DrawingFile* drawn = drawing::DrawingFile::create(shownData->getFilePathCustomExtension("json"));
+    ASSERT_TRUE(drawn->load());
+    ASSERT_EQ(drawn->items.size(), 2u);
+    // Edited pictures are 500 points on their longer side.
+    const engine::Size plan = engine::Sprite::create(tmp + "/plan.png")->getContentSize();
+    EXPECT_FLOAT_EQ(drawn->items.at(0)->scale, 500.0f / std::max(plan.width, plan.height));
+
+    // Reopen the saved drawing and save it unchanged: the same editor file.
+    btframework::BTData* data = shownData;
+    data->retain();
+    run(0.5);
+    SceneDrawingEditor* again = open(data, "");
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->getViews().size(), 2u);
+    EXPECT_EQ(again->getViews()[0]->getMeasCount(), 1);
+    EXPECT_EQ(again->getViews()[1]->getMeasCount(), 2);
+    tap(findByName(again, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_TRUE(runUntil([&] { return displays > 1; }, 3));
+    EXPECT_EQ(shownData, data);
+    EXPECT_EQ(editorSummary(editorPath), saved);
+    data->release();
+}
+
+TEST_F(DrawingEditorFlowTest, AddingABoxMovesTheLinksOfLaterViewsUnlinkedBoxesStay) {
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 1600, 1200, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    for (float f : {0.15f, 0.5f, 0.85f}) tapPicture(editor, f, f);
+    std::string second = picture("b.png", 1600, 1200, {100, 100, 100, 255});
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &second);
+    run(0.3);
+    for (float f : {0.15f, 0.5f, 0.85f}) tapPicture(editor, f, f);
+    DrawingView* later = editor->getCurrentView();
+    ASSERT_EQ(later->getMeasCount(), 3);
+    const int links[] = {3, 4, -1};
+    for (int i = 0; i < 3; ++i) {
+        drawing::DrawingMeasParam param = later->getBoxes()[static_cast<size_t>(i)]->getParam();
+        param.csvNo = links[i];
+        later->getBoxes()[static_cast<size_t>(i)]->setParam(param);
+    }
+    EXPECT_EQ(editor->countMeasArea(), 2);
+    tap(findByTag(editor->getChildByTag(SceneDrawingEditor::TAG_HEADER), 0));  // the button titled 1
+    run(0.1);
+    EXPECT_EQ(editor->getActiveView(), 0);
+    EXPECT_EQ(editor->countMeasArea(), -1);
+    tapPicture(editor, 0.85f, 0.15f);
+    ASSERT_EQ(editor->getViews()[0]->getMeasCount(), 4);
+    EXPECT_EQ(later->getBoxes()[0]->getParam().csvNo, 4);
+    EXPECT_EQ(later->getBoxes()[1]->getParam().csvNo, 5);
+    EXPECT_EQ(later->getBoxes()[2]->getParam().csvNo, -1);
+    editor->computeChangeLists();
+    // Every box came after the opening: each is a record to insert, in box order.
+    EXPECT_EQ(editor->getInsertedMeasNos(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(editor->getDeletedMeasNos().empty());
+}
+
+TEST_F(DrawingEditorFlowTest, ABigPictureIsReducedAndABrokenOneLeavesNoOverlay) {
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    // Over 4093 pixels on its longer side: written as tempImage1.png of 4093 pixels.
+    std::string big = picture("big.png", 8000, 600, {10, 20, 30, 255});
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &big);
+    EXPECT_NE(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+    ASSERT_TRUE(runUntil([&] { return editor->getViews().size() == 2; }, 2));
+    const std::string reduced = editor->getViews()[1]->getPicturePath();
+    EXPECT_NE(reduced.find("tempImage1.png"), std::string::npos);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(reduced));
+    // 4093 pixels, less what whole points at the content scale lose.
+    EXPECT_LE(image.getWidth(), 4093);
+    EXPECT_GE(image.getWidth(), 4090);
+    EXPECT_NEAR(image.getHeight(), 306, 2);
+    EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+
+    // A picture that cannot be loaded, and an empty answer: no view, no overlay.
+    for (std::string path : {tmp + "/missing.png", std::string()}) {
+        director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+        run(0.3);
+        EXPECT_EQ(editor->getViews().size(), 2u);
+        EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+    }
+}
+
+TEST_F(DrawingEditorFlowTest, WithoutADisplayScreenTheSaveKeepsTheEditorAndItsWayOut) {
+    btframework::PendingScreens::drawingDisplay = nullptr;
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tapPicture(editor, 0.5f, 0.5f);
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    run(1.5);
+    EXPECT_EQ(running<SceneDrawingEditor>(), editor);
+    EXPECT_EQ(findAll<btframework::MessageBox>(editor).size(), 1u);  // "not available"
+    auto busy = findAll<btframework::ModalBusy>(editor);
+    ASSERT_EQ(busy.size(), 1u);
+    run(btframework::ModalBusy::WAY_OUT_DELAY + 1);
+    tap(findByName(busy[0], btframework::ModalBusy::WAY_OUT_NAME));
+    EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+}
+
+TEST_F(DrawingEditorFlowTest, DeletingTheOnlyViewDisablesSaveAndTapsDoNothing) {
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tap(findByName(editor, SceneDrawingEditor::DELETE_VIEW_NAME));
+    answerYes(editor);
+    EXPECT_TRUE(editor->getViews().empty());
+    auto* save = dynamic_cast<engine::ui::Widget*>(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_NE(findByName(editor, SceneDrawingEditor::ADD_NAME), nullptr);
+    tapWorld(editor->getCanvasHost()->getPosition() + engine::Vec2(50, 50));
+    EXPECT_EQ(editor->getCurrentView(), nullptr);
+}
+
+TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDataList) {
+    // Opened on a data set: back to its display screen with the editor's code.
+    std::string id = "drawing", name = "drawing", serial = "#0000001", address;
+    btframework::BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 2);
+    ASSERT_NE(data, nullptr);
+    SceneDrawingEditor* editor = open(data, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tapPicture(editor, 0.5f, 0.5f);
+    tap(findByName(editor, SceneDrawingEditor::BACK_NAME));
+    run(0.5);
+    EXPECT_EQ(displays, 1);
+    EXPECT_EQ(shownData, data);
+    EXPECT_EQ(shownCode, SceneDrawingEditor::BACK_TO_MENU);
+    EXPECT_FALSE(std::filesystem::exists(data->getEditorFilePath()));
+
+    // A new drawing: back to the data list, no display screen.
+    SceneDrawingEditor* fresh = open(nullptr, picture("b.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(fresh, nullptr);
+    tap(findByName(fresh, SceneDrawingEditor::BACK_NAME));
+    run(0.5);
+    EXPECT_EQ(displays, 1);
+    EXPECT_EQ(running<SceneDrawingEditor>(), nullptr);
+}
+
+} // namespace
