@@ -26,11 +26,11 @@ Script DEDA111ZOSimulator::defaultScript() {
         for (const char* p : payloads) s.line(tagged(p)).wait(gap);
     };
     s.wait(1.0);
-    lines({"VRNG,500V,", "COMP,ON,", "BZR,OFF,", "LED,OFF,", "WARNING,OFF,"}, 0.1);
-    lines({"START,MEGG,", "LED,ON,"}, 0.3);
+    // A start line clears the panel state, so the state lines follow it.
+    lines({"START,MEGG,", "VRNG,500V,", "COMP,ON,", "BZR,OFF,", "WARNING,OFF,", "LED,ON,"}, 0.2);
     lines({"DATA,MEGG,MEGG,,512.0", "DATA,MEGG,MEGG,,498.5", "DATA,MEGG,MEGG,,501.2,SAVE"}, 0.8);
     lines({"LED,OFF,", "END"}, 1.0);
-    lines({"VRNG,250V,", "START,MEGG,", "DATA,MEGG,MEGG,>,2000", "DATA,MEGG,MEGG,,0.150",
+    lines({"START,MEGG,", "VRNG,250V,", "COMP,ON,", "DATA,MEGG,MEGG,>,2000", "DATA,MEGG,MEGG,,0.150",
            "WARNING,RED,FAIL", "END", "WARNING,OFF,"}, 0.8);
     lines({"START,EARTH,", "DATA,EARTH,VOLT,AC,,12", "WARNING,YELLOW,", "DATA,EARTH,EARTH,,21.5,ON",
            "DATA,EARTH,EARTH,,21.3,H,ON", "WARNING,OFF,", "END"}, 0.8);
