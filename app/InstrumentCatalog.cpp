@@ -53,7 +53,7 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::OVKQ106BTSimulator>("short", "earth tester, one range and earth voltage"),
         model<sim::OVKQ110BTSimulator>("length", "lux meter"),
         model<sim::RIRO103VUSimulator>("length", "insulation tester"),
-        model<sim::DEDA111ZOSimulator>("length", "voltage, earth and insulation tester: its settings side"),
+        model<sim::DEDA111ZOSimulator>("length", "voltage, earth and insulation tester with instrument settings"),
         model<sim::VORI107RESimulator>("short", "wiring tester"),
         model<sim::RAZI108ZASimulator>("short", "wiring tester, two and three poles"),
         model<sim::DUVA108DAVSimulator>("short", "wiring tester with voltage function"),

@@ -197,19 +197,19 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
 
     Label* caption = style.captionKey ? windowLabel(MeterModel::localized(style.captionKey), 16) : nullptr;
     if (caption) {
-        caption->setPosition(32, h / 2 + caption->getContentSize().height / 2);
+        caption->setPosition(style.plateLeft / 2, h / 2 + caption->getContentSize().height / 2);
         pane->addChild(caption);
     }
     if (auto* range = style.rangeLabel ? windowLabel("     ", 16) : nullptr) {
         const float y = caption ? h / 2 - range->getContentSize().height / 2 : h / 2;
-        range->setPosition(32, y);
+        range->setPosition(style.plateLeft / 2, y);
         range->setName("range");
         pane->addChild(range);
     }
 
     const Size size(bare ? 96.0f : 128.0f, 48.0f);
     if (auto* button = createValueButton(size, onTap)) {
-        button->setPosition(64 + size.width / 2, size.height / 2);
+        button->setPosition(style.plateLeft + size.width / 2, size.height / 2);
         button->setName("valueButton");
         auto addMark = [&](const char* file, const char* markName, bool upperLeft) {
             auto* mark = Sprite::create(file);
@@ -233,7 +233,7 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
 
     if (bare) {
         if (auto* unit = windowLabel("      ", 20)) {
-            unit->setPosition(176, h / 2);
+            unit->setPosition(style.plateLeft + 112, h / 2);
             unit->setName("unit");
             pane->addChild(unit);
         }

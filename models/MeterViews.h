@@ -160,6 +160,8 @@ public:
         bool minMaxMarks = false;          // "max" and "min" marks on the value button
         bool rangeLabel = true;            // the "range" label
         bool autoMark = true;              // the "auto" mark on the value button
+        float plateLeft = 64;              // the value button's left edge; caption and range
+                                           // centred at half of it, the "unit" label 112 right of it
     };
     // A window label: regular font, white, soft shadow, centred text.
     static engine::Label* windowLabel(const std::string& text, float size);

@@ -1,5 +1,7 @@
 #include "sim/DEDA111ZOSimulator.h"
 
+#include <initializer_list>
+
 namespace sim {
 
 namespace {
@@ -19,7 +21,20 @@ DEDA111ZOSimulator::DEDA111ZOSimulator(std::string serial, std::string address, 
 
 Script DEDA111ZOSimulator::defaultScript() {
     Script s;
-    s.wait(1.0).line("DEDA111ZO,START").wait(1.0).line("DEDA111ZO,END");
+    const auto tagged = [](const char* payload) { return std::string("DEDA111ZO,") + payload; };
+    const auto lines = [&](std::initializer_list<const char*> payloads, double gap) {
+        for (const char* p : payloads) s.line(tagged(p)).wait(gap);
+    };
+    s.wait(1.0);
+    // A start line clears the panel state, so the state lines follow it.
+    lines({"START,MEGG,", "VRNG,500V,", "COMP,ON,", "BZR,OFF,", "WARNING,OFF,", "LED,ON,"}, 0.2);
+    lines({"DATA,MEGG,MEGG,,512.0", "DATA,MEGG,MEGG,,498.5", "DATA,MEGG,MEGG,,501.2,SAVE"}, 0.8);
+    lines({"LED,OFF,", "END"}, 1.0);
+    lines({"START,MEGG,", "VRNG,250V,", "COMP,ON,", "DATA,MEGG,MEGG,>,2000", "DATA,MEGG,MEGG,,0.150",
+           "WARNING,RED,FAIL", "END", "WARNING,OFF,"}, 0.8);
+    lines({"START,EARTH,", "DATA,EARTH,VOLT,AC,,12", "WARNING,YELLOW,", "DATA,EARTH,EARTH,,21.5,ON",
+           "DATA,EARTH,EARTH,,21.3,H,ON", "WARNING,OFF,", "END"}, 0.8);
+    lines({"START,VOLT,", "DATA,VOLT,VOLT,AC,,102", "DATA,VOLT,VOLT,DC,,-5.2", "END"}, 0.8);
     return s;
 }
 

@@ -42,9 +42,12 @@ public:
     explicit DEDA111ZOSimulator(std::string serial = "1911001", std::string address = "C4:7F:51:11:10:01",
                                 Script script = defaultScript());
 
-    // Only the bare markers of one measurement ("DEDA111ZO,START", then
-    // "DEDA111ZO,END"): the reading lines belong to the model's own
-    // simulator session.
+    // A session of every function: per measurement a start line, the
+    // panel-state lines (test voltage, LED, comparator, buzzer, warning), the
+    // readings and an end line: an insulation test at 500V closed by a save
+    // line, one over range with a failed comparator ("FAIL"), an earth test
+    // with its earth-voltage check and the yellow warning, and AC and DC
+    // voltage readings.
     static Script defaultScript();
 
     // The values received per code, in order of arrival (every command heard,

@@ -94,6 +94,7 @@ const Model kModels[] = {
     {"RAZI108ZA", "RAZI108ZA,3P,正常,101,V,>20.0,V,ON,OFF,ON,"},
     {"DUVA108DAV", "OVKQ108A ,3P,正常,<5,V,,,,,12.5,Ohm,,ON,,,,"},
     {"OVKQ109BT", "OVKQ109BT,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,ON,ON"},
+    {"DEDA111ZO", "DEDA111ZO,DATA,EARTH,EARTH,,21.5,ON"},
 };
 
 engine::Director* director() { return engine::Director::getInstance(); }

@@ -1,4 +1,4 @@
-// Each wiring tester and the phase checker measured live in the runner from
+// Each wiring tester, the phase checker and the Q111 tester measured live in the runner from
 // its simulator on a 1080 x 1920 phone: tap its row in the device list, save
 // two readings by the save button, and find them in the model's CSV file.
 #include "app/Runner.h"
@@ -81,6 +81,7 @@ const Instrument kInstruments[] = {
     {"RAZI108ZA", "Q108", ",3P,"},
     {"DUVA108DAV", "R108U", ",3P,VOLT,"},
     {"OVKQ109BT", "Q109", ",Δ結線,"},
+    {"DEDA111ZO", "Q111", ",MEGG,MEGG,500V,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, WiringRunnerTest, ::testing::ValuesIn(kInstruments),

@@ -171,7 +171,8 @@ TEST_F(SetupViewsScreenshotTest, DeviceSetupViewInBothLanguages) {
         engine::Node* probe = views.front();
         probe->setContentSize(visible);
         EXPECT_TRUE(looksLike(pixel(probe, 0.75f, 0.995f), {39, 49, 66})) << "header bar";
-        EXPECT_TRUE(looksLike(pixel(probe, 0.5f, 0.5f), {27, 36, 49})) << "contents";
+        // The Q111 model's setting rows fill the contents area.
+        EXPECT_TRUE(looksLike(pixel(probe, 0.5f, 0.5f), {43, 54, 72})) << "setting rows";
     }
 }
 

@@ -20,6 +20,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListView.h"
+#include "models/DEDA111ZO.h"
+#include "models/DEDA111ZOSettings.h"
 #include "models/OVKQ104BT.h"
 #include "screens/DeviceRSetupView.h"
 #include "screens/DeviceSetupView.h"
@@ -260,6 +262,45 @@ TEST_F(SetupViewsTest, TurningTheDeviceRebuildsTheViewKeepingItsTargetAndTheData
     EXPECT_TRUE(turned->isFromDeviceList());
     EXPECT_EQ(data->getReferenceCount(), before);
     EXPECT_TRUE(context()->setupViewOpen);
+}
+
+TEST_F(SetupViewsTest, TheQ111RowsEditTheSetAndItsApplyWritesItOrShowsTheFailure) {
+    beginQ111();
+    DeviceSetupView* setup = openDeviceSetup(false);
+    ASSERT_NE(setup, nullptr);
+    auto* model = dynamic_cast<DEDA111ZO*>(context()->model);
+    ASSERT_NE(model, nullptr);
+    auto widget = [&](const char* name, int tag) -> engine::ui::Widget* {
+        for (auto* w : findAll<engine::ui::Widget>(setup))
+            if (w->getTag() == tag && (!name || w->getName() == name) && w->isVisible()) return w;
+        return nullptr;
+    };
+    const int ended = int(engine::ui::Widget::TouchEventType::ENDED);
+    // The LED off, then apply with Yes: the instrument gets BA00.
+    ASSERT_NE(widget("on", 0), nullptr);
+    model->touchButtonCallback(widget("on", 0), ended);
+    ASSERT_NE(widget(nullptr, DEDA111ZOSettings::APPLY), nullptr);
+    model->touchButtonCallback(widget(nullptr, DEDA111ZOSettings::APPLY), ended);
+    EXPECT_TRUE(says(director()->getRunningScene(), "settings.applyconfirm"));
+    model->MessageBoxClosing(nullptr, MessageBoxResultYes);
+    EXPECT_TRUE(waiting(setup));
+    ASSERT_TRUE(runUntil([&] { return !waiting(setup); }, 20));
+    EXPECT_TRUE(says(setup, "settings.done"));
+    EXPECT_EQ(instrument->settings().at("BA"), std::vector<std::string>{"00"});
+
+    // Initialise rebuilds the rows with the defaults.
+    model->touchButtonCallback(widget(nullptr, DEDA111ZOSettings::INITIALISE), ended);
+    run(0.2);
+    setup = shown<DeviceSetupView>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_NE(widget("on", 0), nullptr);
+    EXPECT_EQ(context()->settingsSet, model->getSettings());
+
+    // A write the instrument stops answering is shown as a failure.
+    instrument->ignoreCommand("BE");
+    model->MessageBoxClosing(nullptr, MessageBoxResultYes);
+    ASSERT_TRUE(runUntil([&] { return !waiting(setup); }, 20));
+    EXPECT_TRUE(says(setup, "settings.failed"));
 }
 
 TEST_F(SetupViewsTest, TheMeasuringScreensSettingsButtonOpensTheDeviceSetupView) {
