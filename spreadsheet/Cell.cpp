@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
+#include "spreadsheet/Sheet.h"
 
 namespace spreadsheet {
 
@@ -116,6 +117,7 @@ void Cell::setText(const std::string& text) {
 float Cell::labelSize() const { return (_fontSize > 0 ? _fontSize : UNFORMATTED_FONT_SIZE) * _cor * TEXT_SCALE; }
 
 void Cell::redraw() {
+    if (auto* sheet = dynamic_cast<Sheet*>(getParent())) sheet->invalidateDrawing();
     const engine::Size size = getContentSize();
     const float W = size.width, H = size.height;
     auto* director = engine::Director::getInstance();
