@@ -554,6 +554,9 @@ void Sheet::visit(engine::RenderContext& ctx, const engine::AffineTransform& par
     engine::Node* cursor = getChildByName(CURSOR);
     const bool cursorShown = cursor && cursor->isVisible();
     const engine::AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    // A fade (cascaded opacity) changes every cell's pixels.
+    if (getDisplayedOpacity() != _layerOpacity) invalidateDrawing();
+    _layerOpacity = getDisplayedOpacity();
     // Borders on the outer edges stand out by half their width at most.
     const Size size = getContentSize();
     const Rect extent(-LAYER_MARGIN, -LAYER_MARGIN, size.width + 2 * LAYER_MARGIN, size.height + 2 * LAYER_MARGIN);

@@ -24,8 +24,9 @@
 //
 // Children: cells (z 0), "borders" (z 1), "cursor" (z 3, edit mode only).
 // Drawing: the cells and borders are one kept layer (engine::KeptLayer),
-// painted anew only after a cell redraws, the borders change, or the sheet
-// moves on the target; the cursor is drawn over it every frame.
+// painted anew when an update begins, the borders change, or the sheet moves
+// on the target, and only around a cell that redraws by itself (its text
+// set); the cursor is drawn over it every frame.
 // Report contents, one sheet object: {"styles":[{"r":1,"c":2,"text":"x"}]}.
 
 #include <string>
@@ -114,6 +115,8 @@ public:
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
     // The cells or borders changed: the next frame paints them anew.
     void invalidateDrawing() { _layer.invalidate(); }
+    // Only this rectangle of the sheet changed.
+    void invalidateDrawing(const engine::Rect& rect) { _layer.invalidate(rect); }
     // Whether the last frame copied the kept cells and borders.
     bool drewKeptLayer() const { return _layer.wasCopied(); }
 
@@ -154,7 +157,8 @@ private:
     std::vector<Cell*> _cells;
     bool _preview = false;
     std::vector<Cell*> byTag;
-    engine::KeptLayer _layer;  // MAX_LINES * MAX_LINES slots once cells exist
+    engine::KeptLayer _layer;
+    int _layerOpacity = -1;  // the displayed opacity the kept layer was painted at  // MAX_LINES * MAX_LINES slots once cells exist
 };
 
 } // namespace spreadsheet

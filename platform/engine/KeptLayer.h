@@ -10,9 +10,9 @@
 // fraction of a pixel, a zoom) paints it anew.
 //
 // The layer is painted onto a clear picture and laid over the target with
-// normal blending, so opaque parts land exactly as drawn directly; only
-// partly covered pixels over what lies beneath may round differently by one
-// level.
+// normal blending (a picture opaque throughout is copied as it is, which is
+// the same), so opaque parts land exactly as drawn directly; only partly
+// covered pixels over what lies beneath may round differently by a level.
 
 #include <functional>
 
@@ -35,6 +35,9 @@ public:
               const std::function<void(RenderContext&)>& paint);
     // The next draw paints the layer anew.
     void invalidate() { valid_ = false; }
+    // The next draw paints anew only the pixels of this rectangle of the
+    // layer node's space (when the picture is otherwise kept).
+    void invalidate(const Rect& ownRect);
     // Whether the last draw copied the kept picture instead of painting.
     bool wasCopied() const { return copied_; }
 
@@ -47,6 +50,9 @@ private:
     AffineTransform mapping_;
     Rect area_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+    bool opaque_ = false;  // every pixel of the picture opaque: copied without blending
+    bool dirty_ = false;
+    Rect dirtyRect_;
 };
 
 } // namespace engine

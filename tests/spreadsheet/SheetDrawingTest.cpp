@@ -227,15 +227,20 @@ TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
     };
     struct Case {
         const char* what;
-        std::function<void(Sheet*)> change;
+        std::function<void(Sheet*)> prepare, change;
     };
+    const auto none = [](Sheet*) {};
+    const auto longText = [](Sheet* s) { s->getCell(1, 0)->setText("a text reaching past"); };
     const Case cases[] = {
-        {"text set", [](Sheet* s) { s->getCell(1, 1)->setText("Ab"); }},
-        {"cursor moved", [](Sheet* s) { s->setCursor(2, 2); }},
-        {"text and cursor", [](Sheet* s) { s->getCell(0, 0)->setText("x"); s->setCursor(1, 0); }},
+        {"text set", none, [](Sheet* s) { s->getCell(1, 1)->setText("Ab"); }},
+        {"cursor moved", none, [](Sheet* s) { s->setCursor(2, 2); }},
+        {"long text over its neighbours", none, longText},
+        {"long text shortened", longText, [](Sheet* s) { s->getCell(1, 0)->setText("x"); }},
+        {"text and cursor", none, [](Sheet* s) { s->getCell(0, 0)->setText("x"); s->setCursor(1, 0); }},
     };
     for (const Case& c : cases) {
         Sheet* kept = build(json);
+        c.prepare(kept);
         const Shot before = shoot(kept);
         EXPECT_TRUE(same(before, shoot(kept))) << c.what;
         EXPECT_TRUE(kept->drewKeptLayer()) << c.what;
@@ -243,6 +248,7 @@ TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
         const Shot after = shoot(kept);
         EXPECT_FALSE(same(before, after)) << c.what;
         Sheet* fresh = build(json);
+        c.prepare(fresh);
         c.change(fresh);
         EXPECT_TRUE(same(after, shoot(fresh))) << c.what;
         EXPECT_TRUE(same(after, shoot(kept))) << c.what;

@@ -24,8 +24,9 @@ using engine::RenderContext;
 
 constexpr int SIZE = 40;
 
-// Opaque red over grey, a translucent blue square with antialiased edges.
-void paintLayer(RenderContext& ctx, const AffineTransform& nodeToTarget) {
+// Opaque red over grey, a translucent blue square with antialiased edges,
+// and a spot of the given green.
+void paintLayer(RenderContext& ctx, const AffineTransform& nodeToTarget, double green = 0) {
     ctx.useTransform(nodeToTarget);
     cairo_t* cr = ctx.getCairo();
     cairo_set_source_rgb(cr, 1, 0, 0);
@@ -34,6 +35,15 @@ void paintLayer(RenderContext& ctx, const AffineTransform& nodeToTarget) {
     cairo_set_source_rgba(cr, 0, 0, 1, 0.5);
     cairo_rectangle(cr, 2.3, 2.3, 5.2, 5.2);
     cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, green, 0);
+    cairo_rectangle(cr, 6.1, 1.2, 2.5, 1.7);
+    cairo_fill(cr);
+}
+
+int worstDifference(const unsigned char* a, const unsigned char* b) {
+    int worst = 0;
+    for (int i = 0; i < SIZE * SIZE * 4; ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
 }
 
 struct Target {
@@ -96,14 +106,36 @@ TEST(KeptLayerTest, CopyMatchesDrawingDirectly) {
     ASSERT_TRUE(layer.wasCopied());
     const unsigned char* a = direct.pixels();
     const unsigned char* b = kept.pixels();
-    int worst = 0;
-    for (int i = 0; i < SIZE * SIZE * 4; ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
     // Opaque parts exactly; edges over the grey may round by a level.
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(worstDifference(a, b), 1);
     // Own point (1, 1) lands on pixel (9, 27): red.
     const int stride = cairo_image_surface_get_stride(kept.surface);
     auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(b + y * stride + x * 4); };
     EXPECT_EQ(pixel(9, 27), 0xFFFF0000u);
+}
+
+TEST(KeptLayerTest, PartlyInvalidatedRepaintsOnlyThatRectangleAsAFullPaintWould) {
+    const AffineTransform where{1.5f, 0, 0, 1.5f, 3.25f, 4.6f};
+    Target direct, kept;
+    paintLayer(direct.ctx, where, 1);
+    KeptLayer layer;
+    double green = 0;
+    Rect lastArea;
+    auto frame = [&] {
+        kept.ctx.clear(engine::Color4F(0.5f, 0.5f, 0.5f, 1));
+        layer.draw(kept.ctx, where, Rect(0, 0, 10, 10), [&](RenderContext& c) {
+            lastArea = c.getVisibleArea();
+            paintLayer(c, where, green);
+        });
+    };
+    frame();
+    const Rect full = lastArea;
+    green = 1;
+    layer.invalidate(Rect(6.1f, 1.2f, 2.5f, 1.7f));
+    frame();
+    EXPECT_TRUE(layer.wasCopied());
+    EXPECT_LT(lastArea.size.width * lastArea.size.height, full.size.width * full.size.height / 4);
+    EXPECT_LE(worstDifference(direct.pixels(), kept.pixels()), 1);
 }
 
 } // namespace
