@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AppShell.h"
 #include "core/BTDataManager.h"
@@ -148,16 +150,22 @@ void SheetFrame(benchmark::State& state, bool zoomedIn) {
     if (std::getenv("SHEET_BENCH_SHOT")) engine::Screenshot::capture(std::string("/tmp/sheetbench_") + (zoomedIn ? "in" : "out") + ".png");
     double total = 0;
     int64_t runs = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         const auto t = std::chrono::steady_clock::now();
         director->mainLoop(FRAME);
-        total += seconds(t);
+        frames.push_back(seconds(t));
+        total += frames.back();
         ++runs;
     }
     const double frame = total / static_cast<double>(runs);
+    std::sort(frames.begin(), frames.end());
+    const double p50 = frames[frames.size() / 2], p99 = frames[(frames.size() * 99) / 100];
+    state.counters["p50_ms"] = p50 * 1e3;
+    state.counters["p99_ms"] = p99 * 1e3;
     state.counters["x_measuring_frame"] = reference > 0 ? frame / reference : 0;
-    std::printf("sheet 100x40 frame %s: %.2f ms (goal 8 ms), measuring frame %.2f ms, ratio %.1fx\n",
-                zoomedIn ? "zoomed in" : "zoomed out", frame * 1e3, reference * 1e3,
+    std::printf("sheet 100x40 frame %s: %.2f ms, p50 %.2f ms, p99 %.2f ms (goal 8 ms), measuring frame %.2f ms, ratio %.1fx\n",
+                zoomedIn ? "zoomed in" : "zoomed out", frame * 1e3, p50 * 1e3, p99 * 1e3, reference * 1e3,
                 reference > 0 ? frame / reference : 0.0);
 }
 void SheetFrameZoomedOut(benchmark::State& state) { SheetFrame(state, false); }

@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
+#include "spreadsheet/Sheet.h"
 
 namespace spreadsheet {
 
@@ -115,7 +116,28 @@ void Cell::setText(const std::string& text) {
 
 float Cell::labelSize() const { return (_fontSize > 0 ? _fontSize : UNFORMATTED_FONT_SIZE) * _cor * TEXT_SCALE; }
 
+engine::Rect Cell::drawnBox() const {
+    engine::Rect box = getBoundingBox();
+    if (const engine::Node* text = getChildByName("text")) {
+        // The text picture may reach past the cell (a long or turned text).
+        const engine::Rect t = text->getBoundingBox();
+        const float x0 = std::min(box.getMinX(), box.getMinX() + t.getMinX());
+        const float y0 = std::min(box.getMinY(), box.getMinY() + t.getMinY());
+        const float x1 = std::max(box.getMaxX(), box.getMinX() + t.getMaxX());
+        const float y1 = std::max(box.getMaxY(), box.getMinY() + t.getMaxY());
+        box = engine::Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    return box;
+}
+
 void Cell::redraw() {
+    auto* sheet = dynamic_cast<Sheet*>(getParent());
+    if (sheet) sheet->invalidateDrawing(drawnBox());
+    redrawParts();
+    if (sheet) sheet->invalidateDrawing(drawnBox());
+}
+
+void Cell::redrawParts() {
     const engine::Size size = getContentSize();
     const float W = size.width, H = size.height;
     auto* director = engine::Director::getInstance();

@@ -72,6 +72,9 @@ public:
     bool _wrap = false;
 
 private:
+    void redrawParts();
+    // The rectangle of the parent's space the cell and its text cover.
+    engine::Rect drawnBox() const;
     // The text picture, or null when the font cannot be loaded.
     engine::Node* makeTextPicture(const std::string& text, float width, float height);
     engine::Node* makeVerticalPicture(const std::string& text, float width, float height);

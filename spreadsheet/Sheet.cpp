@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* CURSOR = "cursor";
 constexpr const char* BORDERS = "borders";
+constexpr float LAYER_MARGIN = 8.0f;  // past the sheet's edges, wider than any border
 constexpr float CURSOR_MARGIN = 21.0f;  // the frame stands this far (times k) outside the cell
 constexpr float ARROW_BOUNCE = 12.0f;
 constexpr int MAX_REF = 1 << 20;  // a reference beyond this is clamped; the grid ends at 256 anyway
@@ -384,6 +385,7 @@ void Sheet::setMergeCell(const std::vector<MergeCellInfo>& merges) {
 // ---- Updates -------------------------------------------------------------------
 
 void Sheet::beginUpdating() {
+    invalidateDrawing();
     if (_updateCount++ == 0)
         for (Cell* cell : _cells) cell->beginUpdating();
 }
@@ -515,6 +517,7 @@ void Sheet::stretchBorders(std::vector<BorderInfo>& horizontal, std::vector<Bord
 
 void Sheet::drawBorders(const std::vector<BorderInfo>& horizontal, const std::vector<BorderInfo>& vertical,
                         const std::vector<BorderInfo>& up, const std::vector<BorderInfo>& down) {
+    invalidateDrawing();
     if (auto* old = getChildByName(BORDERS)) removeChild(old);
     auto* layer = engine::ui::Layout::create();
     if (!layer) return;
@@ -542,6 +545,27 @@ void Sheet::drawBorders(const std::vector<BorderInfo>& horizontal, const std::ve
         if (b.style == "double") diagonal(b, true, 1, white);
     for (const BorderInfo& b : down)
         if (b.style == "double") diagonal(b, false, 1, white);
+}
+
+// ---- Drawing -----------------------------------------------------------------
+
+void Sheet::visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) {
+    if (!isVisible()) return;
+    engine::Node* cursor = getChildByName(CURSOR);
+    const bool cursorShown = cursor && cursor->isVisible();
+    const engine::AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    // A fade (cascaded opacity) changes every cell's pixels.
+    if (getDisplayedOpacity() != _layerOpacity) invalidateDrawing();
+    _layerOpacity = getDisplayedOpacity();
+    // Borders on the outer edges stand out by half their width at most.
+    const Size size = getContentSize();
+    const Rect extent(-LAYER_MARGIN, -LAYER_MARGIN, size.width + 2 * LAYER_MARGIN, size.height + 2 * LAYER_MARGIN);
+    _layer.draw(ctx, world, extent, [&](engine::RenderContext& layer) {
+        if (cursor) cursor->setVisible(false);
+        Layout::visit(layer, parentTransform);
+        if (cursor) cursor->setVisible(cursorShown);
+    });
+    if (cursorShown) cursor->visit(ctx, world);
 }
 
 // ---- Cursor ------------------------------------------------------------------

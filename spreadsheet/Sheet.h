@@ -23,11 +23,16 @@
 // diagonal borders make cells read-only.
 //
 // Children: cells (z 0), "borders" (z 1), "cursor" (z 3, edit mode only).
+// Drawing: the cells and borders are one kept layer (engine::KeptLayer),
+// painted anew when an update begins, the borders change, or the sheet moves
+// on the target, and only around a cell that redraws by itself (its text
+// set); the cursor is drawn over it every frame.
 // Report contents, one sheet object: {"styles":[{"r":1,"c":2,"text":"x"}]}.
 
 #include <string>
 #include <vector>
 
+#include "engine/KeptLayer.h"
 #include "engine/ui/Layout.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"
@@ -106,6 +111,15 @@ public:
     // beginUpdating() / endUpdating().
     void setCellContents(const rapidjson::Value& sheetObject);
 
+    // ---- Drawing -----------------------------------------------------------
+    void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
+    // The cells or borders changed: the next frame paints them anew.
+    void invalidateDrawing() { _layer.invalidate(); }
+    // Only this rectangle of the sheet changed.
+    void invalidateDrawing(const engine::Rect& rect) { _layer.invalidate(rect); }
+    // Whether the last frame copied the kept cells and borders.
+    bool drewKeptLayer() const { return _layer.wasCopied(); }
+
     // ---- Touch -------------------------------------------------------------
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -142,7 +156,9 @@ private:
     int _cursorTag = 0;
     std::vector<Cell*> _cells;
     bool _preview = false;
-    std::vector<Cell*> byTag;  // MAX_LINES * MAX_LINES slots once cells exist
+    std::vector<Cell*> byTag;
+    engine::KeptLayer _layer;
+    int _layerOpacity = -1;  // the displayed opacity the kept layer was painted at  // MAX_LINES * MAX_LINES slots once cells exist
 };
 
 } // namespace spreadsheet

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "SheetFixture.h"
 
@@ -211,6 +213,47 @@ TEST_F(SheetDrawingTest, CheckBoxTextIsBlueAndOnlyChangedTextsAreRedrawn) {
     sheet->endUpdating();
     EXPECT_NE(sheet->getCell(0, 0)->getChildByName("text"), boxText);  // ticked: drawn again
     EXPECT_EQ(sheet->getCell(0, 1)->getChildByName("text"), plainText);  // unchanged: kept
+}
+
+// The cells and borders are kept between frames: a frame after a text change
+// or a cursor move shows what a sheet drawn afresh in that state shows.
+TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
+    const std::string json = layout(3, 3, 20, 50, border(2, 2, "topBorder", "thin") + "," +
+                                                      border(2, 2, "leftBorder", "medium"));
+    auto same = [](const Shot& a, const Shot& b) {
+        return a.width == b.width && a.height == b.height &&
+               std::equal(a.image->getData(), a.image->getData() + std::size_t(a.width) * a.height * 4,
+                          b.image->getData());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Sheet*)> prepare, change;
+    };
+    const auto none = [](Sheet*) {};
+    const auto longText = [](Sheet* s) { s->getCell(1, 0)->setText("a text reaching past"); };
+    const Case cases[] = {
+        {"text set", none, [](Sheet* s) { s->getCell(1, 1)->setText("Ab"); }},
+        {"cursor moved", none, [](Sheet* s) { s->setCursor(2, 2); }},
+        {"long text over its neighbours", none, longText},
+        {"long text shortened", longText, [](Sheet* s) { s->getCell(1, 0)->setText("x"); }},
+        {"text and cursor", none, [](Sheet* s) { s->getCell(0, 0)->setText("x"); s->setCursor(1, 0); }},
+    };
+    for (const Case& c : cases) {
+        Sheet* kept = build(json);
+        c.prepare(kept);
+        const Shot before = shoot(kept);
+        EXPECT_TRUE(same(before, shoot(kept))) << c.what;
+        EXPECT_TRUE(kept->drewKeptLayer()) << c.what;
+        c.change(kept);
+        const Shot after = shoot(kept);
+        EXPECT_FALSE(same(before, after)) << c.what;
+        Sheet* fresh = build(json);
+        c.prepare(fresh);
+        c.change(fresh);
+        EXPECT_TRUE(same(after, shoot(fresh))) << c.what;
+        EXPECT_TRUE(same(after, shoot(kept))) << c.what;
+        EXPECT_TRUE(kept->drewKeptLayer()) << c.what;
+    }
 }
 
 } // namespace

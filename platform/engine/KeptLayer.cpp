@@ -1,0 +1,130 @@
+#include "engine/KeptLayer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+namespace {
+
+bool same(const AffineTransform& a, const AffineTransform& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+bool same(const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }
+
+// Whether every pixel of an ARGB32 surface has full alpha.
+bool opaque(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+KeptLayer::~KeptLayer() { release(); }
+
+void KeptLayer::release() {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    valid_ = false;
+}
+
+void KeptLayer::invalidate(const Rect& ownRect) {
+    if (!dirty_) {
+        dirtyRect_ = ownRect;
+        dirty_ = true;
+        return;
+    }
+    const float x0 = std::min(dirtyRect_.getMinX(), ownRect.getMinX()), y0 = std::min(dirtyRect_.getMinY(), ownRect.getMinY());
+    const float x1 = std::max(dirtyRect_.getMaxX(), ownRect.getMaxX()), y1 = std::max(dirtyRect_.getMaxY(), ownRect.getMaxY());
+    dirtyRect_ = Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
+                     const std::function<void(RenderContext&)>& paint) {
+    copied_ = false;
+    // The whole pixels the layer can change: its box inside the visible area.
+    const Rect box = ctx.pixelBounds(nodeToTarget, ownRect);
+    const Rect& area = ctx.getVisibleArea();
+    const int x0 = static_cast<int>(std::floor(std::max(box.getMinX(), area.getMinX())));
+    const int y0 = static_cast<int>(std::floor(std::max(box.getMinY(), area.getMinY())));
+    const int x1 = static_cast<int>(std::ceil(std::min(box.getMaxX(), area.getMaxX())));
+    const int y1 = static_cast<int>(std::ceil(std::min(box.getMaxY(), area.getMaxY())));
+    if (x1 <= x0 || y1 <= y0) return;
+    const AffineTransform mapping = ctx.unitToPixel().concat(nodeToTarget);
+    const bool kept = valid_ && surface_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ && y0 == y_ &&
+                      x1 - x0 == width_ && y1 - y0 == height_;
+    const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
+    if (kept && dirty_) {
+        // Only the whole pixels the changed rectangle reaches, clipped, so
+        // they come out as a full paint would draw them.
+        const Rect box2 = ctx.pixelBounds(nodeToTarget, dirtyRect_);
+        const int dx0 = std::max(x0, static_cast<int>(std::floor(box2.getMinX())));
+        const int dy0 = std::max(y0, static_cast<int>(std::floor(box2.getMinY())));
+        const int dx1 = std::min(x1, static_cast<int>(std::ceil(box2.getMaxX())));
+        const int dy1 = std::min(y1, static_cast<int>(std::ceil(box2.getMaxY())));
+        if (dx1 > dx0 && dy1 > dy0) {
+            RenderContext layer(surface_, shifted);
+            cairo_t* cr = layer.getCairo();
+            cairo_rectangle(cr, dx0 - x0, dy0 - y0, dx1 - dx0, dy1 - dy0);
+            cairo_clip(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            layer.setVisibleArea(Rect(float(dx0 - x0), float(dy0 - y0), float(dx1 - dx0), float(dy1 - dy0)));
+            paint(layer);
+        }
+        cairo_surface_mark_dirty(surface_);
+        opaque_ = opaque(surface_);
+    }
+    dirty_ = false;
+    if (!kept) {
+        if (!surface_ || x1 - x0 != width_ || y1 - y0 != height_) {
+            release();
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+            if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+                release();
+                paint(ctx);  // no picture: draw directly
+                return;
+            }
+        }
+        x_ = x0;
+        y_ = y0;
+        width_ = x1 - x0;
+        height_ = y1 - y0;
+        mapping_ = mapping;
+        area_ = area;
+        {
+            RenderContext layer(surface_, shifted);
+            layer.clear(Color4F(0, 0, 0, 0));
+            layer.setVisibleArea(Rect(area.origin.x - x0, area.origin.y - y0, area.size.width, area.size.height));
+            paint(layer);
+        }
+        cairo_surface_mark_dirty(surface_);
+        opaque_ = opaque(surface_);
+        valid_ = true;
+    } else {
+        copied_ = true;
+    }
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, opaque_ ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, surface_, x_, y_);
+    cairo_rectangle(cr, x_, y_, width_, height_);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// A picture of part of a node tree, kept between frames: a layer that seldom
+// changes (a grid of thousands of cells) is painted once into a picture the
+// size of the target pixels it covers, and from then on copied pixel for
+// pixel, as long as
+//   - the mapping of its node's space to the target pixels,
+//   - the target's visible area, and
+//   - the pixel box it covers
+// stay the same and nobody called invalidate(). Anything else (a scroll by a
+// fraction of a pixel, a zoom) paints it anew.
+//
+// The layer is painted onto a clear picture and laid over the target with
+// normal blending (a picture opaque throughout is copied as it is, which is
+// the same), so opaque parts land exactly as drawn directly; only partly
+// covered pixels over what lies beneath may round differently by a level.
+
+#include <functional>
+
+#include "engine/RenderContext.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class KeptLayer {
+public:
+    KeptLayer() = default;
+    ~KeptLayer();
+    KeptLayer(const KeptLayer&) = delete;
+    KeptLayer& operator=(const KeptLayer&) = delete;
+
+    // Draws into ctx the layer that paint(layerCtx) draws, which stays inside
+    // ownRect of the space nodeToTarget maps from; paint gets a context onto
+    // the kept picture with the same mapping and visible area as ctx.
+    void draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
+              const std::function<void(RenderContext&)>& paint);
+    // The next draw paints the layer anew.
+    void invalidate() { valid_ = false; }
+    // The next draw paints anew only the pixels of this rectangle of the
+    // layer node's space (when the picture is otherwise kept).
+    void invalidate(const Rect& ownRect);
+    // Whether the last draw copied the kept picture instead of painting.
+    bool wasCopied() const { return copied_; }
+
+private:
+    void release();
+
+    cairo_surface_t* surface_ = nullptr;
+    bool valid_ = false;
+    bool copied_ = false;
+    AffineTransform mapping_;
+    Rect area_;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+    bool opaque_ = false;  // every pixel of the picture opaque: copied without blending
+    bool dirty_ = false;
+    Rect dirtyRect_;
+};
+
+} // namespace engine
