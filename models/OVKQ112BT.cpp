@@ -1,5 +1,6 @@
 #include "models/OVKQ112BT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -94,6 +95,15 @@ btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::strin
 }
 
 void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newStatus) {
+    if (transfer == Transfer::Download) {
+        if (newStatus == btframework::DISCONNECTED && downloadCount == 0) {
+            endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."));
+        } else if (newStatus == btframework::CONNECTED && downloadCount != 0) {
+            sendCommand("B3", "1");
+            sendCommand("B5", "");
+        }
+        return;
+    }
     if (newStatus == btframework::DISCONNECTED && transfer != Transfer::None)
         failTransfer(text("Q112.linkLost", "The link to the instrument was lost."));
 }
@@ -101,6 +111,10 @@ void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newS
 void OVKQ112BT::onReceived(const std::string& code, const std::string& data) {
     engine::log("[rcv] %s:%s", code.c_str(), data.c_str());
     if (code.size() != 2) return;
+    if (code == "B5" || code == "B6") {
+        if (transfer == Transfer::Download) downloadReply(code, data);
+        return;
+    }
     if (code == "BB") {
         if (transfer != Transfer::Clock) return;
         toast(text("Q112.message1", "The instrument's clock was set."));
@@ -222,6 +236,82 @@ bool OVKQ112BT::applyDatetime() {
     return true;
 }
 
+bool OVKQ112BT::startDownload(int format) {
+    if (!beginTransfer(Transfer::Download)) return false;
+    downloadFormat = format;
+    downloadCount = 0;
+    downloadIndex = 0;
+    downloadTarget = nullptr;
+    downloadText.clear();
+    downloadRecords.clear();
+    echoRetries = 0;
+    sendCommand("B3", "1");
+    sendCommand("B5", "");
+    return true;
+}
+
+void OVKQ112BT::requestRecord() {
+    char index[8];
+    std::snprintf(index, sizeof index, "%03d", downloadIndex);
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+        if (auto* busy = dynamic_cast<btframework::ModalBusy*>(scene->getChildByName(WAITING_NAME)))
+            busy->setProgress((downloadIndex * 100 + 100) / downloadCount);
+    }
+    sendCommand("B6", index);
+}
+
+void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) {
+    if (code == "B5") {
+        char* end = nullptr;
+        const long count = std::strtol(data.c_str(), &end, 10);
+        downloadCount = (data.empty() || *end != '\0' || count < 0) ? 0 : int(std::min<long>(count, MAX_DOWNLOAD));
+        if (count > MAX_DOWNLOAD) engine::log("[Q112] %ld records announced, the first %d downloaded", count, MAX_DOWNLOAD);
+        if (downloadCount == 0 && downloadIndex == 0) {
+            endDownload(Outcome::Complete, "");
+        } else if (downloadIndex >= downloadCount) {
+            endDownload(Outcome::Complete, "");
+        } else {
+            requestRecord();
+        }
+        return;
+    }
+    // B6: the echo of the index asked for, then the record.
+    const std::string echo = data.substr(0, 3);
+    char* end = nullptr;
+    const long index = std::strtol(echo.c_str(), &end, 10);
+    if (echo.size() != 3 || *end != '\0' || index != downloadIndex) {
+        if (++echoRetries > MAX_ECHO_RETRIES) {
+            endDownload(Outcome::Failed, text("Q112.downloadError", "The instrument's records could not be read."));
+        } else if (downloadIndex < downloadCount) {
+            requestRecord();
+        }
+        return;
+    }
+    echoRetries = 0;
+    if (data.size() > 3) downloadRecords.push_back(data.substr(3));
+    ++downloadIndex;
+    if (downloadIndex < downloadCount) {
+        requestRecord();
+    } else {
+        endDownload(Outcome::Complete, "");
+    }
+}
+
+void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
+    sendCommand("B3", "0");
+    downloadCount = 0;
+    downloadIndex = 0;
+    downloadTarget = nullptr;
+    downloadText.clear();
+    downloadName.clear();
+    echoRetries = 0;
+    if (result == Outcome::Failed) {
+        failTransfer(error);
+    } else {
+        finishTransfer();
+    }
+}
+
 void OVKQ112BT::initSettupData() {
     editedSetup = OVKQ112BTSetupData::defaults();
     confirmedSetup = OVKQ112BTSetupData::defaults();
@@ -253,7 +343,11 @@ void OVKQ112BT::openWaitDisp() {
             busy->setName(WAITING_NAME);
             // Giving the wait up ends the transfer as failed.
             busy->setWayOut(btframework::ModalBusy::WAY_OUT_DELAY, [this] {
-                if (transfer != Transfer::None) failTransfer(text("Q112.gaveUp", "The transfer was given up."));
+                if (transfer == Transfer::Download) {
+                    endDownload(Outcome::Failed, text("Q112.gaveUp", "The transfer was given up."));
+                } else if (transfer != Transfer::None) {
+                    failTransfer(text("Q112.gaveUp", "The transfer was given up."));
+                }
             });
             scene->addChild(busy, 10);
         }

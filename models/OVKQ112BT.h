@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/BTStatus.h"
 #include "models/ModelBase.h"
@@ -42,7 +43,11 @@ public:
     static constexpr const char* WAITING_NAME = "waiting";
     static constexpr int RANGE_COUNT = 8;
 
-    enum class Transfer { None, Reading, Writing, Clock };
+    enum class Transfer { None, Reading, Writing, Clock, Download };
+    // Records one download can address (indexes 000 to 999).
+    static constexpr int MAX_DOWNLOAD = 1000;
+    // Requests for one record whose echo comes back wrong before the download ends.
+    static constexpr int MAX_ECHO_RETRIES = 3;
     enum class Outcome { None, Busy, Complete, Failed, NeedsConfirmation };
 
     struct RangeEntry {
@@ -75,6 +80,25 @@ public:
     void openWaitDisp();
     void closeWaitDisp();
 
+    // Memory download, in steps:
+    //   1. startDownload: busy display, B3 "1", B5 (the count).
+    //   2. The B5 reply: 0 ends at once, creating nothing; a count above 1,000
+    //      downloads the first 1,000; otherwise B6 "000".
+    //   3. Each B6 reply whose first three characters echo the index asked
+    //      for is one record (the text after the echo); a wrong echo asks
+    //      again, at most MAX_ECHO_RETRIES times, then the download ends with
+    //      what it has, as failed.
+    //   4. After the last record: B3 "0", busy display gone, Complete.
+    // A link lost before the count is known ends the download (failed, nothing
+    // kept); one lost while collecting keeps the records and the index, and
+    // the next connection resumes with B3 "1" and B5; giving up the wait ends
+    // it with what was collected. The collected records wait for their
+    // conversion into the target (no target exists before the first record).
+    bool startDownload(int format);
+    const std::vector<std::string>& getDownloadedRecords() const { return downloadRecords; }
+    int getDownloadCount() const { return downloadCount; }
+    int getDownloadIndex() const { return downloadIndex; }
+
     // Where toasts go; the screens set it (the model cannot reach them). Null: log only.
     static void setToastSink(std::function<void(const std::string&)> sink);
 
@@ -94,6 +118,9 @@ public:
     btframework::BT10Device* getDevice() const { return device; }
 
 private:
+    void downloadReply(const std::string& code, const std::string& data);
+    void requestRecord();
+    void endDownload(Outcome result, const std::string& error);
     void settingsReply(const SettingsCommand& cmd, const std::string& data);
     bool beginTransfer(Transfer kind);
     void finishTransfer();
@@ -111,6 +138,8 @@ private:
     btframework::BTData* downloadTarget = nullptr;
     std::string downloadPath, downloadName;
     std::array<RangeEntry, RANGE_COUNT> rangeCache{};
+    std::vector<std::string> downloadRecords;
+    int echoRetries = 0;
 
     bool settingsKnown = false;  // read complete or a named set loaded
     Transfer transfer = Transfer::None;

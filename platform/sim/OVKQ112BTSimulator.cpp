@@ -1,5 +1,8 @@
 #include "sim/OVKQ112BTSimulator.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace sim {
 
 OVKQ112BTSimulator::OVKQ112BTSimulator(std::string serial, std::string address, Script script)
@@ -32,6 +35,9 @@ void OVKQ112BTSimulator::clearFaults() {
     short_.clear();
     odd_.clear();
     dropAfter_ = 0;
+    badEchoes_ = 0;
+    announced_ = -1;
+    requests_.clear();
 }
 
 void OVKQ112BTSimulator::onConnected() {
@@ -41,7 +47,8 @@ void OVKQ112BTSimulator::onConnected() {
 
 void OVKQ112BTSimulator::onCommand(const std::string& command, const std::string& data) {
     const bool settings = data_.count(command) != 0;
-    if (!settings && command != "B3" && command != "BB") {
+    const bool memory = command == "B5" || command == "B6";
+    if (!settings && !memory && command != "B3" && command != "BB") {
         LengthFramedInstrument::onCommand(command, data);
         return;
     }
@@ -57,6 +64,24 @@ void OVKQ112BTSimulator::onCommand(const std::string& command, const std::string
     }
     if (command == "B3") {
         sendFrame("B30");
+        return;
+    }
+    if (command == "B5") {
+        sendFrame("B5" + std::to_string(announced_ >= 0 ? announced_ : int(memory_.size())));
+        return;
+    }
+    if (command == "B6") {
+        requests_.push_back(data);
+        const int index = std::atoi(data.c_str());
+        if (badEchoes_ > 0) {
+            --badEchoes_;
+            char wrong[8];
+            std::snprintf(wrong, sizeof wrong, "%03d", (index + 1) % 1000);
+            sendFrame(std::string("B6") + wrong + "garbled");
+            return;
+        }
+        const std::string record = index < int(memory_.size()) ? memory_[std::size_t(index)] : "";
+        sendFrame("B6" + data + record);
         return;
     }
     if (command == "BB") {

@@ -9,11 +9,14 @@
 //   BB "0" clock     "BB0"                   clock set (text kept)
 // e.g. "BJ9" -> "BJ902000" (STX "00DBJ902000" + checksum ETX).
 // A write whose data has the wrong length is answered "<code>1" (refused).
+// The memory: B5 "" -> "B5" + the number of stored records; B6 "nnn" ->
+// "B6" + nnn + the record text (an index beyond the memory: "B6" + nnn alone).
 //
 // Fault switches, besides the base's (ignoreCommand: no reply at all):
 //   shortReply(code)       the read reply lacks its last character;
 //   oddReply(code)         the reply is "<code>E": neither data nor "0";
 //   setData(code, text)    the instrument holds that text (e.g. "70000");
+//   badEchoes(n)           the next n B6 replies echo a wrong index;
 //   dropLinkAfter(n, s)    the link falls for s seconds as the n-th command
 //                          of this connection arrives; once.
 
@@ -44,6 +47,12 @@ public:
     const std::vector<std::string>& clockTexts() const { return clock_; }
     std::size_t commandsThisLink() const { return commandsThisLink_; }
 
+    void setMemory(std::vector<std::string> records) { memory_ = std::move(records); }
+    // Announces a count other than the memory's size (e.g. above 999).
+    void announceCount(int count) { announced_ = count; }
+    void badEchoes(int n) { badEchoes_ = n; }
+    // B6 requests received, as their index texts.
+    const std::vector<std::string>& recordRequests() const { return requests_; }
     void shortReply(const std::string& code) { short_.insert(code); }
     void oddReply(const std::string& code) { odd_.insert(code); }
     void dropLinkAfter(std::size_t n, double seconds = 2.0) {
@@ -62,6 +71,9 @@ private:
     std::map<std::string, std::vector<std::string>> writes_;
     std::vector<std::string> clock_;
     std::set<std::string> short_, odd_;
+    std::vector<std::string> memory_, requests_;
+    int announced_ = -1;
+    int badEchoes_ = 0;
     std::size_t dropAfter_ = 0;  // 0: never
     double dropSeconds_ = 2.0;
     std::size_t commandsThisLink_ = 0;
