@@ -10,6 +10,7 @@
 #include "core/BT10Device.h"
 #include "core/LocalizedString.h"
 #include "core/RangeSetupSettings.h"
+#include "models/OVKQ112BTSetupStore.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -319,10 +320,21 @@ void OVKQ112BT::initSettupData() {
     refreshItems();
 }
 
-void OVKQ112BT::loadSetup(const OVKQ112BTSetupData& block) {
+bool OVKQ112BT::saveSetupData(int slot, const std::string& title) {
+    if (!OVKQ112BTSetupStore::save(slot, title, editedSetup)) return false;
+    toast(text("Q112.message7", "The settings were saved."));
+    return true;
+}
+
+bool OVKQ112BT::loadSetupData(int slot) {
+    OVKQ112BTSetupData block = editedSetup;
+    if (!OVKQ112BTSetupStore::load(slot, block)) return false;
     editedSetup = block;
-    confirmedSetup = block;
+    confirmedSetup = editedSetup;
     settingsKnown = true;
+    pendingNotice = text("Q112.message6", "The saved settings were loaded.");
+    refreshItems();
+    return true;
 }
 
 std::string OVKQ112BT::takePendingNotice() {

@@ -105,8 +105,12 @@ public:
     const OVKQ112BTSetupData& getEditedSetup() const { return editedSetup; }
     OVKQ112BTSetupData& editSetup() { return editedSetup; }
     const OVKQ112BTSetupData& getConfirmedSetup() const { return confirmedSetup; }
-    // Whole block replaced (a named set loaded): both copies, counts as known settings.
-    void loadSetup(const OVKQ112BTSetupData& block);
+    // Named sets (OVKQ112BTSetupStore): saving stores editedSetup under the
+    // slot (toast "Q112.message7"); loading replaces the stored part of
+    // editedSetup, copies it whole into confirmedSetup, counts as known
+    // settings and rebuilds the view with the notice "Q112.message6".
+    bool saveSetupData(int slot, const std::string& title);
+    bool loadSetupData(int slot);
     bool hasInstrumentSettings() const { return settingsKnown; }
     Transfer getTransfer() const { return transfer; }
     Outcome getOutcome() const { return outcome; }
