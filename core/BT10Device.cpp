@@ -45,6 +45,13 @@ void BT10Device::dataModeReply(const char* frame, int length) {
     resendCount = 0;
 }
 
+void BT10Device::reset() {
+    BTHandshakeDevice::reset();
+    commands.clear();
+    command.clear();
+    resendCount = 0;
+}
+
 void BT10Device::dropLink() {
     BLE::Disconnect(_address);
     commands.clear();

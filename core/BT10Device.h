@@ -11,7 +11,7 @@
 // the link is dropped; a data-mode command is sent again ("[RETRY!!!]") up to
 // three times, and the fourth time-out drops the link ("[HAKI!!!]").
 // A reply with another code is no answer: the time-out still runs for the
-// command in flight. A command too long for a frame is dropped with a log line.
+// command in flight. A lost link clears the queue. A command too long for a frame is dropped with a log line.
 
 #include <deque>
 #include <string>
@@ -34,6 +34,10 @@ public:
     void send(const std::string& code, const std::string& data) override;
     void polling(float dt) override;
     void doCommand(const char* frame, int length) override;
+    // A lost link also forgets the commands of that link: one left in flight
+    // would otherwise wait for a reply that never comes and hold the queue
+    // after the next hand-shake.
+    void reset() override;
 
     using BTHandshakeDevice::send;
 

@@ -1,10 +1,379 @@
 #include "models/OVKQ112BT.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+
+#include "core/AppShell.h"
+#include "core/BT10Device.h"
+#include "core/LocalizedString.h"
+#include "core/RangeSetupSettings.h"
+#include "models/OVKQ112BTSetupStore.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "widgets/ModalBusy.h"
+
+namespace {
+
+using Codec = InstallationSettingsCodec;
+
+// Upper limits of the range cache's bounds, per common range id.
+struct RangeLimitRow {
+    int id;
+    double limit;
+};
+constexpr RangeLimitRow kRangeLimits[OVKQ112BT::RANGE_COUNT] = {
+    {100, 209.95}, {110, 209.95}, {120, 209.95}, {130, 209.95},
+    {140, 209.95}, {150, 1049.05}, {160, 2099.05}, {200, 2099.05},
+};
+
+// Settings written by applyAll: every command of the table that is written.
+constexpr const char* kLastCode = "BP";
+
+std::function<void(const std::string&)>& toastSink() {
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+std::string text(const char* key, const char* fallback) {
+    return btframework::LocalizedString::getString(key, fallback);
+}
+
+// A whole decimal number (no trailing characters); false otherwise.
+bool parseDecimal(const std::string& s, double& value) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+} // namespace
+
 bool OVKQ112BT::init() {
     return setIdentity("Q112", "OVKQ112BT",
                        "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
 }
 
+OVKQ112BT::~OVKQ112BT() {
+    if (device) device->release();
+}
+
+void OVKQ112BT::setToastSink(std::function<void(const std::string&)> sink) { toastSink() = std::move(sink); }
+
+void OVKQ112BT::onBeginTransaction(bool notReport) {
+    if (notReport) {
+        for (RangeEntry& e : rangeCache) e.enabled = false;
+        return;
+    }
+    for (int i = 0; i < RANGE_COUNT; ++i) {
+        const RangeLimitRow& row = kRangeLimits[i];
+        RangeEntry& e = rangeCache[std::size_t(i)];
+        double bound = 0;
+        e.enabled = false;
+        if (!parseDecimal(btframework::RangeSetupSettings::getRangeUBound(row.id), bound)) continue;
+        e.upperBound = static_cast<float>(bound);
+        e.enabled = btframework::RangeSetupSettings::getSetupEnable(row.id) == "on" &&
+                    static_cast<double>(e.upperBound) < row.limit;
+        e.display = btframework::RangeSetupSettings::getUDisp(row.id);
+    }
+}
+
 btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::string& address) {
-    return createBT10Link(serialNo, address);
+    setupReady = true;
+    editedSetup = OVKQ112BTSetupData::defaults();
+    confirmedSetup = OVKQ112BTSetupData::defaults();
+    settingsKnown = false;
+    transfer = Transfer::None;
+    outcome = Outcome::None;
+    if (device) device->release();
+    device = btframework::BT10Device::create(this, serialNo, address);
+    if (device) device->retain();
+    return device;
+}
+
+void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newStatus) {
+    if (transfer == Transfer::Download) {
+        if (newStatus == btframework::DISCONNECTED && downloadCount == 0) {
+            endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."));
+        } else if (newStatus == btframework::CONNECTED && downloadCount != 0) {
+            sendCommand("B3", "1");
+            sendCommand("B5", "");
+        }
+        return;
+    }
+    if (newStatus == btframework::DISCONNECTED && transfer != Transfer::None)
+        failTransfer(text("Q112.linkLost", "The link to the instrument was lost."));
+}
+
+void OVKQ112BT::onReceived(const std::string& code, const std::string& data) {
+    engine::log("[rcv] %s:%s", code.c_str(), data.c_str());
+    if (code.size() != 2) return;
+    if (code == "B5" || code == "B6") {
+        if (transfer == Transfer::Download) downloadReply(code, data);
+        return;
+    }
+    if (code == "BB") {
+        if (transfer != Transfer::Clock) return;
+        toast(text("Q112.message1", "The instrument's clock was set."));
+        finishTransfer();
+        return;
+    }
+    if (const SettingsCommand* cmd = OVKQ112BTSetupData::command(code)) settingsReply(*cmd, data);
+}
+
+void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& data) {
+    const std::string code = cmd.code;
+    if (transfer == Transfer::Reading) {
+        if (data.size() < 2) {
+            failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " \"" + data + "\"");
+            return;
+        }
+        const auto result = Codec::storeReply(cmd, data, editedSetup.bytes.data(), editedSetup.bytes.size());
+        if (result != Codec::ReplyResult::Stored) {
+            failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " (" +
+                         Codec::describe(result) + ")");
+            return;
+        }
+        ++repliesSeen;
+        if (code != kLastCode) return;
+        std::size_t expected = OVKQ112BTSetupData::commands().size();
+        if (repliesSeen != expected) {
+            failTransfer(text("Q112.readIncomplete", "The settings were not read completely."));
+            return;
+        }
+        confirmedSetup = editedSetup;
+        setupReady = true;
+        settingsKnown = true;
+        pendingNotice = text("Q112.message2", "The settings were read from the instrument.");
+        transfer = Transfer::None;
+        outcome = Outcome::Complete;
+        refreshItems();
+    } else if (transfer == Transfer::Writing) {
+        if (data != "0") {
+            failTransfer(text("Q112.writeError", "The instrument did not accept the settings: ") + code + " \"" +
+                         data + "\"");
+            return;
+        }
+        Codec::copyFields(cmd, editedSetup.bytes.data(), confirmedSetup.bytes.data());
+        ++repliesSeen;
+        if (code != kLastCode) return;
+        std::size_t expected = 0;
+        for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) expected += c.written;
+        if (repliesSeen != expected) {
+            failTransfer(text("Q112.writeIncomplete", "The settings were not written completely."));
+            return;
+        }
+        toast(text("Q112.message3", "The settings were written to the instrument."));
+        finishTransfer();
+    }
+    // Outside a transfer a reply belongs to nothing and is ignored.
+}
+
+bool OVKQ112BT::beginTransfer(Transfer kind) {
+    if (!device || transfer != Transfer::None) return false;
+    transfer = kind;
+    outcome = Outcome::Busy;
+    repliesSeen = 0;
+    transferError.clear();
+    openWaitDisp();
+    return true;
+}
+
+void OVKQ112BT::finishTransfer() {
+    transfer = Transfer::None;
+    outcome = Outcome::Complete;
+    closeWaitDisp();
+}
+
+void OVKQ112BT::failTransfer(const std::string& error) {
+    engine::log("[Q112] transfer failed: %s", error.c_str());
+    transfer = Transfer::None;
+    outcome = Outcome::Failed;
+    transferError = error;
+    pendingNotice = error;
+    toast(error);
+    closeWaitDisp();
+}
+
+void OVKQ112BT::sendCommand(const std::string& code, const std::string& parameter) {
+    if (device) device->send(code, parameter);
+}
+
+bool OVKQ112BT::readAll() {
+    if (!beginTransfer(Transfer::Reading)) return false;
+    sendCommand("B3", "1");
+    for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) sendCommand(c.code, "9");
+    sendCommand("B3", "0");
+    return true;
+}
+
+OVKQ112BT::Outcome OVKQ112BT::applyAll(bool confirmed) {
+    if (!settingsKnown && !confirmed) {
+        outcome = Outcome::NeedsConfirmation;
+        return outcome;
+    }
+    if (!beginTransfer(Transfer::Writing)) return Outcome::Failed;
+    sendCommand("B3", "1");
+    for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) {
+        if (c.written) sendCommand(c.code, Codec::writeParameter(c, editedSetup.bytes.data()));
+    }
+    sendCommand("B3", "0");
+    return outcome;
+}
+
+bool OVKQ112BT::applyDatetime() {
+    if (!beginTransfer(Transfer::Clock)) return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "0%d%02d%02d%02d%02d%02d,", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    sendCommand("BB", buf);
+    return true;
+}
+
+bool OVKQ112BT::startDownload(int format) {
+    if (!beginTransfer(Transfer::Download)) return false;
+    downloadFormat = format;
+    downloadCount = 0;
+    downloadIndex = 0;
+    downloadTarget = nullptr;
+    downloadText.clear();
+    downloadRecords.clear();
+    echoRetries = 0;
+    sendCommand("B3", "1");
+    sendCommand("B5", "");
+    return true;
+}
+
+void OVKQ112BT::requestRecord() {
+    char index[8];
+    std::snprintf(index, sizeof index, "%03d", downloadIndex);
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+        if (auto* busy = dynamic_cast<btframework::ModalBusy*>(scene->getChildByName(WAITING_NAME)))
+            busy->setProgress((downloadIndex * 100 + 100) / downloadCount);
+    }
+    sendCommand("B6", index);
+}
+
+void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) {
+    if (code == "B5") {
+        char* end = nullptr;
+        const long count = std::strtol(data.c_str(), &end, 10);
+        downloadCount = (data.empty() || *end != '\0' || count < 0) ? 0 : int(std::min<long>(count, MAX_DOWNLOAD));
+        if (count > MAX_DOWNLOAD) engine::log("[Q112] %ld records announced, the first %d downloaded", count, MAX_DOWNLOAD);
+        if (downloadCount == 0 && downloadIndex == 0) {
+            endDownload(Outcome::Complete, "");
+        } else if (downloadIndex >= downloadCount) {
+            endDownload(Outcome::Complete, "");
+        } else {
+            requestRecord();
+        }
+        return;
+    }
+    // B6: the echo of the index asked for, then the record.
+    const std::string echo = data.substr(0, 3);
+    char* end = nullptr;
+    const long index = std::strtol(echo.c_str(), &end, 10);
+    if (echo.size() != 3 || *end != '\0' || index != downloadIndex) {
+        if (++echoRetries > MAX_ECHO_RETRIES) {
+            endDownload(Outcome::Failed, text("Q112.downloadError", "The instrument's records could not be read."));
+        } else if (downloadIndex < downloadCount) {
+            requestRecord();
+        }
+        return;
+    }
+    echoRetries = 0;
+    if (data.size() > 3) downloadRecords.push_back(data.substr(3));
+    ++downloadIndex;
+    if (downloadIndex < downloadCount) {
+        requestRecord();
+    } else {
+        endDownload(Outcome::Complete, "");
+    }
+}
+
+void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
+    sendCommand("B3", "0");
+    downloadCount = 0;
+    downloadIndex = 0;
+    downloadTarget = nullptr;
+    downloadText.clear();
+    downloadName.clear();
+    echoRetries = 0;
+    if (result == Outcome::Failed) {
+        failTransfer(error);
+    } else {
+        finishTransfer();
+    }
+}
+
+void OVKQ112BT::initSettupData() {
+    editedSetup = OVKQ112BTSetupData::defaults();
+    confirmedSetup = OVKQ112BTSetupData::defaults();
+    pendingNotice = text("Q112.message8", "The settings were reset to their defaults.");
+    refreshItems();
+}
+
+bool OVKQ112BT::saveSetupData(int slot, const std::string& title) {
+    if (!OVKQ112BTSetupStore::save(slot, title, editedSetup)) return false;
+    toast(text("Q112.message7", "The settings were saved."));
+    return true;
+}
+
+bool OVKQ112BT::loadSetupData(int slot) {
+    OVKQ112BTSetupData block = editedSetup;
+    if (!OVKQ112BTSetupStore::load(slot, block)) return false;
+    editedSetup = block;
+    confirmedSetup = editedSetup;
+    settingsKnown = true;
+    pendingNotice = text("Q112.message6", "The saved settings were loaded.");
+    refreshItems();
+    return true;
+}
+
+std::string OVKQ112BT::takePendingNotice() {
+    std::string notice;
+    notice.swap(pendingNotice);
+    return notice;
+}
+
+void OVKQ112BT::refreshItems() {
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_INIT_SETTINGVIEW);
+    closeWaitDisp();
+}
+
+void OVKQ112BT::openWaitDisp() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene) {
+        if (auto* busy = btframework::ModalBusy::create()) {
+            busy->setName(WAITING_NAME);
+            // Giving the wait up ends the transfer as failed.
+            busy->setWayOut(btframework::ModalBusy::WAY_OUT_DELAY, [this] {
+                if (transfer == Transfer::Download) {
+                    endDownload(Outcome::Failed, text("Q112.gaveUp", "The transfer was given up."));
+                } else if (transfer != Transfer::None) {
+                    failTransfer(text("Q112.gaveUp", "The transfer was given up."));
+                }
+            });
+            scene->addChild(busy, 10);
+        }
+    }
+    AppShell::lockRotation(btframework::LOCK_NONE);
+}
+
+void OVKQ112BT::closeWaitDisp() {
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+        scene->removeChildByName(WAITING_NAME, true);
+    AppShell::unlockRotation();
+}
+
+void OVKQ112BT::toast(const std::string& message) {
+    engine::log("[toast] %s", message.c_str());
+    if (toastSink()) toastSink()(message);
 }

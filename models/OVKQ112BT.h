@@ -1,12 +1,153 @@
 #pragma once
-// Instrument model Q112; its link speaks the framed protocol with length.
+// Instrument model Q112, the installation tester with charging-station tests.
+// Its link speaks the framed protocol with length (BT10Device); besides the
+// measurement lines it reads and writes the instrument's settings block
+// (OVKQ112BTSetupData) with the commands of InstallationSettingsCodec.
+//
+// A settings transfer, in steps:
+//   1. readAll / applyAll / applyDatetime open the busy display ("waiting",
+//      rotation locked) and queue B3 "1", the commands, B3 "0".
+//   2. Each reply comes back through onReceived. A read reply stores its
+//      command's fields into editedSetup; an acknowledgement ("0") copies the
+//      written fields into confirmedSetup.
+//   3. The BP reply ends the transfer. A read is complete only when every
+//      reply of it was stored; a write only when every command was
+//      acknowledged. Then the notice or toast of success is given.
+// A reply refused (too short, not a number, too large) or of the wrong kind
+// (an acknowledgement during a read, data during a write), a lost link or
+// the user giving the wait up ends the transfer as failed: the busy display
+// goes, the error becomes the notice, and nothing is reported complete.
+//
+// applyAll on settings never read from the instrument (nor loaded from a
+// named set) is refused with NeedsConfirmation unless the caller passes
+// confirmed = true after asking the user, so the defaults never silently
+// overwrite the instrument's settings.
 
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/BTStatus.h"
 #include "models/ModelBase.h"
+#include "models/OVKQ112BTSetupData.h"
+
+namespace btframework {
+class BT10Device;
+class BTData;
+} // namespace btframework
 
 class OVKQ112BT : public ModelBase {
 public:
+    static constexpr const char* EVENT_INIT_SETTINGVIEW = "EVENT_INIT_SETTINGVIEW";
+    static constexpr const char* WAITING_NAME = "waiting";
+    static constexpr int RANGE_COUNT = 8;
+
+    enum class Transfer { None, Reading, Writing, Clock, Download };
+    // Records one download can address (indexes 000 to 999).
+    static constexpr int MAX_DOWNLOAD = 1000;
+    // Requests for one record whose echo comes back wrong before the download ends.
+    static constexpr int MAX_ECHO_RETRIES = 3;
+    enum class Outcome { None, Busy, Complete, Failed, NeedsConfirmation };
+
+    struct RangeEntry {
+        bool enabled = false;
+        float upperBound = 0.0f;
+        std::string display;
+    };
+
     static OVKQ112BT* create() { return createModel<OVKQ112BT>(); }
     bool init();
+    ~OVKQ112BT() override;
 
+    bool hasSetupView(bool askedByRangeSetup) override { return !askedByRangeSetup; }
+    bool isMinMaxEnabled() override { return true; }
+    bool readySetup() override { return setupReady; }
+    void onBeginTransaction(bool notReport) override;
+    void onEndTransaction() override {}
+    void onSuspendTransaction() override {}
+    void onResumeTransaction() override {}
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
+    void onStatusChaged(btframework::BTStatus oldStatus, btframework::BTStatus newStatus) override;
+    void onReceived(const std::string& code, const std::string& data) override;
+
+    // Settings exchange.
+    bool readAll();
+    Outcome applyAll(bool confirmed = false);
+    bool applyDatetime();
+    void initSettupData();
+    void refreshItems();
+    void openWaitDisp();
+    void closeWaitDisp();
+
+    // Memory download, in steps:
+    //   1. startDownload: busy display, B3 "1", B5 (the count).
+    //   2. The B5 reply: 0 ends at once, creating nothing; a count above 1,000
+    //      downloads the first 1,000; otherwise B6 "000".
+    //   3. Each B6 reply whose first three characters echo the index asked
+    //      for is one record (the text after the echo); a wrong echo asks
+    //      again, at most MAX_ECHO_RETRIES times, then the download ends with
+    //      what it has, as failed.
+    //   4. After the last record: B3 "0", busy display gone, Complete.
+    // A link lost before the count is known ends the download (failed, nothing
+    // kept); one lost while collecting keeps the records and the index, and
+    // the next connection resumes with B3 "1" and B5; giving up the wait ends
+    // it with what was collected. The collected records wait for their
+    // conversion into the target (no target exists before the first record).
+    bool startDownload(int format);
+    const std::vector<std::string>& getDownloadedRecords() const { return downloadRecords; }
+    int getDownloadCount() const { return downloadCount; }
+    int getDownloadIndex() const { return downloadIndex; }
+
+    // Where toasts go; the screens set it (the model cannot reach them). Null: log only.
+    static void setToastSink(std::function<void(const std::string&)> sink);
+
+    const OVKQ112BTSetupData& getEditedSetup() const { return editedSetup; }
+    OVKQ112BTSetupData& editSetup() { return editedSetup; }
+    const OVKQ112BTSetupData& getConfirmedSetup() const { return confirmedSetup; }
+    // Named sets (OVKQ112BTSetupStore): saving stores editedSetup under the
+    // slot (toast "Q112.message7"); loading replaces the stored part of
+    // editedSetup, copies it whole into confirmedSetup, counts as known
+    // settings and rebuilds the view with the notice "Q112.message6".
+    bool saveSetupData(int slot, const std::string& title);
+    bool loadSetupData(int slot);
+    bool hasInstrumentSettings() const { return settingsKnown; }
+    Transfer getTransfer() const { return transfer; }
+    Outcome getOutcome() const { return outcome; }
+    const std::string& getTransferError() const { return transferError; }
+    // The notice the setup view shows once; taking it clears it.
+    std::string takePendingNotice();
+    const std::string& getPendingNotice() const { return pendingNotice; }
+    const std::array<RangeEntry, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
+    btframework::BT10Device* getDevice() const { return device; }
+
+private:
+    void downloadReply(const std::string& code, const std::string& data);
+    void requestRecord();
+    void endDownload(Outcome result, const std::string& error);
+    void settingsReply(const SettingsCommand& cmd, const std::string& data);
+    bool beginTransfer(Transfer kind);
+    void finishTransfer();
+    void failTransfer(const std::string& error);
+    void toast(const std::string& text);
+    void sendCommand(const std::string& code, const std::string& parameter);
+
+    bool setupReady = false;
+    OVKQ112BTSetupData confirmedSetup;
+    OVKQ112BTSetupData editedSetup;
+    btframework::BT10Device* device = nullptr;  // retained while kept
+    std::string pendingNotice;
+    std::int32_t downloadFormat = 0, downloadCount = 0, downloadIndex = 0;
+    std::string downloadText;
+    btframework::BTData* downloadTarget = nullptr;
+    std::string downloadPath, downloadName;
+    std::array<RangeEntry, RANGE_COUNT> rangeCache{};
+    std::vector<std::string> downloadRecords;
+    int echoRetries = 0;
+
+    bool settingsKnown = false;  // read complete or a named set loaded
+    Transfer transfer = Transfer::None;
+    Outcome outcome = Outcome::None;
+    std::size_t repliesSeen = 0;
+    std::string transferError;
 };

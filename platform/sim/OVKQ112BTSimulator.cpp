@@ -1,0 +1,112 @@
+#include "sim/OVKQ112BTSimulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sim {
+
+OVKQ112BTSimulator::OVKQ112BTSimulator(std::string serial, std::string address, Script script)
+    : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)),
+      data_(factoryData()) {}
+
+const std::map<std::string, std::string>& OVKQ112BTSimulator::factoryData() {
+    static const std::map<std::string, std::string> texts = {
+        {"BA", "0409"},
+        {"BC", "050"},
+        {"BD", "050"},
+        {"BK", "1"},
+        {"BE", "1111111111"},
+        {"BF", "0000011"},
+        {"BG", "00200002000200002000020001000020000"},
+        {"BH", "00001000010000100001000020000400060"},
+        {"BI", "11111111111111111111"},
+        {"BJ", "02000"},
+        {"BL", "111"},
+        {"BM", "010000100001000"},
+        {"BN", "00500"},
+        {"BO", "0"},
+        {"BP", "00000000000000000000"},
+    };
+    return texts;
+}
+
+void OVKQ112BTSimulator::clearFaults() {
+    clearIgnoredCommands();
+    short_.clear();
+    odd_.clear();
+    dropAfter_ = 0;
+    badEchoes_ = 0;
+    announced_ = -1;
+    requests_.clear();
+}
+
+void OVKQ112BTSimulator::onConnected() {
+    LengthFramedInstrument::onConnected();
+    commandsThisLink_ = 0;
+}
+
+void OVKQ112BTSimulator::onCommand(const std::string& command, const std::string& data) {
+    const bool settings = data_.count(command) != 0;
+    const bool memory = command == "B5" || command == "B6";
+    if (!settings && !memory && command != "B3" && command != "BB") {
+        LengthFramedInstrument::onCommand(command, data);
+        return;
+    }
+    ++commandsThisLink_;
+    if (dropAfter_ != 0 && commandsThisLink_ >= dropAfter_) {
+        dropAfter_ = 0;
+        dropLink(dropSeconds_);
+        return;
+    }
+    if (odd_.count(command)) {
+        sendFrame(command + "E");
+        return;
+    }
+    if (command == "B3") {
+        sendFrame("B30");
+        return;
+    }
+    if (command == "B5") {
+        sendFrame("B5" + std::to_string(announced_ >= 0 ? announced_ : int(memory_.size())));
+        return;
+    }
+    if (command == "B6") {
+        requests_.push_back(data);
+        const int index = std::atoi(data.c_str());
+        if (badEchoes_ > 0) {
+            --badEchoes_;
+            char wrong[8];
+            std::snprintf(wrong, sizeof wrong, "%03d", (index + 1) % 1000);
+            sendFrame(std::string("B6") + wrong + "garbled");
+            return;
+        }
+        const std::string record = index < int(memory_.size()) ? memory_[std::size_t(index)] : "";
+        sendFrame("B6" + data + record);
+        return;
+    }
+    if (command == "BB") {
+        clock_.push_back(data);
+        sendFrame("BB0");
+        return;
+    }
+    if (data == "9") {
+        std::string text = data_[command];
+        if (short_.count(command) && !text.empty()) text.pop_back();
+        sendFrame(command + "9" + text);
+        return;
+    }
+    if (!data.empty() && data[0] == '0') {
+        const std::string value = data.substr(1);
+        writes_[command].push_back(value);
+        if (value.size() != factoryData().at(command).size()) {
+            sendFrame(command + "1");
+            return;
+        }
+        data_[command] = value;
+        sendFrame(command + "0");
+        return;
+    }
+    sendFrame(command + "1");
+}
+
+} // namespace sim
