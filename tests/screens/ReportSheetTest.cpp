@@ -9,7 +9,9 @@
 #include "core/ModelDelegate.h"
 #include "core/ReportData.h"
 #include "engine/AudioEngine.h"
+#include "engine/ui/Button.h"
 #include "engine/SettingsStore.h"
+#include "platform/xlsx/XlsxTestSupport.h"
 #include "report/ReportManager.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneSpreadSheet.h"
@@ -293,6 +295,54 @@ TEST_F(ReportSheetTest, BackLeavesForTheReportMenuOnceTheLinkIsDown) {
     tap(back);
     EXPECT_EQ(btframework::BTContext::getInstance()->leaveState, btframework::BTContext::LEFT);
     EXPECT_NE(settled<btframework::SceneXlsxMenu>(3), nullptr);
+}
+
+} // namespace
+} // namespace screentest
+
+namespace screentest {
+namespace {
+
+// The report road by touches: the menu bar's report tab, a built-in form,
+// a phrase of the text tab into a cell, the export, and the workbook read
+// back by openpyxl with the value in the right sheet.
+TEST_F(ReportSheetTest, TheReportRoadFillsTheExportedWorkbook) {
+    XLSX_REQUIRE_OPENPYXL();
+    launchToNewData<btframework::SceneNewData>();
+    tap(findByTag(director()->getRunningScene(), -4));
+    btframework::SceneXlsxMenu* menu = settled<btframework::SceneXlsxMenu>();
+    ASSERT_NE(menu, nullptr);
+    runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+    ASSERT_FALSE(menu->getTiles().empty());
+    tap(menu->getTiles().back());
+    SceneSpreadSheet* screen = settled<SceneSpreadSheet>(3);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return screen->getSheetView()->getSheet() && !screen->getChildByName("busy"); }));
+    EXPECT_TRUE(screenshot("report-road-sheet.png"));
+
+    // The text tab's year, tapped into the first editable cell.
+    SheetControlPanel* panel = screen->getPanel();
+    spreadsheet::Cell* cell = firstEditable(sheetOf(screen));
+    ASSERT_NE(cell, nullptr);
+    const int row = cell->getTag() / 256 + 1, col = cell->getTag() % 256 + 1;
+    tap(findByTag(panel, SheetControlPanel::TAB_TEXT | SheetControlPanel::TAG_TAB_BIT));
+    run(0.3);
+    const std::string year = panel->getFixedTexts().at(panel->getFixedTexts().size() - 2);
+    tap(findByName(panel->getContent(), year));
+    frame();
+    frame();
+    EXPECT_EQ(cell->_text, year);
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+
+    const std::string path = btframework::ReportManager::getInstance()->getReportPath(screen->getReportInfo().SEQ);
+    std::vector<std::string> names;
+    btframework::ReportManager::getInstance()->getSheetNames(screen->getReportInfo().TEMP_SEQ, &names);
+    ASSERT_FALSE(names.empty());
+    const auto out = xlsxtest::openpyxlRead(
+        path, "print(wb[" + std::string("'") + names[0] + "'].cell(row=" + std::to_string(row) +
+                  ", column=" + std::to_string(col) + ").value)");
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.output, year + "\n");
 }
 
 } // namespace
