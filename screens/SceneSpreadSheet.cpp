@@ -91,24 +91,26 @@ int linkTagOf(int status) {
 }
 } // namespace
 
-SceneSpreadSheet* SceneSpreadSheet::createWithTemplateData(int templateSeq, int code) {
+namespace {
+// Allocates the screen and runs one of its inits; auto-released, or null when the init fails.
+template <typename Init>
+SceneSpreadSheet* createWith(Init init) {
     auto* screen = new (std::nothrow) SceneSpreadSheet();
-    if (screen && screen->initWithTemplateData(templateSeq, code)) {
+    if (screen && init(screen)) {
         screen->autorelease();
         return screen;
     }
     delete screen;
     return nullptr;
 }
+} // namespace
+
+SceneSpreadSheet* SceneSpreadSheet::createWithTemplateData(int templateSeq, int code) {
+    return createWith([&](SceneSpreadSheet* screen) { return screen->initWithTemplateData(templateSeq, code); });
+}
 
 SceneSpreadSheet* SceneSpreadSheet::createWithReportData(ReportData* data, int code) {
-    auto* screen = new (std::nothrow) SceneSpreadSheet();
-    if (screen && screen->initWithReportData(data, code)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith([&](SceneSpreadSheet* screen) { return screen->initWithReportData(data, code); });
 }
 
 SceneSpreadSheet::~SceneSpreadSheet() {

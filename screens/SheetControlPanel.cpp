@@ -170,14 +170,7 @@ void SheetControlPanel::ChangePanel(int tab, bool force) {
     switch (tab) {
     case TAB_MEAS: buildMeasContent(); break;
     case TAB_TEXT: buildTextContent(); break;
-    case TAB_EMPTY: {
-        auto* empty = engine::ui::Layout::create();
-        empty->setContentSize(contentRect.size);
-        empty->setPosition(contentRect.origin);
-        addChild(empty, 2);
-        content = empty;
-        break;
-    }
+    case TAB_EMPTY: newContent(nullptr); break;
     default: break;
     }
     activeTab = button;
@@ -245,18 +238,25 @@ void SheetControlPanel::setWithUnit(bool value) {
 
 // ---- contents --------------------------------------------------------------
 
-void SheetControlPanel::buildMeasContent() {
+engine::ui::Layout* SheetControlPanel::newContent(const char* titleKey) {
     auto* layout = engine::ui::Layout::create();
     layout->setContentSize(contentRect.size);
     layout->setPosition(contentRect.origin);
     addChild(layout, 2);
     content = layout;
+    if (titleKey) {
+        if (engine::Label* title = whiteLabel(SceneCommons::text(titleKey), SceneCommons::TITLE_FONT, 20)) {
+            title->setPosition(Vec2(contentRect.size.width / 2, contentRect.size.height - 22));
+            layout->addChild(title);
+        }
+    }
+    return layout;
+}
+
+void SheetControlPanel::buildMeasContent() {
+    engine::ui::Layout* layout = newContent("button.input.conf");
     const float w = contentRect.size.width;
     const float h = contentRect.size.height;
-    if (engine::Label* title = whiteLabel(SceneCommons::text("button.input.conf"), SceneCommons::TITLE_FONT, 20)) {
-        title->setPosition(Vec2(w / 2, h - 22));
-        layout->addChild(title);
-    }
     const int currentDirection = getDirectionConfig();
     const int currentHold = getHoldConfig();
     getAutoConfig();
@@ -330,17 +330,9 @@ std::vector<std::string> SheetControlPanel::fixedTexts(const std::string& name, 
 }
 
 void SheetControlPanel::buildTextContent() {
-    auto* layout = engine::ui::Layout::create();
-    layout->setContentSize(contentRect.size);
-    layout->setPosition(contentRect.origin);
-    addChild(layout, 2);
-    content = layout;
+    engine::ui::Layout* layout = newContent("button.phrase");
     const float w = contentRect.size.width;
     const float h = contentRect.size.height;
-    if (engine::Label* title = whiteLabel(SceneCommons::text("button.phrase"), SceneCommons::TITLE_FONT, 20)) {
-        title->setPosition(Vec2(w / 2, h - 22));
-        layout->addChild(title);
-    }
     const std::time_t now = std::time(nullptr);
     tm local{};
     localtime_r(&now, &local);

@@ -109,6 +109,8 @@ public:
 
 private:
     engine::ui::Button* frameButton(const std::string& picture, const std::string& pressed, int tag);
+    // A fresh content layout over the content rectangle, with its title.
+    engine::ui::Layout* newContent(const char* titleKey);
     void buildMeasContent();
     void buildTextContent();
     void moveTo(const engine::Vec2& target);

@@ -43,7 +43,11 @@ public:
 class ReportSheetTest : public ScreenFlowTest {
 protected:
     void TearDown() override {
+        // The tests' models live on their stacks: gone before these frames.
         if (auto* context = btframework::BTContext::getInstance()) context->model = nullptr;
+        // The screen's builder closes its workbook when the screen goes; let a
+        // running export finish first.
+        if (auto* screen = running<SceneSpreadSheet>()) waitFor([&] { return !screen->getBuilder().isBusy(); });
         ScreenFlowTest::TearDown();
     }
     // A new report of the first built-in form, its sheet built.
