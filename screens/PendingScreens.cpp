@@ -12,6 +12,7 @@ std::function<engine::Scene*(const std::string&)> PendingScreens::openData;
 std::function<engine::Scene*()> PendingScreens::xlsxMenu;
 std::function<engine::Scene*()> PendingScreens::drawingMenu;
 std::function<engine::Scene*(ReportData*, int)> PendingScreens::spreadSheet;
+std::function<engine::Scene*(int, int)> PendingScreens::spreadSheetFromTemplate;
 std::function<engine::Scene*(BTData*, int)> PendingScreens::drawingDisplay;
 std::function<engine::Scene*(BTData*, const std::string&)> PendingScreens::drawingEditor;
 std::function<engine::Scene*(BTContext*, bool, bool)> PendingScreens::deviceSetupView;
@@ -31,6 +32,7 @@ void PendingScreens::reset() {
     xlsxMenu = nullptr;
     drawingMenu = nullptr;
     spreadSheet = nullptr;
+    spreadSheetFromTemplate = nullptr;
     drawingDisplay = nullptr;
     drawingEditor = nullptr;
     deviceSetupView = nullptr;

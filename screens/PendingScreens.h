@@ -35,6 +35,8 @@ public:
     static std::function<engine::Scene*()> xlsxMenu;
     static std::function<engine::Scene*()> drawingMenu;
     static std::function<engine::Scene*(ReportData* report, int code)> spreadSheet;
+    // The report sheet screen for a new report made from a template.
+    static std::function<engine::Scene*(int templateSeq, int code)> spreadSheetFromTemplate;
     static std::function<engine::Scene*(BTData* data, int code)> drawingDisplay;
     static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;
     static std::function<engine::Scene*(BTContext* context, bool drawing, bool fromDeviceList)> deviceSetupView;

@@ -18,6 +18,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/ScreenWidgets.h"
+#include "screens/TemplateTileRows.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -31,21 +32,7 @@ namespace {
 constexpr const char* WAITING_NAME = "waiting";
 constexpr const char* SELECTED_NAME = "selected";
 constexpr const char* LOADER_KEY = "SceneDeleteForm.templates";
-// The preview inside a tile: 224 by 186, centred at (120, 139).
-constexpr float PREVIEW_WIDTH = 224;
-constexpr float PREVIEW_HEIGHT = 186;
 const engine::Color4B FORM_BAR_COLOUR{0, 169, 104, 255};
-
-// The texture of a template's preview, from the cache or decoded from its bytes.
-engine::Texture2D* previewTexture(const TemplateInfo& info) {
-    auto& cache = engine::TextureCache::getInstance();
-    const std::string key = info.name + ".png";
-    if (engine::Texture2D* cached = cache.getTextureForKey(key)) return cached;
-    if (info.img.empty()) return nullptr;
-    engine::Image image;
-    if (!image.initWithImageData(info.img.data(), info.img.size())) return nullptr;
-    return cache.addImage(&image, key);
-}
 } // namespace
 
 SceneDeleteForm* SceneDeleteForm::create() { return engine::createAutoreleased<SceneDeleteForm>(); }
@@ -112,13 +99,9 @@ void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float
     addChild(contents);
 
     startDelay = START_DELAY;
-    xOffset = 0;
     nextTemplate = -1;
-    rowSize = Size(size.width, TILE * s);
-    scale = s;
-    currentRow = engine::ui::Layout::create();
-    currentRow->setContentSize(rowSize);
-    listView->pushBackCustomItem(currentRow);
+    rows.reset(listView, size.width, s);
+    rows.startRow();
 
     ModalBusy* busy = ModalBusy::create();
     busy->setName(WAITING_NAME);
@@ -127,15 +110,7 @@ void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float
 }
 
 std::vector<float> SceneDeleteForm::tileOffsets(float rowWidth, float s, int count) {
-    std::vector<float> offsets;
-    int x = 0;
-    for (int i = 0; i < count; ++i) {
-        x = static_cast<int>(x + TILE_GAP * s);
-        offsets.push_back(static_cast<float>(x));
-        x = static_cast<int>(x + TILE * s);
-        if (rowWidth - x < TILE * s + TILE_GAP * s) x = 0;
-    }
-    return offsets;
+    return TemplateTileRows::tileOffsets(rowWidth, s, count);
 }
 
 void SceneDeleteForm::updateReportTemplates(float dt) {
@@ -154,64 +129,22 @@ void SceneDeleteForm::updateReportTemplates(float dt) {
         removeChildByName(WAITING_NAME, true);
         return;
     }
-    const float s = scale;
     const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate - 1)];
-    engine::Texture2D* texture = previewTexture(info);
-    if (!currentRow) {
-        currentRow = engine::ui::Layout::create();
-        currentRow->setContentSize(rowSize);
-        listView->pushBackCustomItem(currentRow);
-    }
-    xOffset = static_cast<int>(xOffset + TILE_GAP * s);
-
-    engine::ui::Button* tile = engine::ui::Button::create("report_selection0.png", "report_selection1.png");
-    tile->setContentSize(Size(TILE, TILE));
-    tile->setScale(s);
-    tile->setPosition(Vec2(xOffset + TILE / 2 * s, TILE / 2 * s));
-    tile->setTag(0);
-    ScreenWidgets::bind(tile, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
-    currentRow->addChild(tile);
-
-    if (engine::Scale9Sprite* frame = engine::Scale9Sprite::create("report_selection1.png")) {
-        frame->setContentSize(Size(TILE, TILE));
-        frame->setPosition(Vec2(TILE / 2, TILE / 2));
-        frame->setName(SELECTED_NAME);
-        frame->setVisible(selection.count(info.seq) != 0);
-        tile->addChild(frame);
-    }
-    if (engine::Label* name = engine::Label::createWithTTF(info.name, SceneCommons::TITLE_FONT, 16, Size(TILE, 32),
-                                                          engine::TextHAlignment::CENTER,
-                                                          engine::TextVAlignment::TOP)) {
-        name->setTextColor(engine::Color4B(0, 0, 0, 255));
-        name->enableWrap(true);
-        name->setOverflow(engine::Label::Overflow::SHRINK);
-        name->setPosition(Vec2(TILE / 2, 16));
-        tile->addChild(name);
-    }
-    if (texture) {
-        const float w = static_cast<float>(texture->getPixelsWide());
-        const float h = static_cast<float>(texture->getPixelsHigh());
-        float keptW = w;
-        float keptH = w * PREVIEW_HEIGHT / PREVIEW_WIDTH;
-        if (!(keptH < h)) {
-            keptH = h;
-            keptW = h * PREVIEW_WIDTH / PREVIEW_HEIGHT;
-        }
-        if (engine::Sprite* preview =
-                engine::Sprite::createWithTexture(texture, engine::Rect(0, h - keptH, keptW, keptH))) {
-            preview->setScale(PREVIEW_WIDTH / keptW, PREVIEW_HEIGHT / keptH);
-            preview->setPosition(Vec2(TILE / 2, 139));
-            tile->addChild(preview);
-            tile->setTag(info.seq);
-        }
-    }
+    engine::Texture2D* texture = nullptr;
+    engine::ui::Button* tile = rows.addTile(
+        info, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); }, &texture,
+        [this, &info](engine::ui::Button* button) {
+            if (engine::Scale9Sprite* frame = engine::Scale9Sprite::create("report_selection1.png")) {
+                frame->setContentSize(Size(TILE, TILE));
+                frame->setPosition(Vec2(TILE / 2, TILE / 2));
+                frame->setName(SELECTED_NAME);
+                frame->setVisible(selection.count(info.seq) != 0);
+                button->addChild(frame);
+            }
+        });
+    // A tile without a preview cannot be selected.
+    if (texture) tile->setTag(info.seq);
     tiles.push_back(tile);
-
-    xOffset = static_cast<int>(xOffset + TILE * s);
-    if (rowSize.width - static_cast<float>(xOffset) < TILE * s + TILE_GAP * s) {
-        xOffset = 0;
-        currentRow = nullptr;
-    }
     ++nextTemplate;
 }
 

@@ -21,6 +21,7 @@
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
 #include "report/TemplateInfo.h"
+#include "screens/TemplateTileRows.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine {
@@ -38,8 +39,8 @@ public:
     static constexpr int TAG_DELETE = -101;
     static constexpr int TAG_CANCEL = -102;
     static constexpr float START_DELAY = 0.1f;
-    static constexpr float TILE = 240;
-    static constexpr float TILE_GAP = 8;
+    static constexpr float TILE = TemplateTileRows::TILE;
+    static constexpr float TILE_GAP = TemplateTileRows::TILE_GAP;
 
     static SceneDeleteForm* create();
     static SceneDeleteForm* create(std::unordered_set<int>& selection);
@@ -80,11 +81,8 @@ private:
     float startDelay = START_DELAY;
     engine::ui::ListView* listView = nullptr;
     std::vector<TemplateInfo> templates;
-    engine::Size rowSize;
-    int xOffset = 0;
-    engine::ui::Layout* currentRow = nullptr;
+    TemplateTileRows rows;
     int nextTemplate = -1;
-    float scale = 1;
     bool portrait = true;
     std::vector<engine::ui::Button*> tiles;
 };

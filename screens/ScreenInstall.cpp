@@ -12,7 +12,9 @@
 #include "screens/SceneDrawingEditor.h"
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
+#include "screens/SceneSpreadSheet.h"
 #include "screens/SceneStartup.h"
+#include "screens/SceneXlsxMenu.h"
 
 namespace btframework {
 
@@ -20,6 +22,13 @@ void installScreens() {
     AppServer::setFactory([]() -> std::unique_ptr<AppServer> { return std::make_unique<XlsxServer>(); });
     AppShell::setFirstSceneFactory([]() -> engine::Scene* { return SceneStartup::make(); });
     PendingScreens::recentData = []() -> engine::Scene* { return SceneRecentData::create(); };
+    PendingScreens::xlsxMenu = []() -> engine::Scene* { return SceneXlsxMenu::create(); };
+    PendingScreens::spreadSheet = [](ReportData* report, int code) -> engine::Scene* {
+        return SceneSpreadSheet::createWithReportData(report, code);
+    };
+    PendingScreens::spreadSheetFromTemplate = [](int templateSeq, int code) -> engine::Scene* {
+        return SceneSpreadSheet::createWithTemplateData(templateSeq, code);
+    };
     PendingScreens::openData = [](const std::string& key) -> engine::Scene* { return SceneOpenData::create(key); };
     PendingScreens::deviceSetupView = [](BTContext* context, bool drawing, bool fromDeviceList) -> engine::Scene* {
         return DeviceSetupView::createScene(context, drawing, fromDeviceList);

@@ -117,6 +117,7 @@ TEST_F(NewDataAndMenuTest, AMessageBoxAnswersWithItsButtonsAndSwallowsTouchesBen
 TEST_F(NewDataAndMenuTest, AScreenThatIsNotBuiltYetShowsAMessageAndTheTabStays) {
     SceneNewData* screen = newDataWithOneInstrument();
     ASSERT_NE(screen, nullptr);
+    btframework::PendingScreens::xlsxMenu = nullptr;  // the report menu stands in for a screen not built
     tap(tab(footerOf(screen), -4));
     const std::vector<std::string> log = host->logLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "scene.xlsx click"), log.end());

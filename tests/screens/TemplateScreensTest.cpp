@@ -172,6 +172,7 @@ TEST_F(TemplateScreensTest, DeleteFormTilesFitTheRowWidth) {
 
 TEST_F(TemplateScreensTest, DeleteFormSelectsAndDeletesTemplates) {
     launchApp();
+    btframework::PendingScreens::xlsxMenu = nullptr;  // the form's own fallback, tested here
     auto* store = ReportManager::getInstance();
     // Three built-in forms with previews, and one template without a preview.
     store->insertTemplateWithSheetNames("nopicture.xlsx", "[]", "", {}, 1);

@@ -1,0 +1,802 @@
+#include "screens/SceneSpreadSheet.h"
+
+#include <algorithm>
+
+#include "core/AppShell.h"
+#include "core/BTContext.h"
+#include "core/BTDataManager.h"
+#include "core/BTDevice.h"
+#include "core/ModelDelegate.h"
+#include "core/NativeInterface.h"
+#include "core/ReportData.h"
+#include "core/ReturnCode.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/EaseBackOut.h"
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/MoveTo.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sequence.h"
+#include "engine/CallFunc.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "report/ModalSheetSelector.h"
+#include "report/ReportManager.h"
+#include "screens/DeviceListView.h"
+#include "screens/DeviceRSetupView.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneNewData.h"
+#include "screens/SceneXlsxMenu.h"
+#include "screens/SceneCommons.h"
+#include "screens/ScreenWidgets.h"
+#include "screens/SheetControlPanel.h"
+#include "spreadsheet/Cell.h"
+#include "spreadsheet/Sheet.h"
+#include "spreadsheet/SpreadSheetView.h"
+#include "widgets/FileInfoEditor.h"
+#include "widgets/ModalBusy.h"
+#include "widgets/PopupButtons.h"
+
+namespace btframework {
+
+using engine::Size;
+using engine::Vec2;
+using TouchType = engine::ui::Widget::TouchEventType;
+
+namespace {
+const engine::Color4B HEADER_COLOUR{39, 49, 66, 255};
+const engine::Color4B CONTENTS_COLOUR{240, 240, 240, 255};
+constexpr const char* BUSY = "busy";
+constexpr const char* PLATE = "measWindow";
+constexpr const char* PLATE_LAYOUT = "measWindowLayout";
+constexpr float PLATE_INSET_X = 56;
+constexpr float PLATE_INSET_Y = 8;
+constexpr float WIDE_INSET = 24;
+constexpr float WIDE_ASPECT = 1.9f;
+
+void purgeCaches() {
+    engine::TextureCache::getInstance().removeUnusedTextures();
+    engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+}
+
+// The report name up to its last "." (the whole name without one).
+std::string baseName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+std::string extension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot);
+}
+std::string trimComment(const std::string& text) {
+    const char* junk = "; \t\v\r\n\"'";
+    const std::size_t first = text.find_first_not_of(junk);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(junk) - first + 1);
+}
+
+// The link button tag of a device's state; 0 for a state outside 0 to 3.
+int linkTagOf(int status) {
+    switch (status) {
+    case 0: return SceneSpreadSheet::TAG_LINK_DISCONNECTED;
+    case 1: return SceneSpreadSheet::TAG_LINK_CONNECTING;
+    case 2:
+    case 3: return SceneSpreadSheet::TAG_LINK_CONNECTED;
+    default: return 0;
+    }
+}
+} // namespace
+
+namespace {
+// Allocates the screen and runs one of its inits; auto-released, or null when the init fails.
+template <typename Init>
+SceneSpreadSheet* createWith(Init init) {
+    auto* screen = new (std::nothrow) SceneSpreadSheet();
+    if (screen && init(screen)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+} // namespace
+
+SceneSpreadSheet* SceneSpreadSheet::createWithTemplateData(int templateSeq, int code) {
+    return createWith([&](SceneSpreadSheet* screen) { return screen->initWithTemplateData(templateSeq, code); });
+}
+
+SceneSpreadSheet* SceneSpreadSheet::createWithReportData(ReportData* data, int code) {
+    return createWith([&](SceneSpreadSheet* screen) { return screen->initWithReportData(data, code); });
+}
+
+SceneSpreadSheet::~SceneSpreadSheet() {
+    builder.disposeTemplate();
+    if (report) report->release();
+}
+
+bool SceneSpreadSheet::initWithTemplateData(int seq, int code) {
+    ReportManager* store = ReportManager::getInstance();
+    const int reportSeq = store->createReport(seq);
+    if (reportSeq <= 0) return false;
+    store->getReport(reportSeq, &info);
+    report = ReportData::create(info);
+    if (!report) return false;
+    report->retain();
+    report->flash();
+    // The data lists show the new report on their next read.
+    BTDataManager::getInstance(false)->refreshAll();
+    return initContents(info.TEMP_SEQ, info.SEQ, code);
+}
+
+bool SceneSpreadSheet::initWithReportData(ReportData* data, int code) {
+    if (!data) return false;
+    report = data;
+    report->retain();
+    info = data->getInfo();
+    return initContents(info.TEMP_SEQ, info.SEQ, code);
+}
+
+bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
+    AppShell::lockRotation(LOCK_LANDSCAPE);
+    BTContext* ctx = BTContext::getInstance();
+    ctx->setDeviceNoCheck(false);
+    if (!ctx->beginTransaction(report, code)) return false;
+    context = ctx;
+    returnCode = code;
+    templateSeq = tempSeq;
+    info.SEQ = reportSeq;
+    exportBusy = true;
+    if (!Scene::init()) return false;
+    purgeCaches();
+
+    s = AppShell::getDeviceTypeScale();
+    engine::Director* director = engine::Director::getInstance();
+    visible = director->getVisibleSize();
+    origin = director->getVisibleOrigin();
+    if (visible.width / visible.height > WIDE_ASPECT) {
+        origin.x += WIDE_INSET;
+        visible.width -= 2 * WIDE_INSET;
+        engine::LayerColor* strip = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), WIDE_INSET,
+                                                               director->getVisibleSize().height);
+        strip->setPosition(Vec2(origin.x + visible.width + WIDE_INSET, origin.y));
+        addChild(strip, 100);
+    }
+    headerHeight = 48 * s;
+    const float contentsHeight = visible.height - headerHeight;
+    openViewSize = engine::Rect(0, 0, visible.width - PANEL_WIDTH, contentsHeight);
+    closedViewSize = engine::Rect(0, 0, visible.width - SheetControlPanel::STRIP, contentsHeight);
+
+    drawContents();
+    panel = SheetControlPanel::create(
+        engine::Rect(origin.x + visible.width - PANEL_WIDTH, origin.y, PANEL_WIDTH, contentsHeight), this);
+    if (panel) addChild(panel, 5);
+    if (panel && context->model && context->device)
+        panel->setDeviceInfo(context->model->modelID, context->device->getSerialNo());
+    drawHeader();
+
+    // The one keyboard input, hidden until the keyboard tool opens it.
+    editBox = engine::ui::EditBox::create(Size(visible.width, 48 * s), "input_w.png");
+    editBox->setPosition(Vec2(origin.x + visible.width / 2, origin.y + visible.height / 2));
+    editBox->setContentSize(Size(visible.width, 64 * s));
+    editBox->setFontName(SceneCommons::BODY_FONT);
+    editBox->setFontSize(static_cast<int>(32 * s));
+    editBox->setFontColor(engine::Color3B(0, 0, 0));
+    editBox->setMaxLength(100);
+    editBox->setReturnType(engine::ui::EditBox::KeyboardReturnType::DONE);
+    editBox->setInputMode(engine::ui::EditBox::InputMode::ANY);
+    editBox->setDelegate(this);
+    editBox->setVisible(false);
+    addChild(editBox, 10);
+
+    schedule([this](float) { tick += 10; }, 0.01f, "updateTick");
+    schedule([this](float dt) { updateContext(dt); }, 0.1f, "updateContext");
+    scheduleUpdate();
+    return true;
+}
+
+void SceneSpreadSheet::drawContents() {
+    const Size size(visible.width, visible.height - headerHeight);
+    contents = engine::LayerColor::create(CONTENTS_COLOUR, size.width, size.height);
+    contents->setName("contents");
+    contents->setPosition(origin);
+    addChild(contents);
+    ModalBusy* busy = ModalBusy::create();
+    busy->setName(BUSY);
+    addChild(busy, 1);
+    sheetView = spreadsheet::SpreadSheetView::create(closedViewSize.size, templateSeq, info.SEQ, [this] {
+        if (spreadsheet::Sheet* sheet = sheetView->getSheet()) sheet->_delegate = this;
+        removeChildByName(BUSY, true);
+        builder.init(templateSeq, info.SEQ);
+        builder.doExport();
+        report->flash();
+    });
+    if (sheetView) contents->addChild(sheetView);
+}
+
+void SceneSpreadSheet::drawHeader() {
+    header = engine::LayerColor::create(HEADER_COLOUR, visible.width, headerHeight);
+    header->setName("header");
+    header->setPosition(Vec2(origin.x, origin.y + visible.height - headerHeight));
+    addChild(header, 4);
+    auto bindButton = [this](engine::ui::Button* b, int tag, const char* name) {
+        b->setTag(tag);
+        b->setName(name);
+        b->setScale(s);
+        ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+        header->addChild(b);
+        return b;
+    };
+    const float mid = headerHeight / 2;
+    engine::ui::Button* back1 = bindButton(engine::ui::Button::create("back_0.png", "back_1.png"), TAG_BACK, "back1");
+    back1->setAnchorPoint(Vec2(0, 0.5f));
+    back1->setPosition(Vec2(8 * s, mid));
+    engine::ui::Button* back2 = ScreenWidgets::textButton(SceneCommons::text("scene.back"), 22, Size(96, 48));
+    bindButton(back2, TAG_BACK, "back2");
+    back2->setAnchorPoint(Vec2(0, 0.5f));
+    back2->setPosition(Vec2(56 * s, mid));
+
+    const bool android = engine::Application::getInstance() &&
+                         engine::Application::getInstance()->getTargetPlatform() == engine::Platform::ANDROID;
+    float right = 318 * s;
+    if (android) {
+        engine::ui::Button* excel =
+            bindButton(engine::ui::Button::create("excel_0.png", "excel_1.png", "excel_2.png"), TAG_EXCEL, "excel");
+        excel->setAnchorPoint(Vec2(1, 0.5f));
+        excel->setPosition(Vec2(right, mid));
+        excel->setEnabled(false);
+        right -= excel->getContentSize().width * s;
+    }
+    engine::ui::Button* share =
+        bindButton(engine::ui::Button::create("export_0.png", "export_1.png", "export_2.png"), TAG_SHARE, "export");
+    share->setAnchorPoint(Vec2(1, 0.5f));
+    share->setPosition(Vec2(right, mid));
+    share->setEnabled(false);
+    right -= share->getContentSize().width * s;
+    if (engine::Sprite* spinner = SceneCommons::createSpinner()) {
+        spinner->setName("export-busy");
+        spinner->setPosition(Vec2(right - 16 * s, mid));
+        header->addChild(spinner);
+    }
+    engine::ui::Button* setup = bindButton(engine::ui::Button::create("devsetup.png"), TAG_DEVICE_SETUP, "devsetup");
+    setup->setPosition(Vec2(visible.width - 344 * s - 1, mid));
+    setup->setEnabled(false);
+
+    // The link buttons: the instrument's state, or "not selected".
+    const bool linked = context && context->model && context->device;
+    struct Link {
+        int tag;
+        const char* name;
+        const char* picture;
+        const char* icon;
+    } links[] = {{TAG_LINK_DISCONNECTED, "dev1", "input_o", "disconnected.png"},
+                 {TAG_LINK_CONNECTING, "dev2", "input_b", "connected.png"},
+                 {TAG_LINK_CONNECTED, "dev3", "input_g", "connected.png"}};
+    auto linkButton = [&](const std::string& picture, int tag, const char* name, const std::string& text,
+                          const engine::Color3B& colour) {
+        engine::ui::Button* b = engine::ui::Button::create(picture + "_0.png", picture + "_1.png");
+        b->setScale9Enabled(true);
+        b->setContentSize(Size(320, 32));
+        bindButton(b, tag, name);
+        b->setPosition(Vec2(visible.width - 160 * s - 1, mid));
+        if (engine::Label* label = ScreenWidgets::label(text, SceneCommons::TITLE_FONT, 20, colour)) {
+            label->setPosition(Vec2(160, 16));
+            b->addChild(label);
+        }
+        if (auto* search = engine::Sprite::create("search.png")) {
+            search->setAnchorPoint(Vec2(1, 0.5f));
+            search->setPosition(Vec2(312, 16));
+            b->addChild(search);
+        }
+        return b;
+    };
+    if (linked) {
+        const std::string text = context->model->modelID + "-" + context->device->getSerialNo();
+        for (const Link& l : links) {
+            engine::ui::Button* b = linkButton(l.picture, l.tag, l.name, text, engine::Color3B(255, 255, 255));
+            if (auto* icon = engine::Sprite::create(l.icon)) {
+                icon->setPosition(Vec2(16, 16));
+                b->addChild(icon);
+            }
+            b->setVisible(false);
+        }
+    } else {
+        linkButton("input_r", TAG_LINK_NONE, "dev0", SceneCommons::text("scene.unselected"),
+                   engine::Color3B(237, 28, 36));
+    }
+    drawFileInfo();
+    checkBTStatus();
+}
+
+void SceneSpreadSheet::drawFileInfo() {
+    if (!header) return;
+    header->removeChildByName("fileinfo", true);
+    const float width = (visible.width - 48 * s - 640 * s - 4) / s;
+    engine::ui::Button* b = engine::ui::Button::create("input_0.png", "input_1.png");
+    b->setScale9Enabled(true);
+    b->setContentSize(Size(std::max(width, 64.0f), 40));
+    b->setScale(s);
+    b->setName("fileinfo");
+    b->setTag(TAG_FILE_INFO);
+    b->setPosition(Vec2(visible.width / 2 - 24 * s, headerHeight / 2));
+    b->setEnabled(!exportBusy);
+    ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    const std::string comment = trimComment(info.COMMENT);
+    const Size box = b->getContentSize();
+    auto line = [&](const std::string& text, float size, float y) {
+        if (engine::Label* label = ScreenWidgets::label(text, SceneCommons::BODY_FONT, size, engine::Color3B(255, 255, 255))) {
+            label->setAnchorPoint(Vec2(0, 0.5f));
+            label->setPosition(Vec2(4, y));
+            b->addChild(label);
+        }
+    };
+    if (comment.empty()) {
+        line(baseName(info.NAME), 20, box.height / 2);
+    } else {
+        line(baseName(info.NAME), 20, box.height - 12);
+        line(comment, 14, 9);
+    }
+    header->addChild(b);
+}
+
+// ---- commits ---------------------------------------------------------------
+
+void SceneSpreadSheet::setCellText(spreadsheet::Cell* cell, const std::string& text) {
+    if (!cell) return;
+    if (cell->_checkBox) {
+        cell->_ticked = text == cell->_tickedText;
+    } else {
+        cell->_text = text;
+    }
+    cell->_textChanged = true;
+    cell->_contentSet = true;
+}
+
+void SceneSpreadSheet::afterStore() {
+    builder.doExport();
+    if (report) report->flash();
+}
+
+void SceneSpreadSheet::moveCursor() {
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    if (!sheet || !panel) return;
+    switch (panel->direction) {
+    case SheetControlPanel::DIRECTION_DOWN:
+        sheet->_nextEnabled = true;
+        sheet->setNextCell(false);
+        break;
+    case SheetControlPanel::DIRECTION_OFF: sheet->_nextEnabled = false; return;
+    default:
+        sheet->_nextEnabled = true;
+        sheet->setNextCell(true);
+        break;
+    }
+    sheetView->focusToActiveCell(false);
+}
+
+void SceneSpreadSheet::commitText(const std::string& text) {
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    if (!cell) return;
+    cell->beginUpdating();
+    setCellText(cell, text);
+    cell->endUpdating();
+    sheetView->syncCellContents();
+    afterStore();
+    moveCursor();
+}
+
+void SceneSpreadSheet::insertText(SheetControlPanel*, std::string text) {
+    scheduleOnce([this, text](float) { commitText(text); }, 0, "insertText");
+}
+
+void SceneSpreadSheet::onOpenPanel(SheetControlPanel*) {
+    if (sheetView) sheetView->setViewSize(openViewSize.size);
+}
+
+void SceneSpreadSheet::onClosePanel(SheetControlPanel*) {
+    if (sheetView) sheetView->setViewSize(closedViewSize.size);
+}
+
+void SceneSpreadSheet::onPanelMenuTapped(SheetControlPanel*, int code) {
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    switch (code) {
+    case SheetControlPanel::TOOL_CUT:
+        if (!cell) return;
+        clipboard = cell->getShownText();
+        clipboardFilled = true;
+        commitText("");
+        return;
+    case SheetControlPanel::TOOL_COPY:
+        if (!cell) return;
+        clipboard = cell->getShownText();
+        clipboardFilled = true;
+        return;
+    case SheetControlPanel::TOOL_PASTE:
+        if (clipboardFilled) scheduleOnce([this](float) { commitText(clipboard); }, 0, "Clipboard");
+        return;
+    case SheetControlPanel::TOOL_KEYBOARD: openKeyboard(); return;
+    case SheetControlPanel::TOOL_ZOOM_OUT:
+        if (sheetView) sheetView->zoomOut();
+        return;
+    case SheetControlPanel::TOOL_ZOOM_IN:
+        if (sheetView) sheetView->zoomIn();
+        return;
+    default: return;
+    }
+}
+
+void SceneSpreadSheet::placeEditBox(spreadsheet::Cell* cell) {
+    const std::string& text = cell->getShownText();
+    engine::Label* probe = engine::Label::createWithTTF(text.empty() ? "M" : text, SceneCommons::BODY_FONT,
+                                                        static_cast<float>(static_cast<int>(32 * s)));
+    const float height = (probe ? probe->getContentSize().height : 32 * s) + 8;
+    editBox->setContentSize(Size(visible.width, height));
+    const Vec2 lower = cell->convertToWorldSpace(Vec2(0, 0));
+    editBox->setPosition(Vec2(editBox->getPosition().x, lower.y - height / 2));
+}
+
+void SceneSpreadSheet::openKeyboard() {
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    if (!cell) return;
+    sheetView->scrollToActiveCell(nullptr);
+    editBox->setUserData(cell);
+    editBox->setText(cell->getShownText());
+    placeEditBox(cell);
+    editBox->setVisible(true);
+    editBox->openKeyboard();
+}
+
+void SceneSpreadSheet::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
+    auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    if (!cell || !sheet) return;
+    sheet->beginUpdating();
+    setCellText(cell, text);
+    sheet->endUpdating();
+    placeEditBox(cell);
+}
+
+void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox* box) {
+    scheduleOnce(
+        [this, box](float) {
+            auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
+            if (!cell || !sheetView) return;
+            cell->beginUpdating();
+            setCellText(cell, box->getText());
+            cell->endUpdating();
+            sheetView->syncCellContents();
+            box->setVisible(false);
+            sheetView->scrollToActiveCell(nullptr);
+            afterStore();
+            moveCursor();
+        },
+        0, "editBoxReturn");
+}
+
+void SceneSpreadSheet::onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell* cell) {
+    if (!sheet || !cell) return;
+    if (cell->_checkBox && cell->_readOnly) {
+        scheduleOnce(
+            [this, cell](float) {
+                cell->beginUpdating();
+                cell->_textChanged = true;
+                cell->_contentSet = true;
+                cell->_ticked = !cell->_ticked;
+                cell->endUpdating();
+                sheetView->syncCellContents();
+                afterStore();
+            },
+            0, "toggleCheck");
+        return;
+    }
+    if (cell->isEditable() && cell == sheet->getActiveCell()) {
+        const Vec2 top = cell->convertToWorldSpace(Vec2(cell->getContentSize().width / 2, cell->getContentSize().height));
+        if (PopupButtons* popup = PopupButtons::create(
+                {"popup_cut.png", "popup_copy.png", "popup_paste.png", "popup_keyboard.png"}, top, this))
+            addChild(popup, 10);
+    }
+}
+
+bool SceneSpreadSheet::onPopupButtonsClosing(PopupButtons*, int index) {
+    if (index >= 0 && index <= 3) onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_CUT + index);
+    return true;
+}
+
+bool SceneSpreadSheet::onModalSheetSelectorClosing(ModalSheetSelector*, int index) {
+    if (index < 0 || !sheetView) return true;
+    ModalBusy* busy = ModalBusy::create();
+    busy->setName("waiting");
+    addChild(busy, 10);
+    scheduleOnce(
+        [this, index](float) {
+            removeChildByName("waiting", true);
+            sheetView->createSheet(index);
+            lastDirection = 0;
+            if (spreadsheet::Sheet* sheet = sheetView->getSheet()) sheet->_delegate = this;
+        },
+        0.2f, "changeSheet");
+    return true;
+}
+
+bool SceneSpreadSheet::FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) {
+    if (result != FileInfoEditorResultOK || !editor) return true;
+    ReportManager* store = ReportManager::getInstance();
+    info.NAME = editor->name + extension(info.NAME);
+    info.COMMENT = editor->comment;
+    store->renameReaport(info.SEQ, info.NAME);
+    store->setReaportComment(info.SEQ, info.COMMENT);
+    store->getReport(info.SEQ, &info);
+    if (report) report->flash();
+    drawFileInfo();
+    return true;
+}
+
+// ---- buttons, link and leaving ---------------------------------------------
+
+void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    const int tag = SceneCommons::tagOf(sender);
+    const std::string path = ReportManager::getInstance()->getReportPath(info.SEQ);
+    switch (tag) {
+    case TAG_BACK: leave(returnCode, false); return;
+    case TAG_FILE_INFO:
+        if (!exportBusy) addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this), 20);
+        return;
+    case TAG_SHARE: {
+        auto* node = dynamic_cast<engine::Node*>(sender);
+        const Vec2 centre = node ? node->convertToWorldSpace(Vec2(node->getContentSize().width / 2,
+                                                                  node->getContentSize().height / 2))
+                                 : Vec2();
+        const Size full = engine::Director::getInstance()->getVisibleSize();
+        NativeInterface::openOtherApps(path, centre.x / full.width, centre.y / full.height);
+        return;
+    }
+    case TAG_EXCEL:
+        if (NativeInterface::canExcel()) NativeInterface::openExcel(path);
+        return;
+    case TAG_SHEETS:
+        if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
+                templateSeq, sheetView ? sheetView->getSheetIndex() : 0, static_cast<ModalSheetSelectorDelegate*>(this)))
+            addChild(selector, 10);
+        return;
+    case TAG_DEVICE_SETUP: leave(1, true); return;
+    case TAG_MOVE_WINDOW: moveMeasWindow(); return;
+    default:
+        if (tag >= TAG_LINK_NONE && tag <= TAG_LINK_CONNECTED) leave(0, true);
+        return;
+    }
+}
+
+void SceneSpreadSheet::leave(int code, bool noCheck) {
+    if (!context) return;
+    if (code == returnCode && !noCheck) {
+        backTime = static_cast<int>(tick);
+        context->autoSave = true;
+    }
+    returnCode = code;
+    context->setDeviceNoCheck(noCheck);
+    context->endTransaction();
+}
+
+void SceneSpreadSheet::checkBTStatus() {
+    if (!header || !context || !context->device) return;
+    const int tag = linkTagOf(static_cast<int>(context->device->getStatus()));
+    if (tag == 0 || tag == linkShown) return;
+    linkShown = tag;
+    for (int t : {TAG_LINK_DISCONNECTED, TAG_LINK_CONNECTING, TAG_LINK_CONNECTED})
+        if (engine::Node* b = header->getChildByTag(t)) b->setVisible(t == tag);
+}
+
+void SceneSpreadSheet::updateContext(float dt) {
+    if (!context) {
+        if (panel) panel->SetMinMaxEnabled(true);
+        return;
+    }
+    context->polling(dt);
+    int state = context->leaveState;
+    if (backTime >= 0 && static_cast<int32_t>(tick) - backTime >= BACK_TIMEOUT_MS) {
+        backTime = -1;
+        state = BTContext::LEFT;
+    }
+    if (state != lastDisconnect) {
+        if (lastDisconnect == BTContext::LINK_IN_USE) addChild(ModalBusy::create(), 50);
+        lastDisconnect = state;
+        if (state == BTContext::LEFT) {
+            engine::Scene* next = nullptr;
+            switch (returnCode) {
+            case RETURN_RECENT_DATA: next = PendingScreens::make(PendingScreens::recentData); break;
+            case RETURN_OPEN_DATA: {
+                const std::string key = report ? report->getModelID() : std::string("report");
+                next = PendingScreens::make(PendingScreens::openData, key);
+                break;
+            }
+            case RETURN_NEW_DATA: next = SceneNewData::create(); break;
+            case RETURN_DRAWING_MENU: next = PendingScreens::make(PendingScreens::drawingMenu); break;
+            case RETURN_REPORT_MENU: next = SceneXlsxMenu::create(); break;
+            case RETURN_DEVICE_LIST: next = DeviceListView::createScene(context, false); break;
+            case RETURN_DEVICE_SETUP: next = DeviceRSetupView::createScene(context, false); break;
+            default: break;
+            }
+            if (next) {
+                purgeCaches();
+                unscheduleAllCallbacks();
+                if (returnCode < 0) {
+                    AppShell::unlockRotation();
+                    if (report) report->flash();
+                    SceneCommons::replaceWithZoomFlip(next, SLIDE_TIME, engine::TransitionScene::Orientation::LEFT_OVER);
+                } else {
+                    SceneCommons::replaceWithSlideInBottom(next, 0.1f);
+                }
+                return;
+            }
+        }
+    }
+    if (panel) panel->SetMinMaxEnabled(context->model ? context->model->isMinMaxEnabled() : true);
+}
+
+// ---- every frame -----------------------------------------------------------
+
+void SceneSpreadSheet::update(float) {
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    if (sheet && panel && panel->direction != lastDirection) {
+        lastDirection = panel->direction;
+        sheet->_nextEnabled = lastDirection != SheetControlPanel::DIRECTION_OFF;
+        sheet->_nextRight = lastDirection == SheetControlPanel::DIRECTION_RIGHT;
+        sheet->redrawCursor();
+    }
+    checkBTStatus();
+    redrawMeasWindow();
+    enterSavedReading();
+    if (exportBusy != builder.isBusy()) {
+        exportBusy = builder.isBusy();
+        if (header) {
+            if (engine::Node* spinner = header->getChildByName("export-busy")) spinner->setVisible(exportBusy);
+            for (const char* name : {"back1", "back2", "export", "excel", "fileinfo", "devsetup", "dev0", "dev1", "dev2", "dev3"})
+                if (auto* b = dynamic_cast<engine::ui::Widget*>(header->getChildByName(name))) b->setEnabled(!exportBusy);
+        }
+    }
+}
+
+void SceneSpreadSheet::enterSavedReading() {
+    if (!context || !context->data) return;
+    BTDataRipository* queue = context->data->getRepogitory();
+    if (!queue || queue->empty()) return;
+    const std::string record = queue->front();
+    queue->remove({0});
+    if (!panel || panel->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
+    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    if (!cell) return;  // no sheet built, or no active cell: nothing is entered
+    if (context->model->getReportText(record, true, 0).empty()) return;
+    const std::string text = context->model->getReportText(record, panel->withUnit, SheetControlPanel::holdCode(panel->hold));
+    cell->beginUpdating();
+    setCellText(cell, text);
+    cell->endUpdating();
+    sheetView->syncCellContents();
+    afterStore();
+    moveCursor();
+    if (panel->direction == SheetControlPanel::DIRECTION_OFF) sheetView->focusToActiveCell(false);
+    engine::AudioEngine::getInstance()->playEffect("pi.wav", false, 1.0f, 1.0f, 1.0f);
+}
+
+// ---- measurement window ------------------------------------------------------
+
+void SceneSpreadSheet::redrawMeasWindow() {
+    if (!contents) return;
+    auto* plate = dynamic_cast<engine::ui::Button*>(contents->getChildByName(PLATE));
+    const bool linked = linkShown == TAG_LINK_CONNECTED && context && context->device && context->model;
+    const float contentsHeight = contents->getContentSize().height;
+    if (!linked) {
+        if (plate && plate->getChildByName(PLATE_LAYOUT) && plate->getNumberOfRunningActions() == 0) {
+            const float h = plate->getContentSize().height;
+            plate->runAction(engine::Sequence::create(
+                engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, Vec2(0, windowAtBottom ? -h : contentsHeight + h))),
+                engine::CallFunc::create([plate] { plate->removeFromParent(); })));
+        }
+        return;
+    }
+    if (!plate) {
+        plate = engine::ui::Button::create("plate_meas.png");
+        plate->setScale9Enabled(true);
+        plate->setName(PLATE);
+        plate->setScale(s);
+        plate->setAnchorPoint(Vec2(0, 0));
+        contents->addChild(plate, 10);
+    }
+    if (plate->getNumberOfRunningActions() > 0) return;
+    auto* layout = dynamic_cast<engine::ui::Layout*>(plate->getChildByName(PLATE_LAYOUT));
+    const bool building = layout == nullptr;
+    if (building) {
+        layout = engine::ui::Layout::create();
+        layout->setName(PLATE_LAYOUT);
+        layout->setPosition(Vec2(PLATE_INSET_X, PLATE_INSET_Y));
+        plate->addChild(layout);
+        if (engine::Label* title = ScreenWidgets::label(context->model->modelID, SceneCommons::TITLE_FONT, 20,
+                                                        engine::Color3B(255, 255, 255))) {
+            title->setName("labelTitle");
+            title->setAnchorPoint(Vec2(0, 0.5f));
+            layout->addChild(title);
+        }
+        if (engine::Label* disc = ScreenWidgets::label(SceneCommons::text("scene.spreadsheet.measvalue.input"),
+                                                       SceneCommons::BODY_FONT, 16, engine::Color3B(255, 255, 255))) {
+            disc->setName("labelDisc");
+            disc->setAnchorPoint(Vec2(1, 0.5f));
+            layout->addChild(disc);
+        }
+    }
+    engine::Node* title = layout->getChildByName("labelTitle");
+    engine::Node* disc = layout->getChildByName("labelDisc");
+    const float rowHeight = std::max(title ? title->getContentSize().height : 0.0f, 24.0f);
+    const float rowWidth = (title ? title->getContentSize().width : 0) + (disc ? disc->getContentSize().width : 0) + 4;
+    if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
+    context->model->updateMeasWindow(context->latest, layout,
+                                     [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
+                                     panel ? panel->withUnit : true, panel ? SheetControlPanel::holdCode(panel->hold) : 0,
+                                     panel && panel->autoEntry == SheetControlPanel::AUTO_ON);
+    Size size = layout->getContentSize();
+    if (rowWidth > size.width) size.width = rowWidth;
+    size.height += rowHeight;
+    layout->setContentSize(size);
+    if (title) title->setPosition(Vec2(0, size.height - rowHeight / 2 - 4));
+    if (disc) disc->setPosition(Vec2(size.width, size.height - rowHeight / 2 - 4));
+    const Size plateSize(size.width + 64, size.height + 16);
+    plate->setContentSize(plateSize);
+    const Vec2 place = windowAtBottom ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);
+    if (building) {
+        for (auto [name, picture] : {std::pair{"upbutton", "panel_up.png"}, std::pair{"bottombutton", "panel_bottom.png"}}) {
+            engine::ui::Button* b = engine::ui::Button::create(picture);
+            b->setName(name);
+            b->setTag(TAG_MOVE_WINDOW);
+            ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+            plate->addChild(b);
+        }
+        engine::LayerColor* sepa = engine::LayerColor::create(engine::Color4B(27, 36, 49, 192), 1.25f, 1);
+        sepa->setName("sepa");
+        plate->addChild(sepa);
+        plate->getChildByName("upbutton")->setVisible(windowAtBottom);
+        plate->getChildByName("bottombutton")->setVisible(!windowAtBottom);
+        plate->setPosition(Vec2(0, windowAtBottom ? -plateSize.height : contentsHeight + plateSize.height));
+        plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
+    } else {
+        plate->setPosition(place);
+    }
+    for (const char* name : {"upbutton", "bottombutton"})
+        plate->getChildByName(name)->setPosition(Vec2(24, plateSize.height / 2));
+    if (engine::Node* sepa = plate->getChildByName("sepa")) {
+        sepa->setContentSize(Size(1.25f, plateSize.height - 16));
+        sepa->setPosition(Vec2(44 - 0.625f, 8));
+    }
+}
+
+void SceneSpreadSheet::moveMeasWindow() {
+    engine::Node* plate = contents ? contents->getChildByName(PLATE) : nullptr;
+    if (!plate || !plate->getChildByName(PLATE_LAYOUT)) return;
+    engine::Node* up = plate->getChildByName("upbutton");
+    engine::Node* down = plate->getChildByName("bottombutton");
+    if (!up || !down) return;
+    windowAtBottom = !windowAtBottom;
+    const float contentsHeight = contents->getContentSize().height;
+    const Vec2 place =
+        windowAtBottom ? Vec2(0, 0) : Vec2(0, contentsHeight - plate->getContentSize().height * s - 4);
+    plate->stopAllActions();
+    plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
+    up->setVisible(windowAtBottom);
+    down->setVisible(!windowAtBottom);
+}
+
+void SceneSpreadSheet::touchMeasButtonCallback(engine::Ref* sender, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    auto* value = node ? dynamic_cast<engine::Label*>(node->getChildByName("value")) : nullptr;
+    if (!value || value->getString().empty()) return;
+    const std::string text = value->getString();
+    scheduleOnce([this, text](float) { commitText(text); }, 0, "value");
+}
+
+} // namespace btframework

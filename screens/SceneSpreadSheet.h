@@ -1,0 +1,167 @@
+#pragma once
+// The screen on which a report is filled: the sheets of its template in the
+// zoomable sheet view, one at a time, with the side panel (SheetControlPanel)
+// and, while an instrument is linked, the model's measurement window in a
+// plate over the sheet's lower or upper left corner.
+//
+// Every change is a cell commit, in this order: set the active cell's text
+// (a check box ticks when the text equals its ticked form), store all sheets'
+// contents, request an export of the workbook, flash the report data set,
+// then move the cursor by the panel's direction (right, down, or stay).
+//
+// Readings: the measurement context appends every saved reading to the
+// report data set's records; the screen takes at most one a frame and, with
+// automatic entry on and a model present, enters the model's report text
+// for it. Without a sheet or an active cell nothing is entered, and the
+// record is still taken. A tap on a value of the measurement window enters
+// the text shown on it.
+//
+// Landscape only. Leaving only ends the transaction; the screen changes when
+// the context reports the link down (or 10 s after back, whatever the link
+// does): -1..-5 to the list screens and menus, 0 to the device list, 1 to
+// the range setup.
+
+#include <string>
+
+#include "core/ReaportInfo.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Widget.h"
+#include "report/ModalSheetSelectorDelegate.h"
+#include "report/XlsxBuilder.h"
+#include "screens/SheetControlPanelDelegate.h"
+#include "widgets/FileInfoEditorDelegate.h"
+#include "widgets/PopupButtonsDelegate.h"
+#include "spreadsheet/SheetDelegate.h"
+
+namespace engine {
+class LayerColor;
+namespace ui {
+class Button;
+class Layout;
+} // namespace ui
+} // namespace engine
+
+namespace spreadsheet {
+class Cell;
+class Sheet;
+class SpreadSheetView;
+} // namespace spreadsheet
+
+namespace btframework {
+
+class BTContext;
+class ReportData;
+class SheetControlPanel;
+
+class SceneSpreadSheet : public engine::Scene,
+                         public SheetControlPanelDelegate,
+                         public engine::ui::EditBoxDelegate,
+                         public FileInfoEditorDelegate,
+                         public spreadsheet::SheetDelegate,
+                         public PopupButtonsDelegate,
+                         public ModalSheetSelectorDelegate {
+public:
+    static constexpr int TAG_BACK = -100;
+    static constexpr int TAG_FILE_INFO = -110;
+    static constexpr int TAG_SHARE = -140;
+    static constexpr int TAG_EXCEL = -150;
+    static constexpr int TAG_SHEETS = -160;
+    static constexpr int TAG_DEVICE_SETUP = -170;
+    static constexpr int TAG_MOVE_WINDOW = -200;
+    static constexpr int TAG_LINK_NONE = 100;
+    static constexpr int TAG_LINK_DISCONNECTED = 101;
+    static constexpr int TAG_LINK_CONNECTING = 102;
+    static constexpr int TAG_LINK_CONNECTED = 103;
+    static constexpr int BACK_TIMEOUT_MS = 10001;  // leave this long after back, link down or not
+    static constexpr float PANEL_WIDTH = 240;
+    static constexpr float SLIDE_TIME = 0.2f;
+
+    static SceneSpreadSheet* createWithTemplateData(int templateSeq, int code);
+    static SceneSpreadSheet* createWithReportData(ReportData* report, int code);
+
+    ~SceneSpreadSheet() override;
+    virtual bool initWithTemplateData(int templateSeq, int code);
+    virtual bool initWithReportData(ReportData* report, int code);
+    bool initContents(int templateSeq, int reportSeq, int code);
+    void update(float dt) override;
+
+    // Panel.
+    void onOpenPanel(SheetControlPanel* panel) override;
+    void onClosePanel(SheetControlPanel* panel) override;
+    void onChangedPanelTab(SheetControlPanel*, int) override {}
+    void onSubmenuTapped(SheetControlPanel*, int) override {}
+    void onPanelMenuTapped(SheetControlPanel* panel, int code) override;
+    void insertText(SheetControlPanel* panel, std::string text) override;
+    // Edit box.
+    void editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) override;
+    void editBoxReturn(engine::ui::EditBox* box) override;
+    // Widgets.
+    bool FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) override;
+    void onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell* cell) override;
+    bool onPopupButtonsClosing(PopupButtons* popup, int index) override;
+    bool onModalSheetSelectorClosing(ModalSheetSelector* selector, int index) override;
+
+    void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void touchMeasButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // A cell commit of text into the active cell (nothing without a sheet or an active cell).
+    void commitText(const std::string& text);
+    void checkBTStatus();
+    void redrawMeasWindow();
+    // Takes at most one saved reading and, with automatic entry on, enters it.
+    void enterSavedReading();
+
+    // Sets a cell's text as an edit does: a check box ticks when the text is its ticked form.
+    static void setCellText(spreadsheet::Cell* cell, const std::string& text);
+
+    spreadsheet::SpreadSheetView* getSheetView() const { return sheetView; }
+    SheetControlPanel* getPanel() const { return panel; }
+    ReportData* getReportData() const { return report; }
+    const ReaportInfo& getReportInfo() const { return info; }
+    const XlsxBuilder& getBuilder() const { return builder; }
+    const std::string& getClipboard() const { return clipboard; }
+    engine::ui::EditBox* getEditBox() const { return editBox; }
+
+private:
+    void drawHeader();
+    void drawContents();
+    void drawFileInfo();
+    void moveCursor();
+    void leave(int code, bool noCheck);
+    void updateContext(float dt);
+    void openKeyboard();
+    void placeEditBox(spreadsheet::Cell* cell);
+    void moveMeasWindow();
+    void afterStore();
+
+    XlsxBuilder builder;
+    ReportData* report = nullptr;
+    ReaportInfo info;
+    int backTime = -1;
+    int64_t tick = 0;
+    engine::Rect openViewSize;
+    engine::Rect closedViewSize;
+    spreadsheet::SpreadSheetView* sheetView = nullptr;
+    SheetControlPanel* panel = nullptr;
+    engine::ui::EditBox* editBox = nullptr;
+    engine::LayerColor* header = nullptr;
+    engine::LayerColor* contents = nullptr;
+    std::string clipboard;
+    bool clipboardFilled = false;
+    bool exportBusy = true;
+    int lastDisconnect = 0;
+    int linkShown = 0;
+    int returnCode = 0;
+    BTContext* context = nullptr;
+    int lastDirection = 0;
+    bool windowAtBottom = true;
+    float s = 1;
+    engine::Size visible;
+    engine::Vec2 origin;
+    float headerHeight = 48;
+    int templateSeq = 0;
+};
+
+} // namespace btframework

@@ -1,0 +1,84 @@
+#pragma once
+// The report tab: the stored report templates as picture tiles, after a
+// first row with the import button (the template import dialog) and the
+// delete button (the template delete screen; hidden without templates).
+// Tapping a tile creates a report from the template and opens it on the
+// report sheet screen (PendingScreens::spreadSheetFromTemplate), which comes
+// back here with the report menu's code; the zoom button on a tile shows its
+// preview full size.
+//
+// Tiles come one per frame after a 0.1 s delay under a busy overlay, laid
+// out by TemplateTileRows. A turn (checked every 0.5 s), a changed surface
+// or a return from the background rebuilds the screen. While the import
+// dialog is open the foreground listener is absent (the system file chooser
+// sends the app to the background and back) and the host's rotation is
+// locked to the orientation the device has now; both are restored when the
+// dialog reports its result.
+
+#include <vector>
+
+#include "engine/Scene.h"
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+#include "report/ReportTemplateImporterDelegate.h"
+#include "report/TemplateInfo.h"
+#include "screens/TemplateTileRows.h"
+
+namespace engine {
+namespace ui {
+class Button;
+class ListView;
+} // namespace ui
+} // namespace engine
+
+namespace btframework {
+
+class SceneXlsxMenu : public engine::Scene, public ReportTemplateImporterDelegate {
+public:
+    static constexpr int TAG_IMPORT = 0;
+    static constexpr int TAG_DELETE = -101;
+    static constexpr int TAG_ZOOM = -100;
+    static constexpr float START_DELAY = 0.1f;
+    static constexpr float FLIP_TIME = 0.2f;
+
+    static SceneXlsxMenu* create();
+
+    bool init() override;
+    bool ReportTemplateImporterClosing(ReportTemplateImporter* importer, ReportTemplateImporterResult result) override;
+
+    void drawHeader(engine::Size& size, engine::Vec2& centre, float s);
+    void drawContents(engine::Size& size, engine::Vec2& centre, float s);
+    void drawFooter(engine::Size& size, engine::Vec2& centre, float s);
+    void drawContents_ModeSelection(engine::Size& size, engine::Vec2& centre, float s);
+    void updateReportTemplates(float dt);
+    void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    void handlingRotate();
+    void unhandlingRotate();
+    void handlingForeground();
+    void unhandlingForeground();
+    void checkRotate(float dt);
+
+    engine::ui::ListView* getListView() const { return listView; }
+    engine::ui::Button* getImportButton() const { return importButton; }
+    engine::ui::Button* getDeleteButton() const { return deleteButton; }
+    // The tiles built so far, in order.
+    const std::vector<engine::ui::Button*>& getTiles() const { return tiles; }
+
+private:
+    void rebuild();
+    engine::ui::Button* menuButton(const char* normal, const char* pressed, const char* labelKey, int tag);
+
+    engine::ui::ListView* listView = nullptr;
+    engine::ui::Button* importButton = nullptr;
+    engine::ui::Button* deleteButton = nullptr;
+    std::vector<TemplateInfo> templates;
+    std::vector<engine::ui::Button*> tiles;
+    TemplateTileRows rows;
+    float startDelay = START_DELAY;
+    int nextTemplate = -1;
+    float scale = 1;
+    bool portrait = true;
+};
+
+} // namespace btframework

@@ -1,0 +1,106 @@
+#include "screens/TemplateTileRows.h"
+
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "screens/SceneCommons.h"
+#include "screens/ScreenWidgets.h"
+
+namespace btframework {
+
+using engine::Size;
+using engine::Vec2;
+
+void TemplateTileRows::reset(engine::ui::ListView* list, float rowWidth, float s) {
+    listView = list;
+    currentRow = nullptr;
+    rowSize = Size(rowWidth, TILE * s);
+    scale = s;
+    xOffset = 0;
+}
+
+engine::ui::Layout* TemplateTileRows::startRow() {
+    currentRow = engine::ui::Layout::create();
+    currentRow->setContentSize(rowSize);
+    if (listView) listView->pushBackCustomItem(currentRow);
+    xOffset = 0;
+    return currentRow;
+}
+
+engine::Texture2D* TemplateTileRows::previewTexture(const TemplateInfo& info) {
+    auto& cache = engine::TextureCache::getInstance();
+    const std::string key = textureKey(info);
+    if (engine::Texture2D* cached = cache.getTextureForKey(key)) return cached;
+    if (info.img.empty()) return nullptr;
+    engine::Image image;
+    if (!image.initWithImageData(info.img.data(), info.img.size())) return nullptr;
+    return cache.addImage(&image, key);
+}
+
+std::vector<float> TemplateTileRows::tileOffsets(float rowWidth, float s, int count) {
+    std::vector<float> offsets;
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        x = static_cast<int>(x + TILE_GAP * s);
+        offsets.push_back(static_cast<float>(x));
+        x = static_cast<int>(x + TILE * s);
+        if (rowWidth - x < TILE * s + TILE_GAP * s) x = 0;
+    }
+    return offsets;
+}
+
+engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const Touch& touch,
+                                              engine::Texture2D** texture,
+                                              const std::function<void(engine::ui::Button*)>& decorate) {
+    const float s = scale;
+    engine::Texture2D* picture = previewTexture(info);
+    if (texture) *texture = picture;
+    if (!currentRow) startRow();
+    xOffset = static_cast<int>(xOffset + TILE_GAP * s);
+
+    engine::ui::Button* tile = engine::ui::Button::create("report_selection0.png", "report_selection1.png");
+    tile->setContentSize(Size(TILE, TILE));
+    tile->setScale(s);
+    tile->setPosition(Vec2(xOffset + TILE / 2 * s, TILE / 2 * s));
+    tile->setTag(0);
+    ScreenWidgets::bind(tile, touch);
+    currentRow->addChild(tile);
+    if (decorate) decorate(tile);
+
+    if (engine::Label* name = engine::Label::createWithTTF(info.name, SceneCommons::TITLE_FONT, 16, Size(TILE, 32),
+                                                          engine::TextHAlignment::CENTER,
+                                                          engine::TextVAlignment::TOP)) {
+        name->setTextColor(engine::Color4B(0, 0, 0, 255));
+        name->enableWrap(true);
+        name->setOverflow(engine::Label::Overflow::SHRINK);
+        name->setPosition(Vec2(TILE / 2, 16));
+        tile->addChild(name);
+    }
+    if (picture) {
+        const float w = static_cast<float>(picture->getPixelsWide());
+        const float h = static_cast<float>(picture->getPixelsHigh());
+        float keptW = w;
+        float keptH = w * PREVIEW_HEIGHT / PREVIEW_WIDTH;
+        if (!(keptH < h)) {
+            keptH = h;
+            keptW = h * PREVIEW_WIDTH / PREVIEW_HEIGHT;
+        }
+        if (engine::Sprite* preview =
+                engine::Sprite::createWithTexture(picture, engine::Rect(0, h - keptH, keptW, keptH))) {
+            preview->setScale(PREVIEW_WIDTH / keptW, PREVIEW_HEIGHT / keptH);
+            preview->setPosition(Vec2(TILE / 2, 139));
+            tile->addChild(preview);
+        }
+    }
+
+    xOffset = static_cast<int>(xOffset + TILE * s);
+    if (rowSize.width - static_cast<float>(xOffset) < TILE * s + TILE_GAP * s) currentRow = nullptr;
+    return tile;
+}
+
+} // namespace btframework

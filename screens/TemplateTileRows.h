@@ -1,0 +1,69 @@
+#pragma once
+// Rows of template tiles in a vertical list, shared by the report menu and
+// the template delete screen. Rows are the contents' width by 240 s; each
+// tile is 240 x 240 design units scaled by s with 8 s before it, and a new
+// row starts when the next tile would not fit (width left below 248 s).
+// A tile shows the template's name at its top and, when the template's
+// preview decodes, a 224 : 186 part of it from its top-left corner,
+// stretched to 224 x 186 and centred at (120, 139). Previews stay in the
+// texture cache under the template's name + ".png".
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+#include "report/TemplateInfo.h"
+
+namespace engine {
+class Texture2D;
+namespace ui {
+class Button;
+class Layout;
+class ListView;
+} // namespace ui
+} // namespace engine
+
+namespace btframework {
+
+class TemplateTileRows {
+public:
+    using Touch = std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>;
+    static constexpr float TILE = 240;
+    static constexpr float TILE_GAP = 8;
+    static constexpr float PREVIEW_WIDTH = 224;
+    static constexpr float PREVIEW_HEIGHT = 186;
+
+    // Starts over in list (rows of rowWidth x 240 s).
+    void reset(engine::ui::ListView* list, float rowWidth, float s);
+    // Appends a row now, so that the next tile goes into it (a row the
+    // caller fills first, such as the report menu's import and delete buttons).
+    engine::ui::Layout* startRow();
+    // Ends the current row: the next tile starts a new one.
+    void endRow() {
+        currentRow = nullptr;
+        xOffset = 0;
+    }
+    // Builds the next tile for info, places it and moves on; the tile's tag
+    // is left 0. decorate, when set, adds the caller's own children first
+    // (beneath the name and the preview). texture is set to the preview
+    // (null when none decodes).
+    engine::ui::Button* addTile(const TemplateInfo& info, const Touch& touch, engine::Texture2D** texture,
+                                const std::function<void(engine::ui::Button*)>& decorate = {});
+
+    // The preview of a template, from the cache or decoded from its bytes.
+    static engine::Texture2D* previewTexture(const TemplateInfo& info);
+    static std::string textureKey(const TemplateInfo& info) { return info.name + ".png"; }
+    // Where each of count tiles starts (x offset in its row).
+    static std::vector<float> tileOffsets(float rowWidth, float s, int count);
+
+private:
+    engine::ui::ListView* listView = nullptr;
+    engine::ui::Layout* currentRow = nullptr;
+    engine::Size rowSize;
+    float scale = 1;
+    int xOffset = 0;
+};
+
+} // namespace btframework

@@ -1,0 +1,193 @@
+// The report menu on the launched app: its tiles, the import dialog's
+// rotation lock and results, and where its buttons go.
+
+#include "engine/Label.h"
+#include "engine/ui/Button.h"
+#include "report/ReportManager.h"
+#include "report/ReportTemplateImporter.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneDeleteForm.h"
+#include "screens/SceneNewData.h"
+#include "screens/SceneXlsxMenu.h"
+#include "screens/ScreenFlowFixture.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ModalImageView.h"
+
+namespace screentest {
+namespace {
+
+using btframework::ReportManager;
+using btframework::SceneXlsxMenu;
+
+class ReportMenuTest : public ScreenFlowTest {
+protected:
+    SceneXlsxMenu* openMenu() {
+        launchToNewData<btframework::SceneNewData>();
+        director()->replaceScene(SceneXlsxMenu::create());
+        SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+        if (menu) runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        return menu;
+    }
+    std::vector<std::string> hostCalls(const std::string& method) const {
+        std::vector<std::string> out;
+        for (const auto& a : host->actions())
+            if (a.method == method) out.push_back(a.args.empty() ? "" : a.args[0]);
+        return out;
+    }
+    static bool showsText(engine::Node* root, const std::string& text) {
+        for (engine::Label* label : findAll<engine::Label>(root))
+            if (label->getString() == text) return true;
+        return false;
+    }
+};
+
+TEST_F(ReportMenuTest, TilesCarryTheTemplateNumbersAndOpenTheSheet) {
+    SceneXlsxMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<btframework::TemplateInfo> stored;
+    ReportManager::getInstance()->getTemplates(&stored);
+    ASSERT_FALSE(stored.empty()) << "the built-in forms";
+    ASSERT_EQ(menu->getTiles().size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(stored[i].name);
+        EXPECT_EQ(menu->getTiles()[i]->getTag(), stored[i].seq);
+        EXPECT_TRUE(showsText(menu->getTiles()[i], stored[i].name));
+        EXPECT_NE(findByTag(menu->getTiles()[i], SceneXlsxMenu::TAG_ZOOM), nullptr) << "a preview shows its zoom";
+    }
+    EXPECT_TRUE(menu->getDeleteButton()->isVisible());
+    EXPECT_TRUE(screenshot("report-menu.png"));
+
+    // The zoom button shows the preview full size.
+    tap(findByTag(menu->getTiles()[0], SceneXlsxMenu::TAG_ZOOM));
+    EXPECT_EQ(findAll<btframework::ModalImageView>(menu).size(), 1u);
+
+    int openedSeq = 0, openedCode = 0;
+    btframework::PendingScreens::spreadSheetFromTemplate = [&](int seq, int code) -> engine::Scene* {
+        openedSeq = seq;
+        openedCode = code;
+        return engine::Scene::create();
+    };
+    host->clearActions();
+    SceneXlsxMenu* again = SceneXlsxMenu::create();
+    director()->replaceScene(again);
+    settled<SceneXlsxMenu>();
+    runUntil([&] { return again->getChildByName("waiting") == nullptr; }, 3);
+    tap(again->getTiles()[1]);
+    EXPECT_EQ(openedSeq, stored[1].seq);
+    EXPECT_EQ(openedCode, -5);
+    EXPECT_TRUE(director()->isSceneChangePending() || director()->isInTransition());
+}
+
+TEST_F(ReportMenuTest, WithoutTemplatesOnlyTheImportButtonShows) {
+    launchToNewData<btframework::SceneNewData>();
+    std::vector<btframework::TemplateInfo> stored;
+    ReportManager::getInstance()->getTemplates(&stored);
+    for (const auto& t : stored) ReportManager::getInstance()->deleteTemplate(t.seq);
+    director()->replaceScene(SceneXlsxMenu::create());
+    SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+    ASSERT_NE(menu, nullptr);
+    runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+    EXPECT_TRUE(menu->getTiles().empty());
+    EXPECT_TRUE(menu->getImportButton()->isVisible());
+    EXPECT_FALSE(menu->getDeleteButton()->isVisible());
+}
+
+TEST_F(ReportMenuTest, ImportDialogLocksTheCurrentOrientationAndKeepsTheScreenInTheBackground) {
+    struct Case {
+        const char* label;
+        bool portrait;
+        const char* lock;
+    } cases[] = {
+        {"portrait keeps portrait", true, "1"},
+        {"landscape keeps landscape", false, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SceneXlsxMenu* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        if (!c.portrait) {
+            shell->applicationScreenSizeChanged(1920, 1080);
+            frame();
+            menu = settled<SceneXlsxMenu>();
+            ASSERT_NE(menu, nullptr);
+            runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        }
+        host->clearActions();
+        tap(menu->getImportButton());
+        EXPECT_EQ(hostCalls("lockRotation"), std::vector<std::string>{c.lock});
+        ASSERT_EQ(findAll<btframework::ReportTemplateImporter>(menu).size(), 1u);
+
+        // Back from the file chooser: the same screen stays.
+        shell->applicationDidEnterBackground();
+        shell->applicationWillEnterForeground();
+        frame();
+        EXPECT_EQ(running<SceneXlsxMenu>(), menu);
+        EXPECT_FALSE(director()->isSceneChangePending());
+
+        // The result unlocks; from then on the foreground rebuilds again.
+        menu->ReportTemplateImporterClosing(nullptr, btframework::ReportTemplateImporterResultCancelled);
+        EXPECT_EQ(hostCalls("unlockRotation").size(), 1u);
+        shell->applicationDidEnterBackground();
+        shell->applicationWillEnterForeground();
+        frame();
+        EXPECT_NE(settled<SceneXlsxMenu>(), menu);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ReportMenuTest, ImportResultsShowTheirMessageOrRefreshTheList) {
+    struct Case {
+        btframework::ReportTemplateImporterResult result;
+        const char* messageKey;  // null: no message box
+        bool rebuilt;
+    } cases[] = {
+        {btframework::ReportTemplateImporterResultStored, nullptr, true},
+        {btframework::ReportTemplateImporterResultCancelled, nullptr, false},
+        {btframework::ReportTemplateImporterResultNotUsable, "scene.xlsx.selection", false},
+        {btframework::ReportTemplateImporterResultStrict, "scene.xlsx.strict", false},
+        {btframework::ReportTemplateImporterResultError, "scene.xlsx.loaderror", false},
+    };
+    SceneXlsxMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        menu->ReportTemplateImporterClosing(nullptr, c.result);
+        std::vector<btframework::MessageBox*> boxes = findAll<btframework::MessageBox>(menu);
+        if (c.messageKey) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(showsText(boxes[0], btframework::LocalizedString::getString(c.messageKey)));
+            EXPECT_TRUE(showsText(boxes[0], btframework::LocalizedString::getString("scene.xlsx.readerr")));
+            boxes[0]->removeFromParent();
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(director()->isSceneChangePending(), c.rebuilt);
+        if (c.rebuilt) {
+            menu = settled<SceneXlsxMenu>();
+            ASSERT_NE(menu, nullptr);
+            runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        }
+    }
+}
+
+TEST_F(ReportMenuTest, DeleteButtonGoesToTheDeleteFormWhichComesBack) {
+    SceneXlsxMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    tap(menu->getDeleteButton());
+    btframework::SceneDeleteForm* form = settled<btframework::SceneDeleteForm>();
+    ASSERT_NE(form, nullptr);
+    tap(findByTag(form, btframework::SceneDeleteForm::TAG_CANCEL));
+    EXPECT_NE(settled<SceneXlsxMenu>(), nullptr);
+}
+
+TEST_F(ReportMenuTest, TheMenuBarsReportTabOpensTheMenu) {
+    launchToNewData<btframework::SceneNewData>();
+    engine::Node* tab = findByTag(director()->getRunningScene(), -4);
+    ASSERT_NE(tab, nullptr);
+    tap(tab);
+    EXPECT_NE(settled<SceneXlsxMenu>(), nullptr);
+}
+
+} // namespace
+} // namespace screentest

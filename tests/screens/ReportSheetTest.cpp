@@ -1,0 +1,353 @@
+// The report sheet screen on the launched app: a report made from a built-in
+// form, texts committed into cells and stored, saved readings entered into
+// the active cell by the panel's settings, and leaving back to the menu.
+
+#include <chrono>
+#include <thread>
+
+#include "core/BTContext.h"
+#include "core/ModelDelegate.h"
+#include "core/ReportData.h"
+#include "engine/AudioEngine.h"
+#include "engine/ui/Button.h"
+#include "engine/SettingsStore.h"
+#include "platform/xlsx/XlsxTestSupport.h"
+#include "report/ReportManager.h"
+#include "screens/SceneNewData.h"
+#include "screens/SceneSpreadSheet.h"
+#include "screens/SceneXlsxMenu.h"
+#include "screens/ScreenFlowFixture.h"
+#include "screens/SheetControlPanel.h"
+#include "spreadsheet/Cell.h"
+#include "spreadsheet/Sheet.h"
+#include "spreadsheet/SpreadSheetView.h"
+
+namespace screentest {
+namespace {
+
+using btframework::SceneSpreadSheet;
+using btframework::SheetControlPanel;
+
+// A model whose report text shows what it was asked: the record's value,
+// "u" with unit, then the hold code; records named "marker" give no text.
+class EchoModel : public btframework::ModelDelegate {
+public:
+    EchoModel() { modelID = "ECHO"; }
+    std::string getReportText(const std::string& record, bool withUnit, int hold) override {
+        if (record == "marker") return "";
+        return record + (withUnit ? "u" : "") + std::to_string(hold);
+    }
+    bool isMinMaxEnabled() override { return true; }
+};
+
+class ReportSheetTest : public ScreenFlowTest {
+protected:
+    void TearDown() override {
+        // The tests' models live on their stacks: gone before these frames.
+        if (auto* context = btframework::BTContext::getInstance()) context->model = nullptr;
+        // The screen's builder closes its workbook when the screen goes; let a
+        // running export finish first.
+        if (auto* screen = running<SceneSpreadSheet>()) waitFor([&] { return !screen->getBuilder().isBusy(); });
+        ScreenFlowTest::TearDown();
+    }
+    // A new report of the first built-in form, its sheet built.
+    SceneSpreadSheet* openSheet() {
+        launchToNewData<btframework::SceneNewData>();
+        std::vector<btframework::TemplateInfo> stored;
+        btframework::ReportManager::getInstance()->getTemplates(&stored);
+        if (stored.empty()) return nullptr;
+        SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(stored.back().seq, -5);
+        if (!screen) return nullptr;
+        director()->replaceScene(screen);
+        settled<SceneSpreadSheet>();
+        waitFor([&] { return screen->getSheetView()->getSheet() && !screen->getChildByName("busy"); });
+        return screen->getSheetView()->getSheet() ? screen : nullptr;
+    }
+    // Frames until done: the sheet view and the workbook builder work on
+    // workers in real time. The wait is bounded, not measured.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    static spreadsheet::Sheet* sheetOf(SceneSpreadSheet* screen) { return screen->getSheetView()->getSheet(); }
+    // Puts the cursor on the first editable cell of the sheet.
+    static spreadsheet::Cell* firstEditable(spreadsheet::Sheet* sheet) {
+        sheet->setCursor(0, 0);
+        return sheet->getActiveCell();
+    }
+};
+
+TEST_F(ReportSheetTest, CommitsStoreTheTextAndMoveTheCursorByTheDirection) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    spreadsheet::Sheet* sheet = sheetOf(screen);
+    ASSERT_NE(sheet, nullptr);
+    struct Case {
+        int direction;
+        int rowStep, colStep;  // where the cursor goes from an editable cell with editable neighbours
+    } cases[] = {
+        {SheetControlPanel::DIRECTION_OFF, 0, 0},
+        {SheetControlPanel::DIRECTION_RIGHT, 0, 1},
+        {SheetControlPanel::DIRECTION_DOWN, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        screen->getPanel()->setDirectionConfig(c.direction);
+        frame();
+        spreadsheet::Cell* cell = firstEditable(sheet);
+        ASSERT_NE(cell, nullptr);
+        const int before = sheet->getCursorTag();
+        const std::string text = "text " + std::to_string(c.direction);
+        screen->insertText(screen->getPanel(), text);
+        frame();
+        frame();
+        EXPECT_EQ(cell->_text, text);
+        EXPECT_TRUE(cell->_contentSet);
+        const std::string stored =
+            btframework::ReportManager::getInstance()->getReportContents(screen->getReportInfo().SEQ);
+        EXPECT_NE(stored.find(text), std::string::npos) << "the contents are stored at once";
+        if (c.direction == SheetControlPanel::DIRECTION_OFF) {
+            EXPECT_EQ(sheet->getCursorTag(), before);
+        } else {
+            EXPECT_NE(sheet->getCursorTag(), before);
+            EXPECT_EQ(sheet->_nextRight, c.direction == SheetControlPanel::DIRECTION_RIGHT);
+        }
+    }
+}
+
+TEST_F(ReportSheetTest, CutCopyAndPasteMoveTextsThroughTheClipboard) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    spreadsheet::Sheet* sheet = sheetOf(screen);
+    screen->getPanel()->setDirectionConfig(SheetControlPanel::DIRECTION_OFF);
+    frame();
+    spreadsheet::Cell* cell = firstEditable(sheet);
+    screen->commitText("42.0");
+    screen->onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_COPY);
+    EXPECT_EQ(screen->getClipboard(), "42.0");
+    EXPECT_EQ(cell->_text, "42.0") << "copy leaves the cell";
+    screen->onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_CUT);
+    EXPECT_EQ(cell->_text, "");
+    screen->commitText("other");
+    screen->onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_PASTE);
+    frame();
+    frame();
+    EXPECT_EQ(cell->_text, "42.0");
+}
+
+TEST_F(ReportSheetTest, SavedReadingsAreEnteredByTheLiveEntryRules) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    EchoModel model;
+    auto* context = btframework::BTContext::getInstance();
+    context->model = &model;
+    spreadsheet::Sheet* sheet = sheetOf(screen);
+    SheetControlPanel* panel = screen->getPanel();
+    struct Case {
+        const char* label;
+        int autoEntry;
+        bool withUnit;
+        int hold;
+        const char* record;
+        const char* entered;  // null: nothing entered
+    } cases[] = {
+        {"with unit, no hold", SheetControlPanel::AUTO_ON, true, SheetControlPanel::HOLD_OFF, "1.5", "1.5u0"},
+        {"without unit", SheetControlPanel::AUTO_ON, false, SheetControlPanel::HOLD_OFF, "1.5", "1.50"},
+        {"minimum held", SheetControlPanel::AUTO_ON, true, SheetControlPanel::HOLD_MIN, "2", "2u1"},
+        {"maximum held, no unit", SheetControlPanel::AUTO_ON, false, SheetControlPanel::HOLD_MAX, "3", "32"},
+        {"automatic entry off drops it", SheetControlPanel::AUTO_OFF, true, SheetControlPanel::HOLD_OFF, "4", nullptr},
+        {"a marker gives no text", SheetControlPanel::AUTO_ON, true, SheetControlPanel::HOLD_OFF, "marker", nullptr},
+    };
+    panel->setDirectionConfig(SheetControlPanel::DIRECTION_OFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        panel->setAutoConfig(c.autoEntry);
+        panel->setWithUnit(c.withUnit);
+        panel->setHoldConfig(c.hold);
+        spreadsheet::Cell* cell = firstEditable(sheet);
+        screen->commitText("before");
+        auto* audio = engine::AudioEngine::getInstance();
+        const std::size_t sounds = audio->getCallLog().size();
+        context->data->getRepogitory()->push_back(c.record);
+        frame();
+        EXPECT_TRUE(context->data->getRepogitory()->empty()) << "the reading is taken in every case";
+        EXPECT_EQ(cell->_text, c.entered ? c.entered : "before");
+        EXPECT_EQ(audio->getCallLog().size() > sounds, c.entered != nullptr);
+    }
+
+    // Direction right and down: a burst fills consecutive cells, one a frame.
+    for (int direction : {SheetControlPanel::DIRECTION_RIGHT, SheetControlPanel::DIRECTION_DOWN}) {
+        SCOPED_TRACE(direction);
+        panel->setAutoConfig(SheetControlPanel::AUTO_ON);
+        panel->setWithUnit(true);
+        panel->setHoldConfig(SheetControlPanel::HOLD_OFF);
+        panel->setDirectionConfig(direction);
+        frame();
+        spreadsheet::Cell* first = firstEditable(sheet);
+        for (const char* r : {"a", "b"}) context->data->getRepogitory()->push_back(r);
+        frame();
+        spreadsheet::Cell* second = sheet->getActiveCell();
+        EXPECT_EQ(first->_text, "au0");
+        ASSERT_NE(second, first);
+        frame();
+        EXPECT_EQ(second->_text, "bu0");
+        if (direction == SheetControlPanel::DIRECTION_RIGHT) {
+            EXPECT_EQ(second->getTag() / 256, first->getTag() / 256) << "same row";
+        } else {
+            EXPECT_EQ(second->getTag() % 256, first->getTag() % 256) << "same column";
+        }
+    }
+}
+
+TEST_F(ReportSheetTest, AutomaticEntryBeforeTheSheetIsBuiltDoesNothing) {
+    launchToNewData<btframework::SceneNewData>();
+    std::vector<btframework::TemplateInfo> stored;
+    btframework::ReportManager::getInstance()->getTemplates(&stored);
+    ASSERT_FALSE(stored.empty());
+    SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(stored.back().seq, -5);
+    ASSERT_NE(screen, nullptr);
+    EchoModel model;
+    auto* context = btframework::BTContext::getInstance();
+    context->model = &model;
+    director()->replaceScene(screen);
+    const int seq = screen->getReportInfo().SEQ;
+    const std::string before = btframework::ReportManager::getInstance()->getReportContents(seq);
+    // The view builds its sheet on a worker after a delay: these frames have none.
+    for (const char* r : {"9", "8"}) {
+        ASSERT_EQ(screen->getSheetView()->getSheet(), nullptr);
+        context->data->getRepogitory()->push_back(r);
+        frame();
+        EXPECT_TRUE(context->data->getRepogitory()->empty());
+    }
+    screen->commitText("nowhere");  // a commit without a sheet is ignored too
+    EXPECT_EQ(btframework::ReportManager::getInstance()->getReportContents(seq), before);
+}
+
+TEST_F(ReportSheetTest, PanelSettingsAreStoredUnderTheirKeys) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    SheetControlPanel* panel = screen->getPanel();
+    auto* store = engine::SettingsStore::getInstance();
+    struct Case {
+        const char* key;
+        std::function<void()> set;
+        const char* stored;
+    } cases[] = {
+        {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(SheetControlPanel::DIRECTION_DOWN); }, "down"},
+        {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(SheetControlPanel::DIRECTION_OFF); }, "off"},
+        {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(0); }, "right"},
+        {SheetControlPanel::KEY_AUTO, [&] { panel->setAutoConfig(SheetControlPanel::AUTO_OFF); }, "off"},
+        {SheetControlPanel::KEY_AUTO, [&] { panel->setAutoConfig(7); }, "on"},
+        {SheetControlPanel::KEY_WITH_UNIT, [&] { panel->setWithUnit(false); }, "off"},
+        {SheetControlPanel::KEY_HOLD, [&] { panel->setHoldConfig(SheetControlPanel::HOLD_MAX); }, "max"},
+        {SheetControlPanel::KEY_HOLD, [&] { panel->setHoldConfig(SheetControlPanel::HOLD_MIN); }, "min"},
+        {SheetControlPanel::KEY_HOLD, [&] { panel->setHoldConfig(1); }, "off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        c.set();
+        EXPECT_EQ(store->getStringForKey(c.key, ""), c.stored);
+    }
+    // Read back: anything but the exact texts gives the defaults.
+    store->setStringForKey(SheetControlPanel::KEY_DIRECTION, "Down");
+    store->setStringForKey(SheetControlPanel::KEY_AUTO, "OFF");
+    store->setStringForKey(SheetControlPanel::KEY_WITH_UNIT, "no");
+    store->setStringForKey(SheetControlPanel::KEY_HOLD, "maximum");
+    EXPECT_EQ(panel->getDirectionConfig(), SheetControlPanel::DIRECTION_RIGHT);
+    EXPECT_EQ(panel->getAutoConfig(), SheetControlPanel::AUTO_ON);
+    EXPECT_TRUE(panel->getWithUnit());
+    EXPECT_EQ(panel->getHoldConfig(), SheetControlPanel::HOLD_OFF);
+
+    // Taps on the measured-value tab change the members and the store together.
+    panel->OpenPanel();
+    run(0.3);
+    EXPECT_TRUE(screenshot("sheet-control-panel.png"));
+    engine::Node* down = panel->getContent()->getChildByTag(SheetControlPanel::DIRECTION_DOWN);
+    tap(down);
+    EXPECT_EQ(panel->direction, SheetControlPanel::DIRECTION_DOWN);
+    EXPECT_EQ(store->getStringForKey(SheetControlPanel::KEY_DIRECTION, ""), "down");
+    tap(panel->getContent()->getChildByTag(SheetControlPanel::AUTO_OFF));
+    EXPECT_EQ(panel->autoEntry, SheetControlPanel::AUTO_OFF);
+    EXPECT_EQ(store->getStringForKey(SheetControlPanel::KEY_AUTO, ""), "off");
+}
+
+TEST_F(ReportSheetTest, TheTextTabOffersTheDateInFourForms) {
+    tm day{};
+    day.tm_year = 2026 - 1900;
+    day.tm_mon = 2;
+    day.tm_mday = 7;
+    EXPECT_EQ(SheetControlPanel::fixedTexts("RIRO103VU", "123", day),
+              (std::vector<std::string>{"RIRO103VU", "123", "2026年 3月 7日", "2026/03/07", "2026", "3/7"}));
+    EXPECT_EQ(SheetControlPanel::fixedTexts("", "", day).size(), 4u);
+}
+
+TEST_F(ReportSheetTest, BackLeavesForTheReportMenuOnceTheLinkIsDown) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screenshot("report-sheet.png"));
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    frame();
+    engine::Node* back = findByName(screen, "back2");
+    ASSERT_NE(back, nullptr);
+    auto* button = dynamic_cast<engine::ui::Widget*>(back);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    tap(back);
+    EXPECT_EQ(btframework::BTContext::getInstance()->leaveState, btframework::BTContext::LEFT);
+    EXPECT_NE(settled<btframework::SceneXlsxMenu>(3), nullptr);
+}
+
+} // namespace
+} // namespace screentest
+
+namespace screentest {
+namespace {
+
+// The report road by touches: the menu bar's report tab, a built-in form,
+// a phrase of the text tab into a cell, the export, and the workbook read
+// back by openpyxl with the value in the right sheet.
+TEST_F(ReportSheetTest, TheReportRoadFillsTheExportedWorkbook) {
+    XLSX_REQUIRE_OPENPYXL();
+    launchToNewData<btframework::SceneNewData>();
+    tap(findByTag(director()->getRunningScene(), -4));
+    btframework::SceneXlsxMenu* menu = settled<btframework::SceneXlsxMenu>();
+    ASSERT_NE(menu, nullptr);
+    runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+    ASSERT_FALSE(menu->getTiles().empty());
+    tap(menu->getTiles().back());
+    SceneSpreadSheet* screen = settled<SceneSpreadSheet>(3);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return screen->getSheetView()->getSheet() && !screen->getChildByName("busy"); }));
+    EXPECT_TRUE(screenshot("report-road-sheet.png"));
+
+    // The text tab's year, tapped into the first editable cell.
+    SheetControlPanel* panel = screen->getPanel();
+    spreadsheet::Cell* cell = firstEditable(sheetOf(screen));
+    ASSERT_NE(cell, nullptr);
+    const int row = cell->getTag() / 256 + 1, col = cell->getTag() % 256 + 1;
+    tap(findByTag(panel, SheetControlPanel::TAB_TEXT | SheetControlPanel::TAG_TAB_BIT));
+    run(0.3);
+    const std::string year = panel->getFixedTexts().at(panel->getFixedTexts().size() - 2);
+    tap(findByName(panel->getContent(), year));
+    frame();
+    frame();
+    EXPECT_EQ(cell->_text, year);
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+
+    const std::string path = btframework::ReportManager::getInstance()->getReportPath(screen->getReportInfo().SEQ);
+    std::vector<std::string> names;
+    btframework::ReportManager::getInstance()->getSheetNames(screen->getReportInfo().TEMP_SEQ, &names);
+    ASSERT_FALSE(names.empty());
+    const auto out = xlsxtest::openpyxlRead(
+        path, "print(wb[" + std::string("'") + names[0] + "'].cell(row=" + std::to_string(row) +
+                  ", column=" + std::to_string(col) + ").value)");
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.output, year + "\n");
+}
+
+} // namespace
+} // namespace screentest
