@@ -24,7 +24,6 @@
 #include "models/PictureName.h"
 
 using engine::Size;
-using engine::TextHAlignment;
 using engine::Vec2;
 using engine::ui::Layout;
 
@@ -55,18 +54,6 @@ constexpr std::size_t VOLT_WINDOW_FIELDS = 9;
 constexpr std::size_t DRAWING_FIELDS = 4;
 // One more line of a "1P" value cell: the row grows by √1.5, two by 1.5.
 constexpr double LIVE_LINE_GROWTH = 1.224744871391589;
-
-const btframework::DataListColInfo kColumns[] = {
-    MeterViews::dateTimeColumn(),
-    {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
-    {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
-    {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
-    MeterViews::locationColumn(50),
-    MeterViews::comment1Column(60),
-    MeterViews::comment2Column(70),
-    MeterViews::serialNoColumn(80),
-    MeterViews::endOfColumns(),
-};
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
@@ -255,7 +242,7 @@ std::string DUVA108DAV::convertToDrawingRecordData(const std::string& line, btfr
 
 // --- Lists and detail -------------------------------------------------------------
 
-const btframework::DataListColInfo* DUVA108DAV::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* DUVA108DAV::getDataListColInfo() { return wiringColumns(); }
 
 float DUVA108DAV::getDataListHeight(const std::vector<std::string>& fields, float height) {
     if (fields.size() < HEIGHT_FIELDS || fields[WIRING] != "1P") return height;

@@ -21,7 +21,6 @@
 #include "models/PictureName.h"
 
 using engine::Size;
-using engine::TextHAlignment;
 using engine::ui::Layout;
 
 namespace {
@@ -45,18 +44,6 @@ enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2
 constexpr std::size_t FULL_FIELDS = 15;
 constexpr std::size_t WINDOW_FIELDS = 6;
 constexpr std::size_t DRAWING_FIELDS = 4;
-
-const btframework::DataListColInfo kColumns[] = {
-    MeterViews::dateTimeColumn(),
-    {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
-    {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
-    {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
-    MeterViews::locationColumn(50),
-    MeterViews::comment1Column(60),
-    MeterViews::comment2Column(70),
-    MeterViews::serialNoColumn(80),
-    MeterViews::endOfColumns(),
-};
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
@@ -103,7 +90,7 @@ std::string RAZI108ZA::convertToDrawingRecordData(const std::string& line, btfra
 
 // --- Lists and detail -------------------------------------------------------------
 
-const btframework::DataListColInfo* RAZI108ZA::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* RAZI108ZA::getDataListColInfo() { return wiringColumns(); }
 
 engine::Node* RAZI108ZA::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {

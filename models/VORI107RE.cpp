@@ -24,7 +24,6 @@
 #include "models/PictureName.h"
 
 using engine::Size;
-using engine::TextHAlignment;
 
 namespace {
 
@@ -50,18 +49,6 @@ enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2
 constexpr std::size_t FULL_FIELDS = 14;
 constexpr std::size_t REORDERED_FIELDS = 7;
 constexpr std::size_t DRAWING_FIELDS = 4;
-
-const btframework::DataListColInfo kColumns[] = {
-    MeterViews::dateTimeColumn(),
-    {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
-    {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
-    {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
-    MeterViews::locationColumn(50),
-    MeterViews::comment1Column(60),
-    MeterViews::comment2Column(70),
-    MeterViews::serialNoColumn(80),
-    MeterViews::endOfColumns(),
-};
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule kCells[] = {
@@ -119,7 +106,7 @@ std::string VORI107RE::convertToDrawingRecordData(const std::string& line, btfra
 
 // --- Lists and detail -------------------------------------------------------------
 
-const btframework::DataListColInfo* VORI107RE::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* VORI107RE::getDataListColInfo() { return wiringColumns(); }
 
 engine::Node* VORI107RE::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {

@@ -36,6 +36,22 @@ std::string digitPicture(const std::string& prefix, char digit) { return prefix 
 
 } // namespace
 
+const btframework::DataListColInfo* WiringTester::wiringColumns() {
+    using engine::TextHAlignment;
+    static const btframework::DataListColInfo columns[] = {
+        MeterViews::dateTimeColumn(),
+        {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
+        {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
+        {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
+        MeterViews::locationColumn(50),
+        MeterViews::comment1Column(60),
+        MeterViews::comment2Column(70),
+        MeterViews::serialNoColumn(80),
+        MeterViews::endOfColumns(),
+    };
+    return columns;
+}
+
 bool WiringTester::isBlinkingResult(const std::string& result) {
     return result == NO_E || result == NO_N || result == NE_UNDECIDED;
 }

@@ -50,6 +50,11 @@ public:
     // A Result whose picture blinks: E or N not connected, N-E undecidable.
     static bool isBlinkingResult(const std::string& result);
 
+    // The data-list columns of the three wiring testers (the phase checker has
+    // its own): date and time, wiring, result, value, then the location block.
+    // Their ids run one column on from the meters' (the result takes 30).
+    static const btframework::DataListColInfo* wiringColumns();
+
     // --- Records ----------------------------------------------------------------
     // dateTimePrefix() + body + location + ",,," + serial + ",".
     static std::string wiringRecord(const std::string& body, btframework::BTDevice* device);
