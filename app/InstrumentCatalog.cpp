@@ -35,7 +35,7 @@ std::shared_ptr<sim::Instrument> makeModel(const std::string&, const std::string
 
 template <class Model>
 InstrumentCatalog::Kind model(const char* framing, const char* description) {
-    return {Model::kNameKey, framing, Model::kNameKey, description, &makeModel<Model>};
+    return {Model::NAME_KEY, framing, Model::NAME_KEY, description, &makeModel<Model>};
 }
 
 } // namespace
@@ -91,8 +91,8 @@ bool InstrumentCatalog::check(const RunnerOptions::Instrument& instrument, std::
 
 std::vector<RunnerOptions::Instrument> InstrumentCatalog::defaults() {
     return {
-        {sim::OVKQ101RBTSimulator::kNameKey, sim::OVKQ101RBTSimulator::kNameKey, "2208133", ""},
-        {sim::OVKQ102RBTSimulator::kNameKey, sim::OVKQ102RBTSimulator::kNameKey, "2310452", ""},
+        {sim::OVKQ101RBTSimulator::NAME_KEY, sim::OVKQ101RBTSimulator::NAME_KEY, "2208133", ""},
+        {sim::OVKQ102RBTSimulator::NAME_KEY, sim::OVKQ102RBTSimulator::NAME_KEY, "2310452", ""},
     };
 }
 

@@ -38,7 +38,7 @@ std::atomic<bool> stopFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Times are sums of frame steps; this absorbs their rounding.
-constexpr double kTimeSlack = 1e-9;
+constexpr double TIME_SLACK = 1e-9;
 
 extern "C" void onStopSignal(int signal) {
     Runner::requestStop();
@@ -142,8 +142,8 @@ bool Runner::start() {
         return fail("the assets folder \"" + options_.assetsDir +
                     "\" does not exist (build the assets, or give --assets DIR)");
     }
-    if (!std::filesystem::is_regular_file(std::filesystem::path(options_.assetsDir) / kAssetsMarker)) {
-        return fail("the folder \"" + options_.assetsDir + "\" holds no " + kAssetsMarker +
+    if (!std::filesystem::is_regular_file(std::filesystem::path(options_.assetsDir) / ASSETS_MARKER)) {
+        return fail("the folder \"" + options_.assetsDir + "\" holds no " + ASSETS_MARKER +
                     ", so it is not the built assets folder (give --assets DIR)");
     }
     if (!options_.scriptFile.empty()) {
@@ -241,8 +241,8 @@ void Runner::reportServer() {
 void Runner::loop() {
     using Clock = std::chrono::steady_clock;
     double interval = director()->getAnimationInterval();
-    if (!(interval > 0)) interval = kFastStep;
-    const double step = options_.fast ? kFastStep : interval;
+    if (!(interval > 0)) interval = FAST_STEP;
+    const double step = options_.fast ? FAST_STEP : interval;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
 
     auto last = Clock::now();
@@ -250,7 +250,7 @@ void Runner::loop() {
     double dt = step;
     while (!stopRequested() && !quit_) {
         frame(dt);
-        if (options_.seconds && time_ + kTimeSlack >= *options_.seconds) break;
+        if (options_.seconds && time_ + TIME_SLACK >= *options_.seconds) break;
         if (options_.fast) continue;
         next += period;
         const auto now = Clock::now();
@@ -260,7 +260,7 @@ void Runner::loop() {
             std::this_thread::sleep_until(next);
         }
         const auto woke = Clock::now();
-        dt = std::min(std::chrono::duration<double>(woke - last).count(), kLongestStep);
+        dt = std::min(std::chrono::duration<double>(woke - last).count(), LONGEST_STEP);
         last = woke;
     }
     if (stopRequested()) say("meterapp: stopping");
@@ -307,13 +307,13 @@ void Runner::reportSaves() {
     // The host's writeToFile, wrapped: every data file the app saves is named
     // with its size, or reported as not saved when the file on disk is not
     // what was written.
-    static constexpr const char* kClass = simhost::SimulatedHost::kNativeInterfaceClass;
-    static constexpr const char* kName = "writeToFile";
-    static constexpr const char* kSignature = "(Ljava/lang/String;Ljava/lang/String;)V";
+    static constexpr const char* CLASS = simhost::SimulatedHost::NATIVE_INTERFACE_CLASS;
+    static constexpr const char* NAME = "writeToFile";
+    static constexpr const char* SIGNATURE = "(Ljava/lang/String;Ljava/lang/String;)V";
     bridge::Registry& registry = bridge::Registry::getInstance();
-    const bridge::MethodHandle write = registry.findMethod(kClass, kName, kSignature);
+    const bridge::MethodHandle write = registry.findMethod(CLASS, NAME, SIGNATURE);
     if (!write) return;
-    registry.registerMethod(kClass, kName, kSignature, [this, write](std::vector<bridge::Value>& args) {
+    registry.registerMethod(CLASS, NAME, SIGNATURE, [this, write](std::vector<bridge::Value>& args) {
         const std::size_t bytes = args.size() == 2 ? args[0].toString().size() : 0;
         const std::string path = args.size() == 2 ? args[1].toString() : std::string();
         std::string error;
@@ -335,7 +335,7 @@ void Runner::playScript() {
         return;
     }
     const auto& steps = script_.steps();
-    while (nextStep_ < steps.size() && time_ + kTimeSlack >= readyAt_) {
+    while (nextStep_ < steps.size() && time_ + TIME_SLACK >= readyAt_) {
         const TouchScript::Step& step = steps[nextStep_++];
         if (step.kind == TouchScript::Step::Kind::Wait) {
             readyAt_ = time_ + step.seconds;

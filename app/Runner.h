@@ -74,11 +74,11 @@ struct HostAction;
 
 class Runner {
 public:
-    static constexpr double kFastStep = 1.0 / 60.0;
+    static constexpr double FAST_STEP = 1.0 / 60.0;
     // A file of the built assets: a folder without it is not the assets.
-    static constexpr const char* kAssetsMarker = "localize/en.strings";
+    static constexpr const char* ASSETS_MARKER = "localize/en.strings";
     // A longer real frame (a stall of the machine) counts as this much.
-    static constexpr double kLongestStep = 0.25;
+    static constexpr double LONGEST_STEP = 0.25;
 
     explicit Runner(RunnerOptions options, std::ostream& out, std::ostream& err);
     ~Runner();

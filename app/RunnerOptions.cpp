@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kMaxFrameSide = 16384;
-constexpr int kMaxDpi = 10000;
-constexpr const char* kInstrumentForm = "KIND:KEY-SERIAL[:SCRIPTFILE]";
+constexpr int MAX_FRAME_SIDE = 16384;
+constexpr int MAX_DPI = 10000;
+constexpr const char* INSTRUMENT_FORM = "KIND:KEY-SERIAL[:SCRIPTFILE]";
 
 bool fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
@@ -41,8 +41,8 @@ bool parseFrame(const std::string& text, RunnerOptions& options, std::string* er
         w = parseInt(std::string_view(text).substr(0, x));
         h = parseInt(std::string_view(text).substr(x + 1));
     }
-    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide) {
-        return fail(error, "--frame wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxFrameSide) +
+    if (!w || !h || *w < 1 || *h < 1 || *w > MAX_FRAME_SIDE || *h > MAX_FRAME_SIDE) {
+        return fail(error, "--frame wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(MAX_FRAME_SIDE) +
                                "), e.g. 1080x1920, not \"" + text + "\"");
     }
     options.frameWidth = *w;
@@ -62,8 +62,8 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
         return parseFrame(value, options, error);
     } else if (name == "--dpi") {
         const auto dpi = parseInt(value);
-        if (!dpi || *dpi < 1 || *dpi > kMaxDpi) {
-            return fail(error, "--dpi wants a whole number from 1 to " + std::to_string(kMaxDpi) + ", not \"" +
+        if (!dpi || *dpi < 1 || *dpi > MAX_DPI) {
+            return fail(error, "--dpi wants a whole number from 1 to " + std::to_string(MAX_DPI) + ", not \"" +
                                    value + "\"");
         }
         options.dpi = *dpi;
@@ -107,7 +107,7 @@ bool takesValue(const std::string& name) {
 std::optional<RunnerOptions::Instrument> RunnerOptions::parseInstrument(const std::string& text,
                                                                         std::string* error) {
     const auto bad = [&](const std::string& why) {
-        fail(error, "--instrument wants " + std::string(kInstrumentForm) + ", not \"" + text + "\" (" + why + ")");
+        fail(error, "--instrument wants " + std::string(INSTRUMENT_FORM) + ", not \"" + text + "\" (" + why + ")");
         return std::nullopt;
     };
     const auto colon = text.find(':');
@@ -198,7 +198,7 @@ std::string RunnerOptions::usage(const std::string& program) {
            "  --language en|ja    the phone's language (default: from $LANG)\n"
            "  --picture FILE      the picture the host's picker and camera answer with\n"
            "  --instrument " +
-           std::string(kInstrumentForm) +
+           std::string(INSTRUMENT_FORM) +
            "\n"
            "                      a simulated instrument in range, advertised as KEY-SERIAL and\n"
            "                      playing the line script in SCRIPTFILE (repeatable; default: one\n"

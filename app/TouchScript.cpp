@@ -101,7 +101,7 @@ TouchScript::Step parseStep(std::string_view line) {
         third = coordinate(w[3]);
         fourth = coordinate(w[4]);
         if (!drag && (third < 0 || fourth < 0)) throw std::invalid_argument("a pinch distance cannot be negative");
-        step.steps = w.size() > 5 ? count(w[5], TouchScript::kMostMoves, "moves") : TouchScript::kDefaultMoves;
+        step.steps = w.size() > 5 ? count(w[5], TouchScript::MOST_MOVES, "moves") : TouchScript::DEFAULT_MOVES;
     } else if (keyword == "type") {
         step.kind = Kind::Type;
         step.text = rest(line, keyword);
@@ -109,7 +109,7 @@ TouchScript::Step parseStep(std::string_view line) {
     } else if (keyword == "delete") {
         expectWords(w, 0, 1, "[COUNT]");
         step.kind = Kind::Delete;
-        step.steps = w.size() > 1 ? count(w[1], TouchScript::kMostDeletes, "characters") : 1;
+        step.steps = w.size() > 1 ? count(w[1], TouchScript::MOST_DELETES, "characters") : 1;
     } else if (keyword == "screenshot") {
         step.kind = Kind::Screenshot;
         step.text = std::string(trimmed(rest(line, keyword)));

@@ -55,9 +55,9 @@ public:
         engine::EventTouch::EventCode code;
         std::vector<engine::GLView::TouchPoint> points;
     };
-    static constexpr int kDefaultMoves = 10;
-    static constexpr int kMostMoves = 1000;
-    static constexpr int kMostDeletes = 10000;
+    static constexpr int DEFAULT_MOVES = 10;
+    static constexpr int MOST_MOVES = 1000;
+    static constexpr int MOST_DELETES = 10000;
 
     const std::vector<Step>& steps() const { return steps_; }
     bool empty() const { return steps_.empty(); }

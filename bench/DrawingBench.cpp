@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 4000, kHeight = 3000, kBoxes = 200;
-constexpr int kFrameW = 1080, kFrameH = 1920;
+constexpr int WIDTH = 4000, HEIGHT = 3000, BOXES = 200;
+constexpr int FRAME_W = 1080, FRAME_H = 1920;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -49,17 +49,17 @@ struct Phone {
         files->setWritablePath((folder / "writable").string() + "/");
         AppShell::scale = 1.0f;
 
-        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                unsigned char* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
-                p[0] = static_cast<unsigned char>(x * 255 / kWidth);
-                p[1] = static_cast<unsigned char>(y * 255 / kHeight);
+        std::vector<unsigned char> rgba(std::size_t(WIDTH) * HEIGHT * 4);
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x) {
+                unsigned char* p = &rgba[(std::size_t(y) * WIDTH + x) * 4];
+                p[0] = static_cast<unsigned char>(x * 255 / WIDTH);
+                p[1] = static_cast<unsigned char>(y * 255 / HEIGHT);
                 p[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
                 p[3] = 255;
             }
         engine::Image image;
-        image.initWithRawData(rgba.data(), kWidth, kHeight);
+        image.initWithRawData(rgba.data(), WIDTH, HEIGHT);
         image.encodeJPEG(jpeg, 90);
         const std::string picture = (folder / "plan.jpg").string();
         image.saveToJPEG(picture, 90);
@@ -68,7 +68,7 @@ struct Phone {
         drawing::DrawingFile* file = drawing::DrawingFile::create(drawingPath);
         drawing::DrawingFileItem* view = drawing::DrawingFileItem::create();
         view->editedImage = picture;
-        for (int i = 0; i < kBoxes; ++i)
+        for (int i = 0; i < BOXES; ++i)
             view->addMeas(100.0f + (i % 20) * 190, 100.0f + (i / 20) * 280, 1, 90, 32, i,
                           drawing::DrawingMeasParam{"", 14, {230, 0, 18}, i});
         file->addItem(view);
@@ -89,12 +89,12 @@ struct Phone {
         file->load();
         std::vector<drawing::DrawingFileItem*> items(file->items.begin(), file->items.end());
         engine::Node* display = drawing::Drawing::getInstance()->createDrawingDisplay(
-            "", items, engine::Size(kFrameW, kFrameH), items.empty() ? "" : items[0]->editedImage, false, 1);
+            "", items, engine::Size(FRAME_W, FRAME_H), items.empty() ? "" : items[0]->editedImage, false, 1);
         // Fitted into the frame as the display screen does.
         const engine::Size size = display->getContentSize();
         display->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        display->setScale(std::min(kFrameW / size.width, kFrameH / size.height));
-        display->setPosition(engine::Vec2(kFrameW / 2.0f, kFrameH / 2.0f));
+        display->setScale(std::min(FRAME_W / size.width, FRAME_H / size.height));
+        display->setPosition(engine::Vec2(FRAME_W / 2.0f, FRAME_H / 2.0f));
         display->retain();
         return display;
     }
@@ -130,13 +130,13 @@ BENCHMARK(LoadDrawingBesideDecode)->Unit(benchmark::kMillisecond)->Iterations(5)
 void RenderFrameAfterLoad(benchmark::State& state) {
     Phone phone;
     engine::Node* display = phone.load();
-    auto* target = engine::RenderTexture::create(kFrameW, kFrameH);
+    auto* target = engine::RenderTexture::create(FRAME_W, FRAME_H);
     target->retain();
     // Reference: the bare picture fitted into the frame.
     engine::Sprite* bare = engine::Sprite::create(phone.folder.string() + "/plan.jpg");
     if (bare) {
-        bare->setPosition(engine::Vec2(kFrameW / 2.0f, kFrameH / 2.0f));
-        bare->setScale(std::min(float(kFrameW) / kWidth, float(kFrameH) / kHeight));
+        bare->setPosition(engine::Vec2(FRAME_W / 2.0f, FRAME_H / 2.0f));
+        bare->setScale(std::min(float(FRAME_W) / WIDTH, float(FRAME_H) / HEIGHT));
         bare->retain();
     }
     // The first frame after load makes the picture's reduced copies.

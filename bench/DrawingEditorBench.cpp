@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr int kFrameW = 1920, kFrameH = 1080, kItems = 200;
+constexpr int FRAME_W = 1920, FRAME_H = 1080, ITEMS = 200;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -50,7 +50,7 @@ struct Editor {
         files->setSearchPaths({"hdpi/"});
         files->setWritablePath((folder / "writable").string() + "/");
         engine::Director::getInstance()->setOpenGLView(
-            engine::GLView::createWithRect("bench", engine::Rect(0, 0, kFrameW, kFrameH)));
+            engine::GLView::createWithRect("bench", engine::Rect(0, 0, FRAME_W, FRAME_H)));
         AppShell::scale = 1.0f;
         std::vector<unsigned char> rgba(1600u * 1200u * 4u);
         for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 7);
@@ -72,10 +72,10 @@ struct Editor {
 
 void EditorFrameWith200Items(benchmark::State& state) {
     Editor editor;
-    drawing::DrawingView* canvas = drawing::DrawingView::create(engine::Rect(0, 0, kFrameW, kFrameH), editor.picture);
+    drawing::DrawingView* canvas = drawing::DrawingView::create(engine::Rect(0, 0, FRAME_W, FRAME_H), editor.picture);
     canvas->retain();
     canvas->setActive(true);
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < ITEMS; ++i) {
         const engine::Vec2 p(40.0f + static_cast<float>(i % 20) * 90, 60.0f + static_cast<float>(i / 20) * 100);
         if (i % 2)
             canvas->addMeas(p, drawing::DrawingMeasParam{}, -1);
@@ -86,7 +86,7 @@ void EditorFrameWith200Items(benchmark::State& state) {
     bare->retain();
     bare->setAnchorPoint(engine::Vec2(0, 0));
     bare->setScale(canvas->getContainer()->getScale());
-    auto* target = engine::RenderTexture::create(kFrameW, kFrameH);
+    auto* target = engine::RenderTexture::create(FRAME_W, FRAME_H);
     target->retain();
     double frame = 0, reference = 0;
     for (auto _ : state) {

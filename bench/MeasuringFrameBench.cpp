@@ -4,7 +4,7 @@
 // model in range; the frame hook taps the instrument's row on the new-data
 // screen, waits until the measuring screen is connected and readings have
 // had time to arrive, then draws the running scene into a frame-size picture
-// after each of kWarmUpFrames + kSamples frames, as the renderer's
+// after each of WARM_UP_FRAMES + SAMPLES frames, as the renderer's
 // each-frame hook does, and times each drawing alone.
 //
 // Reference, measured in the same run: one opaque full-screen copy of a
@@ -50,16 +50,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSamples = 300;
+constexpr int SAMPLES = 300;
 // Simulated seconds between the link coming up and the first sample.
-constexpr double kSettleSeconds = 3;
+constexpr double SETTLE_SECONDS = 3;
 // Frames drawn first and counted apart (first_ms): the screen's first
 // drawings make the reduced and kept copies of its pictures.
-constexpr int kWarmUpFrames = 2;
+constexpr int WARM_UP_FRAMES = 2;
 // Simulated seconds after which a model that never reaches the screen gives up.
-constexpr double kGiveUpSeconds = 30;
+constexpr double GIVE_UP_SECONDS = 30;
 
-const char* const kModels[] = {"RIRO103VU", "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT",
+const char* const MODELS[] = {"RIRO103VU", "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT",
                                "OVKQ104BT", "OVKQ105DLBT", "OVKQ106BT"};
 
 struct FrameSize {
@@ -67,7 +67,7 @@ struct FrameSize {
 };
 // The phone, the tablet (landscape) and a 1x screen (what a frame costs when
 // no picture is drawn reduced).
-const FrameSize kSizes[] = {{1080, 1920, 420}, {2048, 1536, 320}, {480, 800, 160}};
+const FrameSize SIZES[] = {{1080, 1920, 420}, {2048, 1536, 320}, {480, 800, 160}};
 
 double millisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -142,7 +142,7 @@ bool tapFirstInstrument() {
     return false;
 }
 
-// Runs the app with the model's instrument and times kSamples frames of its
+// Runs the app with the model's instrument and times SAMPLES frames of its
 // measuring screen; empty when the screen never came up.
 FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) {
     const fs::path dir = fs::temp_directory_path() / ("frame-bench-" + model);
@@ -156,7 +156,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
     o.dpi = size.dpi;
     o.language = "en";
     o.fast = true;
-    o.seconds = kGiveUpSeconds + kSamples * Runner::kFastStep;
+    o.seconds = GIVE_UP_SECONDS + SAMPLES * Runner::FAST_STEP;
     o.instruments = {{model, model, "2400001", ""}};
 
     forgetLastRun(o.writableDir);
@@ -178,7 +178,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
             if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
             return;
         }
-        if (r.elapsed() - connectedAt < kSettleSeconds) return;
+        if (r.elapsed() - connectedAt < SETTLE_SECONDS) return;
         const auto start = Clock::now();
         const double cpuStart = threadCpuMillis();
         {
@@ -186,13 +186,13 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
             ctx.clear(engine::Color4F(0, 0, 0, 1));
             engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
         }
-        if (times.first.size() < std::size_t(kWarmUpFrames)) {
+        if (times.first.size() < std::size_t(WARM_UP_FRAMES)) {
             times.first.push_back(millisSince(start));
             return;
         }
         times.wall.push_back(millisSince(start));
         times.cpu.push_back(threadCpuMillis() - cpuStart);
-        if (times.wall.size() >= std::size_t(kSamples)) Runner::requestStop();
+        if (times.wall.size() >= std::size_t(SAMPLES)) Runner::requestStop();
     });
     runner.run();
     cairo_surface_destroy(frame);
@@ -206,7 +206,7 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
     FrameTimes times;
     for (auto _ : state) times = measuringFrameTimes(model, size);
     engine::Log::setQuiet(wasQuiet);
-    if (times.wall.size() < std::size_t(kSamples)) {
+    if (times.wall.size() < std::size_t(SAMPLES)) {
         state.SkipWithError("the measuring screen did not come up");
         return;
     }
@@ -221,8 +221,8 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
 }
 
 const bool registered = [] {
-    for (const FrameSize& size : kSizes)
-        for (const char* model : kModels) {
+    for (const FrameSize& size : SIZES)
+        for (const char* model : MODELS) {
             const std::string name = std::string("MeasuringScreenFrame/") + model + "/" +
                                      std::to_string(size.width) + "x" + std::to_string(size.height);
             benchmark::RegisterBenchmark(name.c_str(), MeasuringScreenFrame, std::string(model), size)

@@ -14,21 +14,21 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+constexpr int WIDTH = 6000, HEIGHT = 4000;
 
 const std::vector<unsigned char>& pictureJpeg() {
     static std::vector<unsigned char> bytes = [] {
-        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                unsigned char* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
-                p[0] = static_cast<unsigned char>(x * 255 / kWidth);
-                p[1] = static_cast<unsigned char>(y * 255 / kHeight);
+        std::vector<unsigned char> rgba(std::size_t(WIDTH) * HEIGHT * 4);
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x) {
+                unsigned char* p = &rgba[(std::size_t(y) * WIDTH + x) * 4];
+                p[0] = static_cast<unsigned char>(x * 255 / WIDTH);
+                p[1] = static_cast<unsigned char>(y * 255 / HEIGHT);
                 p[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
                 p[3] = 255;
             }
         engine::Image image;
-        image.initWithRawData(rgba.data(), kWidth, kHeight);
+        image.initWithRawData(rgba.data(), WIDTH, HEIGHT);
         std::vector<unsigned char> out;
         image.encodeJPEG(out, 90);
         return out;
@@ -51,10 +51,10 @@ void DrawLargePictureReduced(benchmark::State& state) {
     image.initWithImageData(bytes.data(), bytes.size());
     auto* texture = new engine::Texture2D();
     texture->initWithImage(&image);
-    const float f = 4093.0f / kWidth;
+    const float f = 4093.0f / WIDTH;
     for (auto _ : state) {
-        auto* target = engine::RenderTexture::create(int(kWidth * f), int(kHeight * f));
-        auto* layer = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), kWidth, kHeight);
+        auto* target = engine::RenderTexture::create(int(WIDTH * f), int(HEIGHT * f));
+        auto* layer = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), WIDTH, HEIGHT);
         layer->setIgnoreAnchorPointForPosition(false);
         layer->setAnchorPoint(engine::Vec2(0, 0));
         layer->setScale(f);

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int kWidth = 1080, kHeight = 1920;
+constexpr int WIDTH = 1080, HEIGHT = 1920;
 
 // Flat panels with soft gradients and some fine detail, as a screen has.
 std::vector<unsigned char> screenPixels() {
-    std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            unsigned char* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
+    std::vector<unsigned char> rgba(std::size_t(WIDTH) * HEIGHT * 4);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            unsigned char* p = &rgba[(std::size_t(y) * WIDTH + x) * 4];
             const bool panel = (y / 240) % 2 == 0;
             const bool detail = (x % 37 < 3) && (y % 53 < 20);
             p[0] = detail ? 240 : static_cast<unsigned char>(panel ? 30 + y % 240 / 8 : 200);
@@ -35,14 +35,14 @@ std::vector<unsigned char> screenPixels() {
 void EncodeScreenshotPng(benchmark::State& state) {
     const std::vector<unsigned char> rgba = screenPixels();
     engine::Image image;
-    image.initWithRawData(rgba.data(), kWidth, kHeight);
+    image.initWithRawData(rgba.data(), WIDTH, HEIGHT);
     // Reference: the RGB rows, each with its filter byte, through zlib once.
     std::vector<unsigned char> rows;
-    rows.reserve(std::size_t(kWidth * 3 + 1) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
+    rows.reserve(std::size_t(WIDTH * 3 + 1) * HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y) {
         rows.push_back(0);
-        for (int x = 0; x < kWidth; ++x)
-            rows.insert(rows.end(), &rgba[(std::size_t(y) * kWidth + x) * 4], &rgba[(std::size_t(y) * kWidth + x) * 4 + 3]);
+        for (int x = 0; x < WIDTH; ++x)
+            rows.insert(rows.end(), &rgba[(std::size_t(y) * WIDTH + x) * 4], &rgba[(std::size_t(y) * WIDTH + x) * 4 + 3]);
     }
     std::vector<unsigned char> deflated(compressBound(uLong(rows.size())));
     double referenceSeconds = 1e9;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSheets = 3, kRows = 100, kColumns = 40;
+constexpr int SHEETS = 3, ROWS = 100, COLUMNS = 40;
 
 const std::string& formPath()
 {
@@ -28,12 +28,12 @@ const std::string& formPath()
         boxed.left = boxed.right = boxed.top = boxed.bottom = {"thin", ""};
         boxed.horizontal = "center";
         boxed.wrapText = true;
-        for (int s = 0; s < kSheets; ++s)
+        for (int s = 0; s < SHEETS; ++s)
             b.addSheet("Sheet" + std::to_string(s + 1));
         int f = b.addFormat(boxed);
-        for (int s = 0; s < kSheets; ++s)
-            for (int r = 1; r <= kRows; ++r)
-                for (int c = 1; c <= kColumns; ++c) {
+        for (int s = 0; s < SHEETS; ++s)
+            for (int r = 1; r <= ROWS; ++r)
+                for (int c = 1; c <= COLUMNS; ++c) {
                     if ((r + c) % 3 == 0)
                         b.setNumber(s, r, c, r * 0.5 + c, f);
                     else
@@ -117,8 +117,8 @@ void FillAndSaveForm(benchmark::State& state)
         writer.open(path);
         for (int s = 1; s <= writer.sheetCount(); ++s) {
             xlsx::Worksheet* ws = writer.worksheet(writer.sheetName(s));
-            for (int r = 1; r <= kRows; ++r)
-                for (int c = 1; c <= kColumns; ++c)
+            for (int r = 1; r <= ROWS; ++r)
+                for (int c = 1; c <= COLUMNS; ++c)
                     ws->cell(r, c).setInteger(r * 1000 + c);
         }
         writer.save(out);

@@ -6,7 +6,7 @@ namespace {
 
 using engine::TextHAlignment;
 
-const DataListColInfo kColumns[] = {
+const DataListColInfo COLUMNS[] = {
     {"datalist.datetime", 1.0f, TextHAlignment::CENTER, COLUMN_DATE_TIME, true},
     {"datalist.function", 0.8f, TextHAlignment::CENTER, COLUMN_FUNCTION, true},
     {"datalist.value", 1.5f, TextHAlignment::CENTER, COLUMN_VALUE, true},
@@ -23,14 +23,14 @@ struct IdIndex {
     int index;
 };
 
-const IdIndex kIndices[] = {{COLUMN_DATE_TIME, 1}, {COLUMN_FUNCTION, 2}, {COLUMN_VALUE, 6}, {COLUMN_LOCATION, 7}, {COLUMN_COMMENT1, 8}, {COLUMN_COMMENT2, 9}, {COLUMN_SERIAL, 10}, {COLUMN_MODEL, 4}, {COLUMN_MODEL_FIELDS, 11}};
+const IdIndex INDICES[] = {{COLUMN_DATE_TIME, 1}, {COLUMN_FUNCTION, 2}, {COLUMN_VALUE, 6}, {COLUMN_LOCATION, 7}, {COLUMN_COMMENT1, 8}, {COLUMN_COMMENT2, 9}, {COLUMN_SERIAL, 10}, {COLUMN_MODEL, 4}, {COLUMN_MODEL_FIELDS, 11}};
 
 } // namespace
 
-const DataListColInfo* DrawingRecordColumns::getDrawingDataListColInfo() { return kColumns; }
+const DataListColInfo* DrawingRecordColumns::getDrawingDataListColInfo() { return COLUMNS; }
 
 int DrawingRecordColumns::getDrawingRecordColumnIndex(unsigned id) {
-    for (const auto& entry : kIndices)
+    for (const auto& entry : INDICES)
         if (entry.id == id) return entry.index;
     return -1;
 }

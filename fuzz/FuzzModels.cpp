@@ -28,7 +28,7 @@ btframework::ModelDelegate* makeOne() {
 }
 
 // In the registry's lookup order, so that seeds name a model by its place.
-const Factory kFactories[] = {
+const Factory FACTORIES[] = {
     makeOne<RIRO103VU>,  makeOne<OVKQ106BT>, makeOne<OVKQ105DLBT>, makeOne<OVKQ104BT>, makeOne<VORI107RE>,
     makeOne<OVKQ102RBT>, makeOne<RAZI108ZA>, makeOne<OVKQ110BT>,   makeOne<DEDA111ZO>, makeOne<OVKQ113BT>,
     makeOne<OVKQ112BT>,  makeOne<OVKQ101RBT>, makeOne<DUVA108DAV>, makeOne<OVKQ109BT>,
@@ -36,9 +36,9 @@ const Factory kFactories[] = {
 
 } // namespace
 
-std::size_t FuzzModels::count() { return std::size(kFactories); }
+std::size_t FuzzModels::count() { return std::size(FACTORIES); }
 
-btframework::ModelDelegate* FuzzModels::make(std::size_t index) { return kFactories[index % count()](); }
+btframework::ModelDelegate* FuzzModels::make(std::size_t index) { return FACTORIES[index % count()](); }
 
 void FuzzModels::registerAll() { registerAllModels(); }
 

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::map<std::string, std::string> entries = SettingsStore::parse(text);
     if (SettingsStore::parse(SettingsStore::serialize(entries)) != entries) fail("round trip", text);
 
-    const std::string file = environment.writable() + SettingsStore::kFileName;
+    const std::string file = environment.writable() + SettingsStore::FILE_NAME;
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
     SettingsStore* store = SettingsStore::getInstance();
     store->reloadFrom(environment.writable());

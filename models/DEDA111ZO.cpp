@@ -52,14 +52,14 @@ struct LiveState {
 };
 
 // The seven live keys in the order in which a transaction clears them.
-const char* const kLiveKeys[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED, DEDA111ZO::COMP,
+const char* const LIVE_KEYS[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED, DEDA111ZO::COMP,
                                  DEDA111ZO::BZR,  DEDA111ZO::FUNC,    DEDA111ZO::SAVE_STR};
 // The order in which a start or end line clears them.
-const char* const kMarkerKeys[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED,     DEDA111ZO::BZR,
+const char* const MARKER_KEYS[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED,     DEDA111ZO::BZR,
                                    DEDA111ZO::FUNC, DEDA111ZO::SAVE_STR, DEDA111ZO::COMP};
 
 void clearLiveKeys() {
-    for (const char* key : kLiveKeys) LiveState::remove(key);
+    for (const char* key : LIVE_KEYS) LiveState::remove(key);
 }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -83,7 +83,7 @@ void applyStateWords(const std::string& text, const std::vector<std::string>& f)
 }
 
 // Run-together lines that the instrument sends when two lines collide.
-const char* const kGarbled[] = {"DAT\nDEDA111ZO,DATA,EARTH", "DATA,EARTH,EARTH,>,2DEDA111ZO", ",>,2ARTH,EARTH"};
+const char* const GARBLED[] = {"DAT\nDEDA111ZO,DATA,EARTH", "DATA,EARTH,EARTH,>,2DEDA111ZO", ",>,2ARTH,EARTH"};
 
 // Record fields.
 enum Field : std::size_t {
@@ -91,7 +91,7 @@ enum Field : std::size_t {
     LONGITUDE = 8, COMMENT1 = 9, COMMENT2 = 10, SERIAL = 11, ACDC = 12,
 };
 
-const btframework::DataListColInfo kColumns[] = {
+const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
     {"datalist.value", 1.5f, TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
@@ -103,7 +103,7 @@ const btframework::DataListColInfo kColumns[] = {
 };
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
     {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
@@ -230,11 +230,11 @@ std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework:
     lastSign.clear();
     std::string p;
     if (line.size() < 10 || !takePayload(line, TAG, p)) return "";
-    for (const char* garbled : kGarbled)
+    for (const char* garbled : GARBLED)
         if (has(p, garbled)) return "";
 
     if (has(p, "START") || has(p, "END"))
-        for (const char* key : kMarkerKeys) LiveState::remove(key);
+        for (const char* key : MARKER_KEYS) LiveState::remove(key);
     if (has(p, "VRNG")) LiveState::remove(SAVE_STR);
 
     if (has(p, "COMP") || has(p, "WARNING") || has(p, "LED") || has(p, "BZR") || has(p, "VRNG") ||
@@ -451,7 +451,7 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
 
 // --- Lists, detail, summary -------------------------------------------------------------
 
-const btframework::DataListColInfo* DEDA111ZO::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* DEDA111ZO::getDataListColInfo() { return COLUMNS; }
 
 engine::Node* DEDA111ZO::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {
@@ -467,7 +467,7 @@ engine::Node* DEDA111ZO::createDataListContent(const std::vector<std::string>& f
             text = nameOf("EARTH");
         return MeterViews::listLabel(text, column, cellSize, 16, false);
     }
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* DEDA111ZO::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -628,8 +628,8 @@ void DEDA111ZO::updateMeggWindow(Layout* window, const btframework::MeasWindowTa
     static const struct {
         const char* range;
         int code;
-    } kRanges[] = {{"50V", 110}, {"125V", 130}, {"250V", 140}, {"500V", 150}};
-    for (const auto& entry : kRanges) {
+    } RANGES[] = {{"50V", 110}, {"125V", 130}, {"250V", 140}, {"500V", 150}};
+    for (const auto& entry : RANGES) {
         if (trimmed(r) != entry.range) continue;
         const RangeLimit& limit = rangeLimit(entry.code);
         if (limit.enabled && !trimmed(t).empty() && beyondLimit(trimmed(t), limit)) t = limit.displayText;

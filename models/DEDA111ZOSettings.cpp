@@ -29,7 +29,7 @@ using engine::ui::Widget;
 
 namespace {
 
-const SettingParam kDefaults[DEDA111ZOSettings::COUNT] = {
+const SettingParam DEFAULTS[DEDA111ZOSettings::COUNT] = {
     {"BA", "on", 0},    {"BB", "on", 0},    {"BC", "on", 0},      {"BD", "on", 0},      {"BE", "200.0", 0},
     {"BE", "200.0", 0}, {"BE", "200.0", 0}, {"BE", "200.0", 0},   {"BF", "2000", 0},    {"BG", "450.0", 0},
     {"BH", "0.100", 0}, {"BH", "0.100", 0}, {"BH", "0.200", 0},   {"BH", "0.400", 0},   {"BI", "100.0", 0},
@@ -37,7 +37,7 @@ const SettingParam kDefaults[DEDA111ZOSettings::COUNT] = {
     {"BL", "on", 1},    {"BL", "on", 2},    {"BL", "on", 3},      {"", "on", 0},
 };
 
-const DEDA111ZOSettings::Limit kLimits[] = {
+const DEDA111ZOSettings::Limit LIMITS[] = {
     {4, 7, "5.0", "200.0", "[5.0-200.0MΩ]", " MΩ"},   {8, 8, "210", "2000", "[210-2000Ω]", " Ω"},
     {9, 9, "0.1", "450.0", "[0.1-450.0V]", " V"},      {10, 13, "0.001", "200.000", "[0.001-200.0MΩ]", " MΩ"},
     {14, 14, "100.0", "2000.0", "[100.0-2000Ω]", " Ω"},
@@ -46,9 +46,9 @@ const DEDA111ZOSettings::Limit kLimits[] = {
 constexpr const char* ROW_FONT = "fonts/mplus-1c-regular.ttf";
 constexpr const char* BUTTON_FONT = "fonts/mplus-1c-medium.ttf";
 constexpr float ROW_H = 48;
-const engine::Color4B kWhite{255, 255, 255, 255};
-const engine::Color4B kGrey{160, 160, 160, 255};
-const char* const kVoltages[] = {"50V", "125V", "250V", "500V"};
+const engine::Color4B WHITE{255, 255, 255, 255};
+const engine::Color4B GREY{160, 160, 160, 255};
+const char* const VOLTAGES[] = {"50V", "125V", "250V", "500V"};
 
 std::string text(const char* key) { return btframework::LocalizedString::getString(key); }
 
@@ -69,7 +69,7 @@ Layout* row(float width, float height, const char* background) {
 }
 
 Label* addText(engine::Node* parent, const std::string& s, float size, float left, float y,
-               const engine::Color4B& colour = kWhite, const char* font = ROW_FONT) {
+               const engine::Color4B& colour = WHITE, const char* font = ROW_FONT) {
     auto* label = Label::createWithTTF(s, font, size);
     if (!label) return nullptr;
     label->setTextColor(colour);
@@ -103,7 +103,7 @@ Layout* switchRow(float width, DEDA111ZO* model, const char* key, int index) {
     auto* item = row(width, ROW_H, "devsup_cell_center_0.png");
     const bool indented = (index >= 15 && index <= 17) || (index >= 19 && index <= 22);
     if (key) addText(item, text(key), 24, indented ? 52 : 36, ROW_H / 2);
-    if (index >= 19 && index <= 22) addText(item, kVoltages[index - 19], 24, 164, ROW_H / 2);
+    if (index >= 19 && index <= 22) addText(item, VOLTAGES[index - 19], 24, 164, ROW_H / 2);
     if (index != 15) addSwitch(item, model, index);
     return item;
 }
@@ -113,7 +113,7 @@ Layout* textRow(float width, const char* key, float size) {
     auto* label = Label::createWithTTF(text(key), ROW_FONT, size, Size(width / 1.1f, 0), engine::TextHAlignment::LEFT,
                                        engine::TextVAlignment::CENTER);
     if (label) {
-        label->setTextColor(kWhite);
+        label->setTextColor(WHITE);
         label->enableWrap(true);
         label->setPosition(width / 2 + (size >= 24 ? -5.0f : 24.0f), 72);
         item->addChild(label);
@@ -137,7 +137,7 @@ void addLimitButton(engine::Node* item, DEDA111ZO* model, int index, int voltage
     else if (voltage > 0)
         addText(button, std::to_string(voltage) + "V", 20, 68, size.height / 2);
     const DEDA111ZOSettings::Limit* limit = DEDA111ZOSettings::limitOf(index);
-    if (Label* value = addText(button, valueOf(model, index) + (limit ? limit->unit : ""), 20, 0, size.height / 2, kGrey)) {
+    if (Label* value = addText(button, valueOf(model, index) + (limit ? limit->unit : ""), 20, 0, size.height / 2, GREY)) {
         value->setAnchorPoint(Vec2(1, 0.5f));
         value->setPosition(size.width - 20, size.height / 2);
         value->setName("value");
@@ -179,7 +179,7 @@ Layout* headBlock(float width, DEDA111ZO* model) {
         auto* label = Label::createWithTTF(text(key), ROW_FONT, size, Size(width, 0), engine::TextHAlignment::LEFT,
                                            engine::TextVAlignment::CENTER);
         if (label) {
-            label->setTextColor(kWhite);
+            label->setTextColor(WHITE);
             label->enableWrap(true);
         }
         return label;
@@ -233,7 +233,7 @@ engine::Node* sceneOf(engine::Node* node) {
 SettingData* DEDA111ZOSettings::createDefaults() {
     auto* set = new (std::nothrow) SettingData();
     if (!set) return nullptr;
-    for (const SettingParam& p : kDefaults) set->params.push(p);
+    for (const SettingParam& p : DEFAULTS) set->params.push(p);
     return set;
 }
 
@@ -265,7 +265,7 @@ void DEDA111ZOSettings::dispatch(const char* event, SettingData* set) {
 }
 
 const DEDA111ZOSettings::Limit* DEDA111ZOSettings::limitOf(int index) {
-    for (const Limit& l : kLimits)
+    for (const Limit& l : LIMITS)
         if (index >= l.first && index <= l.last) return &l;
     return nullptr;
 }
@@ -281,7 +281,7 @@ void DEDA111ZOSettings::buildView(ListView* list, DEDA111ZO* model) {
     add(switchRow(width, model, "settings.bzr", 1));
     add(textRow(width, "settings.comp", 24));
     add(limitTitleRow(width, model, "settings.meggthreshold", 2));
-    for (int i = 0; i < 4; ++i) add(limitValueRow(width, model, 10 + i, std::atoi(kVoltages[i])));
+    for (int i = 0; i < 4; ++i) add(limitValueRow(width, model, 10 + i, std::atoi(VOLTAGES[i])));
     add(limitTitleRow(width, model, "settings.earththreshold", 3));
     add(limitValueRow(width, model, 14, 0));
     add(switchRow(width, model, "settings.maxmeas", 23));
@@ -291,7 +291,7 @@ void DEDA111ZOSettings::buildView(ListView* list, DEDA111ZO* model) {
         add(item);
     }
     add(limitTitleRow(width, model, "settings.maxmegg", -1));
-    for (int i = 0; i < 4; ++i) add(limitValueRow(width, model, 4 + i, std::atoi(kVoltages[i])));
+    for (int i = 0; i < 4; ++i) add(limitValueRow(width, model, 4 + i, std::atoi(VOLTAGES[i])));
     if (auto* item = row(width, ROW_H, "devsup_cell_top_0.png")) {
         addLimitButton(item, model, 8, 0, "settings.maxearth");
         add(item);

@@ -35,7 +35,7 @@ struct ResultCode {
     const char* text;
     const char* code;
 };
-const ResultCode kResultTexts[] = {
+const ResultCode RESULT_TEXTS[] = {
     {WiringTester::NORMAL, "_ok"},          {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
     {WiringTester::REVERSED_LN, "_rev_ln"}, {WiringTester::REVERSED_LE, "_rev_le"},
     {WiringTester::REVERSED_NE, "_rev_ne"}, {"L1-E逆接続", "_rev_l1e"},
@@ -56,7 +56,7 @@ constexpr std::size_t DRAWING_FIELDS = 4;
 constexpr double LIVE_LINE_GROWTH = 1.224744871391589;
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {20, Cell::FIELD, WIRING, 0, nullptr, 3, 16, false},
     {50, Cell::LOCATION, LATITUDE, 0, nullptr, 19, 16, false},
@@ -162,7 +162,7 @@ void drawValue4(engine::Node* canvas, const std::string& value4, std::size_t val
 }
 
 // --- Window ---
-const WiringTester::ResultRowStyle kRowStyle{{296, 424}, false};
+const WiringTester::ResultRowStyle ROW_STYLE{{296, 424}, false};
 constexpr Size VOLT_ROW{496, 48};
 struct VoltSlot {
     const char* label;
@@ -172,7 +172,7 @@ struct VoltSlot {
     float right;  // of the caption; the button starts there
     std::size_t field;
 };
-const VoltSlot kVoltSlots[] = {
+const VoltSlot VOLT_SLOTS[] = {
     {"label1", "L-N:", "value1Button", "unit1", 96, VALUE1},
     {"label2", "L-E:", "value2Button", "unit2", 240, VALUE2},
     {"label3", "N-E:", "value3Button", "unit3", 384, VALUE3},
@@ -189,7 +189,7 @@ Layout* obtainVoltRow(Layout* window, const char* name, bool bare, const btframe
         row->addChild(range);
     }
     const float width = bare ? 96 : 112;
-    for (const auto& slot : kVoltSlots) {
+    for (const auto& slot : VOLT_SLOTS) {
         if (auto* caption = MeterViews::windowLabel(slot.caption, 14)) {
             const Size c = caption->getContentSize();
             caption->setPosition(slot.right - c.width / 2, mid + c.height / 2);
@@ -276,7 +276,7 @@ engine::Node* DUVA108DAV::createDataListContent(const std::vector<std::string>& 
         return MeterViews::listLabel(fields[RESULT] == VOLT ? "-" : fields[RESULT], column, cellSize, 16, false);
     }
     if (column->columnId == 40) return MeterViews::listLabel(valueCellText(fields), column, cellSize, 16, false);
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* DUVA108DAV::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -302,7 +302,7 @@ int DUVA108DAV::getRecordColumnIndex(unsigned fieldId) { return recordColumnInde
 std::string DUVA108DAV::resultPictureName(const std::string& wiring, const std::string& result) {
     const std::string code = wiring == "3P" ? "3p" : wiring == "2P" ? "2p" : wiring == "1P" ? "200" : wiring;
     std::string name = "result_" + code;
-    for (const auto& r : kResultTexts) {
+    for (const auto& r : RESULT_TEXTS) {
         if (result == r.text) {
             name += r.code;
             break;
@@ -373,8 +373,8 @@ void DUVA108DAV::updateMeasWindow(const std::string& record, Layout* window,
 void DUVA108DAV::updateMeasWindowResult(const std::string& record, Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, bool) {
     if (!window) return;
-    auto* full = obtainResultRow(window, "rs0", false, kRowStyle, onTap);
-    auto* bare = obtainResultRow(window, "rs1", true, kRowStyle, onTap);
+    auto* full = obtainResultRow(window, "rs0", false, ROW_STYLE, onTap);
+    auto* bare = obtainResultRow(window, "rs1", true, ROW_STYLE, onTap);
     if (record.empty()) return hideRows(window, {"rs0", "rs1"});
     const auto f = splitFields(record);
     if (f.size() < RESULT_WINDOW_FIELDS) return;
@@ -399,7 +399,7 @@ void DUVA108DAV::updateMeasWindowVolt(const std::string& record, Layout* window,
         if (!row) continue;
         const bool isBare = row == bare;
         setText(row, "range", f[WIRING]);
-        for (const auto& slot : kVoltSlots) {
+        for (const auto& slot : VOLT_SLOTS) {
             const std::string& value = f[slot.field];
             const bool shown = !value.empty();
             setShown(row, slot.label, shown);

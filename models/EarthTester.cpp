@@ -17,7 +17,7 @@ namespace {
 
 constexpr auto CENTER = engine::TextHAlignment::CENTER;
 
-const DataListColInfo kColumns[] = {
+const DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, CENTER, btframework::COLUMN_FUNCTION, true},
     {"datalist.value", 1.5f, CENTER, btframework::COLUMN_VALUE, true},
@@ -30,7 +30,7 @@ const DataListColInfo kColumns[] = {
 
 // The cells that need no more than a rule; column 20 is the model's caption.
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCellRules[] = {
+const MeterViews::ListCellRule CELL_RULES[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, 3, 4, " ", 4, 16, false},
     {btframework::COLUMN_LOCATION, Cell::LOCATION, 5, 0, nullptr, 7, 16, false},
@@ -49,7 +49,7 @@ bool holdsOmega(const std::string& text) { return MeterModel::contains(text, Met
 
 // --- Shared views ---------------------------------------------------------------------
 
-const DataListColInfo* EarthTester::getDataListColInfo() { return kColumns; }
+const DataListColInfo* EarthTester::getDataListColInfo() { return COLUMNS; }
 
 int EarthTester::getRecordColumnIndex(unsigned fieldId) {
     return recordColumnIndex(fieldId, static_cast<int>(LATITUDE_FIELD));
@@ -64,7 +64,7 @@ std::string EarthTester::functionCaption(const std::string& word) {
 engine::Node* EarthTester::createDataListContent(const std::vector<std::string>& fields,
                                                  const DataListColInfo* column, const Size& cellSize) {
     if (!column) return nullptr;
-    if (column->columnId != btframework::COLUMN_FUNCTION) return MeterViews::createListCell(kCellRules, fields, column, cellSize);
+    if (column->columnId != btframework::COLUMN_FUNCTION) return MeterViews::createListCell(CELL_RULES, fields, column, cellSize);
     if (fields.size() <= FUNCTION_FIELD) return nullptr;
     const std::string& function = fields[FUNCTION_FIELD];
     const std::string& acdc = field(fields, ACDC_FIELD);

@@ -19,9 +19,9 @@ using engine::ui::Layout;
 
 namespace {
 
-const engine::Color4B kWhite{255, 255, 255, 255};
-const engine::Color4B kBlack{0, 0, 0, 255};
-const engine::Color4B kShadow{0, 0, 0, 154};
+const engine::Color4B WHITE{255, 255, 255, 255};
+const engine::Color4B BLACK{0, 0, 0, 255};
+const engine::Color4B SHADOW{0, 0, 0, 154};
 
 void setLabelText(engine::Node* parent, const char* name, const std::string& text) {
     if (!parent) return;
@@ -95,7 +95,7 @@ Label* MeterViews::listLabel(const std::string& text, const btframework::DataLis
     const auto alignment = column ? column->alignment : engine::TextHAlignment::CENTER;
     auto* label = Label::createWithTTF(text, LIST_FONT, fontSize, cellSize, alignment, engine::TextVAlignment::CENTER);
     if (!label) return nullptr;
-    label->setTextColor(kWhite);
+    label->setTextColor(WHITE);
     label->enableWrap(wrap);
     label->setOverflow(Label::Overflow::SHRINK);
     return label;
@@ -113,7 +113,7 @@ Label* MeterViews::addDetailLabel(engine::Node* panel, const std::string& text, 
     if (!panel) return nullptr;
     auto* label = Label::createWithTTF(text, DETAIL_FONT, size);
     if (!label) return nullptr;
-    label->setTextColor(kBlack);
+    label->setTextColor(BLACK);
     label->setAnchorPoint(corner);
     label->setPosition(position);
     panel->addChild(label);
@@ -160,8 +160,8 @@ Label* MeterViews::windowLabel(const std::string& text, float size) {
     auto* label = Label::createWithTTF(text, LIST_FONT, size, Size::zero(), engine::TextHAlignment::CENTER,
                                        engine::TextVAlignment::CENTER);
     if (!label) return nullptr;
-    label->setTextColor(kWhite);
-    label->enableShadow(kShadow, Size(1, -1), 2);
+    label->setTextColor(WHITE);
+    label->enableShadow(SHADOW, Size(1, -1), 2);
     return label;
 }
 

@@ -42,7 +42,7 @@ struct Function {
     bool plusShown;
 };
 
-constexpr Function kFunctions[] = {
+constexpr Function FUNCTIONS[] = {
     {"ACmV", "ACmV", {"SENSOR"}, false},
     {"DCmV", "DCmV", {"SENSOR"}, true},
     {"ACV", "ACV", {"Duty", "Hz"}, false},
@@ -53,7 +53,7 @@ constexpr Function kFunctions[] = {
 };
 
 const Function* functionOf(const std::string& code) {
-    for (const auto& f : kFunctions)
+    for (const auto& f : FUNCTIONS)
         if (code == f.code) return &f;
     return nullptr;
 }
@@ -86,7 +86,7 @@ struct FunctionCell {
     bool wrap;
 };
 
-constexpr FunctionCell kFunctionCells[] = {
+constexpr FunctionCell FUNCTION_CELLS[] = {
     {"ACV", "Hz", nullptr, "\n", "Q101r.hz", true},
     {"ACA", "Hz", nullptr, "\n", "Q101r.hz", true},
     {"ACV", "Duty", nullptr, "\nDUTY", nullptr, true},
@@ -105,7 +105,7 @@ constexpr FunctionCell kFunctionCells[] = {
     {"Ω", nullptr, "Q101r.ohm", "", nullptr, false},
 };
 
-const DataListColInfo kColumns[] = {
+const DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, engine::TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
     {"datalist.value", 1.4f, engine::TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
@@ -118,7 +118,7 @@ const DataListColInfo kColumns[] = {
 
 using Cell = MeterViews::ListCellRule;
 using Text = MeterViews::CellText;
-const Cell kCells[] = {
+const Cell CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_VALUE, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
     {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, 4, 16, false},
@@ -126,17 +126,17 @@ const Cell kCells[] = {
     {btframework::COLUMN_COMMENT2, Text::FIELD, 5, -1, nullptr, 6, 16, true},
     {btframework::COLUMN_SERIAL, Text::FIELD, 6, -1, nullptr, 7, 16, false},
 };
-constexpr std::size_t kFunctionCellNeeds = 9;
+constexpr std::size_t FUNCTION_CELL_NEEDS = 9;
 
 // --- LCD ---
 
 constexpr float W = 431.0f;
 constexpr float H = 303.0f;
-constexpr float kDigitTop = H - 117.333f;
-constexpr float kCellLeft[4] = {49.333f, 130.667f, 212.0f, 293.333f};
+constexpr float DIGIT_TOP = H - 117.333f;
+constexpr float CELL_LEFT[4] = {49.333f, 130.667f, 212.0f, 293.333f};
 // Decimal point after p digits: at the left edge of the cell of the digit before it.
-constexpr float kPointLeft[4] = {0.0f, 49.333f, 130.667f, 212.0f};
-constexpr Vec2 kUnitCorner{320.0f, 0.0f};
+constexpr float POINT_LEFT[4] = {0.0f, 49.333f, 130.667f, 212.0f};
+constexpr Vec2 UNIT_CORNER{320.0f, 0.0f};
 
 enum Annunciator : unsigned { AC = 1, AUTO = 2, DC = 4, SENSOR = 8 };
 
@@ -147,7 +147,7 @@ struct Lcd {
     const char* icon;
 };
 
-constexpr Lcd kLcd[] = {
+constexpr Lcd LCD_TABLE[] = {
     {"ACV", "Duty", 0, nullptr},
     {"ACA", "Duty", 0, nullptr},
     {"ACV", "Hz", AUTO, nullptr},
@@ -168,7 +168,7 @@ constexpr Lcd kLcd[] = {
 constexpr struct {
     Annunciator bit;
     const char* picture;
-} kAnnunciators[] = {
+} ANNUNCIATORS[] = {
     {AC, "Q101R/header_ac.png"},
     {AUTO, "Q101R/header_auto.png"},
     {DC, "Q101R/header_dc.png"},
@@ -179,7 +179,7 @@ constexpr struct {
 constexpr struct {
     const char* unit;
     const char* picture;
-} kUnits[] = {
+} UNITS[] = {
     {"kHz", "Q101R/unit_khz.png"}, {"kΩ", "Q101R/unit_kohm.png"}, {"Hz", "Q101R/unit_hz.png"},
     {"mA", "Q101R/unit_ma.png"},   {"A", "Q101R/unit_a.png"},     {"MΩ", "Q101R/unit_mohm.png"},
     {"mV", "Q101R/unit_mv.png"},   {"nF", "Q101R/unit_nf.png"},   {"Ω", "Q101R/unit_ohm.png"},
@@ -193,14 +193,14 @@ std::string digitPicture(char c) {
     return "";
 }
 
-constexpr std::size_t kDigitCells = 4;
+constexpr std::size_t DIGIT_CELLS = 4;
 
 // The instrument pads its value with leading blanks (" 1.503" after the sign
 // is taken out); a blank takes a cell only while the digits leave one free, so
 // that " 0.3" keeps its place and " 1.503" shows all four digits.
 void dropPaddingBeyondCells(std::string& text) {
     const std::size_t cells = text.size() - (text.find('.') != std::string::npos ? 1 : 0);
-    std::size_t extra = cells > kDigitCells ? cells - kDigitCells : 0;
+    std::size_t extra = cells > DIGIT_CELLS ? cells - DIGIT_CELLS : 0;
     std::size_t blanks = 0;
     while (blanks < extra && blanks < text.size() && text[blanks] == ' ') ++blanks;
     text.erase(0, blanks);
@@ -213,15 +213,15 @@ void addSevenSegment(engine::Node* canvas, std::string text) {
         const std::string after = text.substr(point + 1);
         text.resize(point);
         if (point <= 3) {
-            MeterViews::addPicture(canvas, "Q101R/seg_dec.png", Vec2(kPointLeft[point], kDigitTop),
+            MeterViews::addPicture(canvas, "Q101R/seg_dec.png", Vec2(POINT_LEFT[point], DIGIT_TOP),
                                    MeterViews::LEFT_TOP);
             text += after;
         }
     }
-    for (std::size_t i = 0; i < text.size() && i < kDigitCells; ++i) {
+    for (std::size_t i = 0; i < text.size() && i < DIGIT_CELLS; ++i) {
         const std::string picture = digitPicture(text[i]);
         if (!picture.empty())
-            MeterViews::addPicture(canvas, picture, Vec2(kCellLeft[i], kDigitTop), MeterViews::LEFT_TOP);
+            MeterViews::addPicture(canvas, picture, Vec2(CELL_LEFT[i], DIGIT_TOP), MeterViews::LEFT_TOP);
     }
 }
 
@@ -233,7 +233,7 @@ struct DetailText {
     const char* text;
 };
 
-constexpr DetailText kFunctionNames[] = {
+constexpr DetailText FUNCTION_NAMES[] = {
     {"ACV", "Duty", "DUTY - 交流電圧測定"},
     {"ACV", "Hz", "周波数 - 交流電圧測定"},
     {"ACV", nullptr, "交流電圧(ACV) / RMS"},
@@ -252,7 +252,7 @@ constexpr DetailText kFunctionNames[] = {
     {"DCA", nullptr, "直流電流(DCA)"},
 };
 
-constexpr DetailText kRangeTexts[] = {
+constexpr DetailText RANGE_TEXTS[] = {
     {"ACV", "Duty", ""},
     {"ACV", "Hz", "オートレンジ\n(99.99/999.9/9.999k/99.99kHz)"},
     {"ACV", nullptr, "オートレンジ\n(6/60/600V)"},
@@ -327,10 +327,10 @@ std::string OVKQ101RBT::convertToRecordData(const std::string& line, btframework
 
 // --- Lists ---------------------------------------------------------------------------
 
-const DataListColInfo* OVKQ101RBT::getDataListColInfo() { return kColumns; }
+const DataListColInfo* OVKQ101RBT::getDataListColInfo() { return COLUMNS; }
 
 std::string OVKQ101RBT::functionCellText(const std::string& function, const std::string& mode, bool& wrap) {
-    const auto* row = lookUp(std::begin(kFunctionCells), std::end(kFunctionCells), function, mode);
+    const auto* row = lookUp(std::begin(FUNCTION_CELLS), std::end(FUNCTION_CELLS), function, mode);
     wrap = row && row->wrap;
     if (!row) return "";
     return (row->headKey ? localized(row->headKey) : function) + row->tail +
@@ -340,12 +340,12 @@ std::string OVKQ101RBT::functionCellText(const std::string& function, const std:
 engine::Node* OVKQ101RBT::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
                                                 const engine::Size& cellSize) {
     if (column && column->columnId == btframework::COLUMN_FUNCTION) {
-        if (fields.size() < kFunctionCellNeeds) return nullptr;
+        if (fields.size() < FUNCTION_CELL_NEEDS) return nullptr;
         bool wrap = false;
         const std::string text = functionCellText(fields[FUNCTION], fields[MODE], wrap);
         return MeterViews::listLabel(text, column, cellSize, 16, wrap);
     }
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 int OVKQ101RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
@@ -357,9 +357,9 @@ engine::Node* OVKQ101RBT::createDisplay(const std::string& record, bool, float) 
     if (!canvas) return nullptr;
     const auto fields = splitFields(record);
     if (fields.size() <= MODE) return canvas;
-    const auto* lcd = lookUp(std::begin(kLcd), std::end(kLcd), fields[FUNCTION], field(fields, MODE));
+    const auto* lcd = lookUp(std::begin(LCD_TABLE), std::end(LCD_TABLE), fields[FUNCTION], field(fields, MODE));
     if (!lcd) return canvas;
-    for (const auto& a : kAnnunciators)
+    for (const auto& a : ANNUNCIATORS)
         if (lcd->annunciators & a.bit) MeterViews::addPicture(canvas, a.picture, Vec2(0, H), MeterViews::LEFT_TOP);
     if (lcd->icon) MeterViews::addPicture(canvas, lcd->icon, Vec2(0, 0), MeterViews::LEFT_BOTTOM);
 
@@ -372,9 +372,9 @@ engine::Node* OVKQ101RBT::createDisplay(const std::string& record, bool, float) 
     }
     if (const auto plus = value.find('+'); plus != std::string::npos) value.erase(plus, 1);
     addSevenSegment(canvas, value);
-    for (const auto& u : kUnits) {
+    for (const auto& u : UNITS) {
         if (contains(unit, u.unit)) {
-            MeterViews::addPicture(canvas, u.picture, kUnitCorner, MeterViews::LEFT_BOTTOM);
+            MeterViews::addPicture(canvas, u.picture, UNIT_CORNER, MeterViews::LEFT_BOTTOM);
             break;
         }
     }
@@ -384,12 +384,12 @@ engine::Node* OVKQ101RBT::createDisplay(const std::string& record, bool, float) 
 // --- Detail ------------------------------------------------------------------------------
 
 std::string OVKQ101RBT::createMeasDetailFunctionName(const std::string& function, const std::string& mode) {
-    const auto* row = lookUpText(kFunctionNames, function, mode);
+    const auto* row = lookUpText(FUNCTION_NAMES, function, mode);
     return row ? row->text : function;
 }
 
 std::string OVKQ101RBT::createMeasDetailRangeText(const std::string& function, const std::string& mode) {
-    const auto* row = lookUpText(kRangeTexts, function, mode);
+    const auto* row = lookUpText(RANGE_TEXTS, function, mode);
     return row ? row->text : "";
 }
 

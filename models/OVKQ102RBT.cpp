@@ -25,7 +25,7 @@ using engine::Vec2;
 
 namespace {
 
-const btframework::DataListColInfo kColumns[] = {
+const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
     {"datalist.value", 1.4f, TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
@@ -43,7 +43,7 @@ enum Field : int { FUNCTION = 2, VALUE = 3, UNIT = 4, LATITUDE = 5, COMMENT1 = 7
 constexpr std::size_t DISPLAY_FIELDS = 12;
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_FUNCTION, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
     {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
@@ -56,7 +56,7 @@ const MeterViews::ListCellRule kCells[] = {
 
 // Display: 1024 x 480, origin lower left. The value's characters hang from
 // y 310 at scale 1.3 from x 180 on.
-const engine::Size kCanvas{1024, 480};
+const engine::Size CANVAS{1024, 480};
 constexpr float DIGIT_LEFT = 180;
 constexpr float DIGIT_TOP = 310;
 constexpr float DIGIT_SCALE = 1.3f;
@@ -78,7 +78,7 @@ struct Annunciator {
     float left;
     float top;
 };
-const Annunciator kAnnunciators[] = {
+const Annunciator ANNUNCIATORS[] = {
     {[](const Reading& r) { return PictureName::of("Q102/unit_", r.unit); }, 900, 180},
     {[](const Reading&) { return std::string("Q102/unit_AC.png"); }, 0, 380},
     {[](const Reading& r) { return std::string(r.filter == "WIDE" ? "Q102/filter_WIDE.png" : ""); }, 0, 200},
@@ -158,22 +158,22 @@ std::string OVKQ102RBT::convertToDrawingRecordData(const std::string& line, btfr
 }
 
 engine::Node* OVKQ102RBT::createDisplay(const std::string& record, bool measuring, float) {
-    auto* canvas = MeterViews::createCanvas(kCanvas);
+    auto* canvas = MeterViews::createCanvas(CANVAS);
     const auto fields = splitFields(record);
     if (!canvas || fields.size() < DISPLAY_FIELDS) return canvas;
     drawValue(canvas, fields[VALUE]);
     const Reading reading{trimmed(fields[UNIT]), trimmed(fields[FILTER]), fields[MODE], measuring};
-    for (const auto& a : kAnnunciators)
+    for (const auto& a : ANNUNCIATORS)
         MeterViews::addPicture(canvas, a.picture(reading), Vec2(a.left, a.top), MeterViews::LEFT_TOP);
     return canvas;
 }
 
-const btframework::DataListColInfo* OVKQ102RBT::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* OVKQ102RBT::getDataListColInfo() { return COLUMNS; }
 
 engine::Node* OVKQ102RBT::createDataListContent(const std::vector<std::string>& fields,
                                                 const btframework::DataListColInfo* column,
                                                 const engine::Size& cellSize) {
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* OVKQ102RBT::createDrawingDataListContent(const std::vector<std::string>& fields,

@@ -34,7 +34,7 @@ using engine::ui::Layout;
 
 namespace {
 
-const btframework::DataListColInfo kColumns[] = {
+const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.function", 0.8f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
     {"datalist.value", 1.5f, TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
@@ -62,7 +62,7 @@ constexpr std::size_t RECORD_VALUE_OFFSET = 11;
 constexpr std::size_t DRAWING_VALUE_OFFSET = 5;
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
     {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
@@ -78,19 +78,19 @@ struct RangeCode {
     const char* voltage;
     double ceiling;
 };
-const RangeCode kRangeCodes[OVKQ104BT::RANGE_CODES] = {
+const RangeCode RANGE_CODE_TABLE[OVKQ104BT::RANGE_CODES] = {
     {110, "50V", 104.95},   {120, "100V", 209.95},   {130, "125V", 262.45},
     {140, "250V", 524.95},  {150, "500V", 20990.05}, {160, "1000V", 41990.05},
 };
 
 // The timed block as a record writes it: an empty 1min, DAR or PI is "----".
-const bool kDashedWhenEmpty[OVKQ104BT::BLOCK_FIELDS] = {false, true, false, true, true, false};
+const bool DASHED_WHEN_EMPTY[OVKQ104BT::BLOCK_FIELDS] = {false, true, false, true, true, false};
 
 // --- Measurement window ---------------------------------------------------------
 
-const Size kWindowMinimum{768, 48};
-const Size kRowWithUnit{704, 48};
-const Size kRowBare{768, 48};
+const Size WINDOW_MINIMUM{768, 48};
+const Size ROW_WITH_UNIT{704, 48};
+const Size ROW_BARE{768, 48};
 constexpr float ROW_HEIGHT = 48;
 
 // The timed results of the insulation rows: caption, its centre x, the
@@ -103,7 +103,7 @@ struct TimedButton {
     float width;
     float bareWidth;
 };
-const TimedButton kTimedButtons[] = {
+const TimedButton TIMED_BUTTONS[] = {
     {"1min:", 224, "1minButton", 256, 128, 96},
     {"DAR:", 416, "DARButton", 448, 96, 96},
     {"PI:", 576, "PIButton", 608, 96, 96},
@@ -111,7 +111,7 @@ const TimedButton kTimedButtons[] = {
 constexpr float ONE_MINUTE_UNIT_X = 368;
 
 void addTimedButtons(Layout* row, bool bare, const btframework::MeasWindowTapCallback& onTap) {
-    for (const auto& t : kTimedButtons) {
+    for (const auto& t : TIMED_BUTTONS) {
         if (auto* caption = MeterViews::windowLabel(t.caption, 16)) {
             caption->setPosition(t.captionX, ROW_HEIGHT / 2 - caption->getContentSize().height / 2);
             row->addChild(caption);
@@ -153,16 +153,16 @@ struct RowKind {
     MeterViews::PaneStyle style;
     void (*decorate)(Layout* row, bool bare, const btframework::MeasWindowTapCallback& onTap);
 };
-const RowKind kInsulation{"insu", {"function.insu", true, true, true}, addTimedButtons};
-const RowKind kVoltage{"volt", {"function.volt", false, true, false}, nullptr};
-const RowKind kContinuity{"cont", {"function.cont", false, false, true}, addTextMarks};
+const RowKind INSULATION{"insu", {"function.insu", true, true, true}, addTimedButtons};
+const RowKind VOLTAGE{"volt", {"function.volt", false, true, false}, nullptr};
+const RowKind CONTINUITY{"cont", {"function.cont", false, false, true}, addTextMarks};
 
 Layout* obtainRow(Layout* window, const RowKind& kind, bool bare, const btframework::MeasWindowTapCallback& onTap) {
     const std::string name = std::string(kind.prefix) + (bare ? "1" : "0");
     if (auto* row = window->getChildByNameAs<Layout>(name)) return row;
     auto* row = MeterViews::obtainPane(window, name, bare, kind.style, onTap);
     if (!row) return nullptr;
-    row->setContentSize(bare ? kRowBare : kRowWithUnit);
+    row->setContentSize(bare ? ROW_BARE : ROW_WITH_UNIT);
     if (kind.decorate) kind.decorate(row, bare, onTap);
     MeterViews::growToAtLeast(window, row->getContentSize());
     return row;
@@ -200,7 +200,7 @@ btframework::BTDevice* OVKQ104BT::createDevice(std::string& serialNo, std::strin
 }
 
 void OVKQ104BT::onBeginTransaction(bool notReport) {
-    for (int i = 0; i < RANGE_CODES; ++i) rangeLimits[i].begin(notReport, kRangeCodes[i].code, kRangeCodes[i].ceiling);
+    for (int i = 0; i < RANGE_CODES; ++i) rangeLimits[i].begin(notReport, RANGE_CODE_TABLE[i].code, RANGE_CODE_TABLE[i].ceiling);
 }
 
 // --- Records ------------------------------------------------------------------------
@@ -258,7 +258,7 @@ std::string OVKQ104BT::convertToRecordData(const std::string& line, btframework:
     std::string record = buildRecord(body, device) + suffix;
     if (p.block.size() == BLOCK_FIELDS)
         for (std::size_t i = 0; i < BLOCK_FIELDS; ++i)
-            record += "," + (p.block[i].empty() && kDashedWhenEmpty[i] ? std::string("----") : p.block[i]);
+            record += "," + (p.block[i].empty() && DASHED_WHEN_EMPTY[i] ? std::string("----") : p.block[i]);
     return record;
 }
 
@@ -299,7 +299,7 @@ std::string OVKQ104BT::functionName(const std::string& function) {
     return getFunctionName(function, getFunctionName(function == "VOLT" ? "VOLT" : "INSU", ""));
 }
 
-const btframework::DataListColInfo* OVKQ104BT::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* OVKQ104BT::getDataListColInfo() { return COLUMNS; }
 
 engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column,
@@ -322,7 +322,7 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
                                          fields[DAR] + ", PI:" + fields[PI],
                                      column, cellSize, 14, false);
     }
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* OVKQ104BT::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -369,7 +369,7 @@ float OVKQ104BT::toFloat(const std::string& value, const std::string& unit) {
 void OVKQ104BT::applyRangeLimit(const std::string& function, std::string& value, std::string& unit) const {
     const std::string voltage = trimmed(function);
     for (int i = 0; i < RANGE_CODES; ++i) {
-        if (voltage != kRangeCodes[i].voltage) continue;
+        if (voltage != RANGE_CODE_TABLE[i].voltage) continue;
         const RangeLimit& limit = rangeLimits[i];
         if (!limit.enabled) return;
         const bool inexact = contains(value, ">");
@@ -379,7 +379,7 @@ void OVKQ104BT::applyRangeLimit(const std::string& function, std::string& value,
         const float reading = toFloatClamped(x);
         if (limit.bound < reading || (limit.bound == reading && inexact)) {
             value = limit.displayText;
-            unit = btframework::RangeSetupSettings::getUnit(kRangeCodes[i].code, limit.bound);
+            unit = btframework::RangeSetupSettings::getUnit(RANGE_CODE_TABLE[i].code, limit.bound);
         }
         return;
     }
@@ -395,14 +395,14 @@ void OVKQ104BT::insulationPart(const std::vector<std::string>& fields, Layout* w
                                bool autoMark) {
     const std::string& function = fields[FUNCTION];
     if (function == "VOLT" || function == "CONT") {
-        MeterViews::hidePanePair(window, kInsulation.prefix);
+        MeterViews::hidePanePair(window, INSULATION.prefix);
         return;
     }
     std::string value = fields[VALUE], unit = fields[UNIT];
     minMax.take(value, unit, toFloat);
     minMax.apply(hold, value, unit);
     applyRangeLimit(function, value, unit);
-    showRows(window, kInsulation, onTap, function, value, unit, withUnit, hold, autoMark);
+    showRows(window, INSULATION, onTap, function, value, unit, withUnit, hold, autoMark);
     keepShownTexts(value, unit);
 
     const std::string& oneMinute = field(fields, ONE_MINUTE);
@@ -421,13 +421,13 @@ void OVKQ104BT::insulationPart(const std::vector<std::string>& fields, Layout* w
 void OVKQ104BT::voltagePart(const std::vector<std::string>& fields, Layout* window,
                             const btframework::MeasWindowTapCallback& onTap, bool withUnit) {
     if (fields[FUNCTION] != "VOLT" || fields.size() < VOLTAGE_FIELDS) {
-        MeterViews::hidePanePair(window, kVoltage.prefix);
+        MeterViews::hidePanePair(window, VOLTAGE.prefix);
         return;
     }
     const std::string& value = fields[VALUE];
     const std::string& unit = fields[UNIT];
     minMax.restartAt(value, unit);
-    showRows(window, kVoltage, onTap, fields[MEAS_INFO], value, unit, withUnit, 0, false);
+    showRows(window, VOLTAGE, onTap, fields[MEAS_INFO], value, unit, withUnit, 0, false);
     keepShownTexts(value, unit);
 }
 
@@ -435,13 +435,13 @@ void OVKQ104BT::continuityPart(const std::vector<std::string>& fields, Layout* w
                                const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                bool autoMark) {
     if (fields[FUNCTION] != "CONT") {
-        MeterViews::hidePanePair(window, kContinuity.prefix);
+        MeterViews::hidePanePair(window, CONTINUITY.prefix);
         return;
     }
     std::string value = fields[VALUE], unit = fields[UNIT];
     minMax.take(value, unit, toFloat);
     minMax.apply(hold, value, unit);
-    showRows(window, kContinuity, onTap, "", value, unit, withUnit, hold, autoMark);
+    showRows(window, CONTINUITY, onTap, "", value, unit, withUnit, hold, autoMark);
     keepShownTexts(value, unit);
 }
 
@@ -449,9 +449,9 @@ void OVKQ104BT::updateMeasWindow(const std::string& record, Layout* window,
                                  const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                  bool autoMark) {
     if (!window) return;
-    MeterViews::growToAtLeast(window, kWindowMinimum);
+    MeterViews::growToAtLeast(window, WINDOW_MINIMUM);
     if (record.empty()) {
-        for (const RowKind* kind : {&kInsulation, &kVoltage, &kContinuity}) MeterViews::hidePanePair(window, kind->prefix);
+        for (const RowKind* kind : {&INSULATION, &VOLTAGE, &CONTINUITY}) MeterViews::hidePanePair(window, kind->prefix);
         return;
     }
     const auto fields = splitFields(record);

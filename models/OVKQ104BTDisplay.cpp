@@ -15,7 +15,7 @@ using engine::ui::Layout;
 
 namespace {
 
-const engine::Size kCanvas{1024, 480};
+const engine::Size CANVAS{1024, 480};
 constexpr std::size_t FULL_FIELDS = 12;   // fewer: the empty display
 constexpr std::size_t TIMED_FIELDS = 17;
 
@@ -23,7 +23,7 @@ enum Field : std::size_t { FUNCTION = 2, VALUE = 5, UNIT = 6, MEAS_INFO = 12, ON
                            DAR = 15, PI = 16, COMP = 17 };
 
 // A point given from the top left corner.
-Vec2 at(float x, float top) { return Vec2(x, kCanvas.height - top); }
+Vec2 at(float x, float top) { return Vec2(x, CANVAS.height - top); }
 
 engine::Sprite* place(Node* canvas, const std::string& picture, float x, float top, const Vec2& corner,
                       float scale = 1.0f) {
@@ -33,7 +33,7 @@ engine::Sprite* place(Node* canvas, const std::string& picture, float x, float t
 }
 
 // Thresholds of the logarithmic bar, index 0 to 40, in MΩ of the 5000 scale.
-const float kLogBar[OVKQ104BTDisplay::BAR_SEGMENTS] = {
+const float LOG_BAR[OVKQ104BTDisplay::BAR_SEGMENTS] = {
     5000, 4000, 3000, 2000, 1000,
     900,  800,  700,  600,  500,  400, 300, 200, 100,
     90,   80,   70,   60,   50,   40,  30,  20,  10,
@@ -46,7 +46,7 @@ struct TestVoltage {
     const char* function;
     float step;
 };
-const TestVoltage kTestVoltages[] = {
+const TestVoltage TEST_VOLTAGE_TABLE[] = {
     {"50V", 1}, {"100V", 2}, {"125V", 3.5f}, {"250V", 5}, {"500V", 6.5f}, {"1000V", 7},
 };
 
@@ -54,8 +54,8 @@ struct UnitPicture {
     const char* unit;
     const char* picture;
 };
-const UnitPicture kUnits[] = {{"Ω", "standard/unit_ohm.png"}, {"GΩ", "standard/unit_gohm.png"}};
-const char* const kDefaultUnit = "standard/unit_mohm.png";
+const UnitPicture UNITS[] = {{"Ω", "standard/unit_ohm.png"}, {"GΩ", "standard/unit_gohm.png"}};
+const char* const DEFAULT_UNIT = "standard/unit_mohm.png";
 
 struct Verdict {
     const char* comp;
@@ -63,7 +63,7 @@ struct Verdict {
     float top;
     int tag;
 };
-const Verdict kVerdicts[] = {
+const Verdict VERDICTS[] = {
     {"PASS", "Q104/mater_pass.png", 200, OVKQ104BTDisplay::TAG_PASS},
     {"FAIL", "Q104/mater_fail.png", 250, OVKQ104BTDisplay::TAG_FAIL},
 };
@@ -79,7 +79,7 @@ void addUnit(Node* canvas, const char* picture) { place(canvas, picture, 850, 30
 void addTestVoltage(Node* canvas, const std::string& function) {
     if (function == "VOLT" || function.find('V') == std::string::npos) return;
     float step = 0;
-    for (const auto& v : kTestVoltages)
+    for (const auto& v : TEST_VOLTAGE_TABLE)
         if (function == v.function) step = v.step;
     auto* sprite = place(canvas, PictureName::of("Q104/", function), 0, 380, MeterViews::CENTRE_TOP, 1.5f);
     if (sprite) sprite->setPositionX(350 + (step + 1) * MeterViews::widthOf(sprite));
@@ -128,8 +128,8 @@ void addResistance(Node* canvas, const std::vector<std::string>& fields, bool me
                 mark->setVisible(blink);
         }
     }
-    const char* unitPicture = kDefaultUnit;
-    for (const auto& u : kUnits)
+    const char* unitPicture = DEFAULT_UNIT;
+    for (const auto& u : UNITS)
         if (unit == u.unit) unitPicture = u.picture;
     addUnit(canvas, unitPicture);
     if (!measuring) place(canvas, "standard/mark1_hold.png", 0, 60, MeterViews::LEFT_TOP);
@@ -212,7 +212,7 @@ void addVerdict(Layout* canvas, const std::vector<std::string>& fields) {
     const std::string& comp = MeterModel::field(fields, COMP);
     const std::string& function = fields[FUNCTION];
     canvas->setTag(OVKQ104BTDisplay::TAG_OTHER);
-    for (const auto& v : kVerdicts) {
+    for (const auto& v : VERDICTS) {
         if (comp != v.comp) continue;
         place(canvas, v.picture, 845, v.top, MeterViews::LEFT_TOP, 0.7f);
         canvas->setTag(v.tag);
@@ -225,16 +225,16 @@ void addVerdict(Layout* canvas, const std::vector<std::string>& fields) {
 
 int OVKQ104BTDisplay::barSegment(float barValue) {
     for (int j = BAR_SEGMENTS - 1; j >= 0; --j)
-        if (kLogBar[j] >= barValue) return j + 1;
+        if (LOG_BAR[j] >= barValue) return j + 1;
     return 0;
 }
 
 Layout* OVKQ104BTDisplay::create(const std::vector<std::string>& fields, bool measuring, bool blink) {
-    auto* canvas = MeterViews::createCanvas(kCanvas);
+    auto* canvas = MeterViews::createCanvas(CANVAS);
     if (!canvas) return nullptr;
     if (fields.size() < FULL_FIELDS) {
         addScale(canvas, 5000);
-        addUnit(canvas, kDefaultUnit);
+        addUnit(canvas, DEFAULT_UNIT);
         return canvas;
     }
     const std::string& function = fields[FUNCTION];

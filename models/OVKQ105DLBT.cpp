@@ -29,8 +29,8 @@ namespace {
 constexpr std::size_t MIN_LINE = 12;  // the tag alone
 constexpr int RESISTANCE_CODE = 200;
 
-const EarthTester::DigitRules kDigits{280.0f, 333.0f, true, true, false};
-const EarthTester::VoltageMarks kVoltageMarks{{150, 170}, {150, 170}, {200, 170}};
+const EarthTester::DigitRules DIGITS{280.0f, 333.0f, true, true, false};
+const EarthTester::VoltageMarks VOLTAGE_MARKS{{150, 170}, {150, 170}, {200, 170}};
 
 // The earth-voltage switch at the payload's end: cut off and returned as the
 // record's tail (",ON", ",OFF", or "," without it).
@@ -165,12 +165,12 @@ Node* OVKQ105DLBT::createReadingDisplay(const std::string& record, bool newMeasu
         if (!newMeasurement) addHoldMark(canvas);
         lastVoltageRecord.clear();
     }
-    addValueDigits(canvas, value, kDigits);
+    addValueDigits(canvas, value, DIGITS);
     return canvas;
 }
 
 void OVKQ105DLBT::addVoltageDisplay(Node* canvas, const std::vector<std::string>& fields) {
-    addVoltageMarks(canvas, fields[ACDC_FIELD], fields[VALUE_FIELD], kVoltageMarks);
+    addVoltageMarks(canvas, fields[ACDC_FIELD], fields[VALUE_FIELD], VOLTAGE_MARKS);
     placeLeft(canvas, "standard/unit_v.png", 850, 304);
     // The caption's right edge at x 982, its top 416 below the top edge; the
     // lamp touches its left edge, centred on it.

@@ -23,8 +23,8 @@ constexpr int RESISTANCE_CODE = 200;
 constexpr double CEILING = 2099.05;
 constexpr int FULL_SCALE = 2000;
 
-const EarthTester::DigitRules kDigits{-1.0f, 260.0f, false, false, true};
-const EarthTester::VoltageMarks kVoltageMarks{{210, 140}, {210, 170}, {260, 170}};
+const EarthTester::DigitRules DIGITS{-1.0f, 260.0f, false, false, true};
+const EarthTester::VoltageMarks VOLTAGE_MARKS{{210, 140}, {210, 170}, {260, 170}};
 
 } // namespace
 
@@ -97,7 +97,7 @@ Node* OVKQ106BT::createDisplay(const std::string& record, bool newMeasurement, f
     }
     const std::string& value = fields[VALUE_FIELD];
     if (fields[FUNCTION_FIELD] == VOLT) {
-        addVoltageMarks(canvas, fields[ACDC_FIELD], value, kVoltageMarks);
+        addVoltageMarks(canvas, fields[ACDC_FIELD], value, VOLTAGE_MARKS);
         placeLeft(canvas, "standard/unit_v.png", 850, 304);
     } else {
         addBar(canvas, barValueOf(value, 1.0));
@@ -105,7 +105,7 @@ Node* OVKQ106BT::createDisplay(const std::string& record, bool newMeasurement, f
         addOhmUnit(canvas);
         if (!newMeasurement) addHoldMark(canvas);
     }
-    addValueDigits(canvas, value, kDigits);
+    addValueDigits(canvas, value, DIGITS);
     return canvas;
 }
 

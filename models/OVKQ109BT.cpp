@@ -50,13 +50,13 @@ constexpr std::size_t DISPLAY_FIELDS = 14;
 constexpr std::size_t WINDOW_FIELDS = 12;
 
 // Picture names by id; null: no picture.
-const char* const kPictures[] = {
+const char* const PICTURES[] = {
     "single", "delta", "reverse", "correct", "ng", "normal", "R", "S", "T", "L", "N", "E", "abnormal",
     "reverseconnect", "noconnect", "vconnect", "ohmmode", "vmode", "warn", "ohm", "clmp", "syonari1", "dainari1",
     "syonari2", "dainari2", "syonari3", "dainari3", "syonari4", "dainari4", "vcon", nullptr, nullptr, "ohmwaku",
     "clmpwaku",
 };
-constexpr int PICTURE_IDS = sizeof kPictures / sizeof kPictures[0];
+constexpr int PICTURE_IDS = sizeof PICTURES / sizeof PICTURES[0];
 
 // The four values: field, box, and the ids of their "<" and ">" pictures.
 struct ValueSlot {
@@ -64,7 +64,7 @@ struct ValueSlot {
     Size box;
     int less, more;
 };
-const ValueSlot kValues[] = {
+const ValueSlot VALUES[] = {
     {VALUE, {480, 810}, 21, 22},
     {VALUE2, {480, 640}, 23, 24},
     {VALUE3, {480, 470}, 25, 26},
@@ -76,13 +76,13 @@ struct Letter {
     char letter;
     int id;
 };
-const Letter kLetters[] = {{'R', OVKQ109BT::LETTER_R}, {'S', OVKQ109BT::LETTER_S}, {'T', OVKQ109BT::LETTER_T},
+const Letter LETTERS[] = {{'R', OVKQ109BT::LETTER_R}, {'S', OVKQ109BT::LETTER_S}, {'T', OVKQ109BT::LETTER_T},
                            {'L', OVKQ109BT::LETTER_L}, {'N', OVKQ109BT::LETTER_N}, {'E', OVKQ109BT::LETTER_E}};
 
 constexpr float DIGIT_SCALE = 0.45f;
 constexpr float CELL = 50;
 
-const btframework::DataListColInfo kColumns[] = {
+const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.wiring", 0.8f, TextHAlignment::CENTER, 20, true},
     {"datalist.phase", 0.7f, TextHAlignment::CENTER, 30, true},
@@ -96,7 +96,7 @@ const btframework::DataListColInfo kColumns[] = {
 };
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {30, Cell::FIELD, PHASE, 0, nullptr, 13, 14, false},
     {60, Cell::LOCATION, LATITUDE, 0, nullptr, 17, 16, false},
@@ -110,7 +110,7 @@ bool isWiringKind(const std::string& function) { return function == OVKQ109BT::D
 // --- Window ---
 constexpr Size WINDOW_MINIMUM{768, 60};
 constexpr Size ROW{768, 48};
-const char* const kPairLabels[] = {"L-N", "L-E", "N-E", "R-S", "S-T", "T-R", "S-E"};
+const char* const PAIR_LABELS[] = {"L-N", "L-E", "N-E", "R-S", "S-T", "T-R", "S-E"};
 
 // A window label whose initial text's left edge lies at the point.
 engine::Label* createLabel(engine::Node* parent, float fontSize, const char* name, const Vec2& point,
@@ -156,7 +156,7 @@ std::string OVKQ109BT::convertToRecordData(const std::string& line, btframework:
 
 // --- Lists and detail -------------------------------------------------------------
 
-const btframework::DataListColInfo* OVKQ109BT::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* OVKQ109BT::getDataListColInfo() { return COLUMNS; }
 
 float OVKQ109BT::getDataListHeight(const std::vector<std::string>&, float height) { return height * 1.5f; }
 
@@ -186,7 +186,7 @@ engine::Node* OVKQ109BT::createDataListContent(const std::vector<std::string>& f
     case 50:
         if (fields.size() < WINDOW_FIELDS) return nullptr;
         return MeterViews::listLabel(pairValuesText(fields), column, cellSize, 14, false);
-    default: return MeterViews::createListCell(kCells, fields, column, cellSize);
+    default: return MeterViews::createListCell(CELLS, fields, column, cellSize);
     }
 }
 
@@ -208,7 +208,7 @@ int OVKQ109BT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex
 // --- Display ------------------------------------------------------------------------
 
 Sprite* OVKQ109BT::createSprite(int id) {
-    const char* name = id >= 0 && id < PICTURE_IDS ? kPictures[id] : nullptr;
+    const char* name = id >= 0 && id < PICTURE_IDS ? PICTURES[id] : nullptr;
     if (!name) {
         engine::log("error");
         return nullptr;
@@ -293,11 +293,11 @@ engine::Node* OVKQ109BT::createDisplay(const std::string& record, bool, bool, fl
         return sprite;
     };
 
-    for (const auto& v : kValues) {
+    for (const auto& v : VALUES) {
         if (contains(f[v.field], "<")) add(createSprite(v.less));
         if (contains(f[v.field], ">")) add(createSprite(v.more));
     }
-    for (const auto& v : kValues) {
+    for (const auto& v : VALUES) {
         std::string text = f[v.field];
         if (text.empty()) continue;
         if (text[0] == '<' || text[0] == '>') text.erase(0, 1);
@@ -337,7 +337,7 @@ engine::Node* OVKQ109BT::createDisplay(const std::string& record, bool, bool, fl
             add(createSprite(NORMAL_RESULT));
             led = LED_GREEN;
         }
-        for (const auto& l : kLetters) {
+        for (const auto& l : LETTERS) {
             if (result.find(l.letter) == std::string::npos) continue;
             Sprite* letter = add(createSprite(l.id));
             if (l.letter == 'R') r = letter;
@@ -465,7 +465,7 @@ void OVKQ109BT::applyMeasWindow(const std::string& record, Layout* row, bool wit
     setShown(row, "value4Button", !unit4.empty());
     setButtonText(row, "value4Button", f[VALUE4] + (withUnit ? unit4 : ""));
 
-    for (const char* label : kPairLabels) setShown(row, label, false);
+    for (const char* label : PAIR_LABELS) setShown(row, label, false);
     const std::initializer_list<const char*> single = {"L-N", "L-E", "N-E"};
     const std::initializer_list<const char*> deltaLabels = {"R-S", "S-T", "T-R", "S-E"};
     if (wiring == SINGLE || delta) {

@@ -35,10 +35,10 @@ constexpr float seg_width = 154.66663f;
 constexpr float seg_ofs = 25.0f;
 constexpr float seg_scale = 0.98f;
 // Parts of picture names.
-const char* const kSeparator = "_";
-const char* const kAutoRange = "auto-range";
+const char* const SEPARATOR = "_";
+const char* const AUTO_RANGE = "auto-range";
 
-const btframework::DataListColInfo kColumns[] = {
+const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.function", 0.6f, TextHAlignment::CENTER, btframework::COLUMN_LOCATION, true},
     {"datalist.range", 1.1f, TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
@@ -55,7 +55,7 @@ enum Field : int { RANGE = 2, VALUE = 3, UNIT = 4, MODE = 5, LATITUDE = 6, COMME
 constexpr std::size_t DISPLAY_FIELDS = 6;
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_FUNCTION, Cell::FIELD, RANGE, 0, nullptr, 3, 16, false},
     {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
@@ -66,14 +66,14 @@ const MeterViews::ListCellRule kCells[] = {
     {btframework::COLUMN_MODEL, Cell::FIELD, SERIAL, 0, nullptr, 11, 16, false},
 };
 
-const char* const kAutoRangeMode = "AUTO-RANGE";
-const char* const kOverRangeValue = " -OL- ";
-const char* const kZeroValue = "    00";
+const char* const AUTO_RANGE_MODE = "AUTO-RANGE";
+const char* const OVER_RANGE_VALUE = " -OL- ";
+const char* const ZERO_VALUE = "    00";
 
 // Display: 1024 x 683.333, origin lower left. Overlays are canvas-sized
 // pictures hung from the top left corner and scaled by 0.98 about their
 // centre; digit places hang 150 below the top.
-const engine::Size kCanvas{1024, 683.333f};
+const engine::Size CANVAS{1024, 683.333f};
 constexpr float OVERLAY_SCALE = 0.98f;
 constexpr float DIGIT_DROP = 150;
 constexpr int DIGIT_PLACES = 4;
@@ -81,11 +81,11 @@ constexpr int DIGIT_PLACES = 4;
 std::string lcdPicture(const std::string& name) { return "Q110/lcd/" + name + ".png"; }
 // "Q110/lcd/<kind>_<word>.png" for a plain word.
 std::string lcdPicture(const char* kind, const std::string& word) {
-    return PictureName::of(std::string("Q110/lcd/") + kind + kSeparator, word);
+    return PictureName::of(std::string("Q110/lcd/") + kind + SEPARATOR, word);
 }
 
 engine::Sprite* addOverlay(engine::Node* canvas, const std::string& picture, bool scaled = true) {
-    auto* sprite = MeterViews::addPicture(canvas, picture, Vec2(0, kCanvas.height), MeterViews::LEFT_TOP);
+    auto* sprite = MeterViews::addPicture(canvas, picture, Vec2(0, CANVAS.height), MeterViews::LEFT_TOP);
     if (sprite && scaled) sprite->setScale(OVERLAY_SCALE);
     return sprite;
 }
@@ -96,7 +96,7 @@ struct RangeArt {
     const char* picture;  // shown unless over range
     bool leadingOne;      // the head picture when the value's first character is "1"
 };
-const RangeArt kRangeArt[] = {
+const RangeArt RANGE_ART[] = {
     {"200000", "lcd_none", true},
     {"20000", "lcd_none", false},
     {"200", "lcd_dot", false},
@@ -114,7 +114,7 @@ void drawDigits(engine::Node* canvas, const std::string& value) {
         else if (c != ' ')
             continue;  // a decimal point or the like takes no place
         const float left = seg_width + place * (seg_width + seg_ofs);
-        if (auto* sprite = MeterViews::addPicture(canvas, picture, Vec2(left, kCanvas.height - DIGIT_DROP),
+        if (auto* sprite = MeterViews::addPicture(canvas, picture, Vec2(left, CANVAS.height - DIGIT_DROP),
                                                   MeterViews::LEFT_TOP))
             sprite->setScale(seg_scale);
         ++place;
@@ -149,8 +149,8 @@ std::string OVKQ110BT::convertToDrawingRecordData(const std::string& line, btfra
     if (!takeReading(line, payload)) return "";
     std::string body;
     if (payload.size() >= 3) {
-        const bool autoRange = payload.size() > 3 && payload[3] == kAutoRangeMode;
-        const std::string function = autoRange ? std::string(kAutoRangeMode) : payload[0] + payload[2];
+        const bool autoRange = payload.size() > 3 && payload[3] == AUTO_RANGE_MODE;
+        const std::string function = autoRange ? std::string(AUTO_RANGE_MODE) : payload[0] + payload[2];
         body = function + "," + trimmed(payload[1]) + "," + payload[2] + ",";
     } else {
         body = payload[0] + ",,,";
@@ -161,7 +161,7 @@ std::string OVKQ110BT::convertToDrawingRecordData(const std::string& line, btfra
 }
 
 engine::Node* OVKQ110BT::createDisplay(const std::string& record, bool measuring, float) {
-    auto* canvas = MeterViews::createCanvas(kCanvas);
+    auto* canvas = MeterViews::createCanvas(CANVAS);
     if (!canvas) return nullptr;
     addOverlay(canvas, lcdPicture("lcd_default"));
     const auto fields = splitFields(record);
@@ -172,15 +172,15 @@ engine::Node* OVKQ110BT::createDisplay(const std::string& record, bool measuring
     const std::string& value = fields[VALUE];
 
     addOverlay(canvas, lcdPicture("range", range));
-    if (mode == kAutoRange) {
-        addOverlay(canvas, lcdPicture("range", kAutoRange));
+    if (mode == AUTO_RANGE) {
+        addOverlay(canvas, lcdPicture("range", AUTO_RANGE));
     } else {
         addOverlay(canvas, lcdPicture("mode", mode));
         addOverlay(canvas, lcdPicture("range_fix"));
     }
-    const bool overRange = value == kOverRangeValue;
+    const bool overRange = value == OVER_RANGE_VALUE;
     if (overRange) addOverlay(canvas, lcdPicture("lcd_ol"));
-    for (const auto& art : kRangeArt) {
+    for (const auto& art : RANGE_ART) {
         if (range != art.range) continue;
         if (!overRange) addOverlay(canvas, lcdPicture(art.picture));
         if (art.leadingOne && !value.empty() && value[0] == '1') addOverlay(canvas, lcdPicture("lcd_head"));
@@ -191,12 +191,12 @@ engine::Node* OVKQ110BT::createDisplay(const std::string& record, bool measuring
     return canvas;
 }
 
-const btframework::DataListColInfo* OVKQ110BT::getDataListColInfo() { return kColumns; }
+const btframework::DataListColInfo* OVKQ110BT::getDataListColInfo() { return COLUMNS; }
 
 engine::Node* OVKQ110BT::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) {
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* OVKQ110BT::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -210,13 +210,13 @@ engine::Node* OVKQ110BT::createMeasDetail(const std::vector<std::string>& fields
     if (!panel) return nullptr;
     const float w = panelSize.width, h = panelSize.height;
     const std::string& mode = field(fields, MODE);
-    const std::string modeText = mode == kAutoRangeMode ? "Auto" : mode;
+    const std::string modeText = mode == AUTO_RANGE_MODE ? "Auto" : mode;
     const std::string& value = field(fields, VALUE);
     MeterViews::addDetailLabel(panel, field(fields, RANGE) + " lx Range", 24, MeterViews::LEFT_MIDDLE,
                                Vec2(140, h / 2 + 65));
     MeterViews::addDetailLabel(panel, modeText, 24, MeterViews::LEFT_MIDDLE, Vec2(0, h / 2 + 65));
     const bool portrait = MeterViews::isPortrait();
-    auto* label = MeterViews::addDetailLabel(panel, (value == kZeroValue ? "0" : value) + " lx",
+    auto* label = MeterViews::addDetailLabel(panel, (value == ZERO_VALUE ? "0" : value) + " lx",
                                              portrait ? 60.0f : 54.0f, MeterViews::CENTRE, Vec2(w / 2, h / 2));
     if (label) {
         label->setDimensions(w, h);
@@ -231,7 +231,7 @@ int OVKQ110BT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex
 
 std::string OVKQ110BT::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    const std::string caption = fields[3] == kAutoRangeMode ? "AUTO" : fields[3] + localized("datalist.range");
+    const std::string caption = fields[3] == AUTO_RANGE_MODE ? "AUTO" : fields[3] + localized("datalist.range");
     return caption + " " + fields[4] + " " + fields[5];
 }
 

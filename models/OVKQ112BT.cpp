@@ -26,13 +26,13 @@ struct RangeLimitRow {
     int id;
     double limit;
 };
-constexpr RangeLimitRow kRangeLimits[OVKQ112BT::RANGE_COUNT] = {
+constexpr RangeLimitRow RANGE_LIMITS[OVKQ112BT::RANGE_COUNT] = {
     {100, 209.95}, {110, 209.95}, {120, 209.95}, {130, 209.95},
     {140, 209.95}, {150, 1049.05}, {160, 2099.05}, {200, 2099.05},
 };
 
 // Settings written by applyAll: every command of the table that is written.
-constexpr const char* kLastCode = "BP";
+constexpr const char* LAST_CODE = "BP";
 
 std::function<void(const std::string&)>& toastSink() {
     static std::function<void(const std::string&)> sink;
@@ -70,7 +70,7 @@ void OVKQ112BT::onBeginTransaction(bool notReport) {
         return;
     }
     for (int i = 0; i < RANGE_COUNT; ++i) {
-        const RangeLimitRow& row = kRangeLimits[i];
+        const RangeLimitRow& row = RANGE_LIMITS[i];
         RangeEntry& e = rangeCache[std::size_t(i)];
         double bound = 0;
         e.enabled = false;
@@ -139,7 +139,7 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
             return;
         }
         ++repliesSeen;
-        if (code != kLastCode) return;
+        if (code != LAST_CODE) return;
         std::size_t expected = OVKQ112BTSetupData::commands().size();
         if (repliesSeen != expected) {
             failTransfer(text("Q112.readIncomplete", "The settings were not read completely."));
@@ -160,7 +160,7 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
         }
         Codec::copyFields(cmd, editedSetup.bytes.data(), confirmedSetup.bytes.data());
         ++repliesSeen;
-        if (code != kLastCode) return;
+        if (code != LAST_CODE) return;
         std::size_t expected = 0;
         for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) expected += c.written;
         if (repliesSeen != expected) {

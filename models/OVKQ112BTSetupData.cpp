@@ -9,7 +9,7 @@ using Codec = InstallationSettingsCodec;
 using S = OVKQ112BTSetupData;
 
 // The default image, 16 bytes a row; rows 0xA0 to 0xD0 are all zero.
-constexpr std::uint8_t kDefaultImage[160] = {
+constexpr std::uint8_t DEFAULT_IMAGE[160] = {
     0x00, 0xB0, 0x12, 0x01, 0x00, 0x00, 0x00, 0x00, 0x09, 0x04, 0x00, 0x01, 0x01, 0x32, 0x32, 0x01,
     0x01, 0x00, 0x00, 0x00, 0xC8, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0xC8, 0x00, 0x01, 0x00,
     0x01, 0x00, 0x00, 0x00, 0xD0, 0x07, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0xD0, 0x07, 0x01, 0x00,
@@ -54,7 +54,7 @@ std::vector<SettingsCommand> makeCommands() {
 const OVKQ112BTSetupData& OVKQ112BTSetupData::defaults() {
     static const OVKQ112BTSetupData image = [] {
         OVKQ112BTSetupData d;
-        for (std::size_t i = 0; i < sizeof kDefaultImage; ++i) d.bytes[i] = kDefaultImage[i];
+        for (std::size_t i = 0; i < sizeof DEFAULT_IMAGE; ++i) d.bytes[i] = DEFAULT_IMAGE[i];
         return d;
     }();
     return image;

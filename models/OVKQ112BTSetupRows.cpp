@@ -16,7 +16,7 @@ struct RowRun {
     std::size_t offset, step;
 };
 
-constexpr RowRun kRuns[] = {
+constexpr RowRun RUNS[] = {
     {7, 13, Kind::Flag, S::insuFunction(0), 8},
     {14, 14, Kind::Flag, S::insuFunction(9), 0},
     {15, 16, Kind::Flag, S::insuFunction(7), 8},
@@ -42,7 +42,7 @@ struct ProgramText {
     const char* suffix;
 };
 
-constexpr ProgramText kPrograms[] = {
+constexpr ProgramText PROGRAMS[] = {
     {1, "function.volt", nullptr, ""},
     {2, "Q112.CP", nullptr, ""},
     {3, "Q112.rcd", nullptr, ""},
@@ -67,7 +67,7 @@ std::string text(const char* key) { return btframework::LocalizedString::getStri
 } // namespace
 
 OVKQ112BTSetupRows::Binding OVKQ112BTSetupRows::bindingOf(int rowId) {
-    for (const RowRun& r : kRuns) {
+    for (const RowRun& r : RUNS) {
         if (rowId >= r.first && rowId <= r.last) return {r.kind, r.offset + r.step * std::size_t(rowId - r.first)};
     }
     return {};
@@ -98,7 +98,7 @@ bool OVKQ112BTSetupRows::setSetupEnable(OVKQ112BTSetupData& block, int rowId, co
 }
 
 std::string OVKQ112BTSetupRows::getSetupProgramText(int code) {
-    for (const ProgramText& p : kPrograms) {
+    for (const ProgramText& p : PROGRAMS) {
         if (p.code != code) continue;
         std::string t = text(p.key);
         if (p.secondKey) t += " " + text(p.secondKey);

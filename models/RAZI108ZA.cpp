@@ -31,7 +31,7 @@ struct ResultCode {
     const char* text;
     const char* code;
 };
-const ResultCode kResultTexts[] = {
+const ResultCode RESULT_TEXTS[] = {
     {WiringTester::NORMAL, "_ok"},          {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
     {WiringTester::NO_E, "_nc_e"},          {WiringTester::NO_N, "_nc_n"},
     {WiringTester::REVERSED_LE, "_rev_le"}, {WiringTester::REVERSED_LN, "_rev_ln"},
@@ -46,7 +46,7 @@ constexpr std::size_t WINDOW_FIELDS = 6;
 constexpr std::size_t DRAWING_FIELDS = 4;
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
     {30, Cell::FIELD, RESULT, 0, nullptr, 4, 16, false},
@@ -58,7 +58,7 @@ const MeterViews::ListCellRule kCells[] = {
 };
 
 const char* const PICTURES = "Q108/lcd/";
-const WiringTester::ResultRowStyle kRowStyle{{304, 432}, true};
+const WiringTester::ResultRowStyle ROW_STYLE{{304, 432}, true};
 
 std::string face(const char* name) { return std::string(PICTURES) + name; }
 
@@ -94,7 +94,7 @@ const btframework::DataListColInfo* RAZI108ZA::getDataListColInfo() { return wir
 
 engine::Node* RAZI108ZA::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* RAZI108ZA::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -116,7 +116,7 @@ int RAZI108ZA::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex
 std::string RAZI108ZA::resultPictureName(const std::string& function, const std::string& result) {
     const std::string poles = function == "2P" ? "2p" : function == "3P" ? "3p" : function;
     std::string name = "result_" + poles;
-    for (const auto& r : kResultTexts) {
+    for (const auto& r : RESULT_TEXTS) {
         if (result == r.text) {
             name += r.code;
             break;
@@ -169,8 +169,8 @@ void RAZI108ZA::updateMeasWindow(const std::string& record, Layout* window,
                                  const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool autoEntry) {
     if (!window) return;
     MeterViews::growToAtLeast(window, RESULT_ROW);
-    auto* full = obtainResultRow(window, "rs0", false, kRowStyle, onTap);
-    auto* bare = obtainResultRow(window, "rs1", true, kRowStyle, onTap);
+    auto* full = obtainResultRow(window, "rs0", false, ROW_STYLE, onTap);
+    auto* bare = obtainResultRow(window, "rs1", true, ROW_STYLE, onTap);
     if (record.empty()) {
         hideRows(window, {"rs0", "rs1"});
         return;

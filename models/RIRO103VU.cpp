@@ -44,7 +44,7 @@ struct TestVoltage {
     double needleOffset;
 };
 
-constexpr TestVoltage kTestVoltages[RIRO103VU::TEST_VOLTAGES] = {
+constexpr TestVoltage TEST_VOLTAGE_TABLE[RIRO103VU::TEST_VOLTAGES] = {
     {"125V", 130, 209.95, "Q103/125v.png", ">209.9", 1.507519},
     {"250V", 140, 209.95, "Q103/250v.png", ">209.9", 1.507519},
     {"500V", 150, 209.95, "Q103/500v.png", ">209.9", 1.507519},
@@ -52,20 +52,20 @@ constexpr TestVoltage kTestVoltages[RIRO103VU::TEST_VOLTAGES] = {
 };
 
 const TestVoltage* testVoltageOf(const std::string& trimmedRange) {
-    for (const auto& tv : kTestVoltages)
+    for (const auto& tv : TEST_VOLTAGE_TABLE)
         if (trimmedRange == tv.range) return &tv;
     return nullptr;
 }
 
 // Degrees per decade of the megohm scale.
-constexpr double kDegreesPerDecade = 21.7931764;
+constexpr double DEGREES_PER_DECADE = 21.7931764;
 
 // Readout: pictures hang from this line, starting at this x.
-constexpr float kSegmentTop = H - 396.0f;
-constexpr float kSegmentLeft = 398.0f;
-constexpr float kUnknownAdvance = 57.0f;
+constexpr float SEGMENT_TOP = H - 396.0f;
+constexpr float SEGMENT_LEFT = 398.0f;
+constexpr float UNKNOWN_ADVANCE = 57.0f;
 
-const DataListColInfo kColumns[] = {
+const DataListColInfo COLUMNS[] = {
     MeterViews::dateTimeColumn(),
     {"datalist.range", 0.8f, engine::TextHAlignment::CENTER, btframework::COLUMN_FUNCTION, true},
     {"datalist.value", 1.5f, engine::TextHAlignment::CENTER, btframework::COLUMN_VALUE, true},
@@ -83,7 +83,7 @@ using Text = MeterViews::CellText;
 // the line tag).
 enum Field : int { RANGE = 2, VALUE = 3, UNIT = 4, LATITUDE = 5, COMMENT1 = 7, COMMENT2 = 8, SERIAL = 9 };
 constexpr int DRAWING_SHIFT = 1;
-const Cell kCells[] = {
+const Cell CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE, -1, "function.insu", 3, 16, false},
     {btframework::COLUMN_VALUE, Text::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
@@ -93,11 +93,11 @@ const Cell kCells[] = {
     {btframework::COLUMN_SERIAL, Text::FIELD, SERIAL, -1, nullptr, 10, 16, false},
 };
 // Drawing record fields are one further on.
-const Cell kDrawingCells[] = {
+const Cell DRAWING_CELLS[] = {
     {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE + DRAWING_SHIFT, -1, "function.insu", 4, 16, true},
 };
 
-const MeterViews::PaneStyle kPaneStyle{"function.insu", true};
+const MeterViews::PaneStyle PANE_STYLE{"function.insu", true};
 
 // The text the readout shows: ">" dropped except from the full-scale texts.
 std::string displayTextOf(const std::vector<std::string>& fields) {
@@ -109,28 +109,28 @@ std::string displayTextOf(const std::vector<std::string>& fields) {
     return value.substr(1);
 }
 
-// Seven-segment readout from x = kSegmentLeft, then the MΩ sign.
+// Seven-segment readout from x = SEGMENT_LEFT, then the MΩ sign.
 void addReadout(engine::Node* canvas, const std::string& text) {
-    float x = kSegmentLeft;
+    float x = SEGMENT_LEFT;
     if (text.empty()) {
         for (int i = 0; i < 4; ++i)
-            x += MeterViews::widthOf(MeterViews::addPicture(canvas, "Q103/seg_bar.png", Vec2(x, kSegmentTop),
+            x += MeterViews::widthOf(MeterViews::addPicture(canvas, "Q103/seg_bar.png", Vec2(x, SEGMENT_TOP),
                                                             MeterViews::LEFT_TOP));
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (i == 0 && c == '>') {
-            MeterViews::addPicture(canvas, "Q103/seg_gt.png", Vec2(kSegmentLeft, kSegmentTop), MeterViews::RIGHT_TOP);
+            MeterViews::addPicture(canvas, "Q103/seg_gt.png", Vec2(SEGMENT_LEFT, SEGMENT_TOP), MeterViews::RIGHT_TOP);
         } else if (c >= '0' && c <= '9') {
             const std::string path = std::string("Q103/seg_") + c + ".png";
-            x += MeterViews::widthOf(MeterViews::addPicture(canvas, path, Vec2(x, kSegmentTop), MeterViews::LEFT_TOP));
+            x += MeterViews::widthOf(MeterViews::addPicture(canvas, path, Vec2(x, SEGMENT_TOP), MeterViews::LEFT_TOP));
         } else if (c == '.') {
-            MeterViews::addPicture(canvas, "Q103/seg_p.png", Vec2(x, kSegmentTop), MeterViews::RIGHT_TOP);
+            MeterViews::addPicture(canvas, "Q103/seg_p.png", Vec2(x, SEGMENT_TOP), MeterViews::RIGHT_TOP);
         } else {
-            x += kUnknownAdvance;
+            x += UNKNOWN_ADVANCE;
         }
     }
-    MeterViews::addPicture(canvas, "Q103/seg_mohm.png", Vec2(x, kSegmentTop), MeterViews::LEFT_TOP);
+    MeterViews::addPicture(canvas, "Q103/seg_mohm.png", Vec2(x, SEGMENT_TOP), MeterViews::LEFT_TOP);
 }
 
 void addNeedle(engine::Node* canvas, double angle) {
@@ -165,7 +165,7 @@ void RIRO103VU::onBeginTransaction(bool notReport) {
     needleAngle = 0.0;
     buzzerReleased = true;
     for (int i = 0; i < TEST_VOLTAGES; ++i)
-        rangeLimits[i].begin(notReport, kTestVoltages[i].code, kTestVoltages[i].ceiling);
+        rangeLimits[i].begin(notReport, TEST_VOLTAGE_TABLE[i].code, TEST_VOLTAGE_TABLE[i].ceiling);
 }
 
 // --- Lines -------------------------------------------------------------------------
@@ -225,7 +225,7 @@ double RIRO103VU::needleTarget(const std::string& record) {
     // Zero, and a negative or unreadable value, sit at the zero end.
     if (!(v > 0.0f)) return 90.0;
     const double offset = range == "1000V" ? 0.507519 : 1.507519;
-    return std::min(90.0, 90.0 - kDegreesPerDecade * (offset + std::log10(static_cast<double>(v))));
+    return std::min(90.0, 90.0 - DEGREES_PER_DECADE * (offset + std::log10(static_cast<double>(v))));
 }
 
 engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasurement, float dt) {
@@ -247,7 +247,7 @@ engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasur
         needleAngle = target;
     }
 
-    for (const auto& tv : kTestVoltages)
+    for (const auto& tv : TEST_VOLTAGE_TABLE)
         if (range.empty() || contains(range, tv.range))
             MeterViews::addPicture(canvas, tv.picture, Vec2(W, H / 2), MeterViews::RIGHT_MIDDLE);
     if (range.empty()) {
@@ -270,16 +270,16 @@ engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasur
 
 // --- Lists, detail, summary ---------------------------------------------------------
 
-const DataListColInfo* RIRO103VU::getDataListColInfo() { return kColumns; }
+const DataListColInfo* RIRO103VU::getDataListColInfo() { return COLUMNS; }
 
 engine::Node* RIRO103VU::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
                                                const engine::Size& cellSize) {
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* RIRO103VU::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                       const DataListColInfo* column, const engine::Size& cellSize) {
-    return MeterViews::createListCell(kDrawingCells, fields, column, cellSize);
+    return MeterViews::createListCell(DRAWING_CELLS, fields, column, cellSize);
 }
 
 engine::Node* RIRO103VU::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
@@ -307,7 +307,7 @@ float RIRO103VU::toFloat(const std::string& value) {
 void RIRO103VU::applyRangeLimit(const std::string& range, std::string& value, const std::string& unit) const {
     const auto* tv = testVoltageOf(trimmed(range));
     if (!tv) return;
-    const RangeLimit& limit = rangeLimits[tv - kTestVoltages];
+    const RangeLimit& limit = rangeLimits[tv - TEST_VOLTAGE_TABLE];
     if (!limit.enabled) return;
     std::string text = trimmed(value);
     const bool inexact = contains(text, ">");
@@ -335,7 +335,7 @@ void RIRO103VU::updateMeasWindow(const std::string& record, engine::ui::Layout* 
     minMax.apply(hold, value, unit);
     applyRangeLimit(range, value, unit);
 
-    MeterViews::showPanePair(window, "insu", kPaneStyle, onTap, range, value, unit, withUnit, hold, autoMark);
+    MeterViews::showPanePair(window, "insu", PANE_STYLE, onTap, range, value, unit, withUnit, hold, autoMark);
     lastTextWithUnit = value + unit;
     lastTextBare = value;
 }

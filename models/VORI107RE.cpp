@@ -2,7 +2,7 @@
 //
 // Line format (after the tag "VORI107RE,"):
 //   <function>,<value>,<unit>,<result>,<value2>,<unit2>,<more>...
-// result: one of the fixed texts of kResultTexts; value2 "Hi" when the
+// result: one of the fixed texts of RESULT_TEXTS; value2 "Hi" when the
 // instrument reads beyond its range. START and END come as marker lines.
 //
 // Record: Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,
@@ -35,7 +35,7 @@ struct ResultCode {
     const char* text;
     const char* code;
 };
-const ResultCode kResultTexts[] = {
+const ResultCode RESULT_TEXTS[] = {
     {WiringTester::NORMAL, "ok"},          {WiringTester::VOLTAGE_ABNORMAL, "err_v"},
     {WiringTester::REVERSED_LN, "rev_ln"}, {WiringTester::REVERSED_LE, "rev_le"},
     {WiringTester::REVERSED_NE, "rev_ne"}, {WiringTester::NO_E, "nc_e"},
@@ -51,7 +51,7 @@ constexpr std::size_t REORDERED_FIELDS = 7;
 constexpr std::size_t DRAWING_FIELDS = 4;
 
 using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule kCells[] = {
+const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
     {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
     {30, Cell::FIELD, RESULT, 0, nullptr, 4, 16, false},
@@ -110,7 +110,7 @@ const btframework::DataListColInfo* VORI107RE::getDataListColInfo() { return wir
 
 engine::Node* VORI107RE::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {
-    return MeterViews::createListCell(kCells, fields, column, cellSize);
+    return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
 
 engine::Node* VORI107RE::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -141,7 +141,7 @@ bool VORI107RE::isNumberText(const std::string& text) {
 std::string VORI107RE::resultPictureName(const std::string& function, const std::string& result,
                                          const std::string& value2) {
     std::string code;
-    for (const auto& r : kResultTexts) {
+    for (const auto& r : RESULT_TEXTS) {
         if (result != r.text) continue;
         code = r.code;
         if (result == NORMAL && !isNumberText(value2)) code = "nc_e";

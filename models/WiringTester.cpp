@@ -18,7 +18,7 @@ using engine::ui::Layout;
 
 namespace {
 
-const engine::Color4B kBlack{0, 0, 0, 255};
+const engine::Color4B BLACK{0, 0, 0, 255};
 
 // The detail screen's own blink of a result picture: once a second for an hour.
 constexpr float DETAIL_BLINK_SECONDS = 3600;
@@ -66,7 +66,7 @@ engine::Node* WiringTester::addPanelLabel(engine::Node* panel, const std::string
     auto* label = Label::createWithTTF(text, MeterViews::DETAIL_FONT, fontSize, size, engine::TextHAlignment::CENTER,
                                        engine::TextVAlignment::CENTER);
     if (!label) return nullptr;
-    label->setTextColor(kBlack);
+    label->setTextColor(BLACK);
     label->enableWrap(false);
     label->setOverflow(Label::Overflow::SHRINK);
     label->setPosition(centre);

@@ -555,12 +555,12 @@ void Sheet::visit(engine::RenderContext& ctx, const engine::AffineTransform& par
     const bool cursorShown = cursor && cursor->isVisible();
     const engine::AffineTransform world = parentTransform.concat(getNodeToParentTransform());
     // A fade (cascaded opacity) changes every cell's pixels.
-    if (getDisplayedOpacity() != _layerOpacity) invalidateDrawing();
-    _layerOpacity = getDisplayedOpacity();
+    if (getDisplayedOpacity() != layerOpacity_) invalidateDrawing();
+    layerOpacity_ = getDisplayedOpacity();
     // Borders on the outer edges stand out by half their width at most.
     const Size size = getContentSize();
     const Rect extent(-LAYER_MARGIN, -LAYER_MARGIN, size.width + 2 * LAYER_MARGIN, size.height + 2 * LAYER_MARGIN);
-    _layer.draw(ctx, world, extent, [&](engine::RenderContext& layer) {
+    layer_.draw(ctx, world, extent, [&](engine::RenderContext& layer) {
         if (cursor) cursor->setVisible(false);
         Layout::visit(layer, parentTransform);
         if (cursor) cursor->setVisible(cursorShown);

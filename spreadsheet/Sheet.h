@@ -114,11 +114,11 @@ public:
     // ---- Drawing -----------------------------------------------------------
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
     // The cells or borders changed: the next frame paints them anew.
-    void invalidateDrawing() { _layer.invalidate(); }
+    void invalidateDrawing() { layer_.invalidate(); }
     // Only this rectangle of the sheet changed.
-    void invalidateDrawing(const engine::Rect& rect) { _layer.invalidate(rect); }
+    void invalidateDrawing(const engine::Rect& rect) { layer_.invalidate(rect); }
     // Whether the last frame copied the kept cells and borders.
-    bool drewKeptLayer() const { return _layer.wasCopied(); }
+    bool drewKeptLayer() const { return layer_.wasCopied(); }
 
     // ---- Touch -------------------------------------------------------------
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
@@ -156,9 +156,9 @@ private:
     int _cursorTag = 0;
     std::vector<Cell*> _cells;
     bool _preview = false;
-    std::vector<Cell*> byTag;
-    engine::KeptLayer _layer;
-    int _layerOpacity = -1;  // the displayed opacity the kept layer was painted at  // MAX_LINES * MAX_LINES slots once cells exist
+    std::vector<Cell*> byTag; // MAX_LINES * MAX_LINES slots once cells exist
+    engine::KeptLayer layer_;
+    int layerOpacity_ = -1;  // the displayed opacity the kept layer was painted at
 };
 
 } // namespace spreadsheet

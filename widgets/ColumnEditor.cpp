@@ -13,9 +13,9 @@
 namespace btframework {
 
 namespace {
-constexpr float kRowWidth = 460;       // not scaled
-constexpr float kStripHeight = 96;     // strip units
-constexpr float kColumnHeight = 88;    // strip units
+constexpr float ROW_WIDTH = 460;       // not scaled
+constexpr float STRIP_HEIGHT = 96;     // strip units
+constexpr float COLUMN_HEIGHT = 88;    // strip units
 } // namespace
 
 ColumnEditor* ColumnEditor::create(BTContext* context, ColumnEditorDelegate* delegate) {
@@ -33,7 +33,7 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     };
 
     const float visibleWidth = DialogKit::visibleArea().size.width;
-    float rowWidth = visibleWidth < kRowWidth ? visibleWidth * kRowWidth / 480 : kRowWidth;
+    float rowWidth = visibleWidth < ROW_WIDTH ? visibleWidth * ROW_WIDTH / 480 : ROW_WIDTH;
     // The panel with its frame (24 wider) stays within the visible width.
     rowWidth = std::max(1.0f, std::min(rowWidth, visibleWidth - DialogKit::FRAME_MARGIN - 8 * s));
     engine::Layer* panel = DialogKit::createPanel(
@@ -49,7 +49,7 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     const float stripWidth = (rowWidth - 2) / s;
     engine::ui::Button* strip = engine::ui::Button::create("datalist_0.png", "datalist_1.png");
     strip->setScale9Enabled(true);
-    strip->setContentSize(engine::Size(stripWidth, kStripHeight));
+    strip->setContentSize(engine::Size(stripWidth, STRIP_HEIGHT));
     strip->setScale(s);
     strip->setTag(TAG_ALL);
     strip->addTouchEventListener(handler);
@@ -70,7 +70,7 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     for (int j = 0; j < n; ++j) {
         const char* key = table[j].title;
         engine::ui::Button* column = createColButton(DialogKit::text(key), TAG_COLUMN, context->getHeaderVisible(key),
-                                                     engine::Size(slot, kColumnHeight),
+                                                     engine::Size(slot, COLUMN_HEIGHT),
                                                      engine::Vec2(slot / 2 + 1 + static_cast<float>(j + 1) * slot, 48));
         column->setName(key);
         strip->addChild(column);

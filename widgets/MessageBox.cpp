@@ -16,22 +16,22 @@ struct ButtonKey {
     const char* key;
 };
 
-constexpr ButtonKey kOk{MessageBoxResultOK, "msgbox.ok"};
-constexpr ButtonKey kCancel{MessageBoxResultCancel, "msgbox.cancel"};
-constexpr ButtonKey kAbort{MessageBoxResultAbort, "msgbox.abort"};
-constexpr ButtonKey kRetry{MessageBoxResultRetry, "msgbox.retry"};
-constexpr ButtonKey kIgnore{MessageBoxResultIgnore, "msgbox.ignore"};
-constexpr ButtonKey kYes{MessageBoxResultYes, "msgbox.yes"};
-constexpr ButtonKey kNo{MessageBoxResultNo, "msgbox.no"};
+constexpr ButtonKey OK_BUTTON{MessageBoxResultOK, "msgbox.ok"};
+constexpr ButtonKey CANCEL_BUTTON{MessageBoxResultCancel, "msgbox.cancel"};
+constexpr ButtonKey ABORT_BUTTON{MessageBoxResultAbort, "msgbox.abort"};
+constexpr ButtonKey RETRY_BUTTON{MessageBoxResultRetry, "msgbox.retry"};
+constexpr ButtonKey IGNORE_BUTTON{MessageBoxResultIgnore, "msgbox.ignore"};
+constexpr ButtonKey YES_BUTTON{MessageBoxResultYes, "msgbox.yes"};
+constexpr ButtonKey NO_BUTTON{MessageBoxResultNo, "msgbox.no"};
 
 std::vector<ButtonKey> buttonsOf(uint32_t flags) {
     switch (flags & 0xF) {
-    case MessageBox::OK: return {kOk};
-    case MessageBox::OK_CANCEL: return {kOk, kCancel};
-    case MessageBox::ABORT_RETRY_IGNORE: return {kAbort, kRetry, kIgnore};
-    case MessageBox::YES_NO_CANCEL: return {kYes, kNo, kCancel};
-    case MessageBox::YES_NO: return {kYes, kNo};
-    case MessageBox::RETRY_CANCEL: return {kRetry, kCancel};
+    case MessageBox::OK: return {OK_BUTTON};
+    case MessageBox::OK_CANCEL: return {OK_BUTTON, CANCEL_BUTTON};
+    case MessageBox::ABORT_RETRY_IGNORE: return {ABORT_BUTTON, RETRY_BUTTON, IGNORE_BUTTON};
+    case MessageBox::YES_NO_CANCEL: return {YES_BUTTON, NO_BUTTON, CANCEL_BUTTON};
+    case MessageBox::YES_NO: return {YES_BUTTON, NO_BUTTON};
+    case MessageBox::RETRY_CANCEL: return {RETRY_BUTTON, CANCEL_BUTTON};
     default: return {};
     }
 }

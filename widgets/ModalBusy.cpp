@@ -15,8 +15,8 @@
 namespace btframework {
 
 namespace {
-constexpr const char* kProgressName = "progress";
-constexpr const char* kWayOutKey = "busy.wayout";
+constexpr const char* PROGRESS_NAME = "progress";
+constexpr const char* WAY_OUT_KEY = "busy.wayout";
 } // namespace
 
 ModalBusy* ModalBusy::create() { return engine::createAutoreleased<ModalBusy>(); }
@@ -35,18 +35,18 @@ bool ModalBusy::init() {
 
 void ModalBusy::setProgress(int32_t percent) {
     if (percent < 0) {
-        removeChildByName(kProgressName, true);
+        removeChildByName(PROGRESS_NAME, true);
         return;
     }
     const float s = DialogKit::scale();
     const engine::Rect area = DialogKit::visibleArea();
-    auto* bar = dynamic_cast<engine::Sprite*>(getChildByName(kProgressName));
+    auto* bar = dynamic_cast<engine::Sprite*>(getChildByName(PROGRESS_NAME));
     if (!bar) {
         bar = engine::Sprite::create();
         bar->setTextureRect(engine::Rect(0, 0, area.size.width, 20 * s));
         bar->setColor(engine::Color3B::white());
         bar->setPosition(area.origin.x + area.size.width / 2, area.origin.y + 10 * s);
-        addChild(bar, 1, kProgressName);
+        addChild(bar, 1, PROGRESS_NAME);
     }
     const float width = area.size.width * static_cast<float>(percent) / 100.0f;
     engine::log("progress %d%%:%f", percent, width);
@@ -63,8 +63,8 @@ void ModalBusy::setWayOut(float delaySeconds, std::function<void()> callback) {
 
 void ModalBusy::armWayOut() {
     removeChildByName(WAY_OUT_NAME, true);
-    unschedule(kWayOutKey);
-    scheduleOnce([this](float) { showWayOut(); }, wayOutDelay, kWayOutKey);
+    unschedule(WAY_OUT_KEY);
+    scheduleOnce([this](float) { showWayOut(); }, wayOutDelay, WAY_OUT_KEY);
 }
 
 void ModalBusy::showWayOut() {
@@ -85,7 +85,7 @@ void ModalBusy::touchButtonCallback(engine::Ref*, engine::ui::Widget::TouchEvent
 void ModalBusy::giveUp() {
     if (givenUp) return;
     givenUp = true;
-    unschedule(kWayOutKey);
+    unschedule(WAY_OUT_KEY);
     // The callback may remove this layer; keep it until the frame ends.
     retain();
     autorelease();

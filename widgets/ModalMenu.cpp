@@ -11,9 +11,9 @@
 namespace btframework {
 
 namespace {
-constexpr float kMenuScale = 1.5f;  // of the UI scale
-constexpr float kRowSize = 32;      // times the menu scale
-constexpr float kFadeTime = 0.5f;
+constexpr float MENU_SCALE = 1.5f;  // of the UI scale
+constexpr float ROW_SIZE = 32;      // times the menu scale
+constexpr float FADE_TIME = 0.5f;
 
 } // namespace
 
@@ -22,7 +22,7 @@ ModalMenu* ModalMenu::create(ModalMenuDelegate* delegate) {
 }
 
 bool ModalMenu::init(ModalMenuDelegate* receiver) {
-    const float m = kMenuScale * DialogKit::scale();
+    const float m = MENU_SCALE * DialogKit::scale();
     if (!ModalLayer::init(DialogKit::DARK_COLOUR)) return false;
     delegate = receiver;
     const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
@@ -58,13 +58,13 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
     nextRowTop = 2 * c.height + 4;
 
     gradient->setOpacity(0);
-    gradient->runAction(engine::FadeIn::create(kFadeTime));
+    gradient->runAction(engine::FadeIn::create(FADE_TIME));
     return true;
 }
 
 void ModalMenu::addMenuItem(const std::string& picture, const std::string& text, int tag) {
-    const float m = kMenuScale * DialogKit::scale();
-    const float row = kRowSize * m;
+    const float m = MENU_SCALE * DialogKit::scale();
+    const float row = ROW_SIZE * m;
     const engine::Rect area = DialogKit::visibleArea();
     const float right = area.getMaxX();
     const float centreY = area.getMaxY() - nextRowTop - row / 2;
@@ -74,7 +74,7 @@ void ModalMenu::addMenuItem(const std::string& picture, const std::string& text,
 
     engine::ui::Button* icon = engine::ui::Button::create(picture);
     const float width = icon->getContentSize().width;
-    icon->setScale(width > kRowSize ? row / width : m);
+    icon->setScale(width > ROW_SIZE ? row / width : m);
     icon->setCascadeOpacityEnabled(true);
     icon->setTag(tag);
     icon->addTouchEventListener(handler);

@@ -4,7 +4,7 @@ namespace bridge {
 
 namespace {
 
-constexpr std::string_view kString = "Ljava/lang/String;";
+constexpr std::string_view STRING = "Ljava/lang/String;";
 
 // Reads one type at pos and moves past it; false for an unknown type.
 bool readType(std::string_view text, std::size_t& pos, Signature::Type& type)
@@ -23,9 +23,9 @@ bool readType(std::string_view text, std::size_t& pos, Signature::Type& type)
         }
         return false;
     case 'L':
-        if (text.substr(pos, kString.size()) == kString) {
+        if (text.substr(pos, STRING.size()) == STRING) {
             type = Signature::Type::String;
-            pos += kString.size();
+            pos += STRING.size();
             return true;
         }
         return false;

@@ -71,17 +71,17 @@ bool AtomicFile::isTemporaryName(std::string_view name)
     if (slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
     // "." + at least one character + ".tmp-" + six letters or digits
-    const std::size_t tail = kTempMark.size() + kTempRandomLength;
+    const std::size_t tail = TEMP_MARK.size() + TEMP_RANDOM_LENGTH;
     if (name.size() < 1 + 1 + tail || name[0] != '.')
         return false;
-    const std::string_view mark = name.substr(name.size() - tail, kTempMark.size());
-    const std::string_view random = name.substr(name.size() - kTempRandomLength);
-    return mark == kTempMark && std::all_of(random.begin(), random.end(), isTempLetter);
+    const std::string_view mark = name.substr(name.size() - tail, TEMP_MARK.size());
+    const std::string_view random = name.substr(name.size() - TEMP_RANDOM_LENGTH);
+    return mark == TEMP_MARK && std::all_of(random.begin(), random.end(), isTempLetter);
 }
 
 std::size_t AtomicFile::removeStale(const std::string& folder, bool recursive, std::string_view target)
 {
-    const std::string prefix = target.empty() ? std::string() : "." + std::string(target) + std::string(kTempMark);
+    const std::string prefix = target.empty() ? std::string() : "." + std::string(target) + std::string(TEMP_MARK);
     std::vector<fs::path> stale;
     std::error_code ec;
     auto take = [&](const fs::directory_entry& entry) {
@@ -89,7 +89,7 @@ std::size_t AtomicFile::removeStale(const std::string& folder, bool recursive, s
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file(typeEc) && !entry.is_symlink(typeEc) && isTemporaryName(name) &&
             name.compare(0, prefix.size(), prefix) == 0 &&
-            (prefix.empty() || name.size() == prefix.size() + kTempRandomLength))
+            (prefix.empty() || name.size() == prefix.size() + TEMP_RANDOM_LENGTH))
             stale.push_back(entry.path());
     };
     if (recursive) {
@@ -133,8 +133,8 @@ bool AtomicFile::write(const std::string& path, std::string_view data, const Opt
     }
 
     // 1. A temp file of this write's own.
-    std::string tmpl = (dir / ("." + target.filename().string() + std::string(kTempMark) +
-                               std::string(kTempRandomLength, 'X')))
+    std::string tmpl = (dir / ("." + target.filename().string() + std::string(TEMP_MARK) +
+                               std::string(TEMP_RANDOM_LENGTH, 'X')))
                            .string();
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');

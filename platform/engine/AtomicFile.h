@@ -41,8 +41,8 @@ public:
         std::optional<std::size_t> crashAfter;
     };
 
-    static constexpr std::string_view kTempMark = ".tmp-";
-    static constexpr std::size_t kTempRandomLength = 6;
+    static constexpr std::string_view TEMP_MARK = ".tmp-";
+    static constexpr std::size_t TEMP_RANDOM_LENGTH = 6;
 
     // True when the file now holds exactly data. error receives the reason.
     static bool write(const std::string& path, std::string_view data, const Options& options,

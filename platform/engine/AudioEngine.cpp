@@ -9,7 +9,7 @@ AudioEngine* AudioEngine::getInstance() {
 
 void AudioEngine::record(std::string line) {
     callLog_.push_back(std::move(line));
-    if (callLog_.size() > kMaxLogLines) callLog_.erase(callLog_.begin(), callLog_.begin() + (callLog_.size() - kMaxLogLines));
+    if (callLog_.size() > MAX_LOG_LINES) callLog_.erase(callLog_.begin(), callLog_.begin() + (callLog_.size() - MAX_LOG_LINES));
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
@@ -60,7 +60,7 @@ bool AudioEngine::isBackgroundMusicLooping() {
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (effects_.size() >= kMaxEffects) {
+    if (effects_.size() >= MAX_EFFECTS) {
         for (auto it = effects_.begin(); it != effects_.end(); ++it) {
             if (!it->second.loop) {
                 effects_.erase(it);

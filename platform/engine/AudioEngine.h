@@ -6,9 +6,9 @@
 // its path, loop flag, pitch, pan, gain and state. A stopped effect is
 // forgotten (its state then reads STOPPED). Real short effects end on their own;
 // here a non-looping effect stays "playing" until stopped, and when more than
-// kMaxEffects are kept the oldest non-looping one is forgotten.
+// MAX_EFFECTS are kept the oldest non-looping one is forgotten.
 //
-// Every call is recorded in a call log (the last kMaxLogLines lines), e.g.
+// Every call is recorded in a call log (the last MAX_LOG_LINES lines), e.g.
 //   "playBackgroundMusic Sound/beep.mp3 loop=1", "pauseBackgroundMusic",
 //   "playEffect pi.wav loop=0 id=1", "stopEffect 1", "end"
 // end() stops everything. Thread-safe.
@@ -32,8 +32,8 @@ public:
         float gain = 1.0f;
         State state = State::STOPPED;
     };
-    static constexpr std::size_t kMaxEffects = 32;
-    static constexpr std::size_t kMaxLogLines = 1000;
+    static constexpr std::size_t MAX_EFFECTS = 32;
+    static constexpr std::size_t MAX_LOG_LINES = 1000;
 
     static AudioEngine* getInstance();
 

@@ -13,9 +13,9 @@ namespace engine {
 
 namespace {
 
-// Region x, y, width, height and level (kSingleColour for the colour).
+// Region x, y, width, height and level (SINGLE_COLOUR for the colour).
 using Key = std::array<int, 5>;
-constexpr int kSingleColour = -1;
+constexpr int SINGLE_COLOUR = -1;
 
 // The surfaces derived from one picture; null entries record "none".
 struct Copies {
@@ -35,15 +35,15 @@ bool regionInside(cairo_surface_t* surface, int x, int y, int width, int height)
            x + width <= cairo_image_surface_get_width(surface) && y + height <= cairo_image_surface_get_height(surface);
 }
 
-const cairo_user_data_key_t kCopiesKey{};
+const cairo_user_data_key_t COPIES_KEY{};
 
 void destroyCopies(void* copies) { delete static_cast<Copies*>(copies); }
 
 Copies* copiesOf(cairo_surface_t* surface, bool create) {
-    auto* copies = static_cast<Copies*>(cairo_surface_get_user_data(surface, &kCopiesKey));
+    auto* copies = static_cast<Copies*>(cairo_surface_get_user_data(surface, &COPIES_KEY));
     if (copies || !create) return copies;
     copies = new Copies();
-    if (cairo_surface_set_user_data(surface, &kCopiesKey, copies, destroyCopies) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_set_user_data(surface, &COPIES_KEY, copies, destroyCopies) != CAIRO_STATUS_SUCCESS) {
         delete copies;
         return nullptr;
     }
@@ -109,7 +109,7 @@ cairo_surface_t* DerivedSurfaceCache::singleColour(cairo_surface_t* surface, int
     if (!regionInside(surface, x, y, width, height)) return nullptr;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
-    const Key key{x, y, width, height, kSingleColour};
+    const Key key{x, y, width, height, SINGLE_COLOUR};
     auto found = copies->levels.find(key);
     if (found != copies->levels.end()) return found->second;
     cairo_surface_flush(surface);
@@ -157,7 +157,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
     if (seen == asked.end()) {
-        if (asked.size() >= kDrawnCopies) asked.pop_front();
+        if (asked.size() >= DRAWN_COPIES) asked.pop_front();
         asked.push_back(key);
         return nullptr;
     }
@@ -171,7 +171,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(copy);
-    if (drawn.size() >= kDrawnCopies) {
+    if (drawn.size() >= DRAWN_COPIES) {
         cairo_surface_destroy(drawn.front().second);
         drawn.pop_front();
     }
@@ -180,7 +180,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
 }
 
 void DerivedSurfaceCache::forget(cairo_surface_t* surface) {
-    if (surface && copiesOf(surface, false)) cairo_surface_set_user_data(surface, &kCopiesKey, nullptr, nullptr);
+    if (surface && copiesOf(surface, false)) cairo_surface_set_user_data(surface, &COPIES_KEY, nullptr, nullptr);
 }
 
 } // namespace engine

@@ -22,7 +22,7 @@ typedef struct _cairo cairo_t;
 // Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
 // same place every frame) is kept as drawn onto a clear surface once it has
 // been asked for twice, and copied pixel for pixel from then on; the
-// kDrawnCopies most recent are kept. A drawing that changes every frame (a
+// DRAWN_COPIES most recent are kept. A drawing that changes every frame (a
 // picture sliding in) is never copied.
 //
 // Everything is per region (whole pixels, top-left origin), so a sprite
@@ -43,7 +43,7 @@ public:
     // A 1 x 1 surface of the region's one colour (owned by the cache); null
     // when the region has more than one.
     static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);
-    static constexpr std::size_t kDrawnCopies = 4;
+    static constexpr std::size_t DRAWN_COPIES = 4;
     // A width x height surface (owned by the cache) holding what draw(cr)
     // paints onto it when clear, drawn once per key (the numbers that fix the
     // drawing: its region, matrices and rectangles); null the first time a

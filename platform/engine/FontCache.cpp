@@ -7,7 +7,7 @@
 namespace engine {
 
 namespace {
-const char* const kFallbackFont = "fonts/fallback.ttf";
+const char* const FALLBACK_FONT = "fonts/fallback.ttf";
 }
 
 FontCache& FontCache::getInstance() {
@@ -15,7 +15,7 @@ FontCache& FontCache::getInstance() {
     return cache;
 }
 
-FontCache::FontCache() { fallbacks_.push_back(kFallbackFont); }
+FontCache::FontCache() { fallbacks_.push_back(FALLBACK_FONT); }
 
 FontFace* FontCache::getFont(const std::string& file) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);

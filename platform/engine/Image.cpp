@@ -90,7 +90,7 @@ std::uint64_t jpegBlocks(const jpeg_decompress_struct& cinfo) {
 } // namespace
 
 bool Image::fitsLimits(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS;
 }
 
 void Image::reset() {
@@ -171,8 +171,8 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
     png_infop info = state->info;
     png_set_read_fn(png, &state->source, pngRead);
     // 1. The header: libpng refuses a side over the limit as it reads it.
-    png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_user_limits(png, MAX_SIDE, MAX_SIDE);
+    png_set_chunk_malloc_max(png, MAX_PNG_CHUNK_BYTES);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -180,7 +180,7 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
     // 2. The size, and whether the file can hold rows of that size.
     const std::uint64_t rowBytes =
         (std::uint64_t(width) * png_get_channels(png, info) * png_get_bit_depth(png, info) + 7) / 8 + 1;
-    if (!fitsLimits(width, height) || rowBytes * height > kMaxDeflateRatio * size) return false;
+    if (!fitsLimits(width, height) || rowBytes * height > MAX_DEFLATE_RATIO * size) return false;
     // 3. Any format to 8-bit RGBA: palettes and small greys expanded, a
     //    transparent colour made alpha, 16 bits cut to 8, grey to RGB, opaque
     //    alpha added where there is none.
@@ -216,7 +216,7 @@ bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {
         return false;
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    cinfo.mem->max_memory_to_use = kMaxJpegDecoderBytes;
+    cinfo.mem->max_memory_to_use = MAX_JPEG_DECODER_BYTES;
     jpeg_read_header(&cinfo, TRUE);
     // The header's size, before the decoder takes memory for it.
     if (!fitsLimits(cinfo.image_width, cinfo.image_height) ||
@@ -228,8 +228,8 @@ bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width == 0 || cinfo.output_height == 0 ||
-        cinfo.output_width > static_cast<unsigned>(kMaxSide) ||
-        cinfo.output_height > static_cast<unsigned>(kMaxSide) || cinfo.output_components != 4) {
+        cinfo.output_width > static_cast<unsigned>(MAX_SIDE) ||
+        cinfo.output_height > static_cast<unsigned>(MAX_SIDE) || cinfo.output_components != 4) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

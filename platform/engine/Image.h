@@ -5,9 +5,9 @@
 //
 // Decoding checks the header before it takes any pixel memory, and fails
 // (false, an empty image) for a picture that is
-//   1. wider or taller than kMaxSide, or of more than kMaxPixels pixels;
+//   1. wider or taller than MAX_SIDE, or of more than MAX_PIXELS pixels;
 //   2. larger than its bytes can hold: a PNG's rows (a filter byte and the
-//      packed pixels each) more than kMaxDeflateRatio times the file's size
+//      packed pixels each) more than MAX_DEFLATE_RATIO times the file's size
 //      (deflate packs at most about 1032 to 1); a Huffman-coded JPEG of more
 //      8 x 8 blocks (all components) than the file has bits (each block's
 //      DC value takes at least one bit);
@@ -30,18 +30,18 @@ public:
     // Pictures larger than this on either side are refused (a phone picture is
     // at most a few thousand pixels wide; this keeps a corrupt header from
     // asking for gigabytes).
-    static constexpr int kMaxSide = 16384;
+    static constexpr int MAX_SIDE = 16384;
     // At most 64 Mi pixels (256 MiB of RGBA): room for the full-size photos of
     // 48 and 50 Mpixel phone cameras (8000 x 6000, 8160 x 6144), and so for the
     // 6000 x 4000 photos that the drawing screens take in and shrink.
-    static constexpr std::int64_t kMaxPixels = std::int64_t(64) * 1024 * 1024;
-    static constexpr std::uint64_t kMaxDeflateRatio = 1032;
+    static constexpr std::int64_t MAX_PIXELS = std::int64_t(64) * 1024 * 1024;
+    static constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
     // What the JPEG decoder may take for its own buffers (a progressive
     // picture's coefficients), and a PNG for one ancillary chunk.
-    static constexpr long kMaxJpegDecoderBytes = 512L * 1024 * 1024;
-    static constexpr std::size_t kMaxPngChunkBytes = 8u * 1024 * 1024;
+    static constexpr long MAX_JPEG_DECODER_BYTES = 512L * 1024 * 1024;
+    static constexpr std::size_t MAX_PNG_CHUNK_BYTES = 8u * 1024 * 1024;
 
-    // Whether a picture of that size is within kMaxSide and kMaxPixels.
+    // Whether a picture of that size is within MAX_SIDE and MAX_PIXELS.
     static bool fitsLimits(std::int64_t width, std::int64_t height);
 
     Image() = default;

@@ -27,7 +27,7 @@ const cairo_font_options_t* fontOptions() {
     return options;
 }
 
-constexpr float kFitTolerance = 0.01f;
+constexpr float FIT_TOLERANCE = 0.01f;
 
 } // namespace
 
@@ -147,8 +147,8 @@ bool Label::fitsBox(const TextLayout& layout) const {
     // A wrapped text fits only when no word had to be broken inside.
     if (layout.brokeInsideWord()) return false;
     const float pad = 2 * outlineSize_;
-    if (dimensions_.width > 0 && layout.width() + pad > dimensions_.width + kFitTolerance) return false;
-    if (dimensions_.height > 0 && layout.height() + pad > dimensions_.height + kFitTolerance) return false;
+    if (dimensions_.width > 0 && layout.width() + pad > dimensions_.width + FIT_TOLERANCE) return false;
+    if (dimensions_.height > 0 && layout.height() + pad > dimensions_.height + FIT_TOLERANCE) return false;
     return true;
 }
 

@@ -92,7 +92,7 @@ void Log::write(const std::string& line, const std::string& stderrPrefix) {
         std::fwrite(out.data(), 1, out.size(), stderr);
     }
     s.ring.push_back(line);
-    while (s.ring.size() > kCapacity) s.ring.pop_front();
+    while (s.ring.size() > CAPACITY) s.ring.pop_front();
 }
 
 std::vector<std::string> Log::lines() {

@@ -6,7 +6,7 @@
 //
 // Every line goes to stderr (engine lines prefixed "[engine] ", platform lines as
 // "<level letter>/<tag>: ") unless output is silenced, and into an in-memory ring
-// of the last Log::kCapacity lines that tests read with Log::lines(). Engine lines
+// of the last Log::CAPACITY lines that tests read with Log::lines(). Engine lines
 // are kept exactly as formatted, less one trailing "\n"; platform lines are kept
 // as "I/main: start". Setting METER_QUIET=1 in the environment, or calling
 // Log::setQuiet(true), silences stderr; the ring is always filled. Thread-safe.
@@ -24,7 +24,7 @@ class Log {
 public:
     // Platform log levels (the phone's numbering).
     enum Level { VERBOSE = 2, DEBUG = 3, INFO = 4, WARN = 5, ERROR = 6, FATAL = 7 };
-    static constexpr std::size_t kCapacity = 1000;
+    static constexpr std::size_t CAPACITY = 1000;
 
     // The last lines logged, oldest first.
     static std::vector<std::string> lines();

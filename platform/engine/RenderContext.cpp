@@ -188,7 +188,7 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
     const double bx0 = std::floor(std::min(ax0, ax1)), bx1 = std::ceil(std::max(ax0, ax1));
     const double by0 = std::floor(std::min(ay0, ay1)), by1 = std::ceil(std::max(ay0, ay1));
-    if (!(bx1 - bx0 > 0 && by1 - by0 > 0) || (bx1 - bx0) * (by1 - by0) < kKeptDrawingArea || bx1 - bx0 > 1e5 ||
+    if (!(bx1 - bx0 > 0 && by1 - by0 > 0) || (bx1 - bx0) * (by1 - by0) < KEPT_DRAWING_AREA || bx1 - bx0 > 1e5 ||
         by1 - by0 > 1e5)
         return false;
     // Everything that fixes the pixels drawn.

@@ -34,7 +34,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat) {
                             ? Director::getInstance()->getContentScaleFactor()
                             : 1.0f;
     const int pw = int(width * scale), ph = int(height * scale);
-    if (pw < 1 || ph < 1 || pw > Image::kMaxSide || ph > Image::kMaxSide) return false;
+    if (pw < 1 || ph < 1 || pw > Image::MAX_SIDE || ph > Image::MAX_SIDE) return false;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

@@ -37,7 +37,7 @@ public:
     enum class PixelFormat { RGBA8888 };
     using SaveCallback = std::function<void(RenderTexture*, const std::string&)>;
 
-    // Null for a size below 1 or above Image::kMaxSide.
+    // Null for a size below 1 or above Image::MAX_SIDE.
     static RenderTexture* create(int width, int height, PixelFormat format = PixelFormat::RGBA8888);
     RenderTexture();
     ~RenderTexture() override;

@@ -65,7 +65,7 @@ void Renderer::render(Node* root, RenderContext& ctx) {
 
 Image* Renderer::renderToImage(Node* root, int width, int height, const AffineTransform& unitToPixel,
                                const Color4F& background) {
-    if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
+    if (width < 1 || height < 1 || width > Image::MAX_SIDE || height > Image::MAX_SIDE) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

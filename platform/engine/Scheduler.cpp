@@ -6,7 +6,7 @@ namespace engine {
 
 namespace {
 // Tolerance for float time sums: 0.05 + 0.05 s must count as a whole 0.1 s.
-constexpr double kTimeEpsilon = 1e-5;
+constexpr double TIME_EPSILON = 1e-5;
 } // namespace
 
 struct Scheduler::Timer {
@@ -193,7 +193,7 @@ void Scheduler::runTimer(Timer& t, float dt) {
     if (!t.delayDone) {
         t.delayDone = true;
         if (t.delay > 0) {
-            if (t.elapsed + kTimeEpsilon < t.delay) {
+            if (t.elapsed + TIME_EPSILON < t.delay) {
                 t.delayDone = false;
                 return;
             }
@@ -207,7 +207,7 @@ void Scheduler::runTimer(Timer& t, float dt) {
         fire(dt);
         return;
     }
-    while (t.elapsed + kTimeEpsilon >= t.interval) {
+    while (t.elapsed + TIME_EPSILON >= t.interval) {
         t.elapsed -= t.interval;
         if (!fire(t.interval)) return;
     }

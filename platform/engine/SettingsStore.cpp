@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kHeader = "meterapp-settings 1";
+constexpr const char* HEADER = "meterapp-settings 1";
 
 std::string escape(const std::string& in) {
     static const char hex[] = "0123456789ABCDEF";
@@ -93,7 +93,7 @@ SettingsStore* SettingsStore::getInstance() {
 }
 
 std::string SettingsStore::serialize(const std::map<std::string, std::string>& entries) {
-    std::string out = kHeader;
+    std::string out = HEADER;
     out += '\n';
     for (const auto& [key, value] : entries) {
         out += escape(key);
@@ -114,7 +114,7 @@ std::map<std::string, std::string> SettingsStore::parse(const std::string& text)
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (first && line == kHeader) {
+        if (first && line == HEADER) {
             first = false;
             continue;
         }
@@ -133,9 +133,9 @@ void SettingsStore::ensureLoadedLocked() {
     FileUtils* files = FileUtils::getInstance();
     std::string folder = folder_.empty() ? files->getWritablePath() : folder_;
     if (folder.back() != '/') folder += '/';
-    filePath_ = folder + kFileName;
+    filePath_ = folder + FILE_NAME;
     // Temp files of flushes that a crash cut short; no flush runs while the lock is held.
-    AtomicFile::removeStale(folder, false, kFileName);
+    AtomicFile::removeStale(folder, false, FILE_NAME);
     std::string text = files->getStringFromFile(filePath_);
     unreadable_ = text.empty() && files->getFileSize(filePath_) > 0;
     if (unreadable_) log("SettingsStore: cannot read %s; it will not be overwritten", filePath_.c_str());

@@ -38,7 +38,7 @@ namespace engine {
 
 class SettingsStore {
 public:
-    static constexpr const char* kFileName = "settings.txt";
+    static constexpr const char* FILE_NAME = "settings.txt";
 
     static SettingsStore* getInstance();
 

@@ -19,13 +19,13 @@ bool isLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <
 // Japanese line-break rules: what may not begin a line (small kana, the
 // prolonged-sound mark, iteration marks, closing brackets, punctuation) and
 // what may not end one (opening brackets).
-constexpr char32_t kNoLineStart[] =
+constexpr char32_t NO_LINE_START[] =
     U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｯｬｭｮ"
     U"ーｰ゛゜ゝゞヽヾ々〻"
     U"、。，．・：；？！ｰ｡｢｣､･‐゠–〜～"
     U"）」』】〕〉》｝］〙〗〟’”»"
     U")]}.,:;!?%";
-constexpr char32_t kNoLineEnd[] = U"（「『【〔〈《｛［〘〖〝‘“«([{";
+constexpr char32_t NO_LINE_END[] = U"（「『【〔〈《｛［〘〖〝‘“«([{";
 
 bool within(const char32_t* set, char32_t c) {
     for (; *set; ++set)
@@ -47,7 +47,7 @@ bool isKatakanaLetter(char32_t c) {
 // katakana word only when `insideWords` (a word wider than the line).
 bool canBreakBetween(char32_t beforeBefore, char32_t before, char32_t after, bool insideWords) {
     if (isSpace(after)) return false;  // spaces hang at the end of the line
-    if (within(kNoLineStart, after) || within(kNoLineEnd, before)) return false;
+    if (within(NO_LINE_START, after) || within(NO_LINE_END, before)) return false;
     if (isSpace(before)) return true;
     if (!insideWords && isKatakanaLetter(before) && isKatakanaLetter(after)) return false;
     if (isCJK(before) || isCJK(after)) return true;

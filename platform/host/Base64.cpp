@@ -4,7 +4,7 @@ namespace simhost {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int valueOf(char c)
 {
@@ -30,18 +30,18 @@ std::string Base64::encode(const uint8_t* data, std::size_t size)
     std::size_t i = 0;
     for (; i + 2 < size; i += 3) {
         uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+        out += ALPHABET[(v >> 18) & 63];
+        out += ALPHABET[(v >> 12) & 63];
+        out += ALPHABET[(v >> 6) & 63];
+        out += ALPHABET[v & 63];
     }
     if (i < size) {
         uint32_t v = uint32_t(data[i]) << 16;
         if (i + 1 < size)
             v |= uint32_t(data[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += (i + 1 < size) ? kAlphabet[(v >> 6) & 63] : '=';
+        out += ALPHABET[(v >> 18) & 63];
+        out += ALPHABET[(v >> 12) & 63];
+        out += (i + 1 < size) ? ALPHABET[(v >> 6) & 63] : '=';
         out += '=';
     }
     return out;

@@ -132,9 +132,9 @@ void SimulatedHost::uninstall()
             return;
         installed_ = false;
     }
-    registry_.removeClass(kBleClass);
-    registry_.removeClass(kNativeInterfaceClass);
-    registry_.removeClass(kDrawViewClass);
+    registry_.removeClass(BLE_CLASS);
+    registry_.removeClass(NATIVE_INTERFACE_CLASS);
+    registry_.removeClass(DRAW_VIEW_CLASS);
 }
 
 bool SimulatedHost::installed() const
@@ -253,7 +253,7 @@ void SimulatedHost::tick(double dt)
         if (!isFile(path))
             continue;  // nothing picked: the user cancelled
         record({"sendImageData", {path}});
-        registry_.callNative(kPictureCallback, path);
+        registry_.callNative(PICTURE_CALLBACK, path);
     }
 }
 

@@ -61,10 +61,10 @@ struct HostAction {
 
 class SimulatedHost {
 public:
-    static constexpr const char* kBleClass = bridge::host::BLE_CLASS;
-    static constexpr const char* kNativeInterfaceClass = bridge::host::NATIVE_INTERFACE_CLASS;
-    static constexpr const char* kDrawViewClass = bridge::host::DRAW_VIEW_CLASS;
-    static constexpr const char* kPictureCallback = "Java_meterapp_host_DrawView_sendImageData";
+    static constexpr const char* BLE_CLASS = bridge::host::BLE_CLASS;
+    static constexpr const char* NATIVE_INTERFACE_CLASS = bridge::host::NATIVE_INTERFACE_CLASS;
+    static constexpr const char* DRAW_VIEW_CLASS = bridge::host::DRAW_VIEW_CLASS;
+    static constexpr const char* PICTURE_CALLBACK = "Java_meterapp_host_DrawView_sendImageData";
 
     explicit SimulatedHost(HostConfig config = {},
                            bridge::Registry& registry = bridge::Registry::getInstance());

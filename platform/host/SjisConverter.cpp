@@ -8,7 +8,7 @@ namespace simhost {
 
 namespace {
 
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
 } // namespace
 
@@ -22,7 +22,7 @@ std::string SjisConverter::toUtf8(const uint8_t* data, std::size_t size)
             if (data[i] < 0x80)
                 out += static_cast<char>(data[i]);
             else
-                out += kReplacement;
+                out += REPLACEMENT;
         }
         return out;
     }
@@ -41,7 +41,7 @@ std::string SjisConverter::toUtf8(const uint8_t* data, std::size_t size)
             continue;
         // An invalid byte, a character cut off at the end, or no progress at
         // all: replace one byte and go on.
-        out += kReplacement;
+        out += REPLACEMENT;
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the state

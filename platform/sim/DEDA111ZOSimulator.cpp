@@ -11,13 +11,13 @@ struct SettingCode {
     int length;
 };
 
-constexpr SettingCode kCodes[] = {{"BA", 2}, {"BB", 2}, {"BC", 2}, {"BD", 2}, {"BE", 6}, {"BF", 5}, {"BG", 5},
+constexpr SettingCode CODES[] = {{"BA", 2}, {"BB", 2}, {"BC", 2}, {"BD", 2}, {"BE", 6}, {"BF", 5}, {"BG", 5},
                                   {"BH", 8}, {"BI", 6}, {"BJ", 3}, {"BK", 2}, {"BL", 3}, {"BM", 0}};
 
 } // namespace
 
 DEDA111ZOSimulator::DEDA111ZOSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script DEDA111ZOSimulator::defaultScript() {
     Script s;
@@ -39,7 +39,7 @@ Script DEDA111ZOSimulator::defaultScript() {
 }
 
 int DEDA111ZOSimulator::valueLength(const std::string& code) {
-    for (const SettingCode& c : kCodes) {
+    for (const SettingCode& c : CODES) {
         if (code == c.code) return c.length;
     }
     return -1;

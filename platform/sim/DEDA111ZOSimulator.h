@@ -37,7 +37,7 @@ namespace sim {
 
 class DEDA111ZOSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "DEDA111ZO";
+    static constexpr const char* NAME_KEY = "DEDA111ZO";
 
     explicit DEDA111ZOSimulator(std::string serial = "1911001", std::string address = "C4:7F:51:11:10:01",
                                 Script script = defaultScript());

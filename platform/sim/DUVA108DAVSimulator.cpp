@@ -3,7 +3,7 @@
 namespace sim {
 
 DUVA108DAVSimulator::DUVA108DAVSimulator(std::string serial, std::string address, Script script)
-    : ShortFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : ShortFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script DUVA108DAVSimulator::defaultScript() {
     Script s;

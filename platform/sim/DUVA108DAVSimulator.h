@@ -14,7 +14,7 @@ namespace sim {
 
 class DUVA108DAVSimulator : public ShortFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "DUVA108DAV";
+    static constexpr const char* NAME_KEY = "DUVA108DAV";
 
     explicit DUVA108DAVSimulator(std::string serial = "2303118", std::string address = "C4:7F:51:01:18:01",
                          Script script = defaultScript());

@@ -12,8 +12,8 @@ uint8_t FrameText::sum(std::string_view text)
 
 std::string FrameText::hex(uint8_t byte)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    return {DIGITS[byte >> 4], DIGITS[byte & 0x0F]};
 }
 
 std::optional<uint32_t> FrameText::parseHex(std::string_view text)

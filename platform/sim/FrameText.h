@@ -12,8 +12,8 @@ namespace sim {
 
 class FrameText {
 public:
-    static constexpr char kStx = 0x02;
-    static constexpr char kEtx = 0x03;
+    static constexpr char STX = 0x02;
+    static constexpr char ETX = 0x03;
 
     // Low byte of the sum of the character codes of text.
     static uint8_t sum(std::string_view text);

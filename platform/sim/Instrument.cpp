@@ -168,9 +168,9 @@ std::size_t Instrument::pendingBytes() const
 void Instrument::advance(double seconds)
 {
     // Negative or non-finite steps move no time; one step is at most 31 years.
-    constexpr double kLongestStep = 1e9;
+    constexpr double LONGEST_STEP = 1e9;
     int64_t span = std::isfinite(seconds) && seconds > 0
-                       ? std::llround(std::min(seconds, kLongestStep) * 1e6)
+                       ? std::llround(std::min(seconds, LONGEST_STEP) * 1e6)
                        : 0;
     int64_t end = nowMicros_ + span;
     settle();
@@ -190,7 +190,7 @@ int64_t Instrument::nextEventAfterNow(int64_t limit) const
         if (t > nowMicros_ && t < next)
             next = t;
     };
-    if (dropped_ && dropUntil_ != Script::kForever)
+    if (dropped_ && dropUntil_ != Script::FOREVER)
         consider(dropUntil_);
     consider(stallUntil_);
     if (!pending_.empty())
@@ -204,7 +204,7 @@ void Instrument::settle()
 {
     // A drop ends once its time is up and the host has seen it, so that the
     // host always notices the link went away.
-    if (dropped_ && dropUntil_ != Script::kForever && nowMicros_ >= dropUntil_ && dropSeen_)
+    if (dropped_ && dropUntil_ != Script::FOREVER && nowMicros_ >= dropUntil_ && dropSeen_)
         dropped_ = false;
     releaseDue();
     playScript();
@@ -248,7 +248,7 @@ void Instrument::setScript(Script script)
 
 void Instrument::dropLink()
 {
-    startDrop(Script::kForever);
+    startDrop(Script::FOREVER);
 }
 
 void Instrument::dropLink(double seconds)
@@ -258,8 +258,8 @@ void Instrument::dropLink(double seconds)
 
 void Instrument::startDrop(int64_t micros)
 {
-    int64_t until = micros == Script::kForever ? Script::kForever : nowMicros_ + micros;
-    if (dropped_ && (dropUntil_ == Script::kForever || (until != Script::kForever && until < dropUntil_)))
+    int64_t until = micros == Script::FOREVER ? Script::FOREVER : nowMicros_ + micros;
+    if (dropped_ && (dropUntil_ == Script::FOREVER || (until != Script::FOREVER && until < dropUntil_)))
         until = dropUntil_;  // an earlier, longer drop stands
     dropped_ = true;
     dropSeen_ = !linkUp_;  // only a link that was up has to be seen going

@@ -58,7 +58,7 @@ public:
     enum class Framing { Length, Short };
     enum class Mode { Idle, Command, Data };
     // Default length of sendOversizedLine: more than the app's 1,024-byte buffer.
-    static constexpr std::size_t kOversizedLine = 1100;
+    static constexpr std::size_t OVERSIZED_LINE = 1100;
 
     ~Instrument() override;
 
@@ -112,7 +112,7 @@ public:
     void injectGarbage(const std::vector<uint8_t>& bytes);
     // A line of length bytes (the name key, "," and digits) then CR LF, sent
     // while the link is up whatever the mode.
-    void sendOversizedLine(std::size_t length = kOversizedLine);
+    void sendOversizedLine(std::size_t length = OVERSIZED_LINE);
     // At most n bytes per read(); 0 lifts the limit.
     void setMaxBytesPerRead(std::size_t n) { maxPerRead_ = n; }
     // The instrument does not hear this command (no reply, no effect).
@@ -180,7 +180,7 @@ private:
     int64_t waitLeft_ = 0;
 
     bool dropped_ = false;
-    int64_t dropUntil_ = 0;  // Script::kForever: until restoreLink()
+    int64_t dropUntil_ = 0;  // Script::FOREVER: until restoreLink()
     mutable bool dropSeen_ = false;
     int64_t stallUntil_ = 0;
     int64_t replyDelay_ = 0;

@@ -8,9 +8,9 @@ namespace sim {
 
 std::string LengthFrame::encode(std::string_view payload)
 {
-    if (payload.size() > kMaxPayload)
+    if (payload.size() > MAX_PAYLOAD)
         throw std::length_error("frame payload of " + std::to_string(payload.size())
-                                + " characters is longer than " + std::to_string(kMaxPayload));
+                                + " characters is longer than " + std::to_string(MAX_PAYLOAD));
     std::string content;
     // Class "0" only while payload + 5 fits two hexadecimal digits.
     if (payload.size() + 5 <= 0xFF) {
@@ -22,7 +22,7 @@ std::string LengthFrame::encode(std::string_view payload)
     }
     content += payload;
     content += FrameText::hex(FrameText::sum(content));
-    return FrameText::kStx + content + FrameText::kEtx;
+    return FrameText::STX + content + FrameText::ETX;
 }
 
 std::optional<std::string> LengthFrame::decode(std::string_view content)

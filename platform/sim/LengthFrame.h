@@ -19,11 +19,11 @@ namespace sim {
 class LengthFrame {
 public:
     // Longest payload a frame can carry (class "1": payload + 7 <= 0xFFFF).
-    static constexpr std::size_t kMaxPayload = 0xFFFF - 7;
+    static constexpr std::size_t MAX_PAYLOAD = 0xFFFF - 7;
 
     // The whole frame, STX and ETX included. Class "0" is used while the length
     // fits its two digits (payload of at most 250 characters), class "1" beyond.
-    // Throws std::length_error for a payload longer than kMaxPayload.
+    // Throws std::length_error for a payload longer than MAX_PAYLOAD.
     static std::string encode(std::string_view payload);
 
     // The payload of the characters between STX and ETX, or nullopt when the

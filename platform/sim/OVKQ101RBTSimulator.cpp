@@ -3,7 +3,7 @@
 namespace sim {
 
 OVKQ101RBTSimulator::OVKQ101RBTSimulator(std::string serial, std::string address, Script script)
-    : ShortFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : ShortFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script OVKQ101RBTSimulator::defaultScript() {
     Script s;

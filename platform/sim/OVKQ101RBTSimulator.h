@@ -18,7 +18,7 @@ namespace sim {
 
 class OVKQ101RBTSimulator : public ShortFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ101RBT";
+    static constexpr const char* NAME_KEY = "OVKQ101RBT";
 
     explicit OVKQ101RBTSimulator(std::string serial = "2208133", std::string address = "C4:7F:51:01:01:07",
                                  Script script = defaultScript());

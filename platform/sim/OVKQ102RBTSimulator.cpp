@@ -3,7 +3,7 @@
 namespace sim {
 
 OVKQ102RBTSimulator::OVKQ102RBTSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script OVKQ102RBTSimulator::defaultScript() {
     Script s;

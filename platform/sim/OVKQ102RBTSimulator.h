@@ -17,7 +17,7 @@ namespace sim {
 
 class OVKQ102RBTSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ102RBT";
+    static constexpr const char* NAME_KEY = "OVKQ102RBT";
 
     explicit OVKQ102RBTSimulator(std::string serial = "2310452", std::string address = "C4:7F:51:02:10:21",
                                  Script script = defaultScript());

@@ -21,7 +21,7 @@ namespace sim {
 
 class OVKQ104BTSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ104BT";
+    static constexpr const char* NAME_KEY = "OVKQ104BT";
 
     explicit OVKQ104BTSimulator(std::string serial = "2209376", std::string address = "C4:7F:51:04:3B:0E",
                                 Script script = defaultScript());

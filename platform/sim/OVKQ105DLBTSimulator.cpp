@@ -3,7 +3,7 @@
 namespace sim {
 
 OVKQ105DLBTSimulator::OVKQ105DLBTSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script OVKQ105DLBTSimulator::defaultScript() {
     Script s;

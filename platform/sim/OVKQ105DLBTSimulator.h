@@ -19,7 +19,7 @@ namespace sim {
 
 class OVKQ105DLBTSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ105DLBT";
+    static constexpr const char* NAME_KEY = "OVKQ105DLBT";
 
     explicit OVKQ105DLBTSimulator(std::string serial = "2104718", std::string address = "C4:7F:51:01:05:51",
                                   Script script = defaultScript());

@@ -17,7 +17,7 @@ namespace sim {
 
 class OVKQ106BTSimulator : public ShortFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ106BT";
+    static constexpr const char* NAME_KEY = "OVKQ106BT";
 
     explicit OVKQ106BTSimulator(std::string serial = "2207326", std::string address = "C4:7F:51:01:06:61",
                                 Script script = defaultScript());

@@ -3,7 +3,7 @@
 namespace sim {
 
 OVKQ109BTSimulator::OVKQ109BTSimulator(std::string serial, std::string address, Script script)
-    : ShortFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : ShortFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script OVKQ109BTSimulator::defaultScript() {
     Script s;

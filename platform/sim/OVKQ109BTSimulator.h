@@ -14,7 +14,7 @@ namespace sim {
 
 class OVKQ109BTSimulator : public ShortFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ109BT";
+    static constexpr const char* NAME_KEY = "OVKQ109BT";
 
     explicit OVKQ109BTSimulator(std::string serial = "2304109", std::string address = "C4:7F:51:01:09:01",
                          Script script = defaultScript());

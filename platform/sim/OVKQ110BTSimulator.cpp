@@ -3,7 +3,7 @@
 namespace sim {
 
 OVKQ110BTSimulator::OVKQ110BTSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script OVKQ110BTSimulator::defaultScript() {
     Script s;

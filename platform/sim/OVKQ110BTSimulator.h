@@ -18,7 +18,7 @@ namespace sim {
 
 class OVKQ110BTSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ110BT";
+    static constexpr const char* NAME_KEY = "OVKQ110BT";
 
     explicit OVKQ110BTSimulator(std::string serial = "2405118", std::string address = "C4:7F:51:11:00:5A",
                                 Script script = defaultScript());

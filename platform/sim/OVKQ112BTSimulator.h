@@ -32,7 +32,7 @@ namespace sim {
 
 class OVKQ112BTSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "OVKQ112BT";
+    static constexpr const char* NAME_KEY = "OVKQ112BT";
 
     explicit OVKQ112BTSimulator(std::string serial = "2212001", std::string address = "C4:7F:51:12:B0:01",
                                 Script script = {});

@@ -3,7 +3,7 @@
 namespace sim {
 
 RAZI108ZASimulator::RAZI108ZASimulator(std::string serial, std::string address, Script script)
-    : ShortFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : ShortFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script RAZI108ZASimulator::defaultScript() {
     Script s;

@@ -15,7 +15,7 @@ namespace sim {
 
 class RAZI108ZASimulator : public ShortFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "RAZI108ZA";
+    static constexpr const char* NAME_KEY = "RAZI108ZA";
 
     explicit RAZI108ZASimulator(std::string serial = "2302108", std::string address = "C4:7F:51:01:08:01",
                          Script script = defaultScript());

@@ -3,7 +3,7 @@
 namespace sim {
 
 RIRO103VUSimulator::RIRO103VUSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script RIRO103VUSimulator::defaultScript() {
     Script s;

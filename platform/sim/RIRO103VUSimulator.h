@@ -16,7 +16,7 @@ namespace sim {
 
 class RIRO103VUSimulator : public LengthFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "RIRO103VU";
+    static constexpr const char* NAME_KEY = "RIRO103VU";
 
     explicit RIRO103VUSimulator(std::string serial = "1930187", std::string address = "C4:7F:51:01:03:11",
                                 Script script = defaultScript());

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 // A day of simulated time is far more than any session needs.
-constexpr double kLongestTime = 86400.0;
+constexpr double LONGEST_TIME = 86400.0;
 
 std::string_view trim(std::string_view s)
 {
@@ -113,9 +113,9 @@ void parseStep(Script& script, std::string_view text)
 
 int64_t Script::toMicros(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongestTime) {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > LONGEST_TIME) {
         std::ostringstream message;
-        message << "time of " << seconds << " s is not between 0 and " << kLongestTime << " s";
+        message << "time of " << seconds << " s is not between 0 and " << LONGEST_TIME << " s";
         throw std::invalid_argument(message.str());
     }
     return std::llround(seconds * 1e6);
@@ -150,7 +150,7 @@ Script& Script::wait(double seconds)
 
 Script& Script::drop()
 {
-    return timed(Step::Kind::Drop, kForever);
+    return timed(Step::Kind::Drop, FOREVER);
 }
 
 Script& Script::drop(double seconds)

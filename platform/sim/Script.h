@@ -36,10 +36,10 @@ public:
         Kind kind = Kind::Wait;
         std::string text;      // Line: the UTF-8 text
         std::string bytes;     // Line: its Shift-JIS bytes; Garbage: the raw bytes
-        int64_t micros = 0;    // Wait, Stall, Drop (kForever: until restored)
+        int64_t micros = 0;    // Wait, Stall, Drop (FOREVER: until restored)
         std::size_t length = 0; // LongLine
     };
-    static constexpr int64_t kForever = -1;
+    static constexpr int64_t FOREVER = -1;
 
     // Builders; each throws std::invalid_argument for text without a Shift-JIS
     // form, a negative or non-finite time, or a line length of 0.

@@ -6,10 +6,10 @@ namespace sim {
 
 std::string ShortFrame::encode(std::string_view payload)
 {
-    std::string frame(1, FrameText::kStx);
+    std::string frame(1, FrameText::STX);
     frame += payload;
     frame += FrameText::hex(FrameText::sum(payload));
-    frame += FrameText::kEtx;
+    frame += FrameText::ETX;
     return frame;
 }
 

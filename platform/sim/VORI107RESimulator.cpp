@@ -3,7 +3,7 @@
 namespace sim {
 
 VORI107RESimulator::VORI107RESimulator(std::string serial, std::string address, Script script)
-    : ShortFramedInstrument(kNameKey, std::move(serial), std::move(address), std::move(script)) {}
+    : ShortFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 Script VORI107RESimulator::defaultScript() {
     Script s;

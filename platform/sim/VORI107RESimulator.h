@@ -16,7 +16,7 @@ namespace sim {
 
 class VORI107RESimulator : public ShortFramedInstrument {
 public:
-    static constexpr const char* kNameKey = "VORI107RE";
+    static constexpr const char* NAME_KEY = "VORI107RE";
 
     explicit VORI107RESimulator(std::string serial = "2301107", std::string address = "C4:7F:51:01:07:01",
                          Script script = defaultScript());

@@ -48,12 +48,12 @@ namespace fs = std::filesystem;
 // Below this the display is not the same picture. Display pictures drawn only
 // at 1x (shrunk by the content scale) scored 0.61 to 0.90; right displays
 // score 0.945 to 0.998.
-constexpr double kSameDisplay = 0.92;
+constexpr double SAME_DISPLAY = 0.92;
 
 // Simulated seconds the app gets to reach the reading.
-constexpr double kGiveUpAfter = 30;
+constexpr double GIVE_UP_AFTER = 30;
 // Time the reading stays on the display before the picture is taken.
-constexpr double kSettle = 0.5;
+constexpr double SETTLE = 0.5;
 
 struct Screen {
     std::string name;
@@ -63,8 +63,8 @@ struct Screen {
 };
 
 // Portrait phones and the tablet; each is also turned.
-const Screen kReference = {"480x800", 480, 800, 240};
-const Screen kScreens[] = {
+const Screen REFERENCE = {"480x800", 480, 800, 240};
+const Screen SCREENS[] = {
     {"1080x1920", 1080, 1920, 420},
     {"1440x2560", 1440, 2560, 560},
     {"1536x2048", 1536, 2048, 320},
@@ -82,7 +82,7 @@ struct Model {
 
 void PrintTo(const Model& model, std::ostream* out) { *out << model.kind; }
 
-const Model kModels[] = {
+const Model MODELS[] = {
     {"RIRO103VU", "RIRO103VU,500V,48.7,MOhm"},
     {"OVKQ101RBT", "OVKQ101RBT,DCV,,AUTO,-, 12.47,V"},
     {"OVKQ102RBT", "OVKQ102RBT,40mA, 1.27,mA,50/60,PEAK"},
@@ -108,7 +108,7 @@ T* running() {
 
 // The two views of the display on the measuring screen.
 enum View { SPLIT, FULL, VIEWS };
-const char* const kViewNames[VIEWS] = {"", "-full"};
+const char* const VIEW_NAMES[VIEWS] = {"", "-full"};
 
 // Drives one run: taps the instrument's row, waits for the reading and takes
 // the picture of the display beside the record list, then taps the display's
@@ -116,7 +116,7 @@ const char* const kViewNames[VIEWS] = {"", "-full"};
 class DisplayCapture {
 public:
     void operator()(Runner& runner) {
-        if (runner.elapsed() > kGiveUpAfter) {
+        if (runner.elapsed() > GIVE_UP_AFTER) {
             Runner::requestStop();
             return;
         }
@@ -135,7 +135,7 @@ public:
             return;
         }
         if (!shownAt) shownAt = runner.elapsed();
-        if (runner.elapsed() < *shownAt + kSettle) return;
+        if (runner.elapsed() < *shownAt + SETTLE) return;
         capture(screen);
         shownAt.reset();
         left = screen;
@@ -176,7 +176,7 @@ private:
         const int h = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
         if (!screenFile.empty()) {
             std::string file = screenFile;
-            file.insert(file.size() - 4, kViewNames[views.size()]);
+            file.insert(file.size() - 4, VIEW_NAMES[views.size()]);
             image->saveToPNG(file, false);
         }
         views.push_back(PictureCompare::crop(*image, x, y, w, h));
@@ -247,20 +247,20 @@ protected:
         std::string log;
         const std::vector<Picture> small = displayOn(GetParam(), reference, artifact(reference, "", "-screen"), &log);
         ASSERT_EQ(small.size(), VIEWS) << reference.name << ": the reading never reached both views\n" << log;
-        for (int v = 0; v < VIEWS; ++v) PictureCompare::save(small[v], artifact(reference, kViewNames[v]));
+        for (int v = 0; v < VIEWS; ++v) PictureCompare::save(small[v], artifact(reference, VIEW_NAMES[v]));
         for (const Screen& screen : screens) {
             const std::vector<Picture> shown = displayOn(GetParam(), screen, artifact(screen, "", "-screen"), &log);
             ASSERT_EQ(shown.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
             for (int v = 0; v < VIEWS; ++v) {
-                const std::string name = screen.name + kViewNames[v];
-                PictureCompare::save(shown[v], artifact(screen, kViewNames[v]));
+                const std::string name = screen.name + VIEW_NAMES[v];
+                PictureCompare::save(shown[v], artifact(screen, VIEW_NAMES[v]));
                 // Compared on the small display's pixel grid, where both are drawn as finely.
                 const double similarity = PictureCompare::similarity(
                     PictureCompare::resized(shown[v], small[v].width, small[v].height), small[v]);
                 RecordProperty("similarity-" + name, std::to_string(similarity));
                 std::printf("%s on %s: similarity %.3f\n", GetParam().kind, name.c_str(), similarity);
-                EXPECT_GE(similarity, kSameDisplay) << GetParam().kind << " on " << name << ": see "
-                                                    << artifact(screen, kViewNames[v]);
+                EXPECT_GE(similarity, SAME_DISPLAY) << GetParam().kind << " on " << name << ": see "
+                                                    << artifact(screen, VIEW_NAMES[v]);
             }
         }
     }
@@ -270,16 +270,16 @@ protected:
 };
 
 TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnPortraitPhonesAndTablet) {
-    compareWith(kReference, std::vector<Screen>(std::begin(kScreens), std::end(kScreens)));
+    compareWith(REFERENCE, std::vector<Screen>(std::begin(SCREENS), std::end(SCREENS)));
 }
 
 TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnTurnedPhonesAndTablet) {
     std::vector<Screen> screens;
-    for (const Screen& s : kScreens) screens.push_back(turned(s));
-    compareWith(turned(kReference), screens);
+    for (const Screen& s : SCREENS) screens.push_back(turned(s));
+    compareWith(turned(REFERENCE), screens);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, DisplayScaleTest, ::testing::ValuesIn(kModels),
+INSTANTIATE_TEST_SUITE_P(Models, DisplayScaleTest, ::testing::ValuesIn(MODELS),
                          [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.kind); });
 
 } // namespace

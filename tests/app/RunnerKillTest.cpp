@@ -148,7 +148,7 @@ protected:
 } // namespace
 
 TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
-    constexpr int kKills = 6;
+    constexpr int KILLS = 6;
     std::mt19937 random(20261227);
     std::uniform_int_distribution<int> killAfterMs(500, 1200), killAtTempFile(20, 200);
     int midSaveKills = 0;
@@ -157,7 +157,7 @@ TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dataFolder().c_str(), IN_CREATE | IN_MOVED_TO), 0);
 
-    for (int run = 0; run < kKills; ++run) {
+    for (int run = 0; run < KILLS; ++run) {
         const bool atTempFile = run % 2 == 1;
         const auto deadline = Clock::now() + std::chrono::milliseconds(atTempFile ? 10000 : killAfterMs(random));
         int tempFilesToWait = killAtTempFile(random);
@@ -208,6 +208,6 @@ TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
     for (const auto& [name, count] : saved) records += count;
     EXPECT_GE(midSaveKills, 1) << "no kill came in the middle of a save";
     EXPECT_GT(records, 0) << "nothing was saved";
-    std::cout << kKills << " kills, " << midSaveKills << " mid-save, " << saved.size() << " data files, " << records
+    std::cout << KILLS << " kills, " << midSaveKills << " mid-save, " << saved.size() << " data files, " << records
               << " records kept\n";
 }

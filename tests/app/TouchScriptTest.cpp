@@ -34,7 +34,7 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_EQ(s[1].kind, Kind::Drag);
     EXPECT_EQ(s[1].line, 3);
     EXPECT_FLOAT_EQ(s[1].x2, 30.5f);
-    EXPECT_EQ(s[1].steps, TouchScript::kDefaultMoves);
+    EXPECT_EQ(s[1].steps, TouchScript::DEFAULT_MOVES);
     EXPECT_EQ(s[2].steps, 4);
     EXPECT_EQ(s[3].kind, Kind::Pinch);
     EXPECT_FLOAT_EQ(s[3].startDistance, 100);

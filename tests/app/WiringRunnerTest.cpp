@@ -76,7 +76,7 @@ TEST_P(WiringRunnerTest, ReadingsOfTheSimulatorAreSavedToTheModelsCsvFile) {
     EXPECT_NE(records[0].find(instrument.firstResult), std::string::npos) << records[0];
 }
 
-const Instrument kInstruments[] = {
+const Instrument INSTRUMENTS[] = {
     {"VORI107RE", "Q107", ",3W,"},
     {"RAZI108ZA", "Q108", ",3P,"},
     {"DUVA108DAV", "R108U", ",3P,VOLT,"},
@@ -84,7 +84,7 @@ const Instrument kInstruments[] = {
     {"DEDA111ZO", "Q111", ",MEGG,MEGG,500V,"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Models, WiringRunnerTest, ::testing::ValuesIn(kInstruments),
+INSTANTIATE_TEST_SUITE_P(Models, WiringRunnerTest, ::testing::ValuesIn(INSTRUMENTS),
                          [](const ::testing::TestParamInfo<Instrument>& info) { return std::string(info.param.kind); });
 
 } // namespace

@@ -48,11 +48,11 @@ void expectScriptSpeaksTheModel(const sim::Script& script, const std::string& na
 using MeterSimulatorScriptTest = ModelTest;
 
 TEST_F(MeterSimulatorScriptTest, DefaultScriptsMakeRecordsOfTheirModels) {
-    expectScriptSpeaksTheModel<OVKQ102RBT>(sim::OVKQ102RBTSimulator::defaultScript(), sim::OVKQ102RBTSimulator::kNameKey,
+    expectScriptSpeaksTheModel<OVKQ102RBT>(sim::OVKQ102RBTSimulator::defaultScript(), sim::OVKQ102RBTSimulator::NAME_KEY,
                                            12);
-    expectScriptSpeaksTheModel<OVKQ110BT>(sim::OVKQ110BTSimulator::defaultScript(), sim::OVKQ110BTSimulator::kNameKey,
+    expectScriptSpeaksTheModel<OVKQ110BT>(sim::OVKQ110BTSimulator::defaultScript(), sim::OVKQ110BTSimulator::NAME_KEY,
                                           12);
-    expectScriptSpeaksTheModel<OVKQ104BT>(sim::OVKQ104BTSimulator::defaultScript(), sim::OVKQ104BTSimulator::kNameKey,
+    expectScriptSpeaksTheModel<OVKQ104BT>(sim::OVKQ104BTSimulator::defaultScript(), sim::OVKQ104BTSimulator::NAME_KEY,
                                           12);
     sim::OVKQ104BTSimulator tester;
     EXPECT_EQ(tester.bluetoothName(), "OVKQ104BT-2209376");

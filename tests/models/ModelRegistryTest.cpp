@@ -18,7 +18,7 @@ struct Identity {
 };
 
 // In lookup order.
-const Identity kModels[] = {
+const Identity MODELS[] = {
     {"Q103", "RIRO103VU", "Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo"},
     {"Q106", "OVKQ106BT", "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC"},
     {"Q105", "OVKQ105DLBT",
@@ -51,11 +51,11 @@ TEST(ModelRegistry, HoldsTheFourteenModelsInLookupOrder) {
     registerAllModels();
     registerAllModels();  // a second call changes nothing
     auto models = ModelManager::getModels();
-    ASSERT_EQ(models.size(), std::size(kModels));
+    ASSERT_EQ(models.size(), std::size(MODELS));
     for (size_t i = 0; i < models.size(); ++i) {
-        EXPECT_EQ(models[i]->modelID, kModels[i].id) << i;
-        EXPECT_EQ(models[i]->modelName, kModels[i].name) << i;
-        EXPECT_EQ(models[i]->header, kModels[i].header) << i;
+        EXPECT_EQ(models[i]->modelID, MODELS[i].id) << i;
+        EXPECT_EQ(models[i]->modelName, MODELS[i].name) << i;
+        EXPECT_EQ(models[i]->header, MODELS[i].header) << i;
     }
 }
 

@@ -15,7 +15,7 @@ using modeltest::topEdge;
 
 namespace {
 
-constexpr float kHeight = 683.333f;
+constexpr float HEIGHT = 683.333f;
 
 class OVKQ110BTTest : public modeltest::SingleMeterTest<OVKQ110BT> {
 protected:
@@ -81,7 +81,7 @@ TEST_F(OVKQ110BTTest, DrawingRecordsNameTheFunctionAndKeepBareStartLines) {
 TEST_F(OVKQ110BTTest, DisplayShowsRangeModeAndUnitOverlaysOverTheLcd) {
     auto* shown = display("200, 1834,lx,HOLD");
     ASSERT_NE(shown, nullptr);
-    EXPECT_FLOAT_EQ(shown->getContentSize().height, kHeight);
+    EXPECT_FLOAT_EQ(shown->getContentSize().height, HEIGHT);
     EXPECT_EQ(shownPictures(shown),
               (std::vector<std::string>{"Q110/lcd/lcd_default.png", "Q110/lcd/range_200.png",
                                         "Q110/lcd/mode_hold.png", "Q110/lcd/range_fix.png", "Q110/lcd/lcd_dot.png",
@@ -89,13 +89,13 @@ TEST_F(OVKQ110BTTest, DisplayShowsRangeModeAndUnitOverlaysOverTheLcd) {
                                         "Q110/seg/seg_4.png", "Q110/lcd/unit_lx.png"}));
     auto* lcd = findByName(shown, "Q110/lcd/lcd_default.png");
     EXPECT_FLOAT_EQ(leftEdge(lcd), 0);
-    EXPECT_NEAR(topEdge(lcd), kHeight, 0.01);
+    EXPECT_NEAR(topEdge(lcd), HEIGHT, 0.01);
     EXPECT_FLOAT_EQ(lcd->getScale(), 0.98f);
     auto* first = findByName(shown, "Q110/seg/seg_1.png");
     auto* last = findByName(shown, "Q110/seg/seg_4.png");
     EXPECT_FLOAT_EQ(leftEdge(first), 154.66663f);
     EXPECT_FLOAT_EQ(leftEdge(last), 154.66663f + 3 * (154.66663f + 25.0f));
-    EXPECT_NEAR(topEdge(first), kHeight - 150, 0.01);
+    EXPECT_NEAR(topEdge(first), HEIGHT - 150, 0.01);
     EXPECT_FLOAT_EQ(first->getScale(), 0.98f);
     EXPECT_TRUE(writeDisplayShot(shown, "OVKQ110BT.png"));
 

@@ -97,16 +97,16 @@ public:
     }
 
     static double similarity(const Picture& a, const Picture& b) {
-        if (a.width != b.width || a.height != b.height || a.width < kWindow || a.height < kWindow) return 0;
+        if (a.width != b.width || a.height != b.height || a.width < WINDOW || a.height < WINDOW) return 0;
         const std::vector<double> la = luma(a), lb = luma(b);
         const double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
         double total = 0;
         int windows = 0;
-        for (int y = 0; y + kWindow <= a.height; y += kStride) {
-            for (int x = 0; x + kWindow <= a.width; x += kStride) {
+        for (int y = 0; y + WINDOW <= a.height; y += STRIDE) {
+            for (int x = 0; x + WINDOW <= a.width; x += STRIDE) {
                 double ma = 0, mb = 0;
                 forWindow(a.width, x, y, [&](std::size_t i) { ma += la[i]; mb += lb[i]; });
-                const double n = kWindow * kWindow;
+                const double n = WINDOW * WINDOW;
                 ma /= n;
                 mb /= n;
                 double va = 0, vb = 0, cov = 0;
@@ -133,13 +133,13 @@ public:
     }
 
 private:
-    static constexpr int kWindow = 8;
-    static constexpr int kStride = 4;
+    static constexpr int WINDOW = 8;
+    static constexpr int STRIDE = 4;
 
     template <typename F>
     static void forWindow(int width, int x, int y, F&& f) {
-        for (int j = 0; j < kWindow; ++j)
-            for (int i = 0; i < kWindow; ++i) f(static_cast<std::size_t>(y + j) * width + x + i);
+        for (int j = 0; j < WINDOW; ++j)
+            for (int i = 0; i < WINDOW; ++i) f(static_cast<std::size_t>(y + j) * width + x + i);
     }
 
     // Luma of the picture composited over black (alpha weighs the colour).

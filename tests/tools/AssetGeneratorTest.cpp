@@ -51,7 +51,7 @@ TEST(AssetGeneratorTest, SetsDirectiveWritesEveryResourceFolderAtItsScale) {
 TEST(AssetGeneratorTest, SameManifestGivesTheSameBytes) {
     const std::string manifest =
         "@sets spinner waiting.png w=32 h=32 cells=12 colour=#00a968\n"
-        "label l.png text=\"Ver.\" font=" + std::string(assetgen_test::kMediumFont) + "\n"
+        "label l.png text=\"Ver.\" font=" + std::string(assetgen_test::MEDIUM_FONT) + "\n"
         "wav pi.wav\n";
     TempFolder first("first"), second("second");
     generate(manifest, first.path());

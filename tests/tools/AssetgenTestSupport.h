@@ -21,8 +21,8 @@
 
 namespace assetgen_test {
 
-inline const char* const kMediumFont = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
-inline const char* const kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* const MEDIUM_FONT = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
+inline const char* const FALLBACK_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Parses a manifest of one recipe and paints it at the scale.
 inline assetgen::Canvas renderManifest(const std::string& text, double scale = 1.0) {

@@ -183,13 +183,13 @@ TEST(RecipePaintingTest, IconCommandsFillStrokeAndTransform) {
 }
 
 TEST(RecipePaintingTest, LabelTakesItsTextSizeAndFallsBackForMissingGlyphs) {
-    using assetgen_test::kFallbackFont;
-    using assetgen_test::kMediumFont;
+    using assetgen_test::FALLBACK_FONT;
+    using assetgen_test::MEDIUM_FONT;
     assetgen::FontLibrary fonts;
-    ASSERT_FALSE(fonts.covers(kMediumFont, U'\u03A9'));
-    ASSERT_TRUE(fonts.covers(kFallbackFont, U'\u03A9'));
+    ASSERT_FALSE(fonts.covers(MEDIUM_FONT, U'\u03A9'));
+    ASSERT_TRUE(fonts.covers(FALLBACK_FONT, U'\u03A9'));
 
-    const std::string font = std::string(kMediumFont) + "," + kFallbackFont;
+    const std::string font = std::string(MEDIUM_FONT) + "," + FALLBACK_FONT;
     const Canvas label = renderManifest("label a.png text=\"10.5 M\u03A9\" font=" + font + " size=20 colour=#ffffff pad=2\n");
     EXPECT_GT(label.width(), 40);
     EXPECT_GE(label.height(), 20);
@@ -199,10 +199,10 @@ TEST(RecipePaintingTest, LabelTakesItsTextSizeAndFallsBackForMissingGlyphs) {
     const auto somewhere = label.pixel(label.width() - 10, label.height() / 2);
     EXPECT_TRUE(somewhere.a == 0 || (somewhere.r > 200 && somewhere.g > 200));
 
-    const Canvas fixed = renderManifest("label a.png text=OK font=" + std::string(kMediumFont) + " w=100 h=30 bg=#123456\n");
+    const Canvas fixed = renderManifest("label a.png text=OK font=" + std::string(MEDIUM_FONT) + " w=100 h=30 bg=#123456\n");
     EXPECT_EQ(fixed.width(), 100);
     expectPixel(fixed, 2, 2, 0x12, 0x34, 0x56, 255);
-    EXPECT_THROW(renderManifest("label a.png text=\"far too long\" font=" + std::string(kMediumFont) + " w=10 h=30\n"),
+    EXPECT_THROW(renderManifest("label a.png text=\"far too long\" font=" + std::string(MEDIUM_FONT) + " w=10 h=30\n"),
                  assetgen::ManifestError);
 }
 

@@ -14,10 +14,10 @@ using assetgen_test::readBytes;
 
 namespace {
 
-const fs::path kAssets = METER_ASSET_DIR;
+const fs::path ASSETS = METER_ASSET_DIR;
 
 // Pictures the dialogs and screens load by name.
-const char* const kPictures[] = {
+const char* const PICTURES[] = {
     "msgbox.png", "button_0.png", "button_1.png", "input_b.png", "header_0.png", "header_1.png",
     "datalist_0.png", "datalist_1.png", "sheet_shadow.png", "preview_close.png", "waiting.png",
     "devsup_cell_top_0.png", "devsup_cell_top_1.png", "devsup_cell_center_0.png", "devsup_cell_center_1.png",
@@ -48,11 +48,11 @@ const char* const kPictures[] = {
 };
 
 TEST(ShippedAssetsTest, EveryNamedPictureIsInEveryResourceSetAtItsScale) {
-    for (const char* name : kPictures) {
-        const auto base = decodePng(readBytes(kAssets / "hdpi" / name));
+    for (const char* name : PICTURES) {
+        const auto base = decodePng(readBytes(ASSETS / "hdpi" / name));
         ASSERT_GT(base.width, 0) << name;
         for (const auto& set : assetgen::ResourceSets::all()) {
-            const fs::path file = kAssets / set.folder / name;
+            const fs::path file = ASSETS / set.folder / name;
             ASSERT_TRUE(fs::exists(file)) << file;
             const auto png = decodePng(readBytes(file));
             EXPECT_NEAR(png.width, base.width * set.scale, 1.0) << file;
@@ -83,9 +83,9 @@ TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
         return false;
     };
     int checked = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
+    for (const auto& entry : fs::recursive_directory_iterator(ASSETS)) {
         if (entry.path().extension() != ".png") continue;
-        const fs::path relative = entry.path().lexically_relative(kAssets);
+        const fs::path relative = entry.path().lexically_relative(ASSETS);
         const std::string top = relative.begin()->string();
         if (top == "sample") continue;
         if (top.rfind("form", 0) == 0 && top.size() > 13 && top.compare(top.size() - 9, 9, ".xlsx.png") == 0) continue;
@@ -98,7 +98,7 @@ TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
         const auto [w, h] = pngSize(entry.path());
         ASSERT_GT(w, 0) << relative;
         for (const auto& set : assetgen::ResourceSets::all()) {
-            const auto [sw, sh] = pngSize(kAssets / set.folder / name);
+            const auto [sw, sh] = pngSize(ASSETS / set.folder / name);
             EXPECT_NEAR(sw, w * set.scale, 1.0) << set.folder << "/" << name.string();
             EXPECT_NEAR(sh, h * set.scale, 1.0) << set.folder << "/" << name.string();
         }
@@ -108,7 +108,7 @@ TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
     for (const char* name : {"standard/seg_8.png", "Q103/scale_low.png", "Q110/lcd/lcd_default.png",
                              "Q101R/header_auto.png", "Q102/unit_AC.png", "Q104/energization.png",
                              "Q105DL/led_red.png", "plate_sel_0.png", "label_max.png"}) {
-        EXPECT_TRUE(fs::exists(kAssets / "hdpi" / name)) << name;
+        EXPECT_TRUE(fs::exists(ASSETS / "hdpi" / name)) << name;
     }
     EXPECT_GT(checked, 300);
 }
@@ -117,7 +117,7 @@ TEST(ShippedAssetsTest, AnimationStripsHoldTwelveSquareCells) {
     const std::pair<const char*, int> strips[] = {{"waiting.png", 32}, {"connecting.png", 16}};
     for (const auto& [name, cell] : strips) {
         for (const auto& set : assetgen::ResourceSets::all()) {
-            const auto png = decodePng(readBytes(kAssets / set.folder / name));
+            const auto png = decodePng(readBytes(ASSETS / set.folder / name));
             const int side = static_cast<int>(cell * set.scale + 0.5);
             EXPECT_EQ(png.width, side) << set.folder << "/" << name;
             EXPECT_EQ(png.height, side * 12) << set.folder << "/" << name;
@@ -126,16 +126,16 @@ TEST(ShippedAssetsTest, AnimationStripsHoldTwelveSquareCells) {
 }
 
 TEST(ShippedAssetsTest, SoundsAndTextFilesAreInPlace) {
-    const auto beep = readBytes(kAssets / "Sound" / "beep.mp3");
+    const auto beep = readBytes(ASSETS / "Sound" / "beep.mp3");
     ASSERT_GE(beep.size(), 4u);
     EXPECT_EQ(beep[0], 0xFF);
     EXPECT_EQ(beep[1] & 0xE0, 0xE0);
-    const auto pi = readBytes(kAssets / "pi.wav");
+    const auto pi = readBytes(ASSETS / "pi.wav");
     ASSERT_GT(pi.size(), 44u);
     EXPECT_EQ(std::string(pi.begin(), pi.begin() + 4), "RIFF");
-    EXPECT_TRUE(fs::exists(kAssets / "localize" / "en.strings"));
-    EXPECT_TRUE(fs::exists(kAssets / "localize" / "ja.strings"));
-    EXPECT_TRUE(fs::exists(kAssets / "fonts" / "mplus-1c-medium.ttf"));
+    EXPECT_TRUE(fs::exists(ASSETS / "localize" / "en.strings"));
+    EXPECT_TRUE(fs::exists(ASSETS / "localize" / "ja.strings"));
+    EXPECT_TRUE(fs::exists(ASSETS / "fonts" / "mplus-1c-medium.ttf"));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(SoundWriterTest, WavHeaderDescribes16BitMonoPcmOfTheToneLength) {
     tone.volume = 0.5;
     const auto wav = WavWriter::sine(tone);
     const std::uint32_t samples = 2205;
-    ASSERT_EQ(wav.size(), WavWriter::kHeaderSize + samples * 2);
+    ASSERT_EQ(wav.size(), WavWriter::HEADER_SIZE + samples * 2);
     EXPECT_EQ(tag(wav, 0), "RIFF");
     EXPECT_EQ(le32(wav, 4), wav.size() - 8);
     EXPECT_EQ(tag(wav, 8), "WAVE");

@@ -104,8 +104,8 @@ TEST_F(IntervalSelectorTest, ButtonsStandInTwoColumnsAndThreeRows) {
 class ColumnModel : public btframework::ModelDelegate {
 public:
     ColumnModel() { modelID = "Q999"; }
-    const btframework::DataListColInfo* getDataListColInfo() override { return kColumns; }
-    static constexpr btframework::DataListColInfo kColumns[] = {
+    const btframework::DataListColInfo* getDataListColInfo() override { return COLUMNS; }
+    static constexpr btframework::DataListColInfo COLUMNS[] = {
         {"datalist.datetime", 2, TextHAlignment::LEFT, 10, true},
         {"datalist.value", 1, TextHAlignment::RIGHT, 30, true},
         {"datalist.comment1", 1, TextHAlignment::LEFT, 50, false},

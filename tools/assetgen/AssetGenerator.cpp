@@ -20,11 +20,11 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kMaxPixels = 16384;
+constexpr int MAX_PIXELS = 16384;
 // A picture (all its cells) holds at most 32 Mi pixels (128 MiB to paint): the
 // largest shipped picture, 1024 x 683 units, is under 7 Mpixels at the
 // largest resource scale.
-constexpr long long kMaxCanvasPixels = 32LL * 1024 * 1024;
+constexpr long long MAX_CANVAS_PIXELS = 32LL * 1024 * 1024;
 
 bool endsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -35,12 +35,12 @@ std::pair<int, int> cellSize(const Recipe& recipe, double scale) {
     const int cellW = std::max(1, static_cast<int>(std::lround(recipe.width() * scale)));
     const int cellH = std::max(1, static_cast<int>(std::lround(recipe.height() * scale)));
     const long long height = static_cast<long long>(cellH) * recipe.cells();
-    if (cellW > kMaxPixels || height > kMaxPixels) {
-        throw std::runtime_error("the picture would be larger than " + std::to_string(kMaxPixels) + " pixels");
+    if (cellW > MAX_PIXELS || height > MAX_PIXELS) {
+        throw std::runtime_error("the picture would be larger than " + std::to_string(MAX_PIXELS) + " pixels");
     }
-    if (cellW * height > kMaxCanvasPixels) {
+    if (cellW * height > MAX_CANVAS_PIXELS) {
         throw std::runtime_error("the picture would have " + std::to_string(cellW * height) + " pixels, more than " +
-                                 std::to_string(kMaxCanvasPixels));
+                                 std::to_string(MAX_CANVAS_PIXELS));
     }
     return {cellW, cellH};
 }

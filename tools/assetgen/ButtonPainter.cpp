@@ -7,8 +7,8 @@
 namespace assetgen {
 
 namespace {
-constexpr double kPressedShade = -0.2;
-constexpr double kDisabledAlpha = 0.55;
+constexpr double PRESSED_SHADE = -0.2;
+constexpr double DISABLED_ALPHA = 0.55;
 }  // namespace
 
 ButtonPainter::ButtonPainter(const Params& params) : PlatePainter(params) {
@@ -16,13 +16,13 @@ ButtonPainter::ButtonPainter(const Params& params) : PlatePainter(params) {
     const std::string state = params.choice("state", {"normal", "pressed", "disabled"});
     if (state == "pressed") {
         std::swap(fill_, fill2_);
-        fill_ = fill_.shaded(kPressedShade);
-        fill2_ = fill2_.shaded(kPressedShade);
+        fill_ = fill_.shaded(PRESSED_SHADE);
+        fill2_ = fill2_.shaded(PRESSED_SHADE);
         highlight_ = Colour();
     } else if (state == "disabled") {
-        fill_ = fill_.greyed(kDisabledAlpha);
-        fill2_ = fill2_.greyed(kDisabledAlpha);
-        stroke_ = stroke_.greyed(kDisabledAlpha);
+        fill_ = fill_.greyed(DISABLED_ALPHA);
+        fill2_ = fill2_.greyed(DISABLED_ALPHA);
+        stroke_ = stroke_.greyed(DISABLED_ALPHA);
         highlight_ = Colour();
     }
 }

@@ -24,11 +24,11 @@ void DrawingReach::point(const Params& at, double x, double y) const {
     const double px = m_.xx * x + m_.xy * y + m_.x0;
     const double py = m_.yx * x + m_.yy * y + m_.y0;
     // Written so that NaN fails too.
-    if (!(std::abs(px) <= kMaxReach && std::abs(py) <= kMaxReach)) {
+    if (!(std::abs(px) <= MAX_REACH && std::abs(py) <= MAX_REACH)) {
         const bool moved = px != x || py != y;
         at.fail("the point (" + show(x) + ", " + show(y) + ")" +
                 (moved ? " lands at (" + show(px) + ", " + show(py) + ")," : std::string(" is")) + " more than " +
-                show(kMaxReach) + " units from the picture");
+                show(MAX_REACH) + " units from the picture");
     }
 }
 
@@ -42,22 +42,22 @@ void DrawingReach::length(const Params& at, double value, double most, const cha
 
 void DrawingReach::radius(const Params& at, double r) const {
     if (r < 0) at.fail("a radius cannot be negative");
-    length(at, r, kMaxReach, "radius");
+    length(at, r, MAX_REACH, "radius");
 }
 
-void DrawingReach::lineWidth(const Params& at, double width) const { length(at, width, kMaxLineWidth, "line width"); }
+void DrawingReach::lineWidth(const Params& at, double width) const { length(at, width, MAX_LINE_WIDTH, "line width"); }
 
-void DrawingReach::fontSize(const Params& at, double size) const { length(at, size, kMaxFontSize, "font size"); }
+void DrawingReach::fontSize(const Params& at, double size) const { length(at, size, MAX_FONT_SIZE, "font size"); }
 
 void DrawingReach::angle(const Params& at, double degrees) {
-    if (!(std::abs(degrees) <= kMaxAngle)) {
-        at.fail("an angle of " + show(degrees) + " degrees is beyond " + show(kMaxAngle) + " either way");
+    if (!(std::abs(degrees) <= MAX_ANGLE)) {
+        at.fail("an angle of " + show(degrees) + " degrees is beyond " + show(MAX_ANGLE) + " either way");
     }
 }
 
 void DrawingReach::translate(const Params& at, double dx, double dy) {
-    if (!(std::abs(dx) <= kMaxReach && std::abs(dy) <= kMaxReach)) {
-        at.fail("a move of (" + show(dx) + ", " + show(dy) + ") is beyond " + show(kMaxReach) + " units");
+    if (!(std::abs(dx) <= MAX_REACH && std::abs(dy) <= MAX_REACH)) {
+        at.fail("a move of (" + show(dx) + ", " + show(dy) + ") is beyond " + show(MAX_REACH) + " units");
     }
     apply(at, {1, 0, 0, 1, dx, dy});
 }
@@ -70,8 +70,8 @@ void DrawingReach::rotate(const Params& at, double degrees) {
 
 void DrawingReach::scale(const Params& at, double sx, double sy) {
     for (double s : {sx, sy}) {
-        if (!(std::abs(s) <= kMaxScale && std::abs(s) >= 1 / kMaxScale)) {
-            at.fail("a scale of " + show(s) + " is outside 1/" + show(kMaxScale) + " to " + show(kMaxScale) +
+        if (!(std::abs(s) <= MAX_SCALE && std::abs(s) >= 1 / MAX_SCALE)) {
+            at.fail("a scale of " + show(s) + " is outside 1/" + show(MAX_SCALE) + " to " + show(MAX_SCALE) +
                     " either way");
         }
     }
@@ -98,10 +98,10 @@ void DrawingReach::apply(const Params& at, const Matrix& op) {
     const Matrix before = m_;
     m_ = r;
     const double most = largestStretch(), least = smallestStretch();
-    if (!(most <= kMaxScale && least >= 1 / kMaxScale)) {
+    if (!(most <= MAX_SCALE && least >= 1 / MAX_SCALE)) {
         m_ = before;
-        at.fail("the block's transforms together scale the drawing by " + show(most > kMaxScale ? most : least) +
-                ", outside 1/" + show(kMaxScale) + " to " + show(kMaxScale));
+        at.fail("the block's transforms together scale the drawing by " + show(most > MAX_SCALE ? most : least) +
+                ", outside 1/" + show(MAX_SCALE) + " to " + show(MAX_SCALE));
     }
 }
 

@@ -4,15 +4,15 @@
 // and refuses, with the command's line, what would make drawing absurdly
 // slow or large:
 //
-//   - a point that lands more than kMaxReach units from the picture's
+//   - a point that lands more than MAX_REACH units from the picture's
 //     origin once transformed (move, line, curve, rect corners, poly,
 //     circle and arc centres, text anchors, rotation centres);
-//   - a radius below 0, or above kMaxReach once scaled;
-//   - a line width above kMaxLineWidth, or a font size above kMaxFontSize,
+//   - a radius below 0, or above MAX_REACH once scaled;
+//   - a line width above MAX_LINE_WIDTH, or a font size above MAX_FONT_SIZE,
 //     once scaled;
-//   - an angle beyond kMaxAngle degrees either way;
-//   - transforms that together scale the drawing by more than kMaxScale or
-//     less than 1 / kMaxScale.
+//   - an angle beyond MAX_ANGLE degrees either way;
+//   - transforms that together scale the drawing by more than MAX_SCALE or
+//     less than 1 / MAX_SCALE.
 //
 // For example, "circle 12 12 4.9e51" fails: its radius is far beyond the
 // reach; "scale 100" then "circle 12 12 200" fails as a radius of 20000.
@@ -25,11 +25,11 @@ class Params;
 
 class DrawingReach {
 public:
-    static constexpr double kMaxReach = 16384;
-    static constexpr double kMaxLineWidth = 2048;
-    static constexpr double kMaxFontSize = 1024;
-    static constexpr double kMaxAngle = 3600;
-    static constexpr double kMaxScale = 1024;
+    static constexpr double MAX_REACH = 16384;
+    static constexpr double MAX_LINE_WIDTH = 2048;
+    static constexpr double MAX_FONT_SIZE = 1024;
+    static constexpr double MAX_ANGLE = 3600;
+    static constexpr double MAX_SCALE = 1024;
 
     // Each check fails through the command's params (naming its line).
     void point(const Params& at, double x, double y) const;

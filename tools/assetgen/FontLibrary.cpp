@@ -22,7 +22,7 @@ FT_Library freeType() {
     return library;
 }
 
-const cairo_user_data_key_t kFaceKey{};
+const cairo_user_data_key_t FACE_KEY{};
 
 void closeFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
@@ -44,7 +44,7 @@ FontLibrary::Font& FontLibrary::load(const std::string& path) {
         throw std::runtime_error("cannot open the font file " + file.string());
     }
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
-    if (cairo_font_face_set_user_data(face, &kFaceKey, ft, closeFace) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_font_face_set_user_data(face, &FACE_KEY, ft, closeFace) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
         FT_Done_Face(ft);
         throw std::runtime_error("cannot use the font file " + file.string());

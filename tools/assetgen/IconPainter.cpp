@@ -211,7 +211,7 @@ void IconPainter::paint(cairo_t* cr, int cell) const {
         case OpType::Rect: Shapes::roundedRect(cr, v[0], v[1], v[2], v[3], v[4]); break;
         case OpType::Circle:
             cairo_new_sub_path(cr);
-            cairo_arc(cr, v[0], v[1], v[2], 0, 2 * Shapes::kPi);
+            cairo_arc(cr, v[0], v[1], v[2], 0, 2 * Shapes::PI);
             cairo_close_path(cr);
             break;
         case OpType::Poly: {

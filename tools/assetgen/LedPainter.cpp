@@ -32,7 +32,7 @@ void LedPainter::paint(cairo_t* cr, int) const {
         cairo_pattern_add_color_stop_rgba(halo, 0, colour_.r, colour_.g, colour_.b, 0.6 * colour_.a);
         cairo_pattern_add_color_stop_rgba(halo, 1, colour_.r, colour_.g, colour_.b, 0);
         cairo_set_source(cr, halo);
-        cairo_arc(cr, cx, cy, outer, 0, 2 * Shapes::kPi);
+        cairo_arc(cr, cx, cy, outer, 0, 2 * Shapes::PI);
         cairo_fill(cr);
         cairo_pattern_destroy(halo);
     }
@@ -44,7 +44,7 @@ void LedPainter::paint(cairo_t* cr, int) const {
     cairo_pattern_add_color_stop_rgba(body, 0.7, colour_.r, colour_.g, colour_.b, colour_.a);
     cairo_pattern_add_color_stop_rgba(body, 1, rim.r, rim.g, rim.b, rim.a);
     cairo_set_source(cr, body);
-    cairo_arc(cr, cx, cy, r, 0, 2 * Shapes::kPi);
+    cairo_arc(cr, cx, cy, r, 0, 2 * Shapes::PI);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
 
@@ -54,14 +54,14 @@ void LedPainter::paint(cairo_t* cr, int) const {
         cairo_pattern_add_color_stop_rgba(spot, 0, 1, 1, 1, lit_ ? 0.7 : 0.35);
         cairo_pattern_add_color_stop_rgba(spot, 1, 1, 1, 1, 0);
         cairo_set_source(cr, spot);
-        cairo_arc(cr, sx, sy, r * 0.45, 0, 2 * Shapes::kPi);
+        cairo_arc(cr, sx, sy, r * 0.45, 0, 2 * Shapes::PI);
         cairo_fill(cr);
         cairo_pattern_destroy(spot);
     }
     if (stroke_.isVisible() && strokeWidth_ > 0) {
         stroke_.apply(cr);
         cairo_set_line_width(cr, strokeWidth_);
-        cairo_arc(cr, cx, cy, r - strokeWidth_ / 2, 0, 2 * Shapes::kPi);
+        cairo_arc(cr, cx, cy, r - strokeWidth_ / 2, 0, 2 * Shapes::PI);
         cairo_stroke(cr);
     }
 }

@@ -15,10 +15,10 @@ namespace {
 
 // A line, its variables put in, is at most this long: variables that hold
 // variables cannot grow without end.
-constexpr std::size_t kMaxLineLength = 65536;
+constexpr std::size_t MAX_LINE_LENGTH = 65536;
 // A block holds at most this many drawing commands, the commands of its
 // 'use'd shapes counted.
-constexpr std::size_t kMaxBlockCommands = 10000;
+constexpr std::size_t MAX_BLOCK_COMMANDS = 10000;
 
 struct Line {
     int number;
@@ -113,9 +113,9 @@ std::string substitute(const std::string& text, const std::map<std::string, std:
         if (name.empty() || !isNameStart(name[0])) throw ManifestError(line, "'$' must start a variable name (write '$$' for a dollar sign)");
         auto it = vars.find(name);
         if (it == vars.end()) throw ManifestError(line, "unknown variable '$" + name + "'");
-        if (out.size() + it->second.size() > kMaxLineLength) {
+        if (out.size() + it->second.size() > MAX_LINE_LENGTH) {
             throw ManifestError(line, "with its variables put in the line is longer than " +
-                                          std::to_string(kMaxLineLength) + " characters");
+                                          std::to_string(MAX_LINE_LENGTH) + " characters");
         }
         out += it->second;
         i = next - 1;
@@ -167,7 +167,7 @@ std::vector<Token> tokenize(const std::string& text, int line) {
 }
 
 [[noreturn]] void tooManyCommands(int line) {
-    throw ManifestError(line, "the block would hold more than " + std::to_string(kMaxBlockCommands) +
+    throw ManifestError(line, "the block would hold more than " + std::to_string(MAX_BLOCK_COMMANDS) +
                                   " drawing commands");
 }
 
@@ -245,11 +245,11 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
                 if (tokens.size() != 2 || tokens[1].isSetting) throw ManifestError(line.number, "use: write 'use NAME' with the name of a shape");
                 auto found = shapes.find(tokens[1].text);
                 if (found == shapes.end()) throw ManifestError(line.number, "use: unknown shape '" + tokens[1].text + "'");
-                if (block->body.size() + found->second.size() > kMaxBlockCommands) tooManyCommands(line.number);
+                if (block->body.size() + found->second.size() > MAX_BLOCK_COMMANDS) tooManyCommands(line.number);
                 block->body.insert(block->body.end(), found->second.begin(), found->second.end());
                 continue;
             }
-            if (block->body.size() >= kMaxBlockCommands) tooManyCommands(line.number);
+            if (block->body.size() >= MAX_BLOCK_COMMANDS) tooManyCommands(line.number);
             Command command;
             command.line = line.number;
             command.name = tokens[0].text;

@@ -8,20 +8,20 @@ namespace assetgen {
 namespace {
 
 // Bit-rate indexes 1..14 of MPEG-1 Layer III, in kbit/s.
-constexpr std::array<int, 15> kBitrates = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<int, 15> BITRATES = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 // Sample-rate indexes 0..2 of MPEG-1.
-constexpr std::array<int, 3> kSampleRates = {44100, 48000, 32000};
+constexpr std::array<int, 3> SAMPLE_RATES = {44100, 48000, 32000};
 
 int bitrateIndex(int bitrate) {
-    for (std::size_t i = 1; i < kBitrates.size(); ++i) {
-        if (kBitrates[i] == bitrate) return static_cast<int>(i);
+    for (std::size_t i = 1; i < BITRATES.size(); ++i) {
+        if (BITRATES[i] == bitrate) return static_cast<int>(i);
     }
     return -1;
 }
 
 int sampleRateIndex(int rate) {
-    for (std::size_t i = 0; i < kSampleRates.size(); ++i) {
-        if (kSampleRates[i] == rate) return static_cast<int>(i);
+    for (std::size_t i = 0; i < SAMPLE_RATES.size(); ++i) {
+        if (SAMPLE_RATES[i] == rate) return static_cast<int>(i);
     }
     return -1;
 }

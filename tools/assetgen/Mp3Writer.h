@@ -17,7 +17,7 @@ public:
         bool mono = true;
     };
 
-    static constexpr int kSamplesPerFrame = 1152;
+    static constexpr int SAMPLES_PER_FRAME = 1152;
 
     // Throws std::invalid_argument for a rate the format does not have.
     static std::vector<std::uint8_t> silence(const Settings& settings);

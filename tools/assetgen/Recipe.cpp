@@ -5,14 +5,14 @@
 namespace assetgen {
 
 namespace {
-constexpr double kMaxSide = 2048;
-constexpr int kMaxCells = 256;
+constexpr double MAX_SIDE = 2048;
+constexpr int MAX_CELLS = 256;
 }  // namespace
 
 void Recipe::readSize(const Params& params) {
     if (!params.has("w") || !params.has("h")) params.fail("the size w=... h=... is required");
-    width_ = params.number("w", 0, 1, kMaxSide);
-    height_ = params.number("h", 0, 1, kMaxSide);
+    width_ = params.number("w", 0, 1, MAX_SIDE);
+    height_ = params.number("h", 0, 1, MAX_SIDE);
 }
 
 void Recipe::setSize(double width, double height) {
@@ -20,6 +20,6 @@ void Recipe::setSize(double width, double height) {
     height_ = height;
 }
 
-void Recipe::readCells(const Params& params, int fallback) { cells_ = params.integer("cells", fallback, 1, kMaxCells); }
+void Recipe::readCells(const Params& params, int fallback) { cells_ = params.integer("cells", fallback, 1, MAX_CELLS); }
 
 }  // namespace assetgen

@@ -15,7 +15,7 @@ struct ResourceSet {
 
 class ResourceSets {
 public:
-    static constexpr int kDesignWidth = 480;
+    static constexpr int DESIGN_WIDTH = 480;
     static const std::array<ResourceSet, 4>& all();
 };
 

@@ -65,7 +65,7 @@ void SegmentPainter::addPoint(cairo_t* cr) const {
     // The point sits after the character's lower right corner, leaning with it.
     const double cx = box_.x + box_.w + box_.thick * 0.9 - (cy - (box_.y + box_.h / 2)) * lean;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, r, 0, 2 * Shapes::kPi);
+    cairo_arc(cr, cx, cy, r, 0, 2 * Shapes::PI);
 }
 
 void SegmentPainter::paint(cairo_t* cr, int cell) const {

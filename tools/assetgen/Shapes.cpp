@@ -25,13 +25,13 @@ void Shapes::roundedRect(cairo_t* cr, double x, double y, double w, double h, do
     const double tl = rad(TopLeft), tr = rad(TopRight), br = rad(BottomRight), bl = rad(BottomLeft);
     cairo_move_to(cr, x + tl, y);
     cairo_line_to(cr, x + w - tr, y);
-    if (tr > 0) cairo_arc(cr, x + w - tr, y + tr, tr, -kPi / 2, 0);
+    if (tr > 0) cairo_arc(cr, x + w - tr, y + tr, tr, -PI / 2, 0);
     cairo_line_to(cr, x + w, y + h - br);
-    if (br > 0) cairo_arc(cr, x + w - br, y + h - br, br, 0, kPi / 2);
+    if (br > 0) cairo_arc(cr, x + w - br, y + h - br, br, 0, PI / 2);
     cairo_line_to(cr, x + bl, y + h);
-    if (bl > 0) cairo_arc(cr, x + bl, y + h - bl, bl, kPi / 2, kPi);
+    if (bl > 0) cairo_arc(cr, x + bl, y + h - bl, bl, PI / 2, PI);
     cairo_line_to(cr, x, y + tl);
-    if (tl > 0) cairo_arc(cr, x + tl, y + tl, tl, kPi, 3 * kPi / 2);
+    if (tl > 0) cairo_arc(cr, x + tl, y + tl, tl, PI, 3 * PI / 2);
     cairo_close_path(cr);
 }
 

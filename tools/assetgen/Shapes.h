@@ -22,8 +22,8 @@ public:
     static void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius, int corners = AllCorners);
     // Adds a closed polygon.
     static void polygon(cairo_t* cr, const std::vector<std::pair<double, double>>& points);
-    static constexpr double kPi = 3.14159265358979323846;
-    static double radians(double degrees) { return degrees * kPi / 180.0; }
+    static constexpr double PI = 3.14159265358979323846;
+    static double radians(double degrees) { return degrees * PI / 180.0; }
 };
 
 }  // namespace assetgen

@@ -11,7 +11,7 @@
 namespace assetgen {
 
 namespace {
-constexpr int kTailPieces = 24;
+constexpr int TAIL_PIECES = 24;
 }  // namespace
 
 SpinnerPainter::SpinnerPainter(const Params& params) {
@@ -32,25 +32,25 @@ void SpinnerPainter::paintArc(cairo_t* cr, double turn) const {
     if (track_.isVisible()) {
         track_.apply(cr);
         cairo_new_path(cr);
-        cairo_arc(cr, cx, cy, r, 0, 2 * Shapes::kPi);
+        cairo_arc(cr, cx, cy, r, 0, 2 * Shapes::PI);
         cairo_stroke(cr);
     }
     // The head of the arc points up at turn 0 and leads clockwise; the tail fades.
     const double head = Shapes::radians(-90 + turn);
-    const double piece = Shapes::radians(sweep_) / kTailPieces;
+    const double piece = Shapes::radians(sweep_) / TAIL_PIECES;
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    for (int i = 0; i < kTailPieces; ++i) {
-        const double strength = static_cast<double>(i + 1) / kTailPieces;
-        const double end = head - piece * (kTailPieces - 1 - i);
+    for (int i = 0; i < TAIL_PIECES; ++i) {
+        const double strength = static_cast<double>(i + 1) / TAIL_PIECES;
+        const double end = head - piece * (TAIL_PIECES - 1 - i);
         colour_.withAlpha(colour_.a * strength).apply(cr);
         cairo_new_path(cr);
-        cairo_arc(cr, cx, cy, r, end - piece, end + (i + 1 < kTailPieces ? 0.002 : 0.0));
+        cairo_arc(cr, cx, cy, r, end - piece, end + (i + 1 < TAIL_PIECES ? 0.002 : 0.0));
         cairo_stroke(cr);
     }
     // A round head.
     colour_.apply(cr);
     cairo_new_path(cr);
-    cairo_arc(cr, cx + r * std::cos(head), cy + r * std::sin(head), lineWidth_ / 2, 0, 2 * Shapes::kPi);
+    cairo_arc(cr, cx + r * std::cos(head), cy + r * std::sin(head), lineWidth_ / 2, 0, 2 * Shapes::PI);
     cairo_fill(cr);
 }
 
@@ -65,7 +65,7 @@ void SpinnerPainter::paintDots(cairo_t* cr, int cell) const {
         const double angle = Shapes::radians(-90 + 360.0 * i / dots_);
         colour_.withAlpha(colour_.a * strength).apply(cr);
         cairo_new_path(cr);
-        cairo_arc(cr, cx + r * std::cos(angle), cy + r * std::sin(angle), lineWidth_ / 2, 0, 2 * Shapes::kPi);
+        cairo_arc(cr, cx + r * std::cos(angle), cy + r * std::sin(angle), lineWidth_ / 2, 0, 2 * Shapes::PI);
         cairo_fill(cr);
     }
 }

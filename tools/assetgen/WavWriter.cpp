@@ -24,24 +24,24 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag) {
 }  // namespace
 
 std::vector<std::uint8_t> WavWriter::sine(const Tone& tone) {
-    constexpr int kChannels = 1;
-    constexpr int kBytesPerSample = 2;
+    constexpr int CHANNELS = 1;
+    constexpr int BYTES_PER_SAMPLE = 2;
     const auto samples = static_cast<std::uint32_t>(std::lround(tone.durationMs * tone.sampleRate / 1000.0));
-    const std::uint32_t dataBytes = samples * kChannels * kBytesPerSample;
+    const std::uint32_t dataBytes = samples * CHANNELS * BYTES_PER_SAMPLE;
 
     std::vector<std::uint8_t> out;
-    out.reserve(kHeaderSize + dataBytes);
+    out.reserve(HEADER_SIZE + dataBytes);
     putTag(out, "RIFF");
     put32(out, 36 + dataBytes);
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     put32(out, 16);  // size of the PCM format block
     put16(out, 1);   // PCM
-    put16(out, kChannels);
+    put16(out, CHANNELS);
     put32(out, tone.sampleRate);
-    put32(out, tone.sampleRate * kChannels * kBytesPerSample);
-    put16(out, kChannels * kBytesPerSample);
-    put16(out, kBytesPerSample * 8);
+    put32(out, tone.sampleRate * CHANNELS * BYTES_PER_SAMPLE);
+    put16(out, CHANNELS * BYTES_PER_SAMPLE);
+    put16(out, BYTES_PER_SAMPLE * 8);
     putTag(out, "data");
     put32(out, dataBytes);
 

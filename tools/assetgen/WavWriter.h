@@ -17,7 +17,7 @@ public:
     };
 
     static std::vector<std::uint8_t> sine(const Tone& tone);
-    static constexpr int kHeaderSize = 44;
+    static constexpr int HEADER_SIZE = 44;
 };
 
 }  // namespace assetgen

@@ -7,9 +7,9 @@ namespace engine::ui {
 
 namespace {
 // Pictures behind the title, both behind the children the owner adds (z >= 0).
-constexpr int kPictureZ = -2;
-constexpr int kTitleZ = -1;
-constexpr Color3B kGreyedColor{128, 128, 128};
+constexpr int PICTURE_Z = -2;
+constexpr int TITLE_Z = -1;
+constexpr Color3B GREYED_COLOR{128, 128, 128};
 } // namespace
 
 Button* Button::create() { return createAutoreleased<Button>(); }
@@ -48,7 +48,7 @@ Scale9Sprite* Button::loadPicture(Scale9Sprite* old, const std::string& file) {
     if (!sprite) return nullptr;
     sprite->setScale9Enabled(scale9Enabled_);
     sprite->setCapInsets(capInsets_);
-    Node::addChild(sprite, kPictureZ);
+    Node::addChild(sprite, PICTURE_Z);
     return sprite;
 }
 
@@ -140,7 +140,7 @@ void Button::showPicture(Scale9Sprite* shown) {
     for (Scale9Sprite* s : {normal_, pressed_, disabled_}) {
         if (s) s->setVisible(s == shown);
     }
-    if (normal_) normal_->setColor(greyed ? kGreyedColor : Color3B::white());
+    if (normal_) normal_->setColor(greyed ? GREYED_COLOR : Color3B::white());
 }
 
 void Button::onPressStateChangedToNormal() { showPicture(normal_); }
@@ -157,7 +157,7 @@ Label* Button::getTitleRenderer() {
         title_->setFontSize(titleFontSize_);
         title_->setTextColor(Color4B(titleColor_));
         title_->setAlignment(titleHAlignment_, titleVAlignment_);
-        Node::addChild(title_, kTitleZ);
+        Node::addChild(title_, TITLE_Z);
     }
     return title_;
 }

@@ -9,7 +9,7 @@
 namespace engine::ui {
 
 namespace {
-constexpr float kPadding = 4;
+constexpr float PADDING = 4;
 
 // Splits UTF-8 text into its characters (each a byte sequence); a malformed
 // byte counts as one character.
@@ -92,7 +92,7 @@ void EditBox::layoutChildren() {
         background_->setPosition(centre);
     }
     if (textLabel_) {
-        textLabel_->setDimensions(std::max(0.0f, size.width - 2 * kPadding), size.height);
+        textLabel_->setDimensions(std::max(0.0f, size.width - 2 * PADDING), size.height);
         textLabel_->setAnchorPoint(Vec2(0.5f, 0.5f));
         textLabel_->setPosition(centre);
     }

@@ -6,7 +6,7 @@
 namespace engine::ui {
 
 namespace {
-const char* const kLayoutKey = "engine.ui.ListView.layout";
+const char* const LAYOUT_KEY = "engine.ui.ListView.layout";
 
 Size scaledSize(const Node* item) {
     const Size& s = item->getContentSize();
@@ -29,7 +29,7 @@ bool ListView::init() {
 void ListView::onEnter() {
     ScrollView::onEnter();
     // Items may change size after they were added; the next frame catches that.
-    schedule([this](float) { doLayout(); }, kLayoutKey);
+    schedule([this](float) { doLayout(); }, LAYOUT_KEY);
 }
 
 void ListView::setContentSize(const Size& size) {

@@ -13,10 +13,10 @@
 namespace engine::ui {
 
 namespace {
-const char* const kFrameKey = "engine.ui.ScrollView.frame";
-// Inertia: the speed falls to 1/e in this time; below kMinSpeed it stops.
-constexpr float kInertiaTimeConstant = 0.35f;
-constexpr float kMinSpeed = 5.0f;
+const char* const FRAME_KEY = "engine.ui.ScrollView.frame";
+// Inertia: the speed falls to 1/e in this time; below MIN_SPEED it stops.
+constexpr float INERTIA_TIME_CONSTANT = 0.35f;
+constexpr float MIN_SPEED = 5.0f;
 
 float clampAxis(float v, float lo, float hi) { return lo > hi ? lo : std::clamp(v, lo, hi); }
 float easeOut(float t) { return 1 - (1 - t) * (1 - t); }
@@ -293,11 +293,11 @@ void ScrollView::stepInertia(float dt) {
     const Vec2 before = getContentOffset();
     moveContainerTo(before + allowedDelta(velocity_ * dt));
     const Vec2 after = getContentOffset();
-    velocity_ = velocity_ * std::exp(-dt / kInertiaTimeConstant);
+    velocity_ = velocity_ * std::exp(-dt / INERTIA_TIME_CONSTANT);
     const Vec2 clamped = clampOffset(after);
     const bool outside = clamped != after;
     const bool blocked = (after - before).length() < 1e-4f;
-    if (velocity_.length() < kMinSpeed || outside || blocked) {
+    if (velocity_.length() < MIN_SPEED || outside || blocked) {
         inertiaRunning_ = false;
         if (outside) startAnimation(clamped, -1, DEFAULT_ANIMATION_TIME);
     }
@@ -310,11 +310,11 @@ void ScrollView::onFrame(float dt) {
     } else if (inertiaRunning_) {
         stepInertia(dt);
     }
-    if (!animating_ && !inertiaRunning_ && !(dragging_ && inertiaEnabled_)) unschedule(kFrameKey);
+    if (!animating_ && !inertiaRunning_ && !(dragging_ && inertiaEnabled_)) unschedule(FRAME_KEY);
 }
 
 void ScrollView::ensureFrameCallback() {
-    if (!isScheduled(kFrameKey)) schedule([this](float dt) { onFrame(dt); }, kFrameKey);
+    if (!isScheduled(FRAME_KEY)) schedule([this](float dt) { onFrame(dt); }, FRAME_KEY);
 }
 
 void ScrollView::notifyScroll() {
@@ -445,7 +445,7 @@ void ScrollView::updatePinch() {
 }
 
 void ScrollView::handleRelease(bool dragged) {
-    if (inertiaEnabled_ && dragged && velocity_.length() > kMinSpeed) {
+    if (inertiaEnabled_ && dragged && velocity_.length() > MIN_SPEED) {
         inertiaRunning_ = true;
         ensureFrameCallback();
         return;

@@ -7,7 +7,7 @@
 namespace engine::ui {
 
 namespace {
-const char* const kLoadKey = "engine.ui.WebView.load";
+const char* const LOAD_KEY = "engine.ui.WebView.load";
 } // namespace
 
 WebView* WebView::create() { return createAutoreleased<WebView>(); }
@@ -36,10 +36,10 @@ void WebView::loadURL(const std::string& url) {
     url_ = url;
     loaded_ = false;
     if (url_.empty()) {
-        unschedule(kLoadKey);
+        unschedule(LOAD_KEY);
         return;
     }
-    scheduleOnce([this](float) { finishLoading(); }, 0, kLoadKey);
+    scheduleOnce([this](float) { finishLoading(); }, 0, LOAD_KEY);
 }
 
 void WebView::reload() {
@@ -47,7 +47,7 @@ void WebView::reload() {
 }
 
 void WebView::finishLoading() {
-    unschedule(kLoadKey);
+    unschedule(LOAD_KEY);
     if (loaded_ || url_.empty()) return;
     loaded_ = true;
     if (!onDidFinishLoading_) return;

@@ -11,55 +11,55 @@ using bridge::Value;
 
 namespace {
 
-const char* kBle = "meterapp/host/BLE";
+const char* BLE = "meterapp/host/BLE";
 
 TEST(Registry, LookupOfMissingClassOrMethodOrOtherSignatureFails)
 {
     Registry reg;
-    EXPECT_FALSE(reg.findMethod(kBle, "getStatus", "()I"));
+    EXPECT_FALSE(reg.findMethod(BLE, "getStatus", "()I"));
 
-    reg.registerClass(kBle);
-    EXPECT_TRUE(reg.hasClass(kBle));
-    EXPECT_FALSE(reg.findMethod(kBle, "getStatus", "()I"));
+    reg.registerClass(BLE);
+    EXPECT_TRUE(reg.hasClass(BLE));
+    EXPECT_FALSE(reg.findMethod(BLE, "getStatus", "()I"));
 
-    ASSERT_TRUE(reg.registerMethod(kBle, "getStatus", "()I", [](auto&) { return Value(2); }));
-    EXPECT_TRUE(reg.findMethod(kBle, "getStatus", "()I"));
-    EXPECT_FALSE(reg.findMethod(kBle, "getStatus", "()Z"));
-    EXPECT_FALSE(reg.findMethod(kBle, "getstatus", "()I"));
+    ASSERT_TRUE(reg.registerMethod(BLE, "getStatus", "()I", [](auto&) { return Value(2); }));
+    EXPECT_TRUE(reg.findMethod(BLE, "getStatus", "()I"));
+    EXPECT_FALSE(reg.findMethod(BLE, "getStatus", "()Z"));
+    EXPECT_FALSE(reg.findMethod(BLE, "getstatus", "()I"));
     EXPECT_FALSE(reg.findMethod("meterapp/host/DrawView", "getStatus", "()I"));
 
     std::vector<Value> none;
     std::string error;
     EXPECT_FALSE(reg.call("meterapp/host/Nope", "getStatus", "()I", none, &error));
     EXPECT_EQ(error, "no class meterapp/host/Nope");
-    EXPECT_FALSE(reg.call(kBle, "getStatus", "()Z", none, &error));
+    EXPECT_FALSE(reg.call(BLE, "getStatus", "()Z", none, &error));
     EXPECT_EQ(error, "no method getStatus ()Z in meterapp/host/BLE");
-    EXPECT_EQ(reg.call(kBle, "getStatus", "()I", none), Value(2));
+    EXPECT_EQ(reg.call(BLE, "getStatus", "()I", none), Value(2));
 }
 
 TEST(Registry, MethodsAndClassesCanBeReplacedAndRemoved)
 {
     Registry reg;
     std::vector<Value> none;
-    reg.registerMethod(kBle, "isEnable", "()Z", [](auto&) { return Value(false); });
-    reg.registerMethod(kBle, "isEnable", "()Z", [](auto&) { return Value(true); });
-    EXPECT_EQ(reg.call(kBle, "isEnable", "()Z", none), Value(true));
+    reg.registerMethod(BLE, "isEnable", "()Z", [](auto&) { return Value(false); });
+    reg.registerMethod(BLE, "isEnable", "()Z", [](auto&) { return Value(true); });
+    EXPECT_EQ(reg.call(BLE, "isEnable", "()Z", none), Value(true));
 
-    reg.registerMethod(kBle, "startScan", "()Z", [](auto&) { return Value(true); });
-    EXPECT_TRUE(reg.removeMethod(kBle, "isEnable", "()Z"));
-    EXPECT_FALSE(reg.removeMethod(kBle, "isEnable", "()Z"));
-    EXPECT_FALSE(reg.call(kBle, "isEnable", "()Z", none));
-    EXPECT_TRUE(reg.call(kBle, "startScan", "()Z", none));
+    reg.registerMethod(BLE, "startScan", "()Z", [](auto&) { return Value(true); });
+    EXPECT_TRUE(reg.removeMethod(BLE, "isEnable", "()Z"));
+    EXPECT_FALSE(reg.removeMethod(BLE, "isEnable", "()Z"));
+    EXPECT_FALSE(reg.call(BLE, "isEnable", "()Z", none));
+    EXPECT_TRUE(reg.call(BLE, "startScan", "()Z", none));
 
-    EXPECT_TRUE(reg.removeClass(kBle));
-    EXPECT_FALSE(reg.hasClass(kBle));
-    EXPECT_FALSE(reg.call(kBle, "startScan", "()Z", none));
+    EXPECT_TRUE(reg.removeClass(BLE));
+    EXPECT_FALSE(reg.hasClass(BLE));
+    EXPECT_FALSE(reg.call(BLE, "startScan", "()Z", none));
 }
 
 TEST(Registry, HostFillsByteArrayArgument)
 {
     Registry reg;
-    reg.registerMethod(kBle, "read", "([B)I", [](std::vector<Value>& args) {
+    reg.registerMethod(BLE, "read", "([B)I", [](std::vector<Value>& args) {
         Bytes& buf = *args[0].bytes();
         const char text[] = "OK\r\n";
         std::size_t n = std::min(buf.size(), sizeof text - 1);
@@ -67,7 +67,7 @@ TEST(Registry, HostFillsByteArrayArgument)
         return Value(static_cast<int>(n));
     });
     std::vector<Value> args{Value(Bytes(16, 0))};
-    EXPECT_EQ(reg.call(kBle, "read", "([B)I", args), Value(4));
+    EXPECT_EQ(reg.call(BLE, "read", "([B)I", args), Value(4));
     const Bytes& got = *args[0].bytes();
     EXPECT_EQ(std::string(got.begin(), got.begin() + 4), "OK\r\n");
     EXPECT_EQ(got.size(), 16u);

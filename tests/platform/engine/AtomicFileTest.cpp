@@ -91,16 +91,16 @@ TEST(AtomicFileTest, CrashLeavesItsTempFileWhichRemoveStaleTakesAndNothingElse) 
 TEST(AtomicFileTest, ConcurrentWritesOfOnePathEachArriveWhole) {
     testsupport::TempFolder dir;
     const std::string path = dir.path() + "shared.txt";
-    constexpr int kThreads = 4, kWrites = 40;
+    constexpr int THREADS = 4, WRITES = 40;
     // Thread t writes its letter, 20,000 * (t + 1) times after a line with the write's number.
     auto content = [](int thread, int write) {
         return std::to_string(write) + "\n" + std::string(20000u * static_cast<unsigned>(thread + 1), char('a' + thread));
     };
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
-            for (int w = 0; w < kWrites; ++w) {
+            for (int w = 0; w < WRITES; ++w) {
                 if (!FileUtils::getInstance()->writeStringToFile(content(t, w), path)) ++failures;
             }
         });
@@ -112,7 +112,7 @@ TEST(AtomicFileTest, ConcurrentWritesOfOnePathEachArriveWhole) {
     const auto lf = text.find('\n');
     ASSERT_NE(lf, std::string::npos);
     const int thread = text.back() - 'a';
-    ASSERT_TRUE(thread >= 0 && thread < kThreads) << text.substr(0, 20);
+    ASSERT_TRUE(thread >= 0 && thread < THREADS) << text.substr(0, 20);
     EXPECT_EQ(text, content(thread, std::stoi(text.substr(0, lf))));
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shared.txt"});
 

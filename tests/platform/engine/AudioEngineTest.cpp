@@ -74,7 +74,7 @@ TEST_F(AudioEngineTest, EffectsKeepTheirOwnStatesAndParameters) {
 TEST_F(AudioEngineTest, EndStopsEverythingAndManyShortEffectsStayBounded) {
     unsigned loop = audio_->playEffect("loop.wav", true);
     for (int i = 0; i < 100; ++i) audio_->playEffect("pi.wav");
-    EXPECT_LE(audio_->getEffects().size(), AudioEngine::kMaxEffects);
+    EXPECT_LE(audio_->getEffects().size(), AudioEngine::MAX_EFFECTS);
     EXPECT_EQ(audio_->getEffectState(loop), State::PLAYING);  // looping effects are never dropped
 
     audio_->playBackgroundMusic("Sound/beep.mp3", true);

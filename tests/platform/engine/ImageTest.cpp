@@ -220,7 +220,7 @@ TEST_F(ImageBoundsTest, LimitsAreBySideAndByPixelCount) {
         bool fits;
     };
     const Case cases[] = {
-        {6000, 4000, true},   {8160, 6144, true},     {8192, 8192, true},  // exactly kMaxPixels
+        {6000, 4000, true},   {8160, 6144, true},     {8192, 8192, true},  // exactly MAX_PIXELS
         {8192, 8193, false},  {16384, 4096, true},    {16384, 4097, false}, {16385, 1, false},
         {1, 16385, false},    {0, 10, false},         {10, -1, false},
     };

@@ -10,11 +10,11 @@ namespace {
 
 class LabelTest : public enginetest::DrawingFixture {
 protected:
-    static constexpr const char* kFont = "fonts/mplus-1c-regular.ttf";
+    static constexpr const char* FONT = "fonts/mplus-1c-regular.ttf";
 
     static Label* make(const std::string& text, float size, const Size& dimensions = Size::zero(),
                        TextHAlignment h = TextHAlignment::LEFT) {
-        Label* label = Label::createWithTTF(text, kFont, size, dimensions, h);
+        Label* label = Label::createWithTTF(text, FONT, size, dimensions, h);
         EXPECT_NE(label, nullptr);
         if (label) label->setAnchorPoint(Vec2(0, 0));
         return label;
@@ -124,7 +124,7 @@ TEST_F(LabelTest, WrappedShrinkStopsWhenTheLongestWordFits) {
 }
 
 TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
-    FontFace* primary = FontCache::getInstance().getFont(kFont);
+    FontFace* primary = FontCache::getInstance().getFont(FONT);
     ASSERT_NE(primary, nullptr);
     ASSERT_EQ(primary->glyphIndex(U'Ω'), 0u) << "the primary font was expected to lack the omega";
 
@@ -138,7 +138,7 @@ TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
 
     // Every character finds a real glyph (not the empty-box glyph 0) with ink;
     // full-width signs take a full-width cell.
-    const auto fonts = FontCache::getInstance().getFontChain(kFont);
+    const auto fonts = FontCache::getInstance().getFontChain(FONT);
     for (const char* text : {"Ω", "＋", "－", "％", "：", "測", "°", "×"}) {
         SCOPED_TRACE(text);
         TextLayout layout;
@@ -171,7 +171,7 @@ TEST_F(LabelTest, VerticalAlignmentAndClampingKeepTextInBox) {
     struct Case { TextVAlignment align; int inkRow; int emptyRow; };
     for (const Case& c : {Case{TextVAlignment::TOP, 10, 70}, Case{TextVAlignment::BOTTOM, 70, 10}}) {
         SCOPED_TRACE(int(c.align));
-        Label* label = Label::createWithTTF("█", kFont, 20, Size(40, 80), TextHAlignment::LEFT, c.align);
+        Label* label = Label::createWithTTF("█", FONT, 20, Size(40, 80), TextHAlignment::LEFT, c.align);
         label->setAnchorPoint(Vec2(0, 0));
         auto image = render(label, 40, 80);
         EXPECT_GT(pixel(*image, 5, c.inkRow).a, 200);
@@ -236,7 +236,7 @@ TEST_F(LabelTest, UnknownFontGivesNullAndSystemFontMapsToFile) {
     EXPECT_EQ(Label::createWithTTF("x", "", 12), nullptr);
     Label* system = Label::createWithSystemFont("設定", "HiraKakuProN-W6", 20);
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(system->getFontFile(), kFont);
+    EXPECT_EQ(system->getFontFile(), FONT);
     EXPECT_GT(system->getContentSize().width, 30.0f);
 }
 

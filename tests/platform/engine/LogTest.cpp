@@ -45,11 +45,11 @@ TEST_F(LogTest, LongLinesAreNotCut) {
 }
 
 TEST_F(LogTest, RingKeepsOnlyTheNewestLinesAndClearEmptiesIt) {
-    for (std::size_t i = 0; i < Log::kCapacity + 5; ++i) engine::log("%zu", i);
+    for (std::size_t i = 0; i < Log::CAPACITY + 5; ++i) engine::log("%zu", i);
     std::vector<std::string> lines = Log::lines();
-    ASSERT_EQ(lines.size(), Log::kCapacity);
+    ASSERT_EQ(lines.size(), Log::CAPACITY);
     EXPECT_EQ(lines.front(), "5");
-    EXPECT_EQ(lines.back(), std::to_string(Log::kCapacity + 4));
+    EXPECT_EQ(lines.back(), std::to_string(Log::CAPACITY + 4));
     EXPECT_TRUE(Log::contains("1004"));
     Log::clear();
     EXPECT_TRUE(Log::lines().empty());

@@ -14,7 +14,7 @@ using enginetest::near;
 
 namespace {
 
-const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+const Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), WHITE(255, 255, 255, 255);
 
 // A 120 x 200 frame showing a 60 x 100 design area (two pixels per unit):
 // pixel (x, y) = (2 * ex, 200 - 2 * ey).
@@ -34,11 +34,11 @@ protected:
 
 TEST_F(RenderSceneTest, ScreenshotOfSceneMatchesAtSampledPoints) {
     Scene* scene = Scene::create();
-    scene->addChild(LayerColor::create(kBlue, 60, 100));
+    scene->addChild(LayerColor::create(BLUE, 60, 100));
 
     // A 10 x 20 red sprite at (30, 70) turned 90 degrees clockwise covers
     // x 20..40, y 65..75.
-    std::string red = writePicture("red.png", 10, 20, [](int, int) { return kRed; });
+    std::string red = writePicture("red.png", 10, 20, [](int, int) { return RED; });
     Sprite* sprite = Sprite::create(red);
     ASSERT_NE(sprite, nullptr);
     sprite->setPosition(30, 70);
@@ -82,14 +82,14 @@ TEST_F(RenderSceneTest, ScreenshotOfSceneMatchesAtSampledPoints) {
     ASSERT_EQ(shot.getWidth(), 120);
     ASSERT_EQ(shot.getHeight(), 200);
 
-    EXPECT_EQ(at(shot, 22, 70), kRed);    // inside only when turned
-    EXPECT_EQ(at(shot, 30, 78), kBlue);   // inside only when not turned
-    EXPECT_EQ(at(shot, 12, 10), kGreen);  // overlap: z 1 over z 0
-    EXPECT_EQ(at(shot, 17, 10), kWhite);
+    EXPECT_EQ(at(shot, 22, 70), RED);    // inside only when turned
+    EXPECT_EQ(at(shot, 30, 78), BLUE);   // inside only when not turned
+    EXPECT_EQ(at(shot, 12, 10), GREEN);  // overlap: z 1 over z 0
+    EXPECT_EQ(at(shot, 17, 10), WHITE);
     EXPECT_TRUE(near(at(shot, 50, 10), Color4B(128, 128, 255, 255), 2));
     EXPECT_EQ(at(shot, 30, 40), Color4B(255, 255, 0, 255));
-    EXPECT_EQ(at(shot, 50, 40), kBlue);   // invisible
-    EXPECT_EQ(at(shot, 5, 95), kBlue);
+    EXPECT_EQ(at(shot, 50, 40), BLUE);   // invisible
+    EXPECT_EQ(at(shot, 5, 95), BLUE);
 }
 
 TEST_F(RenderSceneTest, FillAndCropShowsCentreOfDesignArea) {
@@ -97,8 +97,8 @@ TEST_F(RenderSceneTest, FillAndCropShowsCentreOfDesignArea) {
     // y 20..80.
     Director::getInstance()->getOpenGLView()->setFrameSize(120, 120);
     Scene* scene = Scene::create();
-    LayerColor* lower = LayerColor::create(kRed, 60, 50);
-    LayerColor* upper = LayerColor::create(kGreen, 60, 50);
+    LayerColor* lower = LayerColor::create(RED, 60, 50);
+    LayerColor* upper = LayerColor::create(GREEN, 60, 50);
     upper->setPosition(0, 50);
     scene->addChild(lower);
     scene->addChild(upper);
@@ -107,29 +107,29 @@ TEST_F(RenderSceneTest, FillAndCropShowsCentreOfDesignArea) {
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->getWidth(), 120);
     EXPECT_EQ(shot->getHeight(), 120);
-    EXPECT_EQ(pixel(*shot, 60, 2), kGreen);    // y = 79
-    EXPECT_EQ(pixel(*shot, 60, 58), kGreen);   // y = 51
-    EXPECT_EQ(pixel(*shot, 60, 62), kRed);     // y = 49
-    EXPECT_EQ(pixel(*shot, 60, 118), kRed);    // y = 21
+    EXPECT_EQ(pixel(*shot, 60, 2), GREEN);    // y = 79
+    EXPECT_EQ(pixel(*shot, 60, 58), GREEN);   // y = 51
+    EXPECT_EQ(pixel(*shot, 60, 62), RED);     // y = 49
+    EXPECT_EQ(pixel(*shot, 60, 118), RED);    // y = 21
 }
 
 TEST_F(RenderSceneTest, GradientRunsFromStartColourAlongVector) {
-    LayerGradient* vertical = LayerGradient::create(kRed, kBlue);
+    LayerGradient* vertical = LayerGradient::create(RED, BLUE);
     vertical->setContentSize(Size(10, 10));
     auto v = render(vertical, 10, 10);
-    EXPECT_TRUE(near(pixel(*v, 5, 0), kRed, 30));   // start at the top
-    EXPECT_TRUE(near(pixel(*v, 5, 9), kBlue, 30));
+    EXPECT_TRUE(near(pixel(*v, 5, 0), RED, 30));   // start at the top
+    EXPECT_TRUE(near(pixel(*v, 5, 9), BLUE, 30));
 
-    LayerGradient* horizontal = LayerGradient::create(kRed, kBlue, Vec2(1, 0));
+    LayerGradient* horizontal = LayerGradient::create(RED, BLUE, Vec2(1, 0));
     horizontal->setContentSize(Size(10, 10));
     auto h = render(horizontal, 10, 10);
-    EXPECT_TRUE(near(pixel(*h, 0, 5), kRed, 30));
-    EXPECT_TRUE(near(pixel(*h, 9, 5), kBlue, 30));
+    EXPECT_TRUE(near(pixel(*h, 0, 5), RED, 30));
+    EXPECT_TRUE(near(pixel(*h, 9, 5), BLUE, 30));
 }
 
 TEST_F(RenderSceneTest, EachFrameRenderingKeepsLastFrame) {
     Scene* scene = Scene::create();
-    scene->addChild(LayerColor::create(kGreen, 60, 100));
+    scene->addChild(LayerColor::create(GREEN, 60, 100));
     Director::getInstance()->runWithScene(scene);
     Renderer::setRenderEachFrame(true);
     Director::getInstance()->mainLoop(1.0f / 60);
@@ -139,7 +139,7 @@ TEST_F(RenderSceneTest, EachFrameRenderingKeepsLastFrame) {
     enginetest::ImagePtr image(Renderer::newImageOfSurface(frame));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getWidth(), 120);
-    EXPECT_EQ(pixel(*image, 60, 100), kGreen);
+    EXPECT_EQ(pixel(*image, 60, 100), GREEN);
 }
 
 TEST_F(RenderSceneTest, CaptureWithoutSceneFails) {

@@ -13,7 +13,7 @@ using enginetest::near;
 
 namespace {
 
-const Color4B kRed(255, 0, 0, 255);
+const Color4B RED(255, 0, 0, 255);
 
 class RenderTextureTest : public enginetest::DrawingFixture {
 protected:
@@ -21,7 +21,7 @@ protected:
     RenderTexture* halfRed() {
         RenderTexture* rt = RenderTexture::create(8, 6);
         EXPECT_NE(rt, nullptr);
-        LayerColor* layer = LayerColor::create(kRed, 4, 6);
+        LayerColor* layer = LayerColor::create(RED, 4, 6);
         rt->beginWithClear(0, 0, 0, 0);
         layer->visit(*RenderContext::current(), AffineTransform::identity());
         rt->end();
@@ -60,9 +60,9 @@ TEST_F(RenderTextureTest, SavedPngAndJpegDecodeToSizeAndColours) {
         EXPECT_EQ(image->getWidth(), 8);
         EXPECT_EQ(image->getHeight(), 6);
     }
-    EXPECT_EQ(pixel(png, 1, 1), kRed);
+    EXPECT_EQ(pixel(png, 1, 1), RED);
     EXPECT_EQ(pixel(png, 6, 1).a, 0);
-    EXPECT_TRUE(near(pixel(jpg, 1, 3), kRed, 40));
+    EXPECT_TRUE(near(pixel(jpg, 1, 3), RED, 40));
     EXPECT_TRUE(near(pixel(jpg, 7, 3), Color4B(0, 0, 0, 255), 40));
 }
 
@@ -94,14 +94,14 @@ TEST_F(RenderTextureTest, UnwritableFileFailsWithoutCallback) {
 
 TEST_F(RenderTextureTest, ReadBackIsTopRowFirst) {
     RenderTexture* rt = RenderTexture::create(4, 4);
-    LayerColor* top = LayerColor::create(kRed, 4, 2);
+    LayerColor* top = LayerColor::create(RED, 4, 2);
     top->setPosition(0, 2);  // engine y grows upwards
     rt->draw(top);
     enginetest::ImagePtr image(rt->newImage());
-    EXPECT_EQ(pixel(*image, 0, 0), kRed);
+    EXPECT_EQ(pixel(*image, 0, 0), RED);
     EXPECT_EQ(pixel(*image, 0, 3).a, 0);
     enginetest::ImagePtr bottomUp(rt->newImage(false));
-    EXPECT_EQ(pixel(*bottomUp, 0, 3), kRed);
+    EXPECT_EQ(pixel(*bottomUp, 0, 3), RED);
 }
 
 TEST_F(RenderTextureTest, EraserWithBlendingOffMakesPixelsTransparent) {
@@ -152,7 +152,7 @@ TEST_F(RenderTextureTest, DrawnPictureCanBeCachedAndCropped) {
     ASSERT_NE(crop, nullptr);
     crop->setAnchorPoint(Vec2(0, 0));
     auto out = render(crop, 4, 4);
-    EXPECT_EQ(pixel(*out, 1, 2), kRed);
+    EXPECT_EQ(pixel(*out, 1, 2), RED);
     EXPECT_EQ(pixel(*out, 2, 2).a, 0);
 }
 

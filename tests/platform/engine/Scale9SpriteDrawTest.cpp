@@ -140,17 +140,17 @@ protected:
             return x % 2 ? Color4B(10, 60, 200, 255) : Color4B(200, 40, 40, 160);
         }));
         stripes->setAnchorPoint(Vec2(0, 0));
-        stripes->setScaleX(kUnits / 4.0f);
-        stripes->setScaleY(kUnits);
+        stripes->setScaleX(UNITS / 4.0f);
+        stripes->setScaleY(UNITS);
         stripes->setVisible(background);
         root->addChild(stripes);
         root->addChild(sprite);
-        const int pixels = int(kUnits * c.scale);
+        const int pixels = int(UNITS * c.scale);
         engine::AffineTransform toPixels{c.scale, 0, 0, -c.scale, 0, float(pixels)};
         return ImagePtr(engine::Renderer::renderToImage(root, pixels, pixels, toPixels));
     }
 
-    static constexpr float kUnits = 40;
+    static constexpr float UNITS = 40;
 };
 
 TEST_F(Scale9SpriteDrawTest, DirectSlicesMatchTheGroupedWayPixelForPixel) {

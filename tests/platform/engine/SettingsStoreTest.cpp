@@ -27,7 +27,7 @@ protected:
         store_->reloadFrom(tmp_.path());
     }
     void TearDown() override { store_->reloadFrom(tmp_.path()); }  // drop anything pending
-    std::string file() const { return tmp_.path() + SettingsStore::kFileName; }
+    std::string file() const { return tmp_.path() + SettingsStore::FILE_NAME; }
 
     testsupport::TempFolder tmp_;
     SettingsStore* store_ = nullptr;
@@ -85,8 +85,8 @@ TEST_F(SettingsStoreTest, HalfWrittenTemporaryFileLeavesPreviousSettingsReadable
 
     // A crash in the middle of the next flush leaves a partial temporary file;
     // beside it lie files that only look like one.
-    const std::string tmp = tmp_.path() + "." + SettingsStore::kFileName + ".tmp-Ab12Cd";
-    const std::vector<std::string> others = {tmp_.path() + "." + SettingsStore::kFileName + ".tmp-Ab12C",
+    const std::string tmp = tmp_.path() + "." + SettingsStore::FILE_NAME + ".tmp-Ab12Cd";
+    const std::vector<std::string> others = {tmp_.path() + "." + SettingsStore::FILE_NAME + ".tmp-Ab12C",
                                              tmp_.path() + ".other.txt.tmp-Ab12Cd"};
     for (const std::string& path : others) ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("x", path));
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(before.substr(0, before.size() / 2), tmp));
@@ -178,10 +178,10 @@ TEST_F(SettingsStoreTest, MalformedLinesAreSkippedAndTheRestKept) {
 TEST_F(SettingsStoreTest, DefaultFileIsInTheWritableFolder) {
     FileUtils::getInstance()->setWritablePath(tmp_.path() + "w");
     store_->reloadFrom("");
-    EXPECT_EQ(store_->getFilePath(), tmp_.path() + "w/" + SettingsStore::kFileName);
+    EXPECT_EQ(store_->getFilePath(), tmp_.path() + "w/" + SettingsStore::FILE_NAME);
     store_->setBoolForKey("b", false);
     ASSERT_TRUE(store_->flush());
-    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(tmp_.path() + "w/" + SettingsStore::kFileName));
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(tmp_.path() + "w/" + SettingsStore::FILE_NAME));
     FileUtils::getInstance()->setWritablePath("");
 }
 

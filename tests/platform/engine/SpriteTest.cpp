@@ -16,8 +16,8 @@ using enginetest::near;
 
 namespace {
 
-const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kYellow(255, 255, 0, 255),
-    kWhite(255, 255, 255, 255);
+const Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), YELLOW(255, 255, 0, 255),
+    WHITE(255, 255, 255, 255);
 
 class SpriteTest : public enginetest::DrawingFixture {};
 
@@ -36,14 +36,14 @@ TEST_F(SpriteTest, MissingOrBrokenPictureGivesNull) {
 }
 
 TEST_F(SpriteTest, SpriteFromFileHasPictureSizeAndCentreAnchor) {
-    std::string name = writePicture("p.png", 6, 4, [](int, int) { return kRed; });
+    std::string name = writePicture("p.png", 6, 4, [](int, int) { return RED; });
     Sprite* s = Sprite::create(name);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getContentSize(), Size(6, 4));
     EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
     s->setPosition(5, 5);
     auto image = render(s, 10, 10);
-    EXPECT_EQ(pixel(*image, 5, 5), kRed);
+    EXPECT_EQ(pixel(*image, 5, 5), RED);
     EXPECT_EQ(pixel(*image, 1, 5).a, 0);  // left of x = 2
 }
 
@@ -53,7 +53,7 @@ TEST_F(SpriteTest, UntexturedSpriteIsRectangleInItsColour) {
     s->setAnchorPoint(Vec2(0, 0));
     EXPECT_EQ(s->getContentSize(), Size(4, 3));
     auto white = render(s, 6, 6);
-    EXPECT_EQ(pixel(*white, 1, 5), kWhite);  // engine y 0 is the bottom row
+    EXPECT_EQ(pixel(*white, 1, 5), WHITE);  // engine y 0 is the bottom row
     EXPECT_EQ(pixel(*white, 1, 2).a, 0);
     s->setColor(Color3B(0, 0, 255));
     s->setOpacity(128);
@@ -63,21 +63,21 @@ TEST_F(SpriteTest, UntexturedSpriteIsRectangleInItsColour) {
 
 TEST_F(SpriteTest, TextureRectShowsPartOfPictureAndColourTints) {
     // Left half red, right half white.
-    std::string name = writePicture("two.png", 4, 2, [](int x, int) { return x < 2 ? kRed : kWhite; });
+    std::string name = writePicture("two.png", 4, 2, [](int x, int) { return x < 2 ? RED : WHITE; });
     Sprite* s = Sprite::create(name, Rect(2, 0, 2, 2));
     ASSERT_NE(s, nullptr);
     s->setAnchorPoint(Vec2(0, 0));
     s->setScale(2);
     auto plain = render(s, 4, 4);
-    EXPECT_EQ(pixel(*plain, 0, 3), kWhite);
-    EXPECT_EQ(pixel(*plain, 3, 0), kWhite);
+    EXPECT_EQ(pixel(*plain, 0, 3), WHITE);
+    EXPECT_EQ(pixel(*plain, 3, 0), WHITE);
     s->setColor(Color3B(0, 255, 0));
     auto tinted = render(s, 4, 4);
-    EXPECT_EQ(pixel(*tinted, 1, 1), kGreen);
+    EXPECT_EQ(pixel(*tinted, 1, 1), GREEN);
 }
 
 TEST_F(SpriteTest, RepeatingTextureTilesLargerRect) {
-    std::string name = writePicture("stripe.png", 2, 1, [](int x, int) { return x == 0 ? kRed : kBlue; });
+    std::string name = writePicture("stripe.png", 2, 1, [](int x, int) { return x == 0 ? RED : BLUE; });
     Texture2D* texture = TextureCache::getInstance().addImage(name);
     ASSERT_NE(texture, nullptr);
     texture->setRepeat(true);
@@ -85,12 +85,12 @@ TEST_F(SpriteTest, RepeatingTextureTilesLargerRect) {
     Sprite* s = Sprite::createWithTexture(texture, Rect(0, 0, 8, 2));
     s->setAnchorPoint(Vec2(0, 0));
     auto image = render(s, 8, 2);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(*image, x, 1), x % 2 == 0 ? kRed : kBlue) << x;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(*image, x, 1), x % 2 == 0 ? RED : BLUE) << x;
 }
 
 TEST_F(SpriteTest, FrameAnimationShowsFramesCutFromStrip) {
     // A vertical strip of two 2x2 cells: red above blue.
-    std::string name = writePicture("strip.png", 2, 4, [](int, int y) { return y < 2 ? kRed : kBlue; });
+    std::string name = writePicture("strip.png", 2, 4, [](int, int y) { return y < 2 ? RED : BLUE; });
     Texture2D* texture = TextureCache::getInstance().addImage(name);
     Animation* animation = Animation::create();
     animation->addFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 2, 2)));
@@ -105,7 +105,7 @@ TEST_F(SpriteTest, FrameAnimationShowsFramesCutFromStrip) {
     for (int i = 0; i < 15 && s->getTextureRect().origin.y == 0; ++i) Director::getInstance()->mainLoop(0.01f);
     EXPECT_EQ(s->getTextureRect(), Rect(0, 2, 2, 2));
     auto image = render(s, 2, 2);
-    EXPECT_EQ(pixel(*image, 0, 0), kBlue);
+    EXPECT_EQ(pixel(*image, 0, 0), BLUE);
 }
 
 // A 9 x 9 picture: 3 x 3 corners red (top left), green (top right), blue
@@ -114,11 +114,11 @@ class Scale9Test : public enginetest::DrawingFixture {
 protected:
     std::string writeCorners() {
         return writePicture("corners.png", 9, 9, [](int x, int y) {
-            if (y < 3 && x < 3) return kRed;
-            if (y < 3 && x >= 6) return kGreen;
-            if (y >= 6 && x < 3) return kBlue;
-            if (y >= 6 && x >= 6) return kYellow;
-            return kWhite;
+            if (y < 3 && x < 3) return RED;
+            if (y < 3 && x >= 6) return GREEN;
+            if (y >= 6 && x < 3) return BLUE;
+            if (y >= 6 && x >= 6) return YELLOW;
+            return WHITE;
         });
     }
 };
@@ -133,20 +133,20 @@ TEST_F(Scale9Test, CornersKeepTheirSizeWhenStretched) {
         s->setContentSize(Size(30, 20));
         s->setAnchorPoint(Vec2(0, 0));
         auto image = render(s, 30, 20);
-        EXPECT_EQ(pixel(*image, 0, 0), kRed);
-        EXPECT_EQ(pixel(*image, 2, 2), kRed);
-        EXPECT_EQ(pixel(*image, 3, 1), kWhite);  // the corner did not grow
-        EXPECT_EQ(pixel(*image, 1, 3), kWhite);
-        EXPECT_EQ(pixel(*image, 27, 0), kGreen);
-        EXPECT_EQ(pixel(*image, 26, 1), kWhite);
-        EXPECT_EQ(pixel(*image, 0, 19), kBlue);
-        EXPECT_EQ(pixel(*image, 29, 17), kYellow);
-        EXPECT_EQ(pixel(*image, 15, 10), kWhite);
+        EXPECT_EQ(pixel(*image, 0, 0), RED);
+        EXPECT_EQ(pixel(*image, 2, 2), RED);
+        EXPECT_EQ(pixel(*image, 3, 1), WHITE);  // the corner did not grow
+        EXPECT_EQ(pixel(*image, 1, 3), WHITE);
+        EXPECT_EQ(pixel(*image, 27, 0), GREEN);
+        EXPECT_EQ(pixel(*image, 26, 1), WHITE);
+        EXPECT_EQ(pixel(*image, 0, 19), BLUE);
+        EXPECT_EQ(pixel(*image, 29, 17), YELLOW);
+        EXPECT_EQ(pixel(*image, 15, 10), WHITE);
     }
 }
 
 TEST_F(Scale9Test, NoSeamsBetweenSlicesAtFractionalSizes) {
-    std::string name = writePicture("white.png", 9, 9, [](int, int) { return kWhite; });
+    std::string name = writePicture("white.png", 9, 9, [](int, int) { return WHITE; });
     Scale9Sprite* s = Scale9Sprite::create(name);
     ASSERT_NE(s, nullptr);
     s->setContentSize(Size(20.4f, 13.7f));
@@ -154,7 +154,7 @@ TEST_F(Scale9Test, NoSeamsBetweenSlicesAtFractionalSizes) {
     s->setPosition(0.3f, 0.6f);
     auto image = render(s, 22, 16);
     for (int y = 2; y < 13; ++y)
-        for (int x = 1; x < 20; ++x) ASSERT_EQ(pixel(*image, x, y), kWhite) << x << "," << y;
+        for (int x = 1; x < 20; ++x) ASSERT_EQ(pixel(*image, x, y), WHITE) << x << "," << y;
 }
 
 TEST_F(Scale9Test, SmallerThanCornersShrinksThemInProportion) {
@@ -163,10 +163,10 @@ TEST_F(Scale9Test, SmallerThanCornersShrinksThemInProportion) {
     s->setContentSize(Size(4, 4));
     s->setAnchorPoint(Vec2(0, 0));
     auto image = render(s, 4, 4);
-    EXPECT_EQ(pixel(*image, 0, 0), kRed);
-    EXPECT_EQ(pixel(*image, 3, 0), kGreen);
-    EXPECT_EQ(pixel(*image, 0, 3), kBlue);
-    EXPECT_EQ(pixel(*image, 3, 3), kYellow);
+    EXPECT_EQ(pixel(*image, 0, 0), RED);
+    EXPECT_EQ(pixel(*image, 3, 0), GREEN);
+    EXPECT_EQ(pixel(*image, 0, 3), BLUE);
+    EXPECT_EQ(pixel(*image, 3, 3), YELLOW);
 }
 
 } // namespace

@@ -13,13 +13,13 @@ namespace {
 
 class TextLayoutTest : public enginetest::DrawingFixture {
 protected:
-    static constexpr float kSize = 20;
+    static constexpr float SIZE = 20;
 
     std::vector<FontFace*> fonts() const { return FontCache::getInstance().getFontChain("fonts/mplus-1c-regular.ttf"); }
 
     float widthOf(const std::string& text) const {
         TextLayout layout;
-        layout.layout(TextLayout::decodeUtf8(text), fonts(), kSize, 0, false, false);
+        layout.layout(TextLayout::decodeUtf8(text), fonts(), SIZE, 0, false, false);
         return layout.width();
     }
 
@@ -67,7 +67,7 @@ TEST_F(TextLayoutTest, BreaksAtWordBoundariesAndByJapaneseRules) {
         const std::u32string text = TextLayout::decodeUtf8(row.text);
         ASSERT_FALSE(fonts().empty());
         TextLayout layout;
-        layout.layout(text, fonts(), kSize, widthOf(row.widthOf), true, false);
+        layout.layout(text, fonts(), SIZE, widthOf(row.widthOf), true, false);
         EXPECT_EQ(lines(layout, row.text), row.lines);
         EXPECT_EQ(layout.brokeInsideWord(), row.brokeInsideWord);
     }
@@ -75,7 +75,7 @@ TEST_F(TextLayoutTest, BreaksAtWordBoundariesAndByJapaneseRules) {
 
 TEST_F(TextLayoutTest, BreakingWithoutSpacesBreaksBeforeAnyCharacter) {
     TextLayout layout;
-    layout.layout(TextLayout::decodeUtf8("Date/Time"), fonts(), kSize, widthOf("Date/Tim"), true, true);
+    layout.layout(TextLayout::decodeUtf8("Date/Time"), fonts(), SIZE, widthOf("Date/Tim"), true, true);
     EXPECT_EQ(lines(layout, "Date/Time"), "Date/Tim|e");
     EXPECT_FALSE(layout.brokeInsideWord());
 }

@@ -13,7 +13,7 @@ using simhost::SimulatedHost;
 
 namespace {
 
-const char* kBle = SimulatedHost::kBleClass;
+const char* BLE = SimulatedHost::BLE_CLASS;
 
 class BleTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
 
     Value call(const char* name, const char* sig, std::vector<Value> args = {})
     {
-        auto r = reg.call(kBle, name, sig, args);
+        auto r = reg.call(BLE, name, sig, args);
         EXPECT_TRUE(r) << name;
         if (!r)
             return Value();
@@ -56,7 +56,7 @@ protected:
     std::pair<int, std::string> read(std::size_t n)
     {
         std::vector<Value> args{Value(Bytes(n, '#'))};
-        auto r = reg.call(kBle, "read", "([B)I", args);
+        auto r = reg.call(BLE, "read", "([B)I", args);
         const Bytes& b = *args[0].bytes();
         EXPECT_EQ(b.size(), n);  // the array keeps its length
         return {r ? r->toInt() : -9, std::string(b.begin(), b.end())};

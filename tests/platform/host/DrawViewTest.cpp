@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kDv = SimulatedHost::kDrawViewClass;
-const char* kStrToStr = "(Ljava/lang/String;)Ljava/lang/String;";
-const char* kTwoStr = "(Ljava/lang/String;Ljava/lang/String;)V";
+const char* DV = SimulatedHost::DRAW_VIEW_CLASS;
+const char* STR_TO_STR = "(Ljava/lang/String;)Ljava/lang/String;";
+const char* TWO_STR = "(Ljava/lang/String;Ljava/lang/String;)V";
 
 // A 3x2 picture with distinct, partly transparent pixels.
 void writeTestPng(const std::string& path)
@@ -45,14 +45,14 @@ protected:
         cfg.pictureFile = dir.file("picked.png");
         host.setConfig(cfg);
         host.install();
-        reg.registerNative(SimulatedHost::kPictureCallback,
+        reg.registerNative(SimulatedHost::PICTURE_CALLBACK,
                            [this](const std::string& path) { answers.push_back(path); });
         writeTestPng(dir.file("picked.png"));
     }
 
     Value call(const char* name, const char* sig, std::vector<Value> args = {})
     {
-        auto r = reg.call(kDv, name, sig, args);
+        auto r = reg.call(DV, name, sig, args);
         EXPECT_TRUE(r) << name << " " << sig;
         if (!r)
             return Value();
@@ -79,7 +79,7 @@ TEST_F(DrawViewTest, CameraUsesItsOwnFileAndAPickDuringAnAnswerWaitsATick)
 {
     writeTestPng(dir.file("camera.png"));
     host.setCameraFile(dir.file("camera.png"));
-    reg.registerNative(SimulatedHost::kPictureCallback, [this](const std::string& path) {
+    reg.registerNative(SimulatedHost::PICTURE_CALLBACK, [this](const std::string& path) {
         answers.push_back(path);
         if (answers.size() == 1)
             host.showImageUI();  // the user picks again at once
@@ -104,10 +104,10 @@ TEST_F(DrawViewTest, MissingPictureCountsAsCancelled)
 
 TEST_F(DrawViewTest, PngBase64RoundTripKeepsEveryPixel)
 {
-    std::string b64 = call("encodeToPngBase64", kStrToStr, {Value(dir.file("picked.png"))}).toString();
+    std::string b64 = call("encodeToPngBase64", STR_TO_STR, {Value(dir.file("picked.png"))}).toString();
     ASSERT_FALSE(b64.empty());
     const std::string out = dir.file("restored/copy.png");
-    call("decodeByBase64", kTwoStr, {Value(b64), Value(out)});
+    call("decodeByBase64", TWO_STR, {Value(b64), Value(out)});
 
     engine::Image a, b;
     ASSERT_TRUE(a.initWithImageFile(dir.file("picked.png")));
@@ -120,7 +120,7 @@ TEST_F(DrawViewTest, PngBase64RoundTripKeepsEveryPixel)
 
 TEST_F(DrawViewTest, JpegBase64IsAJpegOfTheSameSize)
 {
-    std::string b64 = call("encodeToJpegBase64", kStrToStr, {Value(dir.file("picked.png"))}).toString();
+    std::string b64 = call("encodeToJpegBase64", STR_TO_STR, {Value(dir.file("picked.png"))}).toString();
     auto bytes = simhost::Base64::decode(b64);
     ASSERT_TRUE(bytes);
     ASSERT_GE(bytes->size(), 3u);
@@ -136,9 +136,9 @@ TEST_F(DrawViewTest, EncodingAMissingOrBrokenPictureGivesEmptyText)
 {
     hosttest::writeText(dir.file("broken.png"), "\x89PNG\r\n\x1a\n not really");
     for (const char* name : {"encodeToJpegBase64", "encodeToPngBase64"}) {
-        EXPECT_EQ(call(name, kStrToStr, {Value(dir.file("none.png"))}).toString(), "");
-        EXPECT_EQ(call(name, kStrToStr, {Value(dir.file("broken.png"))}).toString(), "");
-        EXPECT_EQ(call(name, kStrToStr, {Value("")}).toString(), "");
+        EXPECT_EQ(call(name, STR_TO_STR, {Value(dir.file("none.png"))}).toString(), "");
+        EXPECT_EQ(call(name, STR_TO_STR, {Value(dir.file("broken.png"))}).toString(), "");
+        EXPECT_EQ(call(name, STR_TO_STR, {Value("")}).toString(), "");
     }
 }
 
@@ -147,9 +147,9 @@ TEST_F(DrawViewTest, InvalidBase64WritesNothing)
     const std::string target = dir.file("keep.png");
     hosttest::writeText(target, "old");
     for (const char* text : {"abc$", "A", "QUJD=QUJD", "", "===="}) {
-        call("decodeByBase64", kTwoStr, {Value(text), Value(target)});
+        call("decodeByBase64", TWO_STR, {Value(text), Value(target)});
         EXPECT_EQ(readText(target), "old") << text;
-        call("decodeByBase64", kTwoStr, {Value(text), Value(dir.file("new.png"))});
+        call("decodeByBase64", TWO_STR, {Value(text), Value(dir.file("new.png"))});
         EXPECT_FALSE(fs::exists(dir.file("new.png"))) << text;
     }
 }
@@ -181,11 +181,11 @@ TEST(SimulatedHostInstall, RegistersEveryHostMethodAndRemovesThemOnDestruction)
         host.install();
         for (const bridge::HostMethod& m : bridge::host::ALL)
             EXPECT_TRUE(reg.findMethod(m.classPath, m.name, m.signature)) << m.name << " " << m.signature;
-        EXPECT_FALSE(reg.findMethod(SimulatedHost::kNativeInterfaceClass, "getLocationName", S1));
+        EXPECT_FALSE(reg.findMethod(SimulatedHost::NATIVE_INTERFACE_CLASS, "getLocationName", S1));
     }
     for (const bridge::HostMethod& m : bridge::host::ALL)
         EXPECT_FALSE(reg.findMethod(m.classPath, m.name, m.signature)) << m.name;
-    EXPECT_FALSE(reg.hasClass(SimulatedHost::kBleClass));
+    EXPECT_FALSE(reg.hasClass(SimulatedHost::BLE_CLASS));
 }
 
 } // namespace

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kNi = SimulatedHost::kNativeInterfaceClass;
-const char* kWrite = "(Ljava/lang/String;Ljava/lang/String;)V";
-const char* kStrToStr = "(Ljava/lang/String;)Ljava/lang/String;";
+const char* NI = SimulatedHost::NATIVE_INTERFACE_CLASS;
+const char* WRITE = "(Ljava/lang/String;Ljava/lang/String;)V";
+const char* STR_TO_STR = "(Ljava/lang/String;)Ljava/lang/String;";
 
 class NativeInterfaceTest : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
 
     Value call(const char* name, const char* sig, std::vector<Value> args = {})
     {
-        auto r = reg.call(kNi, name, sig, args);
+        auto r = reg.call(NI, name, sig, args);
         EXPECT_TRUE(r) << name << " " << sig;
         if (!r)
             return Value();
@@ -48,7 +48,7 @@ protected:
 
     void writeToFile(const std::string& text, const std::string& path)
     {
-        call("writeToFile", kWrite, {Value(text), Value(path)});
+        call("writeToFile", WRITE, {Value(text), Value(path)});
     }
 
     std::vector<std::string> filesIn(const std::string& folder)
@@ -107,7 +107,7 @@ TEST_F(NativeInterfaceTest, WriteToFileThatCannotBeDoneWritesNothing)
     writeToFile("text", dir.file("folder"));        // a folder
     writeToFile("text", dir.file("plain/inside"));  // a file as a folder
     writeToFile("text", "");
-    call("writeToFile", kWrite, {Value("text"), Value::nullString()});
+    call("writeToFile", WRITE, {Value("text"), Value::nullString()});
     EXPECT_TRUE(fs::is_directory(dir.file("folder")));
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
     EXPECT_EQ(readText(dir.file("plain")), "x");
@@ -144,9 +144,9 @@ TEST_F(NativeInterfaceTest, TimestampIsTheLocalModificationTime)
     // 2024-03-04 22:08:09 UTC is 2024-03-05 07:08:09 at UTC+9.
     timespec times[2] = {{1709590089, 0}, {1709590089, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    EXPECT_EQ(call("getTimestamp", kStrToStr, {Value(path)}).toString(), "2024/03/05 07:08:09");
-    EXPECT_EQ(call("getTimestamp", kStrToStr, {Value(dir.file("missing.csv"))}).toString(), "");
-    EXPECT_EQ(call("getTimestamp", kStrToStr, {Value("")}).toString(), "");
+    EXPECT_EQ(call("getTimestamp", STR_TO_STR, {Value(path)}).toString(), "2024/03/05 07:08:09");
+    EXPECT_EQ(call("getTimestamp", STR_TO_STR, {Value(dir.file("missing.csv"))}).toString(), "");
+    EXPECT_EQ(call("getTimestamp", STR_TO_STR, {Value("")}).toString(), "");
 
     if (oldTz)
         setenv("TZ", savedTz.c_str(), 1);
@@ -233,7 +233,7 @@ TEST_F(NativeInterfaceTest, LocationAlwaysHoldsExactlyOneComma)
 
     // The location-name lookup shares the name, under its own signature.
     host.updateConfig([](HostConfig& c) { c.locationName = "Chiyoda"; });
-    EXPECT_EQ(call("getCurrentLocation", kStrToStr, {Value("35,139")}).toString(), "Chiyoda");
+    EXPECT_EQ(call("getCurrentLocation", STR_TO_STR, {Value("35,139")}).toString(), "Chiyoda");
 }
 
 TEST_F(NativeInterfaceTest, OtherAppsAndRotationLocksAreRecorded)

@@ -126,10 +126,10 @@ TEST(Fault, OversizedLineOutgrowsTheAppsBuffer)
     clamp.onConnected();
     clamp.sendOversizedLine();
     std::string line = readAll(clamp);
-    ASSERT_EQ(line.size(), sim::Instrument::kOversizedLine + 2);
+    ASSERT_EQ(line.size(), sim::Instrument::OVERSIZED_LINE + 2);
     EXPECT_EQ(line.substr(0, 10), "OVKQ106BT,");
     EXPECT_EQ(line.substr(line.size() - 3), "9\r\n");
-    EXPECT_GT(sim::Instrument::kOversizedLine, 1024u);
+    EXPECT_GT(sim::Instrument::OVERSIZED_LINE, 1024u);
     command(clamp, "Z1");
     EXPECT_EQ(command(clamp, "B1").size(), 6u + 2002u);  // the reply, then the scripted line
 }

@@ -52,9 +52,9 @@ TEST(LengthFrame, LengthCountsTheCharactersBetweenStxAndEtx)
 
 TEST(LengthFrame, RejectsAPayloadTooLongForTheLengthField)
 {
-    EXPECT_THROW(sim::LengthFrame::encode(std::string(sim::LengthFrame::kMaxPayload + 1, 'X')),
+    EXPECT_THROW(sim::LengthFrame::encode(std::string(sim::LengthFrame::MAX_PAYLOAD + 1, 'X')),
                  std::length_error);
-    EXPECT_NO_THROW(sim::LengthFrame::encode(std::string(sim::LengthFrame::kMaxPayload, 'X')));
+    EXPECT_NO_THROW(sim::LengthFrame::encode(std::string(sim::LengthFrame::MAX_PAYLOAD, 'X')));
 }
 
 TEST(LengthFrame, DecodeRejectsCorruptContent)
@@ -116,7 +116,7 @@ TEST(FrameReader, NewStxRestartsAnUnfinishedFrame)
 TEST(FrameReader, DropsAFrameThatNeverEnds)
 {
     sim::FrameReader reader;
-    std::vector<uint8_t> huge(sim::FrameReader::kMaxContent + 10, 'A');
+    std::vector<uint8_t> huge(sim::FrameReader::MAX_CONTENT + 10, 'A');
     huge.insert(huge.begin(), 0x02);
     huge.push_back(0x03);
     EXPECT_TRUE(reader.feed(huge).empty());

@@ -37,7 +37,7 @@ TEST(Script, ParsesEveryStepKind)
     EXPECT_EQ(s[3].kind, Kind::Line);
     EXPECT_EQ(s[3].text, "");
     EXPECT_EQ(s[4].kind, Kind::Drop);
-    EXPECT_EQ(s[4].micros, sim::Script::kForever);
+    EXPECT_EQ(s[4].micros, sim::Script::FOREVER);
     EXPECT_EQ(s[5].micros, 2000000);
     EXPECT_EQ(s[6].kind, Kind::Stall);
     EXPECT_EQ(s[6].micros, 250000);
