@@ -49,12 +49,12 @@ AppShell::~AppShell() {
 }
 
 void AppShell::startServer() {
-    if (!server) server = btframework::AppServer::make();
-    if (server) server->Start();
+    if (!server_) server_ = btframework::AppServer::make();
+    if (server_) server_->Start();
 }
 
 void AppShell::stopServer() {
-    if (server) server->Stop();
+    if (server_) server_->Stop();
 }
 
 void AppShell::post(const char* eventName) {
@@ -137,7 +137,7 @@ void AppShell::applicationWillEnterForeground() {
     startServer();
     engine::Director::getInstance()->startAnimation();
     active = true;
-    applicationScreenSizeChanged(lastWidth, lastHeight);
+    applicationScreenSizeChanged(lastWidth_, lastHeight_);
     post("applicationWillEnterForeground");
     const int now = static_cast<int>(getCurrentLanguage());
     if (now != language) {
@@ -151,8 +151,8 @@ void AppShell::applicationWillEnterForeground() {
 
 void AppShell::applicationScreenSizeChanged(int width, int height) {
     if (width < 1 || height < 1) return;
-    lastWidth = width;
-    lastHeight = height;
+    lastWidth_ = width;
+    lastHeight_ = height;
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!active || !view) return;
     const engine::Size frame = view->getFrameSize();

@@ -68,7 +68,7 @@ public:
 
     bool isActive() const { return active; }
     // The embedded HTTP server; null before launching or without a factory.
-    btframework::AppServer* getServer() { return server.get(); }
+    btframework::AppServer* getServer() { return server_.get(); }
 
     // The shorter frame side in density-independent pixels, and the UI scale.
     static float dp;
@@ -83,8 +83,8 @@ private:
     void startServer();
     void stopServer();
 
-    std::unique_ptr<btframework::AppServer> server;
+    std::unique_ptr<btframework::AppServer> server_;
     bool active = false;
-    int lastWidth = -1;
-    int lastHeight = -1;
+    int lastWidth_ = -1;
+    int lastHeight_ = -1;
 };

@@ -14,15 +14,15 @@ bool BT10Device::init(BTDeviceDelegate* model, std::string& serial, std::string&
     return BTHandshakeDevice::init(model, serial, address);
 }
 
-void BT10Device::send(const std::string& code, const std::string& data) { commands.push_back(code + data); }
+void BT10Device::send(const std::string& code, const std::string& data) { commands_.push_back(code + data); }
 
 void BT10Device::doCommand(const char* frame, int length) {
     if (!frame) {
         if (handshakeStep() || state != DATA_MODE) return;
-        if (!commands.empty() && command.empty()) {
-            command = commands.front();
-            commands.pop_front();
-            if (!send(command.data(), static_cast<int>(command.size()))) command.clear();
+        if (!commands_.empty() && command_.empty()) {
+            command_ = commands_.front();
+            commands_.pop_front();
+            if (!send(command_.data(), static_cast<int>(command_.size()))) command_.clear();
         }
         return;
     }
@@ -31,31 +31,31 @@ void BT10Device::doCommand(const char* frame, int length) {
 }
 
 void BT10Device::dataModeReply(const char* frame, int length) {
-    if (command.empty() || length < 5) return;
+    if (command_.empty() || length < 5) return;
     // A reply with another code (an echo of "B1" after a return from the
     // background, say) is no answer to the command in flight.
-    if (frame[3] != command[0] || (command.size() > 1 && frame[4] != command[1])) return;
+    if (frame[3] != command_[0] || (command_.size() > 1 && frame[4] != command_[1])) return;
     if (auto* model = getDelegate()) {
         std::string code(frame + 3, 2);
         std::string data = length > 7 ? std::string(frame + 5, static_cast<size_t>(length - 7)) : std::string();
         model->onReceived(code, data);
     }
-    command.clear();
+    command_.clear();
     sentTime = 0;
-    resendCount = 0;
+    resendCount_ = 0;
 }
 
 void BT10Device::reset() {
     BTHandshakeDevice::reset();
-    commands.clear();
-    command.clear();
-    resendCount = 0;
+    commands_.clear();
+    command_.clear();
+    resendCount_ = 0;
 }
 
 void BT10Device::dropLink() {
     BLE::Disconnect(_address);
-    commands.clear();
-    command.clear();
+    commands_.clear();
+    command_.clear();
     state = IDLE;
 }
 
@@ -63,20 +63,20 @@ void BT10Device::polling(float dt) {
     BTDevice::polling(dt);
     if (tick < nextStep) return;
     doCommand(nullptr, 0);
-    if (commands.empty() && command.empty()) resendCount = 0;
+    if (commands_.empty() && command_.empty()) resendCount_ = 0;
     if (!replyOverdue()) return;
     if (state != DATA_MODE) dropLink();
     sentTime = 0;
-    if (command.empty()) return;
-    if (resendCount++ >= MAX_RESENDS) {
+    if (command_.empty()) return;
+    if (resendCount_++ >= MAX_RESENDS) {
         engine::log("[HAKI!!!]");
-        resendCount = 0;
+        resendCount_ = 0;
         dropLink();
     } else {
         engine::log("[RETRY!!!]");
-        commands.push_front(command);
+        commands_.push_front(command_);
     }
-    command.clear();
+    command_.clear();
 }
 
 } // namespace btframework

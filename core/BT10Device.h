@@ -41,16 +41,16 @@ public:
 
     using BTHandshakeDevice::send;
 
-    int getPendingCount() const { return static_cast<int>(commands.size()); }
-    const std::string& getCommandInFlight() const { return command; }
+    int getPendingCount() const { return static_cast<int>(commands_.size()); }
+    const std::string& getCommandInFlight() const { return command_; }
 
 private:
     void dropLink();
     void dataModeReply(const char* frame, int length);
 
-    std::deque<std::string> commands;  // pending data-mode commands
-    std::string command;               // the command in flight
-    int resendCount = 0;
+    std::deque<std::string> commands_;  // pending data-mode commands
+    std::string command_;               // the command in flight
+    int resendCount_ = 0;
 };
 
 } // namespace btframework

@@ -86,7 +86,7 @@ bool BT10SettingDevice::init(BTDeviceDelegate* model, std::string& serial, std::
 
 BT10SettingDevice::~BT10SettingDevice() { forgetSettings(); }
 
-bool BT10SettingDevice::getWait() { return settingWait; }
+bool BT10SettingDevice::getWait() { return settingWait_; }
 
 void BT10SettingDevice::setSettings(SettingData* set) {
     if (!set || !set->params.hasAtLeast(SETTING_COUNT)) {
@@ -96,13 +96,13 @@ void BT10SettingDevice::setSettings(SettingData* set) {
     }
     engine::assignRetained(settings, set);
     clearSettings();
-    writeResult = WRITE_WRITING;
+    writeResult_ = WRITE_WRITING;
 }
 
 void BT10SettingDevice::clearSettings() {
-    stepIndex = 0;
-    settingWait = false;
-    applyPending = true;
+    stepIndex_ = 0;
+    settingWait_ = false;
+    applyPending_ = true;
 }
 
 void BT10SettingDevice::forgetSettings() {
@@ -132,7 +132,7 @@ std::string BT10SettingDevice::buildValueText(const SettingData& set, std::size_
 
 void BT10SettingDevice::applyDevSettings() {
     if (!settings) return;
-    const SettingParam* param = settings->getParam(static_cast<std::size_t>(stepIndex));
+    const SettingParam* param = settings->getParam(static_cast<std::size_t>(stepIndex_));
     if (!param) {
         // A set whose last BL command does not stand where the writer expects
         // it: the end of the set ends the write.
@@ -141,12 +141,12 @@ void BT10SettingDevice::applyDevSettings() {
     }
     const Command* cmd = commandForCode(param->code);
     if (cmd) {
-        std::string text = buildValueText(*settings, static_cast<std::size_t>(stepIndex));
+        std::string text = buildValueText(*settings, static_cast<std::size_t>(stepIndex_));
         state = cmd->sendState;
-        settingWait = true;
+        settingWait_ = true;
         doCommand(text.data(), static_cast<int>(text.size()));
     }
-    ++stepIndex;
+    ++stepIndex_;
 }
 
 void BT10SettingDevice::sendSetting(const Command& cmd, const char* text, int length) {
@@ -163,8 +163,8 @@ void BT10SettingDevice::sendSetting(const Command& cmd, const char* text, int le
 
 void BT10SettingDevice::finishWrite() {
     state = CONNECTED_STATE;
-    applyPending = false;
-    writeResult = WRITE_DONE;
+    applyPending_ = false;
+    writeResult_ = WRITE_DONE;
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_STOP_WAIT);
 }
 
@@ -173,18 +173,18 @@ void BT10SettingDevice::settingReply(const Command& cmd, const char* frame, int 
     sentTime = 0;
     const std::string code = cmd.code;
     if (code == "BM") {
-        settingWait = false;
-        applyPending = false;
-        writeResult = WRITE_DONE;
+        settingWait_ = false;
+        applyPending_ = false;
+        writeResult_ = WRITE_DONE;
         engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_STOP_WAIT);
         state = GOODBYE_SEND_B2;
         return;
     }
-    if (code == "BL" && stepIndex >= LAST_STEP) {
+    if (code == "BL" && stepIndex_ >= LAST_STEP) {
         finishWrite();  // the wait flag stays set until the next clearSettings()
         return;
     }
-    settingWait = false;
+    settingWait_ = false;
 }
 
 void BT10SettingDevice::doCommand(const char* text, int length) {
@@ -211,17 +211,17 @@ void BT10SettingDevice::abandonWrite() {
 }
 
 void BT10SettingDevice::failWrite() {
-    if (applyPending) writeResult = WRITE_FAILED;
-    settingWait = false;
+    if (applyPending_) writeResult_ = WRITE_FAILED;
+    settingWait_ = false;
     state = IDLE;
-    stepIndex = 0;
-    applyPending = false;
+    stepIndex_ = 0;
+    applyPending_ = false;
     forgetSettings();
 }
 
 void BT10SettingDevice::reset() {
-    if (applyPending) {
-        engine::log("BT10SettingDevice: link lost at step %d; write abandoned", stepIndex);
+    if (applyPending_) {
+        engine::log("BT10SettingDevice: link lost at step %d; write abandoned", stepIndex_);
         failWrite();
     }
     BTHandshakeDevice::reset();
@@ -230,7 +230,7 @@ void BT10SettingDevice::reset() {
 void BT10SettingDevice::polling(float dt) {
     BTDevice::polling(dt);
     if (tick < nextStep) return;
-    if (!settingWait && settings && applyPending) applyDevSettings();
+    if (!settingWait_ && settings && applyPending_) applyDevSettings();
     doCommand(nullptr, 0);
     if (!replyOverdue()) return;
     if (state != CONNECTED_STATE) {

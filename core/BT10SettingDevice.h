@@ -80,10 +80,10 @@ public:
     // The value text of the parameter at index of a set (before the length check).
     static std::string buildValueText(const SettingData& settings, std::size_t index);
 
-    int getStepIndex() const { return stepIndex; }
-    bool isApplyPending() const { return applyPending; }
+    int getStepIndex() const { return stepIndex_; }
+    bool isApplyPending() const { return applyPending_; }
     SettingData* getSettings() const { return settings; }
-    WriteResult getWriteResult() const { return static_cast<WriteResult>(writeResult.load()); }
+    WriteResult getWriteResult() const { return static_cast<WriteResult>(writeResult_.load()); }
 
 private:
     struct Command;
@@ -97,11 +97,11 @@ private:
     void finishWrite();
     void forgetSettings();
 
-    int stepIndex = 0;
-    bool settingWait = false;
-    bool applyPending = false;
+    int stepIndex_ = 0;
+    bool settingWait_ = false;
+    bool applyPending_ = false;
     SettingData* settings = nullptr;  // retained while kept
-    std::atomic<int> writeResult{WRITE_NONE};
+    std::atomic<int> writeResult_{WRITE_NONE};
 };
 
 } // namespace btframework

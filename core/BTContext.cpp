@@ -243,7 +243,7 @@ void BTContext::startIntervalLogging() {
     if (logStart == 0) logStart = 1;  // 0 means "not running"
     logElapsed = 0;
     logCount = 0;
-    logMonotonicUs = monotonicUs();
+    logMonotonicUs_ = monotonicUs();
 }
 
 void BTContext::stopIntervalLogging() {
@@ -256,8 +256,8 @@ void BTContext::advanceIntervalLogging() {
     if (interval < 1 || logStart == 0) return;
     // Only forward steps of the monotonic clock count.
     const int64_t now = monotonicUs();
-    if (now > logMonotonicUs) logElapsed += static_cast<uint64_t>(now - logMonotonicUs);
-    logMonotonicUs = now;
+    if (now > logMonotonicUs_) logElapsed += static_cast<uint64_t>(now - logMonotonicUs_);
+    logMonotonicUs_ = now;
     const uint64_t n = logElapsed / (static_cast<uint64_t>(interval) * 1000000u);
     if (n != logCount) {
         logCount = static_cast<uint32_t>(n);

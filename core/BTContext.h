@@ -153,7 +153,7 @@ private:
     void stopIntervalLogging();
 
     // Monotonic time at the last look, while interval logging runs.
-    int64_t logMonotonicUs = 0;
+    int64_t logMonotonicUs_ = 0;
 };
 
 } // namespace btframework

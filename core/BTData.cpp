@@ -207,8 +207,8 @@ void BTData::computeBaseName() {
 // --- writing ---
 
 bool BTData::flash() {
-    lastWrite = (isDrawing() || isTemplate()) ? writeDrawingFile() : writeMeasurementFile();
-    return lastWrite != WriteResult::Failed;
+    lastWrite_ = (isDrawing() || isTemplate()) ? writeDrawingFile() : writeMeasurementFile();
+    return lastWrite_ != WriteResult::Failed;
 }
 
 std::string BTData::instrumentAndCommentLines() {
@@ -224,60 +224,60 @@ BTData::WriteResult BTData::writeMeasurementFile() {
     std::ostringstream out;
     out << instrumentAndCommentLines();
     if (model && model->flashData(&out, &records)) {
-        written = {};
+        written_ = {};
         return writeFile(out.str(), false, false);
     }
     // Lines 1 to 3 and whatever a model wrote before it declined the body.
     out << "No," << header << CRLF;
     std::string head = out.str();
 
-    const bool sameHead = written.valid && written.modelName == modelName && written.serialNo == serialNo &&
-                          written.address == address && written.comment == comment && written.header == header &&
-                          written.text.compare(0, written.headSize, head) == 0 && head.size() == written.headSize;
+    const bool sameHead = written_.valid && written_.modelName == modelName && written_.serialNo == serialNo &&
+                          written_.address == address && written_.comment == comment && written_.header == header &&
+                          written_.text.compare(0, written_.headSize, head) == 0 && head.size() == written_.headSize;
     const std::size_t kept = sameHead ? keptRecords() : 0;
-    const bool append = sameHead && kept == written.records.size();
+    const bool append = sameHead && kept == written_.records.size();
     if (sameHead && !append) {
         // Records changed from kept on: the text up to them stays, the rest is built again.
-        const std::size_t lineStart = written.records[kept].first - std::to_string(kept + 1).size() - 1;
-        written.text.resize(lineStart);
-        written.records.resize(kept);
+        const std::size_t lineStart = written_.records[kept].first - std::to_string(kept + 1).size() - 1;
+        written_.text.resize(lineStart);
+        written_.records.resize(kept);
     } else if (!append) {
-        written = {};
-        written.modelName = modelName;
-        written.serialNo = serialNo;
-        written.address = address;
-        written.comment = comment;
-        written.header = header;
-        written.text = std::move(head);
-        written.headSize = written.text.size();
+        written_ = {};
+        written_.modelName = modelName;
+        written_.serialNo = serialNo;
+        written_.address = address;
+        written_.comment = comment;
+        written_.header = header;
+        written_.text = std::move(head);
+        written_.headSize = written_.text.size();
     }
-    const std::size_t unread = append ? written.text.size() : 0;
-    for (std::size_t i = written.records.size(); i < records.size(); ++i) {
-        std::string& text = written.text;
+    const std::size_t unread = append ? written_.text.size() : 0;
+    for (std::size_t i = written_.records.size(); i < records.size(); ++i) {
+        std::string& text = written_.text;
         text += std::to_string(i + 1);
         text += ',';
         const std::size_t begin = text.size();
         appendOneLine(text, records[i]);
-        written.records.emplace_back(begin, text.size() - begin);
+        written_.records.emplace_back(begin, text.size() - begin);
         text += CRLF;
     }
-    written.valid = true;
-    WriteResult result = writeFile(written.text, false, append, unread);
-    if (result != WriteResult::Written) written = {};
+    written_.valid = true;
+    WriteResult result = writeFile(written_.text, false, append, unread);
+    if (result != WriteResult::Written) written_ = {};
     return result;
 }
 
 std::size_t BTData::keptRecords() {
-    const std::size_t n = std::min(records.size(), written.records.size());
-    const std::string_view text = written.text;
+    const std::size_t n = std::min(records.size(), written_.records.size());
+    const std::string_view text = written_.text;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto [begin, size] = written.records[i];
+        const auto [begin, size] = written_.records[i];
         if (!writtenAs(records[i], text.substr(begin, size))) return i;
     }
     return n;
 }
 
-void BTData::flashDrawing() { lastWrite = writeDrawingFile(); }
+void BTData::flashDrawing() { lastWrite_ = writeDrawingFile(); }
 
 BTData::WriteResult BTData::writeDrawingFile() {
     if (getComment().empty() && records.empty() && fileSize == 0 && !isDrawing()) return WriteResult::Skipped;
@@ -305,7 +305,7 @@ BTData::WriteResult BTData::writeDrawingFile() {
                         records.size() - next);
         }
     }
-    written = {};
+    written_ = {};
     return writeFile(out.str(), true, false);
 }
 
@@ -341,13 +341,13 @@ BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile,
     fileSize = static_cast<int64_t>(text.size());
     if (append) {
         // The reader stops at a NUL byte: lines after one are not read.
-        recordCount = written.recordCount;
-        if (!written.cut) written.cut = readLines(std::string_view(text).substr(unread), false, false, false);
+        recordCount = written_.recordCount;
+        if (!written_.cut) written_.cut = readLines(std::string_view(text).substr(unread), false, false, false);
     } else {
         recordCount = 0;
-        written.cut = readLines(text, true, false, drawingFile);
+        written_.cut = readLines(text, true, false, drawingFile);
     }
-    written.recordCount = recordCount;
+    written_.recordCount = recordCount;
     stale = false;
     return WriteResult::Written;
 }
@@ -499,7 +499,7 @@ bool BTData::setName(const std::string& newName, const std::string& newComment) 
     if (newName != oldName || newComment != oldComment) {
         const bool oldFileOnDisk = files()->isFileExist(oldPath);
         flash();
-        const bool safe = lastWrite == WriteResult::Written || (lastWrite == WriteResult::Skipped && !oldFileOnDisk);
+        const bool safe = lastWrite_ == WriteResult::Written || (lastWrite_ == WriteResult::Skipped && !oldFileOnDisk);
         if (newPath != oldPath && !safe) {
             // The new file is not on disk: keep the old one and point back at it.
             engine::log("BTData: %s kept, its new file could not be written", oldPath.c_str());

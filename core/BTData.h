@@ -171,8 +171,8 @@ private:
     std::string dataFolder();
     bool hasDrawingCompanions();
 
-    WriteResult lastWrite = WriteResult::Skipped;
-    WrittenText written;
+    WriteResult lastWrite_ = WriteResult::Skipped;
+    WrittenText written_;
 };
 
 } // namespace btframework

@@ -42,7 +42,7 @@ BTDataManager* BTDataManager::getInstance(bool rebuild) {
 void BTDataManager::destroyInstance() { holder().reset(); }
 
 void BTDataManager::ensureStorageRoot() {
-    if (rootFromHost) return;
+    if (rootFromHost_) return;
     std::string documents = NativeInterface::getDocumentDirectory();
     if (documents.empty()) {
         // The host is not ready: use the bare root for now and ask again on the
@@ -51,7 +51,7 @@ void BTDataManager::ensureStorageRoot() {
         return;
     }
     storageRoot = documents + "/OVK-BT/";
-    rootFromHost = true;
+    rootFromHost_ = true;
     dirty = true;
     // Temp files of saves that a crash cut short. Nothing writes yet: the
     // catalogue is made at start, before any data set is saved.

@@ -63,7 +63,7 @@ private:
     std::string storageRoot;
     bool dirty = true;
     bool templatesMode = false;
-    bool rootFromHost = false;
+    bool rootFromHost_ = false;
 };
 
 } // namespace btframework

@@ -195,23 +195,23 @@ void BTDevice::cut() {
 
 void BTDevice::receiveByte(unsigned char b) {
     logTraffic("r", &b, 1);
-    if (!resyncing && writePos >= RECEIVE_BUFFER_SIZE) {
+    if (!resyncing_ && writePos >= RECEIVE_BUFFER_SIZE) {
         engine::log("BTDevice: %d bytes without a frame or line end; dropped until the next terminator",
                     RECEIVE_BUFFER_SIZE);
-        resyncSawCr = crPos == writePos - 1;
+        resyncSawCr_ = crPos == writePos - 1;
         cut();
-        resyncing = true;
+        resyncing_ = true;
     }
-    if (resyncing) {
+    if (resyncing_) {
         if (b == STX) {
-            resyncing = false;
+            resyncing_ = false;
             buffer[0] = b;
             stxPos = 0;
             writePos = 1;
-        } else if (b == ETX || (b == LF && resyncSawCr)) {
-            resyncing = false;
+        } else if (b == ETX || (b == LF && resyncSawCr_)) {
+            resyncing_ = false;
         } else {
-            resyncSawCr = b == CR;
+            resyncSawCr_ = b == CR;
         }
         return;
     }

@@ -152,8 +152,8 @@ private:
     void deliverLine();
 
     // Set after an overflow: bytes are dropped until the next terminator.
-    bool resyncing = false;
-    bool resyncSawCr = false;
+    bool resyncing_ = false;
+    bool resyncSawCr_ = false;
 };
 
 } // namespace btframework

@@ -56,11 +56,11 @@ void BTHandshakeDevice::clearSettings() {}
 
 bool BTHandshakeDevice::send(const char* payload, int length) {
     std::string frame;
-    const bool framed = framing == Framing::Length ? BTFrame::lengthFrame(payload, length, frame)
+    const bool framed = framing_ == Framing::Length ? BTFrame::lengthFrame(payload, length, frame)
                                                    : BTFrame::shortFrame(payload, length, frame);
     if (!framed) {
         engine::log("BTDevice: payload of %d characters refused (at most %d fit in a frame)", length,
-                    framing == Framing::Length ? BTFrame::MAX_LENGTH_PAYLOAD : BTFrame::MAX_SHORT_PAYLOAD);
+                    framing_ == Framing::Length ? BTFrame::MAX_LENGTH_PAYLOAD : BTFrame::MAX_SHORT_PAYLOAD);
         return false;
     }
     BTDevice::send(reinterpret_cast<const unsigned char*>(frame.data()), static_cast<int>(frame.size()));
@@ -69,7 +69,7 @@ bool BTHandshakeDevice::send(const char* payload, int length) {
 }
 
 bool BTHandshakeDevice::isReply(const char* frame, int length, const char* command) const {
-    if (framing == Framing::Short) return BTFrame::startsWith(frame, length, command);
+    if (framing_ == Framing::Short) return BTFrame::startsWith(frame, length, command);
     // "0", the two length digits of a two-character payload, the command.
     const std::string prefix = std::string("007") + command;
     return BTFrame::startsWith(frame, length, prefix.c_str());
@@ -102,7 +102,7 @@ bool BTHandshakeDevice::handshakeReply(const char* frame, int length) {
     if (!isReply(frame, length, expected)) return true;
     state = next;
     sentTime = 0;
-    if (next == CONNECTED_STATE && pauseAfterB1) nextStep = tick + STEP_DELAY_MS;
+    if (next == CONNECTED_STATE && pauseAfterB1_) nextStep = tick + STEP_DELAY_MS;
     return true;
 }
 

@@ -66,7 +66,7 @@ public:
     int getState() const { return state; }
 
 protected:
-    BTHandshakeDevice(Framing framing, bool pauseAfterB1) : framing(framing), pauseAfterB1(pauseAfterB1) {}
+    BTHandshakeDevice(Framing framing, bool pauseAfterB1) : framing_(framing), pauseAfterB1_(pauseAfterB1) {}
 
     bool init(BTDeviceDelegate* delegate, std::string& serial, std::string& address);
     // The step of a hand-shake or goodbye sending state; false in other states.
@@ -83,13 +83,13 @@ protected:
     int state = IDLE;
 
 private:
-    const char* openCommand() const { return framing == Framing::Length ? "10" : "Z1"; }
-    const char* closeCommand() const { return framing == Framing::Length ? "11" : "Z2"; }
+    const char* openCommand() const { return framing_ == Framing::Length ? "10" : "Z1"; }
+    const char* closeCommand() const { return framing_ == Framing::Length ? "11" : "Z2"; }
 
-    Framing framing;
+    Framing framing_;
     // The framing with length waits 1,000 ms after the "B1" reply before
     // the first data-mode command.
-    bool pauseAfterB1;
+    bool pauseAfterB1_;
 };
 
 } // namespace btframework

@@ -41,7 +41,7 @@ bool DrawingFreehandEditor::init() {
     const float s = DialogKit::scale();
     const engine::Rect visible = DialogKit::visibleArea();
     engine::Layer* layer = DialogKit::createPanel(engine::Size(visible.size.width - 4 * s, visible.size.height - 4 * s));
-    panel = layer;
+    panel_ = layer;
     const float W = layer->getContentSize().width, H = layer->getContentSize().height;
     if (engine::Label* caption = DialogKit::createTitle(DialogKit::text("freehandeditor.caption"), s)) {
         const engine::Size c = caption->getContentSize();
@@ -101,7 +101,7 @@ bool DrawingFreehandEditor::init() {
 
     const engine::Size areaSize(W - 8 * s, H - 72 * s - 64);
     const engine::Vec2 centre = DialogKit::visibleCentre();
-    area = engine::Rect(centre.x - areaSize.width / 2, centre.y - areaSize.height / 2, areaSize.width, areaSize.height);
+    area_ = engine::Rect(centre.x - areaSize.width / 2, centre.y - areaSize.height / 2, areaSize.width, areaSize.height);
     renderTarget = engine::RenderTexture::create(std::max(1, static_cast<int>(areaSize.width)),
                                                  std::max(1, static_cast<int>(areaSize.height)));
     if (!renderTarget) return false;
@@ -125,29 +125,29 @@ bool DrawingFreehandEditor::init() {
 void DrawingFreehandEditor::addWidthLabel() {
     char text[32];
     std::snprintf(text, sizeof text, "%.0fpt", brushWidth);
-    const float W = panel->getContentSize().width, H = panel->getContentSize().height;
+    const float W = panel_->getContentSize().width, H = panel_->getContentSize().height;
     if (engine::Label* label = engine::Label::createWithTTF(text, BODY_FONT, 20)) {
         label->setTextColor(engine::Color4B(255, 255, 255, 255));
         label->setName(WIDTH_LABEL);
         label->setPosition(engine::Vec2(W - 72, H - 25));
-        panel->addChild(label, 1);
+        panel_->addChild(label, 1);
     }
 }
 
 bool DrawingFreehandEditor::stepWidth(bool up) {
     float next = brushWidth;
     if (!DrawingControlPanel::stepValue(WIDTHS, brushWidth, up, next)) return false;
-    if (engine::Node* old = panel->getChildByName(WIDTH_LABEL)) old->removeFromParentAndCleanup(true);
+    if (engine::Node* old = panel_->getChildByName(WIDTH_LABEL)) old->removeFromParentAndCleanup(true);
     brushWidth = next;
     addWidthLabel();
-    refreshBrushColorLabel(panel->getChildByNameAs<engine::ui::Button>(COLOUR_BUTTON));
+    refreshBrushColorLabel(panel_->getChildByNameAs<engine::ui::Button>(COLOUR_BUTTON));
     return true;
 }
 
 void DrawingFreehandEditor::toggleEraser() {
     eraser = !eraser;
-    if (auto* button = panel->getChildByNameAs<engine::ui::Button>(ERASER_BUTTON)) button->setHighlighted(eraser);
-    if (auto* colour = panel->getChildByNameAs<engine::ui::Button>(COLOUR_BUTTON)) {
+    if (auto* button = panel_->getChildByNameAs<engine::ui::Button>(ERASER_BUTTON)) button->setHighlighted(eraser);
+    if (auto* colour = panel_->getChildByNameAs<engine::ui::Button>(COLOUR_BUTTON)) {
         colour->setEnabled(!eraser);
         refreshBrushColorLabel(colour);
     }
@@ -166,12 +166,12 @@ void DrawingFreehandEditor::refreshBrushColorLabel(engine::ui::Button* button) {
 
 bool DrawingFreehandEditor::onTouchBegan(engine::Touch* touch, engine::Event*) {
     points.clear();
-    points.push_back(touch->getLocation() - area.origin);
+    points.push_back(touch->getLocation() - area_.origin);
     return true;
 }
 
 void DrawingFreehandEditor::onTouchMoved(engine::Touch* touch, engine::Event*) {
-    points.push_back(touch->getLocation() - area.origin);
+    points.push_back(touch->getLocation() - area_.origin);
 }
 
 void DrawingFreehandEditor::onTouchEnded(engine::Touch*, engine::Event*) {}
@@ -204,7 +204,7 @@ void DrawingFreehandEditor::update(float) {
 
 engine::Sprite* DrawingFreehandEditor::createSprite() {
     if (strokeBounds[1] < strokeBounds[0] || strokeBounds[3] < strokeBounds[2]) return nullptr;
-    const float w = area.size.width, h = area.size.height;
+    const float w = area_.size.width, h = area_.size.height;
     // Whole pixels, so the stored picture's size is the sprite's and stays
     // the same when the drawing is saved and opened again.
     const float left = std::floor(std::max(strokeBounds[0], 0.0f)), right = std::floor(std::min(std::ceil(strokeBounds[1]), w));

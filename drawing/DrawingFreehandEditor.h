@@ -66,7 +66,7 @@ public:
     std::function<bool(engine::Ref*, DrawingFreehandEditorResult)> callback;
 
     bool isEraser() const { return eraser; }
-    const engine::Rect& getArea() const { return area; }
+    const engine::Rect& getArea() const { return area_; }
     engine::RenderTexture* getRenderTarget() const { return renderTarget; }
     // minX, maxX, minY, maxY in area coordinates; empty while max < min.
     const float* getStrokeBounds() const { return strokeBounds; }
@@ -74,8 +74,8 @@ public:
 private:
     void addWidthLabel();
 
-    engine::Node* panel = nullptr;
-    engine::Rect area;  // the drawing area on screen
+    engine::Node* panel_ = nullptr;
+    engine::Rect area_;  // the drawing area on screen
     engine::RenderTexture* renderTarget = nullptr;
     std::vector<engine::Vec2> points;
     bool eraser = false;

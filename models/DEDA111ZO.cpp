@@ -554,7 +554,7 @@ void DEDA111ZO::updateMeasWindow(const std::string& record, Layout* window,
         minText.clear(), minUnit.clear(), maxText.clear(), maxUnit.clear();
         reportTextWithUnit.clear(), reportTextWithoutUnit.clear();
     }
-    reportRecord = record;
+    reportRecord_ = record;
     updateVoltWindow(window, onTap, f, withUnit, autoEntry);
     updateEarthWindow(window, onTap, f, withUnit, autoEntry);
     updateMeggWindow(window, onTap, f, withUnit, hold, autoEntry);

@@ -126,5 +126,5 @@ private:
     std::string minText, minUnit, maxText, maxUnit;
     std::string reportTextWithUnit, reportTextWithoutUnit;
     // The record the report texts were last taken from.
-    std::string reportRecord;
+    std::string reportRecord_;
 };

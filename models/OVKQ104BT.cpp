@@ -242,7 +242,7 @@ std::string OVKQ104BT::convertToRecordData(const std::string& line, btframework:
     std::string suffix;
     if (holdsStart(body)) {
         body += ",,";
-        minMax.clear();
+        minMax_.clear();
         lastTextWithUnit.clear();
         lastTextBare.clear();
     } else if (holdsEnd(body)) {
@@ -399,8 +399,8 @@ void OVKQ104BT::insulationPart(const std::vector<std::string>& fields, Layout* w
         return;
     }
     std::string value = fields[VALUE], unit = fields[UNIT];
-    minMax.take(value, unit, toFloat);
-    minMax.apply(hold, value, unit);
+    minMax_.take(value, unit, toFloat);
+    minMax_.apply(hold, value, unit);
     applyRangeLimit(function, value, unit);
     showRows(window, INSULATION, onTap, function, value, unit, withUnit, hold, autoMark);
     keepShownTexts(value, unit);
@@ -426,7 +426,7 @@ void OVKQ104BT::voltagePart(const std::vector<std::string>& fields, Layout* wind
     }
     const std::string& value = fields[VALUE];
     const std::string& unit = fields[UNIT];
-    minMax.restartAt(value, unit);
+    minMax_.restartAt(value, unit);
     showRows(window, VOLTAGE, onTap, fields[MEAS_INFO], value, unit, withUnit, 0, false);
     keepShownTexts(value, unit);
 }
@@ -439,8 +439,8 @@ void OVKQ104BT::continuityPart(const std::vector<std::string>& fields, Layout* w
         return;
     }
     std::string value = fields[VALUE], unit = fields[UNIT];
-    minMax.take(value, unit, toFloat);
-    minMax.apply(hold, value, unit);
+    minMax_.take(value, unit, toFloat);
+    minMax_.apply(hold, value, unit);
     showRows(window, CONTINUITY, onTap, "", value, unit, withUnit, hold, autoMark);
     keepShownTexts(value, unit);
 }

@@ -71,7 +71,7 @@ public:
     static bool isTestVoltage(const std::string& function);
 
     const std::vector<std::string>& getHeldBlock() const { return heldBlock; }
-    const MinMaxHold& getMinMax() const { return minMax; }
+    const MinMaxHold& getMinMax() const { return minMax_; }
     const RangeLimit& getRangeLimit(int index) const { return rangeLimits[index]; }
 
 private:
@@ -98,7 +98,7 @@ private:
     void keepShownTexts(const std::string& value, const std::string& unit);
 
     std::vector<std::string> heldBlock;
-    MinMaxHold minMax;
+    MinMaxHold minMax_;
     std::string lastTextWithUnit, lastTextBare;
     RangeLimit rangeLimits[RANGE_CODES];  // codes 110, 120, 130, 140, 150, 160
 };

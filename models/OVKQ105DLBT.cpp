@@ -72,9 +72,9 @@ std::string voltageFields(std::string& payload) {
 } // namespace
 
 const OVKQ105DLBT::Range OVKQ105DLBT::RANGES[] = {
-    {"20Ω", 20, 20.995, 100.0, &OVKQ105DLBT::limit20},
-    {"200Ω", 200, 209.95, 10.0, &OVKQ105DLBT::limit200},
-    {"2000Ω", 2000, 2099.05, 1.0, &OVKQ105DLBT::limit2000},
+    {"20Ω", 20, 20.995, 100.0, &OVKQ105DLBT::limit20_},
+    {"200Ω", 200, 209.95, 10.0, &OVKQ105DLBT::limit200_},
+    {"2000Ω", 2000, 2099.05, 1.0, &OVKQ105DLBT::limit2000_},
 };
 
 const OVKQ105DLBT::Range& OVKQ105DLBT::rangeOf(const std::string& function) {
@@ -121,7 +121,7 @@ std::string OVKQ105DLBT::convertToRecordData(const std::string& line, btframewor
         payload = earthFields(payload);
         judged = !isMarker(payload);
     } else if (holdsStart(payload)) {
-        startPayload = payload;
+        startPayload_ = payload;
         payload += ",,";
         windowTextWithUnit.clear();
         windowTextWithoutUnit.clear();
@@ -156,14 +156,14 @@ Node* OVKQ105DLBT::createReadingDisplay(const std::string& record, bool newMeasu
     const std::string& value = fields[VALUE_FIELD];
     if (function == VOLT) {
         addVoltageDisplay(canvas, fields);
-        lastVoltageRecord = record;
+        lastVoltageRecord_ = record;
     } else {
         const Range& range = rangeOf(function);
         addBar(canvas, barValueOf(value, range.barFactor));
         addScale(canvas, range.fullScale);
         if (!contains(value, "R")) addOhmUnit(canvas);
         if (!newMeasurement) addHoldMark(canvas);
-        lastVoltageRecord.clear();
+        lastVoltageRecord_.clear();
     }
     addValueDigits(canvas, value, DIGITS);
     return canvas;
@@ -188,15 +188,15 @@ void OVKQ105DLBT::addVoltageDisplay(Node* canvas, const std::vector<std::string>
 // empty earth scale of the range that START names.
 Node* OVKQ105DLBT::createWaitingDisplay(bool newMeasurement, float dt) {
     (void)dt;
-    if (contains(startPayload, VOLT)) {
-        if (lastVoltageRecord.empty()) return createCanvas();
-        const std::string record = lastVoltageRecord;
+    if (contains(startPayload_, VOLT)) {
+        if (lastVoltageRecord_.empty()) return createCanvas();
+        const std::string record = lastVoltageRecord_;
         return createReadingDisplay(record, newMeasurement);
     }
-    lastVoltageRecord.clear();
+    lastVoltageRecord_.clear();
     auto* canvas = createCanvas();
     if (!canvas) return nullptr;
-    addScale(canvas, contains(startPayload, "20hm") ? 20 : 2000);
+    addScale(canvas, contains(startPayload_, "20hm") ? 20 : 2000);
     addOhmUnit(canvas);
     return canvas;
 }

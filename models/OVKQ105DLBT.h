@@ -28,8 +28,8 @@ public:
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
-    const std::string& getStartPayload() const { return startPayload; }
-    const std::string& getLastVoltageRecord() const { return lastVoltageRecord; }
+    const std::string& getStartPayload() const { return startPayload_; }
+    const std::string& getLastVoltageRecord() const { return lastVoltageRecord_; }
 
 protected:
     const RangeLimit* limitFor(const std::string& function) const override;
@@ -53,9 +53,9 @@ private:
     engine::Node* createWaitingDisplay(bool newMeasurement, float dt);
     void addVoltageDisplay(engine::Node* canvas, const std::vector<std::string>& fields);
 
-    std::string startPayload;
-    std::string lastVoltageRecord;
-    RangeLimit limit20;
-    RangeLimit limit200;
-    RangeLimit limit2000;
+    std::string startPayload_;
+    std::string lastVoltageRecord_;
+    RangeLimit limit20_;
+    RangeLimit limit200_;
+    RangeLimit limit2000_;
 };

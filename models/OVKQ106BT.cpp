@@ -39,11 +39,11 @@ bool OVKQ106BT::init() {
                        "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC");
 }
 
-void OVKQ106BT::onBeginTransaction(bool notReport) { limit.begin(notReport, RESISTANCE_CODE, CEILING); }
+void OVKQ106BT::onBeginTransaction(bool notReport) { limit_.begin(notReport, RESISTANCE_CODE, CEILING); }
 
 const RangeLimit* OVKQ106BT::limitFor(const std::string& function) const {
     (void)function;
-    return &limit;
+    return &limit_;
 }
 
 btframework::BTDevice* OVKQ106BT::createDevice(std::string& serialNo, std::string& address) {

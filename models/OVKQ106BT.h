@@ -36,5 +36,5 @@ private:
     // reading, for the range-limit step.
     static bool readLine(const std::string& line, std::string& payload, std::string& acdc, bool& judged);
 
-    RangeLimit limit;
+    RangeLimit limit_;
 };

@@ -86,9 +86,9 @@ btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::strin
     setupReady = true;
     editedSetup = OVKQ112BTSetupData::defaults();
     confirmedSetup = OVKQ112BTSetupData::defaults();
-    settingsKnown = false;
-    transfer = Transfer::None;
-    outcome = Outcome::None;
+    settingsKnown_ = false;
+    transfer_ = Transfer::None;
+    outcome_ = Outcome::None;
     if (device) device->release();
     device = btframework::BT10Device::create(this, serialNo, address);
     if (device) device->retain();
@@ -96,7 +96,7 @@ btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::strin
 }
 
 void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newStatus) {
-    if (transfer == Transfer::Download) {
+    if (transfer_ == Transfer::Download) {
         if (newStatus == btframework::DISCONNECTED && downloadCount == 0) {
             endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."));
         } else if (newStatus == btframework::CONNECTED && downloadCount != 0) {
@@ -105,7 +105,7 @@ void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newS
         }
         return;
     }
-    if (newStatus == btframework::DISCONNECTED && transfer != Transfer::None)
+    if (newStatus == btframework::DISCONNECTED && transfer_ != Transfer::None)
         failTransfer(text("Q112.linkLost", "The link to the instrument was lost."));
 }
 
@@ -113,11 +113,11 @@ void OVKQ112BT::onReceived(const std::string& code, const std::string& data) {
     engine::log("[rcv] %s:%s", code.c_str(), data.c_str());
     if (code.size() != 2) return;
     if (code == "B5" || code == "B6") {
-        if (transfer == Transfer::Download) downloadReply(code, data);
+        if (transfer_ == Transfer::Download) downloadReply(code, data);
         return;
     }
     if (code == "BB") {
-        if (transfer != Transfer::Clock) return;
+        if (transfer_ != Transfer::Clock) return;
         toast(text("Q112.message1", "The instrument's clock was set."));
         finishTransfer();
         return;
@@ -127,7 +127,7 @@ void OVKQ112BT::onReceived(const std::string& code, const std::string& data) {
 
 void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& data) {
     const std::string code = cmd.code;
-    if (transfer == Transfer::Reading) {
+    if (transfer_ == Transfer::Reading) {
         if (data.size() < 2) {
             failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " \"" + data + "\"");
             return;
@@ -138,32 +138,32 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
                          Codec::describe(result) + ")");
             return;
         }
-        ++repliesSeen;
+        ++repliesSeen_;
         if (code != LAST_CODE) return;
         std::size_t expected = OVKQ112BTSetupData::commands().size();
-        if (repliesSeen != expected) {
+        if (repliesSeen_ != expected) {
             failTransfer(text("Q112.readIncomplete", "The settings were not read completely."));
             return;
         }
         confirmedSetup = editedSetup;
         setupReady = true;
-        settingsKnown = true;
+        settingsKnown_ = true;
         pendingNotice = text("Q112.message2", "The settings were read from the instrument.");
-        transfer = Transfer::None;
-        outcome = Outcome::Complete;
+        transfer_ = Transfer::None;
+        outcome_ = Outcome::Complete;
         refreshItems();
-    } else if (transfer == Transfer::Writing) {
+    } else if (transfer_ == Transfer::Writing) {
         if (data != "0") {
             failTransfer(text("Q112.writeError", "The instrument did not accept the settings: ") + code + " \"" +
                          data + "\"");
             return;
         }
         Codec::copyFields(cmd, editedSetup.bytes.data(), confirmedSetup.bytes.data());
-        ++repliesSeen;
+        ++repliesSeen_;
         if (code != LAST_CODE) return;
         std::size_t expected = 0;
         for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) expected += c.written;
-        if (repliesSeen != expected) {
+        if (repliesSeen_ != expected) {
             failTransfer(text("Q112.writeIncomplete", "The settings were not written completely."));
             return;
         }
@@ -174,26 +174,26 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
 }
 
 bool OVKQ112BT::beginTransfer(Transfer kind) {
-    if (!device || transfer != Transfer::None) return false;
-    transfer = kind;
-    outcome = Outcome::Busy;
-    repliesSeen = 0;
-    transferError.clear();
+    if (!device || transfer_ != Transfer::None) return false;
+    transfer_ = kind;
+    outcome_ = Outcome::Busy;
+    repliesSeen_ = 0;
+    transferError_.clear();
     openWaitDisp();
     return true;
 }
 
 void OVKQ112BT::finishTransfer() {
-    transfer = Transfer::None;
-    outcome = Outcome::Complete;
+    transfer_ = Transfer::None;
+    outcome_ = Outcome::Complete;
     closeWaitDisp();
 }
 
 void OVKQ112BT::failTransfer(const std::string& error) {
     engine::log("[Q112] transfer failed: %s", error.c_str());
-    transfer = Transfer::None;
-    outcome = Outcome::Failed;
-    transferError = error;
+    transfer_ = Transfer::None;
+    outcome_ = Outcome::Failed;
+    transferError_ = error;
     pendingNotice = error;
     toast(error);
     closeWaitDisp();
@@ -212,9 +212,9 @@ bool OVKQ112BT::readAll() {
 }
 
 OVKQ112BT::Outcome OVKQ112BT::applyAll(bool confirmed) {
-    if (!settingsKnown && !confirmed) {
-        outcome = Outcome::NeedsConfirmation;
-        return outcome;
+    if (!settingsKnown_ && !confirmed) {
+        outcome_ = Outcome::NeedsConfirmation;
+        return outcome_;
     }
     if (!beginTransfer(Transfer::Writing)) return Outcome::Failed;
     sendCommand("B3", "1");
@@ -222,7 +222,7 @@ OVKQ112BT::Outcome OVKQ112BT::applyAll(bool confirmed) {
         if (c.written) sendCommand(c.code, Codec::writeParameter(c, editedSetup.bytes.data()));
     }
     sendCommand("B3", "0");
-    return outcome;
+    return outcome_;
 }
 
 bool OVKQ112BT::applyDatetime() {
@@ -244,8 +244,8 @@ bool OVKQ112BT::startDownload(int format) {
     downloadIndex = 0;
     downloadTarget = nullptr;
     downloadText.clear();
-    downloadRecords.clear();
-    echoRetries = 0;
+    downloadRecords_.clear();
+    echoRetries_ = 0;
     sendCommand("B3", "1");
     sendCommand("B5", "");
     return true;
@@ -281,15 +281,15 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
     char* end = nullptr;
     const long index = std::strtol(echo.c_str(), &end, 10);
     if (echo.size() != 3 || *end != '\0' || index != downloadIndex) {
-        if (++echoRetries > MAX_ECHO_RETRIES) {
+        if (++echoRetries_ > MAX_ECHO_RETRIES) {
             endDownload(Outcome::Failed, text("Q112.downloadError", "The instrument's records could not be read."));
         } else if (downloadIndex < downloadCount) {
             requestRecord();
         }
         return;
     }
-    echoRetries = 0;
-    if (data.size() > 3) downloadRecords.push_back(data.substr(3));
+    echoRetries_ = 0;
+    if (data.size() > 3) downloadRecords_.push_back(data.substr(3));
     ++downloadIndex;
     if (downloadIndex < downloadCount) {
         requestRecord();
@@ -305,7 +305,7 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
     downloadTarget = nullptr;
     downloadText.clear();
     downloadName.clear();
-    echoRetries = 0;
+    echoRetries_ = 0;
     if (result == Outcome::Failed) {
         failTransfer(error);
     } else {
@@ -331,7 +331,7 @@ bool OVKQ112BT::loadSetupData(int slot) {
     if (!OVKQ112BTSetupStore::load(slot, block)) return false;
     editedSetup = block;
     confirmedSetup = editedSetup;
-    settingsKnown = true;
+    settingsKnown_ = true;
     pendingNotice = text("Q112.message6", "The saved settings were loaded.");
     refreshItems();
     return true;
@@ -355,9 +355,9 @@ void OVKQ112BT::openWaitDisp() {
             busy->setName(WAITING_NAME);
             // Giving the wait up ends the transfer as failed.
             busy->setWayOut(btframework::ModalBusy::WAY_OUT_DELAY, [this] {
-                if (transfer == Transfer::Download) {
+                if (transfer_ == Transfer::Download) {
                     endDownload(Outcome::Failed, text("Q112.gaveUp", "The transfer was given up."));
-                } else if (transfer != Transfer::None) {
+                } else if (transfer_ != Transfer::None) {
                     failTransfer(text("Q112.gaveUp", "The transfer was given up."));
                 }
             });

@@ -95,7 +95,7 @@ public:
     // it with what was collected. The collected records wait for their
     // conversion into the target (no target exists before the first record).
     bool startDownload(int format);
-    const std::vector<std::string>& getDownloadedRecords() const { return downloadRecords; }
+    const std::vector<std::string>& getDownloadedRecords() const { return downloadRecords_; }
     int getDownloadCount() const { return downloadCount; }
     int getDownloadIndex() const { return downloadIndex; }
 
@@ -111,10 +111,10 @@ public:
     // settings and rebuilds the view with the notice "Q112.message6".
     bool saveSetupData(int slot, const std::string& title);
     bool loadSetupData(int slot);
-    bool hasInstrumentSettings() const { return settingsKnown; }
-    Transfer getTransfer() const { return transfer; }
-    Outcome getOutcome() const { return outcome; }
-    const std::string& getTransferError() const { return transferError; }
+    bool hasInstrumentSettings() const { return settingsKnown_; }
+    Transfer getTransfer() const { return transfer_; }
+    Outcome getOutcome() const { return outcome_; }
+    const std::string& getTransferError() const { return transferError_; }
     // The notice the setup view shows once; taking it clears it.
     std::string takePendingNotice();
     const std::string& getPendingNotice() const { return pendingNotice; }
@@ -142,12 +142,12 @@ private:
     btframework::BTData* downloadTarget = nullptr;
     std::string downloadPath, downloadName;
     std::array<RangeEntry, RANGE_COUNT> rangeCache{};
-    std::vector<std::string> downloadRecords;
-    int echoRetries = 0;
+    std::vector<std::string> downloadRecords_;
+    int echoRetries_ = 0;
 
-    bool settingsKnown = false;  // read complete or a named set loaded
-    Transfer transfer = Transfer::None;
-    Outcome outcome = Outcome::None;
-    std::size_t repliesSeen = 0;
-    std::string transferError;
+    bool settingsKnown_ = false;  // read complete or a named set loaded
+    Transfer transfer_ = Transfer::None;
+    Outcome outcome_ = Outcome::None;
+    std::size_t repliesSeen_ = 0;
+    std::string transferError_;
 };

@@ -175,7 +175,7 @@ std::string RIRO103VU::convertToRecordData(const std::string& line, btframework:
     if (!takePayload(line, TAG, payload)) return "";
     if (holdsStart(payload)) {
         payload += ",";
-        minMax.clear();
+        minMax_.clear();
         lastTextWithUnit.clear();
         lastTextBare.clear();
     } else if (holdsEnd(payload)) {
@@ -331,8 +331,8 @@ void RIRO103VU::updateMeasWindow(const std::string& record, engine::ui::Layout* 
     std::string value = fields[VALUE];
     std::string unit = fields[UNIT];
 
-    minMax.take(value, unit, [](const std::string& text, const std::string&) { return toFloat(text); });
-    minMax.apply(hold, value, unit);
+    minMax_.take(value, unit, [](const std::string& text, const std::string&) { return toFloat(text); });
+    minMax_.apply(hold, value, unit);
     applyRangeLimit(range, value, unit);
 
     MeterViews::showPanePair(window, "insu", PANE_STYLE, onTap, range, value, unit, withUnit, hold, autoMark);

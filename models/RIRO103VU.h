@@ -64,6 +64,6 @@ private:
     RangeLimit rangeLimits[TEST_VOLTAGES];  // codes 130, 140, 150, 160
     // Smallest and largest reading since "START", both taken from the
     // reading as it came, before the hold replaces it.
-    MinMaxHold minMax;
+    MinMaxHold minMax_;
     std::string lastTextWithUnit, lastTextBare;
 };

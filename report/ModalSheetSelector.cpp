@@ -31,16 +31,16 @@ bool ModalSheetSelector::init(int templateSeq, int currentSheet, ModalSheetSelec
     const float m = SELECTOR_SCALE * DialogKit::scale();
     if (!ModalLayer::init(DialogKit::DARK_COLOUR)) return false;
     delegate = receiver;
-    ReportManager::getInstance()->getSheetNames(templateSeq, &names);
+    ReportManager::getInstance()->getSheetNames(templateSeq, &names_);
     const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
     };
     const engine::Rect area = DialogKit::visibleArea();
 
-    gradient = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
+    gradient_ = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
                                              engine::Vec2(1, 0));
-    gradient->setCascadeOpacityEnabled(true);
-    addChild(gradient);
+    gradient_->setCascadeOpacityEnabled(true);
+    addChild(gradient_);
 
     float titleHeight = 0;
     if (engine::Label* title = engine::Label::createWithTTF(DialogKit::text("ModalSheetSelector.title1"),
@@ -49,23 +49,23 @@ bool ModalSheetSelector::init(int templateSeq, int currentSheet, ModalSheetSelec
         const engine::Size t = title->getContentSize();
         titleHeight = t.height;
         title->setPosition(area.getMaxX() - t.width / 2 - RIGHT_INSET, area.getMaxY() - TITLE_TOP - t.height / 2);
-        gradient->addChild(title);
+        gradient_->addChild(title);
     }
 
-    list = engine::ui::ListView::create();
-    list->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
-    list->setBounceEnabled(true);
-    list->setContentSize(engine::Size(area.size.width, area.size.height - TITLE_TOP - titleHeight));
-    list->setPosition(area.origin);
-    list->setCascadeOpacityEnabled(true);
-    gradient->addChild(list);
+    list_ = engine::ui::ListView::create();
+    list_->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    list_->setBounceEnabled(true);
+    list_->setContentSize(engine::Size(area.size.width, area.size.height - TITLE_TOP - titleHeight));
+    list_->setPosition(area.origin);
+    list_->setCascadeOpacityEnabled(true);
+    gradient_->addChild(list_);
 
-    const float listWidth = list->getContentSize().width;
+    const float listWidth = list_->getContentSize().width;
     float used = 0;
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(names_.size()); ++i) {
         const bool current = i == currentSheet;
         engine::ui::Button* name = DialogKit::createTitleButton(
-            names[i], current ? DialogKit::TITLE_FONT : DialogKit::BODY_FONT, 20 * m, i, handler);
+            names_[i], current ? DialogKit::TITLE_FONT : DialogKit::BODY_FONT, 20 * m, i, handler);
         name->setTitleColor(current ? engine::Color3B(CURRENT_COLOUR.r, CURRENT_COLOUR.g, CURRENT_COLOUR.b)
                                     : engine::Color3B::white());
         const engine::Size text = name->getTitleRenderer()->getContentSize();
@@ -73,14 +73,14 @@ bool ModalSheetSelector::init(int templateSeq, int currentSheet, ModalSheetSelec
         engine::ui::Button* row = rowButton(engine::Size(listWidth, text.height), handler);
         name->setPosition(engine::Vec2(listWidth - text.width / 2 - RIGHT_INSET, text.height / 2));
         row->addChild(name);
-        list->pushBackCustomItem(row);
+        list_->pushBackCustomItem(row);
         used += text.height;
     }
-    const float listHeight = list->getContentSize().height;
-    if (used < listHeight) list->pushBackCustomItem(rowButton(engine::Size(listWidth, listHeight - used), handler));
+    const float listHeight = list_->getContentSize().height;
+    if (used < listHeight) list_->pushBackCustomItem(rowButton(engine::Size(listWidth, listHeight - used), handler));
 
-    gradient->setOpacity(0);
-    gradient->runAction(engine::FadeIn::create(FADE_TIME));
+    gradient_->setOpacity(0);
+    gradient_->runAction(engine::FadeIn::create(FADE_TIME));
     return true;
 }
 

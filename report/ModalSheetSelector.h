@@ -36,14 +36,14 @@ public:
     virtual bool init(int templateSeq, int currentSheet, ModalSheetSelectorDelegate* delegate);
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    const std::vector<std::string>& getSheetNames() const { return names; }
-    engine::ui::ListView* getList() const { return list; }
+    const std::vector<std::string>& getSheetNames() const { return names_; }
+    engine::ui::ListView* getList() const { return list_; }
 
 private:
-    engine::LayerGradient* gradient = nullptr;
-    std::vector<std::string> names;
+    engine::LayerGradient* gradient_ = nullptr;
+    std::vector<std::string> names_;
     ModalSheetSelectorDelegate* delegate = nullptr;
-    engine::ui::ListView* list = nullptr;
+    engine::ui::ListView* list_ = nullptr;
 };
 
 } // namespace btframework

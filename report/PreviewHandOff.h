@@ -31,10 +31,10 @@ public:
     bool isDone();
 
 private:
-    std::mutex mutex;
-    std::condition_variable condition;
+    std::mutex mutex_;
+    std::condition_variable condition_;
     bool done = false;
-    bool cancelled = false;
+    bool cancelled_ = false;
     std::string path;
 };
 

@@ -146,14 +146,14 @@ bool isPlainName(const std::string& name) { return BTData::isPlainFileName(name)
 // What subsystem 1 calls: the report rows through the real store.
 class ReportStoreLink : public ReportStore {
 public:
-    explicit ReportStoreLink(ReportManager* store) : manager(store) {}
-    void getReportDataList(engine::RefVector<BTData>* list) override { manager->getReportDataList(list); }
-    void getReport(int seq, ReaportInfo* info) override { manager->getReport(seq, info); }
-    void setReportInfo(int seq, const ReaportInfo& info) override { manager->setReportInfo(seq, info); }
-    void deleteReport(int seq) override { manager->deleteReport(seq); }
+    explicit ReportStoreLink(ReportManager* store) : manager_(store) {}
+    void getReportDataList(engine::RefVector<BTData>* list) override { manager_->getReportDataList(list); }
+    void getReport(int seq, ReaportInfo* info) override { manager_->getReport(seq, info); }
+    void setReportInfo(int seq, const ReaportInfo& info) override { manager_->setReportInfo(seq, info); }
+    void deleteReport(int seq) override { manager_->deleteReport(seq); }
 
 private:
-    ReportManager* manager;
+    ReportManager* manager_;
 };
 
 std::unique_ptr<ReportManager>& holder() {
@@ -169,12 +169,12 @@ std::mutex& instanceLock() {
 
 // ---- Instance --------------------------------------------------------------
 
-ReportManager::ReportManager() : storeLink(std::make_unique<ReportStoreLink>(this)) {
-    ReportStore::setInstance(storeLink.get());
+ReportManager::ReportManager() : storeLink_(std::make_unique<ReportStoreLink>(this)) {
+    ReportStore::setInstance(storeLink_.get());
 }
 
 ReportManager::~ReportManager() {
-    if (ReportStore::getInstance() == storeLink.get()) ReportStore::setInstance(nullptr);
+    if (ReportStore::getInstance() == storeLink_.get()) ReportStore::setInstance(nullptr);
     close();
 }
 
@@ -196,13 +196,13 @@ void ReportManager::destroyInstance() {
 // ---- Database --------------------------------------------------------------
 
 bool ReportManager::isOpen() {
-    std::lock_guard<std::mutex> g(lock);
-    return connection != nullptr;
+    std::lock_guard<std::mutex> g(lock_);
+    return connection_ != nullptr;
 }
 
 bool ReportManager::open(const std::string& fileName, bool reset) {
-    std::lock_guard<std::mutex> g(lock);
-    if (connection) return true;
+    std::lock_guard<std::mutex> g(lock_);
+    if (connection_) return true;
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + fileName;
     if (reset && engine::FileUtils::getInstance()->isFileExist(path)) engine::FileUtils::getInstance()->removeFile(path);
     sqlite3* db = nullptr;
@@ -211,15 +211,15 @@ bool ReportManager::open(const std::string& fileName, bool reset) {
         sqlite3_close(db);
         return false;
     }
-    connection = db;
+    connection_ = db;
     return true;
 }
 
 bool ReportManager::close() {
-    std::lock_guard<std::mutex> g(lock);
-    if (!connection) return true;
-    const bool ok = sqlite3_close(connection) == SQLITE_OK;
-    connection = nullptr;
+    std::lock_guard<std::mutex> g(lock_);
+    if (!connection_) return true;
+    const bool ok = sqlite3_close(connection_) == SQLITE_OK;
+    connection_ = nullptr;
     return ok;
 }
 
@@ -285,8 +285,8 @@ void ReportManager::ensureFolders() {
 }
 
 bool ReportManager::getTebleNames(std::vector<std::string>* names) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, "select name from sqlite_master where type='table';");
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, "select name from sqlite_master where type='table';");
     if (!st.prepared()) {
         logWrite(st);
         return false;
@@ -296,9 +296,9 @@ bool ReportManager::getTebleNames(std::vector<std::string>* names) {
 }
 
 int ReportManager::countColumns(const std::string& table) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     // The name comes from the schema table only.
-    SqlStatement st(connection, "PRAGMA table_info('" + table + "');");
+    SqlStatement st(connection_, "PRAGMA table_info('" + table + "');");
     if (!st.prepared()) {
         logWrite(st);
         return 0;
@@ -309,7 +309,7 @@ int ReportManager::countColumns(const std::string& table) {
 }
 
 bool ReportManager::execLocked(const std::string& sql, const SqlValues& values) {
-    SqlStatement st(connection, sql, values);
+    SqlStatement st(connection_, sql, values);
     if (!st.prepared()) {
         logWrite(st);
         return false;
@@ -318,12 +318,12 @@ bool ReportManager::execLocked(const std::string& sql, const SqlValues& values) 
 }
 
 bool ReportManager::doInsert(const std::string& sql, const SqlValues& values) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     return execLocked(sql, values);
 }
 
 bool ReportManager::doDelete(const std::string& sql, const SqlValues& values) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     return execLocked(sql, values);
 }
 
@@ -338,12 +338,12 @@ bool ReportManager::insertSheetNameLocked(int no, const std::string& name) {
 
 bool ReportManager::insertTamplate(const std::string& name, const std::string& layout, const std::string& xlsx,
                                    const std::vector<std::uint8_t>& img, int enable) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     return insertTemplateLocked(name, layout, xlsx, img, enable);
 }
 
 bool ReportManager::insertSheetName(int no, const std::string& name) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     return insertSheetNameLocked(no, name);
 }
 
@@ -351,7 +351,7 @@ int ReportManager::insertTemplateWithSheetNames(const std::string& name, const s
                                                 const std::string& xlsx, const std::vector<std::uint8_t>& img,
                                                 int enable) {
     const std::vector<std::string> sheets = layoutSheetNames(layout);
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     // One transaction: a template row never stays without its sheet names.
     if (!execLocked("begin;", {})) return -1;
     bool ok = insertTemplateLocked(name, layout, xlsx, img, enable);
@@ -364,7 +364,7 @@ int ReportManager::insertTemplateWithSheetNames(const std::string& name, const s
 }
 
 int ReportManager::lastTemplateSeqLocked() {
-    SqlStatement st(connection, SQL_LAST_TEMPLATE);
+    SqlStatement st(connection_, SQL_LAST_TEMPLATE);
     if (!st.prepared()) {
         logQuery(st, SQL_LAST_TEMPLATE);
         return -1;
@@ -457,12 +457,12 @@ std::string ReportManager::resultText(const std::string& status) { return "{\"re
 // ---- Import progress -------------------------------------------------------
 
 ReportManager::ImportState ReportManager::getImportState() {
-    std::lock_guard<std::mutex> g(importLock);
+    std::lock_guard<std::mutex> g(importLock_);
     return ImportState{importName, importStatus, importProgress, importResult};
 }
 
 bool ReportManager::beginImport(const std::string& name) {
-    std::lock_guard<std::mutex> g(importLock);
+    std::lock_guard<std::mutex> g(importLock_);
     if (importProgress >= 0) return false;
     importName = name;
     importProgress = 0;
@@ -471,13 +471,13 @@ bool ReportManager::beginImport(const std::string& name) {
 }
 
 void ReportManager::setImportProgress(const std::string& status, int progress) {
-    std::lock_guard<std::mutex> g(importLock);
+    std::lock_guard<std::mutex> g(importLock_);
     importStatus = status;
     importProgress = progress;
 }
 
 void ReportManager::endImport(int result) {
-    std::lock_guard<std::mutex> g(importLock);
+    std::lock_guard<std::mutex> g(importLock_);
     importResult = result;
     importName.clear();
     importStatus.clear();
@@ -487,8 +487,8 @@ void ReportManager::endImport(int result) {
 // ---- Templates -------------------------------------------------------------
 
 void ReportManager::getTemplates(std::vector<TemplateInfo>* list) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_GET_TEMPLATES);
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_GET_TEMPLATES);
     if (!st.prepared()) {
         logQuery(st, SQL_GET_TEMPLATES);
         return;
@@ -504,8 +504,8 @@ void ReportManager::getTemplates(std::vector<TemplateInfo>* list) {
 }
 
 void ReportManager::getTemplate(int seq, TemplateInfo* info) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_GET_TEMPLATE, {int64_t(seq)});
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_GET_TEMPLATE, {int64_t(seq)});
     if (!st.prepared()) {
         logQuery(st, SQL_GET_TEMPLATE);
         return;
@@ -519,8 +519,8 @@ void ReportManager::getTemplate(int seq, TemplateInfo* info) {
 }
 
 bool ReportManager::selectText(const std::string& sql, int64_t key, std::string* out) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, sql, {key});
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, sql, {key});
     if (!st.prepared()) {
         logQuery(st, sql);
         return false;
@@ -573,8 +573,8 @@ std::string ReportManager::deleteTemplate(int seq) {
     std::string name;
     bool found = false;
     {
-        std::lock_guard<std::mutex> g(lock);
-        SqlStatement st(connection, SQL_TEMPLATE_NAME, {int64_t(seq)});
+        std::lock_guard<std::mutex> g(lock_);
+        SqlStatement st(connection_, SQL_TEMPLATE_NAME, {int64_t(seq)});
         if (!st.prepared()) {
             logQuery(st, SQL_TEMPLATE_NAME);
         } else if (st.step()) {
@@ -587,14 +587,14 @@ std::string ReportManager::deleteTemplate(int seq) {
 }
 
 std::string ReportManager::deleteTemplate(const std::string& name) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     if (!execLocked(SQL_DELETE_TEMPLATE, {name})) return resultText(STATUS_UPDATE_ERROR);
-    return resultText(sqlite3_changes(connection) > 0 ? STATUS_OK : STATUS_NOT_FOUND);
+    return resultText(sqlite3_changes(connection_) > 0 ? STATUS_OK : STATUS_NOT_FOUND);
 }
 
 void ReportManager::getSheetNames(int tempSeq, std::vector<std::string>* names) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_SHEET_NAMES, {int64_t(tempSeq)});
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_SHEET_NAMES, {int64_t(tempSeq)});
     if (!st.prepared()) {
         logQuery(st, SQL_SHEET_NAMES);
         return;
@@ -603,7 +603,7 @@ void ReportManager::getSheetNames(int tempSeq, std::vector<std::string>* names) 
 }
 
 int ReportManager::getLastTemplateSEQ() {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     return lastTemplateSeqLocked();
 }
 
@@ -612,10 +612,10 @@ bool ReportManager::insertPreview(int no, const std::vector<std::uint8_t>& img) 
 }
 
 void ReportManager::getSubPreviews(int tempSeq, std::vector<TemplatePreview>* list) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     std::vector<int64_t> seqs;
     {
-        SqlStatement st(connection, SQL_PREVIEW_SEQS, {int64_t(tempSeq)});
+        SqlStatement st(connection_, SQL_PREVIEW_SEQS, {int64_t(tempSeq)});
         if (!st.prepared()) {
             logQuery(st, SQL_PREVIEW_SEQS);
             return;
@@ -623,7 +623,7 @@ void ReportManager::getSubPreviews(int tempSeq, std::vector<TemplatePreview>* li
         while (st.step()) seqs.push_back(st.integer(0));
     }
     for (int64_t seq : seqs) {
-        SqlStatement st(connection, SQL_PREVIEW_ROW, {seq});
+        SqlStatement st(connection_, SQL_PREVIEW_ROW, {seq});
         if (!st.prepared()) {
             logQuery(st, SQL_PREVIEW_ROW);
             return;
@@ -676,12 +676,12 @@ int ReportManager::createReport(int tempSeq) {
     localtime_r(&t, &now);
     const std::string stamped = makeReportName(templateName, now, templateMacroEnabled(tempSeq));
 
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     // Two reports made within one second would share one workbook file: the
     // later one gets "_2", "_3" ... before its extension.
     std::string name = stamped;
     for (int n = 2; n < 1000; ++n) {
-        SqlStatement taken(connection, SQL_REPORT_NAMED, {name});
+        SqlStatement taken(connection_, SQL_REPORT_NAMED, {name});
         if (!taken.prepared()) {
             logQuery(taken, SQL_REPORT_NAMED);
             return -1;
@@ -690,7 +690,7 @@ int ReportManager::createReport(int tempSeq) {
         name = stamped.substr(0, stamped.size() - 5) + "_" + std::to_string(n) + stamped.substr(stamped.size() - 5);
     }
     if (!execLocked(SQL_INSERT_REPORT, {name, int64_t(tempSeq)})) return -1;
-    SqlStatement st(connection, SQL_LAST_REPORT, {int64_t(sqlite3_last_insert_rowid(connection))});
+    SqlStatement st(connection_, SQL_LAST_REPORT, {int64_t(sqlite3_last_insert_rowid(connection_))});
     if (!st.prepared()) {
         logQuery(st, SQL_LAST_REPORT);
         return -1;
@@ -700,8 +700,8 @@ int ReportManager::createReport(int tempSeq) {
 }
 
 void ReportManager::getReports(std::vector<ReaportInfo>* list) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_GET_REPORTS);
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_GET_REPORTS);
     if (!st.prepared()) {
         logQuery(st, SQL_GET_REPORTS);
         return;
@@ -724,7 +724,7 @@ void ReportManager::getReportDataList(engine::RefVector<BTData>* list) {
 }
 
 bool ReportManager::getReportLocked(int seq, ReaportInfo* info, std::string* data) {
-    SqlStatement st(connection, SQL_GET_REPORT, {int64_t(seq)});
+    SqlStatement st(connection_, SQL_GET_REPORT, {int64_t(seq)});
     if (!st.prepared()) {
         logQuery(st, SQL_GET_REPORT);
         return false;
@@ -740,7 +740,7 @@ bool ReportManager::getReportLocked(int seq, ReaportInfo* info, std::string* dat
 }
 
 void ReportManager::getReport(int seq, ReaportInfo* info) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     getReportLocked(seq, info, nullptr);
 }
 
@@ -767,8 +767,8 @@ bool ReportManager::renameReaport(int seq, const std::string& newName) {
     }
     {
         // Another report's name: its workbook must not be replaced.
-        std::lock_guard<std::mutex> g(lock);
-        SqlStatement st(connection, SQL_REPORT_BY_NAME, {newName, int64_t(seq)});
+        std::lock_guard<std::mutex> g(lock_);
+        SqlStatement st(connection_, SQL_REPORT_BY_NAME, {newName, int64_t(seq)});
         if (!st.prepared()) {
             logQuery(st, SQL_REPORT_BY_NAME);
             return false;
@@ -780,7 +780,7 @@ bool ReportManager::renameReaport(int seq, const std::string& newName) {
     }
     auto* files = engine::FileUtils::getInstance();
     const std::string folder = getReportsFolder();
-    std::lock_guard<std::mutex> fileGuard(fileLock);
+    std::lock_guard<std::mutex> fileGuard(fileLock_);
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
     std::string oldPath = isPlainName(info.NAME) ? folder + info.NAME : std::string();
     std::string newPath = folder + newName;
@@ -810,7 +810,7 @@ bool ReportManager::setReaportComment(int seq, const std::string& comment) {
 }
 
 std::string ReportManager::getReportContents(int seq) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     ReaportInfo info;
     info.SEQ = -1;
     std::string data;
@@ -825,8 +825,8 @@ void ReportManager::setReportContents(int seq, const std::string& contents, int 
 void ReportManager::deleteReport(int seq) { doDelete(SQL_DELETE_REPORT, {int64_t(seq)}); }
 
 void ReportManager::getCursor(int seq, int* sheet, int* row, int* col) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_GET_CURSOR, {int64_t(seq)});
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_GET_CURSOR, {int64_t(seq)});
     if (!st.prepared()) {
         logQuery(st, SQL_GET_CURSOR);
         return;
@@ -844,7 +844,7 @@ void ReportManager::updateCursor(int seq, int sheet, int row, int col) {
 bool ReportManager::writeWorkbook(int seq, const std::vector<std::uint8_t>& bytes) {
     auto* files = engine::FileUtils::getInstance();
     const std::string folder = getReportsFolder();
-    std::lock_guard<std::mutex> fileGuard(fileLock);
+    std::lock_guard<std::mutex> fileGuard(fileLock_);
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
     ReaportInfo info;
     info.SEQ = -1;
@@ -880,8 +880,8 @@ int ReportManager::createPhrase(int group, const std::string& text) {
 }
 
 void ReportManager::getPhrase(int group, std::vector<std::string>* texts, std::vector<PhraseInfo>* infos) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_PHRASES_OF_GROUP, {int64_t(group)});
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_PHRASES_OF_GROUP, {int64_t(group)});
     if (!st.prepared()) {
         logQuery(st, SQL_PHRASES_OF_GROUP);
         return;
@@ -894,8 +894,8 @@ void ReportManager::getPhrase(int group, std::vector<std::string>* texts, std::v
 }
 
 std::string ReportManager::getPhrase(int seq) {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_PHRASE, {int64_t(seq)});
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_PHRASE, {int64_t(seq)});
     if (!st.prepared()) {
         logQuery(st, SQL_PHRASE);
         return "";
@@ -910,8 +910,8 @@ bool ReportManager::setPhrase(int seq, const std::string& text) {
 void ReportManager::deletePhrase(int seq) { doDelete(SQL_DELETE_PHRASE, {int64_t(seq)}); }
 
 std::string ReportManager::exportPhrases() {
-    std::lock_guard<std::mutex> g(lock);
-    SqlStatement st(connection, SQL_EXPORT_PHRASES);
+    std::lock_guard<std::mutex> g(lock_);
+    SqlStatement st(connection_, SQL_EXPORT_PHRASES);
     if (!st.prepared()) {
         logQuery(st, SQL_EXPORT_PHRASES);
         return "";
@@ -961,7 +961,7 @@ bool ReportManager::importPhrases(const std::string& json) {
                         std::string(phrase->value.GetString(), phrase->value.GetStringLength())});
     }
     // One transaction: the old phrases go only when every new one is stored.
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     if (!execLocked("begin transaction;", {})) return false;
     bool ok = execLocked(SQL_CLEAR_PHRASES, {});
     for (size_t i = 0; ok && i < rows.size(); ++i)
@@ -974,7 +974,7 @@ bool ReportManager::importPhrases(const std::string& json) {
 // ---- Folders ---------------------------------------------------------------
 
 std::string ReportManager::getStorageRoot() {
-    std::lock_guard<std::mutex> g(rootLock);
+    std::lock_guard<std::mutex> g(rootLock_);
     if (!storageRoot.empty()) return storageRoot;
     std::string root = BTDataManager::getInstance(false)->getStorageRoot();
     // The bare root means the host is not ready: ask again next time.
@@ -1027,16 +1027,16 @@ void ReportManager::setPreviewRenderer(PreviewRenderer renderer) {
 void ReportManager::stopPreviews() {
     std::set<std::shared_ptr<PreviewHandOff>> waits;
     {
-        std::lock_guard<std::mutex> g(previewLock);
-        previewsStopped = true;
-        waits.swap(previewWaits);
+        std::lock_guard<std::mutex> g(previewLock_);
+        previewsStopped_ = true;
+        waits.swap(previewWaits_);
     }
     for (const auto& wait : waits) wait->cancel();
 }
 
 void ReportManager::resumePreviews() {
-    std::lock_guard<std::mutex> g(previewLock);
-    previewsStopped = false;
+    std::lock_guard<std::mutex> g(previewLock_);
+    previewsStopped_ = false;
 }
 
 std::string ReportManager::renderPreview(const std::string& name, const std::string& layout, bool* stopped) {
@@ -1061,12 +1061,12 @@ std::string ReportManager::renderPreview(const std::string& name, const std::str
 
         auto handOff = std::make_shared<PreviewHandOff>();
         {
-            std::lock_guard<std::mutex> g(previewLock);
-            if (previewsStopped) {
+            std::lock_guard<std::mutex> g(previewLock_);
+            if (previewsStopped_) {
                 *stopped = true;
                 return "";
             }
-            previewWaits.insert(handOff);
+            previewWaits_.insert(handOff);
         }
         engine::Director::getInstance()->getScheduler()->runOnMainThread([renderer, sheet, fileName, handOff] {
             if (handOff->isDone()) return;  // stopped before the main thread came to it
@@ -1075,8 +1075,8 @@ std::string ReportManager::renderPreview(const std::string& name, const std::str
         std::string path;
         const PreviewHandOff::Outcome outcome = handOff->wait(&path);
         {
-            std::lock_guard<std::mutex> g(previewLock);
-            previewWaits.erase(handOff);
+            std::lock_guard<std::mutex> g(previewLock_);
+            previewWaits_.erase(handOff);
         }
         if (outcome == PreviewHandOff::Outcome::Cancelled) {
             *stopped = true;
@@ -1093,7 +1093,7 @@ std::string ReportManager::storeTemplate(const std::string& name, const std::str
     bool stopped = false;
     const std::string picture = renderPreview(name, layout, &stopped);
     {
-        std::lock_guard<std::mutex> g(importLock);
+        std::lock_guard<std::mutex> g(importLock_);
         if (importProgress >= 0) {
             importStatus.clear();
             importProgress = 100;
@@ -1107,7 +1107,7 @@ std::string ReportManager::storeTemplate(const std::string& name, const std::str
 }
 
 void ReportManager::deleteTemplateRow(int seq) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(lock_);
     execLocked("delete from SHEETNAMES where TEMP_SEQ = ?;", {int64_t(seq)});
     execLocked("delete from TEMPLATE where SEQ = ?;", {int64_t(seq)});
 }

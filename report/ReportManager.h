@@ -273,24 +273,24 @@ private:
     void ensureFolders();
     bool writeWorkbook(int seq, const std::vector<std::uint8_t>& bytes);
 
-    std::mutex lock;  // the connection
-    sqlite3* connection = nullptr;
+    std::mutex lock_;  // the connection
+    sqlite3* connection_ = nullptr;
 
-    std::mutex importLock;  // the four import members
+    std::mutex importLock_;  // the four import members
     std::string importName;
     std::string importStatus;
     int importProgress = -1;
     int importResult = -1;
 
-    std::mutex previewLock;  // the waits for previews
-    bool previewsStopped = false;
-    std::set<std::shared_ptr<PreviewHandOff>> previewWaits;
+    std::mutex previewLock_;  // the waits for previews
+    bool previewsStopped_ = false;
+    std::set<std::shared_ptr<PreviewHandOff>> previewWaits_;
 
-    std::mutex fileLock;   // report workbook files
-    std::mutex rootLock;   // cached storage root
+    std::mutex fileLock_;   // report workbook files
+    std::mutex rootLock_;   // cached storage root
     std::string storageRoot;
 
-    std::unique_ptr<ReportStore> storeLink;  // the face subsystem 1 calls
+    std::unique_ptr<ReportStore> storeLink_;  // the face subsystem 1 calls
 };
 
 } // namespace btframework

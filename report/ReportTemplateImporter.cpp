@@ -71,23 +71,23 @@ bool ReportTemplateImporter::init(ReportTemplateImporterDelegate* receiver) {
     delegate = receiver;
 
     // 1. The page, out of sight.
-    webView = engine::ui::WebView::create();
-    webView->setContentSize(engine::Size(0, 0));
-    webView->setPosition(DialogKit::visibleCentre());
-    webView->setJavascriptInterfaceScheme(SCHEME);
-    webView->setOnDidFinishLoading([this](engine::ui::WebView*, const std::string&) { onPageLoaded(); });
-    webView->setOnJSCallback([this](engine::ui::WebView*, const std::string& url) { onPageMessage(url); });
-    addChild(webView);
-    webView->loadURL(PAGE_URL);
+    webView_ = engine::ui::WebView::create();
+    webView_->setContentSize(engine::Size(0, 0));
+    webView_->setPosition(DialogKit::visibleCentre());
+    webView_->setJavascriptInterfaceScheme(SCHEME);
+    webView_->setOnDidFinishLoading([this](engine::ui::WebView*, const std::string&) { onPageLoaded(); });
+    webView_->setOnJSCallback([this](engine::ui::WebView*, const std::string& url) { onPageMessage(url); });
+    addChild(webView_);
+    webView_->loadURL(PAGE_URL);
 
     // 2. The panel.
-    panel = DialogKit::createPanel(engine::Size(448 * s, 180 * s + 8));
-    panel->setName("bg");
-    const engine::Size size = panel->getContentSize();
+    panel_ = DialogKit::createPanel(engine::Size(448 * s, 180 * s + 8));
+    panel_->setName("bg");
+    const engine::Size size = panel_->getContentSize();
     if (engine::Label* title = DialogKit::createTitle(DialogKit::text("report.import"), s)) {
         title->setAnchorPoint(engine::Vec2(0, 1));
         title->setPosition(4 * s, size.height - 4 * s);
-        panel->addChild(title, 1);
+        panel_->addChild(title, 1);
     }
     auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
@@ -105,29 +105,29 @@ bool ReportTemplateImporter::init(ReportTemplateImporterDelegate* receiver) {
     open->addTouchEventListener(handler);
     const engine::Size b = open->getContentSize();
     addSpinner(open, engine::Vec2(b.width - b.height / 2, b.height / 2), s);
-    panel->addChild(open, 1);
+    panel_->addChild(open, 1);
 
     engine::ui::Button* cancel = DialogKit::createButton(DialogKit::text("msgbox.cancel"), CANCEL_TAG, s, handler);
     cancel->setName(CANCEL_NAME);
     cancel->setPosition(engine::Vec2(size.width - 4 * s - (size.width - 8 * s) / 4, 26 * s));
-    panel->addChild(cancel, 1);
+    panel_->addChild(cancel, 1);
 
-    DialogKit::present(this, panel);
+    DialogKit::present(this, panel_);
     return true;
 }
 
 void ReportTemplateImporter::onPageLoaded() {
-    auto* open = dynamic_cast<engine::ui::Button*>(panel->getChildByName(OPEN_NAME));
+    auto* open = dynamic_cast<engine::ui::Button*>(panel_->getChildByName(OPEN_NAME));
     if (!open) return;
     open->setEnabled(true);
     if (engine::Node* spinner = open->getChildByName(SPINNER_NAME)) spinner->removeFromParentAndCleanup(true);
 }
 
 void ReportTemplateImporter::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    if (!DialogKit::isRelease(type) || ended) return;
+    if (!DialogKit::isRelease(type) || ended_) return;
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node && node->getName() == OPEN_NAME) {
-        webView->evaluateJS(OPEN_SCRIPT);
+        webView_->evaluateJS(OPEN_SCRIPT);
         return;
     }
     if (DialogKit::tagOf(sender) == CANCEL_TAG) finish(ReportTemplateImporterResultCancelled, true);
@@ -141,8 +141,8 @@ void ReportTemplateImporter::removeForegroundListeners() {
 int ReportTemplateImporter::lastTemplateSeq() { return ReportManager::getInstance()->getLastTemplateSEQ(); }
 
 void ReportTemplateImporter::finish(ReportTemplateImporterResult result, bool closeFirst) {
-    if (ended) return;
-    ended = true;
+    if (ended_) return;
+    ended_ = true;
     unscheduleUpdate();
     if (closeFirst) close();
     if (delegate) delegate->ReportTemplateImporterClosing(this, result);
@@ -151,12 +151,12 @@ void ReportTemplateImporter::finish(ReportTemplateImporterResult result, bool cl
 
 void ReportTemplateImporter::onPageMessage(const std::string& url) {
     engine::log("%s", url.c_str());
-    if (ended) return;
+    if (ended_) return;
     if (contains(url, "import-start")) return;
     if (contains(url, "import-complete")) {
         removeForegroundListeners();
         const bool stored = ReportManager::getInstance()->getImportState().result == 0 &&
-                            (seqBefore < 0 || lastTemplateSeq() > seqBefore);
+                            (seqBefore_ < 0 || lastTemplateSeq() > seqBefore_);
         finish(stored ? ReportTemplateImporterResultStored : ReportTemplateImporterResultError, true);
         return;
     }
@@ -182,26 +182,26 @@ void ReportTemplateImporter::onPageMessage(const std::string& url) {
 
 void ReportTemplateImporter::onFileName(const std::string& encoded) {
     fileName += StringUtils::urlDecode(encoded);
-    statusText.clear();
-    shownProgress = 0;
+    statusText_.clear();
+    shownProgress_ = 0;
     const bool workbook = contains(fileName, ".xlsx") || contains(fileName, ".xlsm");
     if (fileName.size() < 5 || !workbook) {
         removeForegroundListeners();
         finish(ReportTemplateImporterResultNotUsable, false);
         return;
     }
-    if (sheetLabel) return;  // a second name while importing changes only the member
+    if (sheetLabel_) return;  // a second name while importing changes only the member
     showProgress();
-    seqBefore = lastTemplateSeq();
-    webView->evaluateJS(IMPORT_SCRIPT);
+    seqBefore_ = lastTemplateSeq();
+    webView_->evaluateJS(IMPORT_SCRIPT);
     scheduleUpdate();
 }
 
 void ReportTemplateImporter::showProgress() {
     const float s = DialogKit::scale();
-    const engine::Size size = panel->getContentSize();
+    const engine::Size size = panel_->getContentSize();
     for (const char* name : {OPEN_NAME, CANCEL_NAME}) {
-        if (engine::Node* button = panel->getChildByName(name)) button->removeFromParentAndCleanup(true);
+        if (engine::Node* button = panel_->getChildByName(name)) button->removeFromParentAndCleanup(true);
     }
     const engine::Color4B white(255, 255, 255, 255);
     engine::Label* name = bodyLabel(fileName, 28 * s, white);
@@ -210,30 +210,30 @@ void ReportTemplateImporter::showProgress() {
     name->setOverflow(engine::Label::Overflow::SHRINK);
     name->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     name->setPosition(size.width / 2, size.height / 2);
-    panel->addChild(name, 1);
+    panel_->addChild(name, 1);
 
-    sheetLabel = bodyLabel(" ", 20 * s, engine::Color4B(128, 128, 128, 255));
-    sheetLabel->setName(SHEET_NAME);
-    sheetLabel->setDimensions(size.width - 16, 0);
-    sheetLabel->enableWrap(false);
-    sheetLabel->setOverflow(engine::Label::Overflow::SHRINK);
-    sheetLabel->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::BOTTOM);
-    sheetLabel->setPosition(size.width / 2, 32 * s + sheetLabel->getContentSize().height / 2);
-    panel->addChild(sheetLabel, 1);
+    sheetLabel_ = bodyLabel(" ", 20 * s, engine::Color4B(128, 128, 128, 255));
+    sheetLabel_->setName(SHEET_NAME);
+    sheetLabel_->setDimensions(size.width - 16, 0);
+    sheetLabel_->enableWrap(false);
+    sheetLabel_->setOverflow(engine::Label::Overflow::SHRINK);
+    sheetLabel_->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::BOTTOM);
+    sheetLabel_->setPosition(size.width / 2, 32 * s + sheetLabel_->getContentSize().height / 2);
+    panel_->addChild(sheetLabel_, 1);
 
-    progLabel = bodyLabel("100%", 20 * s, white);
-    progLabel->setName(PROG_NAME);
-    const float progWidth = progLabel->getContentSize().width;
-    progLabel->setString("0%");
-    progLabel->setPosition(size.width - 32 * s - progWidth / 2, 16 * s);
-    panel->addChild(progLabel, 1);
+    progLabel_ = bodyLabel("100%", 20 * s, white);
+    progLabel_->setName(PROG_NAME);
+    const float progWidth = progLabel_->getContentSize().width;
+    progLabel_->setString("0%");
+    progLabel_->setPosition(size.width - 32 * s - progWidth / 2, 16 * s);
+    panel_->addChild(progLabel_, 1);
 
     engine::Label* importing = bodyLabel(DialogKit::text("report.importing"), 20 * s, white);
     importing->setAnchorPoint(engine::Vec2(1, 0.5f));
     importing->setPosition(size.width - 32 * s - progWidth, 16 * s);
-    panel->addChild(importing, 1);
+    panel_->addChild(importing, 1);
 
-    addSpinner(panel, engine::Vec2(size.width - 16 * s, 16 * s), s);
+    addSpinner(panel_, engine::Vec2(size.width - 16 * s, 16 * s), s);
 }
 
 int ReportTemplateImporter::creepProgress(float t) {
@@ -243,29 +243,29 @@ int ReportTemplateImporter::creepProgress(float t) {
 }
 
 void ReportTemplateImporter::update(float dt) {
-    if (!sheetLabel || ended) return;
-    std::string status = statusText;
-    int progress = shownProgress;
+    if (!sheetLabel_ || ended_) return;
+    std::string status = statusText_;
+    int progress = shownProgress_;
     const ReportManager::ImportState state = ReportManager::getInstance()->getImportState();
     if (state.progress >= 0) {
         status = state.status;
         progress = state.progress;
     }
     if (progress <= 9) {
-        elapsed += dt;
-        const int creep = creepProgress(elapsed);
+        elapsed_ += dt;
+        const int creep = creepProgress(elapsed_);
         if (creep >= 0) progress = creep;
     }
     if (progress > 100) progress = 100;
-    if (progress == shownProgress && status == statusText) return;
-    shownProgress = progress;
-    statusText = status;
-    sheetLabel->setString(bracketed(statusText));
-    progLabel->setString(percent(shownProgress));
+    if (progress == shownProgress_ && status == statusText_) return;
+    shownProgress_ = progress;
+    statusText_ = status;
+    sheetLabel_->setString(bracketed(statusText_));
+    progLabel_->setString(percent(shownProgress_));
 }
 
 void ReportTemplateImporter::onProgressMessage(const std::string& text) {
-    if (!sheetLabel) return;
+    if (!sheetLabel_) return;
     const std::size_t dash = text.find('-');
     const std::string counts = text.substr(0, dash);
     const std::string sheet = dash == std::string::npos ? std::string() : StringUtils::urlDecode(text.substr(dash + 1));
@@ -277,9 +277,9 @@ void ReportTemplateImporter::onProgressMessage(const std::string& text) {
     if (total > 0) {
         char label[16];
         std::snprintf(label, sizeof label, "%.0f%%", static_cast<double>(done / total * 100.0f));
-        progLabel->setString(label);
+        progLabel_->setString(label);
     }
-    sheetLabel->setString(bracketed(sheet));
+    sheetLabel_->setString(bracketed(sheet));
 }
 
 } // namespace btframework

@@ -75,7 +75,7 @@ public:
     // The creep's percentage after `elapsed` seconds at 9 % or less.
     static int creepProgress(float elapsed);
 
-    engine::ui::WebView* getWebView() const { return webView; }
+    engine::ui::WebView* getWebView() const { return webView_; }
     const std::string& getFileName() const { return fileName; }
 
 private:
@@ -88,17 +88,17 @@ private:
     static int lastTemplateSeq();
 
     std::string fileName;
-    std::string statusText;
-    int shownProgress = 0;
-    float elapsed = 0;
+    std::string statusText_;
+    int shownProgress_ = 0;
+    float elapsed_ = 0;
     ReportTemplateImporterDelegate* delegate = nullptr;
 
-    engine::ui::WebView* webView = nullptr;
-    engine::Layer* panel = nullptr;
-    engine::Label* sheetLabel = nullptr;
-    engine::Label* progLabel = nullptr;
-    int seqBefore = -1;  // the newest template SEQ when the upload began
-    bool ended = false;
+    engine::ui::WebView* webView_ = nullptr;
+    engine::Layer* panel_ = nullptr;
+    engine::Label* sheetLabel_ = nullptr;
+    engine::Label* progLabel_ = nullptr;
+    int seqBefore_ = -1;  // the newest template SEQ when the upload began
+    bool ended_ = false;
 };
 
 } // namespace btframework

@@ -4,46 +4,46 @@
 
 namespace btframework {
 
-SqlStatement::SqlStatement(sqlite3* connection, const std::string& sql, const SqlValues& values) : db(connection) {
-    if (!db) {
-        message = "no database";
+SqlStatement::SqlStatement(sqlite3* connection, const std::string& sql, const SqlValues& values) : db_(connection) {
+    if (!db_) {
+        message_ = "no database";
         return;
     }
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        message = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        message_ = sqlite3_errmsg(db_);
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
         return;
     }
     int index = 1;
     for (const SqlValue& v : values) {
         int rc;
         if (const auto* i = std::get_if<int64_t>(&v)) {
-            rc = sqlite3_bind_int64(stmt, index, *i);
+            rc = sqlite3_bind_int64(stmt_, index, *i);
         } else {
             const std::string& s = std::get<std::string>(v);
-            rc = sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         if (rc != SQLITE_OK) {
-            message = sqlite3_errmsg(db);
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
+            message_ = sqlite3_errmsg(db_);
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
             return;
         }
         ++index;
     }
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(stmt); }
+SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
 
 bool SqlStatement::step() {
-    if (!stmt || finished) return false;
-    const int rc = sqlite3_step(stmt);
+    if (!stmt_ || finished_) return false;
+    const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
-        finished = true;
+        finished_ = true;
     } else {
-        message = sqlite3_errmsg(db);
+        message_ = sqlite3_errmsg(db_);
     }
     return false;
 }
@@ -51,17 +51,17 @@ bool SqlStatement::step() {
 bool SqlStatement::run() {
     while (step()) {
     }
-    return finished;
+    return finished_;
 }
 
 std::string SqlStatement::text(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!p) return std::string();
-    return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
-int64_t SqlStatement::integer(int column) const { return sqlite3_column_int64(stmt, column); }
+int64_t SqlStatement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
-bool SqlStatement::isNull(int column) const { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
+bool SqlStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 } // namespace btframework

@@ -33,14 +33,14 @@ public:
     SqlStatement& operator=(const SqlStatement&) = delete;
 
     // False when the text could not be prepared or a value not bound.
-    bool prepared() const { return stmt != nullptr; }
+    bool prepared() const { return stmt_ != nullptr; }
     // SQLite's message for the last failure.
-    const std::string& error() const { return message; }
+    const std::string& error() const { return message_; }
 
     // Next row: true while there is one. False at the end and on a failure;
     // done() tells the two apart.
     bool step();
-    bool done() const { return finished; }
+    bool done() const { return finished_; }
     // Steps to the end; true when the statement ran to completion.
     bool run();
 
@@ -49,10 +49,10 @@ public:
     bool isNull(int column) const;
 
 private:
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3* db = nullptr;
-    std::string message;
-    bool finished = false;
+    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3* db_ = nullptr;
+    std::string message_;
+    bool finished_ = false;
 };
 
 } // namespace btframework

@@ -25,7 +25,7 @@ public:
     bool execute(const std::string& sql, const std::vector<std::string>& texts = {});
 
 private:
-    sqlite3* db = nullptr;
+    sqlite3* db_ = nullptr;
 };
 
 } // namespace btframework

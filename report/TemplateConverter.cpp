@@ -72,7 +72,7 @@ struct FormatFields {
 
 class FormatCache {
 public:
-    explicit FormatCache(const xlsx::Reader& r) : reader(r) {}
+    explicit FormatCache(const xlsx::Reader& r) : reader_(r) {}
     const FormatFields& get(int index) {
         static const FormatFields none = [] {
             FormatFields f;
@@ -80,11 +80,11 @@ public:
             return f;
         }();
         if (index < 0) return none;
-        if (static_cast<size_t>(index) >= cache.size()) cache.resize(index + 1);
-        FormatFields& f = cache[index];
+        if (static_cast<size_t>(index) >= cache_.size()) cache_.resize(index + 1);
+        FormatFields& f = cache_[index];
         if (f.resolved) return f;
         f.resolved = true;
-        const xlsx::CellFormat* format = reader.format(index);
+        const xlsx::CellFormat* format = reader_.format(index);
         if (!format) return f;
         f.present = true;
         f.fontSize = static_cast<float>(format->fontSize);
@@ -109,8 +109,8 @@ public:
     }
 
 private:
-    const xlsx::Reader& reader;
-    std::vector<FormatFields> cache;
+    const xlsx::Reader& reader_;
+    std::vector<FormatFields> cache_;
 };
 
 void convertCell(FormatCache& formats, const xlsx::CellValue* value, CellData& cell) {

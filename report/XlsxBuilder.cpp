@@ -43,7 +43,7 @@ void writeCell(xlsx::Cell cell, const std::string& text) {
 
 } // namespace
 
-XlsxBuilder::XlsxBuilder() : document(std::make_unique<xlsx::Writer>()), shared(std::make_shared<Shared>()) {}
+XlsxBuilder::XlsxBuilder() : document_(std::make_unique<xlsx::Writer>()), shared_(std::make_shared<Shared>()) {}
 
 XlsxBuilder::~XlsxBuilder() { disposeTemplate(); }
 
@@ -52,38 +52,38 @@ std::string XlsxBuilder::extensionForName(const std::string& templateName) {
 }
 
 bool XlsxBuilder::init(int templateNumber, int reportNumber) {
-    templateNo = templateNumber;
-    reportNo = reportNumber;
+    templateNo_ = templateNumber;
+    reportNo_ = reportNumber;
     readyTemplate();
     return true;
 }
 
 void XlsxBuilder::readyTemplate() {
-    if (disposed) return;
-    busy = true;
-    const std::string name = ReportManager::getInstance()->getTemplateName(templateNo);
-    workFile = BTDataManager::getInstance(false)->getStorageRoot() + WORK_FILE + extensionForName(name);
+    if (disposed_) return;
+    busy_ = true;
+    const std::string name = ReportManager::getInstance()->getTemplateName(templateNo_);
+    workFile_ = BTDataManager::getInstance(false)->getStorageRoot() + WORK_FILE + extensionForName(name);
     start(true);
 }
 
 void XlsxBuilder::doExport() {
-    if (disposed) return;
-    if (busy) {
-        ++pending;
+    if (disposed_) return;
+    if (busy_) {
+        ++pending_;
         return;
     }
-    pending = 0;
-    busy = true;
+    pending_ = 0;
+    busy_ = true;
     start(false);
 }
 
 void XlsxBuilder::start(bool preparation) {
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     {
-        std::lock_guard<std::mutex> g(shared->mutex);
-        ++shared->running;
+        std::lock_guard<std::mutex> g(shared_->mutex);
+        ++shared_->running;
     }
-    std::shared_ptr<Shared> state = shared;
+    std::shared_ptr<Shared> state = shared_;
     std::thread([this, preparation, scheduler, state] {
         if (preparation) {
             prepare();
@@ -103,23 +103,23 @@ void XlsxBuilder::start(bool preparation) {
 
 void XlsxBuilder::prepare() {
     ReportManager* store = ReportManager::getInstance();
-    if (!store->saveTemplateXlsx(templateNo, workFile)) return;
-    if (!document->open(workFile)) return;
+    if (!store->saveTemplateXlsx(templateNo_, workFile_)) return;
+    if (!document_->open(workFile_)) return;
     // The content decides the extension: a plain workbook is never ".xlsm".
-    const std::string wanted = document->isMacroEnabled() ? ".xlsm" : ".xlsx";
-    if (workFile.size() >= 5 && workFile.compare(workFile.size() - 5, 5, wanted) != 0) {
-        const std::string renamed = workFile.substr(0, workFile.size() - 5) + wanted;
-        if (engine::FileUtils::getInstance()->renameFile(workFile, renamed)) workFile = renamed;
+    const std::string wanted = document_->isMacroEnabled() ? ".xlsm" : ".xlsx";
+    if (workFile_.size() >= 5 && workFile_.compare(workFile_.size() - 5, 5, wanted) != 0) {
+        const std::string renamed = workFile_.substr(0, workFile_.size() - 5) + wanted;
+        if (engine::FileUtils::getInstance()->renameFile(workFile_, renamed)) workFile_ = renamed;
     }
-    sheetNames = ReportManager::layoutSheetNames(store->getTemplateLayout(templateNo));
+    sheetNames_ = ReportManager::layoutSheetNames(store->getTemplateLayout(templateNo_));
 }
 
 void XlsxBuilder::exportContents() {
-    if (!document->isOpen()) return;
+    if (!document_->isOpen()) return;
     ReportManager* store = ReportManager::getInstance();
-    fill(*document, store->getReportContents(reportNo), sheetNames);
-    if (!document->save(workFile)) return;
-    store->renameFile(reportNo, workFile);
+    fill(*document_, store->getReportContents(reportNo_), sheetNames_);
+    if (!document_->save(workFile_)) return;
+    store->renameFile(reportNo_, workFile_);
 }
 
 int XlsxBuilder::fill(xlsx::Writer& workbook, const std::string& contents, const std::vector<std::string>& names) {
@@ -152,22 +152,22 @@ int XlsxBuilder::fill(xlsx::Writer& workbook, const std::string& contents, const
 }
 
 void XlsxBuilder::handBack() {
-    busy = false;
-    if (pending != 0) doExport();
+    busy_ = false;
+    if (pending_ != 0) doExport();
 }
 
 void XlsxBuilder::disposeTemplate() {
-    if (disposed) return;
-    busy = true;
+    if (disposed_) return;
+    busy_ = true;
     {
-        std::unique_lock<std::mutex> g(shared->mutex);
-        shared->idle.wait(g, [this] { return shared->running == 0; });
-        shared->alive = false;
+        std::unique_lock<std::mutex> g(shared_->mutex);
+        shared_->idle.wait(g, [this] { return shared_->running == 0; });
+        shared_->alive = false;
     }
-    disposed = true;
-    document->close();
-    if (!workFile.empty()) engine::FileUtils::getInstance()->removeFile(workFile);
-    busy = false;
+    disposed_ = true;
+    document_->close();
+    if (!workFile_.empty()) engine::FileUtils::getInstance()->removeFile(workFile_);
+    busy_ = false;
 }
 
 } // namespace btframework

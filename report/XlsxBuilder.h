@@ -58,10 +58,10 @@ public:
     void doExport();
     void disposeTemplate();
 
-    bool isBusy() const { return busy; }
-    int getPendingCount() const { return pending; }
+    bool isBusy() const { return busy_; }
+    int getPendingCount() const { return pending_; }
     // The work file's path; read it on the main thread while not busy.
-    std::string getWorkFilePath() const { return workFile; }
+    std::string getWorkFilePath() const { return workFile_; }
 
     // ".xlsx" when the name contains ".xlsx", else ".xlsm".
     static std::string extensionForName(const std::string& templateName);
@@ -82,15 +82,15 @@ private:
     void exportContents();
     void handBack();
 
-    std::unique_ptr<xlsx::Writer> document;
-    int templateNo = 0;
-    int reportNo = 0;
-    std::string workFile;
-    bool busy = false;
-    int pending = 0;
-    bool disposed = false;
-    std::vector<std::string> sheetNames;  // layout sheet k -> worksheet name
-    std::shared_ptr<Shared> shared;
+    std::unique_ptr<xlsx::Writer> document_;
+    int templateNo_ = 0;
+    int reportNo_ = 0;
+    std::string workFile_;
+    bool busy_ = false;
+    int pending_ = 0;
+    bool disposed_ = false;
+    std::vector<std::string> sheetNames_;  // layout sheet k -> worksheet name
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace btframework

@@ -236,7 +236,7 @@ void XlsxServer::Ready() {
 
 int XlsxServer::gate(mg_connection* conn) {
     auto* server = static_cast<XlsxServer*>(mg_get_user_data(mg_get_context(conn)));
-    const std::string self = std::string(LOOPBACK) + ":" + std::to_string(server ? server->boundPort : 0);
+    const std::string self = std::string(LOOPBACK) + ":" + std::to_string(server ? server->boundPort_ : 0);
     const char* host = mg_get_header(conn, "Host");
     if (!host || self != host) return refuse(conn, 403, "Forbidden");
     if (isMethod(conn, "POST")) return gatePost(conn, "http://" + self);
@@ -259,10 +259,10 @@ bool XlsxServer::Start() {
     }
     mg_server_port bound[4];
     const int n = mg_get_server_ports(started, 4, bound);
-    boundPort = n > 0 ? bound[0].port : 0;
+    boundPort_ = n > 0 ? bound[0].port : 0;
     for (const Route& route : ROUTES) mg_set_request_handler(started, route.path, route.handler, nullptr);
     context = started;
-    engine::log("XlsxServer: serving http://%s:%d/", LOOPBACK, boundPort);
+    engine::log("XlsxServer: serving http://%s:%d/", LOOPBACK, boundPort_);
     return true;
 }
 
@@ -274,7 +274,7 @@ bool XlsxServer::Stop() {
     // The library's accept loop notices a stop only when its poll wakes (up
     // to two seconds); a knock on the listening port wakes it at once.
     std::atomic<bool> stopped{false};
-    std::thread knocker([port = boundPort, &stopped] {
+    std::thread knocker([port = boundPort_, &stopped] {
         while (!stopped) {
             knock(port);
             std::this_thread::sleep_for(std::chrono::milliseconds(KNOCK_INTERVAL_MS));
@@ -284,7 +284,7 @@ bool XlsxServer::Stop() {
     stopped = true;
     knocker.join();
     context = nullptr;
-    boundPort = 0;
+    boundPort_ = 0;
     return true;
 }
 

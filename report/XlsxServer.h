@@ -66,7 +66,7 @@ public:
     bool isRunning() const { return context != nullptr; }
     // The port actually listened on (PORT unless a test chose another); 0
     // while stopped.
-    int port() const override { return boundPort; }
+    int port() const override { return boundPort_; }
 
     // Copies the web UI listed in "webtree.dat" into the document root once
     // per process and writable folder; clears the upload folder.
@@ -100,7 +100,7 @@ private:
     static int gate(mg_connection* conn);
 
     mg_context* context = nullptr;
-    int boundPort = 0;
+    int boundPort_ = 0;
 };
 
 } // namespace btframework

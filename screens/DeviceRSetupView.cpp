@@ -160,8 +160,8 @@ DeviceRSetupView* DeviceRSetupView::create(BTContext* context, bool drawing) {
 }
 
 DeviceRSetupView::~DeviceRSetupView() {
-    if (waiter) waiter->alive = false;
-    engine::safeRelease(pendingSet);
+    if (waiter_) waiter_->alive = false;
+    engine::safeRelease(pendingSet_);
 }
 
 bool DeviceRSetupView::init(engine::Node* parent, BTContext* withContext) {
@@ -209,7 +209,7 @@ void DeviceRSetupView::dispose() {
 }
 
 void DeviceRSetupView::rebuild(bool slide) {
-    left = true;
+    left_ = true;
     abandonSequence();
     SetupViewKit::freeUnusedPictures();
     engine::Scene* next = createScene(context, drawing);
@@ -229,7 +229,7 @@ void DeviceRSetupView::createListener() {
     });
     initSettingListener =
         SceneCommons::listen(this, DeviceSetupView::EVENT_INIT_SETTINGVIEW, [this](engine::EventCustom* event) {
-            if (!context || left) return;
+            if (!context || left_) return;
             context->settingsSet = static_cast<SettingData*>(event->getUserData());
             dispose();
             rebuild(true);
@@ -238,14 +238,14 @@ void DeviceRSetupView::createListener() {
 
 void DeviceRSetupView::updateTick(float) {
     tick += 10;
-    if (!waiter) return;
-    waiter->tick = tick;
+    if (!waiter_) return;
+    waiter_->tick = tick;
     BTDevice* device = context ? context->device : nullptr;
-    if (device != waiter->device) return;
-    if (device) waiter->status = device->status.load();
-    if (!waiter->writeStarted) return;
+    if (device != waiter_->device) return;
+    if (device) waiter_->status = device->status.load();
+    if (!waiter_->writeStarted) return;
     auto* writer = dynamic_cast<BT10SettingDevice*>(device);
-    waiter->writeResult = (!writer || waiter->refused) ? BT10SettingDevice::WRITE_FAILED : writer->getWriteResult();
+    waiter_->writeResult = (!writer || waiter_->refused) ? BT10SettingDevice::WRITE_FAILED : writer->getWriteResult();
 }
 
 void DeviceRSetupView::updateContext(float dt) {
@@ -395,7 +395,7 @@ std::string DeviceRSetupView::boundEditorTitle(int code) {
 }
 
 void DeviceRSetupView::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || left) return;
+    if (type != TouchType::ENDED || left_) return;
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const std::string& name = node->getName();
@@ -424,7 +424,7 @@ void DeviceRSetupView::touchButtonCallback(engine::Ref* sender, TouchType type) 
             return;
         }
         dispose();
-        left = true;
+        left_ = true;
         abandonSequence();
         SceneCommons::replaceWithSlideInTop(next, 0.1f);
     }
@@ -491,14 +491,14 @@ void DeviceRSetupView::removeWaiting() {
 }
 
 void DeviceRSetupView::abandonSequence() {
-    if (waiter) waiter->alive = false;
-    waiter.reset();
-    engine::safeRelease(pendingSet);
-    pendingSet = nullptr;
+    if (waiter_) waiter_->alive = false;
+    waiter_.reset();
+    engine::safeRelease(pendingSet_);
+    pendingSet_ = nullptr;
 }
 
 void DeviceRSetupView::onApply(SettingData* settings) {
-    if (!context || !context->device || left || waiter) return;
+    if (!context || !context->device || left_ || waiter_) return;
     if (ModalBusy* busy = ModalBusy::create()) {
         busy->setWayOut(ModalBusy::WAY_OUT_DELAY, [this] {
             abandonSequence();
@@ -506,7 +506,7 @@ void DeviceRSetupView::onApply(SettingData* settings) {
         });
         addChild(busy, 10, WAITING_NAME);
     }
-    engine::assignRetained(pendingSet, settings);
+    engine::assignRetained(pendingSet_, settings);
     context->device->connect();
     startWaiter();
 }
@@ -516,7 +516,7 @@ void DeviceRSetupView::startWaiter() {
     w->device = context->device;
     w->tick = tick;
     w->status = context->device->status.load();
-    waiter = w;
+    waiter_ = w;
     std::thread([w] {
         // 1. The link, for at most CONNECT_TIMEOUT_MS of the view's ticks.
         if (w->status.load() != CONNECTED) {
@@ -554,13 +554,13 @@ void DeviceRSetupView::startWaiter() {
 }
 
 void DeviceRSetupView::writeStep() {
-    if (!waiter || !context || context->device != waiter->device) return;
+    if (!waiter_ || !context || context->device != waiter_->device) return;
     BTDevice* device = context->device;
-    device->setSettings(pendingSet);
+    device->setSettings(pendingSet_);
     auto* writer = dynamic_cast<BT10SettingDevice*>(device);
-    waiter->refused = !writer || writer->getWriteResult() != BT10SettingDevice::WRITE_WRITING;
-    waiter->writeResult = waiter->refused ? BT10SettingDevice::WRITE_FAILED : BT10SettingDevice::WRITE_WRITING;
-    waiter->writeStarted = true;
+    waiter_->refused = !writer || writer->getWriteResult() != BT10SettingDevice::WRITE_WRITING;
+    waiter_->writeResult = waiter_->refused ? BT10SettingDevice::WRITE_FAILED : BT10SettingDevice::WRITE_WRITING;
+    waiter_->writeStarted = true;
 }
 
 void DeviceRSetupView::giveUpStep() {
@@ -572,7 +572,7 @@ void DeviceRSetupView::giveUpStep() {
 
 void DeviceRSetupView::doneStep() {
     bool done = false;
-    if (waiter && context && context->device == waiter->device && !waiter->refused) {
+    if (waiter_ && context && context->device == waiter_->device && !waiter_->refused) {
         auto* writer = dynamic_cast<BT10SettingDevice*>(context->device);
         done = writer && writer->getWriteResult() == BT10SettingDevice::WRITE_DONE;
     }

@@ -130,10 +130,10 @@ private:
     engine::EventListenerCustom* initSettingListener = nullptr;
     engine::ui::ListView* listView = nullptr;
     // The state shared with the connect waiter of the running sequence.
-    std::shared_ptr<Waiter> waiter;
+    std::shared_ptr<Waiter> waiter_;
     // The set being written, held until the sequence ends.
-    SettingData* pendingSet = nullptr;
-    bool left = false;
+    SettingData* pendingSet_ = nullptr;
+    bool left_ = false;
 };
 
 } // namespace btframework

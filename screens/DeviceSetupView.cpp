@@ -67,17 +67,17 @@ bool DeviceSetupView::init(engine::Node* parent, BTContext* withContext, bool fr
         context = withContext;
         handlingRotate();
         engine::assignRetained(dataSet, context->data);
-        headerHeight = 64 * s;
+        headerHeight_ = 64 * s;
     }
     fromDeviceList = fromList;
-    SetupViewKit::screenArea(parent, this, area, origin);
+    SetupViewKit::screenArea(parent, this, area_, origin_);
 
-    const Size contents(area.width, area.height - headerHeight);
-    const Vec2 contentsCentre(origin.x + area.width / 2, origin.y + contents.height / 2);
+    const Size contents(area_.width, area_.height - headerHeight_);
+    const Vec2 contentsCentre(origin_.x + area_.width / 2, origin_.y + contents.height / 2);
     runAction(engine::Sequence::create(engine::DelayTime::create(0.01f), engine::CallFunc::create([this, contents, contentsCentre, s] {
         drawContents(contents, contentsCentre, s);
     })));
-    drawHeader(Size(area.width, headerHeight), Vec2(origin.x + area.width / 2, origin.y + area.height - headerHeight / 2),
+    drawHeader(Size(area_.width, headerHeight_), Vec2(origin_.x + area_.width / 2, origin_.y + area_.height - headerHeight_ / 2),
                s);
     createListener();
     schedule([this](float dt) { updateTick(dt); }, 0.01f, "updateTick");
@@ -107,7 +107,7 @@ void DeviceSetupView::handlingRotate() {
 void DeviceSetupView::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
 
 void DeviceSetupView::checkRotate(float) {
-    if (SceneCommons::isPortrait() == builtPortrait || left) return;
+    if (SceneCommons::isPortrait() == builtPortrait || left_) return;
     unscheduleAllCallbacks();
     engine::safeRelease(dataSet);
     dataSet = nullptr;
@@ -116,7 +116,7 @@ void DeviceSetupView::checkRotate(float) {
 }
 
 void DeviceSetupView::rebuild(bool slide) {
-    left = true;
+    left_ = true;
     engine::Scene* next = createScene(context, drawing, fromDeviceList);
     if (slide) {
         SceneCommons::replaceWithSlideInTop(next, 0.1f);
@@ -132,7 +132,7 @@ void DeviceSetupView::createListener() {
     stopWaitListener = SceneCommons::listen(this, BT10SettingDevice::EVENT_STOP_WAIT,
                                             [this](engine::EventCustom*) { onStopWait(); });
     initSettingListener = SceneCommons::listen(this, EVENT_INIT_SETTINGVIEW, [this](engine::EventCustom* event) {
-        if (!context || left) return;
+        if (!context || left_) return;
         context->settingsSet = static_cast<SettingData*>(event->getUserData());
         dispose();
         rebuild(true);
@@ -161,7 +161,7 @@ void DeviceSetupView::showWaiting() {
     if (!busy) return;
     // The busy layer's Cancel: the view stops waiting for the write.
     busy->setWayOut(ModalBusy::WAY_OUT_DELAY, [this] {
-        writing = false;
+        writing_ = false;
         removeWaiting();
     });
     addChild(busy, 10, WAITING_NAME);
@@ -176,14 +176,14 @@ void DeviceSetupView::showMessage(const std::string& text) {
 }
 
 void DeviceSetupView::onApply(SettingData* settings) {
-    if (!context || !context->device || closeTick >= 0 || left) return;
+    if (!context || !context->device || closeTick >= 0 || left_) return;
     showWaiting();
     context->settingsSet = settings;
     applySetting();
     auto* writer = dynamic_cast<BT10SettingDevice*>(context->device);
-    writing = writer && writer->getWriteResult() == BT10SettingDevice::WRITE_WRITING;
+    writing_ = writer && writer->getWriteResult() == BT10SettingDevice::WRITE_WRITING;
     // A set the device refused, or a link that writes no settings.
-    if (!writing) endWrite("settings.failed");
+    if (!writing_) endWrite("settings.failed");
 }
 
 void DeviceSetupView::applySetting() {
@@ -198,21 +198,21 @@ void DeviceSetupView::initSetting() {
 
 void DeviceSetupView::onStopWait() {
     if (!getChildByName(WAITING_NAME) || closeTick >= 0) return;
-    writing = false;
+    writing_ = false;
     endWrite("settings.done");
 }
 
 void DeviceSetupView::endWrite(const char* messageKey) {
-    writing = false;
+    writing_ = false;
     removeWaiting();
     showMessage(SceneCommons::text(messageKey));
 }
 
 void DeviceSetupView::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || !context || closeTick >= 0 || left) return;
+    if (type != TouchType::ENDED || !context || closeTick >= 0 || left_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag != TAG_CLOSE && tag != TAG_CLOSE_DRAWING) return;
-    writing = false;
+    writing_ = false;
     removeWaiting();
     showWaiting();
     context->endTransaction();
@@ -222,9 +222,9 @@ void DeviceSetupView::touchButtonCallback(engine::Ref* sender, TouchType type) {
 void DeviceSetupView::updateTick(float) { tick += 10; }
 
 void DeviceSetupView::updateContext(float dt) {
-    if (!context || left) return;
+    if (!context || left_) return;
     context->polling(dt);
-    if (writing) {
+    if (writing_) {
         auto* writer = dynamic_cast<BT10SettingDevice*>(context->device);
         if (!writer || writer->getWriteResult() == BT10SettingDevice::WRITE_FAILED) endWrite("settings.failed");
     }
@@ -246,7 +246,7 @@ void DeviceSetupView::dispose() {
 }
 
 void DeviceSetupView::MoveToSceneMeasuring(float) {
-    left = true;
+    left_ = true;
     context->setupViewOpen = false;
     engine::Scene* next = nullptr;
     if (fromDeviceList) {

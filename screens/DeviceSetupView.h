@@ -104,12 +104,12 @@ private:
     engine::EventListenerCustom* stopWaitListener = nullptr;
     engine::EventListenerCustom* initSettingListener = nullptr;
     // A write handed to the device whose end has not been shown yet.
-    bool writing = false;
-    bool left = false;
+    bool writing_ = false;
+    bool left_ = false;
     engine::ui::ListView* listView = nullptr;
-    engine::Size area;
-    engine::Vec2 origin;
-    float headerHeight = 0;
+    engine::Size area_;
+    engine::Vec2 origin_;
+    float headerHeight_ = 0;
 };
 
 } // namespace btframework

@@ -57,13 +57,13 @@ MeasuringControlPanel* MeasuringControlPanel::create(const MeasuringActions& act
 
 bool MeasuringControlPanel::init(const MeasuringActions& withActions, float width, float s) {
     if (!Layer::init()) return false;
-    actions = withActions;
+    actions_ = withActions;
     setContentSize(Size(width, HEIGHT));
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     drawFileInfo(width, s);
 
-    menuButton = addIcon("menu", TAG_MENU, width - 2, s);
+    menuButton_ = addIcon("menu", TAG_MENU, width - 2, s);
     drawIcons(width, s);
     return true;
 }
@@ -74,7 +74,7 @@ std::string MeasuringControlPanel::baseName(const std::string& fileName) {
 }
 
 void MeasuringControlPanel::drawFileInfo(float width, float s) {
-    BTData* data = actions.context ? actions.context->data : nullptr;
+    BTData* data = actions_.context ? actions_.context->data : nullptr;
     engine::ui::Button* info = engine::ui::Button::create("input_0.png", "input_1.png");
     info->setScale9Enabled(true);
     const Size own(std::max((width / 2 - 2) / s, 1.0f), 48);
@@ -135,7 +135,7 @@ engine::ui::Button* MeasuringControlPanel::addIcon(const std::string& picture, i
 }
 
 void MeasuringControlPanel::drawIcons(float width, float s) {
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     ModelDelegate* model = context ? context->model : nullptr;
     BTData* data = context ? context->data : nullptr;
     const bool buzzer = model && model->hasBuzzer();
@@ -177,7 +177,7 @@ void MeasuringControlPanel::touchButtonCallback_Normal(engine::Ref* sender, Touc
     case TAG_MENU: openMenu(); break;
     case TAG_DELETE_MODE: enterDeleteMode(); break;
     case TAG_BUZZER:
-        if (actions.switchBuzzer) actions.switchBuzzer(dynamic_cast<engine::Node*>(sender));
+        if (actions_.switchBuzzer) actions_.switchBuzzer(dynamic_cast<engine::Node*>(sender));
         break;
     case TAG_OTHER_APPS: openOtherApps(); break;
     case TAG_SPREADSHEET: openSpreadsheetApp(); break;
@@ -188,7 +188,7 @@ void MeasuringControlPanel::touchButtonCallback_Normal(engine::Ref* sender, Touc
 void MeasuringControlPanel::openMenu() {
     ModalMenu* menu = ModalMenu::create(this);
     if (!menu) return;
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     ModelDelegate* model = context ? context->model : nullptr;
     BTData* data = context ? context->data : nullptr;
     const auto text = [](const char* key) { return SceneCommons::text(key); };
@@ -221,20 +221,20 @@ bool MeasuringControlPanel::ModalMenuClosing(const ModalMenu*, int tag) {
 }
 
 void MeasuringControlPanel::switchBuzzer() {
-    if (!actions.switchBuzzer) return;
+    if (!actions_.switchBuzzer) return;
     // One button of the pair lets the screen find both; without a pair only
     // the setting changes.
-    actions.switchBuzzer(buzzerOnButton ? static_cast<engine::Node*>(buzzerOnButton) : nullptr);
+    actions_.switchBuzzer(buzzerOnButton ? static_cast<engine::Node*>(buzzerOnButton) : nullptr);
 }
 
 void MeasuringControlPanel::enterDeleteMode() {
-    if (!actions.context || !actions.rebuild) return;
-    actions.context->deleteMode = VIEW_RECORD_DELETE;
-    actions.rebuild(nullptr, true);
+    if (!actions_.context || !actions_.rebuild) return;
+    actions_.context->deleteMode = VIEW_RECORD_DELETE;
+    actions_.rebuild(nullptr, true);
 }
 
 void MeasuringControlPanel::openFileInfoEditor() {
-    BTData* data = actions.context ? actions.context->data : nullptr;
+    BTData* data = actions_.context ? actions_.context->data : nullptr;
     if (!data) return;
     FileInfoEditor* editor = FileInfoEditor::create(baseName(data->getName()), data->getComment(), this);
     if (!editor) return;
@@ -242,7 +242,7 @@ void MeasuringControlPanel::openFileInfoEditor() {
 }
 
 bool MeasuringControlPanel::FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) {
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     BTData* data = context ? context->data : nullptr;
     if (result != FileInfoEditorResultOK || !editor || !data) return true;
     // The data set renames its file and companions only when the new file is
@@ -252,28 +252,28 @@ bool MeasuringControlPanel::FileInfoEditorClosing(const FileInfoEditor* editor, 
         return true;
     }
     context->csvPath = data->getCsvFilePath();
-    if (actions.rebuild && actions.selection) actions.rebuild(actions.selection, false);
+    if (actions_.rebuild && actions_.selection) actions_.rebuild(actions_.selection, false);
     return true;
 }
 
 void MeasuringControlPanel::openColumnEditor() {
-    ColumnEditor* editor = ColumnEditor::create(actions.context, this);
+    ColumnEditor* editor = ColumnEditor::create(actions_.context, this);
     if (!editor) return;
     if (engine::Scene* screen = getScene()) screen->addChild(editor);
 }
 
 bool MeasuringControlPanel::ColumnEditorClosing(const ColumnEditor*, ColumnEditorResult result) {
-    if (result == ColumnEditorResultOK && actions.rebuild && actions.selection) actions.rebuild(actions.selection, false);
+    if (result == ColumnEditorResultOK && actions_.rebuild && actions_.selection) actions_.rebuild(actions_.selection, false);
     return true;
 }
 
 void MeasuringControlPanel::openOtherApps() {
-    if (!actions.context) return;
-    const std::string path = actions.context->csvPath;
+    if (!actions_.context) return;
+    const std::string path = actions_.context->csvPath;
     engine::log("csvpath:%s", path.c_str());
     auto* director = engine::Director::getInstance();
     const Size visible = director->getVisibleSize();
-    engine::Node* anchor = exportButton ? static_cast<engine::Node*>(exportButton) : menuButton;
+    engine::Node* anchor = exportButton ? static_cast<engine::Node*>(exportButton) : menuButton_;
     Vec2 p = anchor && anchor->getParent() ? anchor->getParent()->convertToWorldSpace(anchor->getPosition()) : Vec2();
     p = p - director->getVisibleOrigin();
     NativeInterface::openOtherApps(path, visible.width > 0 ? p.x / visible.width : 0,
@@ -281,8 +281,8 @@ void MeasuringControlPanel::openOtherApps() {
 }
 
 void MeasuringControlPanel::openSpreadsheetApp() {
-    if (!actions.context) return;
-    const std::string path = actions.context->csvPath;
+    if (!actions_.context) return;
+    const std::string path = actions_.context->csvPath;
     engine::log("csvpath:%s", path.c_str());
     if (NativeInterface::canExcel()) {
         NativeInterface::openExcel(path);

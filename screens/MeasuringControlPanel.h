@@ -80,9 +80,9 @@ private:
     void switchBuzzer();
     void showMessage(const char* key);
 
-    MeasuringActions actions;
+    MeasuringActions actions_;
     engine::ui::Button* exportButton = nullptr;
-    engine::ui::Button* menuButton = nullptr;
+    engine::ui::Button* menuButton_ = nullptr;
     engine::ui::Button* buzzerOnButton = nullptr;
     engine::ui::Button* buzzerOffButton = nullptr;
 };

@@ -72,7 +72,7 @@ MeasuringDataList* MeasuringDataList::create(const MeasuringActions& actions, co
 bool MeasuringDataList::init(const MeasuringActions& withActions, const Size& size, const Vec2& centre, float scale,
                              bool deletion, engine::Node* controlPanel) {
     if (!Layer::init()) return false;
-    actions = withActions;
+    actions_ = withActions;
     deleteMode = deletion;
     s = scale;
     setContentSize(size);
@@ -158,7 +158,7 @@ void MeasuringDataList::drawHeaderButton(engine::Node* frame, const Size& frameS
 std::vector<const DataListColInfo*> MeasuringDataList::shownColumns(float* weightSum) const {
     std::vector<const DataListColInfo*> shown;
     float sum = 0;
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     const DataListColInfo* table = context ? context->getDataListColInfo() : nullptr;
     for (const DataListColInfo* column = table; column && column->title; ++column) {
         if (!context->getHeaderVisible(column->title)) continue;
@@ -179,13 +179,13 @@ bool MeasuringDataList::isNew(const std::vector<std::string>& fields, const std:
 }
 
 int MeasuringDataList::recordCount() const {
-    BTData* data = actions.context ? actions.context->data : nullptr;
+    BTData* data = actions_.context ? actions_.context->data : nullptr;
     return data ? static_cast<int>(data->getRepogitory()->size()) : 0;
 }
 
 std::vector<std::string> MeasuringDataList::fieldsOf(int record) const {
     std::vector<std::string> fields;
-    BTData* data = actions.context ? actions.context->data : nullptr;
+    BTData* data = actions_.context ? actions_.context->data : nullptr;
     if (!data || record < 0) return fields;
     const BTDataRipository& records = *data->getRepogitory();
     if (static_cast<std::size_t>(record) < records.size()) {
@@ -208,7 +208,7 @@ bool MeasuringDataList::drawDataList() {
 }
 
 engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     const std::vector<std::string> fields = fieldsOf(record);
     const float rh = context ? context->getDataListHeight(fields, ROW_HEIGHT) : ROW_HEIGHT;
     const float m = 32 / s;
@@ -232,9 +232,9 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
         row->addChild(number);
     }
 
-    const bool selected = actions.selection &&
-                          std::find(actions.selection->begin(), actions.selection->end(),
-                                    static_cast<unsigned int>(record)) != actions.selection->end();
+    const bool selected = actions_.selection &&
+                          std::find(actions_.selection->begin(), actions_.selection->end(),
+                                    static_cast<unsigned int>(record)) != actions_.selection->end();
     engine::Sprite* mark = nullptr;
     if (deleteMode) {
         mark = engine::Sprite::create("check_g.png");
@@ -306,12 +306,12 @@ void MeasuringDataList::touchButtonCallback(engine::Ref* sender, TouchType type)
     const int record = row->getTag();
     if (record < 0 || record >= recordCount()) return;
     if (!deleteMode) {
-        if (actions.openDetails) actions.openDetails(record);
+        if (actions_.openDetails) actions_.openDetails(record);
         return;
     }
     engine::Node* check = row->getChildByName(CHECK);
-    if (!check || !actions.selection) return;
-    std::vector<unsigned int>& selection = *actions.selection;
+    if (!check || !actions_.selection) return;
+    std::vector<unsigned int>& selection = *actions_.selection;
     const auto number = static_cast<unsigned int>(record);
     if (check->isVisible()) {
         selection.erase(std::remove(selection.begin(), selection.end(), number), selection.end());
@@ -329,7 +329,7 @@ void MeasuringDataList::touchButtonCallback_Comment(engine::Ref* sender, TouchTy
     const int record = button->getTag();
     const std::string key = button->getName();
     const std::vector<std::string> fields = fieldsOf(record);
-    const int column = commentField(actions.context, key);
+    const int column = commentField(actions_.context, key);
     if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) return;
     CommentEditor* editor = CommentEditor::createSingle(fields[static_cast<std::size_t>(column)],
                                                         SceneCommons::text(key.c_str()), this, "scene.commentinput");
@@ -342,7 +342,7 @@ void MeasuringDataList::touchButtonCallback_Comment(engine::Ref* sender, TouchTy
 
 bool MeasuringDataList::CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) {
     if (result != CommentEditorResultOK || !editor) return true;
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     BTData* data = context ? context->data : nullptr;
     const int record = editor->getTag();
     const std::string key = editor->getName();

@@ -86,7 +86,7 @@ private:
     std::vector<std::string> fieldsOf(int record) const;
     int recordCount() const;
 
-    MeasuringActions actions;
+    MeasuringActions actions_;
     bool deleteMode = false;
     float s = 1;
     engine::ui::ListView* listView = nullptr;

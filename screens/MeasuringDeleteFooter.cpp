@@ -23,7 +23,7 @@ MeasuringDeleteFooter* MeasuringDeleteFooter::create(const MeasuringActions& act
 
 bool MeasuringDeleteFooter::init(const MeasuringActions& withActions, const Size& size, const Vec2& centre, float s) {
     if (!LayerColor::initWithColor(engine::Color4B(247, 152, 28, 255), size.width, size.height)) return false;
-    actions = withActions;
+    actions_ = withActions;
     ScreenWidgets::placeByCentre(this, centre);
     setName(NAME);
     deleteButton = ScreenWidgets::deleteButton("trash_o", s);
@@ -37,28 +37,28 @@ bool MeasuringDeleteFooter::init(const MeasuringActions& withActions, const Size
 }
 
 void MeasuringDeleteFooter::updateBadge() {
-    ScreenWidgets::updateDeleteBadge(deleteButton, actions.selection ? actions.selection->size() : 0);
+    ScreenWidgets::updateDeleteBadge(deleteButton, actions_.selection ? actions_.selection->size() : 0);
 }
 
 void MeasuringDeleteFooter::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
     if (type != TouchType::ENDED || SceneCommons::tagOf(sender) != TAG_DELETE) return;
-    if (!actions.selection || actions.selection->empty()) return;
+    if (!actions_.selection || actions_.selection->empty()) return;
     const std::string message = ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"),
-                                                           static_cast<long>(actions.selection->size()));
+                                                           static_cast<long>(actions_.selection->size()));
     MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 0x24, this);
     if (!box) return;
     if (engine::Scene* screen = getScene()) screen->addChild(box);
 }
 
 bool MeasuringDeleteFooter::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
-    BTContext* context = actions.context;
-    if (result != MessageBoxResultYes || !context || !actions.selection) return true;
+    BTContext* context = actions_.context;
+    if (result != MessageBoxResultYes || !context || !actions_.selection) return true;
     if (BTData* data = context->data) {
-        data->getRepogitory()->remove(*actions.selection);
+        data->getRepogitory()->remove(*actions_.selection);
         data->flash();
     }
     context->deleteMode = 0;
-    if (actions.rebuild) actions.rebuild(nullptr, true);
+    if (actions_.rebuild) actions_.rebuild(nullptr, true);
     return true;
 }
 

@@ -37,7 +37,7 @@ public:
     engine::ui::Button* getDeleteButton() const { return deleteButton; }
 
 private:
-    MeasuringActions actions;
+    MeasuringActions actions_;
     engine::ui::Button* deleteButton = nullptr;
 };
 

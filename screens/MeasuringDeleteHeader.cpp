@@ -22,7 +22,7 @@ MeasuringDeleteHeader* MeasuringDeleteHeader::create(const MeasuringActions& act
 
 bool MeasuringDeleteHeader::init(const MeasuringActions& withActions, const Size& size, const Vec2& centre, float s) {
     if (!LayerColor::initWithColor(engine::Color4B(39, 49, 66, 255), size.width, size.height)) return false;
-    actions = withActions;
+    actions_ = withActions;
     ScreenWidgets::placeByCentre(this, centre);
     const float W = size.width;
     const ScreenWidgets::Handler handler = [this](engine::Ref* sender, TouchType type) {
@@ -35,7 +35,7 @@ bool MeasuringDeleteHeader::init(const MeasuringActions& withActions, const Size
     ScreenWidgets::bind(all, handler);
     addChild(all);
 
-    BTData* data = actions.context ? actions.context->data : nullptr;
+    BTData* data = actions_.context ? actions_.context->data : nullptr;
     if (engine::Label* name = ScreenWidgets::modelNameLabel(data ? data->getModelName() : "", W, s)) addChild(name);
 
     engine::ui::Button* cancel =
@@ -56,18 +56,18 @@ std::vector<unsigned int> MeasuringDeleteHeader::selectAll(const std::vector<uns
 }
 
 void MeasuringDeleteHeader::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
-    BTContext* context = actions.context;
-    if (type != TouchType::ENDED || !context || !actions.rebuild || !actions.selection) return;
+    BTContext* context = actions_.context;
+    if (type != TouchType::ENDED || !context || !actions_.rebuild || !actions_.selection) return;
     switch (SceneCommons::tagOf(sender)) {
     case TAG_ALL: {
         const int n = context->data ? static_cast<int>(context->data->getRepogitory()->size()) : 0;
-        *actions.selection = selectAll(*actions.selection, n);
-        actions.rebuild(actions.selection, false);
+        *actions_.selection = selectAll(*actions_.selection, n);
+        actions_.rebuild(actions_.selection, false);
         break;
     }
     case TAG_CANCEL:
         context->deleteMode = 0;
-        actions.rebuild(nullptr, true);
+        actions_.rebuild(nullptr, true);
         break;
     default: break;
     }

@@ -32,7 +32,7 @@ public:
     static std::vector<unsigned int> selectAll(const std::vector<unsigned int>& selection, int n);
 
 private:
-    MeasuringActions actions;
+    MeasuringActions actions_;
 };
 
 } // namespace btframework

@@ -67,7 +67,7 @@ MeasuringFooter* MeasuringFooter::create(const MeasuringActions& actions, const 
 
 bool MeasuringFooter::init(const MeasuringActions& withActions, const Size& size, const Vec2& centre, float s) {
     if (!LayerColor::initWithColor(FOOTER_ORANGE, size.width, size.height)) return false;
-    actions = withActions;
+    actions_ = withActions;
     ScreenWidgets::placeByCentre(this, centre);
     setName(NAME);
     const float W = size.width, h = size.height;
@@ -91,7 +91,7 @@ bool MeasuringFooter::init(const MeasuringActions& withActions, const Size& size
     addBottomCaption(save, SceneCommons::text("scene.save"), 20 * s);
     addChild(save);
 
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     const bool autoSave = context && context->autoSave;
     for (const char* name : {CHECKED, UNCHECKED}) {
         const std::string picture = name;
@@ -109,7 +109,7 @@ bool MeasuringFooter::init(const MeasuringActions& withActions, const Size& size
 }
 
 void MeasuringFooter::createIntervalButton(float s) {
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     ModelDelegate* model = context ? context->model : nullptr;
     if (!model || !model->canLogging()) return;
     const float h = getContentSize().height;
@@ -167,13 +167,13 @@ void MeasuringFooter::setIntervalText(engine::Node* button, const char* name, co
 }
 
 void MeasuringFooter::showCheckBoxes(bool shown) {
-    const bool autoSave = actions.context && actions.context->autoSave;
+    const bool autoSave = actions_.context && actions_.context->autoSave;
     if (engine::Node* checked = getChildByName(CHECKED)) checked->setVisible(shown && autoSave);
     if (engine::Node* unchecked = getChildByName(UNCHECKED)) unchecked->setVisible(shown && !autoSave);
 }
 
 void MeasuringFooter::updateIntervalButton(bool force) {
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     ModelDelegate* model = context ? context->model : nullptr;
     if (!model || !model->canLogging()) return;
     engine::Node* idle = getChildByName(INTERVAL_BUTTON);
@@ -225,7 +225,7 @@ void MeasuringFooter::showPressed(bool pressed) {
 
 void MeasuringFooter::touchButtonCallback(engine::Ref* sender, TouchType type) {
     auto* node = dynamic_cast<engine::Node*>(sender);
-    BTContext* context = actions.context;
+    BTContext* context = actions_.context;
     if (!node || !context) return;
     switch (node->getTag()) {
     case TAG_SAVE:
@@ -259,7 +259,7 @@ void MeasuringFooter::touchButtonCallback(engine::Ref* sender, TouchType type) {
 }
 
 bool MeasuringFooter::IntervalSelectorClosing(const IntervalSelector*, IntervalSelectorResult result) {
-    if (actions.context) actions.context->interval = static_cast<int>(result);
+    if (actions_.context) actions_.context->interval = static_cast<int>(result);
     updateIntervalButton(true);
     return true;
 }

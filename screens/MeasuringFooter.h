@@ -53,7 +53,7 @@ private:
     void setIntervalText(engine::Node* button, const char* name, const std::string& text,
                          const engine::Color3B& colour);
 
-    MeasuringActions actions;
+    MeasuringActions actions_;
 };
 
 } // namespace btframework

@@ -80,9 +80,9 @@ bool SceneDataDetails::init(BTContext* ctx, int index) {
     addChild(background);
 
     context = ctx;
-    recordIndex = index;
+    recordIndex_ = index;
     BTData* data = context ? context->data : nullptr;
-    recordCountAtBuild = data ? static_cast<int>(data->getRepogitory()->size()) : 0;
+    recordCountAtBuild_ = data ? static_cast<int>(data->getRepogitory()->size()) : 0;
 
     builtPortrait = SceneCommons::isPortrait();
     if (builtPortrait) {
@@ -111,8 +111,8 @@ bool SceneDataDetails::init(BTContext* ctx, int index) {
         button->setTag(corner.tag);
         ScreenWidgets::bind(button, handler);
         background->addChild(button);
-        if (corner.tag == TAG_PREVIOUS) previousButton = button;
-        if (corner.tag == TAG_NEXT) nextButton = button;
+        if (corner.tag == TAG_PREVIOUS) previousButton_ = button;
+        if (corner.tag == TAG_NEXT) nextButton_ = button;
     }
     updateButtons();
 
@@ -126,27 +126,27 @@ void SceneDataDetails::createPortraite(engine::LayerColor* background) { buildPa
 void SceneDataDetails::createLandscape(engine::LayerColor* background) { buildPages(background, false); }
 
 void SceneDataDetails::buildPages(engine::LayerColor* background, bool portrait) {
-    pageView = engine::ui::PageView::create();
-    pageView->setContentSize(background->getContentSize());
-    pageView->setTouchEnabled(true);
+    pageView_ = engine::ui::PageView::create();
+    pageView_->setContentSize(background->getContentSize());
+    pageView_->setTouchEnabled(true);
     BTData* data = context ? context->data : nullptr;
     if (data) {
         const BTDataRipository& records = *data->getRepogitory();
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (portrait) {
-                addPortraitPage(pageView, static_cast<int>(i), records[i]);
+                addPortraitPage(pageView_, static_cast<int>(i), records[i]);
             } else {
-                addLandscapePage(pageView, static_cast<int>(i), records[i]);
+                addLandscapePage(pageView_, static_cast<int>(i), records[i]);
             }
         }
     }
-    const int count = static_cast<int>(pageView->getPageCount());
+    const int count = static_cast<int>(pageView_->getPageCount());
     if (count > 0) {
-        const int index = std::clamp(recordIndex, 0, count - 1);
-        pageView->setCurrentPageIndex(static_cast<std::size_t>(count - 1 - index));
+        const int index = std::clamp(recordIndex_, 0, count - 1);
+        pageView_->setCurrentPageIndex(static_cast<std::size_t>(count - 1 - index));
     }
-    background->addChild(pageView);
-    pageView->addEventListener(
+    background->addChild(pageView_);
+    pageView_->addEventListener(
         [this](engine::Ref* sender, engine::ui::PageView::EventType type) { pageviewCallBack(sender, type); });
 }
 
@@ -353,23 +353,23 @@ engine::Node* SceneDataDetails::createMeasData(const Size& size, const std::vect
 }
 
 void SceneDataDetails::updateButtons() {
-    if (!pageView || !previousButton || !nextButton) return;
-    const long current = pageView->getCurrentPageIndex();
-    const long count = static_cast<long>(pageView->getPageCount());
-    previousButton->setVisible(current > 0);
-    nextButton->setVisible(current >= 0 && current < count - 1);
+    if (!pageView_ || !previousButton_ || !nextButton_) return;
+    const long current = pageView_->getCurrentPageIndex();
+    const long count = static_cast<long>(pageView_->getPageCount());
+    previousButton_->setVisible(current > 0);
+    nextButton_->setVisible(current >= 0 && current < count - 1);
 }
 
 void SceneDataDetails::showPage(long page) {
-    pageView->setCurrentPageIndex(static_cast<std::size_t>(page));
-    if (engine::ui::Widget* shown = pageView->getPage(static_cast<std::size_t>(page))) recordIndex = shown->getTag();
+    pageView_->setCurrentPageIndex(static_cast<std::size_t>(page));
+    if (engine::ui::Widget* shown = pageView_->getPage(static_cast<std::size_t>(page))) recordIndex_ = shown->getTag();
     updateButtons();
 }
 
 void SceneDataDetails::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || replaced) return;
-    const long current = pageView ? pageView->getCurrentPageIndex() : -1;
-    const long count = pageView ? static_cast<long>(pageView->getPageCount()) : 0;
+    if (type != TouchType::ENDED || replaced_) return;
+    const long current = pageView_ ? pageView_->getCurrentPageIndex() : -1;
+    const long count = pageView_ ? static_cast<long>(pageView_->getPageCount()) : 0;
     switch (SceneCommons::tagOf(sender)) {
     case TAG_MAP: openMap(); break;
     case TAG_COMMENT: openCommentEditor(sender); break;
@@ -387,7 +387,7 @@ void SceneDataDetails::touchButtonCallback(engine::Ref* sender, TouchType type) 
         break;
     case TAG_BACK:
         unhandlingRotate();
-        replaced = true;
+        replaced_ = true;
         SceneCommons::replaceWithZoomFlip(SceneMeasuring::create(context, nullptr), 0.2f,
                                           engine::TransitionScene::Orientation::LEFT_OVER);
         break;
@@ -396,20 +396,20 @@ void SceneDataDetails::touchButtonCallback(engine::Ref* sender, TouchType type) 
 }
 
 void SceneDataDetails::pageviewCallBack(engine::Ref*, engine::ui::PageView::EventType type) {
-    if (type != engine::ui::PageView::EventType::TURNING || !pageView) return;
-    const long current = pageView->getCurrentPageIndex();
+    if (type != engine::ui::PageView::EventType::TURNING || !pageView_) return;
+    const long current = pageView_->getCurrentPageIndex();
     if (current < 0) return;
-    if (engine::ui::Widget* shown = pageView->getPage(static_cast<std::size_t>(current))) recordIndex = shown->getTag();
+    if (engine::ui::Widget* shown = pageView_->getPage(static_cast<std::size_t>(current))) recordIndex_ = shown->getTag();
     updateButtons();
 }
 
 std::vector<std::string> SceneDataDetails::shownFields() const {
     std::vector<std::string> fields;
     BTData* data = context ? context->data : nullptr;
-    if (!data || recordIndex < 0) return fields;
+    if (!data || recordIndex_ < 0) return fields;
     const BTDataRipository& records = *data->getRepogitory();
-    if (static_cast<std::size_t>(recordIndex) < records.size()) {
-        StringUtils::split(records[static_cast<std::size_t>(recordIndex)], ",", fields);
+    if (static_cast<std::size_t>(recordIndex_) < records.size()) {
+        StringUtils::split(records[static_cast<std::size_t>(recordIndex_)], ",", fields);
     }
     return fields;
 }
@@ -426,8 +426,8 @@ void SceneDataDetails::openCommentEditor(engine::Ref* sender) {
 bool SceneDataDetails::CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) {
     if (result != CommentEditorResultOK || !editor || !context || !context->data) return true;
     BTDataRipository& records = *context->data->getRepogitory();
-    if (recordIndex < 0 || static_cast<std::size_t>(recordIndex) >= records.size()) return true;
-    std::string& record = records[static_cast<std::size_t>(recordIndex)];
+    if (recordIndex_ < 0 || static_cast<std::size_t>(recordIndex_) >= records.size()) return true;
+    std::string& record = records[static_cast<std::size_t>(recordIndex_)];
     // The record keeps its form: no comma is added at its end by an edit.
     record = CommentRecord::replaceField(record, context->getRecordColumnIndex(ModelDelegate::FIELD_COMMENT1),
                                          editor->comment1);
@@ -448,17 +448,17 @@ bool SceneDataDetails::CommentEditorClosing(CommentEditor* editor, CommentEditor
 }
 
 bool SceneDataDetails::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
-    if (result != MessageBoxResultYes || replaced || !context || !context->data) return true;
+    if (result != MessageBoxResultYes || replaced_ || !context || !context->data) return true;
     BTData* data = context->data;
     BTDataRipository& records = *data->getRepogitory();
     const int before = static_cast<int>(records.size());
-    if (recordIndex < 0 || recordIndex >= before) return true;
-    records.remove({static_cast<unsigned int>(recordIndex)});
+    if (recordIndex_ < 0 || recordIndex_ >= before) return true;
+    records.remove({static_cast<unsigned int>(recordIndex_)});
     data->flash();
     unhandlingRotate();
-    replaced = true;
+    replaced_ = true;
     if (before - 1 != 0) {
-        const int next = recordIndex >= before - 1 ? before - 2 : recordIndex;
+        const int next = recordIndex_ >= before - 1 ? before - 2 : recordIndex_;
         SceneCommons::replaceWithFade(create(context, next), 0.5f);
     } else {
         SceneCommons::replaceWithFade(SceneMeasuring::create(context, nullptr), 0.5f);
@@ -473,18 +473,18 @@ bool SceneDataDetails::openMap() {
 }
 
 void SceneDataDetails::updateContext(float dt) {
-    if (replaced || !context) return;
+    if (replaced_ || !context) return;
     context->polling(dt);
     BTData* data = context->data;
     if (!data) return;
     const int count = static_cast<int>(data->getRepogitory()->size());
-    if (count > recordCountAtBuild) leaveTo(count - 1);
+    if (count > recordCountAtBuild_) leaveTo(count - 1);
 }
 
 void SceneDataDetails::leaveTo(int index) {
     // The listeners go before the next screen registers its own.
     unhandlingRotate();
-    replaced = true;
+    replaced_ = true;
     SceneCommons::replaceScene(create(context, index));
 }
 
@@ -492,14 +492,14 @@ void SceneDataDetails::handlingRotate() {
     builtPortrait = SceneCommons::watchRotation(
         this, [this](float dt) { checkRotate(dt); },
         [this] {
-            if (!replaced) leaveTo(recordIndex);
+            if (!replaced_) leaveTo(recordIndex_);
         });
 }
 
 void SceneDataDetails::checkRotate(float) {
-    if (replaced || SceneCommons::isPortrait() == builtPortrait) return;
+    if (replaced_ || SceneCommons::isPortrait() == builtPortrait) return;
     unscheduleAllCallbacks();
-    leaveTo(recordIndex);
+    leaveTo(recordIndex_);
 }
 
 void SceneDataDetails::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

@@ -76,10 +76,10 @@ public:
     void checkRotate(float dt);
     void unhandlingRotate();
 
-    int getRecordIndex() const { return recordIndex; }
-    engine::ui::PageView* getPageView() const { return pageView; }
-    engine::ui::Button* getPreviousButton() const { return previousButton; }
-    engine::ui::Button* getNextButton() const { return nextButton; }
+    int getRecordIndex() const { return recordIndex_; }
+    engine::ui::PageView* getPageView() const { return pageView_; }
+    engine::ui::Button* getPreviousButton() const { return previousButton_; }
+    engine::ui::Button* getNextButton() const { return nextButton_; }
 
 private:
     void buildPages(engine::LayerColor* background, bool portrait);
@@ -95,13 +95,13 @@ private:
     void leaveTo(int index);
 
     BTContext* context = nullptr;
-    int recordIndex = 0;
-    int recordCountAtBuild = 0;
-    engine::ui::PageView* pageView = nullptr;
-    engine::ui::Button* previousButton = nullptr;
-    engine::ui::Button* nextButton = nullptr;
+    int recordIndex_ = 0;
+    int recordCountAtBuild_ = 0;
+    engine::ui::PageView* pageView_ = nullptr;
+    engine::ui::Button* previousButton_ = nullptr;
+    engine::ui::Button* nextButton_ = nullptr;
     bool builtPortrait = true;
-    bool replaced = false;
+    bool replaced_ = false;
 };
 
 } // namespace btframework

@@ -98,10 +98,10 @@ void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float
     contents->addChild(listView);
     addChild(contents);
 
-    startDelay = START_DELAY;
-    nextTemplate = -1;
-    rows.reset(listView, size.width, s);
-    rows.startRow();
+    startDelay_ = START_DELAY;
+    nextTemplate_ = -1;
+    rows_.reset(listView, size.width, s);
+    rows_.startRow();
 
     ModalBusy* busy = ModalBusy::create();
     busy->setName(WAITING_NAME);
@@ -114,24 +114,24 @@ std::vector<float> SceneDeleteForm::tileOffsets(float rowWidth, float s, int cou
 }
 
 void SceneDeleteForm::updateReportTemplates(float dt) {
-    if (startDelay > 0) {
-        startDelay -= dt;
+    if (startDelay_ > 0) {
+        startDelay_ -= dt;
         return;
     }
-    if (nextTemplate == -1) {
+    if (nextTemplate_ == -1) {
         templates.clear();
         ReportManager::getInstance()->getTemplates(&templates);
-        nextTemplate = 1;
+        nextTemplate_ = 1;
         return;
     }
-    if (nextTemplate > static_cast<int>(templates.size())) {
+    if (nextTemplate_ > static_cast<int>(templates.size())) {
         unschedule(LOADER_KEY);
         removeChildByName(WAITING_NAME, true);
         return;
     }
-    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate - 1)];
+    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate_ - 1)];
     engine::Texture2D* texture = nullptr;
-    engine::ui::Button* tile = rows.addTile(
+    engine::ui::Button* tile = rows_.addTile(
         info, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); }, &texture,
         [this, &info](engine::ui::Button* button) {
             if (engine::Scale9Sprite* frame = engine::Scale9Sprite::create("report_selection1.png")) {
@@ -144,8 +144,8 @@ void SceneDeleteForm::updateReportTemplates(float dt) {
         });
     // A tile without a preview cannot be selected.
     if (texture) tile->setTag(info.seq);
-    tiles.push_back(tile);
-    ++nextTemplate;
+    tiles_.push_back(tile);
+    ++nextTemplate_;
 }
 
 void SceneDeleteForm::updateBadge() { ScreenWidgets::updateDeleteBadge(deleteButton, selection.size()); }
@@ -200,7 +200,7 @@ void SceneDeleteForm::leave() {
 }
 
 void SceneDeleteForm::handlingRotate() {
-    portrait = SceneCommons::watchRotation(
+    portrait_ = SceneCommons::watchRotation(
         this, [this](float dt) { checkRotate(dt); },
         [this] {
             unscheduleAllCallbacks();
@@ -211,7 +211,7 @@ void SceneDeleteForm::handlingRotate() {
 }
 
 void SceneDeleteForm::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait) return;
+    if (SceneCommons::isPortrait() == portrait_) return;
     engine::TextureCache::getInstance().removeUnusedTextures();
     unscheduleAllCallbacks();
     unhandlingRotate();

@@ -68,7 +68,7 @@ public:
     engine::ui::ListView* getListView() const { return listView; }
     engine::ui::Button* getDeleteButton() const { return deleteButton; }
     // The tiles built so far, in order.
-    const std::vector<engine::ui::Button*>& getTiles() const { return tiles; }
+    const std::vector<engine::ui::Button*>& getTiles() const { return tiles_; }
     // Where tile i of a row starts (x offset), for a contents width.
     static std::vector<float> tileOffsets(float rowWidth, float s, int count);
 
@@ -78,13 +78,13 @@ private:
 
     engine::ui::Button* deleteButton = nullptr;
     std::unordered_set<int> selection;
-    float startDelay = START_DELAY;
+    float startDelay_ = START_DELAY;
     engine::ui::ListView* listView = nullptr;
     std::vector<TemplateInfo> templates;
-    TemplateTileRows rows;
-    int nextTemplate = -1;
-    bool portrait = true;
-    std::vector<engine::ui::Button*> tiles;
+    TemplateTileRows rows_;
+    int nextTemplate_ = -1;
+    bool portrait_ = true;
+    std::vector<engine::ui::Button*> tiles_;
 };
 
 } // namespace btframework

@@ -264,7 +264,7 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
             const std::vector<int> counts = doc->getMeasBoxCounts();
             for (int i = 0; i < t / VIEW_TAG_STEP - 1 && static_cast<size_t>(i) < counts.size(); ++i) before += counts[i];
         }
-        pendingBoxTag = t + before + doc->getActMeasAreaTag() + 1;
+        pendingBoxTag_ = t + before + doc->getActMeasAreaTag() + 1;
     }
     if (!Scene::init()) return false;
     dropUnused();
@@ -273,10 +273,10 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     if (withContext) {
         withContext->resumeTransaction();
         context = withContext;
-        screenMode = context->deleteMode;
+        screenMode_ = context->deleteMode;
     }
     if (keep) selection = *keep;
-    measMode = std::clamp(engine::SettingsStore::getInstance()->getIntegerForKey(MEAS_FRAME_KEY, 0), 0, 2);
+    measMode_ = std::clamp(engine::SettingsStore::getInstance()->getIntegerForKey(MEAS_FRAME_KEY, 0), 0, 2);
 
     const SceneCommons::Areas a = SceneCommons::areas();
     drawContents(a.contents, a.contentsCentre, a.s);
@@ -288,8 +288,8 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     // A long list is built over several frames behind the spinner. (No
     // further data set is registered for a short one.)
     if (listView && context && !context->displayFull && recordCount() >= BUSY_RECORDS) {
-        busy = ModalBusy::create();
-        if (busy) addChild(busy, Z_OVERLAY);
+        busy_ = ModalBusy::create();
+        if (busy_) addChild(busy_, Z_OVERLAY);
     }
 
     handlingRotate();
@@ -303,7 +303,7 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
         rebuild(nullptr, Transition::NONE);
     });
     SceneCommons::listen(this, EVENT_SEND_BTDATA, [this](engine::EventCustom* event) {
-        if (auto* text = static_cast<const std::string*>(event->getUserData())) latestRecord = *text;
+        if (auto* text = static_cast<const std::string*>(event->getUserData())) latestRecord_ = *text;
         engine::log("%s", EVENT_SEND_BTDATA);
     });
     SceneCommons::listen(this, EVENT_SAVE_DATA, [this](engine::EventCustom*) { onBoxTapped(); });
@@ -347,7 +347,7 @@ engine::ui::Button* SceneDrawingDisplay::makeButton(const std::string& normal, c
 void SceneDrawingDisplay::drawHeader(const Size& size, const Vec2& centre, float s) {
     engine::LayerColor* header = SceneCommons::createArea(engine::Color4B(39, 49, 66, 255), size, centre);
     addChild(header);
-    if (screenMode == 1) {
+    if (screenMode_ == 1) {
         drawHeader_Delete(header, s);
     } else {
         drawHeader_Normal(header, s);
@@ -440,7 +440,7 @@ void SceneDrawingDisplay::drawFooter(const Size& size, const Vec2& centre, float
     engine::LayerColor* footer = SceneCommons::createArea(engine::Color4B(247, 152, 28, 255), size, centre);
     footer->setName(FOOTER_NAME);
     addChild(footer);
-    if (screenMode == 1) {
+    if (screenMode_ == 1) {
         drawFooter_Delete(footer, s);
     } else {
         drawFooter_Normal(footer, s);
@@ -504,13 +504,13 @@ void SceneDrawingDisplay::drawContents(const Size& size, const Vec2& centre, flo
     engine::LayerColor* contents = SceneCommons::createArea(engine::Color4B(27, 36, 49, 255), size, centre);
     addChild(contents);
     const float W = size.width, H = size.height;
-    if (screenMode == 1) {
+    if (screenMode_ == 1) {
         if (drawing::Drawing::getInstance()->getMeasBoxCounts().empty()) loadJson();
         contents->addChild(drawDataList(size, Vec2(W / 2, H / 2), s));
         return;
     }
-    rowViewIndex = 0;
-    rowBoxNumber = 1;
+    rowViewIndex_ = 0;
+    rowBoxNumber_ = 1;
     if (context && context->displayFull) {
         contents->addChild(drawDisplay(size, Vec2(W / 2, H / 2), s));
     } else if (SceneCommons::isPortrait()) {
@@ -565,7 +565,7 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
         const Size bs = b->getContentSize() * s;
         if (i == 2) right -= bs.width;
         b->setPosition(Vec2(right - bs.width / 2, 4 + bs.height / 2));
-        b->setEnabled(i != measMode);
+        b->setEnabled(i != measMode_);
         displayLayer->addChild(b, Z_BUTTONS);
         right -= bs.width;
     }
@@ -643,27 +643,27 @@ void SceneDrawingDisplay::UpdateMeasValue() {
 }
 
 void SceneDrawingDisplay::UpdateMeasVisible() {
-    const MeasMode& m = MEAS_MODES[std::clamp(measMode, 0, 2)];
+    const MeasMode& m = MEAS_MODES[std::clamp(measMode_, 0, 2)];
     drawing::Drawing::getInstance()->setMeasVisible(m.number, m.frame, m.value);
 }
 
 void SceneDrawingDisplay::updateFGColorButton(engine::Layer* layer) {
     std::string name = PALETTE[0];
     if (!layer) {
-        if (!textColorButton) return;
-        layer = dynamic_cast<engine::Layer*>(textColorButton->getParent());
-        textColorButton->removeFromParentAndCleanup(true);
-        textColorButton = nullptr;
+        if (!textColorButton_) return;
+        layer = dynamic_cast<engine::Layer*>(textColorButton_->getParent());
+        textColorButton_->removeFromParentAndCleanup(true);
+        textColorButton_ = nullptr;
         if (!layer) return;
         name = paletteName(drawing::Drawing::getInstance()->getActiveFGColor());
     }
     const float s = AppShell::getDeviceTypeScale();
     const std::string picture = "text_color_" + name + ".png";
-    textColorButton = makeButton(picture, picture, TAG_TEXT_COLOR, s);
-    textColorButton->setName(picture);
-    const Size bs = textColorButton->getContentSize() * s;
-    textColorButton->setPosition(Vec2(layer->getContentSize().width - 4 - bs.width / 2, 4 + bs.height / 2));
-    layer->addChild(textColorButton, Z_BUTTONS);
+    textColorButton_ = makeButton(picture, picture, TAG_TEXT_COLOR, s);
+    textColorButton_->setName(picture);
+    const Size bs = textColorButton_->getContentSize() * s;
+    textColorButton_->setPosition(Vec2(layer->getContentSize().width - 4 - bs.width / 2, 4 + bs.height / 2));
+    layer->addChild(textColorButton_, Z_BUTTONS);
 }
 
 void SceneDrawingDisplay::switchViewButton() {
@@ -691,13 +691,13 @@ void SceneDrawingDisplay::UpdateAutoSave() {
 void SceneDrawingDisplay::UpdateDisplay() {
     if (!displayLayer) return;
     const bool linkDown = context && context->device && context->device->getStatus() != CONNECTED;
-    if (linkDown || latestRecord.empty() || latestRecord.find("START") != std::string::npos ||
-        latestRecord.find("END") != std::string::npos) {
+    if (linkDown || latestRecord_.empty() || latestRecord_.find("START") != std::string::npos ||
+        latestRecord_.find("END") != std::string::npos) {
         displayLayer->removeChildByName(LIVE_NAME, true);
         return;
     }
     if (!context || !context->model) return;
-    std::vector<std::string> fields = split(latestRecord);
+    std::vector<std::string> fields = split(latestRecord_);
     const std::string text = context->model->createMiniMeasViewText(fields);
     displayLayer->removeChildByName(LIVE_NAME, true);
     displayLayer->removeChildByName("functionValueBack", true);
@@ -719,9 +719,9 @@ void SceneDrawingDisplay::UpdateDisplay() {
 // --- Record list --------------------------------------------------------------
 
 engine::Layer* SceneDrawingDisplay::drawDataList(const Size& size, const Vec2& centre, float s) {
-    const float p = screenMode == 1 ? 0 : 50;
+    const float p = screenMode_ == 1 ? 0 : 50;
     engine::Layer* root = centredLayer(size, centre);
-    if (screenMode != 1) root->addChild(drawControlPanel(Size(size.width, 50), Vec2(size.width / 2, size.height - 25), s));
+    if (screenMode_ != 1) root->addChild(drawControlPanel(Size(size.width, 50), Vec2(size.width / 2, size.height - 25), s));
     const float W = (size.width - 2) / s, H = (size.height - 1) / s - p;
     engine::Layer* inner = centredLayer(Size(W, H), Vec2(s * W / 2 + 1, size.height - 1 - s * (p + H / 2)));
     inner->setScale(s);
@@ -739,8 +739,8 @@ engine::Layer* SceneDrawingDisplay::drawDataList(const Size& size, const Vec2& c
     header->setPosition(Vec2(s * W / 2 + 1, size.height - 1 - s * (p + 24)));
     header->setTag(TAG_COLUMNS);
     ScreenWidgets::bind(header, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
-    header->setEnabled(screenMode != 1);
-    if (screenMode != 1) {
+    header->setEnabled(screenMode_ != 1);
+    if (screenMode_ != 1) {
         if (engine::Sprite* setup = engine::Sprite::create("setup.png")) {
             setup->setPosition(Vec2(16 / s, 24));
             header->addChild(setup);
@@ -836,7 +836,7 @@ engine::Layer* SceneDrawingDisplay::drawControlPanel(const Size& size, const Vec
         b->setAnchorPoint(Vec2(1, 1));
         b->setPosition(Vec2(rightEdge, h - 1));
         panel->addChild(b);
-        if (sl.tag == TAG_OTHER_APPS) shareButton = b;
+        if (sl.tag == TAG_OTHER_APPS) shareButton_ = b;
         rightEdge += slot;
     }
     return panel;
@@ -853,7 +853,7 @@ void SceneDrawingDisplay::drawDataList() {
         engine::log("\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85tag:%d\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", index);
         replaceRowData(index);
     }
-    listRefresh = false;
+    listRefresh_ = false;
 }
 
 engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, int boxNumber, bool withTick) {
@@ -897,7 +897,7 @@ engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, in
     if (withTick) {
         const bool ticked = std::find(selection.begin(), selection.end(), static_cast<unsigned>(record)) != selection.end();
         corner("check_g.png", CHECK_NAME, ticked);
-    } else if (screenMode != 1 && !date.empty() && date + "-" + time >= context->beginTime) {
+    } else if (screenMode_ != 1 && !date.empty() && date + "-" + time >= context->beginTime) {
         corner("new.png", "new", true);
     }
 
@@ -946,38 +946,38 @@ engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, in
 void SceneDrawingDisplay::insertData() {
     const int n = recordCount();
     drawing::Drawing* doc = drawing::Drawing::getInstance();
-    if (rowsBuilt < n) {
-        int end = rowsBuilt + ROWS_PER_FRAME;
+    if (rowsBuilt_ < n) {
+        int end = rowsBuilt_ + ROWS_PER_FRAME;
         if (end >= n) {
             end = n;
-            if (busy) {
-                busy->removeFromParentAndCleanup(true);
-                busy = nullptr;
+            if (busy_) {
+                busy_->removeFromParentAndCleanup(true);
+                busy_ = nullptr;
             }
         }
         int first = VIEW_TAG_STEP + 1;
         doc->setMeasAreaByTag(first);
         updateFGColorButton(nullptr);
         const std::vector<int> counts = boxCounts();
-        for (; rowsBuilt < end; ++rowsBuilt) {
-            while (static_cast<size_t>(rowViewIndex) < counts.size() && rowBoxNumber > counts[rowViewIndex]) {
-                ++rowViewIndex;
-                rowBoxNumber = 1;
+        for (; rowsBuilt_ < end; ++rowsBuilt_) {
+            while (static_cast<size_t>(rowViewIndex_) < counts.size() && rowBoxNumber_ > counts[rowViewIndex_]) {
+                ++rowViewIndex_;
+                rowBoxNumber_ = 1;
             }
-            if (static_cast<size_t>(rowViewIndex) >= counts.size()) continue;
-            engine::ui::Button* row = buildRow(rowsBuilt, rowViewIndex + 1, rowBoxNumber, screenMode == 1);
+            if (static_cast<size_t>(rowViewIndex_) >= counts.size()) continue;
+            engine::ui::Button* row = buildRow(rowsBuilt_, rowViewIndex_ + 1, rowBoxNumber_, screenMode_ == 1);
             listView->insertCustomItem(row, listView->getItems().size());
-            ++rowBoxNumber;
+            ++rowBoxNumber_;
         }
     }
-    if (rowsBuilt < n) return;
-    if (busy) {
-        busy->removeFromParentAndCleanup(true);
-        busy = nullptr;
+    if (rowsBuilt_ < n) return;
+    if (busy_) {
+        busy_->removeFromParentAndCleanup(true);
+        busy_ = nullptr;
     }
-    if (pendingBoxTag >= 0) {
-        doc->setMeasAreaByTag(pendingBoxTag);
-        pendingBoxTag = -1;
+    if (pendingBoxTag_ >= 0) {
+        doc->setMeasAreaByTag(pendingBoxTag_);
+        pendingBoxTag_ = -1;
     }
     if (savedViewTag >= 0) {
         doc->setActView(savedViewTag);
@@ -1028,7 +1028,7 @@ void SceneDrawingDisplay::openCellEditor(engine::Node* cell, bool value) {
     const int tag = cell->getTag();
     const std::string name = cell->getName();
     drawing::Drawing* doc = drawing::Drawing::getInstance();
-    if (screenMode != 1) {
+    if (screenMode_ != 1) {
         doc->setActView(tag);
         switchViewButton();
     }
@@ -1049,7 +1049,7 @@ void SceneDrawingDisplay::openCellEditor(engine::Node* cell, bool value) {
     editor->setName(name);
     editor->setUserObject(cell);
     addChild(editor, Z_OVERLAY);
-    if (value && screenMode != 1) {
+    if (value && screenMode_ != 1) {
         int t = tag;
         doc->setMeasAreaByTag(t);
         updateFGColorButton(nullptr);
@@ -1130,31 +1130,31 @@ void SceneDrawingDisplay::updateContext(float dt) {
     if (!context) return;
     context->pollingDrawing(dt);
     int e = context->leaveState;
-    if (leaveTick >= 0 && tick - leaveTick >= LEAVE_FALLBACK_MS) {
-        leaveTick = -1;
+    if (leaveTick_ >= 0 && tick - leaveTick_ >= LEAVE_FALLBACK_MS) {
+        leaveTick_ = -1;
         e = BTContext::LEFT;
     }
     // Without a device the transaction's end is the leave itself.
-    if (leaveTick >= 0 && context->state == BTContext::NONE && !context->device) e = BTContext::LEFT;
-    if (e != lastEndState) {
-        if (lastEndState == 0 && !busy) {
+    if (leaveTick_ >= 0 && context->state == BTContext::NONE && !context->device) e = BTContext::LEFT;
+    if (e != lastEndState_) {
+        if (lastEndState_ == 0 && !busy_) {
             if (ModalBusy* b = ModalBusy::create()) addChild(b, Z_OVERLAY);
         }
         if (e == BTContext::LEFT) leave();
     }
-    lastEndState = e;
+    lastEndState_ = e;
 }
 
 void SceneDrawingDisplay::releaseViews() {
     if (displayLayer) displayLayer->removeFromParentAndCleanup(true);
     displayLayer = nullptr;
-    textColorButton = nullptr;
+    textColorButton_ = nullptr;
     drawing::Drawing::getInstance()->reset();
     dropUnused();
 }
 
 void SceneDrawingDisplay::leave() {
-    if (replaced) return;
+    if (replaced_) return;
     unscheduleAllCallbacks();
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     engine::Scene* next = nullptr;
@@ -1167,7 +1167,7 @@ void SceneDrawingDisplay::leave() {
         dropUnused();
         next = DeviceListView::createScene(context, true);
         if (!next) return;
-        replaced = true;
+        replaced_ = true;
         SceneCommons::replaceWithSlideInBottom(next, 0.1f);
         return;
     }
@@ -1180,33 +1180,33 @@ void SceneDrawingDisplay::leave() {
     if (!next) next = PendingScreens::make(PendingScreens::drawingMenu);
     if (!next) next = PendingScreens::make(PendingScreens::recentData);
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }
 
 void SceneDrawingDisplay::checkRotate(float) {
-    if (SceneCommons::isPortrait() != portrait) rebuild(&selection, Transition::NONE);
+    if (SceneCommons::isPortrait() != portrait_) rebuild(&selection, Transition::NONE);
 }
 
 void SceneDrawingDisplay::handlingRotate() {
-    portrait = SceneCommons::watchRotation(
+    portrait_ = SceneCommons::watchRotation(
         this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
 }
 
 void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
 
 void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
-    if (replaced) return;
+    if (replaced_) return;
     if (displayLayer) displayLayer->removeFromParentAndCleanup(true);
     displayLayer = nullptr;
-    textColorButton = nullptr;
+    textColorButton_ = nullptr;
     dropUnused();
     unscheduleAllCallbacks();
     unhandlingRotate();
     const std::vector<unsigned int> kept = keep ? *keep : std::vector<unsigned int>();
     SceneDrawingDisplay* next = create(context, keep ? &kept : nullptr);
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     if (transition == Transition::FADE) SceneCommons::replaceWithFade(next, 0.5f);
     else SceneCommons::replaceScene(next);
 }
@@ -1214,13 +1214,13 @@ void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transit
 // --- Controls -----------------------------------------------------------------
 
 void SceneDrawingDisplay::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (screenMode == 1) touchButtonCallback_Delete(sender, type);
+    if (screenMode_ == 1) touchButtonCallback_Delete(sender, type);
     else touchButtonCallback_Normal(sender, type);
 }
 
 void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchType type) {
     auto* node = dynamic_cast<engine::Node*>(sender);
-    if (!node || replaced) return;
+    if (!node || replaced_) return;
     const int tag = node->getTag();
     if (tag == TAG_MEAS_MODE) {
         if (type == TouchType::BEGAN) setMeasMode(node);
@@ -1288,19 +1288,19 @@ void SceneDrawingDisplay::selectBox(int tag) {
 void SceneDrawingDisplay::setMeasMode(engine::Node* sender) {
     const std::string name = sender->getName();
     for (int i = 0; i < 3; ++i)
-        if (name == MEAS_MODES[i].name) measMode = i;
+        if (name == MEAS_MODES[i].name) measMode_ = i;
     if (engine::Node* parent = sender->getParent()) {
         for (int i = 0; i < 3; ++i)
             if (auto* b = dynamic_cast<engine::ui::Button*>(parent->getChildByName(MEAS_MODES[i].name)))
-                b->setEnabled(i != measMode);
+                b->setEnabled(i != measMode_);
     }
-    engine::SettingsStore::getInstance()->setIntegerForKey(MEAS_FRAME_KEY, measMode);
+    engine::SettingsStore::getInstance()->setIntegerForKey(MEAS_FRAME_KEY, measMode_);
     UpdateMeasVisible();
 }
 
 void SceneDrawingDisplay::onBack() {
-    if (!context || leaveTick >= 0) return;
-    leaveTick = tick;
+    if (!context || leaveTick_ >= 0) return;
+    leaveTick_ = tick;
     leaveTarget = context->mode;
     context->autoSave = true;
     context->setDeviceNoCheck(false);
@@ -1309,14 +1309,14 @@ void SceneDrawingDisplay::onBack() {
 
 bool SceneDrawingDisplay::hasReading() const {
     if (context && !context->latest.empty()) return true;
-    return !latestRecord.empty() && latestRecord.find("START") == std::string::npos &&
-           latestRecord.find("END") == std::string::npos;
+    return !latestRecord_.empty() && latestRecord_.find("START") == std::string::npos &&
+           latestRecord_.find("END") == std::string::npos;
 }
 
 void SceneDrawingDisplay::onSave() {
     if (!context || !hasReading()) return;
     // The instrument's latest drawing record is the reading to place.
-    if (context->latest.empty()) context->latest = latestRecord;
+    if (context->latest.empty()) context->latest = latestRecord_;
     context->saveDrawingData();
 }
 
@@ -1333,7 +1333,7 @@ void SceneDrawingDisplay::onBoxTapped() {
 }
 
 void SceneDrawingDisplay::enterDeleteMode(bool on) {
-    if (!context || replaced) return;
+    if (!context || replaced_) return;
     context->deleteMode = on ? 1 : 0;
     rebuild(nullptr, Transition::FADE);
 }
@@ -1398,8 +1398,8 @@ void SceneDrawingDisplay::openOtherApps() {
     const Size visible = director->getVisibleSize();
     // Without the panel's share button the chooser is anchored at the screen's centre.
     Vec2 p(visible.width / 2, visible.height / 2);
-    if (shareButton && shareButton->getParent())
-        p = shareButton->getParent()->convertToWorldSpace(shareButton->getPosition()) - director->getVisibleOrigin();
+    if (shareButton_ && shareButton_->getParent())
+        p = shareButton_->getParent()->convertToWorldSpace(shareButton_->getPosition()) - director->getVisibleOrigin();
     NativeInterface::openOtherApps(path, visible.width > 0 ? p.x / visible.width : 0,
                                    visible.height > 0 ? p.y / visible.height : 0);
 }
@@ -1416,7 +1416,7 @@ void SceneDrawingDisplay::openExcel() {
 }
 
 void SceneDrawingDisplay::openEditor() {
-    if (!context || !context->data || replaced) return;
+    if (!context || !context->data || replaced_) return;
     if (!PendingScreens::drawingEditor) {
         PendingScreens::notAvailable();
         return;
@@ -1440,7 +1440,7 @@ void SceneDrawingDisplay::openEditor() {
     }
     if (ModalBusy* b = ModalBusy::create()) addChild(b, Z_OVERLAY);
     AppShell::lockRotation(static_cast<LockRotation>(2));
-    replaced = true;
+    replaced_ = true;
     BTData* data = context->data;
     data->retain();
     scheduleOnce([this, data](float) {
@@ -1512,7 +1512,7 @@ void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
 
 void SceneDrawingDisplay::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
     auto* node = dynamic_cast<engine::Node*>(sender);
-    if (type != TouchType::ENDED || !node || replaced || !context) return;
+    if (type != TouchType::ENDED || !node || replaced_ || !context) return;
     const int tag = node->getTag();
     const int n = recordCount();
     if (tag >= 0) {
@@ -1551,7 +1551,7 @@ void SceneDrawingDisplay::touchButtonCallback_Delete(engine::Ref* sender, TouchT
 }
 
 bool SceneDrawingDisplay::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
-    if (result != MessageBoxResultYes || screenMode != 1 || !context || !context->data) return true;
+    if (result != MessageBoxResultYes || screenMode_ != 1 || !context || !context->data) return true;
     // Records are emptied, not removed: later records keep their boxes.
     BTDataRipository* records = context->data->getRepogitory();
     for (unsigned p : selection)

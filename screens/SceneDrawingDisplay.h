@@ -173,17 +173,17 @@ public:
 
     // State, for tests.
     BTContext* getContext() const { return context; }
-    int getScreenMode() const { return screenMode; }
-    int getMeasMode() const { return measMode; }
-    int getRowsBuilt() const { return rowsBuilt; }
+    int getScreenMode() const { return screenMode_; }
+    int getMeasMode() const { return measMode_; }
+    int getRowsBuilt() const { return rowsBuilt_; }
     int32_t getLeaveTarget() const { return leaveTarget; }
     const std::vector<unsigned int>& getSelection() const { return selection; }
     engine::Layer* getDisplayLayer() const { return displayLayer; }
     engine::ui::ListView* getListView() const { return listView; }
-    engine::ui::Button* getTextColorButton() const { return textColorButton; }
+    engine::ui::Button* getTextColorButton() const { return textColorButton_; }
     engine::ui::Button* getDeleteButton() const { return deleteButton; }
-    const std::string& getLatestRecord() const { return latestRecord; }
-    bool hasBusyOverlay() const { return busy != nullptr; }
+    const std::string& getLatestRecord() const { return latestRecord_; }
+    bool hasBusyOverlay() const { return busy_ != nullptr; }
 
 private:
     enum class Transition { NONE, FADE };
@@ -227,27 +227,27 @@ private:
                                    const std::string& disabled = "");
 
     BTContext* context = nullptr;
-    int screenMode = 0;
-    int pendingBoxTag = -1;
-    int measMode = 0;
+    int screenMode_ = 0;
+    int pendingBoxTag_ = -1;
+    int measMode_ = 0;
     int64_t tick = 0;
-    int64_t leaveTick = -1;
-    std::string latestRecord;
-    int rowsBuilt = 0;
-    int rowViewIndex = 0;
-    int rowBoxNumber = 1;
-    bool listRefresh = true;
-    int lastEndState = 0;
+    int64_t leaveTick_ = -1;
+    std::string latestRecord_;
+    int rowsBuilt_ = 0;
+    int rowViewIndex_ = 0;
+    int rowBoxNumber_ = 1;
+    bool listRefresh_ = true;
+    int lastEndState_ = 0;
     int32_t leaveTarget = 0;
     engine::Layer* displayLayer = nullptr;
     engine::ui::ListView* listView = nullptr;
     std::vector<unsigned int> selection;
     engine::ui::Button* deleteButton = nullptr;
-    engine::ui::Button* textColorButton = nullptr;
-    engine::ui::Button* shareButton = nullptr;
-    ModalBusy* busy = nullptr;
-    bool portrait = true;
-    bool replaced = false;
+    engine::ui::Button* textColorButton_ = nullptr;
+    engine::ui::Button* shareButton_ = nullptr;
+    ModalBusy* busy_ = nullptr;
+    bool portrait_ = true;
+    bool replaced_ = false;
 };
 
 } // namespace btframework

@@ -183,7 +183,7 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
     return true;
 }
 
-void SceneDrawingEditor::noteOpened() { changes.open(boxesOf(views)); }
+void SceneDrawingEditor::noteOpened() { changes_.open(boxesOf(views)); }
 
 std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
     std::vector<DrawingFileItemValueCsvNo*> links;
@@ -208,8 +208,8 @@ std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
 bool SceneDrawingEditor::initLayout() {
     AppShell::lockRotation(btframework::LOCK_LANDSCAPE);
     const float s = AppShell::getDeviceTypeScale();
-    headerHeight = (SceneCommons::isPortrait() ? 64.0f : 48.0f) * s;
-    const float h = headerHeight;
+    headerHeight_ = (SceneCommons::isPortrait() ? 64.0f : 48.0f) * s;
+    const float h = headerHeight_;
     engine::Director* director = engine::Director::getInstance();
     float W = director->getVisibleSize().width, H = director->getVisibleSize().height;
     float X = director->getVisibleOrigin().x, Y = director->getVisibleOrigin().y;
@@ -326,7 +326,7 @@ bool SceneDrawingEditor::addDrawingView(const std::string& picturePath) {
 
     engine::ui::Button* button = engine::ui::Button::create("viewbutton.png", "", "viewbutton_act.png");
     const engine::Size b = button->getContentSize();
-    const float k = b.height > 0 ? headerHeight / b.height : 1.0f;
+    const float k = b.height > 0 ? headerHeight_ / b.height : 1.0f;
     button->setScale(k);
     button->setTitleFontName(TITLE_FONT);
     button->setTitleFontSize(16);
@@ -351,7 +351,7 @@ void SceneDrawingEditor::createAddButton() {
     if (views.size() >= static_cast<size_t>(MAX_VIEWS)) return;
     engine::ui::Button* button = engine::ui::Button::create("viewbutton.png");
     const engine::Size b = button->getContentSize();
-    const float k = b.height > 0 ? headerHeight / b.height : 1.0f;
+    const float k = b.height > 0 ? headerHeight_ / b.height : 1.0f;
     button->setScale(k);
     button->setTitleFontName(TITLE_FONT);
     button->setTitleFontSize(24);
@@ -382,7 +382,7 @@ void SceneDrawingEditor::showView(int index) {
 }
 
 void SceneDrawingEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    if (type != engine::ui::Widget::TouchEventType::ENDED || saving) return;
+    if (type != engine::ui::Widget::TouchEventType::ENDED || saving_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag == TAG_ADD) {
         if (getChildByTag(TAG_PICKER)) return;
@@ -407,7 +407,7 @@ void SceneDrawingEditor::createListener() {
 
 void SceneDrawingEditor::onPicturePicked(const std::string& path) {
     log(SceneCommons::EVENT_SELECTED_PICTURE);
-    if (saving || leaving) return;
+    if (saving_ || leaving_) return;
     if (!getChildByName(BUSY_NAME))
         if (btframework::ModalBusy* busy = btframework::ModalBusy::create()) {
             busy->setName(BUSY_NAME);
@@ -502,7 +502,7 @@ int SceneDrawingEditor::countMeasArea() const {
 
 void SceneDrawingEditor::onDrawViewTapped(engine::Touch* touch, engine::Event* event) {
     DrawingView* view = getCurrentView();
-    if (!view || saving) return;
+    if (!view || saving_) return;
     const engine::Vec2 p = touch->getLocation();
     if (!canvasHost->getBoundingBox().containsPoint(p)) return;
     const engine::Size zoomed = view->getZoomedSize();
@@ -639,7 +639,7 @@ bool SceneDrawingEditor::MessageBoxClosing(const btframework::MessageBox* box, M
         for (DrawingItem* item : view->getSelection().getItems())
             if (auto* measBox = dynamic_cast<DrawingMeasValue*>(item)) {
                 ++deleted;
-                changes.forget(measBox);
+                changes_.forget(measBox);
             }
         view->deleteSelectedItem();
         if (deleted > 0) shiftLinks(views, static_cast<size_t>(activeView) + 1, deleted, -deleted);
@@ -650,7 +650,7 @@ bool SceneDrawingEditor::MessageBoxClosing(const btframework::MessageBox* box, M
 }
 
 void SceneDrawingEditor::askDeleteView() {
-    if (!getCurrentView() || saving) return;
+    if (!getCurrentView() || saving_) return;
     if (auto* box = btframework::MessageBox::create(LocalizedString::getString("scene.drawingEditor.deleteviewconfirm"),
                                                     LocalizedString::getString("scene.confirm"), 36, this)) {
         box->setTag(TAG_DELETE_VIEW);
@@ -662,7 +662,7 @@ void SceneDrawingEditor::removeView() {
     DrawingView* view = getCurrentView();
     if (!view) return;
     const int boxes = view->getMeasCount();
-    for (DrawingMeasValue* box : view->getBoxes()) changes.forget(box);
+    for (DrawingMeasValue* box : view->getBoxes()) changes_.forget(box);
     if (existingData && boxes > 0) shiftLinks(views, static_cast<size_t>(activeView) + 1, boxes, -boxes);
     for (size_t v = static_cast<size_t>(activeView) + 1; v < views.size(); ++v)
         views[v]->setViewsNum(static_cast<int>(v) - 1);
@@ -684,7 +684,7 @@ void SceneDrawingEditor::placeViewButtons() {
         auto* button = static_cast<engine::ui::Button*>(views[j]->getUserData());
         if (!button) continue;
         const engine::Size b = button->getContentSize();
-        const float k = b.height > 0 ? headerHeight / b.height : 1.0f;
+        const float k = b.height > 0 ? headerHeight_ / b.height : 1.0f;
         button->setEnabled(true);
         button->setTitleText(std::to_string(j + 1));
         button->setPosition(engine::Vec2(static_cast<float>(j + 1) * b.width * k + 8, 0));
@@ -707,7 +707,7 @@ void SceneDrawingEditor::dropPictures() {
 }
 
 void SceneDrawingEditor::goBack() {
-    if (saving || leaving) return;
+    if (saving_ || leaving_) return;
     // The next screen first: without one the editor stays as it is.
     engine::Scene* next = existingData ? btframework::PendingScreens::make(btframework::PendingScreens::drawingDisplay,
                                                                           drawingData, backCode)
@@ -716,7 +716,7 @@ void SceneDrawingEditor::goBack() {
         btframework::PendingScreens::notAvailable();
         return;
     }
-    leaving = true;
+    leaving_ = true;
     AppShell::unlockRotation();
     dropPictures();
     controlPanel->SavePreference();
@@ -730,7 +730,7 @@ float SceneDrawingEditor::editedScale(const engine::Size& picture) {
     return side > 0 ? EDITED_SIDE / side : 1.0f;
 }
 
-void SceneDrawingEditor::computeChangeLists() { changes.compute(boxesOf(views), deletedMeasNos, insertedMeasNos); }
+void SceneDrawingEditor::computeChangeLists() { changes_.compute(boxesOf(views), deletedMeasNos, insertedMeasNos); }
 
 void SceneDrawingEditor::applyChangeLists(std::vector<std::string>& records, const std::vector<unsigned>& deleted,
                                           const std::vector<unsigned>& inserted) {
@@ -748,15 +748,15 @@ void SceneDrawingEditor::applyChangeLists(std::vector<std::string>& records, con
 }
 
 void SceneDrawingEditor::startSave() {
-    if (saving || leaving || views.empty()) return;
-    saving = true;
+    if (saving_ || leaving_ || views.empty()) return;
+    saving_ = true;
     dropPictures();
     if (btframework::ModalBusy* busy = btframework::ModalBusy::create()) {
         busy->setName(BUSY_NAME);
         // Giving the wait up lets the user leave by the back button; the
         // files written so far stay.
         busy->setWayOut(btframework::ModalBusy::WAY_OUT_DELAY, [this] {
-            saving = false;
+            saving_ = false;
             removeBusy();
         });
         addChild(busy, 40);
@@ -775,7 +775,7 @@ void SceneDrawingEditor::save() {
         drawingData = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", boxes);
         if (!drawingData) {
             log("SceneDrawingEditor::save() no data set");
-            saving = false;
+            saving_ = false;
             removeBusy();
             return;
         }
@@ -790,7 +790,7 @@ void SceneDrawingEditor::save() {
     btframework::NativeInterface::syncFile(editorPath);
 
     savedImageCount = 0;
-    savingViews = static_cast<int>(editorFile->items.size());
+    savingViews_ = static_cast<int>(editorFile->items.size());
     const std::string jsonPath = drawingData->getFilePathCustomExtension("json");
     log("SceneDrawingEditor::save() File:" + jsonPath);
     auto drawingFile = hold(DrawingFile::create(jsonPath));
@@ -827,13 +827,13 @@ void SceneDrawingEditor::save() {
         if (!started) onImageSaveEnded(nullptr);
         ++index;
     }
-    if (savingViews == 0) onImageSaveEnded(nullptr);
+    if (savingViews_ == 0) onImageSaveEnded(nullptr);
 }
 
 void SceneDrawingEditor::onImageSaveEnded(engine::Ref*) {
     ++savedImageCount;
     log("SceneDrawingEditor::onImageSaveEnded() " + std::to_string(savedImageCount));
-    if (savedImageCount >= savingViews)
+    if (savedImageCount >= savingViews_)
         scheduleOnce([this](float) { moveDrawingDisplay(); }, MOVE_DELAY, MOVE_KEY);
 }
 
@@ -863,7 +863,7 @@ void SceneDrawingEditor::moveDrawingDisplay() {
         btframework::PendingScreens::notAvailable();
         return;
     }
-    leaving = true;
+    leaving_ = true;
     AppShell::unlockRotation();
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }

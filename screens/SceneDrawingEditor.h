@@ -167,11 +167,11 @@ private:
     engine::EventListenerCustom* pictureListener = nullptr;
     std::string pickedImagePath;
     int savedImageCount = 0;
-    int savingViews = 0;
-    bool saving = false;
-    bool leaving = false;
-    float headerHeight = 0;
-    DrawingChangeList changes;
+    int savingViews_ = 0;
+    bool saving_ = false;
+    bool leaving_ = false;
+    float headerHeight_ = 0;
+    DrawingChangeList changes_;
 };
 
 } // namespace drawing

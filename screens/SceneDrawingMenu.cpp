@@ -154,7 +154,7 @@ void SceneDrawingMenu::drawFooter(const Size& size, const Vec2& centre, float s)
 }
 
 void SceneDrawingMenu::handlingRotate() {
-    portrait = SceneCommons::watchRotation(this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
+    portrait_ = SceneCommons::watchRotation(this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
 }
 
 void SceneDrawingMenu::handlingForeground() {
@@ -175,7 +175,7 @@ void SceneDrawingMenu::rebuild() {
 }
 
 void SceneDrawingMenu::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait) return;
+    if (SceneCommons::isPortrait() == portrait_) return;
     engine::TextureCache::getInstance().removeUnusedTextures();
     engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     rebuild();

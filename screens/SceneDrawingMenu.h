@@ -59,7 +59,7 @@ private:
     void stopWatching();
 
     std::string picturePath;
-    bool portrait = false;
+    bool portrait_ = false;
     engine::EventListenerCustom* pictureListener = nullptr;
 };
 

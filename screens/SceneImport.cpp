@@ -72,14 +72,14 @@ void SceneImport::drawContents(Size& size, Vec2& centre, float s) {
     const auto handler = [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); };
 
     // The page lies wholly outside the band, to its lower left.
-    webView = engine::ui::WebView::create();
-    webView->setContentSize(Size(size.width, size.height - 16));
-    webView->setPosition(Vec2(size.width / -2, size.height / -2));
-    webView->setOnDidFinishLoading([](engine::ui::WebView*, const std::string&) {});
-    webView->setJavascriptInterfaceScheme(SCHEME);
-    webView->setOnJSCallback([this](engine::ui::WebView*, const std::string& url) { onPageMessage(url); });
-    contents->addChild(webView);
-    webView->loadURL(PAGE_URL);
+    webView_ = engine::ui::WebView::create();
+    webView_->setContentSize(Size(size.width, size.height - 16));
+    webView_->setPosition(Vec2(size.width / -2, size.height / -2));
+    webView_->setOnDidFinishLoading([](engine::ui::WebView*, const std::string&) {});
+    webView_->setJavascriptInterfaceScheme(SCHEME);
+    webView_->setOnJSCallback([this](engine::ui::WebView*, const std::string& url) { onPageMessage(url); });
+    contents->addChild(webView_);
+    webView_->loadURL(PAGE_URL);
 
     if (engine::Scale9Sprite* frame = engine::Scale9Sprite::create("input_1.png")) {
         frame->setContentSize(Size(400, 160));
@@ -167,8 +167,8 @@ void SceneImport::leaveFor(engine::Scene* next) {
 void SceneImport::touchButtonCallback(engine::Ref* sender, TouchType type) {
     const int tag = SceneCommons::tagOf(sender);
     if (type == TouchType::ENDED) {
-        if (tag == TAG_SELECT) webView->evaluateJS(OPEN_SCRIPT);
-        if (tag == TAG_IMPORT) webView->evaluateJS(IMPORT_SCRIPT);
+        if (tag == TAG_SELECT) webView_->evaluateJS(OPEN_SCRIPT);
+        if (tag == TAG_IMPORT) webView_->evaluateJS(IMPORT_SCRIPT);
         return;
     }
     if (type != TouchType::BEGAN) return;
@@ -202,7 +202,7 @@ void SceneImport::onPageMessage(const std::string& message) {
     }
     if (message.find("import-filename-") != std::string::npos) return;
     removeChildByName(BUSY_NAME, true);
-    webView->setVisible(true);
+    webView_->setVisible(true);
 }
 
 void SceneImport::handlingRotate() {

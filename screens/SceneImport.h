@@ -48,12 +48,12 @@ public:
     void handlingForeground() {}
     void unhandlingForeground() {}
 
-    engine::ui::WebView* getWebView() const { return webView; }
+    engine::ui::WebView* getWebView() const { return webView_; }
 
 private:
     void leaveFor(engine::Scene* next);
 
-    engine::ui::WebView* webView = nullptr;
+    engine::ui::WebView* webView_ = nullptr;
 };
 
 } // namespace btframework

@@ -159,14 +159,14 @@ void SceneMeasuring::updateContext(float dt) {
         // The leave goes on although the link has not reported down.
         leaveRequestTick = -1;
         b = BTContext::LEFT;
-    } else if (b == BTContext::LINK_IN_USE && leaveTarget == RETURN_DEVICE_SETUP && !replaced) {
+    } else if (b == BTContext::LINK_IN_USE && leaveTarget == RETURN_DEVICE_SETUP && !replaced_) {
         BTDevice* device = context->device;
         BTDeviceDelegate* model = device ? device->getDelegate() : nullptr;
         if (model && model->readySetup()) {
             SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
             engine::Scene* next = PendingScreens::make(PendingScreens::deviceSetupView, context, false, false);
             if (next) {
-                replaced = true;
+                replaced_ = true;
                 SceneCommons::replaceWithSlideInBottom(next, 0.1f);
             }
         }
@@ -184,7 +184,7 @@ void SceneMeasuring::showLeaving() {
 }
 
 void SceneMeasuring::leave() {
-    if (replaced) return;
+    if (replaced_) return;
     engine::Scene* next = nullptr;
     const auto flip = engine::TransitionScene::Orientation::LEFT_OVER;
     switch (leaveTarget) {
@@ -192,7 +192,7 @@ void SceneMeasuring::leave() {
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         next = DeviceListView::createScene(context, false);
         if (next) {
-            replaced = true;
+            replaced_ = true;
             SceneCommons::replaceWithSlideInBottom(next, 0.1f);
         }
         return;
@@ -214,7 +214,7 @@ void SceneMeasuring::leave() {
     // The new-data screen stands in for a list screen this build does not have.
     if (!next) next = SceneNewData::create();
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, flip);
 }
 
@@ -232,12 +232,12 @@ void SceneMeasuring::handlingRotate() {
 void SceneMeasuring::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
 
 void SceneMeasuring::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
-    if (replaced) return;
+    if (replaced_) return;
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     const std::vector<unsigned int> kept = keep ? *keep : std::vector<unsigned int>();
     SceneMeasuring* next = create(context, keep ? &kept : nullptr);
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     if (transition == Transition::FADE) {
         SceneCommons::replaceWithFade(next, 0.5f);
     } else {
@@ -306,7 +306,7 @@ void SceneMeasuring::UpdateImagePath() {
     if (picturePath.empty()) return;
     const std::string path = picturePath;
     picturePath.clear();
-    if (!PendingScreens::drawingEditor || !context || !context->data || replaced) {
+    if (!PendingScreens::drawingEditor || !context || !context->data || replaced_) {
         if (!PendingScreens::drawingEditor) PendingScreens::notAvailable();
         return;
     }
@@ -314,7 +314,7 @@ void SceneMeasuring::UpdateImagePath() {
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, context->data, path);
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
 }
 
@@ -404,11 +404,11 @@ MeasuringActions SceneMeasuring::actions() {
 }
 
 void SceneMeasuring::openDetails(int record) {
-    if (replaced || !context) return;
+    if (replaced_ || !context) return;
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     SceneDataDetails* next = SceneDataDetails::create(context, record);
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
 }
 

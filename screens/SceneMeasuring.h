@@ -204,7 +204,7 @@ private:
     bool builtPortrait = true;
     // Set once this screen has asked for the next one, so that polls and
     // frames before the change neither leave nor rebuild a second time.
-    bool replaced = false;
+    bool replaced_ = false;
     std::string picturePath;
     engine::EventListenerCustom* pictureListener = nullptr;
 };

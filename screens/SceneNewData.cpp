@@ -26,7 +26,7 @@ bool SceneNewData::init() {
 
 void SceneNewData::drawContents(const engine::Size& size, const engine::Vec2& centre, float) {
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
-    deviceList = DeviceListView::createEmbedded(contents);
+    deviceList_ = DeviceListView::createEmbedded(contents);
     addChild(contents);
 }
 
@@ -45,7 +45,7 @@ void SceneNewData::drawFooter(const engine::Size& size, const engine::Vec2& cent
     engine::LayerColor* footer = SceneCommons::createArea(SceneCommons::BAR_COLOUR, size, centre);
     MainMenu::createMenu(footer, size, centre, s, RETURN_NEW_DATA);
     SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED, [this](engine::EventCustom*) {
-        if (deviceList) deviceList->dispose();
+        if (deviceList_) deviceList_->dispose();
     });
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);
@@ -78,7 +78,7 @@ void SceneNewData::unhandlingForeground() { SceneCommons::removeListeners(SceneC
 
 void SceneNewData::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
     if (type != engine::ui::Widget::TouchEventType::ENDED) return;
-    if (SceneCommons::tagOf(sender) == TAG_RESCAN && deviceList) deviceList->rescan(true);
+    if (SceneCommons::tagOf(sender) == TAG_RESCAN && deviceList_) deviceList_->rescan(true);
 }
 
 } // namespace btframework

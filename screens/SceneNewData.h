@@ -32,12 +32,12 @@ public:
     void unhandlingForeground();
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
-    DeviceListView* getDeviceList() const { return deviceList; }
+    DeviceListView* getDeviceList() const { return deviceList_; }
 
 private:
     void rebuild();
 
-    DeviceListView* deviceList = nullptr;
+    DeviceListView* deviceList_ = nullptr;
     bool builtPortrait = true;
 };
 

@@ -133,17 +133,17 @@ void SceneOpenData::drawContents(Size& size, Vec2& centre, float s) {
 
 void SceneOpenData::drawContents_ModelSelection(engine::Node* contents, const Size& size, float s) {
     const float W = size.width, Hc = size.height;
-    modelNames = BTDataManager::getInstance(false)->getModelNameList();
-    sort(modelNames);
+    modelNames_ = BTDataManager::getInstance(false)->getModelNameList();
+    sort(modelNames_);
 
-    const char* captionKey = modelNames.empty() ? "scene.nodeta" : "scene.modelselection";
+    const char* captionKey = modelNames_.empty() ? "scene.nodeta" : "scene.modelselection";
     if (engine::Label* caption = ScreenWidgets::label(SceneCommons::text(captionKey), SceneCommons::BODY_FONT, 22 * s,
                                                       engine::Color3B::black())) {
         caption->setAnchorPoint(Vec2(0, 0.5f));
         caption->setPosition(Vec2(8, Hc - 24 * s));
         contents->addChild(caption);
     }
-    if (modelNames.empty()) return;
+    if (modelNames_.empty()) return;
 
     engine::ui::ListView* list = verticalList(Size(W, Hc - 48 * s));
     const ScreenWidgets::Handler handler = [this](engine::Ref* sender, TouchType type) {
@@ -151,7 +151,7 @@ void SceneOpenData::drawContents_ModelSelection(engine::Node* contents, const Si
     };
     engine::ui::Layout* row = nullptr;
     float x = 0;
-    for (std::size_t i = 0; i < modelNames.size(); ++i) {
+    for (std::size_t i = 0; i < modelNames_.size(); ++i) {
         if (!row) {
             row = engine::ui::Layout::create();
             row->setContentSize(Size(W, MODEL_ROW_HEIGHT));
@@ -164,7 +164,7 @@ void SceneOpenData::drawContents_ModelSelection(engine::Node* contents, const Si
         plate->setTag(TAG_PLATE);
         row->addChild(plate);
 
-        const std::string& key = modelNames[i];
+        const std::string& key = modelNames_[i];
         std::string title = SceneCommons::plateText(key);
         if (key == "report") {
             title = SceneCommons::text("scene.recent.platename.report");
@@ -368,9 +368,9 @@ void SceneOpenData::touchButtonCallback_ModelSelection(engine::Ref* sender, Touc
         SceneCommons::replaceWithSlideInLeft(SceneRecentData::create(), 0.1f);
         return;
     }
-    if (type != TouchType::ENDED || tag < 0 || static_cast<std::size_t>(tag) >= modelNames.size()) return;
+    if (type != TouchType::ENDED || tag < 0 || static_cast<std::size_t>(tag) >= modelNames_.size()) return;
     unhandlingRotate();
-    SceneCommons::replaceWithSlideInRight(create(modelNames[static_cast<std::size_t>(tag)]), 0.1f);
+    SceneCommons::replaceWithSlideInRight(create(modelNames_[static_cast<std::size_t>(tag)]), 0.1f);
 }
 
 void SceneOpenData::touchButtonCallback_DataList(engine::Ref* sender, TouchType type) {

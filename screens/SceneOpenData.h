@@ -78,7 +78,7 @@ public:
     void unhandlingRotate();
 
     const std::string& getName() const { return name; }
-    const std::vector<std::string>& getModelNames() const { return modelNames; }
+    const std::vector<std::string>& getModelNames() const { return modelNames_; }
     const engine::RefVector<BTData>& getDataList() const { return dataList; }
     const engine::RefVector<BTData>& getSelection() const { return selection; }
     engine::ui::Button* getDeleteButton() const { return deleteButton; }
@@ -92,7 +92,7 @@ private:
     void replaceWith(const std::function<engine::Scene*()>& next);
 
     std::string name;
-    std::vector<std::string> modelNames;
+    std::vector<std::string> modelNames_;
     engine::RefVector<BTData> dataList;
     engine::RefVector<BTData> selection;
     engine::ui::Button* deleteButton = nullptr;

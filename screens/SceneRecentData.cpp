@@ -27,7 +27,7 @@ SceneRecentData* SceneRecentData::create() {
     return engine::createAutoreleased<SceneRecentData>();
 }
 
-SceneRecentData::~SceneRecentData() { recentList.clear(); }
+SceneRecentData::~SceneRecentData() { recentList_.clear(); }
 
 bool SceneRecentData::init() {
     if (!Scene::init()) return false;
@@ -53,8 +53,8 @@ void SceneRecentData::drawContents(Size& size, Vec2& centre, float s) {
 
 void SceneRecentData::buildRows(engine::LayerColor* contents, float s) {
     const Size size = contents->getContentSize();
-    recentList = BTDataManager::getInstance(false)->getRecentDataList(RECENT_COUNT);
-    if (recentList.empty()) {
+    recentList_ = BTDataManager::getInstance(false)->getRecentDataList(RECENT_COUNT);
+    if (recentList_.empty()) {
         if (engine::Label* none = ScreenWidgets::label(SceneCommons::text("scene.nodeta"), SceneCommons::BODY_FONT,
                                                        22 * s, engine::Color3B::black())) {
             none->setAnchorPoint(Vec2(0, 0.5f));
@@ -71,8 +71,8 @@ void SceneRecentData::buildRows(engine::LayerColor* contents, float s) {
     const ScreenWidgets::Handler handler = [this](engine::Ref* sender, TouchType type) {
         touchButtonCallback(sender, type);
     };
-    for (std::size_t i = 0; i < recentList.size(); ++i) {
-        engine::ui::Button* row = SceneCommons::createBTDataListViewRow(recentList[i], "plate_b.png", size);
+    for (std::size_t i = 0; i < recentList_.size(); ++i) {
+        engine::ui::Button* row = SceneCommons::createBTDataListViewRow(recentList_[i], "plate_b.png", size);
         if (!row) continue;
         row->setTag(static_cast<int>(i));
         ScreenWidgets::bind(row, handler);
@@ -159,8 +159,8 @@ void SceneRecentData::touchButtonCallback(engine::Ref* sender, TouchType type) {
         SceneCommons::replaceWithSlideInRight(SceneOpenData::create(key), 0.1f);
         return;
     }
-    if (tag < 0 || static_cast<std::size_t>(tag) >= recentList.size()) return;
-    BTData* data = recentList[static_cast<std::size_t>(tag)];
+    if (tag < 0 || static_cast<std::size_t>(tag) >= recentList_.size()) return;
+    BTData* data = recentList_[static_cast<std::size_t>(tag)];
     if (data->isMrv2()) {
         SceneCommons::openOtherAppsForRow(dynamic_cast<engine::Node*>(sender), data);
         return;

@@ -52,7 +52,7 @@ public:
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void openData(BTData* data);
 
-    const engine::RefVector<BTData>& getRecentList() const { return recentList; }
+    const engine::RefVector<BTData>& getRecentList() const { return recentList_; }
     // Null until the rows are built, and when nothing is stored.
     engine::ui::ListView* getListView() const { return listView; }
 
@@ -60,7 +60,7 @@ private:
     void buildRows(engine::LayerColor* contents, float s);
     void rebuild();
 
-    engine::RefVector<BTData> recentList;
+    engine::RefVector<BTData> recentList_;
     bool builtPortrait = true;
     engine::ui::ListView* listView = nullptr;
 };

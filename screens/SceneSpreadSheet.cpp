@@ -114,8 +114,8 @@ SceneSpreadSheet* SceneSpreadSheet::createWithReportData(ReportData* data, int c
 }
 
 SceneSpreadSheet::~SceneSpreadSheet() {
-    builder.disposeTemplate();
-    if (report) report->release();
+    builder_.disposeTemplate();
+    if (report_) report_->release();
 }
 
 bool SceneSpreadSheet::initWithTemplateData(int seq, int code) {
@@ -123,10 +123,10 @@ bool SceneSpreadSheet::initWithTemplateData(int seq, int code) {
     const int reportSeq = store->createReport(seq);
     if (reportSeq <= 0) return false;
     store->getReport(reportSeq, &info);
-    report = ReportData::create(info);
-    if (!report) return false;
-    report->retain();
-    report->flash();
+    report_ = ReportData::create(info);
+    if (!report_) return false;
+    report_->retain();
+    report_->flash();
     // The data lists show the new report on their next read.
     BTDataManager::getInstance(false)->refreshAll();
     return initContents(info.TEMP_SEQ, info.SEQ, code);
@@ -134,8 +134,8 @@ bool SceneSpreadSheet::initWithTemplateData(int seq, int code) {
 
 bool SceneSpreadSheet::initWithReportData(ReportData* data, int code) {
     if (!data) return false;
-    report = data;
-    report->retain();
+    report_ = data;
+    report_->retain();
     info = data->getInfo();
     return initContents(info.TEMP_SEQ, info.SEQ, code);
 }
@@ -144,43 +144,43 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
     AppShell::lockRotation(LOCK_LANDSCAPE);
     BTContext* ctx = BTContext::getInstance();
     ctx->setDeviceNoCheck(false);
-    if (!ctx->beginTransaction(report, code)) return false;
+    if (!ctx->beginTransaction(report_, code)) return false;
     context = ctx;
-    returnCode = code;
-    templateSeq = tempSeq;
+    returnCode_ = code;
+    templateSeq_ = tempSeq;
     info.SEQ = reportSeq;
-    exportBusy = true;
+    exportBusy_ = true;
     if (!Scene::init()) return false;
     purgeCaches();
 
     s = AppShell::getDeviceTypeScale();
     engine::Director* director = engine::Director::getInstance();
     visible = director->getVisibleSize();
-    origin = director->getVisibleOrigin();
+    origin_ = director->getVisibleOrigin();
     if (visible.width / visible.height > WIDE_ASPECT) {
-        origin.x += WIDE_INSET;
+        origin_.x += WIDE_INSET;
         visible.width -= 2 * WIDE_INSET;
         engine::LayerColor* strip = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), WIDE_INSET,
                                                                director->getVisibleSize().height);
-        strip->setPosition(Vec2(origin.x + visible.width + WIDE_INSET, origin.y));
+        strip->setPosition(Vec2(origin_.x + visible.width + WIDE_INSET, origin_.y));
         addChild(strip, 100);
     }
-    headerHeight = 48 * s;
-    const float contentsHeight = visible.height - headerHeight;
-    openViewSize = engine::Rect(0, 0, visible.width - PANEL_WIDTH, contentsHeight);
-    closedViewSize = engine::Rect(0, 0, visible.width - SheetControlPanel::STRIP, contentsHeight);
+    headerHeight_ = 48 * s;
+    const float contentsHeight = visible.height - headerHeight_;
+    openViewSize_ = engine::Rect(0, 0, visible.width - PANEL_WIDTH, contentsHeight);
+    closedViewSize_ = engine::Rect(0, 0, visible.width - SheetControlPanel::STRIP, contentsHeight);
 
     drawContents();
-    panel = SheetControlPanel::create(
-        engine::Rect(origin.x + visible.width - PANEL_WIDTH, origin.y, PANEL_WIDTH, contentsHeight), this);
-    if (panel) addChild(panel, 5);
-    if (panel && context->model && context->device)
-        panel->setDeviceInfo(context->model->modelID, context->device->getSerialNo());
+    panel_ = SheetControlPanel::create(
+        engine::Rect(origin_.x + visible.width - PANEL_WIDTH, origin_.y, PANEL_WIDTH, contentsHeight), this);
+    if (panel_) addChild(panel_, 5);
+    if (panel_ && context->model && context->device)
+        panel_->setDeviceInfo(context->model->modelID, context->device->getSerialNo());
     drawHeader();
 
     // The one keyboard input, hidden until the keyboard tool opens it.
     editBox = engine::ui::EditBox::create(Size(visible.width, 48 * s), "input_w.png");
-    editBox->setPosition(Vec2(origin.x + visible.width / 2, origin.y + visible.height / 2));
+    editBox->setPosition(Vec2(origin_.x + visible.width / 2, origin_.y + visible.height / 2));
     editBox->setContentSize(Size(visible.width, 64 * s));
     editBox->setFontName(SceneCommons::BODY_FONT);
     editBox->setFontSize(static_cast<int>(32 * s));
@@ -199,28 +199,28 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
 }
 
 void SceneSpreadSheet::drawContents() {
-    const Size size(visible.width, visible.height - headerHeight);
-    contents = engine::LayerColor::create(CONTENTS_COLOUR, size.width, size.height);
-    contents->setName("contents");
-    contents->setPosition(origin);
-    addChild(contents);
+    const Size size(visible.width, visible.height - headerHeight_);
+    contents_ = engine::LayerColor::create(CONTENTS_COLOUR, size.width, size.height);
+    contents_->setName("contents");
+    contents_->setPosition(origin_);
+    addChild(contents_);
     ModalBusy* busy = ModalBusy::create();
     busy->setName(BUSY);
     addChild(busy, 1);
-    sheetView = spreadsheet::SpreadSheetView::create(closedViewSize.size, templateSeq, info.SEQ, [this] {
-        if (spreadsheet::Sheet* sheet = sheetView->getSheet()) sheet->_delegate = this;
+    sheetView_ = spreadsheet::SpreadSheetView::create(closedViewSize_.size, templateSeq_, info.SEQ, [this] {
+        if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
         removeChildByName(BUSY, true);
-        builder.init(templateSeq, info.SEQ);
-        builder.doExport();
-        report->flash();
+        builder_.init(templateSeq_, info.SEQ);
+        builder_.doExport();
+        report_->flash();
     });
-    if (sheetView) contents->addChild(sheetView);
+    if (sheetView_) contents_->addChild(sheetView_);
 }
 
 void SceneSpreadSheet::drawHeader() {
-    header = engine::LayerColor::create(HEADER_COLOUR, visible.width, headerHeight);
+    header = engine::LayerColor::create(HEADER_COLOUR, visible.width, headerHeight_);
     header->setName("header");
-    header->setPosition(Vec2(origin.x, origin.y + visible.height - headerHeight));
+    header->setPosition(Vec2(origin_.x, origin_.y + visible.height - headerHeight_));
     addChild(header, 4);
     auto bindButton = [this](engine::ui::Button* b, int tag, const char* name) {
         b->setTag(tag);
@@ -230,7 +230,7 @@ void SceneSpreadSheet::drawHeader() {
         header->addChild(b);
         return b;
     };
-    const float mid = headerHeight / 2;
+    const float mid = headerHeight_ / 2;
     engine::ui::Button* back1 = bindButton(engine::ui::Button::create("back_0.png", "back_1.png"), TAG_BACK, "back1");
     back1->setAnchorPoint(Vec2(0, 0.5f));
     back1->setPosition(Vec2(8 * s, mid));
@@ -321,8 +321,8 @@ void SceneSpreadSheet::drawFileInfo() {
     b->setScale(s);
     b->setName("fileinfo");
     b->setTag(TAG_FILE_INFO);
-    b->setPosition(Vec2(visible.width / 2 - 24 * s, headerHeight / 2));
-    b->setEnabled(!exportBusy);
+    b->setPosition(Vec2(visible.width / 2 - 24 * s, headerHeight_ / 2));
+    b->setEnabled(!exportBusy_);
     ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
     const std::string comment = trimComment(info.COMMENT);
     const Size box = b->getContentSize();
@@ -356,14 +356,14 @@ void SceneSpreadSheet::setCellText(spreadsheet::Cell* cell, const std::string& t
 }
 
 void SceneSpreadSheet::afterStore() {
-    builder.doExport();
-    if (report) report->flash();
+    builder_.doExport();
+    if (report_) report_->flash();
 }
 
 void SceneSpreadSheet::moveCursor() {
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
-    if (!sheet || !panel) return;
-    switch (panel->direction) {
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
+    if (!sheet || !panel_) return;
+    switch (panel_->direction) {
     case SheetControlPanel::DIRECTION_DOWN:
         sheet->_nextEnabled = true;
         sheet->setNextCell(false);
@@ -374,17 +374,17 @@ void SceneSpreadSheet::moveCursor() {
         sheet->setNextCell(true);
         break;
     }
-    sheetView->focusToActiveCell(false);
+    sheetView_->focusToActiveCell(false);
 }
 
 void SceneSpreadSheet::commitText(const std::string& text) {
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
     spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
     if (!cell) return;
     cell->beginUpdating();
     setCellText(cell, text);
     cell->endUpdating();
-    sheetView->syncCellContents();
+    sheetView_->syncCellContents();
     afterStore();
     moveCursor();
 }
@@ -394,37 +394,37 @@ void SceneSpreadSheet::insertText(SheetControlPanel*, std::string text) {
 }
 
 void SceneSpreadSheet::onOpenPanel(SheetControlPanel*) {
-    if (sheetView) sheetView->setViewSize(openViewSize.size);
+    if (sheetView_) sheetView_->setViewSize(openViewSize_.size);
 }
 
 void SceneSpreadSheet::onClosePanel(SheetControlPanel*) {
-    if (sheetView) sheetView->setViewSize(closedViewSize.size);
+    if (sheetView_) sheetView_->setViewSize(closedViewSize_.size);
 }
 
 void SceneSpreadSheet::onPanelMenuTapped(SheetControlPanel*, int code) {
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
     spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
     switch (code) {
     case SheetControlPanel::TOOL_CUT:
         if (!cell) return;
-        clipboard = cell->getShownText();
-        clipboardFilled = true;
+        clipboard_ = cell->getShownText();
+        clipboardFilled_ = true;
         commitText("");
         return;
     case SheetControlPanel::TOOL_COPY:
         if (!cell) return;
-        clipboard = cell->getShownText();
-        clipboardFilled = true;
+        clipboard_ = cell->getShownText();
+        clipboardFilled_ = true;
         return;
     case SheetControlPanel::TOOL_PASTE:
-        if (clipboardFilled) scheduleOnce([this](float) { commitText(clipboard); }, 0, "Clipboard");
+        if (clipboardFilled_) scheduleOnce([this](float) { commitText(clipboard_); }, 0, "Clipboard");
         return;
     case SheetControlPanel::TOOL_KEYBOARD: openKeyboard(); return;
     case SheetControlPanel::TOOL_ZOOM_OUT:
-        if (sheetView) sheetView->zoomOut();
+        if (sheetView_) sheetView_->zoomOut();
         return;
     case SheetControlPanel::TOOL_ZOOM_IN:
-        if (sheetView) sheetView->zoomIn();
+        if (sheetView_) sheetView_->zoomIn();
         return;
     default: return;
     }
@@ -441,10 +441,10 @@ void SceneSpreadSheet::placeEditBox(spreadsheet::Cell* cell) {
 }
 
 void SceneSpreadSheet::openKeyboard() {
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
     spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
     if (!cell) return;
-    sheetView->scrollToActiveCell(nullptr);
+    sheetView_->scrollToActiveCell(nullptr);
     editBox->setUserData(cell);
     editBox->setText(cell->getShownText());
     placeEditBox(cell);
@@ -454,7 +454,7 @@ void SceneSpreadSheet::openKeyboard() {
 
 void SceneSpreadSheet::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
     auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
     if (!cell || !sheet) return;
     sheet->beginUpdating();
     setCellText(cell, text);
@@ -466,13 +466,13 @@ void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox* box) {
     scheduleOnce(
         [this, box](float) {
             auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
-            if (!cell || !sheetView) return;
+            if (!cell || !sheetView_) return;
             cell->beginUpdating();
             setCellText(cell, box->getText());
             cell->endUpdating();
-            sheetView->syncCellContents();
+            sheetView_->syncCellContents();
             box->setVisible(false);
-            sheetView->scrollToActiveCell(nullptr);
+            sheetView_->scrollToActiveCell(nullptr);
             afterStore();
             moveCursor();
         },
@@ -489,7 +489,7 @@ void SceneSpreadSheet::onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell
                 cell->_contentSet = true;
                 cell->_ticked = !cell->_ticked;
                 cell->endUpdating();
-                sheetView->syncCellContents();
+                sheetView_->syncCellContents();
                 afterStore();
             },
             0, "toggleCheck");
@@ -509,16 +509,16 @@ bool SceneSpreadSheet::onPopupButtonsClosing(PopupButtons*, int index) {
 }
 
 bool SceneSpreadSheet::onModalSheetSelectorClosing(ModalSheetSelector*, int index) {
-    if (index < 0 || !sheetView) return true;
+    if (index < 0 || !sheetView_) return true;
     ModalBusy* busy = ModalBusy::create();
     busy->setName("waiting");
     addChild(busy, 10);
     scheduleOnce(
         [this, index](float) {
             removeChildByName("waiting", true);
-            sheetView->createSheet(index);
-            lastDirection = 0;
-            if (spreadsheet::Sheet* sheet = sheetView->getSheet()) sheet->_delegate = this;
+            sheetView_->createSheet(index);
+            lastDirection_ = 0;
+            if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
         },
         0.2f, "changeSheet");
     return true;
@@ -532,7 +532,7 @@ bool SceneSpreadSheet::FileInfoEditorClosing(const FileInfoEditor* editor, FileI
     store->renameReaport(info.SEQ, info.NAME);
     store->setReaportComment(info.SEQ, info.COMMENT);
     store->getReport(info.SEQ, &info);
-    if (report) report->flash();
+    if (report_) report_->flash();
     drawFileInfo();
     return true;
 }
@@ -544,9 +544,9 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
     const int tag = SceneCommons::tagOf(sender);
     const std::string path = ReportManager::getInstance()->getReportPath(info.SEQ);
     switch (tag) {
-    case TAG_BACK: leave(returnCode, false); return;
+    case TAG_BACK: leave(returnCode_, false); return;
     case TAG_FILE_INFO:
-        if (!exportBusy) addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this), 20);
+        if (!exportBusy_) addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this), 20);
         return;
     case TAG_SHARE: {
         auto* node = dynamic_cast<engine::Node*>(sender);
@@ -562,7 +562,7 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         return;
     case TAG_SHEETS:
         if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
-                templateSeq, sheetView ? sheetView->getSheetIndex() : 0, static_cast<ModalSheetSelectorDelegate*>(this)))
+                templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0, static_cast<ModalSheetSelectorDelegate*>(this)))
             addChild(selector, 10);
         return;
     case TAG_DEVICE_SETUP: leave(1, true); return;
@@ -575,11 +575,11 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
 
 void SceneSpreadSheet::leave(int code, bool noCheck) {
     if (!context) return;
-    if (code == returnCode && !noCheck) {
-        backTime = static_cast<int>(tick);
+    if (code == returnCode_ && !noCheck) {
+        backTime_ = static_cast<int>(tick);
         context->autoSave = true;
     }
-    returnCode = code;
+    returnCode_ = code;
     context->setDeviceNoCheck(noCheck);
     context->endTransaction();
 }
@@ -587,32 +587,32 @@ void SceneSpreadSheet::leave(int code, bool noCheck) {
 void SceneSpreadSheet::checkBTStatus() {
     if (!header || !context || !context->device) return;
     const int tag = linkTagOf(static_cast<int>(context->device->getStatus()));
-    if (tag == 0 || tag == linkShown) return;
-    linkShown = tag;
+    if (tag == 0 || tag == linkShown_) return;
+    linkShown_ = tag;
     for (int t : {TAG_LINK_DISCONNECTED, TAG_LINK_CONNECTING, TAG_LINK_CONNECTED})
         if (engine::Node* b = header->getChildByTag(t)) b->setVisible(t == tag);
 }
 
 void SceneSpreadSheet::updateContext(float dt) {
     if (!context) {
-        if (panel) panel->SetMinMaxEnabled(true);
+        if (panel_) panel_->SetMinMaxEnabled(true);
         return;
     }
     context->polling(dt);
     int state = context->leaveState;
-    if (backTime >= 0 && static_cast<int32_t>(tick) - backTime >= BACK_TIMEOUT_MS) {
-        backTime = -1;
+    if (backTime_ >= 0 && static_cast<int32_t>(tick) - backTime_ >= BACK_TIMEOUT_MS) {
+        backTime_ = -1;
         state = BTContext::LEFT;
     }
-    if (state != lastDisconnect) {
-        if (lastDisconnect == BTContext::LINK_IN_USE) addChild(ModalBusy::create(), 50);
-        lastDisconnect = state;
+    if (state != lastDisconnect_) {
+        if (lastDisconnect_ == BTContext::LINK_IN_USE) addChild(ModalBusy::create(), 50);
+        lastDisconnect_ = state;
         if (state == BTContext::LEFT) {
             engine::Scene* next = nullptr;
-            switch (returnCode) {
+            switch (returnCode_) {
             case RETURN_RECENT_DATA: next = PendingScreens::make(PendingScreens::recentData); break;
             case RETURN_OPEN_DATA: {
-                const std::string key = report ? report->getModelID() : std::string("report");
+                const std::string key = report_ ? report_->getModelID() : std::string("report");
                 next = PendingScreens::make(PendingScreens::openData, key);
                 break;
             }
@@ -626,9 +626,9 @@ void SceneSpreadSheet::updateContext(float dt) {
             if (next) {
                 purgeCaches();
                 unscheduleAllCallbacks();
-                if (returnCode < 0) {
+                if (returnCode_ < 0) {
                     AppShell::unlockRotation();
-                    if (report) report->flash();
+                    if (report_) report_->flash();
                     SceneCommons::replaceWithZoomFlip(next, SLIDE_TIME, engine::TransitionScene::Orientation::LEFT_OVER);
                 } else {
                     SceneCommons::replaceWithSlideInBottom(next, 0.1f);
@@ -637,28 +637,28 @@ void SceneSpreadSheet::updateContext(float dt) {
             }
         }
     }
-    if (panel) panel->SetMinMaxEnabled(context->model ? context->model->isMinMaxEnabled() : true);
+    if (panel_) panel_->SetMinMaxEnabled(context->model ? context->model->isMinMaxEnabled() : true);
 }
 
 // ---- every frame -----------------------------------------------------------
 
 void SceneSpreadSheet::update(float) {
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
-    if (sheet && panel && panel->direction != lastDirection) {
-        lastDirection = panel->direction;
-        sheet->_nextEnabled = lastDirection != SheetControlPanel::DIRECTION_OFF;
-        sheet->_nextRight = lastDirection == SheetControlPanel::DIRECTION_RIGHT;
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
+    if (sheet && panel_ && panel_->direction != lastDirection_) {
+        lastDirection_ = panel_->direction;
+        sheet->_nextEnabled = lastDirection_ != SheetControlPanel::DIRECTION_OFF;
+        sheet->_nextRight = lastDirection_ == SheetControlPanel::DIRECTION_RIGHT;
         sheet->redrawCursor();
     }
     checkBTStatus();
     redrawMeasWindow();
     enterSavedReading();
-    if (exportBusy != builder.isBusy()) {
-        exportBusy = builder.isBusy();
+    if (exportBusy_ != builder_.isBusy()) {
+        exportBusy_ = builder_.isBusy();
         if (header) {
-            if (engine::Node* spinner = header->getChildByName("export-busy")) spinner->setVisible(exportBusy);
+            if (engine::Node* spinner = header->getChildByName("export-busy")) spinner->setVisible(exportBusy_);
             for (const char* name : {"back1", "back2", "export", "excel", "fileinfo", "devsetup", "dev0", "dev1", "dev2", "dev3"})
-                if (auto* b = dynamic_cast<engine::ui::Widget*>(header->getChildByName(name))) b->setEnabled(!exportBusy);
+                if (auto* b = dynamic_cast<engine::ui::Widget*>(header->getChildByName(name))) b->setEnabled(!exportBusy_);
         }
     }
 }
@@ -669,34 +669,34 @@ void SceneSpreadSheet::enterSavedReading() {
     if (!queue || queue->empty()) return;
     const std::string record = queue->front();
     queue->remove({0});
-    if (!panel || panel->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
-    spreadsheet::Sheet* sheet = sheetView ? sheetView->getSheet() : nullptr;
+    if (!panel_ || panel_->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
+    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
     spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
     if (!cell) return;  // no sheet built, or no active cell: nothing is entered
     if (context->model->getReportText(record, true, 0).empty()) return;
-    const std::string text = context->model->getReportText(record, panel->withUnit, SheetControlPanel::holdCode(panel->hold));
+    const std::string text = context->model->getReportText(record, panel_->withUnit, SheetControlPanel::holdCode(panel_->hold));
     cell->beginUpdating();
     setCellText(cell, text);
     cell->endUpdating();
-    sheetView->syncCellContents();
+    sheetView_->syncCellContents();
     afterStore();
     moveCursor();
-    if (panel->direction == SheetControlPanel::DIRECTION_OFF) sheetView->focusToActiveCell(false);
+    if (panel_->direction == SheetControlPanel::DIRECTION_OFF) sheetView_->focusToActiveCell(false);
     engine::AudioEngine::getInstance()->playEffect("pi.wav", false, 1.0f, 1.0f, 1.0f);
 }
 
 // ---- measurement window ------------------------------------------------------
 
 void SceneSpreadSheet::redrawMeasWindow() {
-    if (!contents) return;
-    auto* plate = dynamic_cast<engine::ui::Button*>(contents->getChildByName(PLATE));
-    const bool linked = linkShown == TAG_LINK_CONNECTED && context && context->device && context->model;
-    const float contentsHeight = contents->getContentSize().height;
+    if (!contents_) return;
+    auto* plate = dynamic_cast<engine::ui::Button*>(contents_->getChildByName(PLATE));
+    const bool linked = linkShown_ == TAG_LINK_CONNECTED && context && context->device && context->model;
+    const float contentsHeight = contents_->getContentSize().height;
     if (!linked) {
         if (plate && plate->getChildByName(PLATE_LAYOUT) && plate->getNumberOfRunningActions() == 0) {
             const float h = plate->getContentSize().height;
             plate->runAction(engine::Sequence::create(
-                engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, Vec2(0, windowAtBottom ? -h : contentsHeight + h))),
+                engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, Vec2(0, windowAtBottom_ ? -h : contentsHeight + h))),
                 engine::CallFunc::create([plate] { plate->removeFromParent(); })));
         }
         return;
@@ -707,7 +707,7 @@ void SceneSpreadSheet::redrawMeasWindow() {
         plate->setName(PLATE);
         plate->setScale(s);
         plate->setAnchorPoint(Vec2(0, 0));
-        contents->addChild(plate, 10);
+        contents_->addChild(plate, 10);
     }
     if (plate->getNumberOfRunningActions() > 0) return;
     auto* layout = dynamic_cast<engine::ui::Layout*>(plate->getChildByName(PLATE_LAYOUT));
@@ -737,8 +737,8 @@ void SceneSpreadSheet::redrawMeasWindow() {
     if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
     context->model->updateMeasWindow(context->latest, layout,
                                      [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
-                                     panel ? panel->withUnit : true, panel ? SheetControlPanel::holdCode(panel->hold) : 0,
-                                     panel && panel->autoEntry == SheetControlPanel::AUTO_ON);
+                                     panel_ ? panel_->withUnit : true, panel_ ? SheetControlPanel::holdCode(panel_->hold) : 0,
+                                     panel_ && panel_->autoEntry == SheetControlPanel::AUTO_ON);
     Size size = layout->getContentSize();
     if (rowWidth > size.width) size.width = rowWidth;
     size.height += rowHeight;
@@ -747,7 +747,7 @@ void SceneSpreadSheet::redrawMeasWindow() {
     if (disc) disc->setPosition(Vec2(size.width, size.height - rowHeight / 2 - 4));
     const Size plateSize(size.width + 64, size.height + 16);
     plate->setContentSize(plateSize);
-    const Vec2 place = windowAtBottom ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);
+    const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);
     if (building) {
         for (auto [name, picture] : {std::pair{"upbutton", "panel_up.png"}, std::pair{"bottombutton", "panel_bottom.png"}}) {
             engine::ui::Button* b = engine::ui::Button::create(picture);
@@ -759,9 +759,9 @@ void SceneSpreadSheet::redrawMeasWindow() {
         engine::LayerColor* sepa = engine::LayerColor::create(engine::Color4B(27, 36, 49, 192), 1.25f, 1);
         sepa->setName("sepa");
         plate->addChild(sepa);
-        plate->getChildByName("upbutton")->setVisible(windowAtBottom);
-        plate->getChildByName("bottombutton")->setVisible(!windowAtBottom);
-        plate->setPosition(Vec2(0, windowAtBottom ? -plateSize.height : contentsHeight + plateSize.height));
+        plate->getChildByName("upbutton")->setVisible(windowAtBottom_);
+        plate->getChildByName("bottombutton")->setVisible(!windowAtBottom_);
+        plate->setPosition(Vec2(0, windowAtBottom_ ? -plateSize.height : contentsHeight + plateSize.height));
         plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
     } else {
         plate->setPosition(place);
@@ -775,19 +775,19 @@ void SceneSpreadSheet::redrawMeasWindow() {
 }
 
 void SceneSpreadSheet::moveMeasWindow() {
-    engine::Node* plate = contents ? contents->getChildByName(PLATE) : nullptr;
+    engine::Node* plate = contents_ ? contents_->getChildByName(PLATE) : nullptr;
     if (!plate || !plate->getChildByName(PLATE_LAYOUT)) return;
     engine::Node* up = plate->getChildByName("upbutton");
     engine::Node* down = plate->getChildByName("bottombutton");
     if (!up || !down) return;
-    windowAtBottom = !windowAtBottom;
-    const float contentsHeight = contents->getContentSize().height;
+    windowAtBottom_ = !windowAtBottom_;
+    const float contentsHeight = contents_->getContentSize().height;
     const Vec2 place =
-        windowAtBottom ? Vec2(0, 0) : Vec2(0, contentsHeight - plate->getContentSize().height * s - 4);
+        windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plate->getContentSize().height * s - 4);
     plate->stopAllActions();
     plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
-    up->setVisible(windowAtBottom);
-    down->setVisible(!windowAtBottom);
+    up->setVisible(windowAtBottom_);
+    down->setVisible(!windowAtBottom_);
 }
 
 void SceneSpreadSheet::touchMeasButtonCallback(engine::Ref* sender, TouchType type) {

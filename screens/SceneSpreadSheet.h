@@ -116,12 +116,12 @@ public:
     // Sets a cell's text as an edit does: a check box ticks when the text is its ticked form.
     static void setCellText(spreadsheet::Cell* cell, const std::string& text);
 
-    spreadsheet::SpreadSheetView* getSheetView() const { return sheetView; }
-    SheetControlPanel* getPanel() const { return panel; }
-    ReportData* getReportData() const { return report; }
+    spreadsheet::SpreadSheetView* getSheetView() const { return sheetView_; }
+    SheetControlPanel* getPanel() const { return panel_; }
+    ReportData* getReportData() const { return report_; }
     const ReaportInfo& getReportInfo() const { return info; }
-    const XlsxBuilder& getBuilder() const { return builder; }
-    const std::string& getClipboard() const { return clipboard; }
+    const XlsxBuilder& getBuilder() const { return builder_; }
+    const std::string& getClipboard() const { return clipboard_; }
     engine::ui::EditBox* getEditBox() const { return editBox; }
 
 private:
@@ -136,32 +136,32 @@ private:
     void moveMeasWindow();
     void afterStore();
 
-    XlsxBuilder builder;
-    ReportData* report = nullptr;
+    XlsxBuilder builder_;
+    ReportData* report_ = nullptr;
     ReaportInfo info;
-    int backTime = -1;
+    int backTime_ = -1;
     int64_t tick = 0;
-    engine::Rect openViewSize;
-    engine::Rect closedViewSize;
-    spreadsheet::SpreadSheetView* sheetView = nullptr;
-    SheetControlPanel* panel = nullptr;
+    engine::Rect openViewSize_;
+    engine::Rect closedViewSize_;
+    spreadsheet::SpreadSheetView* sheetView_ = nullptr;
+    SheetControlPanel* panel_ = nullptr;
     engine::ui::EditBox* editBox = nullptr;
     engine::LayerColor* header = nullptr;
-    engine::LayerColor* contents = nullptr;
-    std::string clipboard;
-    bool clipboardFilled = false;
-    bool exportBusy = true;
-    int lastDisconnect = 0;
-    int linkShown = 0;
-    int returnCode = 0;
+    engine::LayerColor* contents_ = nullptr;
+    std::string clipboard_;
+    bool clipboardFilled_ = false;
+    bool exportBusy_ = true;
+    int lastDisconnect_ = 0;
+    int linkShown_ = 0;
+    int returnCode_ = 0;
     BTContext* context = nullptr;
-    int lastDirection = 0;
-    bool windowAtBottom = true;
+    int lastDirection_ = 0;
+    bool windowAtBottom_ = true;
     float s = 1;
     engine::Size visible;
-    engine::Vec2 origin;
-    float headerHeight = 48;
-    int templateSeq = 0;
+    engine::Vec2 origin_;
+    float headerHeight_ = 48;
+    int templateSeq_ = 0;
 };
 
 } // namespace btframework

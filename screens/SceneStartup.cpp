@@ -78,7 +78,7 @@ void SceneStartup::update(float) {
 }
 
 void SceneStartup::checkPolling(float) {
-    if (leaving || !NativeInterface::isReady()) return;
+    if (leaving_ || !NativeInterface::isReady()) return;
     // The report database opens before the first list reads its reports.
     ReportManager::getInstance();
     // Template uploads get their previews drawn by the sheet editor.
@@ -90,7 +90,7 @@ void SceneStartup::checkPolling(float) {
     engine::Scene* next = empty ? nullptr : PendingScreens::make(PendingScreens::recentData);
     if (!next) next = SceneNewData::create();
     if (!next) return;
-    leaving = true;
+    leaving_ = true;
     SceneCommons::replaceWithFadeWhite(next, 0.5f);
 }
 
@@ -98,7 +98,7 @@ void SceneStartup::handlingRotate() {
     builtPortrait = SceneCommons::watchRotation(
         this, [this](float dt) { checkRotate(dt); },
         [this] {
-            if (leaving) return;
+            if (leaving_) return;
             SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
             rebuild();
         });
@@ -107,7 +107,7 @@ void SceneStartup::handlingRotate() {
 void SceneStartup::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
 
 void SceneStartup::checkRotate(float) {
-    if (leaving || SceneCommons::isPortrait() == builtPortrait) return;
+    if (leaving_ || SceneCommons::isPortrait() == builtPortrait) return;
     unscheduleAllCallbacks();
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     rebuild();

@@ -35,7 +35,7 @@ private:
 
     bool builtPortrait = true;
     // Set once the fade to the next screen has begun.
-    bool leaving = false;
+    bool leaving_ = false;
 };
 
 } // namespace btframework

@@ -124,13 +124,13 @@ void SceneTemplateData::drawFooter(const Size& size, const Vec2& centre, float s
 void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float s) {
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
     addChild(contents);
-    list = BTDataManager::getInstance(false)->getDataList(key, true);
+    list_ = BTDataManager::getInstance(false)->getDataList(key, true);
     // The catalogue makes its data sets anew when it reads the folder again,
     // so a kept selection is found again by file; one that is no longer a
     // template is dropped.
     engine::RefVector<BTData> kept;
     for (BTData* chosen : selection) {
-        for (BTData* data : list) {
+        for (BTData* data : list_) {
             if (data == chosen || data->getEditorFilePath() == chosen->getEditorFilePath()) {
                 if (!kept.contains(data)) kept.pushBack(data);
                 break;
@@ -145,8 +145,8 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
     view->setBounceEnabled(true);
     view->setContentSize(size);
     view->setPosition(Vec2(0, 0));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        BTData* data = list[i];
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        BTData* data = list_[i];
         const std::string plate = !deletion ? "plate_b.png" : selection.contains(data) ? "plate_on.png" : "plate_off.png";
         engine::ui::Button* row = SceneCommons::createBTDataListViewRow(data, plate, size);
         if (!row) continue;
@@ -159,7 +159,7 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
         view->pushBackCustomItem(row);
     }
     contents->addChild(view);
-    if (!deletion && list.empty()) {
+    if (!deletion && list_.empty()) {
         if (engine::Label* none = ScreenWidgets::label(SceneCommons::text("scene.nodeta"), SceneCommons::BODY_FONT, 22 * s,
                                                        engine::Color3B::black())) {
             none->setPosition(Vec2(none->getContentSize().width / 2 + 8, size.height - 24 * s));
@@ -169,29 +169,29 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
 }
 
 void SceneTemplateData::handlingRotate() {
-    portrait = SceneCommons::watchRotation(this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith(true); });
+    portrait_ = SceneCommons::watchRotation(this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith(true); });
 }
 
 void SceneTemplateData::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait) return;
+    if (SceneCommons::isPortrait() == portrait_) return;
     unscheduleAllCallbacks();
     replaceWith(true);
 }
 
 void SceneTemplateData::replaceWith(bool keepSelection) {
-    if (replaced) return;
+    if (replaced_) return;
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     SceneTemplateData* next = keepSelection ? create(key, selection.items()) : create(key);
     if (!next) return;
-    replaced = true;
+    replaced_ = true;
     SceneCommons::replaceScene(next);
 }
 
 void SceneTemplateData::touchButtonCallback_DataList(engine::Ref* sender, TouchType type) {
-    if (replaced) return;
+    if (replaced_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag >= 0) {
-        if (type == TouchType::ENDED && static_cast<std::size_t>(tag) < list.size()) openData(list[static_cast<std::size_t>(tag)]);
+        if (type == TouchType::ENDED && static_cast<std::size_t>(tag) < list_.size()) openData(list_[static_cast<std::size_t>(tag)]);
         return;
     }
     if (type != TouchType::BEGAN) return;
@@ -202,13 +202,13 @@ void SceneTemplateData::touchButtonCallback_DataList(engine::Ref* sender, TouchT
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         engine::Scene* menu = PendingScreens::make(PendingScreens::drawingMenu);
         if (!menu) return;
-        replaced = true;
+        replaced_ = true;
         SceneCommons::replaceWithSlideInLeft(menu, 0.1f);
     }
 }
 
 void SceneTemplateData::openData(BTData* data) {
-    if (!data || replaced) return;
+    if (!data || replaced_) return;
     if (!PendingScreens::drawingEditor) {
         PendingScreens::notAvailable();
         return;
@@ -225,7 +225,7 @@ void SceneTemplateData::openData(BTData* data) {
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     unschedule("checkRotate");
     AppShell::lockRotation(static_cast<LockRotation>(2));
-    replaced = true;
+    replaced_ = true;
     data->retain();
     scheduleOnce([data](float) {
         engine::TextureCache::getInstance().removeUnusedTextures();
@@ -239,14 +239,14 @@ void SceneTemplateData::openData(BTData* data) {
 }
 
 void SceneTemplateData::touchButtonCallback_DataDeletion(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || replaced) return;
+    if (type != TouchType::ENDED || replaced_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag >= 0) {
         auto* row = dynamic_cast<engine::Node*>(sender);
-        if (static_cast<std::size_t>(tag) >= list.size() || !row) return;
+        if (static_cast<std::size_t>(tag) >= list_.size() || !row) return;
         auto* plate = dynamic_cast<engine::Sprite*>(row->getChildByTag(TAG_PLATE));
         if (!plate) return;
-        BTData* data = list[static_cast<std::size_t>(tag)];
+        BTData* data = list_[static_cast<std::size_t>(tag)];
         if (selection.contains(data)) {
             plate->setTexture(engine::TextureCache::getInstance().addImage("plate_off.png"));
             selection.eraseObject(data);
@@ -270,11 +270,11 @@ void SceneTemplateData::touchButtonCallback_DataDeletion(engine::Ref* sender, To
         replaceWith(false);
         break;
     case TAG_ALL:
-        if (selection.size() == list.size()) {
+        if (selection.size() == list_.size()) {
             selection.clear();
         } else {
             selection.clear();
-            for (BTData* data : list) selection.pushBack(data);
+            for (BTData* data : list_) selection.pushBack(data);
         }
         replaceWith(true);
         break;

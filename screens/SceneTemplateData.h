@@ -55,7 +55,7 @@ public:
     void openData(BTData* data);
     void checkRotate(float dt);
 
-    const engine::RefVector<BTData>& getList() const { return list; }
+    const engine::RefVector<BTData>& getList() const { return list_; }
     const engine::RefVector<BTData>& getSelection() const { return selection; }
     engine::ui::Button* getDeleteButton() const { return deleteButton; }
 
@@ -67,11 +67,11 @@ private:
     void replaceWith(bool keepSelection);
 
     std::string key;
-    engine::RefVector<BTData> list;
+    engine::RefVector<BTData> list_;
     engine::RefVector<BTData> selection;
     engine::ui::Button* deleteButton = nullptr;
-    bool portrait = true;
-    bool replaced = false;
+    bool portrait_ = true;
+    bool replaced_ = false;
 };
 
 } // namespace btframework

@@ -117,18 +117,18 @@ void SceneXlsxMenu::drawContents_ModeSelection(Size& size, Vec2& centre, float s
     addChild(contents);
 
     // First row: import, then delete, 8 s before each.
-    rows.reset(listView, size.width, s);
-    engine::ui::Layout* first = rows.startRow();
+    rows_.reset(listView, size.width, s);
+    engine::ui::Layout* first = rows_.startRow();
     const float tileHeight = TemplateTileRows::TILE * s;
-    importButton = menuButton("report_import0.png", "report_import1.png", "report.template.import", TAG_IMPORT);
-    importButton->setPosition(Vec2(TemplateTileRows::TILE_GAP * s + BUTTON_WIDTH / 2 * s, tileHeight / 2));
-    first->addChild(importButton);
+    importButton_ = menuButton("report_import0.png", "report_import1.png", "report.template.import", TAG_IMPORT);
+    importButton_->setPosition(Vec2(TemplateTileRows::TILE_GAP * s + BUTTON_WIDTH / 2 * s, tileHeight / 2));
+    first->addChild(importButton_);
     deleteButton = menuButton("report_delete0.png", "report_delete1.png", "report.template.delete", TAG_DELETE);
     deleteButton->setPosition(Vec2(2 * TemplateTileRows::TILE_GAP * s + BUTTON_WIDTH * 1.5f * s, tileHeight / 2));
     first->addChild(deleteButton);
 
-    startDelay = START_DELAY;
-    nextTemplate = -1;
+    startDelay_ = START_DELAY;
+    nextTemplate_ = -1;
     ModalBusy* busy = ModalBusy::create();
     busy->setName(WAITING_NAME);
     addChild(busy, 10);
@@ -136,26 +136,26 @@ void SceneXlsxMenu::drawContents_ModeSelection(Size& size, Vec2& centre, float s
 }
 
 void SceneXlsxMenu::updateReportTemplates(float dt) {
-    if (startDelay > 0) {
-        startDelay -= dt;
+    if (startDelay_ > 0) {
+        startDelay_ -= dt;
         return;
     }
-    if (nextTemplate == -1) {
+    if (nextTemplate_ == -1) {
         templates.clear();
         ReportManager::getInstance()->getTemplates(&templates);
         if (templates.empty()) deleteButton->setVisible(false);
-        nextTemplate = 1;
-        rows.endRow();
+        nextTemplate_ = 1;
+        rows_.endRow();
         return;
     }
-    if (nextTemplate > static_cast<int>(templates.size())) {
+    if (nextTemplate_ > static_cast<int>(templates.size())) {
         unschedule(LOADER_KEY);
         removeChildByName(WAITING_NAME, true);
         return;
     }
-    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate - 1)];
+    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate_ - 1)];
     engine::Texture2D* texture = nullptr;
-    engine::ui::Button* tile = rows.addTile(
+    engine::ui::Button* tile = rows_.addTile(
         info, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); }, &texture);
     tile->setTag(info.seq);
     if (texture) {
@@ -168,8 +168,8 @@ void SceneXlsxMenu::updateReportTemplates(float dt) {
         ScreenWidgets::bind(zoom, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
         tile->addChild(zoom);
     }
-    tiles.push_back(tile);
-    ++nextTemplate;
+    tiles_.push_back(tile);
+    ++nextTemplate_;
 }
 
 void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {
@@ -235,7 +235,7 @@ bool SceneXlsxMenu::ReportTemplateImporterClosing(ReportTemplateImporter*, Repor
 }
 
 void SceneXlsxMenu::handlingRotate() {
-    portrait = SceneCommons::watchRotation(
+    portrait_ = SceneCommons::watchRotation(
         this, [this](float dt) { checkRotate(dt); },
         [this] {
             unscheduleAllCallbacks();
@@ -246,7 +246,7 @@ void SceneXlsxMenu::handlingRotate() {
 }
 
 void SceneXlsxMenu::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait) return;
+    if (SceneCommons::isPortrait() == portrait_) return;
     purgeCaches();
     unscheduleAllCallbacks();
     unhandlingRotate();

@@ -60,25 +60,25 @@ public:
     void checkRotate(float dt);
 
     engine::ui::ListView* getListView() const { return listView; }
-    engine::ui::Button* getImportButton() const { return importButton; }
+    engine::ui::Button* getImportButton() const { return importButton_; }
     engine::ui::Button* getDeleteButton() const { return deleteButton; }
     // The tiles built so far, in order.
-    const std::vector<engine::ui::Button*>& getTiles() const { return tiles; }
+    const std::vector<engine::ui::Button*>& getTiles() const { return tiles_; }
 
 private:
     void rebuild();
     engine::ui::Button* menuButton(const char* normal, const char* pressed, const char* labelKey, int tag);
 
     engine::ui::ListView* listView = nullptr;
-    engine::ui::Button* importButton = nullptr;
+    engine::ui::Button* importButton_ = nullptr;
     engine::ui::Button* deleteButton = nullptr;
     std::vector<TemplateInfo> templates;
-    std::vector<engine::ui::Button*> tiles;
-    TemplateTileRows rows;
-    float startDelay = START_DELAY;
-    int nextTemplate = -1;
+    std::vector<engine::ui::Button*> tiles_;
+    TemplateTileRows rows_;
+    float startDelay_ = START_DELAY;
+    int nextTemplate_ = -1;
     float scale = 1;
-    bool portrait = true;
+    bool portrait_ = true;
 };
 
 } // namespace btframework

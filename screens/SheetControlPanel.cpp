@@ -69,11 +69,11 @@ bool SheetControlPanel::init(const engine::Rect& rect, SheetControlPanelDelegate
     if (!Layout::init()) return false;
     delegate = panelDelegate;
     openPosition = Vec2(rect.origin.x - 3, rect.origin.y);
-    closedPosition = Vec2(rect.origin.x - 3 + rect.size.width - STRIP, rect.origin.y);
+    closedPosition_ = Vec2(rect.origin.x - 3 + rect.size.width - STRIP, rect.origin.y);
     contentRect = engine::Rect(51, 3, rect.size.width - STRIP, rect.size.height - 3);
     const Size size(rect.size.width + 111, rect.size.height + 3);
     setContentSize(size);
-    setPosition(closedPosition);
+    setPosition(closedPosition_);
 
     if (engine::Scale9Sprite* background = engine::Scale9Sprite::create("drawing_tab.png")) {
         background->setContentSize(size);
@@ -92,10 +92,10 @@ bool SheetControlPanel::init(const engine::Rect& rect, SheetControlPanelDelegate
         b->setAnchorPoint(Vec2(0.5f, 1));
         b->setPosition(Vec2(stripX, top));
     }
-    highlight = engine::LayerColor::create(CONTENT_COLOUR, STRIP, STRIP);
-    highlight->setIgnoreAnchorPointForPosition(false);
-    highlight->setAnchorPoint(Vec2(0.5f, 1));
-    addChild(highlight, 0);
+    highlight_ = engine::LayerColor::create(CONTENT_COLOUR, STRIP, STRIP);
+    highlight_->setIgnoreAnchorPointForPosition(false);
+    highlight_->setAnchorPoint(Vec2(0.5f, 1));
+    addChild(highlight_, 0);
     float tabTop = rect.size.height - 51;
     for (auto [tag, picture] : {std::pair{TAB_MEAS | TAG_TAB_BIT, "menu_conf_1.png"},
                                 std::pair{TAB_TEXT | TAG_TAB_BIT, "menu_phrase_1.png"}}) {
@@ -147,7 +147,7 @@ void SheetControlPanel::OpenPanel() {
     getChildByTag(TAG_OPEN)->setVisible(false);
     getChildByTag(TAG_CLOSE)->setVisible(true);
     if (!activeTab) ChangePanel(TAB_MEAS, true);
-    open = true;
+    open_ = true;
     if (delegate) delegate->onOpenPanel(this);
     moveTo(openPosition);
 }
@@ -155,17 +155,17 @@ void SheetControlPanel::OpenPanel() {
 void SheetControlPanel::ClosePanel() {
     getChildByTag(TAG_OPEN)->setVisible(true);
     getChildByTag(TAG_CLOSE)->setVisible(false);
-    open = false;
+    open_ = false;
     if (delegate) delegate->onClosePanel(this);
-    moveTo(closedPosition);
+    moveTo(closedPosition_);
 }
 
 void SheetControlPanel::ChangePanel(int tab, bool force) {
     auto* button = dynamic_cast<engine::ui::Button*>(getChildByTag(tab | TAG_TAB_BIT));
     if (!force && button && button == activeTab) return;
-    if (content) {
-        content->removeFromParent();
-        content = nullptr;
+    if (content_) {
+        content_->removeFromParent();
+        content_ = nullptr;
     }
     switch (tab) {
     case TAB_MEAS: buildMeasContent(); break;
@@ -174,28 +174,28 @@ void SheetControlPanel::ChangePanel(int tab, bool force) {
     default: break;
     }
     activeTab = button;
-    if (button) highlight->setPosition(button->getPosition());
+    if (button) highlight_->setPosition(button->getPosition());
 }
 
 int SheetControlPanel::getOpenTabTag() const { return activeTab ? activeTab->getTag() & ~TAG_TAB_BIT : 0; }
 
 void SheetControlPanel::SetMinMaxEnabled(bool enabled) {
-    if (enabled == minMaxEnabled) return;
-    minMaxEnabled = enabled;
+    if (enabled == minMaxEnabled_) return;
+    minMaxEnabled_ = enabled;
     if (getOpenTabTag() == TAB_MEAS) ChangePanel(TAB_MEAS, true);
 }
 
 void SheetControlPanel::setDeviceInfo(const std::string& name, const std::string& serial) {
-    if (name == deviceName && serial == serialNo) return;
-    deviceName = name;
+    if (name == deviceName_ && serial == serialNo) return;
+    deviceName_ = name;
     serialNo = serial;
     if (getOpenTabTag() == TAB_TEXT) ChangePanel(TAB_TEXT, true);
 }
 
 void SheetControlPanel::loadPhrases() {
     for (int g = 1; g <= 4; ++g) {
-        phrases[g - 1].clear();
-        ReportManager::getInstance()->getPhrase(g, &phrases[g - 1], nullptr);
+        phrases_[g - 1].clear();
+        ReportManager::getInstance()->getPhrase(g, &phrases_[g - 1], nullptr);
     }
 }
 
@@ -243,7 +243,7 @@ engine::ui::Layout* SheetControlPanel::newContent(const char* titleKey) {
     layout->setContentSize(contentRect.size);
     layout->setPosition(contentRect.origin);
     addChild(layout, 2);
-    content = layout;
+    content_ = layout;
     if (titleKey) {
         if (engine::Label* title = whiteLabel(SceneCommons::text(titleKey), SceneCommons::TITLE_FONT, 20)) {
             title->setPosition(Vec2(contentRect.size.width / 2, contentRect.size.height - 22));
@@ -305,7 +305,7 @@ void SheetControlPanel::buildMeasContent() {
     slider(132, AUTO_OFF, AUTO_ON, autoEntry == AUTO_ON);
     section(192, "scene.spreadsheet.meas.unit");
     slider(192, UNIT_ON, UNIT_OFF, withUnit);
-    if (minMaxEnabled) {
+    if (minMaxEnabled_) {
         section(252, "scene.spreadsheet.meas.hold");
         choices(252, HOLD_BUTTONS, currentHold);
     }
@@ -336,7 +336,7 @@ void SheetControlPanel::buildTextContent() {
     const std::time_t now = std::time(nullptr);
     tm local{};
     localtime_r(&now, &local);
-    fixed = fixedTexts(deviceName, serialNo, local);
+    fixed_ = fixedTexts(deviceName_, serialNo, local);
 
     // One text button per line: the fixed texts, then each phrase group.
     float y = h - 48;
@@ -359,8 +359,8 @@ void SheetControlPanel::buildTextContent() {
         layout->addChild(b);
         y -= 36;
     };
-    for (const std::string& text : fixed) textButton(text);
-    for (const auto& group : phrases)
+    for (const std::string& text : fixed_) textButton(text);
+    for (const auto& group : phrases_)
         for (const std::string& text : group)
             if (!text.empty()) textButton(text);
 }
@@ -383,15 +383,15 @@ void SheetControlPanel::touchButtonCallback(engine::Ref* sender, TouchType type)
 
 void SheetControlPanel::selectChoice(int tag, const int (&group)[3]) {
     for (int choice : group)
-        if (auto* b = dynamic_cast<engine::ui::Button*>(content->getChildByTag(choice))) b->setEnabled(choice != tag);
+        if (auto* b = dynamic_cast<engine::ui::Button*>(content_->getChildByTag(choice))) b->setEnabled(choice != tag);
 }
 
 void SheetControlPanel::touchMeasButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || !content) return;
+    if (type != TouchType::ENDED || !content_) return;
     const int tag = SceneCommons::tagOf(sender);
     auto flip = [this](int hide, int show) {
-        content->getChildByTag(hide)->setVisible(false);
-        content->getChildByTag(show)->setVisible(true);
+        content_->getChildByTag(hide)->setVisible(false);
+        content_->getChildByTag(show)->setVisible(true);
     };
     switch (tag) {
     case HOLD_OFF:

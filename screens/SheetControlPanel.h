@@ -77,7 +77,7 @@ public:
     void setDeviceInfo(const std::string& name, const std::string& serial);
     void loadPhrases();
     int getOpenTabTag() const;
-    bool isOpen() const { return open; }
+    bool isOpen() const { return open_; }
 
     int getDirectionConfig();
     int getAutoConfig();
@@ -103,9 +103,9 @@ public:
     int hold = HOLD_OFF;
     bool withUnit = true;
 
-    const std::vector<std::string>& getFixedTexts() const { return fixed; }
-    const std::vector<std::string>& getPhrases(int group) const { return phrases[group - 1]; }
-    engine::Node* getContent() const { return content; }
+    const std::vector<std::string>& getFixedTexts() const { return fixed_; }
+    const std::vector<std::string>& getPhrases(int group) const { return phrases_[group - 1]; }
+    engine::Node* getContent() const { return content_; }
 
 private:
     engine::ui::Button* frameButton(const std::string& picture, const std::string& pressed, int tag);
@@ -118,17 +118,17 @@ private:
 
     SheetControlPanelDelegate* delegate = nullptr;
     engine::Vec2 openPosition;
-    engine::Vec2 closedPosition;
+    engine::Vec2 closedPosition_;
     engine::Rect contentRect;
-    bool minMaxEnabled = true;
-    bool open = false;
-    engine::LayerColor* highlight = nullptr;
+    bool minMaxEnabled_ = true;
+    bool open_ = false;
+    engine::LayerColor* highlight_ = nullptr;
     engine::ui::Button* activeTab = nullptr;
-    engine::Node* content = nullptr;
-    std::string deviceName;
+    engine::Node* content_ = nullptr;
+    std::string deviceName_;
     std::string serialNo;
-    std::vector<std::string> fixed;
-    std::vector<std::string> phrases[4];
+    std::vector<std::string> fixed_;
+    std::vector<std::string> phrases_[4];
 };
 
 } // namespace btframework

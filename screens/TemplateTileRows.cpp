@@ -18,18 +18,18 @@ using engine::Vec2;
 
 void TemplateTileRows::reset(engine::ui::ListView* list, float rowWidth, float s) {
     listView = list;
-    currentRow = nullptr;
-    rowSize = Size(rowWidth, TILE * s);
+    currentRow_ = nullptr;
+    rowSize_ = Size(rowWidth, TILE * s);
     scale = s;
-    xOffset = 0;
+    xOffset_ = 0;
 }
 
 engine::ui::Layout* TemplateTileRows::startRow() {
-    currentRow = engine::ui::Layout::create();
-    currentRow->setContentSize(rowSize);
-    if (listView) listView->pushBackCustomItem(currentRow);
-    xOffset = 0;
-    return currentRow;
+    currentRow_ = engine::ui::Layout::create();
+    currentRow_->setContentSize(rowSize_);
+    if (listView) listView->pushBackCustomItem(currentRow_);
+    xOffset_ = 0;
+    return currentRow_;
 }
 
 engine::Texture2D* TemplateTileRows::previewTexture(const TemplateInfo& info) {
@@ -60,16 +60,16 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
     const float s = scale;
     engine::Texture2D* picture = previewTexture(info);
     if (texture) *texture = picture;
-    if (!currentRow) startRow();
-    xOffset = static_cast<int>(xOffset + TILE_GAP * s);
+    if (!currentRow_) startRow();
+    xOffset_ = static_cast<int>(xOffset_ + TILE_GAP * s);
 
     engine::ui::Button* tile = engine::ui::Button::create("report_selection0.png", "report_selection1.png");
     tile->setContentSize(Size(TILE, TILE));
     tile->setScale(s);
-    tile->setPosition(Vec2(xOffset + TILE / 2 * s, TILE / 2 * s));
+    tile->setPosition(Vec2(xOffset_ + TILE / 2 * s, TILE / 2 * s));
     tile->setTag(0);
     ScreenWidgets::bind(tile, touch);
-    currentRow->addChild(tile);
+    currentRow_->addChild(tile);
     if (decorate) decorate(tile);
 
     if (engine::Label* name = engine::Label::createWithTTF(info.name, SceneCommons::TITLE_FONT, 16, Size(TILE, 32),
@@ -98,8 +98,8 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
         }
     }
 
-    xOffset = static_cast<int>(xOffset + TILE * s);
-    if (rowSize.width - static_cast<float>(xOffset) < TILE * s + TILE_GAP * s) currentRow = nullptr;
+    xOffset_ = static_cast<int>(xOffset_ + TILE * s);
+    if (rowSize_.width - static_cast<float>(xOffset_) < TILE * s + TILE_GAP * s) currentRow_ = nullptr;
     return tile;
 }
 

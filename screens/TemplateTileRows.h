@@ -42,8 +42,8 @@ public:
     engine::ui::Layout* startRow();
     // Ends the current row: the next tile starts a new one.
     void endRow() {
-        currentRow = nullptr;
-        xOffset = 0;
+        currentRow_ = nullptr;
+        xOffset_ = 0;
     }
     // Builds the next tile for info, places it and moves on; the tile's tag
     // is left 0. decorate, when set, adds the caller's own children first
@@ -60,10 +60,10 @@ public:
 
 private:
     engine::ui::ListView* listView = nullptr;
-    engine::ui::Layout* currentRow = nullptr;
-    engine::Size rowSize;
+    engine::ui::Layout* currentRow_ = nullptr;
+    engine::Size rowSize_;
     float scale = 1;
-    int xOffset = 0;
+    int xOffset_ = 0;
 };
 
 } // namespace btframework

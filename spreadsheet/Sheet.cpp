@@ -126,7 +126,7 @@ Sheet::Ref Sheet::parseRef(const std::string& ref) {
 void Sheet::createCells(int rows, int cols) {
     _rows = rows;
     _cols = cols;
-    byTag.assign(static_cast<std::size_t>(rows) * MAX_LINES, nullptr);
+    byTag_.assign(static_cast<std::size_t>(rows) * MAX_LINES, nullptr);
     _cells.reserve(static_cast<std::size_t>(rows) * cols);
     for (int row = rows - 1; row >= 0; --row) {
         for (int col = cols - 1; col >= 0; --col) {
@@ -135,7 +135,7 @@ void Sheet::createCells(int rows, int cols) {
             const int tag = row * MAX_LINES + col;
             addChild(cell, 0, tag);
             _cells.push_back(cell);
-            byTag[tag] = cell;
+            byTag_[tag] = cell;
         }
     }
 }
@@ -194,8 +194,8 @@ bool Sheet::init(const rapidjson::Value& value, bool preview) {
 // ---- Cells -------------------------------------------------------------------
 
 Cell* Sheet::getCellByTag(int tag) const {
-    if (tag < 0 || static_cast<std::size_t>(tag) >= byTag.size()) return nullptr;
-    return byTag[tag];
+    if (tag < 0 || static_cast<std::size_t>(tag) >= byTag_.size()) return nullptr;
+    return byTag_[tag];
 }
 
 Cell* Sheet::getCell(int row, int col) const {

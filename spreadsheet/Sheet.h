@@ -156,7 +156,7 @@ private:
     int _cursorTag = 0;
     std::vector<Cell*> _cells;
     bool _preview = false;
-    std::vector<Cell*> byTag; // MAX_LINES * MAX_LINES slots once cells exist
+    std::vector<Cell*> byTag_; // MAX_LINES * MAX_LINES slots once cells exist
     engine::KeptLayer layer_;
     int layerOpacity_ = -1;  // the displayed opacity the kept layer was painted at
 };

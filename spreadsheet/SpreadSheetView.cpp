@@ -41,16 +41,16 @@ SpreadSheetView* SpreadSheetView::create(const Size& size, int templateSeq, int 
 }
 
 SpreadSheetView::~SpreadSheetView() {
-    if (alive) *alive = false;
+    if (alive_) *alive_ = false;
     storeCursor();
 }
 
 bool SpreadSheetView::init(const Size& size, int templateNumber, int reportNumber, Callback loaded) {
     if (!Layout::init()) return false;
     engine::TextureCache::getInstance().removeUnusedTextures();
-    templateSeq = templateNumber;
-    reportSeq = reportNumber;
-    loadedCallback = std::move(loaded);
+    templateSeq_ = templateNumber;
+    reportSeq_ = reportNumber;
+    loadedCallback_ = std::move(loaded);
     const float s = AppShell::getDeviceTypeScale();
     setScale(s);
     setContentSize(divided(size, s));
@@ -61,16 +61,16 @@ bool SpreadSheetView::init(const Size& size, int templateNumber, int reportNumbe
     background->setColor(BACKGROUND);
     background->setPosition(Vec2(content.width / 2, content.height / 2));
     addChild(background, 0);
-    loadingLabel = engine::Label::createWithTTF(LOADING_TEXT, FONT, 24 * s);
-    if (loadingLabel) {
-        loadingLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
+    loadingLabel_ = engine::Label::createWithTTF(LOADING_TEXT, FONT, 24 * s);
+    if (loadingLabel_) {
+        loadingLabel_->setTextColor(engine::Color4B(0, 0, 0, 255));
         const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width / s;
-        loadingLabel->setPosition(background->convertToNodeSpace(convertToWorldSpace(Vec2(visibleWidth / 2, content.height / 2))));
-        background->addChild(loadingLabel);
+        loadingLabel_->setPosition(background->convertToNodeSpace(convertToWorldSpace(Vec2(visibleWidth / 2, content.height / 2))));
+        background->addChild(loadingLabel_);
     }
 
-    alive = std::make_shared<std::atomic<bool>>(true);
-    std::thread([templateNumber, reportNumber, handle = alive, self = this] {
+    alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::thread([templateNumber, reportNumber, handle = alive_, self = this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(LOAD_DELAY_MS));
         auto* store = btframework::ReportManager::getInstance();
         std::string layout = store->getTemplateLayout(templateNumber);
@@ -85,22 +85,22 @@ bool SpreadSheetView::init(const Size& size, int templateNumber, int reportNumbe
 }
 
 void SpreadSheetView::onLoaded(const std::string& layoutText, const std::string& contentsText) {
-    layoutDoc.Parse(layoutText.c_str(), layoutText.size());
-    if (layoutDoc.HasParseError()) return;
+    layoutDoc_.Parse(layoutText.c_str(), layoutText.size());
+    if (layoutDoc_.HasParseError()) return;
     if (!contentsText.empty()) {
-        contentsDoc.Parse(contentsText.c_str(), contentsText.size());
-        if (contentsDoc.HasParseError()) {
-            contentsDoc.SetNull();
+        contentsDoc_.Parse(contentsText.c_str(), contentsText.size());
+        if (contentsDoc_.HasParseError()) {
+            contentsDoc_.SetNull();
             return;
         }
     }
     int index = 0, row = 0, col = 0;
-    btframework::ReportManager::getInstance()->getCursor(reportSeq, &index, &row, &col);
+    btframework::ReportManager::getInstance()->getCursor(reportSeq_, &index, &row, &col);
     createSheet(index);
-    if (!sheet) return;
-    sheet->setCursor(row, col);
-    if (loadingLabel) loadingLabel->setVisible(false);
-    if (loadedCallback) loadedCallback();
+    if (!sheet_) return;
+    sheet_->setCursor(row, col);
+    if (loadingLabel_) loadingLabel_->setVisible(false);
+    if (loadedCallback_) loadedCallback_();
 }
 
 engine::ui::ScrollView* SpreadSheetView::getScrollView() const {
@@ -124,26 +124,26 @@ SpreadSheetView::Fit SpreadSheetView::fit(const Size& sheetSize, const Size& vie
 }
 
 void SpreadSheetView::createSheet(int index) {
-    if (index == sheetIndex) return;
-    const bool shownBefore = sheetIndex >= 0;
-    if (!layoutDoc.IsArray()) return;
+    if (index == sheetIndex_) return;
+    const bool shownBefore = sheetIndex_ >= 0;
+    if (!layoutDoc_.IsArray()) return;
     const Size content = getContentSize();
     engine::ui::ScrollView* view = nullptr;
     Sheet* built = nullptr;
     int builtIndex = -1;
-    for (rapidjson::SizeType i = index < 0 ? 0 : static_cast<rapidjson::SizeType>(index); i < layoutDoc.Size() && !built;
+    for (rapidjson::SizeType i = index < 0 ? 0 : static_cast<rapidjson::SizeType>(index); i < layoutDoc_.Size() && !built;
          ++i) {
         if (auto* old = getChildByName(VIEW)) removeChild(old);
-        sheet = nullptr;
-        sheetIndex = -1;
+        sheet_ = nullptr;
+        sheetIndex_ = -1;
         view = engine::ui::ScrollView::create(content);
         view->setPosition(Vec2(0, 0));
         view->setSwallowTouches(false);
         view->setBounceEnabled(false);
         view->setDirection(engine::ui::ScrollView::Direction::BOTH);
-        view->setMaxScale(maxZoom);
+        view->setMaxScale(maxZoom_);
         addChild(view, 1, VIEW);
-        built = Sheet::create(layoutDoc[i], false);
+        built = Sheet::create(layoutDoc_[i], false);
         builtIndex = static_cast<int>(i);
     }
     if (!built) return;
@@ -161,19 +161,19 @@ void SpreadSheetView::createSheet(int index) {
     built->setPosition(centre);
     container->addChild(built, 1);
     view->setContainer(container);
-    sheet = built;
-    sheetIndex = builtIndex;
+    sheet_ = built;
+    sheetIndex_ = builtIndex;
     view->setDelegate(this);
     view->setMinScale(f.scale);
     view->setZoomScale(f.scale);
-    minZoom = f.scale;
+    minZoom_ = f.scale;
 
-    if (!sheet->getActiveCell()) {
+    if (!sheet_->getActiveCell()) {
         auto* cover = engine::Sprite::create();
         cover->setTextureRect(engine::Rect(0, 0, sheetSize.width, sheetSize.height));
         cover->setColor(BACKGROUND);
         cover->setPosition(Vec2(sheetSize.width / 2, sheetSize.height / 2));
-        sheet->addChild(cover, 1);
+        sheet_->addChild(cover, 1);
         if (auto* label = engine::Label::createWithTTF(
                 btframework::LocalizedString::getString("SpreadSheetView.message1", ""), FONT, 16,
                 Size(), engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER)) {
@@ -184,13 +184,13 @@ void SpreadSheetView::createSheet(int index) {
         view->setTouchEnabled(false);
     }
 
-    if (contentsDoc.IsArray() && static_cast<rapidjson::SizeType>(sheetIndex) < contentsDoc.Size()) {
-        sheet->beginUpdating();
-        sheet->setCellContents(contentsDoc[static_cast<rapidjson::SizeType>(sheetIndex)]);
-        sheet->endUpdating();
+    if (contentsDoc_.IsArray() && static_cast<rapidjson::SizeType>(sheetIndex_) < contentsDoc_.Size()) {
+        sheet_->beginUpdating();
+        sheet_->setCellContents(contentsDoc_[static_cast<rapidjson::SizeType>(sheetIndex_)]);
+        sheet_->endUpdating();
     }
-    if (shownBefore && sheet->getActiveCell()) {
-        sheet->setCursor(0, 0);
+    if (shownBefore && sheet_->getActiveCell()) {
+        sheet_->setCursor(0, 0);
         storeCursor();
     }
 }
@@ -204,35 +204,35 @@ float SpreadSheetView::zoomStep(float z, float m, float M, int direction) {
 
 void SpreadSheetView::zoomIn() {
     auto* view = getScrollView();
-    if (!view || view->getZoomScale() >= maxZoom) return;
-    view->setZoomScale(zoomStep(view->getZoomScale(), minZoom, maxZoom, +1), true);
+    if (!view || view->getZoomScale() >= maxZoom_) return;
+    view->setZoomScale(zoomStep(view->getZoomScale(), minZoom_, maxZoom_, +1), true);
 }
 
 void SpreadSheetView::zoomOut() {
     auto* view = getScrollView();
-    if (!view || view->getZoomScale() <= minZoom) return;
-    view->setZoomScale(zoomStep(view->getZoomScale(), minZoom, maxZoom, -1), true);
+    if (!view || view->getZoomScale() <= minZoom_) return;
+    view->setZoomScale(zoomStep(view->getZoomScale(), minZoom_, maxZoom_, -1), true);
 }
 
 void SpreadSheetView::scrollViewDidScroll(engine::ui::ScrollView*) {
-    if (scrollListener) scrollListener();
+    if (scrollListener_) scrollListener_();
 }
 
 void SpreadSheetView::scrollViewDidZoom(engine::ui::ScrollView*) {
     unschedule(ZOOM_KEY);
     schedule(
         [this](float) {
-            if (!sheet) {
+            if (!sheet_) {
                 unschedule(ZOOM_KEY);
                 return;
             }
-            auto* before = sheet->getChildByName("cursor");
+            auto* before = sheet_->getChildByName("cursor");
             const float scale = before ? before->getScale() : 0;
             const Size size = before ? before->getContentSize() : Size();
             const Vec2 position = before ? before->getPosition() : Vec2();
-            sheet->beginUpdating();
-            sheet->endUpdating();
-            auto* after = sheet->getChildByName("cursor");
+            sheet_->beginUpdating();
+            sheet_->endUpdating();
+            auto* after = sheet_->getChildByName("cursor");
             if (!after || (after->getScale() == scale && after->getContentSize() == size && after->getPosition() == position))
                 unschedule(ZOOM_KEY);
         },
@@ -250,7 +250,7 @@ void SpreadSheetView::setViewSize(const Size& size) {
 
 bool SpreadSheetView::centredOffset(float scale, Vec2* offset) const {
     auto* view = getScrollView();
-    Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    Cell* cell = sheet_ ? sheet_->getActiveCell() : nullptr;
     if (!view || !view->getContainer() || !cell) return false;
     engine::Node* container = view->getContainer();
     const Size vs = view->getViewSize(), cs = cell->getContentSize();
@@ -264,7 +264,7 @@ bool SpreadSheetView::centredOffset(float scale, Vec2* offset) const {
 
 void SpreadSheetView::scrollToActiveCell(Callback listener) {
     auto* view = getScrollView();
-    if (!view || !view->getContainer() || !sheet || !sheet->getActiveCell()) return;
+    if (!view || !view->getContainer() || !sheet_ || !sheet_->getActiveCell()) return;
     float scale = view->getZoomScale();
     if (scale == 1.0f) {
         scale = KEYBOARD_ZOOM;
@@ -272,13 +272,13 @@ void SpreadSheetView::scrollToActiveCell(Callback listener) {
     }
     Vec2 offset;
     if (!centredOffset(scale, &offset)) return;
-    scrollListener = std::move(listener);
+    scrollListener_ = std::move(listener);
     view->setContentOffset(offset, false);
 }
 
 void SpreadSheetView::focusToActiveCell(bool force) {
     auto* view = getScrollView();
-    Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    Cell* cell = sheet_ ? sheet_->getActiveCell() : nullptr;
     if (!view || !cell) return;
     const Vec2 c0 = cell->convertToWorldSpace(Vec2(0, 0));
     const Vec2 c1 = cell->convertToWorldSpace(Vec2(cell->getContentSize().width, cell->getContentSize().height));
@@ -292,20 +292,20 @@ void SpreadSheetView::focusToActiveCell(bool force) {
 }
 
 void SpreadSheetView::syncCellContents() {
-    if (!sheet || !layoutDoc.IsArray()) return;
+    if (!sheet_ || !layoutDoc_.IsArray()) return;
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     int count = 0;
     writer.StartArray();
-    for (rapidjson::SizeType i = 0; i < layoutDoc.Size(); ++i) {
-        if (static_cast<int>(i) == sheetIndex) {
-            count += sheet->writeCellContents(writer);
+    for (rapidjson::SizeType i = 0; i < layoutDoc_.Size(); ++i) {
+        if (static_cast<int>(i) == sheetIndex_) {
+            count += sheet_->writeCellContents(writer);
             continue;
         }
         const rapidjson::Value* styles = nullptr;
-        if (contentsDoc.IsArray() && i < contentsDoc.Size() && contentsDoc[i].IsObject()) {
-            auto it = contentsDoc[i].FindMember("styles");
-            if (it != contentsDoc[i].MemberEnd() && it->value.IsArray()) styles = &it->value;
+        if (contentsDoc_.IsArray() && i < contentsDoc_.Size() && contentsDoc_[i].IsObject()) {
+            auto it = contentsDoc_[i].FindMember("styles");
+            if (it != contentsDoc_[i].MemberEnd() && it->value.IsArray()) styles = &it->value;
         }
         writer.StartObject();
         if (styles) {
@@ -335,14 +335,14 @@ void SpreadSheetView::syncCellContents() {
     }
     writer.EndArray();
     const std::string text(buffer.GetString(), buffer.GetSize());
-    contentsDoc.Parse(text.c_str(), text.size());
-    btframework::ReportManager::getInstance()->setReportContents(reportSeq, text, count);
+    contentsDoc_.Parse(text.c_str(), text.size());
+    btframework::ReportManager::getInstance()->setReportContents(reportSeq_, text, count);
 }
 
 void SpreadSheetView::storeCursor() {
-    Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    Cell* cell = sheet_ ? sheet_->getActiveCell() : nullptr;
     if (!cell) return;
-    btframework::ReportManager::getInstance()->updateCursor(reportSeq, sheetIndex, cell->getRow(), cell->getColumn());
+    btframework::ReportManager::getInstance()->updateCursor(reportSeq_, sheetIndex_, cell->getRow(), cell->getColumn());
 }
 
 } // namespace spreadsheet

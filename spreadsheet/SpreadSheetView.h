@@ -64,11 +64,11 @@ public:
     void scrollViewDidScroll(engine::ui::ScrollView* view) override;
     void scrollViewDidZoom(engine::ui::ScrollView* view) override;
 
-    Sheet* getSheet() const { return sheet; }
-    int getSheetIndex() const { return sheetIndex; }
+    Sheet* getSheet() const { return sheet_; }
+    int getSheetIndex() const { return sheetIndex_; }
     engine::ui::ScrollView* getScrollView() const;
-    engine::Label* getLoadingLabel() const { return loadingLabel; }
-    float getMinZoom() const { return minZoom; }
+    engine::Label* getLoadingLabel() const { return loadingLabel_; }
+    float getMinZoom() const { return minZoom_; }
 
     // The next zoom one step in (+1) or out (-1) from z, on the grid of
     // ZOOM_STEPS steps from m to M (the nearest step first, halves away from 0).
@@ -88,18 +88,18 @@ private:
     bool centredOffset(float scale, engine::Vec2* offset) const;
     void storeCursor();
 
-    rapidjson::Document layoutDoc;
-    rapidjson::Document contentsDoc;  // null until contents are loaded or written
-    Sheet* sheet = nullptr;
-    int sheetIndex = -1;
-    Callback loadedCallback;
-    Callback scrollListener;
-    engine::Label* loadingLabel = nullptr;
-    int templateSeq = 0;
-    int reportSeq = 0;
-    float minZoom = 1.0f;
-    float maxZoom = MAX_ZOOM;
-    std::shared_ptr<std::atomic<bool>> alive;
+    rapidjson::Document layoutDoc_;
+    rapidjson::Document contentsDoc_;  // null until contents are loaded or written
+    Sheet* sheet_ = nullptr;
+    int sheetIndex_ = -1;
+    Callback loadedCallback_;
+    Callback scrollListener_;
+    engine::Label* loadingLabel_ = nullptr;
+    int templateSeq_ = 0;
+    int reportSeq_ = 0;
+    float minZoom_ = 1.0f;
+    float maxZoom_ = MAX_ZOOM;
+    std::shared_ptr<std::atomic<bool>> alive_;
 };
 
 } // namespace spreadsheet

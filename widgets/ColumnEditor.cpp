@@ -74,7 +74,7 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
                                                      engine::Vec2(slot / 2 + 1 + static_cast<float>(j + 1) * slot, 48));
         column->setName(key);
         strip->addChild(column);
-        columnButtons.push_back(column);
+        columnButtons_.push_back(column);
     }
 
     DialogKit::addButtonRow(panel,
@@ -127,7 +127,7 @@ void ColumnEditor::setChecked(engine::ui::Button* button, bool checked) {
 
 std::vector<std::string> ColumnEditor::checkedKeys() const {
     std::vector<std::string> keys;
-    for (const engine::ui::Button* button : columnButtons) {
+    for (const engine::ui::Button* button : columnButtons_) {
         if (isChecked(button)) keys.push_back(button->getName());
     }
     return keys;
@@ -137,8 +137,8 @@ void ColumnEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::
     if (!DialogKit::isRelease(type)) return;
     const int tag = DialogKit::tagOf(sender);
     if (tag == TAG_ALL) {
-        const bool allChecked = std::all_of(columnButtons.begin(), columnButtons.end(), isChecked);
-        for (engine::ui::Button* button : columnButtons) setChecked(button, !allChecked);
+        const bool allChecked = std::all_of(columnButtons_.begin(), columnButtons_.end(), isChecked);
+        for (engine::ui::Button* button : columnButtons_) setChecked(button, !allChecked);
         return;
     }
     if (tag < 0) {

@@ -45,7 +45,7 @@ public:
                                         const engine::Vec2& position);
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
-    const std::vector<engine::ui::Button*>& getColumnButtons() const { return columnButtons; }
+    const std::vector<engine::ui::Button*>& getColumnButtons() const { return columnButtons_; }
     // Whether a column button shows "checked".
     static bool isChecked(const engine::ui::Button* button);
 
@@ -55,7 +55,7 @@ private:
 
     ColumnEditorDelegate* delegate = nullptr;
     BTContext* context = nullptr;
-    std::vector<engine::ui::Button*> columnButtons;  // owned by the scene graph
+    std::vector<engine::ui::Button*> columnButtons_;  // owned by the scene graph
 };
 
 } // namespace btframework

@@ -36,8 +36,8 @@ bool CommentEditor::init(const std::string& first, const std::string& second, Co
         {{first, DialogKit::text("commenteditor.comment1"), 1}, {second, DialogKit::text("commenteditor.comment2"), 2}},
         okCancel(), this,
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); });
-    firstBox = form.boxes[0];
-    secondBox = form.boxes[1];
+    firstBox_ = form.boxes[0];
+    secondBox_ = form.boxes[1];
     return true;
 }
 
@@ -50,8 +50,8 @@ bool CommentEditor::initSingle(const std::string& text, const std::string& place
     const DialogKit::Form form = DialogKit::buildForm(
         this, DialogKit::text(titleKey.c_str()), {{text, placeholder, 1}}, okCancel(), this,
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); },
-        [this] { firstBox->openKeyboard(); });
-    firstBox = form.boxes[0];
+        [this] { firstBox_->openKeyboard(); });
+    firstBox_ = form.boxes[0];
     return true;
 }
 
@@ -69,8 +69,8 @@ void CommentEditor::editBoxReturn(engine::ui::EditBox*) {}
 
 void CommentEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
     if (!DialogKit::isRelease(type)) return;
-    if (firstBox) comment1 = TextFilter::reported(firstBox->getText(), TextFilter::COMMENT);
-    if (secondBox) comment2 = TextFilter::reported(secondBox->getText(), TextFilter::COMMENT);
+    if (firstBox_) comment1 = TextFilter::reported(firstBox_->getText(), TextFilter::COMMENT);
+    if (secondBox_) comment2 = TextFilter::reported(secondBox_->getText(), TextFilter::COMMENT);
     const auto result = static_cast<CommentEditorResult>(DialogKit::tagOf(sender));
     if (delegate && !delegate->CommentEditorClosing(this, result)) return;
     close();

@@ -42,12 +42,12 @@ public:
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
-    engine::ui::EditBox* getFirstBox() const { return firstBox; }
-    engine::ui::EditBox* getSecondBox() const { return secondBox; }
+    engine::ui::EditBox* getFirstBox() const { return firstBox_; }
+    engine::ui::EditBox* getSecondBox() const { return secondBox_; }
 
 private:
-    engine::ui::EditBox* firstBox = nullptr;
-    engine::ui::EditBox* secondBox = nullptr;  // null in the single-field form
+    engine::ui::EditBox* firstBox_ = nullptr;
+    engine::ui::EditBox* secondBox_ = nullptr;  // null in the single-field form
 
 public:
     std::string comment1;

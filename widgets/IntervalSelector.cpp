@@ -13,7 +13,7 @@ IntervalSelector* IntervalSelector::create(IntervalSelectorResult value, Interva
 bool IntervalSelector::init(IntervalSelectorResult value, IntervalSelectorDelegate* receiver) {
     const float s = DialogKit::scale();
     if (!ModalLayer::init(STANDARD_COLOUR)) return false;
-    current = value;
+    current_ = value;
     delegate = receiver;
     const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
@@ -28,7 +28,7 @@ bool IntervalSelector::init(IntervalSelectorResult value, IntervalSelectorDelega
                             DialogKit::rowCentreY(panel, titleHeight, 0, s), s, handler);
     DialogKit::addButtonRow(panel, {{"５秒", IntervalSelectorResult5s}, {"10秒", IntervalSelectorResult10s}},
                             DialogKit::rowCentreY(panel, titleHeight, 1, s), s, handler);
-    DialogKit::addButtonRow(panel, {{"OFF", IntervalSelectorResultOff}, {DialogKit::text("msgbox.cancel"), current}},
+    DialogKit::addButtonRow(panel, {{"OFF", IntervalSelectorResultOff}, {DialogKit::text("msgbox.cancel"), current_}},
                             DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s, handler);
     DialogKit::present(this, panel);
     return true;

@@ -19,11 +19,11 @@ public:
     using ModalLayer::init;
     virtual bool init(IntervalSelectorResult current, IntervalSelectorDelegate* delegate);
 
-    IntervalSelectorResult getCurrentValue() const { return current; }
+    IntervalSelectorResult getCurrentValue() const { return current_; }
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
 private:
-    IntervalSelectorResult current = IntervalSelectorResultOff;
+    IntervalSelectorResult current_ = IntervalSelectorResultOff;
     IntervalSelectorDelegate* delegate = nullptr;
 };
 

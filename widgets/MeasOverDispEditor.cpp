@@ -63,12 +63,12 @@ bool MeasOverDispEditor::init(MeasOverDispEditorResult chosen, const std::string
             if (*box) (*box)->openKeyboard();
         });
         editBox = *box = form.boxes[0];
-        panel = form.panel;
+        panel_ = form.panel;
         return true;
     }
     const float s = DialogKit::scale();
     auto* layer = DialogKit::createPanel(Size(CHOICE_WIDTH * s + 8 * s, CHOICE_HEIGHT * s + 52 * s + 8));
-    panel = layer;
+    panel_ = layer;
     engine::Label* label = DialogKit::addTitle(layer, title, s);
     buildChoices(layer, 4 * s + DialogKit::titleHeight(label) + 4 * s, s);
     DialogKit::addButtonRow(layer, buttons, DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s, handler);
@@ -129,16 +129,16 @@ void MeasOverDispEditor::buildChoices(engine::Node* layer, float top, float s) {
 }
 
 void MeasOverDispEditor::choose(int tag) {
-    if (!panel) return;
+    if (!panel_) return;
     for (const Choice& c : CHOICES) {
-        auto* row = panel->getChildByNameAs<engine::ui::Button>(c.name);
+        auto* row = panel_->getChildByNameAs<engine::ui::Button>(c.name);
         if (!row) continue;
         row->setEnabled(c.tag != tag);
         row->setBright(c.tag != tag);
         if (engine::Node* tick = row->getChildByName("checked")) tick->setVisible(c.tag == tag);
         if (engine::Node* value = row->getChildByName("value")) value->setVisible(tag != MeasOverDispEditorResultCustom);
     }
-    if (engine::Node* box = panel->getChildByName("editor")) box->setVisible(tag == MeasOverDispEditorResultCustom);
+    if (engine::Node* box = panel_->getChildByName("editor")) box->setVisible(tag == MeasOverDispEditorResultCustom);
     option = static_cast<MeasOverDispEditorResult>(tag);
 }
 

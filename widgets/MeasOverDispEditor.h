@@ -60,7 +60,7 @@ private:
     engine::ui::EditBox* editBox = nullptr;
     MeasOverDispEditorResult option = MeasOverDispEditorResultText;
     std::string boundText;
-    engine::Node* panel = nullptr;
+    engine::Node* panel_ = nullptr;
 
 public:
     std::string displayText;

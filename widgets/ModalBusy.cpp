@@ -52,23 +52,23 @@ void ModalBusy::setProgress(int32_t percent) {
     engine::log("progress %d%%:%f", percent, width);
     bar->setContentSize(engine::Size(width, 16 * s));
     bar->setPosition(area.origin.x + width / 2, area.origin.y + 8 * s);
-    if (!givenUp) armWayOut();
+    if (!givenUp_) armWayOut();
 }
 
 void ModalBusy::setWayOut(float delaySeconds, std::function<void()> callback) {
-    wayOutDelay = delaySeconds > 0 ? delaySeconds : 0;
-    onGiveUp = std::move(callback);
-    if (!givenUp) armWayOut();
+    wayOutDelay_ = delaySeconds > 0 ? delaySeconds : 0;
+    onGiveUp_ = std::move(callback);
+    if (!givenUp_) armWayOut();
 }
 
 void ModalBusy::armWayOut() {
     removeChildByName(WAY_OUT_NAME, true);
     unschedule(WAY_OUT_KEY);
-    scheduleOnce([this](float) { showWayOut(); }, wayOutDelay, WAY_OUT_KEY);
+    scheduleOnce([this](float) { showWayOut(); }, wayOutDelay_, WAY_OUT_KEY);
 }
 
 void ModalBusy::showWayOut() {
-    if (givenUp || getChildByName(WAY_OUT_NAME)) return;
+    if (givenUp_ || getChildByName(WAY_OUT_NAME)) return;
     const float s = DialogKit::scale();
     engine::ui::Button* button = DialogKit::createButton(
         DialogKit::text("msgbox.cancel"), 0, s,
@@ -83,13 +83,13 @@ void ModalBusy::touchButtonCallback(engine::Ref*, engine::ui::Widget::TouchEvent
 }
 
 void ModalBusy::giveUp() {
-    if (givenUp) return;
-    givenUp = true;
+    if (givenUp_) return;
+    givenUp_ = true;
     unschedule(WAY_OUT_KEY);
     // The callback may remove this layer; keep it until the frame ends.
     retain();
     autorelease();
-    if (onGiveUp) onGiveUp();
+    if (onGiveUp_) onGiveUp_();
     if (!getParent()) return;
     setVisible(false);
     setName("");

@@ -43,7 +43,7 @@ public:
     // callback told when the user gives the wait up.
     void setWayOut(float delaySeconds, std::function<void()> onGiveUp);
     // True once the user gave the wait up.
-    bool isGivenUp() const { return givenUp; }
+    bool isGivenUp() const { return givenUp_; }
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
 private:
@@ -51,9 +51,9 @@ private:
     void showWayOut();
     void giveUp();
 
-    float wayOutDelay = WAY_OUT_DELAY;
-    std::function<void()> onGiveUp;
-    bool givenUp = false;
+    float wayOutDelay_ = WAY_OUT_DELAY;
+    std::function<void()> onGiveUp_;
+    bool givenUp_ = false;
 };
 
 } // namespace btframework

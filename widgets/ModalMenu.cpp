@@ -31,16 +31,16 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
     const engine::Rect area = DialogKit::visibleArea();
     const float top = area.getMaxY();
 
-    gradient = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
+    gradient_ = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
                                              engine::Vec2(1, 0));
-    gradient->setCascadeOpacityEnabled(true);
-    addChild(gradient);
+    gradient_->setCascadeOpacityEnabled(true);
+    addChild(gradient_);
 
     // Anything outside the entries reports 0.
-    const engine::Size whole = gradient->getContentSize();
+    const engine::Size whole = gradient_->getContentSize();
     engine::ui::Button* background = DialogKit::createBackdrop(whole, 0, handler);
     background->setPosition(whole.width / 2, whole.height / 2);
-    gradient->addChild(background);
+    gradient_->addChild(background);
 
     engine::Label* title = engine::Label::createWithTTF(DialogKit::text("modalmenu.title"), DialogKit::TITLE_FONT,
                                                         24 * m);
@@ -48,17 +48,17 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
         title->setTextColor(engine::Color4B(128, 128, 128, 255));
         const engine::Size t = title->getContentSize();
         title->setPosition(area.getMaxX() - t.width / 2, top - 4 - t.height / 2);
-        gradient->addChild(title);
+        gradient_->addChild(title);
     }
 
-    closeButton = DialogKit::createTitleButton(DialogKit::text("modalmenu.close"), DialogKit::TITLE_FONT, 22 * m, 0, handler);
-    const engine::Size c = closeButton->getContentSize();
-    closeButton->setPosition(area.getMaxX() - 4 - c.width / 2, area.origin.y + 4 + c.height / 2);
-    gradient->addChild(closeButton);
-    nextRowTop = 2 * c.height + 4;
+    closeButton_ = DialogKit::createTitleButton(DialogKit::text("modalmenu.close"), DialogKit::TITLE_FONT, 22 * m, 0, handler);
+    const engine::Size c = closeButton_->getContentSize();
+    closeButton_->setPosition(area.getMaxX() - 4 - c.width / 2, area.origin.y + 4 + c.height / 2);
+    gradient_->addChild(closeButton_);
+    nextRowTop_ = 2 * c.height + 4;
 
-    gradient->setOpacity(0);
-    gradient->runAction(engine::FadeIn::create(FADE_TIME));
+    gradient_->setOpacity(0);
+    gradient_->runAction(engine::FadeIn::create(FADE_TIME));
     return true;
 }
 
@@ -67,7 +67,7 @@ void ModalMenu::addMenuItem(const std::string& picture, const std::string& text,
     const float row = ROW_SIZE * m;
     const engine::Rect area = DialogKit::visibleArea();
     const float right = area.getMaxX();
-    const float centreY = area.getMaxY() - nextRowTop - row / 2;
+    const float centreY = area.getMaxY() - nextRowTop_ - row / 2;
     const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
     };
@@ -79,21 +79,21 @@ void ModalMenu::addMenuItem(const std::string& picture, const std::string& text,
     icon->setTag(tag);
     icon->addTouchEventListener(handler);
     icon->setPosition(right - row / 2, centreY);
-    gradient->addChild(icon);
+    gradient_->addChild(icon);
 
     engine::ui::Button* label = DialogKit::createTitleButton(text, DialogKit::BODY_FONT, 20 * m, tag, handler);
     const engine::Size t = label->getContentSize();
     label->setPosition(right - row - t.width / 2, centreY);
-    gradient->addChild(label);
+    gradient_->addChild(label);
 
-    nextRowTop += std::max(row, t.height) + 4;
+    nextRowTop_ += std::max(row, t.height) + 4;
     placeCloseButton(area.getMaxY());
 }
 
 void ModalMenu::placeCloseButton(float top) {
     const engine::Rect area = DialogKit::visibleArea();
-    const engine::Size c = closeButton->getContentSize();
-    closeButton->setPosition(area.getMaxX() - 4 - c.width / 2, top - (nextRowTop + 4 + c.height) - c.height / 2);
+    const engine::Size c = closeButton_->getContentSize();
+    closeButton_->setPosition(area.getMaxX() - 4 - c.width / 2, top - (nextRowTop_ + 4 + c.height) - c.height / 2);
 }
 
 void ModalMenu::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

@@ -43,11 +43,11 @@ public:
 private:
     void placeCloseButton(float top);
 
-    engine::LayerGradient* gradient = nullptr;
+    engine::LayerGradient* gradient_ = nullptr;
     ModalMenuDelegate* delegate = nullptr;
     // Distance of the next entry's top from the top of the visible area.
-    float nextRowTop = 0;
-    engine::ui::Button* closeButton = nullptr;
+    float nextRowTop_ = 0;
+    engine::ui::Button* closeButton_ = nullptr;
 };
 
 } // namespace btframework

@@ -41,7 +41,7 @@ bool ModalSelection::init(const std::string& title, int tag, ModalSelectionDeleg
     engine::Label* heading = DialogKit::addTitle(panel, title, s);
     if (heading) heading->setTag(TITLE_TAG);
     const float titleHeight = DialogKit::titleHeight(heading);
-    currentIndex = delegate->getSelectionIndex(this);
+    currentIndex_ = delegate->getSelectionIndex(this);
 
     float top = height - (8 * s + titleHeight);
     for (int i = 0; i < delegate->getSelectionCount(this); ++i) {
@@ -56,7 +56,7 @@ bool ModalSelection::init(const std::string& title, int tag, ModalSelectionDeleg
         cell->setTitleColor(engine::Color3B::white());
         cell->setTitleText(delegate->getSelectionText(this, i));
         cell->setTag(i);
-        cell->setEnabled(i != currentIndex);
+        cell->setEnabled(i != currentIndex_);
         cell->addTouchEventListener(handler);
         cell->setPosition(engine::Vec2(width / 2, top - CELL_HEIGHT * s / 2));
         panel->addChild(cell, 1);
@@ -75,18 +75,18 @@ void ModalSelection::touchButtonCallback(engine::Ref* sender, engine::ui::Widget
     if (!DialogKit::isRelease(type)) return;
     const int tag = DialogKit::tagOf(sender);
     if (tag < 0) {
-        delegate->setSelectionIndex(this, tag == OK_TAG ? currentIndex : CANCELLED);
+        delegate->setSelectionIndex(this, tag == OK_TAG ? currentIndex_ : CANCELLED);
         close();
         return;
     }
     engine::Node* panel = getChildByName("bg");
-    if (auto* old = dynamic_cast<engine::ui::Button*>(panel ? panel->getChildByTag(currentIndex) : nullptr)) {
+    if (auto* old = dynamic_cast<engine::ui::Button*>(panel ? panel->getChildByTag(currentIndex_) : nullptr)) {
         old->setEnabled(true);
     }
     if (auto* cell = dynamic_cast<engine::ui::Button*>(panel ? panel->getChildByTag(tag) : nullptr)) {
         cell->setEnabled(false);
     }
-    currentIndex = tag;
+    currentIndex_ = tag;
     delegate->onChangeSelectionIndex(this, tag);
 }
 

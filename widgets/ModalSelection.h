@@ -34,13 +34,13 @@ public:
     virtual bool init(const std::string& title, int tag, ModalSelectionDelegate* delegate);
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    int getCurrentIndex() const { return currentIndex; }
+    int getCurrentIndex() const { return currentIndex_; }
     // The cell pictures (normal) of index i of n choices.
     static std::string cellPicture(int index, int count);
 
 private:
     ModalSelectionDelegate* delegate = nullptr;
-    int currentIndex = 0;
+    int currentIndex_ = 0;
 };
 
 } // namespace btframework

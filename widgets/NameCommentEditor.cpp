@@ -16,9 +16,9 @@ bool NameCommentEditor::initForm(const Keys& keys, const std::string& proposedNa
          {proposedComment, DialogKit::text(keys.comment), TextFilter::COMMENT_BOX_TAG}},
         {{DialogKit::text(keys.accept), 1}, {DialogKit::text("msgbox.cancel"), 2}}, this,
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); },
-        [this] { commentBox->openKeyboard(); });
-    nameBox = form.boxes[0];
-    commentBox = form.boxes[1];
+        [this] { commentBox_->openKeyboard(); });
+    nameBox_ = form.boxes[0];
+    commentBox_ = form.boxes[1];
     return true;
 }
 
@@ -36,8 +36,8 @@ void NameCommentEditor::editBoxReturn(engine::ui::EditBox*) {}
 
 void NameCommentEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
     if (!DialogKit::isRelease(type)) return;
-    name = TextFilter::reported(nameBox->getText(), TextFilter::FILE_NAME);
-    comment = TextFilter::reported(commentBox->getText(), TextFilter::COMMENT);
+    name = TextFilter::reported(nameBox_->getText(), TextFilter::FILE_NAME);
+    comment = TextFilter::reported(commentBox_->getText(), TextFilter::COMMENT);
     if (report(DialogKit::tagOf(sender))) close();
 }
 

@@ -28,8 +28,8 @@ public:
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
-    engine::ui::EditBox* getNameBox() const { return nameBox; }
-    engine::ui::EditBox* getCommentBox() const { return commentBox; }
+    engine::ui::EditBox* getNameBox() const { return nameBox_; }
+    engine::ui::EditBox* getCommentBox() const { return commentBox_; }
 
 protected:
     // Text keys of the title, the two placeholders and the accept button.
@@ -45,8 +45,8 @@ protected:
     virtual bool report(int tag) = 0;
 
 private:
-    engine::ui::EditBox* nameBox = nullptr;
-    engine::ui::EditBox* commentBox = nullptr;
+    engine::ui::EditBox* nameBox_ = nullptr;
+    engine::ui::EditBox* commentBox_ = nullptr;
 
 public:
     std::string name;

@@ -38,7 +38,7 @@ SettingsEditor* SettingsEditor::create(bool save, int n, SettingData* settings, 
 }
 
 SettingsEditor::~SettingsEditor() {
-    if (ownsData) engine::safeRelease(data);
+    if (ownsData_) engine::safeRelease(data);
 }
 
 bool SettingsEditor::init(bool save, int n, SettingData* settings, Callback receiver) {
@@ -140,9 +140,9 @@ void SettingsEditor::writeSlot(int n, const SettingData& settings) {
 }
 
 void SettingsEditor::loadParam(int n) {
-    if (ownsData) engine::safeRelease(data);
+    if (ownsData_) engine::safeRelease(data);
     data = readSlot(n, count);
-    ownsData = true;
+    ownsData_ = true;
 }
 
 void SettingsEditor::saveParam(int n) {

@@ -85,7 +85,7 @@ private:
     bool saveMode = false;
     int slot = 0;
     std::string title;
-    bool ownsData = false;
+    bool ownsData_ = false;
 };
 
 } // namespace btframework

@@ -42,19 +42,19 @@ HttpResponse parse(const std::string& raw) {
 } // namespace
 
 Multipart& Multipart::text(const std::string& name, const std::string& value) {
-    parts += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+    parts_ += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
              value + "\r\n";
     return *this;
 }
 
 Multipart& Multipart::file(const std::string& name, const std::string& fileName, const std::string& bytes,
                            const std::string& type) {
-    parts += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name +
+    parts_ += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name +
              "\"; filename=\"" + fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n";
     return *this;
 }
 
-std::string Multipart::body() const { return parts + "--" + BOUNDARY + "--\r\n"; }
+std::string Multipart::body() const { return parts_ + "--" + BOUNDARY + "--\r\n"; }
 
 std::string Multipart::contentType() { return std::string("multipart/form-data; boundary=") + BOUNDARY; }
 

@@ -52,7 +52,7 @@ public:
     static std::string contentType();
 
 private:
-    std::string parts;
+    std::string parts_;
 };
 
 class LoopbackHttp {

@@ -120,25 +120,25 @@ public:
             Runner::requestStop();
             return;
         }
-        if (!tapped) {
+        if (!tapped_) {
             if (auto* newData = running<btframework::SceneNewData>()) {
                 const auto& rows = newData->getDeviceList()->getListView()->getItems();
                 auto row = std::find_if(rows.begin(), rows.end(), [](auto* item) { return item->getTag() >= 0; });
-                if (row != rows.end()) tapped = tap(*row);
+                if (row != rows.end()) tapped_ = tap(*row);
             }
             return;
         }
         auto* screen = running<btframework::SceneMeasuring>();
         auto* context = btframework::BTContext::getInstance();
-        if (!screen || screen == left || screen->getShownLinkTag() != btframework::SceneMeasuring::TAG_CONNECTED ||
+        if (!screen || screen == left_ || screen->getShownLinkTag() != btframework::SceneMeasuring::TAG_CONNECTED ||
             !context || context->latest.empty()) {
             return;
         }
-        if (!shownAt) shownAt = runner.elapsed();
-        if (runner.elapsed() < *shownAt + SETTLE) return;
+        if (!shownAt_) shownAt_ = runner.elapsed();
+        if (runner.elapsed() < *shownAt_ + SETTLE) return;
         capture(screen);
-        shownAt.reset();
-        left = screen;
+        shownAt_.reset();
+        left_ = screen;
         if (views.size() == VIEWS ||
             !tap(screen->getDisplayLayer()->getChildByTag(btframework::SceneMeasuring::TAG_DISPLAY_FULL))) {
             Runner::requestStop();
@@ -183,9 +183,9 @@ private:
         image->release();
     }
 
-    bool tapped = false;
-    std::optional<double> shownAt;
-    btframework::SceneMeasuring* left = nullptr;  // the screen already taken (compared, never used)
+    bool tapped_ = false;
+    std::optional<double> shownAt_;
+    btframework::SceneMeasuring* left_ = nullptr;  // the screen already taken (compared, never used)
 };
 
 // What a new process would start without: the picture caches and the app's

@@ -36,13 +36,13 @@ public:
         modelID = id;
         modelName = name;
         header = columns;
-        ownBody = writesBody;
+        ownBody_ = writesBody;
         return true;
     }
     // Writes the records in blocks under header rows, as the installation
     // testers do: a blank line and a "No.,..." row before each block.
     bool flashData(std::ostringstream* out, btframework::BTDataRipository* records) override {
-        if (!ownBody) return false;
+        if (!ownBody_) return false;
         int n = 0;
         for (const std::string& r : *records) {
             if (n % 2 == 0) *out << "\r\nNo.,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status\r\n";
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    bool ownBody = false;
+    bool ownBody_ = false;
 };
 
 // Registers Q106, Q103 and Q112 stand-ins once per test program (in an order
