@@ -4,19 +4,19 @@
 #include <strings.h>
 
 #include "sim/DEDA111ZOSimulator.h"
+#include "sim/DUVA108DAVSimulator.h"
 #include "sim/LengthFramedInstrument.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
 #include "sim/OVKQ104BTSimulator.h"
 #include "sim/OVKQ105DLBTSimulator.h"
 #include "sim/OVKQ106BTSimulator.h"
-#include "sim/OVKQ110BTSimulator.h"
-#include "sim/RIRO103VUSimulator.h"
-#include "sim/VORI107RESimulator.h"
-#include "sim/RAZI108ZASimulator.h"
-#include "sim/DUVA108DAVSimulator.h"
 #include "sim/OVKQ109BTSimulator.h"
+#include "sim/OVKQ110BTSimulator.h"
+#include "sim/RAZI108ZASimulator.h"
+#include "sim/RIRO103VUSimulator.h"
 #include "sim/ShortFramedInstrument.h"
+#include "sim/VORI107RESimulator.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::shared_ptr<sim::Instrument> makeGeneric(const std::string& key, const std::
 }
 
 template <class Model>
-std::shared_ptr<sim::Instrument> makeModel(const std::string&, const std::string& serial,
-                                           const std::string& address, std::optional<sim::Script> script) {
+std::shared_ptr<sim::Instrument> makeModel(const std::string&, const std::string& serial, const std::string& address,
+                                           std::optional<sim::Script> script) {
     if (script) return std::make_shared<Model>(serial, address, std::move(*script));
     return std::make_shared<Model>(serial, address);
 }
@@ -65,8 +65,7 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
 const InstrumentCatalog::Kind* InstrumentCatalog::find(std::string_view name) {
     for (const Kind& kind : kinds()) {
         const std::string_view candidate = kind.name;
-        if (candidate.size() == name.size() &&
-            ::strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
+        if (candidate.size() == name.size() && ::strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
             return &kind;
         }
     }

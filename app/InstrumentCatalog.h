@@ -22,14 +22,13 @@
 class InstrumentCatalog {
 public:
     using Maker = std::shared_ptr<sim::Instrument> (*)(const std::string& key, const std::string& serial,
-                                                       const std::string& address,
-                                                       std::optional<sim::Script> script);
+                                                       const std::string& address, std::optional<sim::Script> script);
     struct Kind {
-        const char* name;         // the KIND of --instrument (matched ignoring case)
-        const char* framing;      // "length" or "short"
-        const char* nameKey;      // a model simulator's own name key; null: any key
+        const char* name;    // the KIND of --instrument (matched ignoring case)
+        const char* framing; // "length" or "short"
+        const char* nameKey; // a model simulator's own name key; null: any key
         const char* description;
-        Maker make;               // script nullopt: the kind's own script
+        Maker make; // script nullopt: the kind's own script
     };
 
     static const std::vector<Kind>& kinds();
@@ -43,8 +42,8 @@ public:
     static std::string addressFor(std::size_t index);
     // Makes the instrument, reading its script file if it has one; null and a
     // message on a bad kind or an unreadable or malformed script.
-    static std::shared_ptr<sim::Instrument> create(const RunnerOptions::Instrument& instrument,
-                                                   std::size_t index, std::string* error);
+    static std::shared_ptr<sim::Instrument> create(const RunnerOptions::Instrument& instrument, std::size_t index,
+                                                   std::string* error);
     // The kinds as lines for --help.
     static std::string describe();
 };

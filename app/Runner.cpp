@@ -224,7 +224,7 @@ bool Runner::start() {
     reportServer();
     auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
     page_ = std::make_unique<simhost::ImportPagePlayer>(shell && shell->getServer() ? shell->getServer()->port()
-                                                                                     : options_.port);
+                                                                                    : options_.port);
     return true;
 }
 
@@ -255,7 +255,7 @@ void Runner::loop() {
         next += period;
         const auto now = Clock::now();
         if (next < now) {
-            next = now;  // behind: go on from here, no catching up
+            next = now; // behind: go on from here, no catching up
         } else {
             std::this_thread::sleep_until(next);
         }
@@ -342,7 +342,7 @@ void Runner::playScript() {
             continue;
         }
         perform(step);
-        return;  // one step a frame
+        return; // one step a frame
     }
 }
 
@@ -377,12 +377,8 @@ void Runner::perform(const TouchScript::Step& step) {
     case Kind::Return:
         if (!engine::ui::EditBox::pressReturn()) warn(where + "no edit box has the keyboard");
         break;
-    case Kind::Screenshot:
-        screenshot(step.text);
-        break;
-    case Kind::Pick:
-        page_->pick(absoluteFolder(step.text));
-        break;
+    case Kind::Screenshot: screenshot(step.text); break;
+    case Kind::Pick: page_->pick(absoluteFolder(step.text)); break;
     case Kind::Background:
         if (inBackground_) {
             warn(where + "the app is already in the background");
@@ -402,15 +398,12 @@ void Runner::perform(const TouchScript::Step& step) {
             say("meterapp: the app is in the foreground");
         }
         break;
-    case Kind::Rotate:
-        rotate();
-        break;
+    case Kind::Rotate: rotate(); break;
     case Kind::Quit:
         say("meterapp: the script quits");
         quit_ = true;
         break;
-    case Kind::Wait:
-        break;
+    case Kind::Wait: break;
     }
 }
 

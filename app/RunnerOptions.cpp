@@ -63,8 +63,8 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
     } else if (name == "--dpi") {
         const auto dpi = parseInt(value);
         if (!dpi || *dpi < 1 || *dpi > MAX_DPI) {
-            return fail(error, "--dpi wants a whole number from 1 to " + std::to_string(MAX_DPI) + ", not \"" +
-                                   value + "\"");
+            return fail(error,
+                        "--dpi wants a whole number from 1 to " + std::to_string(MAX_DPI) + ", not \"" + value + "\"");
         }
         options.dpi = *dpi;
     } else if (name == "--language") {
@@ -95,17 +95,15 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
 }
 
 bool takesValue(const std::string& name) {
-    static const std::set<std::string> names = {"--assets",     "--documents", "--writable",
-                                                "--frame",      "--dpi",       "--language",
-                                                "--instrument", "--script",    "--seconds",
-                                                "--port",     "--picture"};
+    static const std::set<std::string> names = {"--assets",  "--documents", "--writable",   "--frame",
+                                                "--dpi",     "--language",  "--instrument", "--script",
+                                                "--seconds", "--port",      "--picture"};
     return names.count(name) != 0;
 }
 
 } // namespace
 
-std::optional<RunnerOptions::Instrument> RunnerOptions::parseInstrument(const std::string& text,
-                                                                        std::string* error) {
+std::optional<RunnerOptions::Instrument> RunnerOptions::parseInstrument(const std::string& text, std::string* error) {
     const auto bad = [&](const std::string& why) {
         fail(error, "--instrument wants " + std::string(INSTRUMENT_FORM) + ", not \"" + text + "\" (" + why + ")");
         return std::nullopt;
@@ -132,8 +130,8 @@ std::optional<RunnerOptions::Instrument> RunnerOptions::parseInstrument(const st
     return instrument;
 }
 
-std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>& args,
-                                                  const RunnerOptions& defaults, std::string* error) {
+std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>& args, const RunnerOptions& defaults,
+                                                  std::string* error) {
     RunnerOptions options = defaults;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -48,15 +48,15 @@ public:
     };
 
     std::string assetsDir;
-    std::string documentsDir;  // "" = the host's default
-    std::string writableDir;   // "" = the engine's default
+    std::string documentsDir; // "" = the host's default
+    std::string writableDir;  // "" = the engine's default
     int frameWidth = 1080;
     int frameHeight = 1920;
     int dpi = 420;
-    std::string language;      // "", "en" or "ja"
+    std::string language; // "", "en" or "ja"
     std::vector<Instrument> instruments;
     std::string scriptFile;
-    std::string pictureFile;  // "" = the host's default
+    std::string pictureFile; // "" = the host's default
     std::optional<double> seconds;
     int port = 8081;
     bool fast = false;
@@ -64,8 +64,8 @@ public:
 
     // Parses the arguments over the given defaults; on failure returns nullopt
     // and a message naming the option.
-    static std::optional<RunnerOptions> parse(const std::vector<std::string>& args,
-                                              const RunnerOptions& defaults, std::string* error);
+    static std::optional<RunnerOptions> parse(const std::vector<std::string>& args, const RunnerOptions& defaults,
+                                              std::string* error);
     // Parses one --instrument value.
     static std::optional<Instrument> parseInstrument(const std::string& text, std::string* error);
     // The --help text.

@@ -57,7 +57,7 @@ double waitSeconds(std::string_view word) {
     auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || ptr != word.data() + word.size())
         throw std::invalid_argument("\"" + std::string(word) + "\" is not a number of seconds");
-    sim::Script::toMicros(value);  // the same bounds as the instruments' scripts
+    sim::Script::toMicros(value); // the same bounds as the instruments' scripts
     return value;
 }
 
@@ -75,8 +75,12 @@ std::string rest(std::string_view line, std::string_view keyword) {
 
 TouchScript::Step parseStep(std::string_view line) {
     static const std::map<std::string_view, Kind> bare = {
-        {"return", Kind::Return},         {"background", Kind::Background}, {"foreground", Kind::Foreground},
-        {"rotate", Kind::Rotate},         {"quit", Kind::Quit},             {"clear", Kind::Clear},
+        {"return", Kind::Return},
+        {"background", Kind::Background},
+        {"foreground", Kind::Foreground},
+        {"rotate", Kind::Rotate},
+        {"quit", Kind::Quit},
+        {"clear", Kind::Clear},
     };
     const std::vector<std::string_view> w = splitWords(line);
     const std::string_view keyword = w[0];
@@ -176,9 +180,7 @@ std::vector<TouchScript::TouchPhase> TouchScript::phasesOf(const Step& step) {
     std::function<Points(float)> at;
     int moveCount = 0;
     switch (step.kind) {
-    case Kind::Tap:
-        at = [&](float) { return Points{point(0, step.x, step.y)}; };
-        break;
+    case Kind::Tap: at = [&](float) { return Points{point(0, step.x, step.y)}; }; break;
     case Kind::Drag:
         at = [&](float t) {
             return Points{point(0, step.x + (step.x2 - step.x) * t, step.y + (step.y2 - step.y) * t)};
@@ -192,8 +194,7 @@ std::vector<TouchScript::TouchPhase> TouchScript::phasesOf(const Step& step) {
         };
         moveCount = step.steps;
         break;
-    default:
-        return {};
+    default: return {};
     }
     std::vector<TouchPhase> phases;
     phases.push_back({Code::BEGAN, at(0)});

@@ -39,16 +39,29 @@ class TouchScript {
 public:
     struct Step {
         enum class Kind {
-            Tap, Drag, Pinch, Type, Delete, Clear, Return, Wait, Screenshot, Pick, Background, Foreground, Rotate, Quit
+            Tap,
+            Drag,
+            Pinch,
+            Type,
+            Delete,
+            Clear,
+            Return,
+            Wait,
+            Screenshot,
+            Pick,
+            Background,
+            Foreground,
+            Rotate,
+            Quit
         };
         Kind kind = Kind::Wait;
-        float x = 0, y = 0;    // Tap, Drag (from), Pinch (centre)
-        float x2 = 0, y2 = 0;  // Drag (to)
-        float startDistance = 0, endDistance = 0;  // Pinch
-        int steps = 0;         // Drag, Pinch: moves; Delete: characters
-        double seconds = 0;    // Wait
-        std::string text;      // Type: the text; Screenshot, Pick: the file
-        int line = 0;          // where the step stands in the text
+        float x = 0, y = 0;                       // Tap, Drag (from), Pinch (centre)
+        float x2 = 0, y2 = 0;                     // Drag (to)
+        float startDistance = 0, endDistance = 0; // Pinch
+        int steps = 0;                            // Drag, Pinch: moves; Delete: characters
+        double seconds = 0;                       // Wait
+        std::string text;                         // Type: the text; Screenshot, Pick: the file
+        int line = 0;                             // where the step stands in the text
     };
     // One frame's touch input.
     struct TouchPhase {

@@ -138,7 +138,8 @@ void FreehandStrokeFrame(benchmark::State& state) {
         pen->update(1.0f / 60);
         const auto t1 = Clock::now();
         engine::DrawNode* node = engine::DrawNode::create();
-        for (size_t i = 1; i < points.size(); ++i) node->drawSegment(points[i - 1], points[i], 6, engine::Color4F(1, 0, 0, 1));
+        for (size_t i = 1; i < points.size(); ++i)
+            node->drawSegment(points[i - 1], points[i], 6, engine::Color4F(1, 0, 0, 1));
         alone->begin();
         alone->draw(node);
         alone->end();

@@ -59,8 +59,8 @@ constexpr int WARM_UP_FRAMES = 2;
 // Simulated seconds after which a model that never reaches the screen gives up.
 constexpr double GIVE_UP_SECONDS = 30;
 
-const char* const MODELS[] = {"RIRO103VU", "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT",
-                               "OVKQ104BT", "OVKQ105DLBT", "OVKQ106BT"};
+const char* const MODELS[] = {"RIRO103VU", "OVKQ101RBT",  "OVKQ102RBT", "OVKQ110BT",
+                              "OVKQ104BT", "OVKQ105DLBT", "OVKQ106BT"};
 
 struct FrameSize {
     int width, height, dpi;
@@ -223,8 +223,8 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
 const bool registered = [] {
     for (const FrameSize& size : SIZES)
         for (const char* model : MODELS) {
-            const std::string name = std::string("MeasuringScreenFrame/") + model + "/" +
-                                     std::to_string(size.width) + "x" + std::to_string(size.height);
+            const std::string name = std::string("MeasuringScreenFrame/") + model + "/" + std::to_string(size.width) +
+                                     "x" + std::to_string(size.height);
             benchmark::RegisterBenchmark(name.c_str(), MeasuringScreenFrame, std::string(model), size)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

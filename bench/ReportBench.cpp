@@ -67,11 +67,11 @@ const std::string& fullContents() {
             bool first = true;
             for (int r = 2; r <= ROWS; ++r)
                 for (int c = 2; c <= COLS; ++c) {
-                    const std::string text = (c % 3 == 0) ? std::to_string(r * 0.25 + c) : (c % 3 == 1)
-                                                                ? std::to_string(r * c)
-                                                                : "OK " + std::to_string(r);
-                    s += (first ? "" : ",") + std::string("{\"r\":") + std::to_string(r) + ",\"c\":" +
-                         std::to_string(c) + ",\"text\":\"" + text + "\"}";
+                    const std::string text = (c % 3 == 0)   ? std::to_string(r * 0.25 + c)
+                                             : (c % 3 == 1) ? std::to_string(r * c)
+                                                            : "OK " + std::to_string(r);
+                    s += (first ? "" : ",") + std::string("{\"r\":") + std::to_string(r) +
+                         ",\"c\":" + std::to_string(c) + ",\"text\":\"" + text + "\"}";
                     first = false;
                 }
             s += "]}";

@@ -35,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 // A reading as the Q106 clamp meter's data set keeps it.
 std::string recordLine(int n) {
-    return "2024/03/05,12:" + std::to_string(10 + n % 50) + ":" + std::to_string(10 + n % 49) +
-           ",ACA,4" + std::to_string(n % 1000) + ".2,A,35.681236,139.767125,,,2208133,AC";
+    return "2024/03/05,12:" + std::to_string(10 + n % 50) + ":" + std::to_string(10 + n % 49) + ",ACA,4" +
+           std::to_string(n % 1000) + ".2,A,35.681236,139.767125,,,2208133,AC";
 }
 
 std::string readAll(const std::string& path) {

@@ -42,7 +42,8 @@ void EncodeScreenshotPng(benchmark::State& state) {
     for (int y = 0; y < HEIGHT; ++y) {
         rows.push_back(0);
         for (int x = 0; x < WIDTH; ++x)
-            rows.insert(rows.end(), &rgba[(std::size_t(y) * WIDTH + x) * 4], &rgba[(std::size_t(y) * WIDTH + x) * 4 + 3]);
+            rows.insert(rows.end(), &rgba[(std::size_t(y) * WIDTH + x) * 4],
+                        &rgba[(std::size_t(y) * WIDTH + x) * 4 + 3]);
     }
     std::vector<unsigned char> deflated(compressBound(uLong(rows.size())));
     double referenceSeconds = 1e9;

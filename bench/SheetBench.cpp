@@ -94,7 +94,8 @@ struct Phone {
     double measuringFrame() {
         if (measuring > 0) return measuring;
         std::string id = "Q102", name = "OVKQ102RBT", none;
-        btframework::BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, none, none, "", 0);
+        btframework::BTData* data =
+            btframework::BTDataManager::getInstance(false)->createData(id, name, none, none, "", 0);
         auto* screen = btframework::SceneMeasuring::create(data, -3);
         if (!screen) return 0;
         engine::Director::getInstance()->replaceScene(screen);
@@ -146,8 +147,9 @@ void SheetFrame(benchmark::State& state, bool zoomedIn) {
     if (zoomedIn) view->getScrollView()->setZoomScale(spreadsheet::SpreadSheetView::MAX_ZOOM);
     view->getSheet()->setCursor(zoomedIn ? 40 : 2, zoomedIn ? 20 : 0);
     view->focusToActiveCell(true);
-    for (int i = 0; i < 10; ++i) director->mainLoop(FRAME);  // the zoom settles
-    if (std::getenv("SHEET_BENCH_SHOT")) engine::Screenshot::capture(std::string("/tmp/sheetbench_") + (zoomedIn ? "in" : "out") + ".png");
+    for (int i = 0; i < 10; ++i) director->mainLoop(FRAME); // the zoom settles
+    if (std::getenv("SHEET_BENCH_SHOT"))
+        engine::Screenshot::capture(std::string("/tmp/sheetbench_") + (zoomedIn ? "in" : "out") + ".png");
     double total = 0;
     int64_t runs = 0;
     std::vector<double> frames;
@@ -164,9 +166,10 @@ void SheetFrame(benchmark::State& state, bool zoomedIn) {
     state.counters["p50_ms"] = p50 * 1e3;
     state.counters["p99_ms"] = p99 * 1e3;
     state.counters["x_measuring_frame"] = reference > 0 ? frame / reference : 0;
-    std::printf("sheet 100x40 frame %s: %.2f ms, p50 %.2f ms, p99 %.2f ms (goal 8 ms), measuring frame %.2f ms, ratio %.1fx\n",
-                zoomedIn ? "zoomed in" : "zoomed out", frame * 1e3, p50 * 1e3, p99 * 1e3, reference * 1e3,
-                reference > 0 ? frame / reference : 0.0);
+    std::printf(
+        "sheet 100x40 frame %s: %.2f ms, p50 %.2f ms, p99 %.2f ms (goal 8 ms), measuring frame %.2f ms, ratio %.1fx\n",
+        zoomedIn ? "zoomed in" : "zoomed out", frame * 1e3, p50 * 1e3, p99 * 1e3, reference * 1e3,
+        reference > 0 ? frame / reference : 0.0);
 }
 void SheetFrameZoomedOut(benchmark::State& state) { SheetFrame(state, false); }
 void SheetFrameZoomedIn(benchmark::State& state) { SheetFrame(state, true); }

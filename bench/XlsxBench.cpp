@@ -19,8 +19,7 @@ namespace {
 
 constexpr int SHEETS = 3, ROWS = 100, COLUMNS = 40;
 
-const std::string& formPath()
-{
+const std::string& formPath() {
     static const std::string path = [] {
         std::string p = (std::filesystem::temp_directory_path() / "xlsx-bench-form.xlsx").string();
         xlsx::Builder b;
@@ -28,8 +27,7 @@ const std::string& formPath()
         boxed.left = boxed.right = boxed.top = boxed.bottom = {"thin", ""};
         boxed.horizontal = "center";
         boxed.wrapText = true;
-        for (int s = 0; s < SHEETS; ++s)
-            b.addSheet("Sheet" + std::to_string(s + 1));
+        for (int s = 0; s < SHEETS; ++s) b.addSheet("Sheet" + std::to_string(s + 1));
         int f = b.addFormat(boxed);
         for (int s = 0; s < SHEETS; ++s)
             for (int r = 1; r <= ROWS; ++r)
@@ -46,8 +44,7 @@ const std::string& formPath()
 }
 
 // Seconds per run of openpyxl doing the same, or 0 when it is missing.
-double openpyxlSeconds(bool fillAndSave)
-{
+double openpyxlSeconds(bool fillAndSave) {
     std::string script = std::string("import sys, time\nfrom openpyxl import load_workbook\n"
                                      "n = 3\nt = time.perf_counter()\nfor _ in range(n):\n"
                                      "    wb = load_workbook(sys.argv[1])\n") +
@@ -69,20 +66,17 @@ double openpyxlSeconds(bool fillAndSave)
     std::string command = "/usr/bin/python3 " + scriptPath + " " + formPath() + " 2>/dev/null";
     double seconds = 0.0;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1)
-            seconds = 0.0;
+        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0.0;
         ::pclose(pipe);
     }
     return seconds;
 }
 
 template <typename Body>
-void measure(benchmark::State& state, bool fillAndSave, Body body)
-{
+void measure(benchmark::State& state, bool fillAndSave, Body body) {
     const std::string& path = formPath();
     auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body(path);
+    for (auto _ : state) body(path);
     double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                   static_cast<double>(state.iterations());
     double reference = openpyxlSeconds(fillAndSave);
@@ -94,23 +88,20 @@ void measure(benchmark::State& state, bool fillAndSave, Body body)
     }
 }
 
-void ReadForm(benchmark::State& state)
-{
+void ReadForm(benchmark::State& state) {
     measure(state, false, [](const std::string& path) {
         xlsx::Reader reader;
         reader.open(path);
         for (int s = 0; s < reader.sheetCount(); ++s) {
             xlsx::SheetContents sheet;
             reader.readSheet(s, sheet);
-            for (const xlsx::CellValue& c : sheet.cells())
-                benchmark::DoNotOptimize(reader.format(c.format));
+            for (const xlsx::CellValue& c : sheet.cells()) benchmark::DoNotOptimize(reader.format(c.format));
         }
     });
 }
 BENCHMARK(ReadForm)->Unit(benchmark::kMillisecond);
 
-void FillAndSaveForm(benchmark::State& state)
-{
+void FillAndSaveForm(benchmark::State& state) {
     const std::string out = formPath() + ".ours.xlsx";
     measure(state, true, [&](const std::string& path) {
         xlsx::Writer writer;
@@ -118,8 +109,7 @@ void FillAndSaveForm(benchmark::State& state)
         for (int s = 1; s <= writer.sheetCount(); ++s) {
             xlsx::Worksheet* ws = writer.worksheet(writer.sheetName(s));
             for (int r = 1; r <= ROWS; ++r)
-                for (int c = 1; c <= COLUMNS; ++c)
-                    ws->cell(r, c).setInteger(r * 1000 + c);
+                for (int c = 1; c <= COLUMNS; ++c) ws->cell(r, c).setInteger(r * 1000 + c);
         }
         writer.save(out);
     });

@@ -30,8 +30,7 @@ constexpr float TABLET_DP = 600.0f;
 } // namespace
 
 const AppShell::ResourceSet& AppShell::resourceSetFor(float shorterSide) {
-    static const ResourceSet sets[] = {
-        {"hdpi", 480.0f}, {"xhdpi", 720.0f}, {"xxhdpi", 1080.0f}, {"xxxhdpi", 1440.0f}};
+    static const ResourceSet sets[] = {{"hdpi", 480.0f}, {"xhdpi", 720.0f}, {"xxhdpi", 1080.0f}, {"xxxhdpi", 1440.0f}};
     if (shorterSide < 720.0f) return sets[0];
     if (shorterSide < 1080.0f) return sets[1];
     if (shorterSide < 1440.0f) return sets[2];

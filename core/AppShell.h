@@ -33,7 +33,7 @@
 
 namespace engine {
 class Scene;
-}
+} // namespace engine
 
 class AppShell : public engine::Application {
 public:

@@ -10,10 +10,9 @@ namespace btframework {
 
 namespace {
 
-
 unsigned char receiveBuffer[BLE::RECEIVE_BUFFER_SIZE];
 int readPosition = 0;
-int receiveCount = 0;  // bytes not yet taken
+int receiveCount = 0; // bytes not yet taken
 
 unsigned char sendBuffer[BLE::SEND_BUFFER_SIZE];
 int sendCount = 0;

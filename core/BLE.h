@@ -9,8 +9,8 @@
 // it with one Read when it is empty; putc()/puts()/flash() gather bytes in a
 // 1,024-byte send buffer. A successful Connect empties both buffers.
 
-#include <string>
 #include "bridge/HostMethods.h"
+#include <string>
 
 namespace btframework {
 

@@ -48,8 +48,8 @@ private:
     void dropLink();
     void dataModeReply(const char* frame, int length);
 
-    std::deque<std::string> commands_;  // pending data-mode commands
-    std::string command_;               // the command in flight
+    std::deque<std::string> commands_; // pending data-mode commands
+    std::string command_;              // the command in flight
     int resendCount_ = 0;
 };
 

@@ -11,14 +11,13 @@ namespace btframework {
 
 struct BT10SettingDevice::Command {
     const char* code;
-    int sendState;        // the wait state follows it
-    int width;            // of the value text; 0: no value (BM)
+    int sendState; // the wait state follows it
+    int width;     // of the value text; 0: no value (BM)
     const char* defaultText;
     const char* replyPrefix;
 };
 
 namespace {
-
 
 // Index of the set's own parameter that chooses full-scale values.
 constexpr std::size_t FULL_SCALE_PARAM = 23;
@@ -53,13 +52,11 @@ std::string switchText(const SettingData& set, const std::string& code, int posi
 
 const BT10SettingDevice::Command* BT10SettingDevice::commandForCode(const std::string& code) {
     static const Command commands[] = {
-        {"BA", 301, 2, "99", "009BA"},       {"BB", 303, 2, "99", "009BB"},
-        {"BC", 305, 2, "99", "009BC"},       {"BD", 307, 2, "99", "009BD"},
-        {"BE", 309, 6, "909999", "00DBE"},   {"BF", 311, 5, "99999", "00CBF"},
-        {"BG", 313, 5, "99999", "00CBG"},    {"BH", 315, 8, "90999999", "00FBH"},
-        {"BI", 317, 6, "999999", "00DBI"},   {"BJ", 319, 3, "909", "00ABJ"},
-        {"BK", 321, 2, "99", "009BK"},       {"BL", 323, 3, "909", "00ABL"},
-        {"BM", 325, 0, nullptr, "007BM"},    {nullptr, 0, 0, nullptr, nullptr},
+        {"BA", 301, 2, "99", "009BA"},    {"BB", 303, 2, "99", "009BB"},       {"BC", 305, 2, "99", "009BC"},
+        {"BD", 307, 2, "99", "009BD"},    {"BE", 309, 6, "909999", "00DBE"},   {"BF", 311, 5, "99999", "00CBF"},
+        {"BG", 313, 5, "99999", "00CBG"}, {"BH", 315, 8, "90999999", "00FBH"}, {"BI", 317, 6, "999999", "00DBI"},
+        {"BJ", 319, 3, "909", "00ABJ"},   {"BK", 321, 2, "99", "009BK"},       {"BL", 323, 3, "909", "00ABL"},
+        {"BM", 325, 0, nullptr, "007BM"}, {nullptr, 0, 0, nullptr, nullptr},
     };
     if (code.empty()) return nullptr;
     for (const Command* c = commands; c->code; ++c) {
@@ -70,13 +67,11 @@ const BT10SettingDevice::Command* BT10SettingDevice::commandForCode(const std::s
 
 const BT10SettingDevice::Command* BT10SettingDevice::commandForState(int s) {
     if (s < SETTING_FIRST || s > SETTING_LAST) return nullptr;
-    static const char* const codes[] = {"BA", "BB", "BC", "BD", "BE", "BF", "BG",
-                                        "BH", "BI", "BJ", "BK", "BL", "BM"};
+    static const char* const codes[] = {"BA", "BB", "BC", "BD", "BE", "BF", "BG", "BH", "BI", "BJ", "BK", "BL", "BM"};
     return commandForCode(codes[(s - SETTING_FIRST) / 2]);
 }
 
-BT10SettingDevice* BT10SettingDevice::create(BTDeviceDelegate* delegate, std::string& serial,
-                                             std::string& address) {
+BT10SettingDevice* BT10SettingDevice::create(BTDeviceDelegate* delegate, std::string& serial, std::string& address) {
     return engine::createAutoreleased<BT10SettingDevice>(delegate, serial, address);
 }
 
@@ -118,7 +113,8 @@ std::string BT10SettingDevice::buildValueText(const SettingData& set, std::size_
     const bool fixedScale = scale && scale->value == "off";
     const int i = static_cast<int>(index);
     const std::string& code = param->code;
-    if (code == "BA" || code == "BB" || code == "BC" || code == "BD") return onOff(param->value, "01", "00", filled(v, 2));
+    if (code == "BA" || code == "BB" || code == "BC" || code == "BD")
+        return onOff(param->value, "01", "00", filled(v, 2));
     if (code == "BE") return "0" + std::to_string(i - 4) + filled(fixedScale ? "2000" : v, 4);
     if (code == "BF") return filled(fixedScale ? "2000" : v, 5);
     if (code == "BG") return filled(fixedScale ? "4500" : v, 5);
@@ -181,7 +177,7 @@ void BT10SettingDevice::settingReply(const Command& cmd, const char* frame, int 
         return;
     }
     if (code == "BL" && stepIndex_ >= LAST_STEP) {
-        finishWrite();  // the wait flag stays set until the next clearSettings()
+        finishWrite(); // the wait flag stays set until the next clearSettings()
         return;
     }
     settingWait_ = false;

@@ -100,7 +100,7 @@ private:
     int stepIndex_ = 0;
     bool settingWait_ = false;
     bool applyPending_ = false;
-    SettingData* settings = nullptr;  // retained while kept
+    SettingData* settings = nullptr; // retained while kept
     std::atomic<int> writeResult_{WRITE_NONE};
 };
 

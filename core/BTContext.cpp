@@ -240,7 +240,7 @@ void BTContext::takeReading(const std::string& record) {
 
 void BTContext::startIntervalLogging() {
     logStart = static_cast<uint64_t>(tickUs);
-    if (logStart == 0) logStart = 1;  // 0 means "not running"
+    if (logStart == 0) logStart = 1; // 0 means "not running"
     logElapsed = 0;
     logCount = 0;
     logMonotonicUs_ = monotonicUs();
@@ -294,7 +294,7 @@ void BTContext::saveDrawingData() {
         return;
     }
     const int t = doc->getActDrawingDisplayViewTag();
-    const int viewNumber = t / DrawingDocument::VIEW_TAG_STEP;  // from 1
+    const int viewNumber = t / DrawingDocument::VIEW_TAG_STEP; // from 1
     const std::vector<int> boxes = doc->getMeasBoxCounts();
     if (viewNumber < 1 || static_cast<size_t>(viewNumber) > boxes.size()) return;
     if (boxes[static_cast<size_t>(viewNumber - 1)] <= 0) return;
@@ -322,13 +322,13 @@ void BTContext::saveJson() {
     if (!doc->getCollaboData(measNo, csvNo)) return;
     const int picture = doc->getActDrawingDisplayViewTag() / DrawingDocument::VIEW_TAG_STEP - 1;
     if (picture < 0) return;
-    doc->setFileRecordNumber(data->getFilePathCustomExtension("json"), picture,
-                             measNo % DrawingDocument::VIEW_TAG_STEP, csvNo);
+    doc->setFileRecordNumber(data->getFilePathCustomExtension("json"), picture, measNo % DrawingDocument::VIEW_TAG_STEP,
+                             csvNo);
 }
 
 engine::Node* BTContext::createDisplay(const std::string& record, bool isMeasuring, float scale) {
     if (!model) return nullptr;
-    static const char* const withBlink[] = {"OVKQ104BT", "VORI107RE", "RAZI108ZA",
+    static const char* const withBlink[] = {"OVKQ104BT",  "VORI107RE", "RAZI108ZA",
                                             "DUVA108DAV", "OVKQ109BT", "DEDA111ZO"};
     for (const char* name : withBlink) {
         if (isDataModel(name)) return model->createDisplay(record, isMeasuring, blink, scale);
@@ -364,8 +364,8 @@ const DataListColInfo* BTContext::getDataListColInfo() {
     return model ? model->getDataListColInfo() : nullptr;
 }
 
-engine::Node* BTContext::createDataListContent(const std::vector<std::string>& fields,
-                                               const DataListColInfo* column, const engine::Size& size) {
+engine::Node* BTContext::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
+                                               const engine::Size& size) {
     if (deviceNoCheck) {
         DrawingDocument* doc = DrawingDocument::getInstance();
         return doc ? doc->createDrawingDataListContent(fields, column, size) : nullptr;

@@ -32,11 +32,11 @@
 
 namespace engine {
 class Node;
-}
+} // namespace engine
 
 namespace drawing {
 class DrawingFileItem;
-}
+} // namespace drawing
 
 namespace btframework {
 
@@ -47,8 +47,8 @@ class SettingData;
 
 // How the measuring screen shows the record list.
 enum ViewMode : int32_t {
-    VIEW_NORMAL = 0,         // with the control panel and the save footer
-    VIEW_RECORD_DELETE = 1,  // rows to tick for deletion, with the delete bars
+    VIEW_NORMAL = 0,        // with the control panel and the save footer
+    VIEW_RECORD_DELETE = 1, // rows to tick for deletion, with the delete bars
 };
 
 class BTContext {
@@ -108,11 +108,11 @@ public:
     static int64_t getTickUs();
 
     std::string beginTime;
-    BTData* data = nullptr;  // retained while it is the current data set
+    BTData* data = nullptr; // retained while it is the current data set
     SettingData* settingsSet = nullptr;
     std::vector<drawing::DrawingFileItem*> drawingItems;
     ModelDelegate* model = nullptr;
-    BTDevice* device = nullptr;  // retained
+    BTDevice* device = nullptr; // retained
     bool displayFull = false;
     bool autoSave = true;
     bool measuring = false;
@@ -123,7 +123,7 @@ public:
     bool setupViewOpen = false;
     int rowTag = -1;
     std::string csvPath;
-    int32_t deleteMode = VIEW_NORMAL;  // a ViewMode
+    int32_t deleteMode = VIEW_NORMAL; // a ViewMode
     std::string latest;
     int mode = 0;
     int state = NONE;

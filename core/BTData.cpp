@@ -87,8 +87,7 @@ bool writtenAs(const std::string& record, std::string_view line) {
 
 } // namespace
 
-BTData* BTData::create(std::string& modelID, std::string& modelName, std::string& fileName,
-                       std::string& storageRoot) {
+BTData* BTData::create(std::string& modelID, std::string& modelName, std::string& fileName, std::string& storageRoot) {
     return engine::createAutoreleased<BTData>(modelID, modelName, fileName, storageRoot);
 }
 
@@ -104,7 +103,7 @@ bool BTData::init(std::string& id, std::string& name, std::string& file, std::st
     modelID = id;
     modelName = name;
     fileName = file;
-    setDrawing(false);  // sets folder and path
+    setDrawing(false); // sets folder and path
     setTemplate(false);
     mrv2 = false;
     computeBaseName();
@@ -301,8 +300,7 @@ BTData::WriteResult BTData::writeDrawingFile() {
             }
         }
         if (next < records.size()) {
-            engine::log("BTData: %zu records past the drawing's last box are not written",
-                        records.size() - next);
+            engine::log("BTData: %zu records past the drawing's last box are not written", records.size() - next);
         }
     }
     written_ = {};

@@ -135,7 +135,7 @@ private:
         bool valid = false;
         std::string modelName, serialNo, address, comment, header;
         std::string text;
-        std::size_t headSize = 0;  // lines 1 to 3
+        std::size_t headSize = 0; // lines 1 to 3
         // Where each record's text lies in text (after its number and ",").
         std::vector<std::pair<std::size_t, std::size_t>> records;
         // Reading text: the record lines, and whether a NUL byte ended the reading.

@@ -97,7 +97,7 @@ void BTDataManager::refresh(std::string& modelID, std::string& modelName) {
     for (const std::string& entry : files->listFiles(folder)) {
         if (entry.size() <= folder.size() || entry.compare(0, folder.size(), folder) != 0) continue;
         std::string name = entry.substr(folder.size());
-        if (name.back() == '/') continue;  // a subfolder
+        if (name.back() == '/') continue; // a subfolder
         // A save in progress, or one a crash cut short: never a data set.
         if (engine::AtomicFile::isTemporaryName(name)) continue;
         // Pictures and drawing files lie beside the drawing data files.
@@ -212,7 +212,7 @@ void BTDataManager::sort(engine::RefVector<BTData>* list) {
                          data});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first.time != b.first.time) return a.first.time > b.first.time;  // newer first
+        if (a.first.time != b.first.time) return a.first.time > b.first.time; // newer first
         return std::tie(a.first.modelID, a.first.comment, a.first.name) <
                std::tie(b.first.modelID, b.first.comment, b.first.name);
     });

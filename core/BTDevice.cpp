@@ -118,7 +118,7 @@ void BTDevice::runWanted(int h, int o) {
             loseLink("BLE_STATE_DISCONNECTED");
         } else if (lastAttempt == 0 || tick - lastAttempt >= ATTEMPT_INTERVAL_MS) {
             repository.clear();
-            BLE::Connect(_address);  // a refused request counts as an attempt
+            BLE::Connect(_address); // a refused request counts as an attempt
             engine::log("BLE_STATE_DISCONNECTED");
             engine::log("BLE::Connect(this->_address)");
             if (_address != lastConnectedAddress()) {
@@ -145,11 +145,8 @@ void BTDevice::runWanted(int h, int o) {
             }
         }
         break;
-    case OTHER:
-        status = OTHER;
-        break;
-    default:
-        break;
+    case OTHER: status = OTHER; break;
+    default: break;
     }
 }
 
@@ -164,9 +161,7 @@ void BTDevice::loseLink(const char* hostState) {
 
 void BTDevice::runUnwanted(int h, int o) {
     switch (h) {
-    case DISCONNECTED:
-        reset();
-        break;
+    case DISCONNECTED: reset(); break;
     case CONNECTING:
         status = CONNECTING;
         BLE::Disconnect(_address);
@@ -179,11 +174,8 @@ void BTDevice::runUnwanted(int h, int o) {
             if (doDisconnect()) BLE::Disconnect(_address);
         }
         break;
-    case OTHER:
-        status = OTHER;
-        break;
-    default:
-        break;
+    case OTHER: status = OTHER; break;
+    default: break;
     }
 }
 
@@ -218,9 +210,7 @@ void BTDevice::receiveByte(unsigned char b) {
 
     buffer[writePos] = b;
     switch (b) {
-    case STX:
-        stxPos = writePos++;
-        break;
+    case STX: stxPos = writePos++; break;
     case ETX: {
         if (stxPos < 0) {
             ++writePos;
@@ -236,9 +226,7 @@ void BTDevice::receiveByte(unsigned char b) {
         onReceivedStxEtx(payload, n);
         break;
     }
-    case CR:
-        crPos = writePos++;
-        break;
+    case CR: crPos = writePos++; break;
     case LF:
         if (crPos >= 0 && crPos == writePos - 1) {
             deliverLine();
@@ -246,9 +234,7 @@ void BTDevice::receiveByte(unsigned char b) {
             ++writePos;
         }
         break;
-    default:
-        ++writePos;
-        break;
+    default: ++writePos; break;
     }
 }
 
@@ -280,7 +266,7 @@ void BTDevice::logTraffic(const char* direction, const unsigned char* bytes, int
         case ETX: text += "{ETX}"; break;
         case LF: text += "{LF}"; break;
         case CR: text += "{CR}"; break;
-        case 0: text += "{NUL}"; break;  // would end the log text
+        case 0: text += "{NUL}"; break; // would end the log text
         default: text += static_cast<char>(bytes[i]); break;
         }
     }

@@ -57,7 +57,7 @@ void BTHandshakeDevice::clearSettings() {}
 bool BTHandshakeDevice::send(const char* payload, int length) {
     std::string frame;
     const bool framed = framing_ == Framing::Length ? BTFrame::lengthFrame(payload, length, frame)
-                                                   : BTFrame::shortFrame(payload, length, frame);
+                                                    : BTFrame::shortFrame(payload, length, frame);
     if (!framed) {
         engine::log("BTDevice: payload of %d characters refused (at most %d fit in a frame)", length,
                     framing_ == Framing::Length ? BTFrame::MAX_LENGTH_PAYLOAD : BTFrame::MAX_SHORT_PAYLOAD);
@@ -85,7 +85,7 @@ bool BTHandshakeDevice::handshakeStep() {
     default: return false;
     }
     send(command, 2);
-    ++state;  // to the state that waits for the reply
+    ++state; // to the state that waits for the reply
     return true;
 }
 
@@ -93,10 +93,22 @@ bool BTHandshakeDevice::handshakeReply(const char* frame, int length) {
     const char* expected = nullptr;
     int next = state;
     switch (state) {
-    case HANDSHAKE_WAIT_OPEN: expected = openCommand(); next = HANDSHAKE_SEND_B1; break;
-    case HANDSHAKE_WAIT_B1: expected = "B1"; next = CONNECTED_STATE; break;
-    case GOODBYE_WAIT_B2: expected = "B2"; next = GOODBYE_SEND_CLOSE; break;
-    case GOODBYE_WAIT_CLOSE: expected = closeCommand(); next = IDLE; break;
+    case HANDSHAKE_WAIT_OPEN:
+        expected = openCommand();
+        next = HANDSHAKE_SEND_B1;
+        break;
+    case HANDSHAKE_WAIT_B1:
+        expected = "B1";
+        next = CONNECTED_STATE;
+        break;
+    case GOODBYE_WAIT_B2:
+        expected = "B2";
+        next = GOODBYE_SEND_CLOSE;
+        break;
+    case GOODBYE_WAIT_CLOSE:
+        expected = closeCommand();
+        next = IDLE;
+        break;
     default: return false;
     }
     if (!isReply(frame, length, expected)) return true;

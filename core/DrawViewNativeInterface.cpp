@@ -6,8 +6,7 @@
 
 namespace btframework {
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 void DrawViewNativeInterface::showImageUI(bool) { HostBridge::callVoid(bridge::host::dv::showImageUI); }
 void DrawViewNativeInterface::showCameraUI(bool) { HostBridge::callVoid(bridge::host::dv::showCameraUI); }
@@ -37,8 +36,9 @@ void DrawViewNativeInterface::sendImageData(std::string, bool) {}
 void DrawViewNativeInterface::removeImageFiles() {}
 
 void DrawViewNativeInterface::registerNatives() {
-    bridge::Registry::getInstance().registerNative(
-        SEND_IMAGE_DATA, [](const std::string& path) { Java_meterapp_host_DrawView_sendImageData(nullptr, nullptr, path); });
+    bridge::Registry::getInstance().registerNative(SEND_IMAGE_DATA, [](const std::string& path) {
+        Java_meterapp_host_DrawView_sendImageData(nullptr, nullptr, path);
+    });
 }
 
 } // namespace btframework

@@ -11,8 +11,8 @@
 // dispatch only). registerNatives() makes the method reachable through the
 // bridge's native registry; the app-init entry calls it.
 
-#include <string>
 #include "bridge/HostMethods.h"
+#include <string>
 
 namespace btframework {
 

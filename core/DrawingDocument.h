@@ -19,11 +19,11 @@
 
 namespace engine {
 class Node;
-}
+} // namespace engine
 
 namespace drawing {
 class DrawingFileItem;
-}
+} // namespace drawing
 
 namespace btframework {
 
@@ -33,12 +33,10 @@ public:
 
     virtual const DataListColInfo* getDrawingDataListColInfo() = 0;
     virtual engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
-                                                       const DataListColInfo* column,
-                                                       const engine::Size& cellSize) = 0;
+                                                       const DataListColInfo* column, const engine::Size& cellSize) = 0;
     virtual float getDrawingDataListHeight(const std::vector<std::string>& fields, float height) = 0;
     // The display of the latest record over the drawing's pictures.
-    virtual engine::Node* createDrawingDisplay(const std::string& record,
-                                               std::vector<drawing::DrawingFileItem*> items,
+    virtual engine::Node* createDrawingDisplay(const std::string& record, std::vector<drawing::DrawingFileItem*> items,
                                                const engine::Size& size, std::string name, bool measuring,
                                                float scale) = 0;
     // Tag of the active display view, or 0 when there is none.

@@ -23,7 +23,9 @@ struct IdIndex {
     int index;
 };
 
-const IdIndex INDICES[] = {{COLUMN_DATE_TIME, 1}, {COLUMN_FUNCTION, 2}, {COLUMN_VALUE, 6}, {COLUMN_LOCATION, 7}, {COLUMN_COMMENT1, 8}, {COLUMN_COMMENT2, 9}, {COLUMN_SERIAL, 10}, {COLUMN_MODEL, 4}, {COLUMN_MODEL_FIELDS, 11}};
+const IdIndex INDICES[] = {{COLUMN_DATE_TIME, 1}, {COLUMN_FUNCTION, 2}, {COLUMN_VALUE, 6},
+                           {COLUMN_LOCATION, 7},  {COLUMN_COMMENT1, 8}, {COLUMN_COMMENT2, 9},
+                           {COLUMN_SERIAL, 10},   {COLUMN_MODEL, 4},    {COLUMN_MODEL_FIELDS, 11}};
 
 } // namespace
 

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr const char* TIMER_KEY = "EventListenerGesture._updateInTouch";
-}
+} // namespace
 
 EventListenerGesture* EventListenerGesture::create() {
     auto* listener = new (std::nothrow) EventListenerGesture();

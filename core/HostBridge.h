@@ -15,18 +15,13 @@ namespace btframework {
 class HostBridge {
 public:
     // The method's result, or nullopt (logged) when it could not be called.
-    static std::optional<bridge::Value> call(const bridge::HostMethod& method,
-                                             std::vector<bridge::Value>& args);
+    static std::optional<bridge::Value> call(const bridge::HostMethod& method, std::vector<bridge::Value>& args);
 
-    static void callVoid(const bridge::HostMethod& method,
-                         std::vector<bridge::Value> args = {});
-    static bool callBool(const bridge::HostMethod& method,
-                         std::vector<bridge::Value> args = {}, bool fallback = false);
-    static int callInt(const bridge::HostMethod& method,
-                       std::vector<bridge::Value> args = {}, int fallback = 0);
+    static void callVoid(const bridge::HostMethod& method, std::vector<bridge::Value> args = {});
+    static bool callBool(const bridge::HostMethod& method, std::vector<bridge::Value> args = {}, bool fallback = false);
+    static int callInt(const bridge::HostMethod& method, std::vector<bridge::Value> args = {}, int fallback = 0);
     // A null string from the host, or a failed call, gives "".
-    static std::string callString(const bridge::HostMethod& method,
-                                  std::vector<bridge::Value> args = {});
+    static std::string callString(const bridge::HostMethod& method, std::vector<bridge::Value> args = {});
 };
 
 } // namespace btframework

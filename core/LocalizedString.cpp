@@ -71,7 +71,7 @@ void LocalizedString::parse(const std::string& content, std::map<std::string, st
         std::string text = unquote(line.substr(eq + 1));
         replaceAll(text, "\\n", "\n");
         replaceAll(text, "\\\"", "\"");
-        out.emplace(key, text);  // the first definition wins
+        out.emplace(key, text); // the first definition wins
     }
 }
 
@@ -90,8 +90,8 @@ void LocalizedString::init() {
     language = current;
     loaded = true;
     table.clear();
-    const char* file = current == static_cast<int>(engine::LanguageType::JAPANESE) ? "localize/ja.strings"
-                                                                                   : "localize/en.strings";
+    const char* file =
+        current == static_cast<int>(engine::LanguageType::JAPANESE) ? "localize/ja.strings" : "localize/en.strings";
     auto* files = engine::FileUtils::getInstance();
     std::string full = files->fullPathForFilename(file);
     if (full.empty()) {

@@ -70,11 +70,10 @@ public:
     virtual const DataListColInfo* getDrawingDataListColInfo();
     virtual float getDataListHeight(const std::vector<std::string>& fields, float height);
     virtual float getDataDrawingListHeight(const std::vector<std::string>& fields, float height);
-    virtual engine::Node* createDataListContent(const std::vector<std::string>& fields,
-                                                const DataListColInfo* column, const engine::Size& cellSize);
+    virtual engine::Node* createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
+                                                const engine::Size& cellSize);
     virtual engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
-                                                       const DataListColInfo* column,
-                                                       const engine::Size& cellSize);
+                                                       const DataListColInfo* column, const engine::Size& cellSize);
     virtual engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize);
     // Zero-based index of a common field (RecordField) in this model's records, or -1.
     virtual int getRecordColumnIndex(unsigned fieldId);

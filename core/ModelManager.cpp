@@ -8,8 +8,7 @@ namespace btframework {
 
 const std::vector<std::string>& ModelManager::getLookupOrder() {
     static const std::vector<std::string> order = {
-        "Q103", "Q106", "Q105", "Q104", "Q107", "Q102", "Q108",
-        "Q110", "Q111", "Q113", "Q112", "Q101", "R108U", "Q109",
+        "Q103", "Q106", "Q105", "Q104", "Q107", "Q102", "Q108", "Q110", "Q111", "Q113", "Q112", "Q101", "R108U", "Q109",
     };
     return order;
 }

@@ -11,7 +11,6 @@ namespace btframework {
 
 namespace {
 
-
 // Leading decimal digits of a piece (an optional sign first), 0 without any;
 // clamped to the int range.
 int leadingNumber(const std::string& piece) {
@@ -95,8 +94,7 @@ std::string NativeInterface::getCurrentLocation() {
 }
 
 std::string NativeInterface::getLocationName(const std::string& text) {
-    return HostBridge::callString(bridge::host::ni::getLocationName,
-                                  {bridge::Value(text)});
+    return HostBridge::callString(bridge::host::ni::getLocationName, {bridge::Value(text)});
 }
 
 bool NativeInterface::openMapApp(const std::string& position) {
@@ -105,20 +103,20 @@ bool NativeInterface::openMapApp(const std::string& position) {
 
 void NativeInterface::openOtherApps(const std::string& path, float, float) {
     HostBridge::callVoid(bridge::host::ni::openOtherApps,
-                         {bridge::Value(path), bridge::Value(std::string(LocalizedString::getString("modalmenu.openotherapps"))),
+                         {bridge::Value(path),
+                          bridge::Value(std::string(LocalizedString::getString("modalmenu.openotherapps"))),
                           bridge::Value(std::string(LocalizedString::getString("err.openerror")))});
 }
 
 void NativeInterface::openExcel(const std::string& path) {
     HostBridge::callVoid(bridge::host::ni::openExcel,
-                         {bridge::Value(path), bridge::Value(std::string(LocalizedString::getString("modalmenu.openexcel"))),
+                         {bridge::Value(path),
+                          bridge::Value(std::string(LocalizedString::getString("modalmenu.openexcel"))),
                           bridge::Value(std::string(LocalizedString::getString("err.openerror")))});
 }
 
 bool NativeInterface::canExcel() { return HostBridge::callBool(bridge::host::ni::canExcel); }
 
-std::string NativeInterface::getVersionNo() {
-    return HostBridge::callString(bridge::host::ni::getVersionNo);
-}
+std::string NativeInterface::getVersionNo() { return HostBridge::callString(bridge::host::ni::getVersionNo); }
 
 } // namespace btframework

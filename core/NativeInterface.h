@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/LockRotation.h"
 #include "bridge/HostMethods.h"
+#include "core/LockRotation.h"
 
 namespace btframework {
 

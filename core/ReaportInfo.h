@@ -8,11 +8,11 @@
 namespace btframework {
 
 struct ReaportInfo {
-    int SEQ = 0;       // the report's number
-    int TEMP_SEQ = 0;  // its template's number
-    int NUM = 0;       // number of filled cells
-    std::string TIMESTAMP;  // local time, "YYYY-MM-DD hh:mm:ss"
-    std::string NAME;       // report name, also its exported workbook's file name
+    int SEQ = 0;           // the report's number
+    int TEMP_SEQ = 0;      // its template's number
+    int NUM = 0;           // number of filled cells
+    std::string TIMESTAMP; // local time, "YYYY-MM-DD hh:mm:ss"
+    std::string NAME;      // report name, also its exported workbook's file name
     std::string MODEL;
     std::string SERIAL;
     std::string COMMENT;

@@ -8,13 +8,13 @@
 namespace btframework {
 
 enum ReturnCode : int {
-    RETURN_DEVICE_SETUP = 1,   // a device-setup view
-    RETURN_DEVICE_LIST = 0,    // the device list shown as a screen of its own
-    RETURN_RECENT_DATA = -1,   // the recent-data screen
-    RETURN_OPEN_DATA = -2,     // the open-data screen, list of the data set's model
-    RETURN_NEW_DATA = -3,      // the new-data screen (its embedded device list)
-    RETURN_DRAWING_MENU = -4,  // the drawing menu and the drawing-template list
-    RETURN_REPORT_MENU = -5,   // the report menu
+    RETURN_DEVICE_SETUP = 1,  // a device-setup view
+    RETURN_DEVICE_LIST = 0,   // the device list shown as a screen of its own
+    RETURN_RECENT_DATA = -1,  // the recent-data screen
+    RETURN_OPEN_DATA = -2,    // the open-data screen, list of the data set's model
+    RETURN_NEW_DATA = -3,     // the new-data screen (its embedded device list)
+    RETURN_DRAWING_MENU = -4, // the drawing menu and the drawing-template list
+    RETURN_REPORT_MENU = -5,  // the report menu
 };
 
 } // namespace btframework

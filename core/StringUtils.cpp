@@ -67,8 +67,8 @@ std::string StringUtils::convertCommaSeparatedNumber(int value) {
 }
 
 std::string StringUtils::convertLongDatetimeFormat(tm& time) {
-    return format("%d/%02d/%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
-                  time.tm_hour, time.tm_min, time.tm_sec);
+    return format("%d/%02d/%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour,
+                  time.tm_min, time.tm_sec);
 }
 
 std::vector<std::string> StringUtils::splitFileLines(const std::string& content, bool stopAtNul) {

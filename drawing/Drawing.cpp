@@ -126,8 +126,7 @@ engine::Node* Drawing::createDrawingDataListContent(const std::vector<std::strin
     case btframework::COLUMN_MODEL:
         if (n >= 1) text = f[0];
         break;
-    default:
-        break;
+    default: break;
     }
     if (!text.empty()) {
         engine::Label* label = engine::Label::createWithTTF(text, CELL_FONT, size, cellSize, column->alignment,

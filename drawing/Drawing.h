@@ -20,7 +20,7 @@
 
 namespace engine::ui {
 class Layout;
-}
+} // namespace engine::ui
 
 namespace drawing {
 

@@ -26,10 +26,22 @@ engine::Vec2 cellCentre(int j) {
 } // namespace
 
 const std::array<engine::Color3B, 16> DrawingColorPicker::COLOURS{{
-    {230, 0, 18}, {229, 0, 79}, {228, 0, 127}, {146, 7, 131},
-    {29, 32, 136}, {0, 104, 183}, {0, 160, 233}, {0, 158, 150},
-    {0, 153, 68}, {143, 195, 31}, {255, 241, 0}, {243, 152, 0},
-    {0, 0, 0}, {102, 102, 102}, {153, 153, 153}, {204, 204, 204},
+    {230, 0, 18},
+    {229, 0, 79},
+    {228, 0, 127},
+    {146, 7, 131},
+    {29, 32, 136},
+    {0, 104, 183},
+    {0, 160, 233},
+    {0, 158, 150},
+    {0, 153, 68},
+    {143, 195, 31},
+    {255, 241, 0},
+    {243, 152, 0},
+    {0, 0, 0},
+    {102, 102, 102},
+    {153, 153, 153},
+    {204, 204, 204},
 }};
 
 DrawingColorPicker* DrawingColorPicker::create(const engine::Color3B& preset) {
@@ -89,9 +101,12 @@ bool DrawingColorPicker::init(const engine::Color3B& preset) {
     panel->addChild(pallet, 1);
 
     DialogKit::addTitle(panel, DialogKit::text("colorpicker.caption"), s);
-    auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); };
+    auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        touchButtonCallback(sender, type);
+    };
     const float W = (size.width - 8 * s) / 2;
-    for (const auto& [key, tag, x] : {std::tuple{"msgbox.ok", 1, 4 * s + W / 2}, std::tuple{"msgbox.cancel", 2, 4 * s + W + W / 2}}) {
+    for (const auto& [key, tag, x] :
+         {std::tuple{"msgbox.ok", 1, 4 * s + W / 2}, std::tuple{"msgbox.cancel", 2, 4 * s + W + W / 2}}) {
         engine::ui::Button* button = DialogKit::createButton(DialogKit::text(key), tag, s, handler);
         button->setPosition(engine::Vec2(x, 26 * s));
         panel->addChild(button, 1);

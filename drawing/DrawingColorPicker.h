@@ -14,7 +14,7 @@
 
 namespace engine::ui {
 class Layout;
-}
+} // namespace engine::ui
 
 namespace drawing {
 

@@ -17,7 +17,6 @@
 #include "drawing/DrawingView.h"
 #include "drawing/MenuItem.h"
 #include "engine/Director.h"
-#include "engine/Scene.h"
 #include "engine/EaseBackOut.h"
 #include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
@@ -27,6 +26,7 @@
 #include "engine/MoveTo.h"
 #include "engine/Ref.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
@@ -66,7 +66,7 @@ struct SubMenuEntry {
     const char* active;
     float x;
     float y;
-    int tag;  // without T
+    int tag; // without T
     bool toggle;
 };
 constexpr std::array<SubMenuEntry, 4> SELECTION_ROW{{
@@ -93,12 +93,18 @@ struct ArrangeEntry {
     int tag;
 };
 constexpr std::array<ArrangeEntry, 12> ARRANGE{{
-    {"alignment_left.png", 0, 96, 0x10000},          {"alignment_center.png", 48, 96, 0x20000},
-    {"alignment_right.png", 96, 96, 0x30000},        {"alignment_left_right.png", 144, 96, 0x40000},
-    {"alignment_top.png", 0, 144, 0x100000},         {"alignment_middle.png", 48, 144, 0x200000},
-    {"alignment_bottom.png", 96, 144, 0x300000},     {"alignment_top_bottom.png", 144, 144, 0x400000},
-    {"arrange_top.png", 0, 192, 0x1000000},          {"arrange_forward.png", 48, 192, 0x2000000},
-    {"arrange_back.png", 96, 192, 0x3000000},        {"arrange_bottom.png", 144, 192, 0x4000000},
+    {"alignment_left.png", 0, 96, 0x10000},
+    {"alignment_center.png", 48, 96, 0x20000},
+    {"alignment_right.png", 96, 96, 0x30000},
+    {"alignment_left_right.png", 144, 96, 0x40000},
+    {"alignment_top.png", 0, 144, 0x100000},
+    {"alignment_middle.png", 48, 144, 0x200000},
+    {"alignment_bottom.png", 96, 144, 0x300000},
+    {"alignment_top_bottom.png", 144, 144, 0x400000},
+    {"arrange_top.png", 0, 192, 0x1000000},
+    {"arrange_forward.png", 48, 192, 0x2000000},
+    {"arrange_back.png", 96, 192, 0x3000000},
+    {"arrange_bottom.png", 144, 192, 0x4000000},
 }};
 
 struct TextStampWord {
@@ -108,10 +114,20 @@ struct TextStampWord {
     int cells;
 };
 constexpr std::array<TextStampWord, 14> WORDS{{
-    {"入", 32, false, 1}, {"切", 32, false, 1}, {"未", 32, false, 1}, {"済", 32, false, 1},
-    {"優", 32, false, 1}, {"良", 32, false, 1}, {"可", 32, false, 1}, {"否", 32, false, 1},
-    {"絶縁不良", 20, false, 2}, {"接地不良", 20, false, 2}, {"OK", 32, true, 1}, {"NG", 32, false, 1},
-    {"PASS", 20, true, 1}, {"FAIL", 20, false, 1},
+    {"入", 32, false, 1},
+    {"切", 32, false, 1},
+    {"未", 32, false, 1},
+    {"済", 32, false, 1},
+    {"優", 32, false, 1},
+    {"良", 32, false, 1},
+    {"可", 32, false, 1},
+    {"否", 32, false, 1},
+    {"絶縁不良", 20, false, 2},
+    {"接地不良", 20, false, 2},
+    {"OK", 32, true, 1},
+    {"NG", 32, false, 1},
+    {"PASS", 20, true, 1},
+    {"FAIL", 20, false, 1},
 }};
 
 // Section heights below the tool panel's top.
@@ -138,7 +154,8 @@ engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->
 
 } // namespace
 
-const std::vector<float> DrawingControlPanel::FONT_SIZES{6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+const std::vector<float> DrawingControlPanel::FONT_SIZES{6,  8,  9,  10, 11, 12, 14, 16, 18,
+                                                         20, 22, 24, 26, 28, 36, 48, 72};
 const std::vector<float> DrawingControlPanel::LINE_WIDTHS{1, 2, 4, 6, 8, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28};
 
 DrawingControlPanel* DrawingControlPanel::create(const engine::Rect& rect, DrawingControlPanelDelegate* receiver) {
@@ -242,7 +259,8 @@ void DrawingControlPanel::initLandscape(const engine::Rect& rect) {
     auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
     };
-    for (const auto& [picture, tag] : {std::pair{"panel_left.png", TAG_OPEN}, std::pair{"panel_right.png", TAG_CLOSE}}) {
+    for (const auto& [picture, tag] :
+         {std::pair{"panel_left.png", TAG_OPEN}, std::pair{"panel_right.png", TAG_CLOSE}}) {
         engine::ui::Button* handle = engine::ui::Button::create(picture);
         const engine::Size b = handle->getContentSize();
         handle->setPosition(engine::Vec2(3 + b.width / 2, ah - 3 - b.height / 2));
@@ -359,12 +377,9 @@ bool DrawingControlPanel::stepValue(const std::vector<float>& steps, float value
 
 DrawingShape* DrawingControlPanel::createShape(DrawingView* view) const {
     switch (settings.activeShapeTag) {
-    case SHAPE_RECTANGLE:
-        return DrawingRectangle::create(settings.shapeParam, view, engine::Size(0, 0));
-    case SHAPE_CIRCLE:
-        return DrawingCircle::create(settings.shapeParam, view, engine::Size(0, 0));
-    default:
-        return DrawingLine::create(settings.shapeParam, view, engine::Vec2(-1, -1), engine::Vec2(-1, -1));
+    case SHAPE_RECTANGLE: return DrawingRectangle::create(settings.shapeParam, view, engine::Size(0, 0));
+    case SHAPE_CIRCLE: return DrawingCircle::create(settings.shapeParam, view, engine::Size(0, 0));
+    default: return DrawingLine::create(settings.shapeParam, view, engine::Vec2(-1, -1), engine::Vec2(-1, -1));
     }
 }
 

@@ -32,7 +32,7 @@ namespace engine {
 class Sprite;
 namespace ui {
 class Button;
-}
+} // namespace ui
 } // namespace engine
 
 namespace drawing {
@@ -116,8 +116,8 @@ private:
     engine::ui::Layout* createToolPanel(int type);
     engine::ui::Layout* createPanelBase(const char* titleKey, int typeNibble);
     void addSection(engine::ui::Layout* panel, const char* labelKey, float y);
-    void addValueRow(engine::ui::Layout* panel, float y, int tag, const char* down, const char* up,
-                     const char* name, float* value, const std::vector<float>* steps);
+    void addValueRow(engine::ui::Layout* panel, float y, int tag, const char* down, const char* up, const char* name,
+                     float* value, const std::vector<float>* steps);
     void addValueLabel(engine::ui::Layout* panel, float y, const char* name, float value);
     void addColourButton(engine::ui::Layout* panel, float y, const char* picture, const char* title, int tag,
                          engine::Color3B* colour8, engine::Color4F* colourF);

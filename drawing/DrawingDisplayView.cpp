@@ -83,7 +83,8 @@ void DrawingDisplayView::drawDisplay(const engine::Rect& frame, DrawingFileItem&
     picture->setPosition(engine::Vec2(f.width / 2, f.height / 2));
     float d = 1.0f;
     if (s > 0) {
-        DrawViewNativeInterface::log("getContentSize:" + std::to_string(loaded.width) + "," + std::to_string(loaded.height));
+        DrawViewNativeInterface::log("getContentSize:" + std::to_string(loaded.width) + "," +
+                                     std::to_string(loaded.height));
         picture->setContentSize(engine::Size(loaded.width / s, loaded.height / s));
         const engine::Size c = picture->getContentSize();
         picture->setScale(std::min(f.height / c.height, f.width / c.width));
@@ -91,7 +92,8 @@ void DrawingDisplayView::drawDisplay(const engine::Rect& frame, DrawingFileItem&
         const float side = std::max(loaded.width, loaded.height);
         d = EARLIER_FORM_SIDE / (AppShell::getDeviceTypeScale() * side);
         picture->setContentSize(engine::Size(loaded.width * d, loaded.height * d));
-        DrawViewNativeInterface::log("getContentSize:" + std::to_string(loaded.width) + "," + std::to_string(loaded.height));
+        DrawViewNativeInterface::log("getContentSize:" + std::to_string(loaded.width) + "," +
+                                     std::to_string(loaded.height));
         picture->setScale(EARLIER_FORM_SCALE);
     }
     picture->setTag(PICTURE_TAG);
@@ -163,9 +165,11 @@ void DrawingDisplayView::zoomFocus() {
     setZoomScale(z, false);
     const engine::Size view = getViewSize();
     const engine::Node* container = getContainer();
-    const engine::Vec2 c = container->convertToNodeSpace(convertToWorldSpace(engine::Vec2(view.width / 2, view.height / 2)));
+    const engine::Vec2 c =
+        container->convertToNodeSpace(convertToWorldSpace(engine::Vec2(view.width / 2, view.height / 2)));
     const engine::Size bs = active_->getContentSize();
-    const engine::Vec2 b = container->convertToNodeSpace(active_->convertToWorldSpace(engine::Vec2(bs.width / 2, bs.height / 2)));
+    const engine::Vec2 b =
+        container->convertToNodeSpace(active_->convertToWorldSpace(engine::Vec2(bs.width / 2, bs.height / 2)));
     const engine::Vec2 offset = (c - b) * z + getContentOffset();
     setContentOffset(clampOffset(offset), true);
 }
@@ -221,13 +225,13 @@ std::string DrawingDisplayView::csvPathFor(const std::string& p) {
 bool DrawingDisplayView::saveToFile(const std::string& editorFilePath, const int& viewIndex, const int& rowBase) {
     DrawingEditorFile* file = DrawingEditorFile::create(editorFilePath, "");
     if (!file || !file->load() || viewIndex < 0 || static_cast<size_t>(viewIndex) >= file->items.size()) return false;
-    return DrawingView::saveEditedImage(file->items[static_cast<size_t>(viewIndex)], 1.0f, true, true,
-                                        csvPathFor(editorFilePath), viewIndex, rowBase,
-                                        [](const std::string& path) {
-                                            DrawViewNativeInterface::log("DrawingDisplayView::saveToFile() " + path);
-                                            DrawViewNativeInterface::imageSave(path);
-                                        },
-                                        numberVisible_, frameVisible_, valueVisible_);
+    return DrawingView::saveEditedImage(
+        file->items[static_cast<size_t>(viewIndex)], 1.0f, true, true, csvPathFor(editorFilePath), viewIndex, rowBase,
+        [](const std::string& path) {
+            DrawViewNativeInterface::log("DrawingDisplayView::saveToFile() " + path);
+            DrawViewNativeInterface::imageSave(path);
+        },
+        numberVisible_, frameVisible_, valueVisible_);
 }
 
 void DrawingDisplayView::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {

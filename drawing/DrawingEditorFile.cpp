@@ -118,7 +118,8 @@ std::string DrawingEditorFile::toJson() const {
             w.Key("offsetY");
             w.Int(0);
             w.Key("ImageData");
-            const std::string data = f.path.empty() ? std::string() : DrawViewNativeInterface::encodeToPngBase64(f.path);
+            const std::string data =
+                f.path.empty() ? std::string() : DrawViewNativeInterface::encodeToPngBase64(f.path);
             w.String(data.c_str(), static_cast<rapidjson::SizeType>(data.size()));
             w.EndObject();
         });
@@ -152,8 +153,7 @@ bool DrawingEditorFile::load() {
             view->addText(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"), textParam(o));
         });
         forEach(element, "textStamp", [&](const J::Value& o) {
-            view->addTextStamp(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"),
-                               textParam(o));
+            view->addTextStamp(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"), textParam(o));
         });
         forEach(element, "stamp", [&](const J::Value& o) {
             view->addStamp(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"),
@@ -164,8 +164,8 @@ bool DrawingEditorFile::load() {
             param.lineWidth = num(o, "lineWidth");
             param.lineColor = engine::Color4F(0, 0, 0, 0);
             if (auto it = o.FindMember("lineColor"); it != o.MemberEnd() && it->value.IsObject())
-                param.lineColor = engine::Color4F(num(it->value, "r"), num(it->value, "g"), num(it->value, "b"),
-                                                  num(it->value, "a"));
+                param.lineColor =
+                    engine::Color4F(num(it->value, "r"), num(it->value, "g"), num(it->value, "b"), num(it->value, "a"));
             DrawingFileItemShape* shape = view->addShape(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"),
                                                          num(o, "height"), param, J::text(o, "type"));
             if (const J::Value* points = J::array(o, "points"); points && points->Size() == 4) {

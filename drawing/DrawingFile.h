@@ -20,7 +20,9 @@ namespace drawing {
 
 class DrawingFile : public engine::Ref {
 public:
-    static DrawingFile* create(std::string filePath) { return engine::createAutoreleased<DrawingFile>(std::move(filePath)); }
+    static DrawingFile* create(std::string filePath) {
+        return engine::createAutoreleased<DrawingFile>(std::move(filePath));
+    }
     bool init(std::string path) {
         filePath = std::move(path);
         return true;

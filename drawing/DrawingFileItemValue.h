@@ -36,8 +36,7 @@ protected:
 
 class DrawingFileItemMeas : public DrawingFileItemValue {
 public:
-    static DrawingFileItemMeas* create(float x, float y, int z, int width, int height, int no,
-                                       DrawingMeasParam param) {
+    static DrawingFileItemMeas* create(float x, float y, int z, int width, int height, int no, DrawingMeasParam param) {
         return engine::createAutoreleased<DrawingFileItemMeas>(x, y, z, width, height, no, std::move(param));
     }
     bool init(float x_, float y_, int z_, int w, int h, int no_, DrawingMeasParam param_) {

@@ -9,7 +9,7 @@
 
 namespace engine {
 class Sprite;
-}
+} // namespace engine
 
 namespace drawing {
 

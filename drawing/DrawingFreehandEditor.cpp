@@ -40,7 +40,8 @@ bool DrawingFreehandEditor::init() {
     if (!ModalLayer::init(engine::Color4B(0, 0, 0, 128))) return false;
     const float s = DialogKit::scale();
     const engine::Rect visible = DialogKit::visibleArea();
-    engine::Layer* layer = DialogKit::createPanel(engine::Size(visible.size.width - 4 * s, visible.size.height - 4 * s));
+    engine::Layer* layer =
+        DialogKit::createPanel(engine::Size(visible.size.width - 4 * s, visible.size.height - 4 * s));
     panel_ = layer;
     const float W = layer->getContentSize().width, H = layer->getContentSize().height;
     if (engine::Label* caption = DialogKit::createTitle(DialogKit::text("freehandeditor.caption"), s)) {
@@ -48,8 +49,7 @@ bool DrawingFreehandEditor::init() {
         caption->setPosition(engine::Vec2(4 * s + c.width / 2, H - (4 * s + 32)));
         layer->addChild(caption, 1);
     }
-    engine::ui::Button* eraserButton =
-        engine::ui::Button::create("freehand_delete.png", "freehand_delete_act.png");
+    engine::ui::Button* eraserButton = engine::ui::Button::create("freehand_delete.png", "freehand_delete_act.png");
     eraserButton->setName(ERASER_BUTTON);
     eraserButton->setPosition(engine::Vec2(W - 216, H - 25));
     eraserButton->addClickEventListener([this](engine::Ref*) { toggleEraser(); });
@@ -90,9 +90,12 @@ bool DrawingFreehandEditor::init() {
     }
     addWidthLabel();
 
-    auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); };
+    auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        touchButtonCallback(sender, type);
+    };
     const float V = (W - 8 * s) / 2;
-    for (const auto& [key, tag, x] : {std::tuple{"msgbox.ok", 1, 4 * s + V / 2}, std::tuple{"msgbox.cancel", 2, 4 * s + V + V / 2}}) {
+    for (const auto& [key, tag, x] :
+         {std::tuple{"msgbox.ok", 1, 4 * s + V / 2}, std::tuple{"msgbox.cancel", 2, 4 * s + V + V / 2}}) {
         engine::ui::Button* button = DialogKit::createButton(DialogKit::text(key), tag, s, handler);
         button->setContentSize(engine::Size(std::min(600 * s, V - 8 * s), 64 * s));
         button->setPosition(engine::Vec2(x, 34 * s));
@@ -101,7 +104,8 @@ bool DrawingFreehandEditor::init() {
 
     const engine::Size areaSize(W - 8 * s, H - 72 * s - 64);
     const engine::Vec2 centre = DialogKit::visibleCentre();
-    area_ = engine::Rect(centre.x - areaSize.width / 2, centre.y - areaSize.height / 2, areaSize.width, areaSize.height);
+    area_ =
+        engine::Rect(centre.x - areaSize.width / 2, centre.y - areaSize.height / 2, areaSize.width, areaSize.height);
     renderTarget = engine::RenderTexture::create(std::max(1, static_cast<int>(areaSize.width)),
                                                  std::max(1, static_cast<int>(areaSize.height)));
     if (!renderTarget) return false;
@@ -157,7 +161,8 @@ void DrawingFreehandEditor::refreshBrushColorLabel(engine::ui::Button* button) {
     if (!button) return;
     if (engine::Node* old = button->getChildByName(DOT)) old->removeFromParentAndCleanup(true);
     engine::DrawNode* dot = engine::DrawNode::create();
-    const engine::Color4F colour = eraser ? engine::Color4F(1, 1, 1, 1) : engine::Color4F(engine::Color4B(brushColor, 255));
+    const engine::Color4F colour =
+        eraser ? engine::Color4F(1, 1, 1, 1) : engine::Color4F(engine::Color4B(brushColor, 255));
     dot->drawSolidCircle(engine::Vec2(0, 0), brushWidth / 2, 0, 360, colour);
     dot->setPosition(engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
     dot->setName(DOT);
@@ -207,7 +212,8 @@ engine::Sprite* DrawingFreehandEditor::createSprite() {
     const float w = area_.size.width, h = area_.size.height;
     // Whole pixels, so the stored picture's size is the sprite's and stays
     // the same when the drawing is saved and opened again.
-    const float left = std::floor(std::max(strokeBounds[0], 0.0f)), right = std::floor(std::min(std::ceil(strokeBounds[1]), w));
+    const float left = std::floor(std::max(strokeBounds[0], 0.0f)),
+                right = std::floor(std::min(std::ceil(strokeBounds[1]), w));
     const float top = std::floor(std::max(h - strokeBounds[3], 0.0f)),
                 bottom = std::floor(std::min(std::ceil(h - strokeBounds[2]), h));
     // Strokes wholly outside the area leave nothing to show.

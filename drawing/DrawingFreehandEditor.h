@@ -26,7 +26,7 @@ class RenderTexture;
 class Sprite;
 namespace ui {
 class Button;
-}
+} // namespace ui
 } // namespace engine
 
 namespace drawing {
@@ -75,7 +75,7 @@ private:
     void addWidthLabel();
 
     engine::Node* panel_ = nullptr;
-    engine::Rect area_;  // the drawing area on screen
+    engine::Rect area_; // the drawing area on screen
     engine::RenderTexture* renderTarget = nullptr;
     std::vector<engine::Vec2> points;
     bool eraser = false;

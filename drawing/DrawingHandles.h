@@ -39,7 +39,8 @@ public:
     static void dispose(engine::Node* item, int count);
     // Position of a handle in the item's parent coordinates.
     static engine::Vec2 toParent(const engine::Node* item, const engine::Vec2& local);
-    static engine::Vec2 clampToBounds(const engine::Vec2& point, const engine::Size& handle, const engine::Size& bounds);
+    static engine::Vec2 clampToBounds(const engine::Vec2& point, const engine::Size& handle,
+                                      const engine::Size& bounds);
 };
 
 } // namespace drawing

@@ -1,8 +1,8 @@
 #include "drawing/DrawingImagePicker.h"
 
 #include "core/DrawViewNativeInterface.h"
-#include "engine/Ref.h"
 #include "engine/Layer.h"
+#include "engine/Ref.h"
 #include "engine/ui/Button.h"
 #include "widgets/DialogKit.h"
 
@@ -24,7 +24,8 @@ bool DrawingImagePicker::init() {
     };
     const float sourceWidth = (pallet.width - 24) / 2;
     int column = 0;
-    for (const auto& [key, tag] : {std::pair{"scene.selectpicture", TAG_LIBRARY}, std::pair{"scene.camera", TAG_CAMERA}}) {
+    for (const auto& [key, tag] :
+         {std::pair{"scene.selectpicture", TAG_LIBRARY}, std::pair{"scene.camera", TAG_CAMERA}}) {
         engine::ui::Button* source = engine::ui::Button::create("modelbutton_b.png");
         source->setScale9Enabled(true);
         source->setContentSize(engine::Size(sourceWidth, pallet.height - 48));

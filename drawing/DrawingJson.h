@@ -23,8 +23,8 @@
 #include <string>
 
 #include <rapidjson/document.h>
-#include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "drawing/DrawingParam.h"
 

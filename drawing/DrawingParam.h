@@ -23,7 +23,7 @@ struct DrawingMeasParam {
     std::string text;
     float fontSize = 14.0f;
     engine::Color3B fontColor{0, 0, 0};
-    int csvNo = -1;  // index of the linked record, -1 none
+    int csvNo = -1; // index of the linked record, -1 none
 };
 
 // Text areas and text stamps.

@@ -102,7 +102,9 @@ void DrawingShape::disposePoints() { DrawingHandles::dispose(this, static_cast<i
 void DrawingShape::onHandleMoved(const std::string& name) {
     if (points_.size() != 4) return;
     // dragged -> (neighbour taking the dragged x, neighbour taking the dragged y)
-    struct Follow { int dragged, takesX, takesY; };
+    struct Follow {
+        int dragged, takesX, takesY;
+    };
     static constexpr Follow TABLE[] = {{0, 1, 3}, {1, 0, 2}, {2, 3, 1}, {3, 2, 0}};
     engine::Node* h[4];
     for (int i = 0; i < 4; ++i) {

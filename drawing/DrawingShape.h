@@ -25,7 +25,7 @@
 
 namespace engine {
 class DrawNode;
-}
+} // namespace engine
 
 namespace drawing {
 

@@ -5,8 +5,8 @@
 #include "core/AppShell.h"
 #include "drawing/DrawingTextAreaEditor.h"
 #include "engine/Director.h"
-#include "engine/Scene.h"
 #include "engine/Label.h"
+#include "engine/Scene.h"
 
 namespace drawing {
 

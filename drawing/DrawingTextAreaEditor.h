@@ -41,7 +41,7 @@ public:
 private:
     void dropItem();
 
-    DrawingTextArea* textArea = nullptr;  // not retained: the canvas keeps it while the dialog is open
+    DrawingTextArea* textArea = nullptr; // not retained: the canvas keeps it while the dialog is open
     engine::ui::EditBox* editBox = nullptr;
     std::string text;
 };

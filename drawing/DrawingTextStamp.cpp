@@ -12,7 +12,7 @@
 namespace drawing {
 
 namespace {
-constexpr float PER_BASE = 0.0078125f;  // 1 / 128
+constexpr float PER_BASE = 0.0078125f; // 1 / 128
 
 // Per dragged corner (indices 0..3 for p1..p4):
 // - fixed: the diagonal corner, which stays;
@@ -27,10 +27,10 @@ struct Corner {
     int fixed, xPartner, yPartner, followX, followY, snapX, snapY;
 };
 constexpr Corner CORNERS[4] = {
-    {2, 3, 1, 1, 3, 1, 3},  // p1 (p3)
-    {3, 2, 0, 0, 2, 2, 0},  // p2 (p4)
-    {0, 1, 0, 3, 1, 3, 1},  // p3 (p1)
-    {1, 0, 2, 2, 0, 0, 2},  // p4 (p2)
+    {2, 3, 1, 1, 3, 1, 3}, // p1 (p3)
+    {3, 2, 0, 0, 2, 2, 0}, // p2 (p4)
+    {0, 1, 0, 3, 1, 3, 1}, // p3 (p1)
+    {1, 0, 2, 2, 0, 0, 2}, // p4 (p2)
 };
 } // namespace
 

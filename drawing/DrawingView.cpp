@@ -19,8 +19,8 @@
 #include "drawing/DrawingTextArea.h"
 #include "drawing/DrawingTextStamp.h"
 #include "engine/Director.h"
-#include "engine/EventCustom.h"
 #include "engine/Event.h"
+#include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
 #include "engine/FileUtils.h"
@@ -243,10 +243,11 @@ void DrawingView::selectAllItems(int type) {
     std::vector<DrawingItem*> candidates;
     if (type == 0 || type == KIND_MEAS) candidates.insert(candidates.end(), boxes_.begin(), boxes_.end());
     for (DrawingItem* item : items_) {
-        const bool take = type == 0 || (type == KIND_TEXT && dynamic_cast<DrawingTextArea*>(item)) ||
-                          (type == KIND_SHAPE && dynamic_cast<DrawingShape*>(item)) ||
-                          (type == KIND_STAMP && (dynamic_cast<DrawingStamp*>(item) || dynamic_cast<DrawingTextStamp*>(item))) ||
-                          (type == KIND_FREEHAND && dynamic_cast<DrawingFreehand*>(item));
+        const bool take =
+            type == 0 || (type == KIND_TEXT && dynamic_cast<DrawingTextArea*>(item)) ||
+            (type == KIND_SHAPE && dynamic_cast<DrawingShape*>(item)) ||
+            (type == KIND_STAMP && (dynamic_cast<DrawingStamp*>(item) || dynamic_cast<DrawingTextStamp*>(item))) ||
+            (type == KIND_FREEHAND && dynamic_cast<DrawingFreehand*>(item));
         if (take) candidates.push_back(item);
     }
     if (candidates.size() == selection_.size()) {
@@ -319,7 +320,7 @@ void DrawingView::addFreehand(const engine::Vec2& point, int z) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     DrawingFreehandEditor* editor = scene ? DrawingFreehandEditor::create() : nullptr;
     if (!editor) return;
-    retain();  // released with the editor's callback
+    retain(); // released with the editor's callback
     std::shared_ptr<DrawingView> self(this, [](DrawingView* view) { view->release(); });
     editor->callback = [self, point, z](engine::Ref* sender, DrawingFreehandEditorResult result) {
         if (result == DrawingFreehandEditorResultOK)

@@ -77,7 +77,8 @@ DrawingEditorFileItem* DrawingView::saveToEditorFile(bool withoutLinks) {
         } else if (auto* textStamp = dynamic_cast<DrawingTextStamp*>(item)) {
             view->addTextStamp(p.x, p.y, z, s.width, s.height, textStamp->getParam());
         } else if (auto* shape = dynamic_cast<DrawingShape*>(item)) {
-            DrawingFileItemShape* stored = view->addShape(p.x, p.y, z, s.width, s.height, shape->getParam(), shape->getType());
+            DrawingFileItemShape* stored =
+                view->addShape(p.x, p.y, z, s.width, s.height, shape->getParam(), shape->getType());
             if (shape->getType() == DrawingLine::TYPE && shape->getPoints().size() == 2) {
                 const auto& pts = shape->getPoints();
                 stored->points = {pts[0].x, pts[0].y, pts[1].x, pts[1].y};
@@ -126,8 +127,8 @@ bool DrawingView::saveEditedImage(DrawingEditorFileItem* view, float scale, bool
         return false;
     }
     const engine::Size size = picture->getContentSize();
-    auto* target = engine::RenderTexture::create(static_cast<int>(size.width * scale),
-                                                 static_cast<int>(size.height * scale));
+    auto* target =
+        engine::RenderTexture::create(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale));
     if (!target) return false;
     target->begin();
 

@@ -14,8 +14,7 @@ MenuItem* MenuItem::create(const std::string& normalImage, const std::string& ac
     return nullptr;
 }
 
-bool MenuItem::init(const std::string& normalImage, const std::string& selectedImage,
-                    const std::string& disableImage) {
+bool MenuItem::init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage) {
     return Button::init(normalImage, selectedImage, disableImage);
 }
 

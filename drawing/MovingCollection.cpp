@@ -38,7 +38,9 @@ engine::Size MovingCollection::add(DrawingItem* item) {
     return engine::Size(width_, height_);
 }
 
-void MovingCollection::remove(DrawingItem* item) { items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end()); }
+void MovingCollection::remove(DrawingItem* item) {
+    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+}
 
 bool MovingCollection::anyTouch(engine::Touch* touch) const {
     for (DrawingItem* item : items_) {

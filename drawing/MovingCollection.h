@@ -17,7 +17,7 @@
 
 namespace engine {
 class Touch;
-}
+} // namespace engine
 
 namespace drawing {
 

@@ -46,7 +46,7 @@ void removeTemporaryFolder() {
 } // namespace
 
 FuzzEnvironment& FuzzEnvironment::get() {
-    static FuzzEnvironment* environment = new FuzzEnvironment();  // lives to the end of the process
+    static FuzzEnvironment* environment = new FuzzEnvironment(); // lives to the end of the process
     return *environment;
 }
 
@@ -79,7 +79,7 @@ simhost::HostConfig FuzzEnvironment::config() const {
 }
 
 simhost::SimulatedHost& FuzzEnvironment::freshHost() {
-    host_.reset();  // uninstalls the old one first
+    host_.reset(); // uninstalls the old one first
     host_ = std::make_unique<simhost::SimulatedHost>(config());
     host_->install();
     return *host_;

@@ -29,9 +29,9 @@ btframework::ModelDelegate* makeOne() {
 
 // In the registry's lookup order, so that seeds name a model by its place.
 const Factory FACTORIES[] = {
-    makeOne<RIRO103VU>,  makeOne<OVKQ106BT>, makeOne<OVKQ105DLBT>, makeOne<OVKQ104BT>, makeOne<VORI107RE>,
-    makeOne<OVKQ102RBT>, makeOne<RAZI108ZA>, makeOne<OVKQ110BT>,   makeOne<DEDA111ZO>, makeOne<OVKQ113BT>,
-    makeOne<OVKQ112BT>,  makeOne<OVKQ101RBT>, makeOne<DUVA108DAV>, makeOne<OVKQ109BT>,
+    makeOne<RIRO103VU>,  makeOne<OVKQ106BT>,  makeOne<OVKQ105DLBT>, makeOne<OVKQ104BT>, makeOne<VORI107RE>,
+    makeOne<OVKQ102RBT>, makeOne<RAZI108ZA>,  makeOne<OVKQ110BT>,   makeOne<DEDA111ZO>, makeOne<OVKQ113BT>,
+    makeOne<OVKQ112BT>,  makeOne<OVKQ101RBT>, makeOne<DUVA108DAV>,  makeOne<OVKQ109BT>,
 };
 
 } // namespace

@@ -37,8 +37,8 @@ Loaded load(std::string modelID, std::string modelName, std::string root) {
     std::string fileName = "fuzz.csv";
     btframework::BTData* data = btframework::BTData::create(modelID, modelName, fileName, root);
     data->load();
-    Loaded out{data->getModelName(), data->getSerialNo(), data->getAddress(), data->getComment(),
-               *data->getRepogitory(), data->getRecordCount()};
+    Loaded out{data->getModelName(), data->getSerialNo(),    data->getAddress(),
+               data->getComment(),   *data->getRepogitory(), data->getRecordCount()};
     return out;
 }
 

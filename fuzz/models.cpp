@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string serial = "2310452", address = "C4:7F:51:00:00:01";
     btframework::BTDevice* device = model->createDevice(serial, address);
     const uint8_t bits = data[1];
-    const Switches s{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 32) != 0, (bits >> 3) % 3,
-                     (bits & 64) ? 0.5f : 1.0f};
+    const Switches s{(bits & 1) != 0,  (bits & 2) != 0, (bits & 4) != 0,
+                     (bits & 32) != 0, (bits >> 3) % 3, (bits & 64) ? 0.5f : 1.0f};
     auto* window = engine::ui::Layout::create();
     window->setContentSize({192, 48});
 

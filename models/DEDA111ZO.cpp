@@ -52,10 +52,10 @@ struct LiveState {
 };
 
 // The seven live keys in the order in which a transaction clears them.
-const char* const LIVE_KEYS[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED, DEDA111ZO::COMP,
+const char* const LIVE_KEYS[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED,     DEDA111ZO::COMP,
                                  DEDA111ZO::BZR,  DEDA111ZO::FUNC,    DEDA111ZO::SAVE_STR};
 // The order in which a start or end line clears them.
-const char* const MARKER_KEYS[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING, DEDA111ZO::LED,     DEDA111ZO::BZR,
+const char* const MARKER_KEYS[] = {DEDA111ZO::VRNG, DEDA111ZO::WARNING,  DEDA111ZO::LED, DEDA111ZO::BZR,
                                    DEDA111ZO::FUNC, DEDA111ZO::SAVE_STR, DEDA111ZO::COMP};
 
 void clearLiveKeys() {
@@ -87,8 +87,19 @@ const char* const GARBLED[] = {"DAT\nDEDA111ZO,DATA,EARTH", "DATA,EARTH,EARTH,>,
 
 // Record fields.
 enum Field : std::size_t {
-    DATE = 0, TIME = 1, FUNCTION = 2, MEAS_INFO = 3, RANGE = 4, VALUE = 5, UNIT = 6, LATITUDE = 7,
-    LONGITUDE = 8, COMMENT1 = 9, COMMENT2 = 10, SERIAL = 11, ACDC = 12,
+    DATE = 0,
+    TIME = 1,
+    FUNCTION = 2,
+    MEAS_INFO = 3,
+    RANGE = 4,
+    VALUE = 5,
+    UNIT = 6,
+    LATITUDE = 7,
+    LONGITUDE = 8,
+    COMMENT1 = 9,
+    COMMENT2 = 10,
+    SERIAL = 11,
+    ACDC = 12,
 };
 
 const btframework::DataListColInfo COLUMNS[] = {
@@ -111,7 +122,6 @@ const MeterViews::ListCellRule CELLS[] = {
     {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, 11, 16, true},
     {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, 12, 14, false},
 };
-
 
 // --- Display ----------------------------------------------------------------------
 
@@ -188,8 +198,9 @@ MeterViews::PaneStyle paneStyle(const char* key, bool rangeLabel, bool minMax, f
 // --- Identity, link, transactions ---------------------------------------------------
 
 bool DEDA111ZO::init() {
-    return setIdentity("Q111", "DEDA111ZO",
-                       "Date,Time,Function,MeasInfo,Range,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC");
+    return setIdentity(
+        "Q111", "DEDA111ZO",
+        "Date,Time,Function,MeasInfo,Range,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC");
 }
 
 DEDA111ZO::~DEDA111ZO() {
@@ -237,8 +248,7 @@ std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework:
         for (const char* key : MARKER_KEYS) LiveState::remove(key);
     if (has(p, "VRNG")) LiveState::remove(SAVE_STR);
 
-    if (has(p, "COMP") || has(p, "WARNING") || has(p, "LED") || has(p, "BZR") || has(p, "VRNG") ||
-        has(p, "START")) {
+    if (has(p, "COMP") || has(p, "WARNING") || has(p, "LED") || has(p, "BZR") || has(p, "VRNG") || has(p, "START")) {
         applyStateWords(p, splitFields(p));
         return notReportTransaction || has(p, "START") ? p : "";
     }
@@ -593,8 +603,8 @@ void DEDA111ZO::updateVoltWindow(Layout* window, const btframework::MeasWindowTa
 void DEDA111ZO::updateEarthWindow(Layout* window, const btframework::MeasWindowTapCallback& onTap,
                                   const std::vector<std::string>& f, bool withUnit, bool autoEntry) {
     Layout *full = nullptr, *bare = nullptr;
-    if (!obtainPair(window, "earth", paneStyle("function.earth", false, false, 64), onTap, f, "EARTH", withUnit,
-                    full, bare))
+    if (!obtainPair(window, "earth", paneStyle("function.earth", false, false, 64), onTap, f, "EARTH", withUnit, full,
+                    bare))
         return;
     std::string t = f[VALUE];
     const std::string u = f[UNIT];
@@ -609,8 +619,7 @@ void DEDA111ZO::updateEarthWindow(Layout* window, const btframework::MeasWindowT
 void DEDA111ZO::updateMeggWindow(Layout* window, const btframework::MeasWindowTapCallback& onTap,
                                  const std::vector<std::string>& f, bool withUnit, int hold, bool autoEntry) {
     Layout *full = nullptr, *bare = nullptr;
-    if (!obtainPair(window, "megg", paneStyle("function.megg", true, true, 90), onTap, f, "MEGG", withUnit, full,
-                    bare))
+    if (!obtainPair(window, "megg", paneStyle("function.megg", true, true, 90), onTap, f, "MEGG", withUnit, full, bare))
         return;
     const std::string r = f[RANGE];
     std::string t = f[VALUE], u = f[UNIT];
@@ -688,6 +697,4 @@ void DEDA111ZO::createDeviceSetupView(engine::ui::ListView* list, btframework::S
     DEDA111ZOSettings::buildView(list, this);
 }
 
-void DEDA111ZO::touchButtonCallback(engine::Ref* sender, int type) {
-    DEDA111ZOSettings::onTouch(this, sender, type);
-}
+void DEDA111ZO::touchButtonCallback(engine::Ref* sender, int type) { DEDA111ZOSettings::onTouch(this, sender, type); }

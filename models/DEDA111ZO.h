@@ -28,12 +28,12 @@
 
 namespace btframework {
 class SettingData;
-}
+} // namespace btframework
 namespace engine {
 class Ref;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 class DEDA111ZO : public DrawingMeterModel, public btframework::MessageBoxDelegate {
@@ -120,7 +120,7 @@ private:
     bool notReportTransaction = false;
     std::string lastSign;
     RangeLimit rangeLimits[5];
-    btframework::SettingData* settings = nullptr;  // retained
+    btframework::SettingData* settings = nullptr; // retained
 
     std::string windowKey;
     std::string minText, minUnit, maxText, maxUnit;

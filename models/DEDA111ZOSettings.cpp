@@ -30,16 +30,16 @@ using engine::ui::Widget;
 namespace {
 
 const SettingParam DEFAULTS[DEDA111ZOSettings::COUNT] = {
-    {"BA", "on", 0},    {"BB", "on", 0},    {"BC", "on", 0},      {"BD", "on", 0},      {"BE", "200.0", 0},
-    {"BE", "200.0", 0}, {"BE", "200.0", 0}, {"BE", "200.0", 0},   {"BF", "2000", 0},    {"BG", "450.0", 0},
-    {"BH", "0.100", 0}, {"BH", "0.100", 0}, {"BH", "0.200", 0},   {"BH", "0.400", 0},   {"BI", "100.0", 0},
-    {"BJ", "on", 0},    {"BJ", "on", 1},    {"BJ", "on", 2},      {"BK", "on", 0},      {"BL", "on", 0},
-    {"BL", "on", 1},    {"BL", "on", 2},    {"BL", "on", 3},      {"", "on", 0},
+    {"BA", "on", 0},    {"BB", "on", 0},    {"BC", "on", 0},    {"BD", "on", 0},    {"BE", "200.0", 0},
+    {"BE", "200.0", 0}, {"BE", "200.0", 0}, {"BE", "200.0", 0}, {"BF", "2000", 0},  {"BG", "450.0", 0},
+    {"BH", "0.100", 0}, {"BH", "0.100", 0}, {"BH", "0.200", 0}, {"BH", "0.400", 0}, {"BI", "100.0", 0},
+    {"BJ", "on", 0},    {"BJ", "on", 1},    {"BJ", "on", 2},    {"BK", "on", 0},    {"BL", "on", 0},
+    {"BL", "on", 1},    {"BL", "on", 2},    {"BL", "on", 3},    {"", "on", 0},
 };
 
 const DEDA111ZOSettings::Limit LIMITS[] = {
-    {4, 7, "5.0", "200.0", "[5.0-200.0MΩ]", " MΩ"},   {8, 8, "210", "2000", "[210-2000Ω]", " Ω"},
-    {9, 9, "0.1", "450.0", "[0.1-450.0V]", " V"},      {10, 13, "0.001", "200.000", "[0.001-200.0MΩ]", " MΩ"},
+    {4, 7, "5.0", "200.0", "[5.0-200.0MΩ]", " MΩ"},     {8, 8, "210", "2000", "[210-2000Ω]", " Ω"},
+    {9, 9, "0.1", "450.0", "[0.1-450.0V]", " V"},       {10, 13, "0.001", "200.000", "[0.001-200.0MΩ]", " MΩ"},
     {14, 14, "100.0", "2000.0", "[100.0-2000Ω]", " Ω"},
 };
 
@@ -93,8 +93,9 @@ void addSwitch(engine::Node* item, DEDA111ZO* model, int index) {
         button->setPosition(size.width - 20 - w / 2, size.height / 2);
         button->setScale(1.2f);
         button->setVisible(!number && (value.empty() ? std::string(name) == "on" : value == name));
-        button->addTouchEventListener(
-            [model](engine::Ref* sender, Widget::TouchEventType type) { model->touchButtonCallback(sender, int(type)); });
+        button->addTouchEventListener([model](engine::Ref* sender, Widget::TouchEventType type) {
+            model->touchButtonCallback(sender, int(type));
+        });
         item->addChild(button);
     }
 }
@@ -137,7 +138,8 @@ void addLimitButton(engine::Node* item, DEDA111ZO* model, int index, int voltage
     else if (voltage > 0)
         addText(button, std::to_string(voltage) + "V", 20, 68, size.height / 2);
     const DEDA111ZOSettings::Limit* limit = DEDA111ZOSettings::limitOf(index);
-    if (Label* value = addText(button, valueOf(model, index) + (limit ? limit->unit : ""), 20, 0, size.height / 2, GREY)) {
+    if (Label* value =
+            addText(button, valueOf(model, index) + (limit ? limit->unit : ""), 20, 0, size.height / 2, GREY)) {
         value->setAnchorPoint(Vec2(1, 0.5f));
         value->setPosition(size.width - 20, size.height / 2);
         value->setName("value");
@@ -368,10 +370,10 @@ void DEDA111ZOSettings::onTouch(DEDA111ZO* model, engine::Ref* sender, int type)
         dispatch(EVENT_INIT_SETTINGVIEW, model->getSettings());
         break;
     case APPLY:
-        if (auto* box = btframework::MessageBox::create(text("settings.applyconfirm"), text("scene.confirm"), 36, model))
+        if (auto* box =
+                btframework::MessageBox::create(text("settings.applyconfirm"), text("scene.confirm"), 36, model))
             sceneOf(widget)->addChild(box, 100);
         break;
-    default:
-        break;
+    default: break;
     }
 }

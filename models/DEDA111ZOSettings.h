@@ -30,12 +30,12 @@
 
 namespace btframework {
 class SettingData;
-}
+} // namespace btframework
 namespace engine {
 class Ref;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 class DEDA111ZO;
@@ -48,19 +48,18 @@ public:
     enum Tag : int { LOAD = 101, INITIALISE = 102, APPLY = 103, SAVE = 104 };
 
     struct Limit {
-        int first, last;  // parameter indexes
+        int first, last; // parameter indexes
         const char* min;
         const char* max;
         const char* rangeText;
-        const char* unit;  // " MΩ", " Ω", " V"
+        const char* unit; // " MΩ", " Ω", " V"
     };
 
     // A new set of the 24 defaults (one reference held by the caller).
     static btframework::SettingData* createDefaults();
     // Inside the set: new value and sub-number, the code only when given;
     // past its end: appended.
-    static void replaceParam(btframework::SettingData& set, int index, std::string code, std::string value,
-                             int number);
+    static void replaceParam(btframework::SettingData& set, int index, std::string code, std::string value, int number);
     static void applyRules(btframework::SettingData& set);
     static void dispatch(const char* event, btframework::SettingData* set);
     // The editor bounds of a limit parameter, or null.

@@ -36,17 +36,39 @@ struct ResultCode {
     const char* code;
 };
 const ResultCode RESULT_TEXTS[] = {
-    {WiringTester::NORMAL, "_ok"},          {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
-    {WiringTester::REVERSED_LN, "_rev_ln"}, {WiringTester::REVERSED_LE, "_rev_le"},
-    {WiringTester::REVERSED_NE, "_rev_ne"}, {"L1-E逆接続", "_rev_l1e"},
-    {"L2-E逆接続", "_rev_l2e"},             {WiringTester::NO_E, "_nc_e"},
-    {WiringTester::NO_N, "_nc_n"},          {WiringTester::NE_UNDECIDED, "_und_ne"},
+    {WiringTester::NORMAL, "_ok"},
+    {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
+    {WiringTester::REVERSED_LN, "_rev_ln"},
+    {WiringTester::REVERSED_LE, "_rev_le"},
+    {WiringTester::REVERSED_NE, "_rev_ne"},
+    {"L1-E逆接続", "_rev_l1e"},
+    {"L2-E逆接続", "_rev_l2e"},
+    {WiringTester::NO_E, "_nc_e"},
+    {WiringTester::NO_N, "_nc_n"},
+    {WiringTester::NE_UNDECIDED, "_und_ne"},
     {WiringTester::OVER_VOLTAGE, "_err_v"},
 };
 
-enum Field : std::size_t { WIRING = 2, RESULT = 3, VALUE1 = 4, UNIT = 5, VALUE2 = 6, UNIT2 = 7, VALUE3 = 8,
-                           VALUE4 = 10, UNIT4 = 11, MODE = 12, INV = 13, LIVE1 = 14, LIVE2 = 15, LIVE3 = 16,
-                           LATITUDE = 17, MEMO1 = 19, MEMO2 = 20, SERIAL = 21 };
+enum Field : std::size_t {
+    WIRING = 2,
+    RESULT = 3,
+    VALUE1 = 4,
+    UNIT = 5,
+    VALUE2 = 6,
+    UNIT2 = 7,
+    VALUE3 = 8,
+    VALUE4 = 10,
+    UNIT4 = 11,
+    MODE = 12,
+    INV = 13,
+    LIVE1 = 14,
+    LIVE2 = 15,
+    LIVE3 = 16,
+    LATITUDE = 17,
+    MEMO1 = 19,
+    MEMO2 = 20,
+    SERIAL = 21
+};
 constexpr std::size_t DISPLAY_FIELDS = 21;
 constexpr std::size_t HEIGHT_FIELDS = 17;
 constexpr std::size_t RESULT_WINDOW_FIELDS = 12;
@@ -146,7 +168,9 @@ void drawValue4(engine::Node* canvas, const std::string& value4, std::size_t val
         if (c == '.') {
             WiringTester::addCentred(
                 canvas, "Q108/seg/seg_dot.png",
-                [x](const Size& p) { return Vec2(VALUE4_LEFT + x + p.width / 2 + 0.3f, VALUE4_LINE - p.height / 2 - 89); },
+                [x](const Size& p) {
+                    return Vec2(VALUE4_LEFT + x + p.width / 2 + 0.3f, VALUE4_LINE - p.height / 2 - 89);
+                },
                 1.0f);
         } else if (isDigit(c)) {
             auto* digit = WiringTester::addCentred(
@@ -169,7 +193,7 @@ struct VoltSlot {
     const char* caption;
     const char* button;
     const char* unit;
-    float right;  // of the caption; the button starts there
+    float right; // of the caption; the button starts there
     std::size_t field;
 };
 const VoltSlot VOLT_SLOTS[] = {
@@ -217,8 +241,9 @@ Layout* obtainVoltRow(Layout* window, const char* name, bool bare, const btframe
 } // namespace
 
 bool DUVA108DAV::init() {
-    return setIdentity("R108U", "DUVA108DAV",
-                       "Date,Time,Wiring,Result,Value1,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Mode,Inv,Live1,Live2,Live3,Latitude,Longitude,memo1,memo2,SerialNo");
+    return setIdentity(
+        "R108U", "DUVA108DAV",
+        "Date,Time,Wiring,Result,Value1,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Mode,Inv,Live1,Live2,Live3,Latitude,Longitude,memo1,memo2,SerialNo");
 }
 
 btframework::BTDevice* DUVA108DAV::createDevice(std::string& serialNo, std::string& address) {

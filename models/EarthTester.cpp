@@ -61,10 +61,11 @@ std::string EarthTester::functionCaption(const std::string& word) {
     return getFunctionName(word, traits_.captionFallsBackToEarth ? earthCaption() : word);
 }
 
-engine::Node* EarthTester::createDataListContent(const std::vector<std::string>& fields,
-                                                 const DataListColInfo* column, const Size& cellSize) {
+engine::Node* EarthTester::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
+                                                 const Size& cellSize) {
     if (!column) return nullptr;
-    if (column->columnId != btframework::COLUMN_FUNCTION) return MeterViews::createListCell(CELL_RULES, fields, column, cellSize);
+    if (column->columnId != btframework::COLUMN_FUNCTION)
+        return MeterViews::createListCell(CELL_RULES, fields, column, cellSize);
     if (fields.size() <= FUNCTION_FIELD) return nullptr;
     const std::string& function = fields[FUNCTION_FIELD];
     const std::string& acdc = field(fields, ACDC_FIELD);
@@ -324,13 +325,11 @@ void EarthTester::updateMeasWindow(const std::string& record, Layout* window,
 }
 
 void EarthTester::updateMeasWindowEarth(const std::string& record, Layout* window,
-                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit,
-                                        bool autoMark) {
+                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, bool autoMark) {
     updatePart(traits_.earthPart, record, window, onTap, withUnit, autoMark);
 }
 
 void EarthTester::updateMeasWindowVolt(const std::string& record, Layout* window,
-                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit,
-                                       bool autoMark) {
+                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit, bool autoMark) {
     updatePart(traits_.voltPart, record, window, onTap, withUnit, autoMark);
 }

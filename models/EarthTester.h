@@ -82,14 +82,14 @@ public:
 
     // --- Display pieces (canvas units, y measured down from the top) -----------
     struct DigitRules {
-        float ltRightEdge;          // right edge of the "<" sign; < 0: "<" is an ordinary character
-        float gtRightEdge;          // right edge of the ">" sign
-        bool blankOnlyWhenShort;    // a blank moves on only in a value of at most 5 (6 signed) characters
-        bool instrumentMessages;    // a 4-character value holding "R" is drawn as a message
-        bool overRangeLetters;      // "O" drawn as 0, "L" as L
+        float ltRightEdge;       // right edge of the "<" sign; < 0: "<" is an ordinary character
+        float gtRightEdge;       // right edge of the ">" sign
+        bool blankOnlyWhenShort; // a blank moves on only in a value of at most 5 (6 signed) characters
+        bool instrumentMessages; // a 4-character value holding "R" is drawn as a message
+        bool overRangeLetters;   // "O" drawn as 0, "L" as L
     };
     struct VoltageMarks {
-        engine::Vec2 ac;            // top-left corners
+        engine::Vec2 ac; // top-left corners
         engine::Vec2 dc;
         engine::Vec2 minus;
     };
@@ -116,12 +116,12 @@ public:
 
     // --- Measurement window -----------------------------------------------------
     struct WindowPart {
-        const char* pane;        // pane pair base name
+        const char* pane; // pane pair base name
         const char* captionKey;
-        bool voltage;            // shown for "VOLT" records, else for the others
-        std::size_t minFields;   // a shorter (non-empty) record changes nothing
-        int rangeField;          // field shown in "range"; -1: the panes have no "range"
-        bool autoMark;           // the value buttons have an "auto" mark
+        bool voltage;          // shown for "VOLT" records, else for the others
+        std::size_t minFields; // a shorter (non-empty) record changes nothing
+        int rangeField;        // field shown in "range"; -1: the panes have no "range"
+        bool autoMark;         // the value buttons have an "auto" mark
     };
     // One pair: made on first use; hidden for the empty record and for a
     // record of the other function; otherwise filled (value and unit, value
@@ -144,13 +144,13 @@ public:
 
 protected:
     struct Traits {
-        bool captionFallsBackToEarth;  // unknown function words take the earth caption (else the word)
-        bool rangeLine;                // a range holding "Ω" is shown under the caption in list cells
-        float detailValueInset;        // value label's right edge from the panel's right edge
-        float detailUnitInset;         // unit label's right edge from the panel's right edge
+        bool captionFallsBackToEarth; // unknown function words take the earth caption (else the word)
+        bool rangeLine;               // a range holding "Ω" is shown under the caption in list cells
+        float detailValueInset;       // value label's right edge from the panel's right edge
+        float detailUnitInset;        // unit label's right edge from the panel's right edge
         WindowPart earthPart;
         WindowPart voltPart;
-        bool keepsWindowTexts;         // the texts a pair showed last are kept for the report text
+        bool keepsWindowTexts; // the texts a pair showed last are kept for the report text
     };
     explicit EarthTester(const Traits& traits) : traits_(traits) {}
 

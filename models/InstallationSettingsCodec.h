@@ -32,12 +32,12 @@ enum class SettingsFieldKind : std::uint8_t { Flag, Dec2, Dec3, Dec5, Hex4 };
 
 struct SettingsField {
     SettingsFieldKind kind;
-    std::uint16_t offset;  // byte offset in the block
+    std::uint16_t offset; // byte offset in the block
 };
 
 struct SettingsCommand {
     const char* code;
-    bool written;  // false: read only
+    bool written; // false: read only
     std::vector<SettingsField> fields;
 };
 

@@ -101,7 +101,7 @@ bool MeterModel::readLeadingNumber(const std::string& text, double& out) {
     }
     double value = 0.0;
     const auto result = std::from_chars(text.data() + start, text.data() + i, value);
-    if (result.ec != std::errc()) return false;  // out of range
+    if (result.ec != std::errc()) return false; // out of range
     out = negative ? -value : value;
     return true;
 }

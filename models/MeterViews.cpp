@@ -60,8 +60,8 @@ float MeterViews::widthOf(const Sprite* picture) { return picture ? picture->get
 // --- Data-list cells --------------------------------------------------------------
 
 std::string MeterViews::locationCellText(const std::vector<std::string>& fields, std::size_t latitudeIndex) {
-    const bool with = fields.size() > latitudeIndex + 1 && fields[latitudeIndex] != "-" &&
-                      fields[latitudeIndex + 1] != "-";
+    const bool with =
+        fields.size() > latitudeIndex + 1 && fields[latitudeIndex] != "-" && fields[latitudeIndex + 1] != "-";
     return MeterModel::localized(with ? "datalist.with" : "datalist.without");
 }
 
@@ -89,8 +89,8 @@ engine::Node* MeterViews::createListCell(std::span<const ListCellRule> rules, co
     return nullptr;
 }
 
-Label* MeterViews::listLabel(const std::string& text, const btframework::DataListColInfo* column,
-                             const Size& cellSize, float fontSize, bool wrap) {
+Label* MeterViews::listLabel(const std::string& text, const btframework::DataListColInfo* column, const Size& cellSize,
+                             float fontSize, bool wrap) {
     if (text.empty()) return nullptr;
     const auto alignment = column ? column->alignment : engine::TextHAlignment::CENTER;
     auto* label = Label::createWithTTF(text, LIST_FONT, fontSize, cellSize, alignment, engine::TextVAlignment::CENTER);

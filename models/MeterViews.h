@@ -90,24 +90,25 @@ public:
 
     // --- Data-list cells --------------------------------------------------------
     enum class CellText {
-        DATE_TIME,      // field 0, "\n", field 1
-        FIELD,          // field `first`
-        FIELD_PAIR,     // field `first`, `text` (a separator), field `second`
-        CAPTION_FIELD,  // localised `text` (a key), "\n", field `first`
-        LOCATION,       // "datalist.with" / "datalist.without" from latitude `first` and longitude first + 1
+        DATE_TIME,     // field 0, "\n", field 1
+        FIELD,         // field `first`
+        FIELD_PAIR,    // field `first`, `text` (a separator), field `second`
+        CAPTION_FIELD, // localised `text` (a key), "\n", field `first`
+        LOCATION,      // "datalist.with" / "datalist.without" from latitude `first` and longitude first + 1
     };
     struct ListCellRule {
         int columnId;
         CellText kind;
         int first;
-        int second;        // FIELD_PAIR only
-        const char* text;  // separator or caption key
-        int needs;         // fields the record must have (LOCATION: for "with")
+        int second;       // FIELD_PAIR only
+        const char* text; // separator or caption key
+        int needs;        // fields the record must have (LOCATION: for "with")
         float fontSize;
         bool wrap;
     };
     // The date-and-time cell that every model lists first.
-    static constexpr ListCellRule DATE_TIME_CELL{btframework::COLUMN_DATE_TIME, CellText::DATE_TIME, 0, 0, nullptr, 2, 14, false};
+    static constexpr ListCellRule DATE_TIME_CELL{
+        btframework::COLUMN_DATE_TIME, CellText::DATE_TIME, 0, 0, nullptr, 2, 14, false};
     // The cell of the column's id by the rules; null when no rule has the id,
     // the record has fewer than `needs` fields, or the text is empty.
     static engine::Node* createListCell(std::span<const ListCellRule> rules, const std::vector<std::string>& fields,
@@ -126,7 +127,7 @@ public:
         float captionSize = 48;
         float unitSizePortrait = 48;
         float unitSizeLandscape = 48;
-        float valueRightInset = 77;  // right edges' distances from the panel's right edge
+        float valueRightInset = 77; // right edges' distances from the panel's right edge
         float unitRightInset = 5;
     };
     // A layout of the panel size with three black labels: the caption (left
@@ -156,12 +157,12 @@ public:
     static constexpr engine::Size MIN_WINDOW_SIZE{192.0f, 48.0f};
     static constexpr engine::Size PANE_SIZE{192.0f, 48.0f};
     struct PaneStyle {
-        const char* captionKey = nullptr;  // caption label text key; null: no caption
-        bool minMaxMarks = false;          // "max" and "min" marks on the value button
-        bool rangeLabel = true;            // the "range" label
-        bool autoMark = true;              // the "auto" mark on the value button
-        float plateLeft = 64;              // the value button's left edge; caption and range
-                                           // centred at half of it, the "unit" label 112 right of it
+        const char* captionKey = nullptr; // caption label text key; null: no caption
+        bool minMaxMarks = false;         // "max" and "min" marks on the value button
+        bool rangeLabel = true;           // the "range" label
+        bool autoMark = true;             // the "auto" mark on the value button
+        float plateLeft = 64;             // the value button's left edge; caption and range
+                                          // centred at half of it, the "unit" label 112 right of it
     };
     // A window label: regular font, white, soft shadow, centred text.
     static engine::Label* windowLabel(const std::string& text, float size);
@@ -185,8 +186,7 @@ public:
     // unit apart; the first is shown when withUnit, the second otherwise.
     static void showPanePair(engine::ui::Layout* window, const std::string& base, const PaneStyle& style,
                              const btframework::MeasWindowTapCallback& onTap, const std::string& range,
-                             const std::string& value, const std::string& unit, bool withUnit, int hold,
-                             bool autoMark);
+                             const std::string& value, const std::string& unit, bool withUnit, int hold, bool autoMark);
     // Hides base + "0" and base + "1" where they exist.
     static void hidePanePair(engine::ui::Layout* window, const std::string& base);
     // The "value" text of a pane's value button ("" when there is none).

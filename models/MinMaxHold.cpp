@@ -1,7 +1,7 @@
 #include "models/MinMaxHold.h"
 
-void MinMaxHold::takeOne(std::string& held, std::string& heldUnit, const std::string& value,
-                         const std::string& unit, ToNumber toNumber, bool smaller) {
+void MinMaxHold::takeOne(std::string& held, std::string& heldUnit, const std::string& value, const std::string& unit,
+                         ToNumber toNumber, bool smaller) {
     if (held.empty()) {
         held = value;
         heldUnit = unit;

@@ -43,12 +43,9 @@ struct Function {
 };
 
 constexpr Function FUNCTIONS[] = {
-    {"ACmV", "ACmV", {"SENSOR"}, false},
-    {"DCmV", "DCmV", {"SENSOR"}, true},
-    {"ACV", "ACV", {"Duty", "Hz"}, false},
-    {"DCV", "DCV", {"Duty", "Hz"}, true},
-    {"OHM", "Ω", {"CAP", "DIODE", "CONT"}, false},
-    {"ACA", "ACA", {"Duty", "Hz"}, false},
+    {"ACmV", "ACmV", {"SENSOR"}, false},           {"DCmV", "DCmV", {"SENSOR"}, true},
+    {"ACV", "ACV", {"Duty", "Hz"}, false},         {"DCV", "DCV", {"Duty", "Hz"}, true},
+    {"OHM", "Ω", {"CAP", "DIODE", "CONT"}, false}, {"ACA", "ACA", {"Duty", "Hz"}, false},
     {"DCA", "DCA", {"Duty", "Hz"}, true},
 };
 
@@ -180,10 +177,10 @@ constexpr struct {
     const char* unit;
     const char* picture;
 } UNITS[] = {
-    {"kHz", "Q101R/unit_khz.png"}, {"kΩ", "Q101R/unit_kohm.png"}, {"Hz", "Q101R/unit_hz.png"},
-    {"mA", "Q101R/unit_ma.png"},   {"A", "Q101R/unit_a.png"},     {"MΩ", "Q101R/unit_mohm.png"},
-    {"mV", "Q101R/unit_mv.png"},   {"nF", "Q101R/unit_nf.png"},   {"Ω", "Q101R/unit_ohm.png"},
-    {"%", "Q101R/unit_percent.png"}, {"μF", "Q101R/unit_uf.png"}, {"V", "Q101R/unit_v.png"},
+    {"kHz", "Q101R/unit_khz.png"},   {"kΩ", "Q101R/unit_kohm.png"}, {"Hz", "Q101R/unit_hz.png"},
+    {"mA", "Q101R/unit_ma.png"},     {"A", "Q101R/unit_a.png"},     {"MΩ", "Q101R/unit_mohm.png"},
+    {"mV", "Q101R/unit_mv.png"},     {"nF", "Q101R/unit_nf.png"},   {"Ω", "Q101R/unit_ohm.png"},
+    {"%", "Q101R/unit_percent.png"}, {"μF", "Q101R/unit_uf.png"},   {"V", "Q101R/unit_v.png"},
 };
 
 std::string digitPicture(char c) {
@@ -396,9 +393,9 @@ std::string OVKQ101RBT::createMeasDetailRangeText(const std::string& function, c
 engine::Node* OVKQ101RBT::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
     const std::string& function = field(fields, FUNCTION);
     const std::string& mode = field(fields, MODE);
-    auto* panel = MeterViews::createDetailPanel(panelSize, createMeasDetailFunctionName(function, mode),
-                                                field(fields, VALUE), field(fields, UNIT),
-                                                MeterViews::DetailStyle{24, 48, 32});
+    auto* panel =
+        MeterViews::createDetailPanel(panelSize, createMeasDetailFunctionName(function, mode), field(fields, VALUE),
+                                      field(fields, UNIT), MeterViews::DetailStyle{24, 48, 32});
     const std::string range = createMeasDetailRangeText(function, mode);
     if (panel && !range.empty()) {
         auto* label = MeterViews::addDetailLabel(panel, range, 18, MeterViews::RIGHT_MIDDLE,

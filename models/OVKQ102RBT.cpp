@@ -38,8 +38,17 @@ const btframework::DataListColInfo COLUMNS[] = {
 };
 
 // Record fields.
-enum Field : int { FUNCTION = 2, VALUE = 3, UNIT = 4, LATITUDE = 5, COMMENT1 = 7, COMMENT2 = 8, SERIAL = 9,
-                   FILTER = 10, MODE = 11 };
+enum Field : int {
+    FUNCTION = 2,
+    VALUE = 3,
+    UNIT = 4,
+    LATITUDE = 5,
+    COMMENT1 = 7,
+    COMMENT2 = 8,
+    SERIAL = 9,
+    FILTER = 10,
+    MODE = 11
+};
 constexpr std::size_t DISPLAY_FIELDS = 12;
 
 using Cell = MeterViews::CellText;
@@ -62,15 +71,15 @@ constexpr float DIGIT_TOP = 310;
 constexpr float DIGIT_SCALE = 1.3f;
 constexpr float DIGIT_GAP = 60;
 constexpr float BLANK_ADVANCE = 193;
-constexpr float OVER_RANGE_START = 386;  // where "OL" begins when nothing precedes it
-constexpr std::size_t BLANK_ADVANCE_BELOW = 6;  // blanks advance only in values shorter than this
+constexpr float OVER_RANGE_START = 386;        // where "OL" begins when nothing precedes it
+constexpr std::size_t BLANK_ADVANCE_BELOW = 6; // blanks advance only in values shorter than this
 
 // Annunciators (unscaled, placed by their left and top edges). Each names
 // its picture for a reading, or "" when it is not shown.
 struct Reading {
-    std::string unit;    // trimmed
-    std::string filter;  // trimmed
-    std::string mode;    // as sent
+    std::string unit;   // trimmed
+    std::string filter; // trimmed
+    std::string mode;   // as sent
     bool measuring;
 };
 struct Annunciator {
@@ -105,8 +114,8 @@ void drawValue(engine::Node* canvas, const std::string& value) {
         if (c >= '0' && c <= '9') {
             cursor += addDigit(canvas, std::string("standard/seg_") + c + ".png", DIGIT_LEFT + cursor) + DIGIT_GAP;
         } else if (c == '.') {
-            auto* dot = MeterViews::addPicture(canvas, "standard/seg_dot.png", Vec2(0, DIGIT_TOP),
-                                               MeterViews::CENTRE_TOP);
+            auto* dot =
+                MeterViews::addPicture(canvas, "standard/seg_dot.png", Vec2(0, DIGIT_TOP), MeterViews::CENTRE_TOP);
             if (dot) {
                 dot->setPositionX(DIGIT_LEFT + cursor - MeterViews::widthOf(dot));
                 dot->setScale(DIGIT_SCALE);
@@ -151,8 +160,8 @@ std::string OVKQ102RBT::convertToRecordData(const std::string& line, btframework
 std::string OVKQ102RBT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
     std::vector<std::string> payload;
     if (!takeReading(line, payload) || payload.size() < 3) return "";
-    std::string record = lineTag() + dateTimePrefix() + readingBody(payload) + locationText() + ",,," +
-                         serialOf(device);
+    std::string record =
+        lineTag() + dateTimePrefix() + readingBody(payload) + locationText() + ",,," + serialOf(device);
     if (rememberedEnd()) record += ",END";
     return record;
 }
@@ -183,8 +192,7 @@ engine::Node* OVKQ102RBT::createDrawingDataListContent(const std::vector<std::st
 }
 
 engine::Node* OVKQ102RBT::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
-    return MeterViews::createDetailPanel(panelSize, field(fields, FUNCTION), field(fields, VALUE),
-                                         field(fields, UNIT));
+    return MeterViews::createDetailPanel(panelSize, field(fields, FUNCTION), field(fields, VALUE), field(fields, UNIT));
 }
 
 int OVKQ102RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }

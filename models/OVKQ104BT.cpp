@@ -48,13 +48,23 @@ const btframework::DataListColInfo COLUMNS[] = {
 
 // Record fields.
 enum Field : std::size_t {
-    FUNCTION = 2, VALUE = 5, UNIT = 6, LATITUDE = 7, COMMENT1 = 9, COMMENT2 = 10, SERIAL = 11,
-    MEAS_INFO = 12, ONE_MINUTE = 13, ONE_MINUTE_UNIT = 14, DAR = 15, PI = 16,
+    FUNCTION = 2,
+    VALUE = 5,
+    UNIT = 6,
+    LATITUDE = 7,
+    COMMENT1 = 9,
+    COMMENT2 = 10,
+    SERIAL = 11,
+    MEAS_INFO = 12,
+    ONE_MINUTE = 13,
+    ONE_MINUTE_UNIT = 14,
+    DAR = 15,
+    PI = 16,
 };
-constexpr std::size_t LINE_FIELDS = 5;      // a payload is padded to this many
-constexpr std::size_t BLOCK_AFTER = 9;      // more payload fields than this carry a timed block
-constexpr std::size_t WINDOW_FIELDS = 7;    // a window or report text needs this many record fields
-constexpr std::size_t VOLTAGE_FIELDS = 13;  // a voltage record with its AC/DC text
+constexpr std::size_t LINE_FIELDS = 5;     // a payload is padded to this many
+constexpr std::size_t BLOCK_AFTER = 9;     // more payload fields than this carry a timed block
+constexpr std::size_t WINDOW_FIELDS = 7;   // a window or report text needs this many record fields
+constexpr std::size_t VOLTAGE_FIELDS = 13; // a voltage record with its AC/DC text
 constexpr std::size_t TIMED_FIELDS = 17;
 // From the first "VOLT" to the value field: past Place and Circuit in a
 // record body ("VOLT,pp,cc,"), right after "VOLT," in a drawing body.
@@ -79,8 +89,8 @@ struct RangeCode {
     double ceiling;
 };
 const RangeCode RANGE_CODE_TABLE[OVKQ104BT::RANGE_CODES] = {
-    {110, "50V", 104.95},   {120, "100V", 209.95},   {130, "125V", 262.45},
-    {140, "250V", 524.95},  {150, "500V", 20990.05}, {160, "1000V", 41990.05},
+    {110, "50V", 104.95},  {120, "100V", 209.95},   {130, "125V", 262.45},
+    {140, "250V", 524.95}, {150, "500V", 20990.05}, {160, "1000V", 41990.05},
 };
 
 // The timed block as a record writes it: an empty 1min, DAR or PI is "----".
@@ -200,7 +210,8 @@ btframework::BTDevice* OVKQ104BT::createDevice(std::string& serialNo, std::strin
 }
 
 void OVKQ104BT::onBeginTransaction(bool notReport) {
-    for (int i = 0; i < RANGE_CODES; ++i) rangeLimits[i].begin(notReport, RANGE_CODE_TABLE[i].code, RANGE_CODE_TABLE[i].ceiling);
+    for (int i = 0; i < RANGE_CODES; ++i)
+        rangeLimits[i].begin(notReport, RANGE_CODE_TABLE[i].code, RANGE_CODE_TABLE[i].ceiling);
 }
 
 // --- Records ------------------------------------------------------------------------
@@ -318,8 +329,8 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
     }
     if (column->columnId == btframework::COLUMN_MODEL) {
         if (fields.size() < TIMED_FIELDS) return nullptr;
-        return MeterViews::listLabel("1min:" + fields[ONE_MINUTE] + " " + fields[ONE_MINUTE_UNIT] + "\nDAR:" +
-                                         fields[DAR] + ", PI:" + fields[PI],
+        return MeterViews::listLabel("1min:" + fields[ONE_MINUTE] + " " + fields[ONE_MINUTE_UNIT] +
+                                         "\nDAR:" + fields[DAR] + ", PI:" + fields[PI],
                                      column, cellSize, 14, false);
     }
     return MeterViews::createListCell(CELLS, fields, column, cellSize);

@@ -76,9 +76,9 @@ public:
 
 private:
     struct Payload {
-        std::vector<std::string> fields;  // at least 5
-        std::string lastField;            // after the payload's last ","
-        std::vector<std::string> block;   // the line's timed block (6 texts or none)
+        std::vector<std::string> fields; // at least 5
+        std::string lastField;           // after the payload's last ","
+        std::vector<std::string> block;  // the line's timed block (6 texts or none)
     };
     // Steps shared by both converters; false when the line is not this model's.
     bool readPayload(const std::string& line, Payload& payload);
@@ -100,5 +100,5 @@ private:
     std::vector<std::string> heldBlock;
     MinMaxHold minMax_;
     std::string lastTextWithUnit, lastTextBare;
-    RangeLimit rangeLimits[RANGE_CODES];  // codes 110, 120, 130, 140, 150, 160
+    RangeLimit rangeLimits[RANGE_CODES]; // codes 110, 120, 130, 140, 150, 160
 };

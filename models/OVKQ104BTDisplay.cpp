@@ -16,11 +16,20 @@ using engine::ui::Layout;
 namespace {
 
 const engine::Size CANVAS{1024, 480};
-constexpr std::size_t FULL_FIELDS = 12;   // fewer: the empty display
+constexpr std::size_t FULL_FIELDS = 12; // fewer: the empty display
 constexpr std::size_t TIMED_FIELDS = 17;
 
-enum Field : std::size_t { FUNCTION = 2, VALUE = 5, UNIT = 6, MEAS_INFO = 12, ONE_MINUTE = 13, ONE_MINUTE_UNIT = 14,
-                           DAR = 15, PI = 16, COMP = 17 };
+enum Field : std::size_t {
+    FUNCTION = 2,
+    VALUE = 5,
+    UNIT = 6,
+    MEAS_INFO = 12,
+    ONE_MINUTE = 13,
+    ONE_MINUTE_UNIT = 14,
+    DAR = 15,
+    PI = 16,
+    COMP = 17
+};
 
 // A point given from the top left corner.
 Vec2 at(float x, float top) { return Vec2(x, CANVAS.height - top); }
@@ -34,11 +43,9 @@ engine::Sprite* place(Node* canvas, const std::string& picture, float x, float t
 
 // Thresholds of the logarithmic bar, index 0 to 40, in MΩ of the 5000 scale.
 const float LOG_BAR[OVKQ104BTDisplay::BAR_SEGMENTS] = {
-    5000, 4000, 3000, 2000, 1000,
-    900,  800,  700,  600,  500,  400, 300, 200, 100,
-    90,   80,   70,   60,   50,   40,  30,  20,  10,
-    9,    8,    7,    6,    5,    4,   3,   2,   1,
-    0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f,
+    5000, 4000, 3000, 2000, 1000, 900,  800,  700,  600,  500,  400,  300,  200,  100,
+    90,   80,   70,   60,   50,   40,   30,   20,   10,   9,    8,    7,    6,    5,
+    4,    3,    2,    1,    0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f,
 };
 
 // Test voltages: where their picture stands, in picture widths after 350.
@@ -138,7 +145,7 @@ void addResistance(Node* canvas, const std::vector<std::string>& fields, bool me
 // The reading from a pen at x 333 on the line top 170.
 void addValue(Node* canvas, const std::string& value) {
     constexpr float PEN_START = 333, TOP = 170, BLANK = 132;
-    constexpr std::size_t BLANKS_BELOW = 6;  // blanks move the pen only in shorter values
+    constexpr std::size_t BLANKS_BELOW = 6; // blanks move the pen only in shorter values
     std::size_t first = 0;
     if (!value.empty() && value[0] == '<') {
         place(canvas, "standard/ltgt_lt.png", 280, TOP, MeterViews::RIGHT_TOP);
@@ -151,8 +158,8 @@ void addValue(Node* canvas, const std::string& value) {
     for (std::size_t i = first; i < value.size(); ++i) {
         const char c = value[i];
         if (c >= '0' && c <= '9') {
-            pen += MeterViews::widthOf(place(canvas, std::string("standard/seg_") + c + ".png", pen, TOP,
-                                             MeterViews::LEFT_TOP));
+            pen += MeterViews::widthOf(
+                place(canvas, std::string("standard/seg_") + c + ".png", pen, TOP, MeterViews::LEFT_TOP));
         } else if (c == '.') {
             place(canvas, "standard/seg_dot.png", pen, TOP, MeterViews::RIGHT_TOP);
         } else if (c == '-' || c == '+') {
@@ -173,7 +180,7 @@ void addClock(Node* canvas, const std::string& clock) {
         const char c = clock[i];
         if (c >= '0' && c <= '9') {
             const std::string picture = std::string("standard/seg_") + c + ".png";
-            if (i == 0 && c == '0') {  // a leading zero stays blank
+            if (i == 0 && c == '0') { // a leading zero stays blank
                 if (auto* zero = engine::Sprite::create(picture)) pen += MeterViews::widthOf(zero) / 2;
                 continue;
             }

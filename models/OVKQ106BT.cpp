@@ -18,7 +18,7 @@ using engine::Node;
 
 namespace {
 
-constexpr std::size_t MIN_LINE = 10;  // the tag alone
+constexpr std::size_t MIN_LINE = 10; // the tag alone
 constexpr int RESISTANCE_CODE = 200;
 constexpr double CEILING = 2099.05;
 constexpr int FULL_SCALE = 2000;
@@ -30,8 +30,7 @@ const EarthTester::VoltageMarks VOLTAGE_MARKS{{210, 140}, {210, 170}, {260, 170}
 
 // Earth pair without "range"; voltage pair with the AC/DC text but no "auto" mark.
 OVKQ106BT::OVKQ106BT()
-    : EarthTester(Traits{false, false, 77.0f, 5.0f,
-                         WindowPart{"earth", "function.earth", false, 5, -1, true},
+    : EarthTester(Traits{false, false, 77.0f, 5.0f, WindowPart{"earth", "function.earth", false, 5, -1, true},
                          WindowPart{"volt", "function.volt", true, 11, 10, false}, false}) {}
 
 bool OVKQ106BT::init() {

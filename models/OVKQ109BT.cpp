@@ -43,18 +43,35 @@ const char* const REVERSED = "逆接続";
 const char* const NOT_CONNECTED = "未接続";
 const char* const V_CONNECTION = "V結線";
 
-enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2 = 6, UNIT2 = 7, VALUE3 = 8,
-                           UNIT3 = 9, VALUE4 = 10, UNIT4 = 11, PHASE = 12, OHM_FIELD = 13, CLMP_FIELD = 14,
-                           LATITUDE = 15, COMMENT1 = 17, COMMENT2 = 18, SERIAL = 19 };
+enum Field : std::size_t {
+    FUNCTION = 2,
+    RESULT = 3,
+    VALUE = 4,
+    UNIT = 5,
+    VALUE2 = 6,
+    UNIT2 = 7,
+    VALUE3 = 8,
+    UNIT3 = 9,
+    VALUE4 = 10,
+    UNIT4 = 11,
+    PHASE = 12,
+    OHM_FIELD = 13,
+    CLMP_FIELD = 14,
+    LATITUDE = 15,
+    COMMENT1 = 17,
+    COMMENT2 = 18,
+    SERIAL = 19
+};
 constexpr std::size_t DISPLAY_FIELDS = 14;
 constexpr std::size_t WINDOW_FIELDS = 12;
 
 // Picture names by id; null: no picture.
 const char* const PICTURES[] = {
-    "single", "delta", "reverse", "correct", "ng", "normal", "R", "S", "T", "L", "N", "E", "abnormal",
-    "reverseconnect", "noconnect", "vconnect", "ohmmode", "vmode", "warn", "ohm", "clmp", "syonari1", "dainari1",
-    "syonari2", "dainari2", "syonari3", "dainari3", "syonari4", "dainari4", "vcon", nullptr, nullptr, "ohmwaku",
-    "clmpwaku",
+    "single",    "delta",    "reverse",  "correct",  "ng",       "normal",   "R",
+    "S",         "T",        "L",        "N",        "E",        "abnormal", "reverseconnect",
+    "noconnect", "vconnect", "ohmmode",  "vmode",    "warn",     "ohm",      "clmp",
+    "syonari1",  "dainari1", "syonari2", "dainari2", "syonari3", "dainari3", "syonari4",
+    "dainari4",  "vcon",     nullptr,    nullptr,    "ohmwaku",  "clmpwaku",
 };
 constexpr int PICTURE_IDS = sizeof PICTURES / sizeof PICTURES[0];
 
@@ -77,7 +94,7 @@ struct Letter {
     int id;
 };
 const Letter LETTERS[] = {{'R', OVKQ109BT::LETTER_R}, {'S', OVKQ109BT::LETTER_S}, {'T', OVKQ109BT::LETTER_T},
-                           {'L', OVKQ109BT::LETTER_L}, {'N', OVKQ109BT::LETTER_N}, {'E', OVKQ109BT::LETTER_E}};
+                          {'L', OVKQ109BT::LETTER_L}, {'N', OVKQ109BT::LETTER_N}, {'E', OVKQ109BT::LETTER_E}};
 
 constexpr float DIGIT_SCALE = 0.45f;
 constexpr float CELL = 50;
@@ -136,8 +153,9 @@ engine::ui::Button* createPlateButton(engine::Node* row, const Size& size, const
 } // namespace
 
 bool OVKQ109BT::init() {
-    return setIdentity("Q109", "OVKQ109BT",
-                       "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,ohm,clmp,Latitude,Longitude,Comment1,Comment2,SerialNo");
+    return setIdentity(
+        "Q109", "OVKQ109BT",
+        "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,ohm,clmp,Latitude,Longitude,Comment1,Comment2,SerialNo");
 }
 
 btframework::BTDevice* OVKQ109BT::createDevice(std::string& serialNo, std::string& address) {
@@ -240,10 +258,14 @@ Sprite* OVKQ109BT::createValue(const std::string& text, const Size& box) {
             }
             continue;
         }
-        if (c == '0' || c == 'O') picture = "Q109/seg/seg_0.png";
-        else if (c == 'F') picture = "Q109/seg/seg_F.png";
-        else if (c >= '1' && c <= '9') picture = std::string("Q109/seg/seg_") + c + ".png";
-        else continue;
+        if (c == '0' || c == 'O')
+            picture = "Q109/seg/seg_0.png";
+        else if (c == 'F')
+            picture = "Q109/seg/seg_F.png";
+        else if (c >= '1' && c <= '9')
+            picture = std::string("Q109/seg/seg_") + c + ".png";
+        else
+            continue;
         auto* digit = Sprite::create(picture);
         if (!digit) continue;
         const Size s = digit->getContentSize();
@@ -310,8 +332,10 @@ engine::Node* OVKQ109BT::createDisplay(const std::string& record, bool, bool, fl
 
     const std::string& function = f[FUNCTION];
     const std::string& result = f[RESULT];
-    if (contains(result, V_CONNECTION)) add(createSprite(V_WIRING));
-    else if (function == DELTA) add(createSprite(DELTA_WIRING));
+    if (contains(result, V_CONNECTION))
+        add(createSprite(V_WIRING));
+    else if (function == DELTA)
+        add(createSprite(DELTA_WIRING));
     if (function == SINGLE) add(createSprite(SINGLE_PHASE));
 
     int led = LED_NONE;

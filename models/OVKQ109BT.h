@@ -24,10 +24,32 @@ public:
 
     // LCD pictures by id ("Q109/lcd/<name>.png"); 30 and 31 have none.
     enum Picture : int {
-        SINGLE_PHASE = 0, DELTA_WIRING = 1, REVERSE = 2, CORRECT = 3, NG = 4, NORMAL_RESULT = 5, LETTER_R = 6,
-        LETTER_S = 7, LETTER_T = 8, LETTER_L = 9, LETTER_N = 10, LETTER_E = 11, ABNORMAL = 12, REVERSE_CONNECT = 13,
-        NO_CONNECT = 14, V_CONNECT = 15, OHM_MODE = 16, V_MODE = 17, WARN = 18, OHM = 19, CLMP = 20,
-        LESS1 = 21, MORE1 = 22, V_WIRING = 29, OHM_FRAME = 32, CLMP_FRAME = 33,
+        SINGLE_PHASE = 0,
+        DELTA_WIRING = 1,
+        REVERSE = 2,
+        CORRECT = 3,
+        NG = 4,
+        NORMAL_RESULT = 5,
+        LETTER_R = 6,
+        LETTER_S = 7,
+        LETTER_T = 8,
+        LETTER_L = 9,
+        LETTER_N = 10,
+        LETTER_E = 11,
+        ABNORMAL = 12,
+        REVERSE_CONNECT = 13,
+        NO_CONNECT = 14,
+        V_CONNECT = 15,
+        OHM_MODE = 16,
+        V_MODE = 17,
+        WARN = 18,
+        OHM = 19,
+        CLMP = 20,
+        LESS1 = 21,
+        MORE1 = 22,
+        V_WIRING = 29,
+        OHM_FRAME = 32,
+        CLMP_FRAME = 33,
     };
     static constexpr int LED_NONE = 0, LED_RED = 30, LED_GREEN = 31;
 

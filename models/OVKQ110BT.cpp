@@ -93,8 +93,8 @@ engine::Sprite* addOverlay(engine::Node* canvas, const std::string& picture, boo
 // What steps 6 and 7 of the display add for a range (besides the digits).
 struct RangeArt {
     const char* range;
-    const char* picture;  // shown unless over range
-    bool leadingOne;      // the head picture when the value's first character is "1"
+    const char* picture; // shown unless over range
+    bool leadingOne;     // the head picture when the value's first character is "1"
 };
 const RangeArt RANGE_ART[] = {
     {"200000", "lcd_none", true},
@@ -112,10 +112,10 @@ void drawDigits(engine::Node* canvas, const std::string& value) {
         else if (c == '-')
             picture = lcdPicture("lcd_bar");
         else if (c != ' ')
-            continue;  // a decimal point or the like takes no place
+            continue; // a decimal point or the like takes no place
         const float left = seg_width + place * (seg_width + seg_ofs);
-        if (auto* sprite = MeterViews::addPicture(canvas, picture, Vec2(left, CANVAS.height - DIGIT_DROP),
-                                                  MeterViews::LEFT_TOP))
+        if (auto* sprite =
+                MeterViews::addPicture(canvas, picture, Vec2(left, CANVAS.height - DIGIT_DROP), MeterViews::LEFT_TOP))
             sprite->setScale(seg_scale);
         ++place;
     }

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/AppShell.h"
 #include "core/BT10Device.h"
 #include "core/LocalizedString.h"
 #include "core/RangeSetupSettings.h"
-#include "models/OVKQ112BTSetupStore.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "models/OVKQ112BTSetupStore.h"
 #include "widgets/ModalBusy.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct RangeLimitRow {
     double limit;
 };
 constexpr RangeLimitRow RANGE_LIMITS[OVKQ112BT::RANGE_COUNT] = {
-    {100, 209.95}, {110, 209.95}, {120, 209.95}, {130, 209.95},
+    {100, 209.95}, {110, 209.95},  {120, 209.95},  {130, 209.95},
     {140, 209.95}, {150, 1049.05}, {160, 2099.05}, {200, 2099.05},
 };
 
@@ -54,8 +54,7 @@ bool parseDecimal(const std::string& s, double& value) {
 } // namespace
 
 bool OVKQ112BT::init() {
-    return setIdentity("Q112", "OVKQ112BT",
-                       "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
+    return setIdentity("Q112", "OVKQ112BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
 }
 
 OVKQ112BT::~OVKQ112BT() {
@@ -154,8 +153,8 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
         refreshItems();
     } else if (transfer_ == Transfer::Writing) {
         if (data != "0") {
-            failTransfer(text("Q112.writeError", "The instrument did not accept the settings: ") + code + " \"" +
-                         data + "\"");
+            failTransfer(text("Q112.writeError", "The instrument did not accept the settings: ") + code + " \"" + data +
+                         "\"");
             return;
         }
         Codec::copyFields(cmd, editedSetup.bytes.data(), confirmedSetup.bytes.data());
@@ -266,7 +265,8 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
         char* end = nullptr;
         const long count = std::strtol(data.c_str(), &end, 10);
         downloadCount = (data.empty() || *end != '\0' || count < 0) ? 0 : int(std::min<long>(count, MAX_DOWNLOAD));
-        if (count > MAX_DOWNLOAD) engine::log("[Q112] %ld records announced, the first %d downloaded", count, MAX_DOWNLOAD);
+        if (count > MAX_DOWNLOAD)
+            engine::log("[Q112] %ld records announced, the first %d downloaded", count, MAX_DOWNLOAD);
         if (downloadCount == 0 && downloadIndex == 0) {
             endDownload(Outcome::Complete, "");
         } else if (downloadIndex >= downloadCount) {

@@ -135,7 +135,7 @@ private:
     bool setupReady = false;
     OVKQ112BTSetupData confirmedSetup;
     OVKQ112BTSetupData editedSetup;
-    btframework::BT10Device* device = nullptr;  // retained while kept
+    btframework::BT10Device* device = nullptr; // retained while kept
     std::string pendingNotice;
     std::int32_t downloadFormat = 0, downloadCount = 0, downloadIndex = 0;
     std::string downloadText;
@@ -145,7 +145,7 @@ private:
     std::vector<std::string> downloadRecords_;
     int echoRetries_ = 0;
 
-    bool settingsKnown_ = false;  // read complete or a named set loaded
+    bool settingsKnown_ = false; // read complete or a named set loaded
     Transfer transfer_ = Transfer::None;
     Outcome outcome_ = Outcome::None;
     std::size_t repliesSeen_ = 0;

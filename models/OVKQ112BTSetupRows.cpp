@@ -38,7 +38,7 @@ constexpr RowRun RUNS[] = {
 struct ProgramText {
     int code;
     const char* key;
-    const char* secondKey;  // joined with " "
+    const char* secondKey; // joined with " "
     const char* suffix;
 };
 

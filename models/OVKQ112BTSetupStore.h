@@ -22,7 +22,7 @@
 class OVKQ112BTSetupStore {
 public:
     static constexpr int SLOT_COUNT = 3;
-    static constexpr std::size_t TITLE_MAX = 30;  // characters
+    static constexpr std::size_t TITLE_MAX = 30; // characters
     static constexpr std::size_t LOAD_FIRST = 16;
     static constexpr std::size_t LOAD_LAST = 213;
 

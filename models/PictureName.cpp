@@ -7,8 +7,8 @@ std::string PictureName::of(const std::string& prefix, const std::string& word, 
 bool PictureName::isPlainWord(const std::string& word) {
     if (word.empty()) return false;
     for (unsigned char c : word) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!plain) return false;
     }
     return true;

@@ -39,8 +39,21 @@ const ResultCode RESULT_TEXTS[] = {
     {WiringTester::OVER_VOLTAGE, "_err_v"},
 };
 
-enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2 = 6, UNIT2 = 7, INV = 8, MODE = 9,
-                           LIVE = 10, LATITUDE = 11, COMMENT1 = 13, COMMENT2 = 14, SERIAL = 15 };
+enum Field : std::size_t {
+    FUNCTION = 2,
+    RESULT = 3,
+    VALUE = 4,
+    UNIT = 5,
+    VALUE2 = 6,
+    UNIT2 = 7,
+    INV = 8,
+    MODE = 9,
+    LIVE = 10,
+    LATITUDE = 11,
+    COMMENT1 = 13,
+    COMMENT2 = 14,
+    SERIAL = 15
+};
 constexpr std::size_t FULL_FIELDS = 15;
 constexpr std::size_t WINDOW_FIELDS = 6;
 constexpr std::size_t DRAWING_FIELDS = 4;
@@ -65,8 +78,9 @@ std::string face(const char* name) { return std::string(PICTURES) + name; }
 } // namespace
 
 bool RAZI108ZA::init() {
-    return setIdentity("Q108", "RAZI108ZA",
-                       "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Inv,Mode,Live,Latitude,Longitude,Comment1,Comment2,SerialNo");
+    return setIdentity(
+        "Q108", "RAZI108ZA",
+        "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Inv,Mode,Live,Latitude,Longitude,Comment1,Comment2,SerialNo");
 }
 
 btframework::BTDevice* RAZI108ZA::createDevice(std::string& serialNo, std::string& address) {

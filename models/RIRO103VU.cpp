@@ -114,8 +114,8 @@ void addReadout(engine::Node* canvas, const std::string& text) {
     float x = SEGMENT_LEFT;
     if (text.empty()) {
         for (int i = 0; i < 4; ++i)
-            x += MeterViews::widthOf(MeterViews::addPicture(canvas, "Q103/seg_bar.png", Vec2(x, SEGMENT_TOP),
-                                                            MeterViews::LEFT_TOP));
+            x += MeterViews::widthOf(
+                MeterViews::addPicture(canvas, "Q103/seg_bar.png", Vec2(x, SEGMENT_TOP), MeterViews::LEFT_TOP));
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -182,7 +182,7 @@ std::string RIRO103VU::convertToRecordData(const std::string& line, btframework:
         payload += ",";
     } else {
         payload = ohmToOmega(payload);
-        if (countOf(payload, ',') != 2) return "";  // Range, Value, Unit
+        if (countOf(payload, ',') != 2) return ""; // Range, Value, Unit
     }
     return buildRecord(payload, device);
 }
@@ -313,7 +313,7 @@ void RIRO103VU::applyRangeLimit(const std::string& range, std::string& value, co
     const bool inexact = contains(text, ">");
     if (inexact) text.erase(0, 1);
     float reading = leadingFloat(text);
-    if (contains(unit, "G")) reading *= 1000.0f;  // GΩ to MΩ
+    if (contains(unit, "G")) reading *= 1000.0f; // GΩ to MΩ
     if (limit.bound < reading || (limit.bound == reading && inexact)) value = limit.displayText;
 }
 

@@ -61,7 +61,7 @@ private:
     std::string segmentText;
     double needleAngle = 0.0;
     bool buzzerReleased = false;
-    RangeLimit rangeLimits[TEST_VOLTAGES];  // codes 130, 140, 150, 160
+    RangeLimit rangeLimits[TEST_VOLTAGES]; // codes 130, 140, 150, 160
     // Smallest and largest reading since "START", both taken from the
     // reading as it came, before the hold replaces it.
     MinMaxHold minMax_;

@@ -44,8 +44,18 @@ const ResultCode RESULT_TEXTS[] = {
 const char* const HI = "Hi";
 const char* const SEPARATOR = "_";
 
-enum Field : std::size_t { FUNCTION = 2, RESULT = 3, VALUE = 4, UNIT = 5, VALUE2 = 6, NOISE = 8, LATITUDE = 9,
-                           COMMENT1 = 11, COMMENT2 = 12, SERIAL = 13 };
+enum Field : std::size_t {
+    FUNCTION = 2,
+    RESULT = 3,
+    VALUE = 4,
+    UNIT = 5,
+    VALUE2 = 6,
+    NOISE = 8,
+    LATITUDE = 9,
+    COMMENT1 = 11,
+    COMMENT2 = 12,
+    SERIAL = 13
+};
 constexpr std::size_t FULL_FIELDS = 14;
 constexpr std::size_t REORDERED_FIELDS = 7;
 constexpr std::size_t DRAWING_FIELDS = 4;
@@ -67,8 +77,9 @@ const char* const PICTURES = "Q107/lcd/";
 } // namespace
 
 bool VORI107RE::init() {
-    return setIdentity("Q107", "VORI107RE",
-                       "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,Longitude,Comment1,Comment2,SerialNo");
+    return setIdentity(
+        "Q107", "VORI107RE",
+        "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,Longitude,Comment1,Comment2,SerialNo");
 }
 
 btframework::BTDevice* VORI107RE::createDevice(std::string& serialNo, std::string& address) {
@@ -84,7 +95,8 @@ std::string VORI107RE::convertToRecordData(const std::string& line, btframework:
     if (!takePayload(line, TAG, payload)) return "";
     const auto p = splitFields(payload);
     std::string body = payload;
-    if (p.size() >= REORDERED_FIELDS) body = p[0] + "," + p[3] + "," + p[1] + "," + p[2] + "," + p[4] + "," + p[5] + ",";
+    if (p.size() >= REORDERED_FIELDS)
+        body = p[0] + "," + p[3] + "," + p[1] + "," + p[2] + "," + p[4] + "," + p[5] + ",";
     if (contains(body, OHM_TEXT)) {
         body = replaceFirst(body, OHM_TEXT, std::string(OMEGA) + ",");
     } else if (isMarker(body)) {

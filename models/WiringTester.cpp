@@ -27,7 +27,7 @@ constexpr int DETAIL_BLINKS = 3600;
 // The Q107 and Q108 seven-segment walks.
 constexpr float VALUE_LINE = 416, VALUE_LEFT = 165, VALUE2_LINE = 104, VALUE2_LEFT = 30;
 constexpr float DIGIT_SCALE = 0.55f, DOT_SCALE = 0.75f;
-constexpr std::size_t VALUE_SHORT = 4, VALUE2_SHORT = 6;  // Value lengths below which blanks move the pen
+constexpr std::size_t VALUE_SHORT = 4, VALUE2_SHORT = 6; // Value lengths below which blanks move the pen
 constexpr int VALUE2_CELLS = 4;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -99,7 +99,8 @@ Sprite* WiringTester::addCentred(engine::Node* parent, const std::string& path, 
 }
 
 Sprite* WiringTester::addFace(engine::Node* parent, const std::string& path) {
-    return addCentred(parent, path, [](const Size& s) { return Vec2(s.width / 2 - 110, 864 - s.height / 2); }, 0.7f);
+    return addCentred(
+        parent, path, [](const Size& s) { return Vec2(s.width / 2 - 110, 864 - s.height / 2); }, 0.7f);
 }
 
 void WiringTester::blinkResult(Sprite* picture, bool& openedFromDetail, bool blink) {
@@ -115,9 +116,9 @@ void WiringTester::blinkResult(Sprite* picture, bool& openedFromDetail, bool bli
 void WiringTester::drawValue(engine::Node* canvas, const std::string& prefix, const std::string& value) {
     std::size_t i = 0;
     if (!value.empty() && value[0] == '<') {
-        addCentred(canvas, prefix + "ltgt_lt.png",
-                   [](const Size& s) { return Vec2(VALUE_LEFT - s.width / 2, VALUE_LINE - s.height / 2 - 20); },
-                   DIGIT_SCALE);
+        addCentred(
+            canvas, prefix + "ltgt_lt.png",
+            [](const Size& s) { return Vec2(VALUE_LEFT - s.width / 2, VALUE_LINE - s.height / 2 - 20); }, DIGIT_SCALE);
         i = 1;
     }
     float x = 0;
@@ -148,9 +149,10 @@ void WiringTester::drawValue2(engine::Node* canvas, const std::string& prefix, c
                               std::size_t valueLength) {
     std::string rest = value2;
     if (!rest.empty() && rest[0] == '>') {
-        addCentred(canvas, prefix + "ltgt_gt.png",
-                   [](const Size& s) { return Vec2(VALUE2_LEFT - s.width / 2, VALUE2_LINE - s.height / 2 - 10); },
-                   DIGIT_SCALE);
+        addCentred(
+            canvas, prefix + "ltgt_gt.png",
+            [](const Size& s) { return Vec2(VALUE2_LEFT - s.width / 2, VALUE2_LINE - s.height / 2 - 10); },
+            DIGIT_SCALE);
         rest.erase(0, 1);
     }
     const std::string padded = padToFourDigits(rest);
@@ -159,11 +161,10 @@ void WiringTester::drawValue2(engine::Node* canvas, const std::string& prefix, c
     for (std::size_t i = 0; i < padded.size() && drawn < VALUE2_CELLS; ++i) {
         const char c = padded[i];
         if (c == '.') {
-            addCentred(canvas, prefix + "seg/seg_dot.png",
-                       [x](const Size& s) {
-                           return Vec2(VALUE2_LEFT + x + s.width / 2 + 6, VALUE2_LINE - s.height / 2 - 77);
-                       },
-                       DOT_SCALE);
+            addCentred(
+                canvas, prefix + "seg/seg_dot.png",
+                [x](const Size& s) { return Vec2(VALUE2_LEFT + x + s.width / 2 + 6, VALUE2_LINE - s.height / 2 - 77); },
+                DOT_SCALE);
         } else if (isDigit(c)) {
             auto* digit = addCentred(
                 canvas, digitPicture(prefix, c),

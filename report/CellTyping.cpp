@@ -1,8 +1,8 @@
 #include "report/CellTyping.h"
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 

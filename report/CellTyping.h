@@ -24,7 +24,7 @@ public:
     enum class Kind { Text, Integer, Double };
     struct Value {
         Kind kind = Kind::Text;
-        std::string text;  // the untrimmed text, for Kind::Text
+        std::string text; // the untrimmed text, for Kind::Text
         int64_t integer = 0;
         double number = 0.0;
     };

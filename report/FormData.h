@@ -9,11 +9,11 @@
 namespace btframework {
 
 struct FormData {
-    std::string currentField;                  // text field whose value arrives now
-    std::map<std::string, std::string> files;  // file field -> path of its stored upload
-    std::map<std::string, std::string> texts;  // text field -> value
-    std::string uploadFolder;                  // this request's own folder for uploads
-    std::size_t storedFiles = 0;               // uploads stored so far (names them)
+    std::string currentField;                 // text field whose value arrives now
+    std::map<std::string, std::string> files; // file field -> path of its stored upload
+    std::map<std::string, std::string> texts; // text field -> value
+    std::string uploadFolder;                 // this request's own folder for uploads
+    std::size_t storedFiles = 0;              // uploads stored so far (names them)
 
     // The value of a field; a field that never arrived reads as "".
     std::string text(const std::string& name) const {

@@ -11,10 +11,10 @@
 namespace btframework {
 
 namespace {
-constexpr float SELECTOR_SCALE = 1.5f;  // of the UI scale
+constexpr float SELECTOR_SCALE = 1.5f; // of the UI scale
 constexpr float FADE_TIME = 0.5f;
-constexpr float RIGHT_INSET = 64;        // not scaled
-constexpr float TITLE_TOP = 4;           // not scaled
+constexpr float RIGHT_INSET = 64; // not scaled
+constexpr float TITLE_TOP = 4;    // not scaled
 
 engine::ui::Button* rowButton(const engine::Size& size, const DialogKit::Handler& handler) {
     engine::ui::Button* row = engine::ui::Button::create("button_0.png");
@@ -37,14 +37,14 @@ bool ModalSheetSelector::init(int templateSeq, int currentSheet, ModalSheetSelec
     };
     const engine::Rect area = DialogKit::visibleArea();
 
-    gradient_ = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
-                                             engine::Vec2(1, 0));
+    gradient_ =
+        engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255), engine::Vec2(1, 0));
     gradient_->setCascadeOpacityEnabled(true);
     addChild(gradient_);
 
     float titleHeight = 0;
-    if (engine::Label* title = engine::Label::createWithTTF(DialogKit::text("ModalSheetSelector.title1"),
-                                                            DialogKit::TITLE_FONT, 24 * m)) {
+    if (engine::Label* title =
+            engine::Label::createWithTTF(DialogKit::text("ModalSheetSelector.title1"), DialogKit::TITLE_FONT, 24 * m)) {
         title->setTextColor(engine::Color4B(128, 128, 128, 255));
         const engine::Size t = title->getContentSize();
         titleHeight = t.height;

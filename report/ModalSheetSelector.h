@@ -22,7 +22,7 @@ namespace engine {
 class LayerGradient;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

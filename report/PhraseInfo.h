@@ -6,8 +6,8 @@
 namespace btframework {
 
 struct PhraseInfo {
-    int seq = 0;         // PHRASE.SEQ
-    std::string phrase;  // PHRASE.PHRASE
+    int seq = 0;        // PHRASE.SEQ
+    std::string phrase; // PHRASE.PHRASE
 };
 
 } // namespace btframework

@@ -14,14 +14,14 @@
 #include "core/ReportStore.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Scheduler.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/SettingsStore.h"
-#include "report/TemplateConverter.h"
-#include "xlsx/Package.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
+#include "report/TemplateConverter.h"
+#include "xlsx/Package.h"
 
 namespace btframework {
 
@@ -79,11 +79,10 @@ constexpr const char* SQL_GET_TEMPLATE = "select SEQ,TIMESTAMP,NAME,IMG from TEM
 constexpr const char* SQL_TEMPLATE_NAME = "select NAME from TEMPLATE where SEQ = ?;";
 constexpr const char* SQL_TEMPLATE_LAYOUT = "select LAYOUT from TEMPLATE where SEQ = ?;";
 constexpr const char* SQL_TEMPLATE_XLSX = "select XLSX from TEMPLATE where SEQ = ?;";
-const std::string SQL_DELETE_TEMPLATE = std::string("update TEMPLATE set TIMESTAMP = ") + NOW +
-                                        ", ENABLE = 0 where NAME = ?;";
+const std::string SQL_DELETE_TEMPLATE =
+    std::string("update TEMPLATE set TIMESTAMP = ") + NOW + ", ENABLE = 0 where NAME = ?;";
 constexpr const char* SQL_SHEET_NAMES = "select SEQ,TIMESTAMP,NO,NAME from SHEETNAMES where TEMP_SEQ = ? order by NO;";
-constexpr const char* SQL_PREVIEW_SEQS =
-    "select SEQ from PREVIEWS where TEMP_SEQ = ? and ENABLE = 1 order by NO;";
+constexpr const char* SQL_PREVIEW_SEQS = "select SEQ from PREVIEWS where TEMP_SEQ = ? and ENABLE = 1 order by NO;";
 constexpr const char* SQL_PREVIEW_ROW = "select SEQ,TIMESTAMP,NO,IMG from PREVIEWS where SEQ = ?;";
 
 const std::string SQL_INSERT_REPORT =
@@ -98,14 +97,14 @@ constexpr const char* SQL_GET_REPORT =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,DATA,COMMENT,ADDRESS from CONTENT where SEQ = ?;";
 constexpr const char* SQL_REPORT_NAMED = "select SEQ from CONTENT where NAME = ?;";
 constexpr const char* SQL_REPORT_BY_NAME = "select SEQ from CONTENT where NAME = ? and SEQ <> ?;";
-const std::string SQL_SET_REPORT_INFO = std::string("update CONTENT set TIMESTAMP = ") + NOW +
-                                        ", MODEL = ?, SERIAL = ?, ADDRESS = ? where SEQ = ?;";
-const std::string SQL_RENAME_REPORT = std::string("update CONTENT set TIMESTAMP = ") + NOW +
-                                      ", NAME = ? where SEQ = ?;";
-const std::string SQL_SET_COMMENT = std::string("update CONTENT set TIMESTAMP = ") + NOW +
-                                    ", COMMENT = ? where SEQ = ?;";
-const std::string SQL_SET_CONTENTS = std::string("update CONTENT set TIMESTAMP = ") + NOW +
-                                     ", DATA = ?, NUM = ? where SEQ = ?;";
+const std::string SQL_SET_REPORT_INFO =
+    std::string("update CONTENT set TIMESTAMP = ") + NOW + ", MODEL = ?, SERIAL = ?, ADDRESS = ? where SEQ = ?;";
+const std::string SQL_RENAME_REPORT =
+    std::string("update CONTENT set TIMESTAMP = ") + NOW + ", NAME = ? where SEQ = ?;";
+const std::string SQL_SET_COMMENT =
+    std::string("update CONTENT set TIMESTAMP = ") + NOW + ", COMMENT = ? where SEQ = ?;";
+const std::string SQL_SET_CONTENTS =
+    std::string("update CONTENT set TIMESTAMP = ") + NOW + ", DATA = ?, NUM = ? where SEQ = ?;";
 constexpr const char* SQL_DELETE_REPORT = "delete from CONTENT where SEQ = ?;";
 constexpr const char* SQL_GET_CURSOR = "select SEQ,SHEET_NO,ROW,COL from CONTENT where SEQ = ?;";
 constexpr const char* SQL_SET_CURSOR = "update CONTENT set SHEET_NO = ?, ROW = ?, COL = ? where SEQ = ?;";
@@ -114,8 +113,7 @@ const std::string SQL_INSERT_PHRASE =
     std::string("insert into PHRASE(TIMESTAMP,DISPID,DISPNO,DISPCOUNT,PHRASE) values(") + NOW + ",?,?,0,?);";
 constexpr const char* SQL_PHRASES_OF_GROUP = "select SEQ,DISPID,PHRASE from PHRASE where DISPID = ? order by SEQ;";
 constexpr const char* SQL_PHRASE = "select SEQ,DISPID,PHRASE from PHRASE where SEQ = ?;";
-const std::string SQL_SET_PHRASE = std::string("update PHRASE set TIMESTAMP = ") + NOW +
-                                   ", PHRASE = ? where SEQ = ?;";
+const std::string SQL_SET_PHRASE = std::string("update PHRASE set TIMESTAMP = ") + NOW + ", PHRASE = ? where SEQ = ?;";
 constexpr const char* SQL_DELETE_PHRASE = "delete from PHRASE where SEQ = ?;";
 constexpr const char* SQL_EXPORT_PHRASES = "select DISPID,DISPNO,DISPCOUNT,PHRASE from PHRASE order by SEQ;";
 constexpr const char* SQL_CLEAR_PHRASES = "delete from PHRASE;";
@@ -204,7 +202,8 @@ bool ReportManager::open(const std::string& fileName, bool reset) {
     std::lock_guard<std::mutex> g(lock_);
     if (connection_) return true;
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + fileName;
-    if (reset && engine::FileUtils::getInstance()->isFileExist(path)) engine::FileUtils::getInstance()->removeFile(path);
+    if (reset && engine::FileUtils::getInstance()->isFileExist(path))
+        engine::FileUtils::getInstance()->removeFile(path);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         engine::log("sqlite:[%s]\n", db ? sqlite3_errmsg(db) : "out of memory");
@@ -954,7 +953,8 @@ bool ReportManager::importPhrases(const std::string& json) {
         if (!e.IsObject()) return false;
         auto id = e.FindMember("dispid"), no = e.FindMember("dispno"), count = e.FindMember("dispcount"),
              phrase = e.FindMember("phrase");
-        if (id == e.MemberEnd() || no == e.MemberEnd() || count == e.MemberEnd() || phrase == e.MemberEnd()) return false;
+        if (id == e.MemberEnd() || no == e.MemberEnd() || count == e.MemberEnd() || phrase == e.MemberEnd())
+            return false;
         if (!id->value.IsInt64() || !no->value.IsInt64() || !count->value.IsInt64() || !phrase->value.IsString())
             return false;
         rows.push_back({id->value.GetInt64(), no->value.GetInt64(),
@@ -1069,7 +1069,7 @@ std::string ReportManager::renderPreview(const std::string& name, const std::str
             previewWaits_.insert(handOff);
         }
         engine::Director::getInstance()->getScheduler()->runOnMainThread([renderer, sheet, fileName, handOff] {
-            if (handOff->isDone()) return;  // stopped before the main thread came to it
+            if (handOff->isDone()) return; // stopped before the main thread came to it
             renderer(sheet, fileName, [handOff](const std::string& path) { handOff->finish(path); });
         });
         std::string path;
@@ -1120,8 +1120,8 @@ std::string ReportManager::createTemplate(const std::string& name, const std::st
     return resultText(storeTemplate(name, xlsx, layout, &seq));
 }
 
-std::string ReportManager::createTemplateWithFile(const std::string& name, const std::string& path,
-                                                  const std::string&, bool, const std::string& colWidth) {
+std::string ReportManager::createTemplateWithFile(const std::string& name, const std::string& path, const std::string&,
+                                                  bool, const std::string& colWidth) {
     const std::string layout = doConvert(path, name, colWidth);
     // Another conversion runs: its import members stay as they are.
     if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
@@ -1145,7 +1145,7 @@ std::string ReportManager::createTemplateWithConv(const std::string& name, const
     auto* files = engine::FileUtils::getInstance();
     const std::string file = files->getWritablePath() + CONVERSION_FILE;
     std::vector<std::uint8_t> bytes;
-    decodeBase64(base64, bytes);  // invalid text leaves it empty, which the conversion cannot read
+    decodeBase64(base64, bytes); // invalid text leaves it empty, which the conversion cannot read
     files->writeDataToFile(bytes, file);
     const std::string layout = doConvert(file, name, colWidth);
     files->removeFile(file);

@@ -75,10 +75,10 @@ public:
 
     // The progress of a template import, copied out under its lock.
     struct ImportState {
-        std::string name;    // template being converted; empty when idle
-        std::string status;  // title of the sheet being converted
-        int progress = -1;   // -1 idle, else 0..100
-        int result = -1;     // 0 workbook read, -1 load error
+        std::string name;   // template being converted; empty when idle
+        std::string status; // title of the sheet being converted
+        int progress = -1;  // -1 idle, else 0..100
+        int result = -1;    // 0 workbook read, -1 load error
     };
 
     // The one store; opens the database whenever no connection is held.
@@ -152,8 +152,7 @@ public:
                                        bool flag, const std::string& colWidth);
     std::string createTemplateWithConv(const std::string& name, const std::string& base64, bool flag,
                                        const std::string& colWidth);
-    std::string createTemplate(const std::string& name, const std::string& xlsx, const std::string& layout,
-                               bool flag);
+    std::string createTemplate(const std::string& name, const std::string& xlsx, const std::string& layout, bool flag);
 
     // Renders the preview of one layout sheet object (its JSON text) on the
     // main thread, saves it as fileName ("%s.%d.png") in the writable folder
@@ -273,24 +272,24 @@ private:
     void ensureFolders();
     bool writeWorkbook(int seq, const std::vector<std::uint8_t>& bytes);
 
-    std::mutex lock_;  // the connection
+    std::mutex lock_; // the connection
     sqlite3* connection_ = nullptr;
 
-    std::mutex importLock_;  // the four import members
+    std::mutex importLock_; // the four import members
     std::string importName;
     std::string importStatus;
     int importProgress = -1;
     int importResult = -1;
 
-    std::mutex previewLock_;  // the waits for previews
+    std::mutex previewLock_; // the waits for previews
     bool previewsStopped_ = false;
     std::set<std::shared_ptr<PreviewHandOff>> previewWaits_;
 
-    std::mutex fileLock_;   // report workbook files
-    std::mutex rootLock_;   // cached storage root
+    std::mutex fileLock_; // report workbook files
+    std::mutex rootLock_; // cached storage root
     std::string storageRoot;
 
-    std::unique_ptr<ReportStore> storeLink_;  // the face subsystem 1 calls
+    std::unique_ptr<ReportStore> storeLink_; // the face subsystem 1 calls
 };
 
 } // namespace btframework

@@ -134,8 +134,7 @@ void ReportTemplateImporter::touchButtonCallback(engine::Ref* sender, engine::ui
 }
 
 void ReportTemplateImporter::removeForegroundListeners() {
-    engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
-        "applicationWillEnterForeground");
+    engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners("applicationWillEnterForeground");
 }
 
 int ReportTemplateImporter::lastTemplateSeq() { return ReportManager::getInstance()->getLastTemplateSEQ(); }
@@ -190,7 +189,7 @@ void ReportTemplateImporter::onFileName(const std::string& encoded) {
         finish(ReportTemplateImporterResultNotUsable, false);
         return;
     }
-    if (sheetLabel_) return;  // a second name while importing changes only the member
+    if (sheetLabel_) return; // a second name while importing changes only the member
     showProgress();
     seqBefore_ = lastTemplateSeq();
     webView_->evaluateJS(IMPORT_SCRIPT);

@@ -97,7 +97,7 @@ private:
     engine::Layer* panel_ = nullptr;
     engine::Label* sheetLabel_ = nullptr;
     engine::Label* progLabel_ = nullptr;
-    int seqBefore_ = -1;  // the newest template SEQ when the upload began
+    int seqBefore_ = -1; // the newest template SEQ when the upload began
     bool ended_ = false;
 };
 

@@ -6,11 +6,11 @@ namespace btframework {
 class ReportTemplateImporter;
 
 enum ReportTemplateImporterResult {
-    ReportTemplateImporterResultStored = 1,     // the template was stored
-    ReportTemplateImporterResultCancelled = 2,  // the cancel button
-    ReportTemplateImporterResultNotUsable = 3,  // the page failed, or not a workbook name
-    ReportTemplateImporterResultStrict = 4,     // the page refused a strict workbook
-    ReportTemplateImporterResultError = 5,      // the import ended without a stored template
+    ReportTemplateImporterResultStored = 1,    // the template was stored
+    ReportTemplateImporterResultCancelled = 2, // the cancel button
+    ReportTemplateImporterResultNotUsable = 3, // the page failed, or not a workbook name
+    ReportTemplateImporterResultStrict = 4,    // the page refused a strict workbook
+    ReportTemplateImporterResultError = 5,     // the import ended without a stored template
 };
 
 class ReportTemplateImporterDelegate {

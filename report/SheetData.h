@@ -12,7 +12,7 @@ namespace btframework {
 
 struct SheetData {
     struct Line {
-        float size = 0.0f;  // row height or column width in pixels
+        float size = 0.0f; // row height or column width in pixels
         bool hidden = false;
     };
     std::string version = "1.1.0";

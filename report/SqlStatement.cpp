@@ -49,8 +49,7 @@ bool SqlStatement::step() {
 }
 
 bool SqlStatement::run() {
-    while (step()) {
-    }
+    while (step()) {}
     return finished_;
 }
 

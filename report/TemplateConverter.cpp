@@ -16,9 +16,9 @@ namespace btframework {
 namespace {
 
 // Border style values 1..13 and their names.
-constexpr const char* BORDER_STYLES[] = {"dashdot",      "dashdotdot",       "dashed",        "dotted", "double",
-                                         "hair",         "medium",           "mediumdashdot", "mediumdashdotdot",
-                                         "mediumdashed", "slantdashdot",     "thick",         "thin"};
+constexpr const char* BORDER_STYLES[] = {
+    "dashdot",       "dashdotdot",       "dashed",       "dotted",       "double", "hair", "medium",
+    "mediumdashdot", "mediumdashdotdot", "mediumdashed", "slantdashdot", "thick",  "thin"};
 
 // OOXML alignment value -> what the layout writes. Horizontal "left" values
 // become "right" in a number cell.
@@ -26,11 +26,11 @@ struct Alignment {
     const char* value;
     const char* written;
 };
-constexpr Alignment HORIZONTAL[] = {{"general", "left"}, {"left", "left"},     {"fill", "left"},
-                                    {"justify", "left"}, {"centerContinuous", "left"}, {"center", "center"},
-                                    {"distributed", "center"}, {"right", "right"}};
-constexpr Alignment VERTICAL[] = {{"top", "top"},       {"justify", "top"},   {"center", "center"},
-                                  {"distributed", "center"}, {"bottom", "bottom"}};
+constexpr Alignment HORIZONTAL[] = {
+    {"general", "left"},          {"left", "left"},     {"fill", "left"},          {"justify", "left"},
+    {"centerContinuous", "left"}, {"center", "center"}, {"distributed", "center"}, {"right", "right"}};
+constexpr Alignment VERTICAL[] = {
+    {"top", "top"}, {"justify", "top"}, {"center", "center"}, {"distributed", "center"}, {"bottom", "bottom"}};
 
 const char* mapAlignment(const std::string& value, const Alignment* table, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -59,9 +59,9 @@ std::string clipMerge(const std::string& ref) {
 // What a cell takes from its format, worked out once per format index.
 struct FormatFields {
     bool resolved = false;
-    bool present = false;  // the index names a format
+    bool present = false; // the index names a format
     bool alignment = false;
-    const char* horizontal = nullptr;  // mapped, before the number rule
+    const char* horizontal = nullptr; // mapped, before the number rule
     const char* vertical = nullptr;
     int rotation = 0;
     bool shrink = false, wrap = false;
@@ -90,7 +90,8 @@ public:
         f.fontSize = static_cast<float>(format->fontSize);
         if (format->appliesAlignment) {
             f.alignment = true;
-            if (!format->horizontal.empty()) f.horizontal = mapAlignment(format->horizontal, HORIZONTAL, std::size(HORIZONTAL));
+            if (!format->horizontal.empty())
+                f.horizontal = mapAlignment(format->horizontal, HORIZONTAL, std::size(HORIZONTAL));
             if (!format->vertical.empty()) f.vertical = mapAlignment(format->vertical, VERTICAL, std::size(VERTICAL));
             f.rotation = format->textRotation;
             f.shrink = format->shrinkToFit;
@@ -121,7 +122,8 @@ void convertCell(FormatCache& formats, const xlsx::CellValue* value, CellData& c
     const FormatFields& f = formats.get(value->format);
     if (!f.present) return;
     if (f.alignment) {
-        if (f.horizontal) cell.horizontalAlignment = (number && std::strcmp(f.horizontal, "left") == 0) ? "right" : f.horizontal;
+        if (f.horizontal)
+            cell.horizontalAlignment = (number && std::strcmp(f.horizontal, "left") == 0) ? "right" : f.horizontal;
         if (f.vertical) cell.verticalAlignment = f.vertical;
         cell.rotation = f.rotation;
         cell.shrink = f.shrink;

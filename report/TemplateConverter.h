@@ -45,7 +45,7 @@ class TemplateConverter {
 public:
     static constexpr int MAX_ROWS = 100;
     static constexpr int MAX_COLS = 200;
-    static constexpr int SHEET_LIMIT = 256;  // rows and columns of the sheet editor
+    static constexpr int SHEET_LIMIT = 256; // rows and columns of the sheet editor
 
     // Called with the sheet title being converted ("" between sheets) and
     // the progress value.

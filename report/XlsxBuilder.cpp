@@ -28,16 +28,12 @@ bool intMember(const rapidjson::Value& entry, const char* key, int64_t& out) {
 void writeCell(xlsx::Cell cell, const std::string& text) {
     const CellTyping::Value v = CellTyping::classify(text);
     switch (v.kind) {
-    case CellTyping::Kind::Integer:
-        cell.setInteger(v.integer);
-        break;
+    case CellTyping::Kind::Integer: cell.setInteger(v.integer); break;
     case CellTyping::Kind::Double:
         if (cell.setDouble(v.number)) break;
         cell.setText(text);
         break;
-    case CellTyping::Kind::Text:
-        cell.setText(text);
-        break;
+    case CellTyping::Kind::Text: cell.setText(text); break;
     }
 }
 

@@ -39,10 +39,10 @@
 
 namespace xlsx {
 class Writer;
-}
+} // namespace xlsx
 namespace engine {
 class Scheduler;
-}
+} // namespace engine
 
 namespace btframework {
 
@@ -73,7 +73,7 @@ private:
     struct Shared {
         std::mutex mutex;
         std::condition_variable idle;
-        int running = 0;  // workers that have not let go of the builder yet
+        int running = 0; // workers that have not let go of the builder yet
         bool alive = true;
     };
 
@@ -89,7 +89,7 @@ private:
     bool busy_ = false;
     int pending_ = 0;
     bool disposed_ = false;
-    std::vector<std::string> sheetNames_;  // layout sheet k -> worksheet name
+    std::vector<std::string> sheetNames_; // layout sheet k -> worksheet name
     std::shared_ptr<Shared> shared_;
 };
 

@@ -8,12 +8,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <chrono>
 
 #include "core/StringUtils.h"
 #include "engine/FileUtils.h"
@@ -51,7 +51,7 @@ std::atomic<int> listeningPort{XlsxServer::PORT};
 std::atomic<unsigned> requestCounter{0};
 
 std::mutex readyLock;
-std::string readyFor;  // writable folder whose document root is filled
+std::string readyFor; // writable folder whose document root is filled
 
 bool isDecimal(const std::string& text, int& value) {
     if (text.empty() || text.size() > 10) return false;
@@ -180,8 +180,7 @@ int gatePost(mg_connection* conn, const std::string& self) {
     if (origin && self != origin) return refuse(conn, 403, "Forbidden");
     const long long length = mg_get_request_info(conn)->content_length;
     if (length < 0) return refuse(conn, 411, "Length Required");
-    if (static_cast<unsigned long long>(length) > XlsxServer::MAX_UPLOAD)
-        return refuse(conn, 413, "Payload Too Large");
+    if (static_cast<unsigned long long>(length) > XlsxServer::MAX_UPLOAD) return refuse(conn, 413, "Payload Too Large");
     return 0;
 }
 

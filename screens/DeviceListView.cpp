@@ -130,8 +130,8 @@ bool DeviceListView::init(engine::Node* parent, BTContext* withContext) {
 
     const Size contents(area.width, area.height - headerHeight);
     drawContents(contents, Vec2(origin.x + area.width / 2, origin.y + contents.height / 2), s);
-    drawHeader(Size(area.width, headerHeight), Vec2(origin.x + area.width / 2, origin.y + area.height - headerHeight / 2),
-               s);
+    drawHeader(Size(area.width, headerHeight),
+               Vec2(origin.x + area.width / 2, origin.y + area.height - headerHeight / 2), s);
 
     listenLifeEvents();
     schedule([this](float dt) { updatelist(dt); }, UPDATE_INTERVAL, "updatelist");
@@ -228,8 +228,8 @@ engine::ui::Button* DeviceListView::createWaitingRow(float width, float s) {
     row->setScale9Enabled(true);
     row->setContentSize(Size(width, WAITING_ROW_HEIGHT));
     row->setName(WAITING_ROW_NAME);
-    engine::Label* text = engine::Label::createWithTTF(SceneCommons::text("devicelist.message1"),
-                                                       SceneCommons::BODY_FONT, 22 * s);
+    engine::Label* text =
+        engine::Label::createWithTTF(SceneCommons::text("devicelist.message1"), SceneCommons::BODY_FONT, 22 * s);
     float textLeft = width / 2;
     if (text) {
         text->setColor(GREY);
@@ -287,7 +287,8 @@ engine::ui::Button* DeviceListView::createDeviceRow(int index, const std::string
         setup->setScale(s);
         setup->setPosition(Vec2(width - setup->getContentSize().width * s / 2, h / 2));
         setup->setTag(TAG_SETUP);
-        setup->addTouchEventListener([this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+        setup->addTouchEventListener(
+            [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
         row->addChild(setup);
     }
     return row;
@@ -327,7 +328,8 @@ void DeviceListView::rescan(bool forget) {
     if (forget) BLE::ClearScan();
     if (listView) {
         listView->removeAllItems();
-        listView->pushBackCustomItem(createWaitingRow(listView->getContentSize().width, AppShell::getDeviceTypeScale()));
+        listView->pushBackCustomItem(
+            createWaitingRow(listView->getContentSize().width, AppShell::getDeviceTypeScale()));
     }
     deviceCount = 0;
     BLE::StartScan();

@@ -71,7 +71,8 @@ public:
     // the bar with its shadow, the close icon and the close button (both
     // tagged closeTag, calling the handler) and the title in grey, centred.
     static void addHeader(engine::Node* screen, const engine::Size& size, const engine::Vec2& centre, float s,
-                          const std::string& title, int closeTag, const engine::ui::Widget::ccWidgetTouchCallback& handler);
+                          const std::string& title, int closeTag,
+                          const engine::ui::Widget::ccWidgetTouchCallback& handler);
 
     engine::ui::ListView* getListView() const { return listView; }
     int getDeviceCount() const { return deviceCount; }

@@ -69,7 +69,7 @@ constexpr float SPACER_HEIGHT = 8.0f;
 
 struct RangeRow {
     int code;
-    const char* suffix;  // after "DeviceRSetupView.title5"; none for resistance
+    const char* suffix; // after "DeviceRSetupView.title5"; none for resistance
 };
 constexpr RangeRow RANGES[] = {{100, "[25V]"},  {110, "[50V]"},  {120, "[100V]"},  {130, "[125V]"},
                                {140, "[250V]"}, {150, "[500V]"}, {160, "[1000V]"}, {200, nullptr}};
@@ -84,7 +84,7 @@ void sleepPoll() { std::this_thread::sleep_for(std::chrono::milliseconds(DeviceR
 void handBack(const std::shared_ptr<DeviceRSetupView::Waiter>& w, void (*run)(DeviceRSetupView*)) {
     if (!w->alive.load()) return;
     engine::Director::getInstance()->getScheduler()->runOnMainThread([w, run] {
-        if (!w->alive.load()) return;  // the view is gone or gave the sequence up
+        if (!w->alive.load()) return; // the view is gone or gave the sequence up
         run(w->view);
     });
 }
@@ -128,7 +128,9 @@ std::string DeviceRSetupView::getRangeUBound(int code) { return RangeSetupSettin
 std::string DeviceRSetupView::getUType(int code) { return RangeSetupSettings::getUType(code); }
 std::string DeviceRSetupView::getUDisp(int code) { return RangeSetupSettings::getUDisp(code); }
 void DeviceRSetupView::setSetupEnable(int code, const std::string& v) { RangeSetupSettings::setSetupEnable(code, v); }
-bool DeviceRSetupView::setRangeUBound(int code, const std::string& v) { return RangeSetupSettings::setRangeUBound(code, v); }
+bool DeviceRSetupView::setRangeUBound(int code, const std::string& v) {
+    return RangeSetupSettings::setRangeUBound(code, v);
+}
 void DeviceRSetupView::setUType(int code, const std::string& v) { RangeSetupSettings::setUType(code, v); }
 void DeviceRSetupView::setUDisp(int code, const std::string& v) { RangeSetupSettings::setUDisp(code, v); }
 std::string DeviceRSetupView::getUnit(int code, float v) { return RangeSetupSettings::getUnit(code, v); }
@@ -179,8 +181,8 @@ bool DeviceRSetupView::init(engine::Node* parent, BTContext* withContext) {
     SetupViewKit::screenArea(parent, this, area, origin);
     const Size contents(area.width, area.height - headerHeight);
     drawContents(contents, Vec2(origin.x + area.width / 2, origin.y + contents.height / 2), s);
-    drawHeader(Size(area.width, headerHeight), Vec2(origin.x + area.width / 2, origin.y + area.height - headerHeight / 2),
-               s);
+    drawHeader(Size(area.width, headerHeight),
+               Vec2(origin.x + area.width / 2, origin.y + area.height - headerHeight / 2), s);
     createListener();
     schedule([this](float dt) { updateTick(dt); }, 0.01f, "updateTick");
     schedule([this](float dt) { updateContext(dt); }, 0.1f, "updateContext");
@@ -286,8 +288,8 @@ void DeviceRSetupView::createDeviceCommonSetupView(engine::ui::ListView* list) {
     list->pushBackCustomItem(head);
 
     auto* limits = plainRow(width, TITLE_ROW_HEIGHT);
-    if (engine::Label* l = label(SceneCommons::text("DeviceRSetupView.title4"), SceneCommons::TITLE_FONT, 20,
-                                 Color3B::white())) {
+    if (engine::Label* l =
+            label(SceneCommons::text("DeviceRSetupView.title4"), SceneCommons::TITLE_FONT, 20, Color3B::white())) {
         l->setPosition(Vec2(20, TITLE_ROW_HEIGHT / 2));
         limits->addChild(l);
         const float lineY = TITLE_ROW_HEIGHT / 2 - l->getContentSize().height / 2 - 2;
@@ -366,8 +368,8 @@ void DeviceRSetupView::createDeviceInsuSetupViewRange(engine::ui::ListView* list
             row->addChild(l, 1);
             x += l->getContentSize().width + 8;
         }
-        if (engine::Label* l = label(SceneCommons::text(v.unitCaption) + baseUnit(code), SceneCommons::BODY_FONT, 20,
-                                     GREY)) {
+        if (engine::Label* l =
+                label(SceneCommons::text(v.unitCaption) + baseUnit(code), SceneCommons::BODY_FONT, 20, GREY)) {
             l->setName("post");
             l->setPosition(Vec2(x, mid - 3));
             row->addChild(l, 1);
@@ -443,20 +445,20 @@ void DeviceRSetupView::showValue(engine::Node* row, const std::string& text) {
 void DeviceRSetupView::openBoundEditor(engine::Node* row, int code) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return;
-    auto* editor = MeasRangeFValueEditor::create(
-        getRangeUBound(code), boundEditorTitle(code), BOUND_MIN, BOUND_MAX,
-        [this, row, code](MeasRangeFValueEditor* e, MeasRangeFValueEditorResult result) {
-            if (result == MeasRangeFValueEditorResultOK) {
-                if (setRangeUBound(code, e->value)) {
-                    showValue(row, e->value);
-                } else {
-                    showMessage(SceneCommons::text("DeviceRSetupView.badbound"));
-                }
-            }
-            return true;
-        });
+    auto* editor =
+        MeasRangeFValueEditor::create(getRangeUBound(code), boundEditorTitle(code), BOUND_MIN, BOUND_MAX,
+                                      [this, row, code](MeasRangeFValueEditor* e, MeasRangeFValueEditorResult result) {
+                                          if (result == MeasRangeFValueEditorResultOK) {
+                                              if (setRangeUBound(code, e->value)) {
+                                                  showValue(row, e->value);
+                                              } else {
+                                                  showMessage(SceneCommons::text("DeviceRSetupView.badbound"));
+                                              }
+                                          }
+                                          return true;
+                                      });
     if (!editor) return;
-    editor->setUserObject(row);  // the row stays while the editor may call back
+    editor->setUserObject(row); // the row stays while the editor may call back
     scene->addChild(editor, 100);
 }
 
@@ -465,18 +467,18 @@ void DeviceRSetupView::openDisplayEditor(engine::Node* row, int code) {
     if (!scene) return;
     const float bound = static_cast<float>(std::strtod(getRangeUBound(code).c_str(), nullptr));
     const std::string unit = getUnit(code, bound);
-    auto* editor = MeasOverDispEditor::create(
-        MeasOverDispEditorResultText, getUnitValue(code, bound, unit), getUDisp(code),
-        SceneCommons::text("DeviceRSetupView.title2"),
-        [this, row, code](MeasOverDispEditor* e, MeasOverDispEditorResult result) {
-            if (result == MeasOverDispEditorResultCancel) return true;
-            setUDisp(code, e->displayText);
-            setUType(code, "2");
-            showValue(row, e->displayText);
-            return true;
-        });
+    auto* editor =
+        MeasOverDispEditor::create(MeasOverDispEditorResultText, getUnitValue(code, bound, unit), getUDisp(code),
+                                   SceneCommons::text("DeviceRSetupView.title2"),
+                                   [this, row, code](MeasOverDispEditor* e, MeasOverDispEditorResult result) {
+                                       if (result == MeasOverDispEditorResultCancel) return true;
+                                       setUDisp(code, e->displayText);
+                                       setUType(code, "2");
+                                       showValue(row, e->displayText);
+                                       return true;
+                                   });
     if (!editor) return;
-    editor->setUserObject(row);  // the row stays while the editor may call back
+    editor->setUserObject(row); // the row stays while the editor may call back
     scene->addChild(editor, 100);
 }
 

@@ -43,7 +43,7 @@ class Label;
 class Scene;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

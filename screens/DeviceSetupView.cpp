@@ -74,11 +74,11 @@ bool DeviceSetupView::init(engine::Node* parent, BTContext* withContext, bool fr
 
     const Size contents(area_.width, area_.height - headerHeight_);
     const Vec2 contentsCentre(origin_.x + area_.width / 2, origin_.y + contents.height / 2);
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.01f), engine::CallFunc::create([this, contents, contentsCentre, s] {
-        drawContents(contents, contentsCentre, s);
-    })));
-    drawHeader(Size(area_.width, headerHeight_), Vec2(origin_.x + area_.width / 2, origin_.y + area_.height - headerHeight_ / 2),
-               s);
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.01f),
+        engine::CallFunc::create([this, contents, contentsCentre, s] { drawContents(contents, contentsCentre, s); })));
+    drawHeader(Size(area_.width, headerHeight_),
+               Vec2(origin_.x + area_.width / 2, origin_.y + area_.height - headerHeight_ / 2), s);
     createListener();
     schedule([this](float dt) { updateTick(dt); }, 0.01f, "updateTick");
     schedule([this](float dt) { updateContext(dt); }, 0.1f, "updateContext");
@@ -129,8 +129,8 @@ void DeviceSetupView::createListener() {
     applyListener = SceneCommons::listen(this, EVENT_APPLY_DEVICE, [this](engine::EventCustom* event) {
         onApply(static_cast<SettingData*>(event->getUserData()));
     });
-    stopWaitListener = SceneCommons::listen(this, BT10SettingDevice::EVENT_STOP_WAIT,
-                                            [this](engine::EventCustom*) { onStopWait(); });
+    stopWaitListener =
+        SceneCommons::listen(this, BT10SettingDevice::EVENT_STOP_WAIT, [this](engine::EventCustom*) { onStopWait(); });
     initSettingListener = SceneCommons::listen(this, EVENT_INIT_SETTINGVIEW, [this](engine::EventCustom* event) {
         if (!context || left_) return;
         context->settingsSet = static_cast<SettingData*>(event->getUserData());

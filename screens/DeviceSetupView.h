@@ -34,7 +34,7 @@ class EventListenerCustom;
 class Scene;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

@@ -25,7 +25,7 @@ using engine::Scene;
 enum class Slide { LEFT, RIGHT };
 
 struct Tab {
-    const char* picture;  // the name before "_0.png" / "_1.png"
+    const char* picture; // the name before "_0.png" / "_1.png"
     int tag;
     const char* key;
     int selectedCodes[2];
@@ -105,7 +105,8 @@ engine::LayerColor* MainMenu::createMenu(engine::LayerColor* footer, const engin
                 engine::Label::createWithTTF(SceneCommons::text(tab.key), SceneCommons::TITLE_FONT, 20);
             if (label) {
                 label->setColor(engine::Color3B::white());
-                label->setPosition(engine::Vec2(button->getContentSize().width / 2, label->getContentSize().height / 2));
+                label->setPosition(
+                    engine::Vec2(button->getContentSize().width / 2, label->getContentSize().height / 2));
                 button->addChild(label);
             }
         }

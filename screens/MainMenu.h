@@ -15,7 +15,7 @@
 
 namespace engine {
 class LayerColor;
-}
+} // namespace engine
 
 namespace btframework {
 

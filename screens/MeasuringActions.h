@@ -18,7 +18,7 @@
 
 namespace engine {
 class Node;
-}
+} // namespace engine
 
 namespace btframework {
 

@@ -86,20 +86,20 @@ void MeasuringControlPanel::drawFileInfo(float width, float s) {
     info->addTouchEventListener(
         [this](engine::Ref* sender, TouchType type) { touchButtonCallback_Normal(sender, type); });
     const float bw = own.width;
-    if (engine::Label* caption = infoLabel(SceneCommons::text("datalist.file"), SceneCommons::TITLE_FONT, 12,
-                                           CAPTION_GREY, 0, 50)) {
+    if (engine::Label* caption =
+            infoLabel(SceneCommons::text("datalist.file"), SceneCommons::TITLE_FONT, 12, CAPTION_GREY, 0, 50)) {
         info->addChild(caption);
     }
     const std::string name = data ? baseName(data->getName()) : std::string();
     const std::string comment = data ? data->getComment() : std::string();
     const float textWidth = std::max(bw - 32, 1.0f);
-    if (engine::Label* label = infoLabel(name, SceneCommons::BODY_FONT, 14, engine::Color3B::white(), textWidth,
-                                         own.height - 12)) {
+    if (engine::Label* label =
+            infoLabel(name, SceneCommons::BODY_FONT, 14, engine::Color3B::white(), textWidth, own.height - 12)) {
         label->setName("name");
         info->addChild(label);
     }
-    if (engine::Label* label = infoLabel(comment, SceneCommons::BODY_FONT, 14, engine::Color3B::white(), textWidth,
-                                         own.height - 28)) {
+    if (engine::Label* label =
+            infoLabel(comment, SceneCommons::BODY_FONT, 14, engine::Color3B::white(), textWidth, own.height - 28)) {
         label->setName("comment");
         info->addChild(label);
     }
@@ -263,7 +263,8 @@ void MeasuringControlPanel::openColumnEditor() {
 }
 
 bool MeasuringControlPanel::ColumnEditorClosing(const ColumnEditor*, ColumnEditorResult result) {
-    if (result == ColumnEditorResultOK && actions_.rebuild && actions_.selection) actions_.rebuild(actions_.selection, false);
+    if (result == ColumnEditorResultOK && actions_.rebuild && actions_.selection)
+        actions_.rebuild(actions_.selection, false);
     return true;
 }
 

@@ -25,7 +25,7 @@
 
 namespace engine::ui {
 class Button;
-}
+} // namespace engine::ui
 
 namespace btframework {
 

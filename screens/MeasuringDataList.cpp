@@ -102,8 +102,8 @@ bool MeasuringDataList::init(const MeasuringActions& withActions, const Size& si
     drawHeaderButton(frame, frameSize, s);
 
     engine::DrawNode* line = engine::DrawNode::create();
-    line->drawSegment(Vec2(2 * s, frameSize.height - ROW_HEIGHT), Vec2(frameSize.width - 2, frameSize.height - ROW_HEIGHT),
-                      1, SEPARATOR);
+    line->drawSegment(Vec2(2 * s, frameSize.height - ROW_HEIGHT),
+                      Vec2(frameSize.width - 2, frameSize.height - ROW_HEIGHT), 1, SEPARATOR);
     frame->addChild(line);
 
     listView = engine::ui::ListView::create();
@@ -140,8 +140,8 @@ void MeasuringDataList::drawHeaderButton(engine::Node* frame, const Size& frameS
     float x = m;
     for (const DataListColInfo* column : columns) {
         const float cw = (frameSize.width - m) * column->width / sum;
-        engine::Label* heading = engine::Label::createWithTTF(SceneCommons::text(column->title),
-                                                              SceneCommons::TITLE_FONT, 14);
+        engine::Label* heading =
+            engine::Label::createWithTTF(SceneCommons::text(column->title), SceneCommons::TITLE_FONT, 14);
         if (heading) {
             heading->enableWrap(true);
             heading->setDimensions(std::max(cw - 8, 1.0f), ROW_HEIGHT);
@@ -232,9 +232,9 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
         row->addChild(number);
     }
 
-    const bool selected = actions_.selection &&
-                          std::find(actions_.selection->begin(), actions_.selection->end(),
-                                    static_cast<unsigned int>(record)) != actions_.selection->end();
+    const bool selected =
+        actions_.selection && std::find(actions_.selection->begin(), actions_.selection->end(),
+                                        static_cast<unsigned int>(record)) != actions_.selection->end();
     engine::Sprite* mark = nullptr;
     if (deleteMode) {
         mark = engine::Sprite::create("check_g.png");

@@ -47,12 +47,11 @@ public:
 
     // controlPanel (normal mode only, may be null) goes on top of the list.
     static MeasuringDataList* create(const MeasuringActions& actions, const engine::Size& size,
-                                     const engine::Vec2& centre, float s, bool deleteMode,
-                                     engine::Node* controlPanel);
+                                     const engine::Vec2& centre, float s, bool deleteMode, engine::Node* controlPanel);
 
     using engine::Layer::init;
-    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre,
-                      float s, bool deleteMode, engine::Node* controlPanel);
+    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre, float s,
+                      bool deleteMode, engine::Node* controlPanel);
 
     // Adds up to 10 rows of records not listed yet; true once every record has its row.
     bool drawDataList();

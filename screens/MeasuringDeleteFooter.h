@@ -13,7 +13,7 @@
 
 namespace engine::ui {
 class Button;
-}
+} // namespace engine::ui
 
 namespace btframework {
 
@@ -26,8 +26,7 @@ public:
                                          const engine::Vec2& centre, float s);
 
     using engine::LayerColor::init;
-    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre,
-                      float s);
+    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre, float s);
 
     // The delete button follows the selection.
     void updateBadge();

@@ -22,8 +22,7 @@ public:
                                          const engine::Vec2& centre, float s);
 
     using engine::LayerColor::init;
-    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre,
-                      float s);
+    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre, float s);
 
     void touchButtonCallback_Delete(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 

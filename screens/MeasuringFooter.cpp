@@ -209,8 +209,9 @@ void MeasuringFooter::updateIntervalButton(bool force) {
         hands->stopAllActions();
         hands->setRotation(angle);
     } else {
-        engine::ActionInterval* turn = d > 2 ? static_cast<engine::ActionInterval*>(engine::RotateTo::create(0.2f, angle))
-                                             : engine::RotateBy::create(0.2f, 360.0f / static_cast<float>(d));
+        engine::ActionInterval* turn = d > 2
+                                           ? static_cast<engine::ActionInterval*>(engine::RotateTo::create(0.2f, angle))
+                                           : engine::RotateBy::create(0.2f, 360.0f / static_cast<float>(d));
         hands->runAction(engine::EaseOut::create(turn, 0.2f));
     }
     hands->setTag(sec);

@@ -32,8 +32,7 @@ public:
                                    const engine::Vec2& centre, float s);
 
     using engine::LayerColor::init;
-    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre,
-                      float s);
+    virtual bool init(const MeasuringActions& actions, const engine::Size& size, const engine::Vec2& centre, float s);
 
     // The clock, for a model that can log.
     void createIntervalButton(float s);

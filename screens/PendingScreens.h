@@ -18,7 +18,7 @@
 
 namespace engine {
 class Scene;
-}
+} // namespace engine
 
 namespace btframework {
 

@@ -110,11 +110,10 @@ engine::ui::Button* buildDataRow(BTData* data, const std::string& plate, const S
         row->addChild(rowLabel(fileName, SceneCommons::BODY_FONT, 16 * s, GREY_BLUE, textWidth, Vec2(0, 0),
                                Vec2(left, portrait ? 4 * s : 0)));
     } else {
-        engine::Label* name =
-            portrait ? rowLabel(fileName, SceneCommons::BODY_FONT, 22 * s, Color3B::black(), 0, Vec2(0, 0),
-                                Vec2(left, 24 * s))
-                     : rowLabel(fileName, SceneCommons::BODY_FONT, 22 * s, Color3B::black(), 0, Vec2(0, 0.5f),
-                                Vec2(left, h / 2));
+        engine::Label* name = portrait ? rowLabel(fileName, SceneCommons::BODY_FONT, 22 * s, Color3B::black(), 0,
+                                                  Vec2(0, 0), Vec2(left, 24 * s))
+                                       : rowLabel(fileName, SceneCommons::BODY_FONT, 22 * s, Color3B::black(), 0,
+                                                  Vec2(0, 0.5f), Vec2(left, h / 2));
         if (name) {
             const float naturalWidth = name->getContentSize().width;
             const float centreY = portrait ? 24 * s + name->getContentSize().height / 2 : h / 2;
@@ -136,8 +135,7 @@ engine::ui::Button* buildDataRow(BTData* data, const std::string& plate, const S
     long bytes = 0;
     data->getFileInfo(&time, &bytes);
     const Vec2 bottomRight(1, 0), middleRight(1, 0.5f);
-    row->addChild(plainLabel(StringUtils::convertLongDatetimeFormat(time), 16 * s,
-                             portrait ? bottomRight : middleRight,
+    row->addChild(plainLabel(StringUtils::convertLongDatetimeFormat(time), 16 * s, portrait ? bottomRight : middleRight,
                              portrait ? Vec2(w - 24 * s, 70 * s) : Vec2(w - 232 * s, h / 2)));
     const int64_t count = data->getRecordCount();
     if (count >= 0) {
@@ -147,10 +145,9 @@ engine::ui::Button* buildDataRow(BTData* data, const std::string& plate, const S
                                  16 * s, portrait ? bottomRight : middleRight,
                                  portrait ? Vec2(w - 100 * s, 50 * s) : Vec2(w - 106 * s, h / 2)));
     }
-    row->addChild(plainLabel(StringUtils::convertCommaSeparatedNumber(static_cast<int>(SceneCommons::kilobytes(bytes))) +
-                                 " KB",
-                             16 * s, portrait ? bottomRight : middleRight,
-                             portrait ? Vec2(w - 24 * s, 50 * s) : Vec2(w - 24 * s, h / 2)));
+    row->addChild(plainLabel(
+        StringUtils::convertCommaSeparatedNumber(static_cast<int>(SceneCommons::kilobytes(bytes))) + " KB", 16 * s,
+        portrait ? bottomRight : middleRight, portrait ? Vec2(w - 24 * s, 50 * s) : Vec2(w - 24 * s, h / 2)));
     return row;
 }
 

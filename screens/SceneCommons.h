@@ -35,7 +35,7 @@ class Scene;
 class Sprite;
 namespace ui {
 class Button;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {
@@ -65,8 +65,8 @@ public:
     struct Areas {
         float s = 1;
         bool portrait = true;
-        engine::Vec2 origin;  // the clamped visible origin
-        engine::Size size;    // the clamped visible size
+        engine::Vec2 origin; // the clamped visible origin
+        engine::Size size;   // the clamped visible size
         engine::Size header, contents, footer;
         engine::Vec2 headerCentre, contentsCentre, footerCentre;
     };

@@ -97,7 +97,7 @@ bool SceneDataDetails::init(BTContext* ctx, int index) {
     struct Corner {
         const char* picture;
         int tag;
-        float fx, fy;  // which corner: 0 left/bottom, 1 right/top
+        float fx, fy; // which corner: 0 left/bottom, 1 right/top
     };
     const Corner corners[] = {{"back_b.png", TAG_BACK, 0, 1},
                               {"trash_b.png", TAG_DELETE, 1, 1},
@@ -106,8 +106,8 @@ bool SceneDataDetails::init(BTContext* ctx, int index) {
     for (const Corner& corner : corners) {
         engine::ui::Button* button = engine::ui::Button::create(corner.picture);
         const Size b = button->getContentSize();
-        button->setPosition(Vec2(corner.fx > 0 ? W - b.width / 2 : b.width / 2,
-                                 corner.fy > 0 ? H - b.height / 2 : b.height / 2));
+        button->setPosition(
+            Vec2(corner.fx > 0 ? W - b.width / 2 : b.width / 2, corner.fy > 0 ? H - b.height / 2 : b.height / 2));
         button->setTag(corner.tag);
         ScreenWidgets::bind(button, handler);
         background->addChild(button);
@@ -219,7 +219,8 @@ engine::ui::Layout* SceneDataDetails::createDataInfo(const Size& size, int numbe
     }
     const std::string date = fields.size() > 0 ? fields[0] : "";
     const std::string time = fields.size() > 1 ? fields[1] : "";
-    if (engine::Label* stamp = ScreenWidgets::label(date + " " + time, SceneCommons::TITLE_FONT, 24, Color3B::black())) {
+    if (engine::Label* stamp =
+            ScreenWidgets::label(date + " " + time, SceneCommons::TITLE_FONT, 24, Color3B::black())) {
         stamp->setDimensions(std::max((size.width - 100) * 2 / 3 - 16, 1.0f), size.height);
         stamp->setAlignment(engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
         stamp->setOverflow(engine::Label::Overflow::SHRINK);
@@ -309,8 +310,8 @@ engine::ui::Layout* SceneDataDetails::createMeasInfo(const Size& size, int, cons
     panel->addChild(box);
 
     float x = 4;
-    if (engine::Label* location =
-            ScreenWidgets::label(SceneCommons::text("scene.location"), SceneCommons::TITLE_FONT, 24, Color3B::black())) {
+    if (engine::Label* location = ScreenWidgets::label(SceneCommons::text("scene.location"), SceneCommons::TITLE_FONT,
+                                                       24, Color3B::black())) {
         location->setAnchorPoint(Vec2(0, 0));
         location->setPosition(Vec2(4, 0));
         panel->addChild(location);
@@ -399,7 +400,8 @@ void SceneDataDetails::pageviewCallBack(engine::Ref*, engine::ui::PageView::Even
     if (type != engine::ui::PageView::EventType::TURNING || !pageView_) return;
     const long current = pageView_->getCurrentPageIndex();
     if (current < 0) return;
-    if (engine::ui::Widget* shown = pageView_->getPage(static_cast<std::size_t>(current))) recordIndex_ = shown->getTag();
+    if (engine::ui::Widget* shown = pageView_->getPage(static_cast<std::size_t>(current)))
+        recordIndex_ = shown->getTag();
     updateButtons();
 }
 

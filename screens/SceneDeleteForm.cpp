@@ -5,8 +5,8 @@
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "engine/Log.h"
 #include "engine/LayerColor.h"
+#include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -59,7 +59,8 @@ bool SceneDeleteForm::init() {
 void SceneDeleteForm::drawHeader(Size& size, Vec2& centre, float s) {
     engine::LayerColor* header = SceneCommons::createArea(FORM_BAR_COLOUR, size, centre);
     SceneCommons::addHeaderTitle(header, SceneCommons::text("report.template.delete"), s);
-    engine::ui::Button* cancel = ScreenWidgets::textButton(SceneCommons::text("scene.cancel"), 22 * s, Size(192 * s, 48 * s));
+    engine::ui::Button* cancel =
+        ScreenWidgets::textButton(SceneCommons::text("scene.cancel"), 22 * s, Size(192 * s, 48 * s));
     cancel->setPosition(Vec2(size.width - 96 * s, 24 * s));
     cancel->setTag(TAG_CANCEL);
     ScreenWidgets::bind(cancel, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
@@ -73,7 +74,8 @@ void SceneDeleteForm::drawFooter(Size& size, Vec2& centre, float s) {
     deleteButton = ScreenWidgets::deleteButton("trash", s);
     deleteButton->setPosition(Vec2(size.width - 80 * s, 48 * s));
     deleteButton->setTag(TAG_DELETE);
-    ScreenWidgets::bind(deleteButton, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    ScreenWidgets::bind(deleteButton,
+                        [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
     footer->addChild(deleteButton);
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);

@@ -88,9 +88,8 @@ constexpr MeasMode MEAS_MODES[] = {
     {"disp_meas_caption", true, false, false},
 };
 
-constexpr const char* PALETTE[] = {"000000", "0068B7", "009944", "009E96", "00A0E9", "1D2088",
-                                   "666666", "8FC31F", "920783", "999999", "CCCCCC", "E4007F",
-                                   "E5004F", "E60012", "F39800", "FFF100"};
+constexpr const char* PALETTE[] = {"000000", "0068B7", "009944", "009E96", "00A0E9", "1D2088", "666666", "8FC31F",
+                                   "920783", "999999", "CCCCCC", "E4007F", "E5004F", "E60012", "F39800", "FFF100"};
 
 std::vector<std::string> split(const std::string& record) {
     std::vector<std::string> fields;
@@ -262,14 +261,15 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
         int before = 0;
         if (t >= 2 * VIEW_TAG_STEP) {
             const std::vector<int> counts = doc->getMeasBoxCounts();
-            for (int i = 0; i < t / VIEW_TAG_STEP - 1 && static_cast<size_t>(i) < counts.size(); ++i) before += counts[i];
+            for (int i = 0; i < t / VIEW_TAG_STEP - 1 && static_cast<size_t>(i) < counts.size(); ++i)
+                before += counts[i];
         }
         pendingBoxTag_ = t + before + doc->getActMeasAreaTag() + 1;
     }
     if (!Scene::init()) return false;
     dropUnused();
     engine::TextureCache::getInstance().removeTextureForKey(engine::FileUtils::getInstance()->getWritablePath() +
-                                                             EDITED_IMAGE);
+                                                            EDITED_IMAGE);
     if (withContext) {
         withContext->resumeTransaction();
         context = withContext;
@@ -320,7 +320,8 @@ std::vector<int> SceneDrawingDisplay::boxCounts() const {
     // own) those of the drawing file.
     std::vector<int> counts = drawing::Drawing::getInstance()->getMeasBoxCounts();
     if (counts.empty() && context)
-        for (drawing::DrawingFileItem* item : context->drawingItems) counts.push_back(static_cast<int>(item->meas.size()));
+        for (drawing::DrawingFileItem* item : context->drawingItems)
+            counts.push_back(static_cast<int>(item->meas.size()));
     return counts;
 }
 
@@ -361,7 +362,8 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     header->addChild(back);
 
     engine::ui::Button* backText = ScreenWidgets::textButton(SceneCommons::text("scene.back"), 22 * s, Size());
-    const float backWidth = ScreenWidgets::textWidth(SceneCommons::text("scene.back"), SceneCommons::TITLE_FONT, 22 * s) + 24 * s;
+    const float backWidth =
+        ScreenWidgets::textWidth(SceneCommons::text("scene.back"), SceneCommons::TITLE_FONT, 22 * s) + 24 * s;
     backText->setContentSize(Size(backWidth, 48 * s));
     backText->setPosition(Vec2(56 * s + backWidth / 2, y));
     backText->setTag(TAG_BACK);
@@ -369,8 +371,8 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     header->addChild(backText);
 
     const float left = 56 * s + backWidth, right = W - 320 * s;
-    if (engine::Label* title =
-            engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"), SceneCommons::TITLE_FONT, 24 * s)) {
+    if (engine::Label* title = engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"),
+                                                            SceneCommons::TITLE_FONT, 24 * s)) {
         title->enableWrap(false);
         title->setOverflow(engine::Label::Overflow::SHRINK);
         title->setDimensions(W / 3, 0);
@@ -383,8 +385,8 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     // The instrument button is shown disabled: no reading reaches a drawing
     // through it.
     const bool named = context && context->model && context->device;
-    engine::ui::Button* instrument =
-        engine::ui::Button::create(named ? "input_o_0.png" : "input_r_0.png", named ? "input_o_1.png" : "input_r_1.png");
+    engine::ui::Button* instrument = engine::ui::Button::create(named ? "input_o_0.png" : "input_r_0.png",
+                                                                named ? "input_o_1.png" : "input_r_1.png");
     instrument->setScale9Enabled(true);
     instrument->setContentSize(Size(320, 32));
     instrument->setScale(s);
@@ -418,8 +420,8 @@ void SceneDrawingDisplay::drawHeader_Delete(engine::LayerColor* header, float s)
     all->setTag(TAG_ALL);
     ScreenWidgets::bind(all, handler);
     header->addChild(all);
-    if (engine::Label* title =
-            engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"), SceneCommons::TITLE_FONT, 24 * s)) {
+    if (engine::Label* title = engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"),
+                                                            SceneCommons::TITLE_FONT, 24 * s)) {
         title->enableWrap(false);
         title->setOverflow(engine::Label::Overflow::SHRINK);
         title->setDimensions(W / 3, 0);
@@ -467,20 +469,23 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
             save->addChild(icon);
         }
     }
-    if (engine::Label* label = engine::Label::createWithTTF(SceneCommons::text("scene.save"), SceneCommons::TITLE_FONT, 20 * s)) {
+    if (engine::Label* label =
+            engine::Label::createWithTTF(SceneCommons::text("scene.save"), SceneCommons::TITLE_FONT, 20 * s)) {
         label->setColor(Color3B::white());
         label->setPosition(Vec2(size.width / 2, label->getContentSize().height / 2));
         save->addChild(label);
     }
     footer->addChild(save);
     for (const char* name : {"checked", "unchecked"}) {
-        engine::ui::Button* box = engine::ui::Button::create(std::string(name) + "_0.png", std::string(name) + "_1.png");
+        engine::ui::Button* box =
+            engine::ui::Button::create(std::string(name) + "_0.png", std::string(name) + "_1.png");
         box->setScale(s);
         box->setName(name);
         box->setTag(TAG_AUTO_SAVE);
         box->setEnabled(false);
         box->setPosition(Vec2(size.width - box->getContentSize().width * s / 2, size.height / 2));
-        if (engine::Label* label = engine::Label::createWithTTF(SceneCommons::text("scene.auto"), SceneCommons::TITLE_FONT, 20)) {
+        if (engine::Label* label =
+                engine::Label::createWithTTF(SceneCommons::text("scene.auto"), SceneCommons::TITLE_FONT, 20)) {
             label->setColor(Color3B::white());
             label->setPosition(Vec2(box->getContentSize().width / 2, label->getContentSize().height / 2));
             box->addChild(label);
@@ -573,7 +578,8 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
 
     const size_t views = context ? context->drawingItems.size() : 0;
     for (size_t n = 1; n <= views; ++n) {
-        engine::ui::Button* b = makeButton("viewbutton.png", "", static_cast<int>(n) * VIEW_TAG_STEP, s, "viewbutton_act.png");
+        engine::ui::Button* b =
+            makeButton("viewbutton.png", "", static_cast<int>(n) * VIEW_TAG_STEP, s, "viewbutton_act.png");
         b->setName(VIEW_BUTTON_NAME);
         b->setTitleText(std::to_string(n));
         b->setTitleFontName(SceneCommons::TITLE_FONT);
@@ -609,7 +615,8 @@ void SceneDrawingDisplay::drawDisplay(float s) {
         const Size own = node->getContentSize();
         node->setIgnoreAnchorPointForPosition(false);
         node->setAnchorPoint(Vec2(0.5f, 0.5f));
-        if (own.width > 0 && own.height > 0) node->setScale(std::min(target.width / own.width, target.height / own.height));
+        if (own.width > 0 && own.height > 0)
+            node->setScale(std::min(target.width / own.width, target.height / own.height));
         node->setPosition(Vec2(target.width / 2 + 1.5f, target.height / 2 + 1.5f));
         node->setName(DISPLAY_NAME);
         displayLayer->addChild(node, 1);
@@ -684,8 +691,7 @@ void SceneDrawingDisplay::UpdateAutoSave() {
     if (!footer || !context) return;
     if (engine::Node* on = footer->getChildByName("checked")) on->setVisible(context->autoSave);
     if (engine::Node* off = footer->getChildByName("unchecked")) off->setVisible(!context->autoSave);
-    if (auto* save = dynamic_cast<engine::ui::Button*>(footer->getChildByTag(TAG_SAVE)))
-        save->setEnabled(hasReading());
+    if (auto* save = dynamic_cast<engine::ui::Button*>(footer->getChildByTag(TAG_SAVE))) save->setEnabled(hasReading());
 }
 
 void SceneDrawingDisplay::UpdateDisplay() {
@@ -721,7 +727,8 @@ void SceneDrawingDisplay::UpdateDisplay() {
 engine::Layer* SceneDrawingDisplay::drawDataList(const Size& size, const Vec2& centre, float s) {
     const float p = screenMode_ == 1 ? 0 : 50;
     engine::Layer* root = centredLayer(size, centre);
-    if (screenMode_ != 1) root->addChild(drawControlPanel(Size(size.width, 50), Vec2(size.width / 2, size.height - 25), s));
+    if (screenMode_ != 1)
+        root->addChild(drawControlPanel(Size(size.width, 50), Vec2(size.width / 2, size.height - 25), s));
     const float W = (size.width - 2) / s, H = (size.height - 1) / s - p;
     engine::Layer* inner = centredLayer(Size(W, H), Vec2(s * W / 2 + 1, size.height - 1 - s * (p + H / 2)));
     inner->setScale(s);
@@ -754,7 +761,8 @@ engine::Layer* SceneDrawingDisplay::drawDataList(const Size& size, const Vec2& c
     for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
         if (!context->getHeaderVisible(c->title)) continue;
         const float width = (W - 32 / s) * c->width / sum;
-        if (engine::Label* caption = engine::Label::createWithTTF(SceneCommons::text(c->title), SceneCommons::TITLE_FONT, 14)) {
+        if (engine::Label* caption =
+                engine::Label::createWithTTF(SceneCommons::text(c->title), SceneCommons::TITLE_FONT, 14)) {
             caption->setDimensions(width - 8, 48);
             caption->setOverflow(engine::Label::Overflow::SHRINK);
             caption->setHorizontalAlignment(engine::TextHAlignment::CENTER);
@@ -828,11 +836,13 @@ engine::Layer* SceneDrawingDisplay::drawControlPanel(const Size& size, const Vec
         int tag;
         bool androidOnly;
     };
-    const Slot slots[] = {{2, "delete", TAG_DELETE, false}, {3, "export", TAG_OTHER_APPS, false}, {4, "excel", TAG_EXCEL, true}};
+    const Slot slots[] = {
+        {2, "delete", TAG_DELETE, false}, {3, "export", TAG_OTHER_APPS, false}, {4, "excel", TAG_EXCEL, true}};
     float rightEdge = w - 2 - std::min(P - 1, 4) * slot;
     for (const Slot& sl : slots) {
         if (P < sl.minimum || (sl.androidOnly && !isAndroid())) continue;
-        engine::ui::Button* b = makeButton(std::string(sl.picture) + "_0.png", std::string(sl.picture) + "_1.png", sl.tag, s);
+        engine::ui::Button* b =
+            makeButton(std::string(sl.picture) + "_0.png", std::string(sl.picture) + "_1.png", sl.tag, s);
         b->setAnchorPoint(Vec2(1, 1));
         b->setPosition(Vec2(rightEdge, h - 1));
         panel->addChild(b);
@@ -895,7 +905,8 @@ engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, in
         row->addChild(sign);
     };
     if (withTick) {
-        const bool ticked = std::find(selection.begin(), selection.end(), static_cast<unsigned>(record)) != selection.end();
+        const bool ticked =
+            std::find(selection.begin(), selection.end(), static_cast<unsigned>(record)) != selection.end();
         corner("check_g.png", CHECK_NAME, ticked);
     } else if (screenMode_ != 1 && !date.empty() && date + "-" + time >= context->beginTime) {
         corner("new.png", "new", true);
@@ -923,9 +934,12 @@ engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, in
             b->setTag(tag);
             b->setName(key);
             ScreenWidgets::bind(b, [this, comment, location](engine::Ref* r, TouchType t) {
-                if (comment) touchButtonCallback_Comment(r, t);
-                else if (location) touchButtonCallback_Map(r, t);
-                else touchButtonCallback_Value(r, t);
+                if (comment)
+                    touchButtonCallback_Comment(r, t);
+                else if (location)
+                    touchButtonCallback_Map(r, t);
+                else
+                    touchButtonCallback_Value(r, t);
             });
             if (!content) content = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
             if (content) {
@@ -1004,9 +1018,11 @@ void SceneDrawingDisplay::ListViewScroll(int row) {
     if (!listView || row < 0 || static_cast<size_t>(row) >= listView->getItems().size()) return;
     listView->setBounceEnabled(false);
     listView->jumpToItem(static_cast<size_t>(row), Vec2(0, 0), Vec2(0, 0));
-    scheduleOnce([this](float) {
-        if (listView) listView->setBounceEnabled(true);
-    }, 0.2f, "BounceEnable");
+    scheduleOnce(
+        [this](float) {
+            if (listView) listView->setBounceEnabled(true);
+        },
+        0.2f, "BounceEnable");
 }
 
 void SceneDrawingDisplay::updateBadge() {
@@ -1039,11 +1055,15 @@ void SceneDrawingDisplay::openCellEditor(engine::Node* cell, bool value) {
     const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
     unsigned id = 0;
     std::string title = "scene.commentinput";
-    if (name == "datalist.comment1") id = RECORD_COMMENT1;
-    else if (name == "datalist.comment2") id = RECORD_COMMENT2;
-    else if (name == "datalist.value") id = RECORD_VALUE, title = "scene.drawingvalueinput";
+    if (name == "datalist.comment1")
+        id = RECORD_COMMENT1;
+    else if (name == "datalist.comment2")
+        id = RECORD_COMMENT2;
+    else if (name == "datalist.value")
+        id = RECORD_VALUE, title = "scene.drawingvalueinput";
     if (id == 0) return;
-    CommentEditor* editor = CommentEditor::createSingle(field(fields, recordColumn(id)), SceneCommons::text(name.c_str()), this, title);
+    CommentEditor* editor =
+        CommentEditor::createSingle(field(fields, recordColumn(id)), SceneCommons::text(name.c_str()), this, title);
     if (!editor) return;
     editor->setTag(tag);
     editor->setName(name);
@@ -1092,7 +1112,8 @@ bool SceneDrawingDisplay::CommentEditorClosing(CommentEditor* editor, CommentEdi
             engine::Node* content = doc->createDrawingDataListContent(split(rebuilt), c, oldSize);
             if (!content) content = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
             if (!content) break;
-            content->setPosition(old ? old->getPosition() : Vec2(cell->getContentSize().width / 2, cell->getContentSize().height / 2));
+            content->setPosition(old ? old->getPosition()
+                                     : Vec2(cell->getContentSize().width / 2, cell->getContentSize().height / 2));
             if (old) old->removeFromParentAndCleanup(true);
             cell->addChild(content);
             cell->setUserObject(content);
@@ -1172,7 +1193,8 @@ void SceneDrawingDisplay::leave() {
         return;
     }
     releaseViews();
-    if (leaveTarget == RETURN_RECENT_DATA) next = PendingScreens::make(PendingScreens::recentData);
+    if (leaveTarget == RETURN_RECENT_DATA)
+        next = PendingScreens::make(PendingScreens::recentData);
     else if (leaveTarget == RETURN_OPEN_DATA && context->data)
         next = PendingScreens::make(PendingScreens::openData, context->data->getModelID());
     // The drawing menu for -4 and for any code that names no screen of its
@@ -1207,15 +1229,19 @@ void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transit
     SceneDrawingDisplay* next = create(context, keep ? &kept : nullptr);
     if (!next) return;
     replaced_ = true;
-    if (transition == Transition::FADE) SceneCommons::replaceWithFade(next, 0.5f);
-    else SceneCommons::replaceScene(next);
+    if (transition == Transition::FADE)
+        SceneCommons::replaceWithFade(next, 0.5f);
+    else
+        SceneCommons::replaceScene(next);
 }
 
 // --- Controls -----------------------------------------------------------------
 
 void SceneDrawingDisplay::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (screenMode_ == 1) touchButtonCallback_Delete(sender, type);
-    else touchButtonCallback_Normal(sender, type);
+    if (screenMode_ == 1)
+        touchButtonCallback_Delete(sender, type);
+    else
+        touchButtonCallback_Normal(sender, type);
 }
 
 void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchType type) {
@@ -1363,7 +1389,8 @@ bool SceneDrawingDisplay::ModalMenuClosing(const ModalMenu*, int tag) {
 
 void SceneDrawingDisplay::openFileInfoEditor() {
     if (!context || !context->data) return;
-    if (FileInfoEditor* editor = FileInfoEditor::create(baseName(context->data->getName()), context->data->getComment(), this))
+    if (FileInfoEditor* editor =
+            FileInfoEditor::create(baseName(context->data->getName()), context->data->getComment(), this))
         addChild(editor, Z_OVERLAY);
 }
 
@@ -1410,7 +1437,7 @@ void SceneDrawingDisplay::openExcel() {
     if (NativeInterface::canExcel()) {
         NativeInterface::openExcel(context->csvPath);
     } else if (MessageBox* box = MessageBox::create(SceneCommons::text("scene.excelnotinstalled"),
-                                                      SceneCommons::text("scene.confirm"), 32, this)) {
+                                                    SceneCommons::text("scene.confirm"), 32, this)) {
         addChild(box, Z_OVERLAY);
     }
 }
@@ -1428,7 +1455,8 @@ void SceneDrawingDisplay::openEditor() {
     context->setDeviceNoCheck(false);
     drawing::Drawing* doc = drawing::Drawing::getInstance();
     if (drawing::DrawingDisplayView* view = doc->getActDrawingDisplayView())
-        if (engine::Node* container = view->getContainer()) container->removeChildByName(drawing::DrawingDisplayView::PICTURE, true);
+        if (engine::Node* container = view->getContainer())
+            container->removeChildByName(drawing::DrawingDisplayView::PICTURE, true);
     context->endTransaction();
     if (SceneCommons::isPortrait()) {
         auto* director = engine::Director::getInstance();
@@ -1443,30 +1471,34 @@ void SceneDrawingDisplay::openEditor() {
     replaced_ = true;
     BTData* data = context->data;
     data->retain();
-    scheduleOnce([this, data](float) {
-        releaseViews();
-        engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
-        data->release();
-        if (next) SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
-        DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
-    }, 0.2f, "openEditor");
+    scheduleOnce(
+        [this, data](float) {
+            releaseViews();
+            engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
+            data->release();
+            if (next) SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+            DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+        },
+        0.2f, "openEditor");
 }
 
 void SceneDrawingDisplay::exportPicture() {
     if (!context || !context->data) return;
     auto* overlay = ModalBusy::create();
     if (overlay) addChild(overlay, Z_OVERLAY);
-    scheduleOnce([this, overlay](float) {
-        std::string path = context && context->data ? context->data->getEditorFilePath() : std::string();
-        const bool saved = !path.empty() && drawing::Drawing::getInstance()->ExportImageData(path);
-        if (overlay) overlay->removeFromParentAndCleanup(true);
-        // "Saved" only when the picture has reached the gallery.
-        const char* key = !saved ? "scene.drawing.save.ng"
-                          : isAndroid() ? "scene.drawing.save.ok.android"
-                                        : "scene.drawing.save.ok.ios";
-        if (MessageBox* box = MessageBox::create(SceneCommons::text(key), "", MessageBox::OK, nullptr))
-            addChild(box, Z_OVERLAY);
-    }, 0.2f, "exportPicture");
+    scheduleOnce(
+        [this, overlay](float) {
+            std::string path = context && context->data ? context->data->getEditorFilePath() : std::string();
+            const bool saved = !path.empty() && drawing::Drawing::getInstance()->ExportImageData(path);
+            if (overlay) overlay->removeFromParentAndCleanup(true);
+            // "Saved" only when the picture has reached the gallery.
+            const char* key = !saved        ? "scene.drawing.save.ng"
+                              : isAndroid() ? "scene.drawing.save.ok.android"
+                                            : "scene.drawing.save.ok.ios";
+            if (MessageBox* box = MessageBox::create(SceneCommons::text(key), "", MessageBox::OK, nullptr))
+                addChild(box, Z_OVERLAY);
+        },
+        0.2f, "exportPicture");
 }
 
 void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
@@ -1480,32 +1512,37 @@ void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
     const int view = doc->getActDrawingDisplayViewTag() / VIEW_TAG_STEP - 1;
     BTData* data = context->data;
     data->retain();
-    scheduleOnce([this, data, box, view, colour, overlay](float) {
-        // Both files get the colour in the same entry; a view or entry the
-        // file lacks is left alone.
-        if (view >= 0) {
-            drawing::DrawingEditorFile* editorFile = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
-            if (editorFile && editorFile->load() && static_cast<size_t>(view) < editorFile->items.size()) {
-                auto& meas = editorFile->items.at(static_cast<size_t>(view))->meas;
-                if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
-                    meas.at(static_cast<size_t>(box))->param.fontColor = colour;
-                    editorFile->save();
+    scheduleOnce(
+        [this, data, box, view, colour, overlay](float) {
+            // Both files get the colour in the same entry; a view or entry the
+            // file lacks is left alone.
+            if (view >= 0) {
+                drawing::DrawingEditorFile* editorFile =
+                    drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+                if (editorFile && editorFile->load() && static_cast<size_t>(view) < editorFile->items.size()) {
+                    auto& meas = editorFile->items.at(static_cast<size_t>(view))->meas;
+                    if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
+                        meas.at(static_cast<size_t>(box))->param.fontColor = colour;
+                        editorFile->save();
+                    }
+                }
+                drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+                if (file && file->load() && static_cast<size_t>(view) < file->items.size()) {
+                    auto& meas = file->items.at(static_cast<size_t>(view))->meas;
+                    if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
+                        meas.at(static_cast<size_t>(box))->param.fontColor = colour;
+                        file->save();
+                    }
                 }
             }
-            drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
-            if (file && file->load() && static_cast<size_t>(view) < file->items.size()) {
-                auto& meas = file->items.at(static_cast<size_t>(view))->meas;
-                if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
-                    meas.at(static_cast<size_t>(box))->param.fontColor = colour;
-                    file->save();
-                }
-            }
-        }
-        data->release();
-        scheduleOnce([overlay](float) {
-            if (overlay) overlay->removeFromParentAndCleanup(true);
-        }, 0.2f, "colorDone");
-    }, 0.2f, "colorWrite");
+            data->release();
+            scheduleOnce(
+                [overlay](float) {
+                    if (overlay) overlay->removeFromParentAndCleanup(true);
+                },
+                0.2f, "colorDone");
+        },
+        0.2f, "colorWrite");
 }
 
 // --- Delete mode --------------------------------------------------------------

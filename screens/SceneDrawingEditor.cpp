@@ -307,9 +307,8 @@ DrawingView* SceneDrawingEditor::getCurrentView() const {
 // --- Views ---------------------------------------------------------------------------
 
 bool SceneDrawingEditor::addDrawingView(const std::string& picturePath) {
-    DrawingView* canvas =
-        DrawingView::create(engine::Rect(0, 0, canvasHost->getContentSize().width, canvasHost->getContentSize().height),
-                            picturePath);
+    DrawingView* canvas = DrawingView::create(
+        engine::Rect(0, 0, canvasHost->getContentSize().width, canvasHost->getContentSize().height), picturePath);
     if (!canvas) return false;
     for (DrawingView* view : views) {
         view->setVisible(false);
@@ -399,10 +398,11 @@ void SceneDrawingEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Wi
 
 void SceneDrawingEditor::createListener() {
     pickedImagePath.clear();
-    pictureListener = SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
-        const auto* path = static_cast<const std::string*>(event->getUserData());
-        onPicturePicked(path ? *path : std::string());
-    });
+    pictureListener =
+        SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
+            const auto* path = static_cast<const std::string*>(event->getUserData());
+            onPicturePicked(path ? *path : std::string());
+        });
 }
 
 void SceneDrawingEditor::onPicturePicked(const std::string& path) {
@@ -455,8 +455,8 @@ void SceneDrawingEditor::updateAddImage(float) {
         afterPictureAdded(pickedImagePath);
         return;
     }
-    auto* target = engine::RenderTexture::create(static_cast<int>(content.width * f),
-                                                 static_cast<int>(content.height * f));
+    auto* target =
+        engine::RenderTexture::create(static_cast<int>(content.width * f), static_cast<int>(content.height * f));
     if (!target) {
         removeBusy();
         return;
@@ -477,15 +477,16 @@ void SceneDrawingEditor::updateAddImage(float) {
     const std::string name = "tempImage" + std::to_string(tempImageCount) + (png ? ".png" : ".jpg");
     const std::string picked = pickedImagePath;
     auto self = hold(this);
-    const bool started = target->saveToFile(name, true, [self, picked](engine::RenderTexture*, const std::string& path) {
-        const std::string written = path;
-        engine::Director::getInstance()->getScheduler()->runOnMainThread([self, picked, written] {
-            engine::TextureCache::getInstance().removeUnusedTextures();
-            engine::TextureCache::getInstance().removeTextureForKey(picked);
-            log("renderTexture->saveToFile() : " + written);
-            self->afterPictureAdded(written);
+    const bool started =
+        target->saveToFile(name, true, [self, picked](engine::RenderTexture*, const std::string& path) {
+            const std::string written = path;
+            engine::Director::getInstance()->getScheduler()->runOnMainThread([self, picked, written] {
+                engine::TextureCache::getInstance().removeUnusedTextures();
+                engine::TextureCache::getInstance().removeTextureForKey(picked);
+                log("renderTexture->saveToFile() : " + written);
+                self->afterPictureAdded(written);
+            });
         });
-    });
     log("updateAddImage return");
     if (!started) removeBusy();
 }
@@ -508,7 +509,8 @@ void SceneDrawingEditor::onDrawViewTapped(engine::Touch* touch, engine::Event* e
     const engine::Size zoomed = view->getZoomedSize();
     const engine::Vec2 host = canvasHost->getPosition();
     const float hostHeight = canvasHost->getContentSize().height;
-    const engine::Rect picture(host.x, host.y + std::max(0.0f, hostHeight - zoomed.height), zoomed.width, zoomed.height);
+    const engine::Rect picture(host.x, host.y + std::max(0.0f, hostHeight - zoomed.height), zoomed.width,
+                               zoomed.height);
     if (!picture.containsPoint(p)) return;
     event->stopPropagation();
     const int tab = controlPanel->getOpenTabTag();
@@ -586,9 +588,9 @@ void SceneDrawingEditor::onSubmenuTapped(DrawingControlPanel* panel, int tag) {
     case 1: view->selectAllItems(tag ^ 0x1000); break;
     case 4:
         if (view->getSelection().size() > 0)
-            if (auto* box = btframework::MessageBox::create(
-                    LocalizedString::getString("scene.drawingEditor.deleteconfirm"),
-                    LocalizedString::getString("scene.confirm"), 36, this)) {
+            if (auto* box =
+                    btframework::MessageBox::create(LocalizedString::getString("scene.drawingEditor.deleteconfirm"),
+                                                    LocalizedString::getString("scene.confirm"), 36, this)) {
                 box->setTag(TAG_DELETE_ITEMS);
                 addChild(box, 30);
             }
@@ -603,8 +605,9 @@ void SceneDrawingEditor::onSubmenuTapped(DrawingControlPanel* panel, int tag) {
         break;
     case 9:
         if (type == KIND_SHAPE)
-            view->setItemColor(KIND_SHAPE, engine::Color3B(static_cast<uint8_t>(line.r * 255), static_cast<uint8_t>(line.g * 255),
-                                                           static_cast<uint8_t>(line.b * 255)));
+            view->setItemColor(KIND_SHAPE,
+                               engine::Color3B(static_cast<uint8_t>(line.r * 255), static_cast<uint8_t>(line.g * 255),
+                                               static_cast<uint8_t>(line.b * 255)));
         break;
     case 10:
         if (type == KIND_SHAPE) view->setItemWidth(KIND_SHAPE, settings.shapeParam.lineWidth);
@@ -710,7 +713,7 @@ void SceneDrawingEditor::goBack() {
     if (saving_ || leaving_) return;
     // The next screen first: without one the editor stays as it is.
     engine::Scene* next = existingData ? btframework::PendingScreens::make(btframework::PendingScreens::drawingDisplay,
-                                                                          drawingData, backCode)
+                                                                           drawingData, backCode)
                                        : btframework::PendingScreens::make(btframework::PendingScreens::recentData);
     if (!next) {
         btframework::PendingScreens::notAvailable();
@@ -761,8 +764,8 @@ void SceneDrawingEditor::startSave() {
         });
         addChild(busy, 40);
     }
-    runAction(engine::Sequence::create(engine::DelayTime::create(SAVE_DELAY),
-                                       engine::CallFunc::create([this] { save(); })));
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(SAVE_DELAY), engine::CallFunc::create([this] { save(); })));
 }
 
 void SceneDrawingEditor::save() {
@@ -811,12 +814,11 @@ void SceneDrawingEditor::save() {
                 item->editedImage = path;
                 item->scale = f;
                 for (DrawingFileItemMeas* box : view->meas)
-                    item->addMeas(box->x * f, box->y * f, box->z, box->width, box->height, box->no,
-                                  [&] {
-                                      DrawingMeasParam param = box->param;
-                                      param.text.clear();
-                                      return param;
-                                  }());
+                    item->addMeas(box->x * f, box->y * f, box->z, box->width, box->height, box->no, [&] {
+                        DrawingMeasParam param = box->param;
+                        param.text.clear();
+                        return param;
+                    }());
                 drawingFile->addItem(item);
                 drawingFile->save();
                 self->onImageSaveEnded(nullptr);
@@ -833,8 +835,7 @@ void SceneDrawingEditor::save() {
 void SceneDrawingEditor::onImageSaveEnded(engine::Ref*) {
     ++savedImageCount;
     log("SceneDrawingEditor::onImageSaveEnded() " + std::to_string(savedImageCount));
-    if (savedImageCount >= savingViews_)
-        scheduleOnce([this](float) { moveDrawingDisplay(); }, MOVE_DELAY, MOVE_KEY);
+    if (savedImageCount >= savingViews_) scheduleOnce([this](float) { moveDrawingDisplay(); }, MOVE_DELAY, MOVE_KEY);
 }
 
 void SceneDrawingEditor::moveDrawingDisplay() {

@@ -49,12 +49,12 @@ class Touch;
 class Event;
 namespace ui {
 class Layout;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {
 class BTData;
-}
+} // namespace btframework
 
 namespace drawing {
 

@@ -9,16 +9,16 @@
 #include "engine/Director.h"
 #include "engine/EventCustom.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
+#include "engine/Log.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionZoomFlipAngular.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
@@ -77,22 +77,23 @@ bool SceneDrawingMenu::init() {
     drawFooter(a.footer, a.footerCentre, a.s);
     handlingRotate();
     handlingForeground();
-    pictureListener = SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
-        auto* path = static_cast<const std::string*>(event->getUserData());
-        if (!path || path->empty()) return;
-        stopWatching();
-        if (SceneCommons::isPortrait()) {
-            auto* director = engine::Director::getInstance();
-            const Size v = director->getVisibleSize();
-            const Vec2 o = director->getVisibleOrigin();
-            setScaleX(v.height / v.width);
-            setScaleY(v.width / v.height);
-            setPosition(Vec2((o.y - o.x) + (v.height - v.width) / 2, (o.x - o.y) + (v.width - v.height) / 2));
-        }
-        AppShell::lockRotation(static_cast<LockRotation>(2));
-        picturePath = *path;
-        DrawViewNativeInterface::log(SceneCommons::EVENT_SELECTED_PICTURE);
-    });
+    pictureListener =
+        SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
+            auto* path = static_cast<const std::string*>(event->getUserData());
+            if (!path || path->empty()) return;
+            stopWatching();
+            if (SceneCommons::isPortrait()) {
+                auto* director = engine::Director::getInstance();
+                const Size v = director->getVisibleSize();
+                const Vec2 o = director->getVisibleOrigin();
+                setScaleX(v.height / v.width);
+                setScaleY(v.width / v.height);
+                setPosition(Vec2((o.y - o.x) + (v.height - v.width) / 2, (o.x - o.y) + (v.width - v.height) / 2));
+            }
+            AppShell::lockRotation(static_cast<LockRotation>(2));
+            picturePath = *path;
+            DrawViewNativeInterface::log(SceneCommons::EVENT_SELECTED_PICTURE);
+        });
     scheduleUpdate();
     return true;
 }
@@ -154,7 +155,8 @@ void SceneDrawingMenu::drawFooter(const Size& size, const Vec2& centre, float s)
 }
 
 void SceneDrawingMenu::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
+    portrait_ = SceneCommons::watchRotation(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
 }
 
 void SceneDrawingMenu::handlingForeground() {
@@ -215,8 +217,8 @@ void SceneDrawingMenu::update(float) {
         openDrawingEditor(path);
         return;
     }
-    engine::RenderTexture* target = engine::RenderTexture::create(static_cast<int>(own.width * f),
-                                                                  static_cast<int>(own.height * f));
+    engine::RenderTexture* target =
+        engine::RenderTexture::create(static_cast<int>(own.width * f), static_cast<int>(own.height * f));
     if (!target) return;
     target->beginWithClear(0, 0, 0, 0);
     engine::LayerColor* holder = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), own.width, own.height);
@@ -231,11 +233,12 @@ void SceneDrawingMenu::update(float) {
     DrawViewNativeInterface::log("renderTexture->end()");
     const std::string name = shrunkFileName(path);
     const auto format = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? engine::Image::Format::PNG
-                                                                                       : engine::Image::Format::JPG;
+                                                                                         : engine::Image::Format::JPG;
     if (engine::Node* busy = ModalBusy::create()) addChild(busy, 10);
     target->saveToFile(name, format, true, [this](engine::RenderTexture*, const std::string& written) {
         std::string copy = written;
-        engine::Director::getInstance()->getScheduler()->runOnMainThread([this, copy]() mutable { openDrawingEditor(copy); });
+        engine::Director::getInstance()->getScheduler()->runOnMainThread(
+            [this, copy]() mutable { openDrawingEditor(copy); });
     });
 }
 

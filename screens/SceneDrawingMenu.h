@@ -20,7 +20,7 @@
 
 namespace engine {
 class EventListenerCustom;
-}
+} // namespace engine
 
 namespace btframework {
 

@@ -2,10 +2,10 @@
 
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
+#include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/WebView.h"
 #include "screens/PendingScreens.h"
@@ -34,8 +34,8 @@ struct Tab {
     const char* normal;
     const char* pressed;
     int tag;
-    const char* label;  // null: no label
-    bool active;        // false: the current tab, no handler
+    const char* label; // null: no label
+    bool active;       // false: the current tab, no handler
 };
 const Tab TABS[] = {
     {"recent_0.png", "recent_1.png", SceneImport::TAG_RECENT, "scene.recentdata", true},

@@ -17,7 +17,7 @@
 
 namespace engine::ui {
 class WebView;
-}
+} // namespace engine::ui
 
 namespace btframework {
 

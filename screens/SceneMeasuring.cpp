@@ -113,8 +113,7 @@ bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int
     SceneCommons::addFooterShadow(this, a.footer, a.footerCentre);
 
     // A long list is built over several frames; the spinner covers it meanwhile.
-    if (listView && context && context->data && !context->displayFull &&
-        context->data->getRepogitory()->size() > 20) {
+    if (listView && context && context->data && !context->displayFull && context->data->getRepogitory()->size() > 20) {
         listBusy = ModalBusy::create();
         if (listBusy) addChild(listBusy);
     }
@@ -204,9 +203,7 @@ void SceneMeasuring::leave() {
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         if (context->data) next = PendingScreens::make(PendingScreens::openData, context->data->getModelID());
         break;
-    case RETURN_NEW_DATA:
-        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-        break;
+    case RETURN_NEW_DATA: SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); break;
     default:
         // Nowhere to go: the busy layer stays over the screen.
         return;
@@ -276,8 +273,7 @@ void SceneMeasuring::AudioPlay() {
     // Only while the transaction runs: after back or a link button the last
     // reading's flags stay in the context, and the sound must not start again
     // while the screen leaves (it would go on looping on the next screen).
-    const bool sound =
-        context->state == BTContext::RUNNING && context->measuring && context->buzzerOn && context->beep;
+    const bool sound = context->state == BTContext::RUNNING && context->measuring && context->buzzerOn && context->beep;
     if (sound) {
         if (tag_beep == BEEP_STOPPED) {
             audio->playBackgroundMusic(BEEP_SOUND, true);
@@ -328,9 +324,7 @@ void SceneMeasuring::checkBTStatus() {
         linkTag = TAG_CONNECTED;
         settingsVisible = true;
         break;
-    case CONNECTING:
-        linkTag = TAG_CONNECTING;
-        break;
+    case CONNECTING: linkTag = TAG_CONNECTING; break;
     case DISCONNECTED:
         if (context->interval >= 1) {
             context->interval = -1;
@@ -338,8 +332,7 @@ void SceneMeasuring::checkBTStatus() {
         }
         linkTag = TAG_DISCONNECTED;
         break;
-    default:
-        return;
+    default: return;
     }
     if (linkTag == shownLinkTag) return;
     shownLinkTag = linkTag;
@@ -461,8 +454,8 @@ void SceneMeasuring::drawHeader_Normal(const Size& size, const Vec2& centre, flo
     backText->setTitleFontName(SceneCommons::TITLE_FONT);
     backText->setTitleFontSize(22 * s);
     backText->setTitleText(SceneCommons::text("scene.back"));
-    const float titleWidth = std::max(backText->getTitleRenderer()->getContentSize().width,
-                                      backText->getNormalTextureSize().width);
+    const float titleWidth =
+        std::max(backText->getTitleRenderer()->getContentSize().width, backText->getNormalTextureSize().width);
     const float backWidth = titleWidth + 24 * s;
     backText->setContentSize(Size(backWidth, 48 * s));
     backText->setPosition(Vec2(56 * s + backWidth / 2, y));
@@ -526,8 +519,7 @@ void SceneMeasuring::drawHeader_Normal(const Size& size, const Vec2& centre, flo
             if (lamp) lamp->setPosition(Vec2(8 + lamp->getContentSize().width / 2, 16));
         }
         engine::ui::Button* button = createLinkButton(link.picture, link.tag, lamp, s);
-        if (engine::Label* serial =
-                engine::Label::createWithTTF(device->getSerialNo(), SceneCommons::TITLE_FONT, 20)) {
+        if (engine::Label* serial = engine::Label::createWithTTF(device->getSerialNo(), SceneCommons::TITLE_FONT, 20)) {
             serial->enableWrap(false);
             serial->setOverflow(engine::Label::Overflow::SHRINK);
             serial->setDimensions(96, 0);
@@ -592,7 +584,8 @@ void SceneMeasuring::drawDisplay(float t) {
         const Size own = display->getContentSize();
         display->setIgnoreAnchorPointForPosition(false);
         display->setAnchorPoint(Vec2(0.5f, 0.5f));
-        if (own.width > 0 && own.height > 0) display->setScale(std::min(panel.width / own.width, panel.height / own.height));
+        if (own.width > 0 && own.height > 0)
+            display->setScale(std::min(panel.width / own.width, panel.height / own.height));
         display->setPosition(Vec2(panel.width / 2, panel.height / 2));
         display->setName(DISPLAY_NAME);
         displayLayer->addChild(display, Z_DISPLAY);
@@ -605,7 +598,8 @@ void SceneMeasuring::drawDisplay(float t) {
 }
 
 engine::Layer* SceneMeasuring::drawDataList(const Size& size, const Vec2& centre, float s) {
-    MeasuringControlPanel* panel = viewMode == VIEW_RECORD_DELETE ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
+    MeasuringControlPanel* panel =
+        viewMode == VIEW_RECORD_DELETE ? nullptr : MeasuringControlPanel::create(actions(), size.width, s);
     if (panel) {
         buzzerOnButton = panel->getBuzzerOnButton();
         buzzerOffButton = panel->getBuzzerOffButton();

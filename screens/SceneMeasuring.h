@@ -73,7 +73,7 @@ enum BeepState : int32_t {
     BEEP_STOPPED = 0,
     BEEP_PLAYING = 1,
     BEEP_PAUSED = 2,
-    BEEP_RESUMED = 3,  // playing again after a pause
+    BEEP_RESUMED = 3, // playing again after a pause
 };
 extern int32_t tag_beep;
 extern int32_t blink_ct;
@@ -188,10 +188,10 @@ private:
 
     int32_t leaveRequestTick = -1;
     int64_t tick = 0;
-    int32_t viewMode = VIEW_NORMAL;  // a ViewMode
+    int32_t viewMode = VIEW_NORMAL; // a ViewMode
     int32_t shownLeaveState = 0;
     int32_t shownLinkTag = 0;
-    int32_t leaveTarget = RETURN_DEVICE_LIST;  // a ReturnCode
+    int32_t leaveTarget = RETURN_DEVICE_LIST; // a ReturnCode
     BTContext* context = nullptr;
     engine::Layer* displayLayer = nullptr;
     engine::LayerColor* headerLayer = nullptr;

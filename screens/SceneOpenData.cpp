@@ -37,9 +37,7 @@ constexpr float MODEL_ROW_HEIGHT = 96;
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The key as the bubble sort compares it: drawings and reports first.
-std::string sortKey(const std::string& name) {
-    return (name == "drawing" || name == "report") ? "0" + name : name;
-}
+std::string sortKey(const std::string& name) { return (name == "drawing" || name == "report") ? "0" + name : name; }
 
 engine::ui::ListView* verticalList(const Size& size) {
     engine::ui::ListView* list = engine::ui::ListView::create();
@@ -241,15 +239,9 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
     const bool narrow = s < 0.75f || !SceneCommons::isPortrait();
     ScreenWidgets::Handler handler;
     switch (sceneid) {
-    case DATA_LIST:
-        handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback_DataList(r, t); };
-        break;
-    case DELETION:
-        handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback_DataDeletion(r, t); };
-        break;
-    default:
-        handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback_ModelSelection(r, t); };
-        break;
+    case DATA_LIST: handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback_DataList(r, t); }; break;
+    case DELETION: handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback_DataDeletion(r, t); }; break;
+    default: handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback_ModelSelection(r, t); }; break;
     }
     auto addButton = [&](engine::ui::Button* button, int tag) {
         button->setTag(tag);
@@ -455,8 +447,7 @@ void SceneOpenData::openData(BTData* data) {
 
 void SceneOpenData::handlingRotate() {
     builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
-        [this] { replaceWith([&] { return create(name, selection); }); });
+        this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith([&] { return create(name, selection); }); });
 }
 
 void SceneOpenData::checkRotate(float) {

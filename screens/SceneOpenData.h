@@ -30,7 +30,7 @@
 
 namespace engine::ui {
 class Button;
-}
+} // namespace engine::ui
 
 namespace btframework {
 

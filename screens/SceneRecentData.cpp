@@ -23,9 +23,7 @@ using engine::Size;
 using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
 
-SceneRecentData* SceneRecentData::create() {
-    return engine::createAutoreleased<SceneRecentData>();
-}
+SceneRecentData* SceneRecentData::create() { return engine::createAutoreleased<SceneRecentData>(); }
 
 SceneRecentData::~SceneRecentData() { recentList_.clear(); }
 
@@ -92,7 +90,8 @@ void SceneRecentData::drawHeader(Size& size, Vec2& centre, float s) {
     const auto handler = [this](engine::Ref* sender, int type) {
         touchButtonCallback(sender, static_cast<TouchType>(type));
     };
-    engine::ui::Button* arrow = SceneCommons::addHeaderButton(header, "next_0.png", "next_1.png", TAG_ALL_DATA, s, handler);
+    engine::ui::Button* arrow =
+        SceneCommons::addHeaderButton(header, "next_0.png", "next_1.png", TAG_ALL_DATA, s, handler);
 
     const std::string allData = SceneCommons::text("scene.alldata");
     // The text's width and the button frame's insets.

@@ -22,7 +22,7 @@ namespace engine {
 class LayerColor;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

@@ -12,6 +12,7 @@
 #include "core/ReturnCode.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
+#include "engine/CallFunc.h"
 #include "engine/Director.h"
 #include "engine/EaseBackOut.h"
 #include "engine/Label.h"
@@ -19,7 +20,6 @@
 #include "engine/MoveTo.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sequence.h"
-#include "engine/CallFunc.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
@@ -29,9 +29,9 @@
 #include "screens/DeviceListView.h"
 #include "screens/DeviceRSetupView.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneXlsxMenu.h"
-#include "screens/SceneCommons.h"
 #include "screens/ScreenWidgets.h"
 #include "screens/SheetControlPanel.h"
 #include "spreadsheet/Cell.h"
@@ -160,8 +160,8 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
     if (visible.width / visible.height > WIDE_ASPECT) {
         origin_.x += WIDE_INSET;
         visible.width -= 2 * WIDE_INSET;
-        engine::LayerColor* strip = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), WIDE_INSET,
-                                                               director->getVisibleSize().height);
+        engine::LayerColor* strip =
+            engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), WIDE_INSET, director->getVisibleSize().height);
         strip->setPosition(Vec2(origin_.x + visible.width + WIDE_INSET, origin_.y));
         addChild(strip, 100);
     }
@@ -327,7 +327,8 @@ void SceneSpreadSheet::drawFileInfo() {
     const std::string comment = trimComment(info.COMMENT);
     const Size box = b->getContentSize();
     auto line = [&](const std::string& text, float size, float y) {
-        if (engine::Label* label = ScreenWidgets::label(text, SceneCommons::BODY_FONT, size, engine::Color3B(255, 255, 255))) {
+        if (engine::Label* label =
+                ScreenWidgets::label(text, SceneCommons::BODY_FONT, size, engine::Color3B(255, 255, 255))) {
             label->setAnchorPoint(Vec2(0, 0.5f));
             label->setPosition(Vec2(4, y));
             b->addChild(label);
@@ -496,7 +497,8 @@ void SceneSpreadSheet::onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell
         return;
     }
     if (cell->isEditable() && cell == sheet->getActiveCell()) {
-        const Vec2 top = cell->convertToWorldSpace(Vec2(cell->getContentSize().width / 2, cell->getContentSize().height));
+        const Vec2 top =
+            cell->convertToWorldSpace(Vec2(cell->getContentSize().width / 2, cell->getContentSize().height));
         if (PopupButtons* popup = PopupButtons::create(
                 {"popup_cut.png", "popup_copy.png", "popup_paste.png", "popup_keyboard.png"}, top, this))
             addChild(popup, 10);
@@ -550,9 +552,9 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         return;
     case TAG_SHARE: {
         auto* node = dynamic_cast<engine::Node*>(sender);
-        const Vec2 centre = node ? node->convertToWorldSpace(Vec2(node->getContentSize().width / 2,
-                                                                  node->getContentSize().height / 2))
-                                 : Vec2();
+        const Vec2 centre =
+            node ? node->convertToWorldSpace(Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2))
+                 : Vec2();
         const Size full = engine::Director::getInstance()->getVisibleSize();
         NativeInterface::openOtherApps(path, centre.x / full.width, centre.y / full.height);
         return;
@@ -562,7 +564,8 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         return;
     case TAG_SHEETS:
         if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
-                templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0, static_cast<ModalSheetSelectorDelegate*>(this)))
+                templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
+                static_cast<ModalSheetSelectorDelegate*>(this)))
             addChild(selector, 10);
         return;
     case TAG_DEVICE_SETUP: leave(1, true); return;
@@ -629,7 +632,8 @@ void SceneSpreadSheet::updateContext(float dt) {
                 if (returnCode_ < 0) {
                     AppShell::unlockRotation();
                     if (report_) report_->flash();
-                    SceneCommons::replaceWithZoomFlip(next, SLIDE_TIME, engine::TransitionScene::Orientation::LEFT_OVER);
+                    SceneCommons::replaceWithZoomFlip(next, SLIDE_TIME,
+                                                      engine::TransitionScene::Orientation::LEFT_OVER);
                 } else {
                     SceneCommons::replaceWithSlideInBottom(next, 0.1f);
                 }
@@ -657,8 +661,10 @@ void SceneSpreadSheet::update(float) {
         exportBusy_ = builder_.isBusy();
         if (header) {
             if (engine::Node* spinner = header->getChildByName("export-busy")) spinner->setVisible(exportBusy_);
-            for (const char* name : {"back1", "back2", "export", "excel", "fileinfo", "devsetup", "dev0", "dev1", "dev2", "dev3"})
-                if (auto* b = dynamic_cast<engine::ui::Widget*>(header->getChildByName(name))) b->setEnabled(!exportBusy_);
+            for (const char* name :
+                 {"back1", "back2", "export", "excel", "fileinfo", "devsetup", "dev0", "dev1", "dev2", "dev3"})
+                if (auto* b = dynamic_cast<engine::ui::Widget*>(header->getChildByName(name)))
+                    b->setEnabled(!exportBusy_);
         }
     }
 }
@@ -672,9 +678,10 @@ void SceneSpreadSheet::enterSavedReading() {
     if (!panel_ || panel_->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
     spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
     spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
-    if (!cell) return;  // no sheet built, or no active cell: nothing is entered
+    if (!cell) return; // no sheet built, or no active cell: nothing is entered
     if (context->model->getReportText(record, true, 0).empty()) return;
-    const std::string text = context->model->getReportText(record, panel_->withUnit, SheetControlPanel::holdCode(panel_->hold));
+    const std::string text =
+        context->model->getReportText(record, panel_->withUnit, SheetControlPanel::holdCode(panel_->hold));
     cell->beginUpdating();
     setCellText(cell, text);
     cell->endUpdating();
@@ -695,9 +702,10 @@ void SceneSpreadSheet::redrawMeasWindow() {
     if (!linked) {
         if (plate && plate->getChildByName(PLATE_LAYOUT) && plate->getNumberOfRunningActions() == 0) {
             const float h = plate->getContentSize().height;
-            plate->runAction(engine::Sequence::create(
-                engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, Vec2(0, windowAtBottom_ ? -h : contentsHeight + h))),
-                engine::CallFunc::create([plate] { plate->removeFromParent(); })));
+            plate->runAction(
+                engine::Sequence::create(engine::EaseBackOut::create(engine::MoveTo::create(
+                                             SLIDE_TIME, Vec2(0, windowAtBottom_ ? -h : contentsHeight + h))),
+                                         engine::CallFunc::create([plate] { plate->removeFromParent(); })));
         }
         return;
     }
@@ -735,10 +743,10 @@ void SceneSpreadSheet::redrawMeasWindow() {
     const float rowHeight = std::max(title ? title->getContentSize().height : 0.0f, 24.0f);
     const float rowWidth = (title ? title->getContentSize().width : 0) + (disc ? disc->getContentSize().width : 0) + 4;
     if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
-    context->model->updateMeasWindow(context->latest, layout,
-                                     [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
-                                     panel_ ? panel_->withUnit : true, panel_ ? SheetControlPanel::holdCode(panel_->hold) : 0,
-                                     panel_ && panel_->autoEntry == SheetControlPanel::AUTO_ON);
+    context->model->updateMeasWindow(
+        context->latest, layout, [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
+        panel_ ? panel_->withUnit : true, panel_ ? SheetControlPanel::holdCode(panel_->hold) : 0,
+        panel_ && panel_->autoEntry == SheetControlPanel::AUTO_ON);
     Size size = layout->getContentSize();
     if (rowWidth > size.width) size.width = rowWidth;
     size.height += rowHeight;
@@ -749,7 +757,8 @@ void SceneSpreadSheet::redrawMeasWindow() {
     plate->setContentSize(plateSize);
     const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);
     if (building) {
-        for (auto [name, picture] : {std::pair{"upbutton", "panel_up.png"}, std::pair{"bottombutton", "panel_bottom.png"}}) {
+        for (auto [name, picture] :
+             {std::pair{"upbutton", "panel_up.png"}, std::pair{"bottombutton", "panel_bottom.png"}}) {
             engine::ui::Button* b = engine::ui::Button::create(picture);
             b->setName(name);
             b->setTag(TAG_MOVE_WINDOW);
@@ -782,8 +791,7 @@ void SceneSpreadSheet::moveMeasWindow() {
     if (!up || !down) return;
     windowAtBottom_ = !windowAtBottom_;
     const float contentsHeight = contents_->getContentSize().height;
-    const Vec2 place =
-        windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plate->getContentSize().height * s - 4);
+    const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plate->getContentSize().height * s - 4);
     plate->stopAllActions();
     plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
     up->setVisible(windowAtBottom_);

@@ -31,9 +31,9 @@
 #include "report/ModalSheetSelectorDelegate.h"
 #include "report/XlsxBuilder.h"
 #include "screens/SheetControlPanelDelegate.h"
+#include "spreadsheet/SheetDelegate.h"
 #include "widgets/FileInfoEditorDelegate.h"
 #include "widgets/PopupButtonsDelegate.h"
-#include "spreadsheet/SheetDelegate.h"
 
 namespace engine {
 class LayerColor;
@@ -74,7 +74,7 @@ public:
     static constexpr int TAG_LINK_DISCONNECTED = 101;
     static constexpr int TAG_LINK_CONNECTING = 102;
     static constexpr int TAG_LINK_CONNECTED = 103;
-    static constexpr int BACK_TIMEOUT_MS = 10001;  // leave this long after back, link down or not
+    static constexpr int BACK_TIMEOUT_MS = 10001; // leave this long after back, link down or not
     static constexpr float PANEL_WIDTH = 240;
     static constexpr float SLIDE_TIME = 0.2f;
 

@@ -19,7 +19,7 @@ namespace btframework {
 
 namespace {
 constexpr const char* VERSION_NAME = "ver";
-}
+} // namespace
 
 SceneStartup::~SceneStartup() = default;
 
@@ -63,15 +63,14 @@ void SceneStartup::update(float) {
     if (getChildByName(VERSION_NAME)) return;
     const std::string version = NativeInterface::getVersionNo();
     if (version.empty()) return;
-    engine::Label* label = engine::Label::createWithTTF("Ver." + version, SceneCommons::BODY_FONT,
-                                                        24 * AppShell::getDeviceTypeScale());
+    engine::Label* label =
+        engine::Label::createWithTTF("Ver." + version, SceneCommons::BODY_FONT, 24 * AppShell::getDeviceTypeScale());
     if (!label) return;
     auto* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
     label->setName(VERSION_NAME);
-    label->setPosition(engine::Vec2(origin.x + visible.width * 0.5f,
-                                    origin.y + 1.5f * label->getContentSize().height));
+    label->setPosition(engine::Vec2(origin.x + visible.width * 0.5f, origin.y + 1.5f * label->getContentSize().height));
     label->setColor(engine::Color3B::black());
     addChild(label);
     unscheduleUpdate();

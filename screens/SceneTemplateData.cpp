@@ -67,8 +67,8 @@ bool SceneTemplateData::init(std::string& withKey) {
 
 void SceneTemplateData::drawHeader(const Size& size, const Vec2& centre, float s) {
     engine::LayerColor* header = SceneCommons::createArea(SceneCommons::BAR_COLOUR, size, centre);
-    if (engine::Label* title = engine::Label::createWithTTF(" " + SceneCommons::text("scene.templatedata.titlename") + " ",
-                                                            SceneCommons::TITLE_FONT, 32 * s)) {
+    if (engine::Label* title = engine::Label::createWithTTF(
+            " " + SceneCommons::text("scene.templatedata.titlename") + " ", SceneCommons::TITLE_FONT, 32 * s)) {
         title->enableWrap(false);
         title->setOverflow(engine::Label::Overflow::SHRINK);
         title->setColor(engine::Color3B::white());
@@ -77,8 +77,10 @@ void SceneTemplateData::drawHeader(const Size& size, const Vec2& centre, float s
     }
     const bool deletion = sceneid == 1;
     const ScreenWidgets::Handler handler = [this, deletion](engine::Ref* r, TouchType t) {
-        if (deletion) touchButtonCallback_DataDeletion(r, t);
-        else touchButtonCallback_DataList(r, t);
+        if (deletion)
+            touchButtonCallback_DataDeletion(r, t);
+        else
+            touchButtonCallback_DataList(r, t);
     };
     auto textButton = [&](const char* key, int tag, const Size& bs, float x) {
         engine::ui::Button* b = ScreenWidgets::textButton(SceneCommons::text(key), 22 * s, bs);
@@ -108,7 +110,8 @@ void SceneTemplateData::drawFooter(const Size& size, const Vec2& centre, float s
         deleteButton = ScreenWidgets::deleteButton("trash", s);
         deleteButton->setPosition(Vec2(size.width - 80 * s, size.height / 2));
         deleteButton->setTag(TAG_DELETE);
-        ScreenWidgets::bind(deleteButton, [this](engine::Ref* r, TouchType t) { touchButtonCallback_DataDeletion(r, t); });
+        ScreenWidgets::bind(deleteButton,
+                            [this](engine::Ref* r, TouchType t) { touchButtonCallback_DataDeletion(r, t); });
         footer->addChild(deleteButton);
         updateBadge();
     } else {
@@ -147,21 +150,26 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
     view->setPosition(Vec2(0, 0));
     for (std::size_t i = 0; i < list_.size(); ++i) {
         BTData* data = list_[i];
-        const std::string plate = !deletion ? "plate_b.png" : selection.contains(data) ? "plate_on.png" : "plate_off.png";
+        const std::string plate = !deletion                  ? "plate_b.png"
+                                  : selection.contains(data) ? "plate_on.png"
+                                                             : "plate_off.png";
         engine::ui::Button* row = SceneCommons::createBTDataListViewRow(data, plate, size);
         if (!row) continue;
-        if (auto* title = dynamic_cast<engine::ui::Button*>(row->getChildByTag(TAG_PLATE_BUTTON))) title->setEnabled(false);
+        if (auto* title = dynamic_cast<engine::ui::Button*>(row->getChildByTag(TAG_PLATE_BUTTON)))
+            title->setEnabled(false);
         row->setTag(static_cast<int>(i));
         ScreenWidgets::bind(row, [this, deletion](engine::Ref* r, TouchType t) {
-            if (deletion) touchButtonCallback_DataDeletion(r, t);
-            else touchButtonCallback_DataList(r, t);
+            if (deletion)
+                touchButtonCallback_DataDeletion(r, t);
+            else
+                touchButtonCallback_DataList(r, t);
         });
         view->pushBackCustomItem(row);
     }
     contents->addChild(view);
     if (!deletion && list_.empty()) {
-        if (engine::Label* none = ScreenWidgets::label(SceneCommons::text("scene.nodeta"), SceneCommons::BODY_FONT, 22 * s,
-                                                       engine::Color3B::black())) {
+        if (engine::Label* none = ScreenWidgets::label(SceneCommons::text("scene.nodeta"), SceneCommons::BODY_FONT,
+                                                       22 * s, engine::Color3B::black())) {
             none->setPosition(Vec2(none->getContentSize().width / 2 + 8, size.height - 24 * s));
             contents->addChild(none);
         }
@@ -169,7 +177,8 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
 }
 
 void SceneTemplateData::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith(true); });
+    portrait_ = SceneCommons::watchRotation(
+        this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith(true); });
 }
 
 void SceneTemplateData::checkRotate(float) {
@@ -191,7 +200,8 @@ void SceneTemplateData::touchButtonCallback_DataList(engine::Ref* sender, TouchT
     if (replaced_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag >= 0) {
-        if (type == TouchType::ENDED && static_cast<std::size_t>(tag) < list_.size()) openData(list_[static_cast<std::size_t>(tag)]);
+        if (type == TouchType::ENDED && static_cast<std::size_t>(tag) < list_.size())
+            openData(list_[static_cast<std::size_t>(tag)]);
         return;
     }
     if (type != TouchType::BEGAN) return;
@@ -227,15 +237,17 @@ void SceneTemplateData::openData(BTData* data) {
     AppShell::lockRotation(static_cast<LockRotation>(2));
     replaced_ = true;
     data->retain();
-    scheduleOnce([data](float) {
-        engine::TextureCache::getInstance().removeUnusedTextures();
-        engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
-        // The editor knows a template by its folder and goes back to the
-        // drawing menu (-4) when it is left.
-        engine::Scene* editor = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
-        data->release();
-        SceneCommons::replaceWithZoomFlip(editor, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
-    }, 0.2f, "openData");
+    scheduleOnce(
+        [data](float) {
+            engine::TextureCache::getInstance().removeUnusedTextures();
+            engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+            // The editor knows a template by its folder and goes back to the
+            // drawing menu (-4) when it is left.
+            engine::Scene* editor = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
+            data->release();
+            SceneCommons::replaceWithZoomFlip(editor, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+        },
+        0.2f, "openData");
 }
 
 void SceneTemplateData::touchButtonCallback_DataDeletion(engine::Ref* sender, TouchType type) {
@@ -262,7 +274,8 @@ void SceneTemplateData::touchButtonCallback_DataDeletion(engine::Ref* sender, To
         if (selection.empty()) return;
         const std::string message =
             ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
-        if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 36, this)) addChild(box, 10);
+        if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 36, this))
+            addChild(box, 10);
         break;
     }
     case TAG_CANCEL:

@@ -88,8 +88,8 @@ engine::ui::Button* SceneXlsxMenu::menuButton(const char* normal, const char* pr
     button->setTag(tag);
     ScreenWidgets::bind(button, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
     if (engine::Label* label = engine::Label::createWithTTF(SceneCommons::text(labelKey), SceneCommons::TITLE_FONT, 16,
-                                                           Size(BUTTON_WIDTH, 32), engine::TextHAlignment::CENTER,
-                                                           engine::TextVAlignment::CENTER)) {
+                                                            Size(BUTTON_WIDTH, 32), engine::TextHAlignment::CENTER,
+                                                            engine::TextVAlignment::CENTER)) {
         label->setTextColor(engine::Color4B(0, 0, 0, 255));
         label->enableWrap(true);
         label->setOverflow(engine::Label::Overflow::SHRINK);
@@ -200,7 +200,8 @@ void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {
         return;
     case TAG_ZOOM: {
         auto* node = dynamic_cast<engine::Node*>(sender);
-        engine::Texture2D* picture = node ? engine::TextureCache::getInstance().getTextureForKey(node->getName()) : nullptr;
+        engine::Texture2D* picture =
+            node ? engine::TextureCache::getInstance().getTextureForKey(node->getName()) : nullptr;
         if (ModalImageView* viewer = ModalImageView::create(picture)) addChild(viewer, 20);
         return;
     }

@@ -2,14 +2,14 @@
 
 #include "core/AppShell.h"
 #include "drawing/Drawing.h"
+#include "report/XlsxServer.h"
 #include "screens/DeviceRSetupView.h"
 #include "screens/DeviceSetupView.h"
-#include "report/XlsxServer.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
 #include "screens/SceneDrawingDisplay.h"
-#include "screens/SceneDrawingMenu.h"
 #include "screens/SceneDrawingEditor.h"
+#include "screens/SceneDrawingMenu.h"
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneSpreadSheet.h"
@@ -47,7 +47,8 @@ void installScreens() {
     // picture opens the data set's stored drawing.
     PendingScreens::drawingEditor = [](BTData* data, const std::string& picture) -> engine::Scene* {
         if (!picture.empty())
-            return data ? drawing::SceneDrawingEditor::create(data, picture) : drawing::SceneDrawingEditor::create(picture);
+            return data ? drawing::SceneDrawingEditor::create(data, picture)
+                        : drawing::SceneDrawingEditor::create(picture);
         return data ? drawing::SceneDrawingEditor::create(data, drawing::SceneDrawingEditor::BACK_TO_MENU) : nullptr;
     };
     drawing::Drawing::install();

@@ -14,7 +14,7 @@ namespace btframework {
 namespace {
 const engine::Color3B DISABLED_GREY{166, 166, 166};
 constexpr float BADGE_X = 100;
-}
+} // namespace
 
 engine::ui::Button* ScreenWidgets::textButton(const std::string& title, float fontSize, const engine::Size& size) {
     engine::ui::Button* button = engine::ui::Button::create("button_0.png");
@@ -53,7 +53,8 @@ engine::Label* ScreenWidgets::label(const std::string& text, const char* font, f
 }
 
 engine::Label* ScreenWidgets::modelNameLabel(const std::string& modelName, float headerWidth, float s) {
-    engine::Label* name = label(" " + modelName + " ", SceneCommons::TITLE_FONT, 24 * s, engine::Color3B(128, 128, 128));
+    engine::Label* name =
+        label(" " + modelName + " ", SceneCommons::TITLE_FONT, 24 * s, engine::Color3B(128, 128, 128));
     if (!name) return nullptr;
     name->enableWrap(false);
     name->setOverflow(engine::Label::Overflow::SHRINK);

@@ -19,7 +19,7 @@ namespace engine {
 class Label;
 namespace ui {
 class Button;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

@@ -12,7 +12,7 @@ namespace engine {
 class Node;
 namespace ui {
 class ListView;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

@@ -27,8 +27,7 @@ const engine::Color3B WHITE{255, 255, 255};
 
 constexpr int DIRECTION_CHOICES[3] = {SheetControlPanel::DIRECTION_DOWN, SheetControlPanel::DIRECTION_RIGHT,
                                       SheetControlPanel::DIRECTION_OFF};
-constexpr int HOLD_CHOICES[3] = {SheetControlPanel::HOLD_MAX, SheetControlPanel::HOLD_MIN,
-                                 SheetControlPanel::HOLD_OFF};
+constexpr int HOLD_CHOICES[3] = {SheetControlPanel::HOLD_MAX, SheetControlPanel::HOLD_MIN, SheetControlPanel::HOLD_OFF};
 
 // The tool buttons of the strip, bottom (above zoom in) to top.
 struct Tool {
@@ -80,7 +79,8 @@ bool SheetControlPanel::init(const engine::Rect& rect, SheetControlPanelDelegate
         background->setPosition(Vec2(size.width / 2, size.height / 2));
         addChild(background, -2);
     }
-    engine::LayerColor* area = engine::LayerColor::create(CONTENT_COLOUR, contentRect.size.width, contentRect.size.height);
+    engine::LayerColor* area =
+        engine::LayerColor::create(CONTENT_COLOUR, contentRect.size.width, contentRect.size.height);
     area->setPosition(contentRect.origin);
     addChild(area, -1);
 
@@ -279,7 +279,7 @@ void SheetControlPanel::buildMeasContent() {
         layout->addChild(b);
         return b;
     };
-    auto choices = [&](float y, const Choice (&buttons)[3], int current) {
+    auto choices = [&](float y, const Choice(&buttons)[3], int current) {
         float right = w - 8;
         for (const Choice& c : buttons) {
             const std::string name = c.picture;
@@ -347,15 +347,16 @@ void SheetControlPanel::buildTextContent() {
         b->setAnchorPoint(Vec2(0, 1));
         b->setPosition(Vec2(8, y));
         b->setName(text);
-        if (engine::Label* label = engine::Label::createWithTTF(text, SceneCommons::BODY_FONT, 16, Size(w - 32, 32),
-                                                               engine::TextHAlignment::LEFT,
-                                                               engine::TextVAlignment::CENTER)) {
+        if (engine::Label* label =
+                engine::Label::createWithTTF(text, SceneCommons::BODY_FONT, 16, Size(w - 32, 32),
+                                             engine::TextHAlignment::LEFT, engine::TextVAlignment::CENTER)) {
             label->setOverflow(engine::Label::Overflow::SHRINK);
             label->setTextColor(engine::Color4B(0, 0, 0, 255));
             label->setPosition(Vec2((w - 16) / 2, 16));
             b->addChild(label);
         }
-        ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchPhraseButtonCallback(sender, type); });
+        ScreenWidgets::bind(b,
+                            [this](engine::Ref* sender, TouchType type) { touchPhraseButtonCallback(sender, type); });
         layout->addChild(b);
         y -= 36;
     };

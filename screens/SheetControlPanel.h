@@ -27,7 +27,7 @@ namespace engine {
 class LayerColor;
 namespace ui {
 class Button;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

@@ -54,8 +54,7 @@ std::vector<float> TemplateTileRows::tileOffsets(float rowWidth, float s, int co
     return offsets;
 }
 
-engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const Touch& touch,
-                                              engine::Texture2D** texture,
+engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const Touch& touch, engine::Texture2D** texture,
                                               const std::function<void(engine::ui::Button*)>& decorate) {
     const float s = scale;
     engine::Texture2D* picture = previewTexture(info);
@@ -72,9 +71,9 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
     currentRow_->addChild(tile);
     if (decorate) decorate(tile);
 
-    if (engine::Label* name = engine::Label::createWithTTF(info.name, SceneCommons::TITLE_FONT, 16, Size(TILE, 32),
-                                                          engine::TextHAlignment::CENTER,
-                                                          engine::TextVAlignment::TOP)) {
+    if (engine::Label* name =
+            engine::Label::createWithTTF(info.name, SceneCommons::TITLE_FONT, 16, Size(TILE, 32),
+                                         engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP)) {
         name->setTextColor(engine::Color4B(0, 0, 0, 255));
         name->enableWrap(true);
         name->setOverflow(engine::Label::Overflow::SHRINK);

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-mplus fonts-dejavu-core
   python3-openpyxl libreoffice-calc-nogui
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy
   chromium chromium-driver python3-selenium wrk
 )
 

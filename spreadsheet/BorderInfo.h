@@ -12,8 +12,8 @@
 namespace spreadsheet {
 
 struct BorderInfo {
-    std::string colour;  // layouts carry none: always empty, used only for joining
-    std::string style;   // "thin", "medium", "thick", "double", ...
+    std::string colour; // layouts carry none: always empty, used only for joining
+    std::string style;  // "thin", "medium", "thick", "double", ...
     float lineWidth = 1.0f;
     engine::Rect rect;
 };

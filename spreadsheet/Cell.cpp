@@ -22,7 +22,7 @@ float Cell::_cor = -1.0f;
 namespace {
 
 constexpr float SHOWN_SCALE = 0.6666667f;
-constexpr float UNFORMATTED_FONT_SIZE = 11.0f;  // a cell without a format carries size 0
+constexpr float UNFORMATTED_FONT_SIZE = 11.0f; // a cell without a format carries size 0
 constexpr float PI = 3.14159265358979f;
 
 // Draws a node (placed in its own coordinates from (0, 0)) into a new render
@@ -107,8 +107,10 @@ void Cell::setReadOnly(bool readOnly) {
 
 void Cell::setText(const std::string& text) {
     beginUpdating();
-    if (_checkBox) _ticked = text == _tickedText;
-    else _text = text;
+    if (_checkBox)
+        _ticked = text == _tickedText;
+    else
+        _text = text;
     _textChanged = true;
     _contentSet = true;
     endUpdating();
@@ -179,8 +181,8 @@ engine::Node* Cell::makeVerticalPicture(const std::string& t, float W, float H) 
     for (const std::string& line : lines) {
         std::string column;
         for (const std::string& ch : characters(line)) column += (column.empty() ? "" : "\n") + ch;
-        auto* label = makeLabel(column, labelSize(), engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER,
-                                colour);
+        auto* label =
+            makeLabel(column, labelSize(), engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER, colour);
         if (!label) return nullptr;
         columns.push_back(label);
         pw += label->getContentSize().width;
@@ -208,10 +210,14 @@ engine::Node* Cell::makeTextPicture(const std::string& t, float W, float H) {
     const engine::Color3B colour = _checkBox ? engine::Color3B(0, 0, 255) : engine::Color3B(0, 0, 0);
     const int a = _rotation <= 90 ? _rotation : 90 - _rotation;
     auto h = static_cast<engine::TextHAlignment>(_hAlign);
-    if (a > 0) h = _vAlign == 0 ? engine::TextHAlignment::RIGHT
-                 : _vAlign == 1 ? engine::TextHAlignment::CENTER : engine::TextHAlignment::LEFT;
-    else if (a < 0) h = _vAlign == 0 ? engine::TextHAlignment::LEFT
-                      : _vAlign == 1 ? engine::TextHAlignment::CENTER : engine::TextHAlignment::RIGHT;
+    if (a > 0)
+        h = _vAlign == 0   ? engine::TextHAlignment::RIGHT
+            : _vAlign == 1 ? engine::TextHAlignment::CENTER
+                           : engine::TextHAlignment::LEFT;
+    else if (a < 0)
+        h = _vAlign == 0   ? engine::TextHAlignment::LEFT
+            : _vAlign == 1 ? engine::TextHAlignment::CENTER
+                           : engine::TextHAlignment::RIGHT;
     auto* label = makeLabel(t, labelSize(), h, static_cast<engine::TextVAlignment>(_vAlign), colour);
     if (!label) return nullptr;
     if (a == 0 && label->getContentSize().width > TEXT_SCALE * W && (_shrink || _wrap)) {

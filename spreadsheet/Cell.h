@@ -30,9 +30,9 @@ namespace spreadsheet {
 class Cell : public engine::Node {
 public:
     static constexpr const char* FONT = "fonts/mplus-1c-medium.ttf";
-    static constexpr float TEXT_SCALE = 1.5f;  // texts are drawn at 1.5x and shown at 2/3
-    static constexpr const char* UNTICKED = "\xE2\x98\x90";  // ☐
-    static constexpr const char* TICKED = "\xE2\x98\x91";    // ☑
+    static constexpr float TEXT_SCALE = 1.5f;               // texts are drawn at 1.5x and shown at 2/3
+    static constexpr const char* UNTICKED = "\xE2\x98\x90"; // ☐
+    static constexpr const char* TICKED = "\xE2\x98\x91";   // ☑
 
     static Cell* create();
     bool init() override;
@@ -63,11 +63,11 @@ public:
     bool _ticked = false;
     int _updateCount = 0;
     float _fontSize = 11.0f;
-    int _hAlign = 0;  // 0 left, 1 centre, 2 right
-    int _vAlign = 2;  // 0 top, 1 centre, 2 bottom
+    int _hAlign = 0; // 0 left, 1 centre, 2 right
+    int _vAlign = 2; // 0 top, 1 centre, 2 bottom
     std::string _text;
     std::string _tickedText;
-    int _rotation = 0;  // 0..180, 255 vertical
+    int _rotation = 0; // 0..180, 255 vertical
     bool _shrink = false;
     bool _wrap = false;
 

@@ -6,9 +6,9 @@
 namespace spreadsheet {
 
 struct MergeCellInfo {
-    int32_t row = 0;     // top-left cell, from 0
+    int32_t row = 0; // top-left cell, from 0
     int32_t column = 0;
-    int32_t rows = 1;    // size of the block
+    int32_t rows = 1; // size of the block
     int32_t columns = 1;
 };
 

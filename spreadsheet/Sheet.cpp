@@ -25,10 +25,10 @@ namespace {
 
 constexpr const char* CURSOR = "cursor";
 constexpr const char* BORDERS = "borders";
-constexpr float LAYER_MARGIN = 8.0f;  // past the sheet's edges, wider than any border
-constexpr float CURSOR_MARGIN = 21.0f;  // the frame stands this far (times k) outside the cell
+constexpr float LAYER_MARGIN = 8.0f;   // past the sheet's edges, wider than any border
+constexpr float CURSOR_MARGIN = 21.0f; // the frame stands this far (times k) outside the cell
 constexpr float ARROW_BOUNCE = 12.0f;
-constexpr int MAX_REF = 1 << 20;  // a reference beyond this is clamped; the grid ends at 256 anyway
+constexpr int MAX_REF = 1 << 20; // a reference beyond this is clamped; the grid ends at 256 anyway
 
 const rapidjson::Value& emptyArray() {
     static const rapidjson::Value empty(rapidjson::kArrayType);
@@ -117,8 +117,10 @@ Sheet* Sheet::create(unsigned rows, unsigned cols) {
 Sheet::Ref Sheet::parseRef(const std::string& ref) {
     Ref out;
     for (char ch : ref) {
-        if (ch >= '0' && ch <= '9') out.row = std::min(MAX_REF, out.row * 10 + (ch - '0'));
-        else if (ch >= 'A' && ch <= 'Z') out.column = std::min(MAX_REF, out.column * 26 + (ch - 'A' + 1));
+        if (ch >= '0' && ch <= '9')
+            out.row = std::min(MAX_REF, out.row * 10 + (ch - '0'));
+        else if (ch >= 'A' && ch <= 'Z')
+            out.column = std::min(MAX_REF, out.column * 26 + (ch - 'A' + 1));
     }
     return out;
 }
@@ -163,11 +165,10 @@ bool Sheet::init(const rapidjson::Value& value, bool preview) {
     // The grid: the last cell with a text or a border, the last merge's end,
     // never beyond what a tag can hold.
     int nRows = 0, nCols = 0;
-    static const char* const SHOWN[] = {"text", "topBorder", "bottomBorder", "leftBorder", "rightBorder",
-                                        "diagonalBorder"};
+    static const char* const SHOWN[] = {"text",       "topBorder",   "bottomBorder",
+                                        "leftBorder", "rightBorder", "diagonalBorder"};
     for (const auto& style : styles.GetArray()) {
-        if (std::none_of(std::begin(SHOWN), std::end(SHOWN), [&](const char* m) { return member(style, m); }))
-            continue;
+        if (std::none_of(std::begin(SHOWN), std::end(SHOWN), [&](const char* m) { return member(style, m); })) continue;
         nRows = std::max(nRows, intMember(style, "r"));
         nCols = std::max(nCols, intMember(style, "c"));
     }
@@ -223,8 +224,10 @@ void Sheet::setCellText(const rapidjson::Value& styles) {
             continue;
         }
         const std::string t(text->GetString(), text->GetStringLength());
-        if (cell->_checkBox) cell->_ticked = t == cell->_tickedText;
-        else cell->_text = t;
+        if (cell->_checkBox)
+            cell->_ticked = t == cell->_tickedText;
+        else
+            cell->_text = t;
         cell->_textChanged = true;
         cell->_contentSet = true;
         if (!_preview) cell->setReadOnly(!t.empty());
@@ -331,8 +334,10 @@ void Sheet::setCellText(const std::vector<std::string>& texts) {
             if (i >= texts.size()) return;
             Cell* cell = getCell(r, c);
             if (!cell) continue;
-            if (cell->_checkBox) cell->_ticked = texts[i] == cell->_tickedText;
-            else cell->_text = texts[i];
+            if (cell->_checkBox)
+                cell->_ticked = texts[i] == cell->_tickedText;
+            else
+                cell->_text = texts[i];
             cell->_textChanged = true;
             cell->_contentSet = true;
         }
@@ -401,7 +406,7 @@ void Sheet::endUpdating() {
 
 namespace {
 enum Side { TOP, BOTTOM, LEFT, RIGHT };
-}
+} // namespace
 
 void Sheet::setTopBorder(std::vector<BorderInfo>& list, const rapidjson::Value& style) {
     addSide(list, style, "topBorder", TOP);
@@ -441,10 +446,10 @@ void Sheet::addSide(std::vector<BorderInfo>& list, const rapidjson::Value& style
     const Vec2 p = cell->getPosition();
     const Size s = cell->getContentSize();
     switch (side) {
-        case TOP: info.rect = Rect(p.x, p.y, s.width, t); break;
-        case BOTTOM: info.rect = Rect(p.x, p.y - s.height, s.width, t); break;
-        case LEFT: info.rect = Rect(p.x, p.y - s.height, t, s.height); break;
-        default: info.rect = Rect(p.x + s.width, p.y - s.height, t, s.height); break;
+    case TOP: info.rect = Rect(p.x, p.y, s.width, t); break;
+    case BOTTOM: info.rect = Rect(p.x, p.y - s.height, s.width, t); break;
+    case LEFT: info.rect = Rect(p.x, p.y - s.height, t, s.height); break;
+    default: info.rect = Rect(p.x + s.width, p.y - s.height, t, s.height); break;
     }
     const bool horizontal = side == TOP || side == BOTTOM;
     for (BorderInfo& other : list) {
@@ -469,8 +474,8 @@ void Sheet::addDiagonal(std::vector<BorderInfo>& list, const rapidjson::Value& s
     BorderInfo info;
     info.style = textMember(*border, "style");
     info.lineWidth = thicknessOf(info.style);
-    info.rect = Rect(cell->getPosition().x, cell->getPosition().y, cell->getContentSize().width,
-                     cell->getContentSize().height);
+    info.rect =
+        Rect(cell->getPosition().x, cell->getPosition().y, cell->getContentSize().width, cell->getContentSize().height);
     list.push_back(info);
     cell->setReadOnly(true);
 }
@@ -511,7 +516,8 @@ void Sheet::stretchBorders(std::vector<BorderInfo>& horizontal, std::vector<Bord
         for (BorderInfo& b : horizontal)
             if (b.rect.origin.y == y0 || b.rect.origin.y == y1) stretchSpan(b.rect.origin.x, b.rect.size.width, x0, x1);
         for (BorderInfo& b : vertical)
-            if (b.rect.origin.x == x0 || b.rect.origin.x == x1) stretchSpan(b.rect.origin.y, b.rect.size.height, y0, y1);
+            if (b.rect.origin.x == x0 || b.rect.origin.x == x1)
+                stretchSpan(b.rect.origin.y, b.rect.size.height, y0, y1);
     }
 }
 
@@ -584,7 +590,7 @@ void Sheet::redrawCursor() {
         addChild(cursor, 3, CURSOR);
         for (const char* name : {"next_right", "next_down"}) {
             auto* arrow = engine::Sprite::create(std::string(name) + ".png");
-            if (!arrow) arrow = engine::Sprite::create();  // a missing picture still keeps the node
+            if (!arrow) arrow = engine::Sprite::create(); // a missing picture still keeps the node
             cursor->addChild(arrow, 0, name);
         }
     }
@@ -609,8 +615,10 @@ void Sheet::redrawCursor() {
 void Sheet::setCursor(int row, int col) {
     _cursorTag = row * MAX_LINES + col;
     Cell* cell = getActiveCell();
-    if (cell && cell->isVisible() && cell->isEditable()) redrawCursor();
-    else setNextCell(true);
+    if (cell && cell->isVisible() && cell->isEditable())
+        redrawCursor();
+    else
+        setNextCell(true);
 }
 
 void Sheet::setNextCell(bool right) {
@@ -648,7 +656,7 @@ void Sheet::moveCursorTo(Cell* cell) {
 
 bool Sheet::onTouchBegan(engine::Touch* touch, engine::Event* event) {
     Layout::onTouchBegan(touch, event);
-    return true;  // every touch, whatever the hit test says
+    return true; // every touch, whatever the hit test says
 }
 
 void Sheet::onTouchEnded(engine::Touch* touch, engine::Event* event) {
@@ -713,8 +721,10 @@ void Sheet::setCellContents(const rapidjson::Value& sheetObject) {
         Cell* cell = cellOf(entry);
         if (!cell || (cell->_readOnly && !cell->_checkBox)) continue;
         const std::string t(text->GetString(), text->GetStringLength());
-        if (cell->_checkBox) cell->_ticked = t == cell->_tickedText;
-        else cell->_text = t;
+        if (cell->_checkBox)
+            cell->_ticked = t == cell->_tickedText;
+        else
+            cell->_text = t;
         cell->_textChanged = true;
         cell->_contentSet = true;
     }

@@ -158,7 +158,7 @@ private:
     bool _preview = false;
     std::vector<Cell*> byTag_; // MAX_LINES * MAX_LINES slots once cells exist
     engine::KeptLayer layer_;
-    int layerOpacity_ = -1;  // the displayed opacity the kept layer was painted at
+    int layerOpacity_ = -1; // the displayed opacity the kept layer was painted at
 };
 
 } // namespace spreadsheet

@@ -20,8 +20,10 @@ SheetPreview::Frame SheetPreview::frame(const Size& sheet, const Size& visible) 
         f.factor = std::max(f.box.width / sheet.width, f.box.height / sheet.height);
         f.picture = Size(sheet.width * f.factor, sheet.height * f.factor);
     }
-    if (f.box.height > f.box.width) f.picture.height = std::min(f.picture.height, f.box.height);
-    else f.picture.width = std::min(f.picture.width, f.box.width);
+    if (f.box.height > f.box.width)
+        f.picture.height = std::min(f.picture.height, f.box.height);
+    else
+        f.picture.width = std::min(f.picture.width, f.box.width);
     f.position = Vec2(f.picture.width * 0.5f, f.picture.height - sheet.height * f.factor * 0.5f);
     return f;
 }

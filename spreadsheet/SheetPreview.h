@@ -21,7 +21,7 @@
 
 namespace engine {
 class RenderTexture;
-}
+} // namespace engine
 
 namespace spreadsheet {
 
@@ -30,10 +30,10 @@ public:
     static constexpr float BOX_DIVISOR = 1.5f;
 
     struct Frame {
-        engine::Size box;       // B
-        float factor = 1.0f;    // the sheet's scale
-        engine::Size picture;   // P, before truncation to whole pixels
-        engine::Vec2 position;  // where the sheet's centre goes in the picture
+        engine::Size box;      // B
+        float factor = 1.0f;   // the sheet's scale
+        engine::Size picture;  // P, before truncation to whole pixels
+        engine::Vec2 position; // where the sheet's centre goes in the picture
     };
     static Frame frame(const engine::Size& sheet, const engine::Size& visible);
 

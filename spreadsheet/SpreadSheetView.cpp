@@ -28,7 +28,7 @@ namespace {
 constexpr const char* FONT = "fonts/mplus-1c-medium.ttf";
 constexpr const char* ZOOM_KEY = "zoom";
 constexpr float SHADOW_MARGIN = 16.0f;
-constexpr float FOOT_MARGIN = 80.0f;  // room under the sheet in the fit
+constexpr float FOOT_MARGIN = 80.0f; // room under the sheet in the fit
 const engine::Color3B BACKGROUND(240, 240, 240);
 
 Size divided(const Size& s, float by) { return Size(s.width / by, s.height / by); }
@@ -65,7 +65,8 @@ bool SpreadSheetView::init(const Size& size, int templateNumber, int reportNumbe
     if (loadingLabel_) {
         loadingLabel_->setTextColor(engine::Color4B(0, 0, 0, 255));
         const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width / s;
-        loadingLabel_->setPosition(background->convertToNodeSpace(convertToWorldSpace(Vec2(visibleWidth / 2, content.height / 2))));
+        loadingLabel_->setPosition(
+            background->convertToNodeSpace(convertToWorldSpace(Vec2(visibleWidth / 2, content.height / 2))));
         background->addChild(loadingLabel_);
     }
 
@@ -131,8 +132,8 @@ void SpreadSheetView::createSheet(int index) {
     engine::ui::ScrollView* view = nullptr;
     Sheet* built = nullptr;
     int builtIndex = -1;
-    for (rapidjson::SizeType i = index < 0 ? 0 : static_cast<rapidjson::SizeType>(index); i < layoutDoc_.Size() && !built;
-         ++i) {
+    for (rapidjson::SizeType i = index < 0 ? 0 : static_cast<rapidjson::SizeType>(index);
+         i < layoutDoc_.Size() && !built; ++i) {
         if (auto* old = getChildByName(VIEW)) removeChild(old);
         sheet_ = nullptr;
         sheetIndex_ = -1;
@@ -175,8 +176,8 @@ void SpreadSheetView::createSheet(int index) {
         cover->setPosition(Vec2(sheetSize.width / 2, sheetSize.height / 2));
         sheet_->addChild(cover, 1);
         if (auto* label = engine::Label::createWithTTF(
-                btframework::LocalizedString::getString("SpreadSheetView.message1", ""), FONT, 16,
-                Size(), engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER)) {
+                btframework::LocalizedString::getString("SpreadSheetView.message1", ""), FONT, 16, Size(),
+                engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER)) {
             label->setTextColor(engine::Color4B(0, 0, 0, 255));
             label->setPosition(Vec2(sheetSize.width / 2, sheetSize.height / 2));
             cover->addChild(label);
@@ -233,7 +234,8 @@ void SpreadSheetView::scrollViewDidZoom(engine::ui::ScrollView*) {
             sheet_->beginUpdating();
             sheet_->endUpdating();
             auto* after = sheet_->getChildByName("cursor");
-            if (!after || (after->getScale() == scale && after->getContentSize() == size && after->getPosition() == position))
+            if (!after ||
+                (after->getScale() == scale && after->getContentSize() == size && after->getPosition() == position))
                 unschedule(ZOOM_KEY);
         },
         ZOOM_KEY);
@@ -256,8 +258,8 @@ bool SpreadSheetView::centredOffset(float scale, Vec2* offset) const {
     const Size vs = view->getViewSize(), cs = cell->getContentSize();
     const Vec2 viewCentre = container->convertToNodeSpace(view->convertToWorldSpace(Vec2(vs.width / 2, vs.height / 2)));
     const Vec2 cellCentre = container->convertToNodeSpace(cell->convertToWorldSpace(Vec2(cs.width / 2, cs.height / 2)));
-    const Vec2 target = view->getContentOffset() + Vec2((viewCentre.x - cellCentre.x) * scale,
-                                                        (viewCentre.y - cellCentre.y) * scale);
+    const Vec2 target =
+        view->getContentOffset() + Vec2((viewCentre.x - cellCentre.x) * scale, (viewCentre.y - cellCentre.y) * scale);
     *offset = view->clampOffset(target);
     return true;
 }

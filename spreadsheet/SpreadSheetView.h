@@ -32,7 +32,7 @@
 
 namespace engine {
 class Label;
-}
+} // namespace engine
 
 namespace spreadsheet {
 
@@ -43,7 +43,7 @@ public:
     using Callback = std::function<void()>;
     static constexpr float MAX_ZOOM = 3.0f;
     static constexpr int ZOOM_STEPS = 5;
-    static constexpr float KEYBOARD_ZOOM = 1.15f;  // a zoom of exactly 1 becomes this when scrolling to the cell
+    static constexpr float KEYBOARD_ZOOM = 1.15f; // a zoom of exactly 1 becomes this when scrolling to the cell
     static constexpr int LOAD_DELAY_MS = 500;
     static constexpr int HAND_BACK_DELAY_MS = 200;
     static constexpr const char* LOADING_TEXT = "\nNow loading...";
@@ -89,7 +89,7 @@ private:
     void storeCursor();
 
     rapidjson::Document layoutDoc_;
-    rapidjson::Document contentsDoc_;  // null until contents are loaded or written
+    rapidjson::Document contentsDoc_; // null until contents are loaded or written
     Sheet* sheet_ = nullptr;
     int sheetIndex_ = -1;
     Callback loadedCallback_;

@@ -13,9 +13,9 @@
 namespace btframework {
 
 namespace {
-constexpr float ROW_WIDTH = 460;       // not scaled
-constexpr float STRIP_HEIGHT = 96;     // strip units
-constexpr float COLUMN_HEIGHT = 88;    // strip units
+constexpr float ROW_WIDTH = 460;    // not scaled
+constexpr float STRIP_HEIGHT = 96;  // strip units
+constexpr float COLUMN_HEIGHT = 88; // strip units
 } // namespace
 
 ColumnEditor* ColumnEditor::create(BTContext* context, ColumnEditorDelegate* delegate) {
@@ -36,8 +36,8 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     float rowWidth = visibleWidth < ROW_WIDTH ? visibleWidth * ROW_WIDTH / 480 : ROW_WIDTH;
     // The panel with its frame (24 wider) stays within the visible width.
     rowWidth = std::max(1.0f, std::min(rowWidth, visibleWidth - DialogKit::FRAME_MARGIN - 8 * s));
-    engine::Layer* panel = DialogKit::createPanel(
-        engine::Size(rowWidth + 8 * s, 96 * s + DialogKit::BUTTON_ROW_HEIGHT * s + 24 * s + 8));
+    engine::Layer* panel =
+        DialogKit::createPanel(engine::Size(rowWidth + 8 * s, 96 * s + DialogKit::BUTTON_ROW_HEIGHT * s + 24 * s + 8));
     const float height = panel->getContentSize().height;
     engine::Label* title = DialogKit::addTitle(panel, DialogKit::text("scene.columnedit"), s);
     const float titleHeight = DialogKit::titleHeight(title);
@@ -57,9 +57,9 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     panel->addChild(strip, 1);
 
     const float slot = (stripWidth - 4) / static_cast<float>(n + 1);
-    engine::Label* all = engine::Label::createWithTTF(DialogKit::text("scene.all"), DialogKit::TITLE_FONT, 24,
-                                                      engine::Size(slot, 28), engine::TextHAlignment::CENTER,
-                                                      engine::TextVAlignment::CENTER);
+    engine::Label* all =
+        engine::Label::createWithTTF(DialogKit::text("scene.all"), DialogKit::TITLE_FONT, 24, engine::Size(slot, 28),
+                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     if (all) {
         all->enableWrap(false);
         all->setOverflow(engine::Label::Overflow::SHRINK);
@@ -95,15 +95,16 @@ engine::ui::Button* ColumnEditor::createColButton(const std::string& text, int t
     button->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); });
 
-    engine::Label* label = engine::Label::createWithTTF(text, DialogKit::TITLE_FONT, 14,
-                                                        engine::Size(size.width - 8, 40),
-                                                        engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    engine::Label* label =
+        engine::Label::createWithTTF(text, DialogKit::TITLE_FONT, 14, engine::Size(size.width - 8, 40),
+                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     if (label) {
         label->setTextColor(engine::Color4B(128, 128, 128, 255));
         label->setPosition(size.width / 2, size.height - 20);
         button->addChild(label);
     }
-    const std::pair<const char*, const char*> marks[] = {{"checked_0.png", "checked"}, {"unchecked_0.png", "unchecked"}};
+    const std::pair<const char*, const char*> marks[] = {{"checked_0.png", "checked"},
+                                                         {"unchecked_0.png", "unchecked"}};
     for (const auto& [picture, name] : marks) {
         engine::Sprite* mark = engine::Sprite::create(picture);
         if (!mark) mark = engine::Sprite::create();

@@ -22,7 +22,7 @@
 
 namespace engine::ui {
 class Button;
-}
+} // namespace engine::ui
 
 namespace btframework {
 
@@ -55,7 +55,7 @@ private:
 
     ColumnEditorDelegate* delegate = nullptr;
     BTContext* context = nullptr;
-    std::vector<engine::ui::Button*> columnButtons_;  // owned by the scene graph
+    std::vector<engine::ui::Button*> columnButtons_; // owned by the scene graph
 };
 
 } // namespace btframework

@@ -41,8 +41,8 @@ bool CommentEditor::init(const std::string& first, const std::string& second, Co
     return true;
 }
 
-bool CommentEditor::initSingle(const std::string& text, const std::string& placeholder,
-                               CommentEditorDelegate* receiver, const std::string& titleKey) {
+bool CommentEditor::initSingle(const std::string& text, const std::string& placeholder, CommentEditorDelegate* receiver,
+                               const std::string& titleKey) {
     if (!ModalLayer::init(STANDARD_COLOUR)) return false;
     comment1 = text;
     comment2 = text;

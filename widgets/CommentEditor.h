@@ -47,7 +47,7 @@ public:
 
 private:
     engine::ui::EditBox* firstBox_ = nullptr;
-    engine::ui::EditBox* secondBox_ = nullptr;  // null in the single-field form
+    engine::ui::EditBox* secondBox_ = nullptr; // null in the single-field form
 
 public:
     std::string comment1;

@@ -13,8 +13,8 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/MoveTo.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/RepeatForever.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Sequence.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -82,7 +82,8 @@ engine::Sprite* DialogKit::createSpinner(float s) {
     constexpr float cell = 32;
     std::vector<engine::Ref*> frames;
     for (int k = 0; k < frameCount; ++k) {
-        if (auto* frame = engine::SpriteFrame::create("waiting.png", engine::Rect(0, cell * static_cast<float>(k), cell, cell)))
+        if (auto* frame =
+                engine::SpriteFrame::create("waiting.png", engine::Rect(0, cell * static_cast<float>(k), cell, cell)))
             frames.push_back(frame);
     }
     engine::Sprite* spinner = engine::Sprite::create();
@@ -227,8 +228,8 @@ DialogKit::Form DialogKit::buildForm(ModalLayer* dialog, const std::string& titl
     // buttons: it keeps FORM_BUTTON_GAP above their row (one row under a 24 s
     // title would touch it otherwise).
     const float boxes = rows > 0 ? rows * (EDIT_HEIGHT + 4) * s - 4 * s : 0;
-    const float needed = 8 * s + form.titleHeight + boxes + FORM_BUTTON_GAP + BUTTON_ROW_HEIGHT / 2 * s +
-                         BUTTON_HEIGHT / 2 * s;
+    const float needed =
+        8 * s + form.titleHeight + boxes + FORM_BUTTON_GAP + BUTTON_ROW_HEIGHT / 2 * s + BUTTON_HEIGHT / 2 * s;
     const float height = std::max(64 * s * rows + BUTTON_ROW_HEIGHT * s + 8, needed);
     form.panel = createPanel(Size(EDIT_WIDTH * s + 8 * s, height));
     placeTitle(form.panel, label, s);

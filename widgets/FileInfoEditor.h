@@ -16,7 +16,8 @@ namespace btframework {
 
 class FileInfoEditor : public NameCommentEditor {
 public:
-    static FileInfoEditor* create(const std::string& name, const std::string& comment, FileInfoEditorDelegate* delegate);
+    static FileInfoEditor* create(const std::string& name, const std::string& comment,
+                                  FileInfoEditorDelegate* delegate);
 
     using ModalLayer::init;
     virtual bool init(const std::string& name, const std::string& comment, FileInfoEditorDelegate* delegate);

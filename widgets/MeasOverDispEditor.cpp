@@ -55,8 +55,8 @@ bool MeasOverDispEditor::init(MeasOverDispEditorResult chosen, const std::string
     const auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
     };
-    const std::vector<DialogKit::ButtonSpec> buttons = {{DialogKit::text("msgbox.ok"), OK_TAG},
-                                                        {DialogKit::text("msgbox.cancel"), MeasOverDispEditorResultCancel}};
+    const std::vector<DialogKit::ButtonSpec> buttons = {
+        {DialogKit::text("msgbox.ok"), OK_TAG}, {DialogKit::text("msgbox.cancel"), MeasOverDispEditorResultCancel}};
     if (option == MeasOverDispEditorResultText) {
         auto box = std::make_shared<engine::ui::EditBox*>(nullptr);
         DialogKit::Form form = DialogKit::buildForm(this, title, {{display, "", 1}}, buttons, this, handler, [box] {
@@ -136,7 +136,8 @@ void MeasOverDispEditor::choose(int tag) {
         row->setEnabled(c.tag != tag);
         row->setBright(c.tag != tag);
         if (engine::Node* tick = row->getChildByName("checked")) tick->setVisible(c.tag == tag);
-        if (engine::Node* value = row->getChildByName("value")) value->setVisible(tag != MeasOverDispEditorResultCustom);
+        if (engine::Node* value = row->getChildByName("value"))
+            value->setVisible(tag != MeasOverDispEditorResultCustom);
     }
     if (engine::Node* box = panel_->getChildByName("editor")) box->setVisible(tag == MeasOverDispEditorResultCustom);
     option = static_cast<MeasOverDispEditorResult>(tag);

@@ -18,7 +18,7 @@
 
 namespace engine {
 class Label;
-}
+} // namespace engine
 
 enum MeasOverDispEditorResult : int {
     MeasOverDispEditorResultNone = 0,

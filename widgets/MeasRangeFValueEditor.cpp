@@ -60,7 +60,8 @@ void MeasRangeFValueEditor::touchButtonCallback(engine::Ref* sender, engine::ui:
     const auto result = static_cast<MeasRangeFValueEditorResult>(DialogKit::tagOf(sender));
     // OK reports a value within the bounds even when editing did not end
     // with the return key.
-    if (editBox && result == MeasRangeFValueEditorResultOK) editBox->setText(bounded(editBox->getText(), precisionFormat, min, max));
+    if (editBox && result == MeasRangeFValueEditorResultOK)
+        editBox->setText(bounded(editBox->getText(), precisionFormat, min, max));
     if (editBox) value = TextFilter::trim(editBox->getText());
     if (callback && !callback(this, result)) return;
     close();

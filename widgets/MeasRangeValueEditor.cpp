@@ -77,7 +77,8 @@ void MeasRangeValueEditor::touchButtonCallback(engine::Ref* sender, engine::ui::
     const auto result = static_cast<MeasRangeValueEditorResult>(DialogKit::tagOf(sender));
     // OK reports a value within the bounds even when editing did not end
     // with the return key.
-    if (editBox && result == MeasRangeValueEditorResultOK) editBox->setText(bounded(editBox->getText(), minText, maxText));
+    if (editBox && result == MeasRangeValueEditorResultOK)
+        editBox->setText(bounded(editBox->getText(), minText, maxText));
     if (editBox) value = TextFilter::trim(editBox->getText());
     if (callback && !callback(this, result)) return;
     close();

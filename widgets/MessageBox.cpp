@@ -44,8 +44,7 @@ std::vector<DialogKit::ButtonSpec> rowOf(uint32_t flags) {
 
 } // namespace
 
-MessageBox* MessageBox::create(std::string message, std::string title, uint32_t flags,
-                               MessageBoxDelegate* delegate) {
+MessageBox* MessageBox::create(std::string message, std::string title, uint32_t flags, MessageBoxDelegate* delegate) {
     return engine::createAutoreleased<MessageBox>(message, title, flags, delegate);
 }
 
@@ -82,10 +81,9 @@ bool MessageBox::init(const std::string& message, const std::string& title, uint
 }
 
 void MessageBox::createButtons(uint32_t flags, engine::Layer* panel, float s) {
-    DialogKit::addButtonRow(panel, rowOf(flags), DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s,
-                            [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-                                touchButtonCallback(sender, type);
-                            });
+    DialogKit::addButtonRow(
+        panel, rowOf(flags), DialogKit::BUTTON_ROW_HEIGHT / 2 * s, s,
+        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); });
 }
 
 void MessageBox::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

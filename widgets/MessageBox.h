@@ -19,7 +19,7 @@
 
 namespace engine {
 class Layer;
-}
+} // namespace engine
 
 namespace btframework {
 

@@ -12,7 +12,7 @@
 
 namespace engine {
 class Texture2D;
-}
+} // namespace engine
 
 namespace btframework {
 

@@ -11,15 +11,13 @@
 namespace btframework {
 
 namespace {
-constexpr float MENU_SCALE = 1.5f;  // of the UI scale
-constexpr float ROW_SIZE = 32;      // times the menu scale
+constexpr float MENU_SCALE = 1.5f; // of the UI scale
+constexpr float ROW_SIZE = 32;     // times the menu scale
 constexpr float FADE_TIME = 0.5f;
 
 } // namespace
 
-ModalMenu* ModalMenu::create(ModalMenuDelegate* delegate) {
-    return engine::createAutoreleased<ModalMenu>(delegate);
-}
+ModalMenu* ModalMenu::create(ModalMenuDelegate* delegate) { return engine::createAutoreleased<ModalMenu>(delegate); }
 
 bool ModalMenu::init(ModalMenuDelegate* receiver) {
     const float m = MENU_SCALE * DialogKit::scale();
@@ -31,8 +29,8 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
     const engine::Rect area = DialogKit::visibleArea();
     const float top = area.getMaxY();
 
-    gradient_ = engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255),
-                                             engine::Vec2(1, 0));
+    gradient_ =
+        engine::LayerGradient::create(engine::Color4B(0, 0, 0, 0), engine::Color4B(0, 0, 0, 255), engine::Vec2(1, 0));
     gradient_->setCascadeOpacityEnabled(true);
     addChild(gradient_);
 
@@ -42,8 +40,8 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
     background->setPosition(whole.width / 2, whole.height / 2);
     gradient_->addChild(background);
 
-    engine::Label* title = engine::Label::createWithTTF(DialogKit::text("modalmenu.title"), DialogKit::TITLE_FONT,
-                                                        24 * m);
+    engine::Label* title =
+        engine::Label::createWithTTF(DialogKit::text("modalmenu.title"), DialogKit::TITLE_FONT, 24 * m);
     if (title) {
         title->setTextColor(engine::Color4B(128, 128, 128, 255));
         const engine::Size t = title->getContentSize();
@@ -51,7 +49,8 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
         gradient_->addChild(title);
     }
 
-    closeButton_ = DialogKit::createTitleButton(DialogKit::text("modalmenu.close"), DialogKit::TITLE_FONT, 22 * m, 0, handler);
+    closeButton_ =
+        DialogKit::createTitleButton(DialogKit::text("modalmenu.close"), DialogKit::TITLE_FONT, 22 * m, 0, handler);
     const engine::Size c = closeButton_->getContentSize();
     closeButton_->setPosition(area.getMaxX() - 4 - c.width / 2, area.origin.y + 4 + c.height / 2);
     gradient_->addChild(closeButton_);

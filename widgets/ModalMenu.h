@@ -23,7 +23,7 @@ namespace engine {
 class LayerGradient;
 namespace ui {
 class Button;
-}
+} // namespace ui
 } // namespace engine
 
 namespace btframework {

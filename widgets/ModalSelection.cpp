@@ -62,11 +62,12 @@ bool ModalSelection::init(const std::string& title, int tag, ModalSelectionDeleg
         panel->addChild(cell, 1);
         top -= CELL_HEIGHT * s;
     }
-    DialogKit::addButtonRow(panel, {{DialogKit::text("msgbox.ok"), OK_TAG}, {DialogKit::text("msgbox.cancel"), CANCEL_TAG}},
+    DialogKit::addButtonRow(panel,
+                            {{DialogKit::text("msgbox.ok"), OK_TAG}, {DialogKit::text("msgbox.cancel"), CANCEL_TAG}},
                             26 * s, s, handler);
     DialogKit::present(this, panel);
     for (engine::Node* child : panel->getChildren()) {
-        if (dynamic_cast<engine::Scale9Sprite*>(child)) child->setTag(TITLE_TAG);  // the frame
+        if (dynamic_cast<engine::Scale9Sprite*>(child)) child->setTag(TITLE_TAG); // the frame
     }
     return true;
 }

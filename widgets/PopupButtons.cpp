@@ -60,9 +60,9 @@ bool PopupButtons::init(const std::vector<std::string>& pictures, const engine::
         const engine::Vec2 place(x + size.width / 2, origin.y + size.height / 2);
         x += size.width;
         button->setPosition(position);
-        button->runAction(engine::Sequence::create(
-            engine::DelayTime::create(FLY_STAGGER * static_cast<float>(i)),
-            engine::EaseBackOut::create(engine::MoveTo::create(FLY_TIME, place))));
+        button->runAction(
+            engine::Sequence::create(engine::DelayTime::create(FLY_STAGGER * static_cast<float>(i)),
+                                     engine::EaseBackOut::create(engine::MoveTo::create(FLY_TIME, place))));
     }
     return true;
 }

@@ -18,9 +18,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float CONTENT_WIDTH = 400.0f;  // not scaled
+constexpr float CONTENT_WIDTH = 400.0f; // not scaled
 constexpr float CONTENT_HEIGHT = 180.0f;
-constexpr float SLOT_WIDTH = 392.0f;     // not scaled
+constexpr float SLOT_WIDTH = 392.0f; // not scaled
 constexpr int TITLE_MAX_LENGTH = 30;
 const engine::Color4B PANEL_COLOUR(39, 49, 66, 255);
 
@@ -60,7 +60,8 @@ bool SettingsEditor::init(bool save, int n, SettingData* settings, Callback rece
     DialogKit::addBackground(panel);
     addChild(panel);
 
-    if (engine::Label* label = DialogKit::createTitle(DialogKit::text(save ? "SettingsEditor.message1" : "SettingsEditor.title1"), s)) {
+    if (engine::Label* label =
+            DialogKit::createTitle(DialogKit::text(save ? "SettingsEditor.message1" : "SettingsEditor.title1"), s)) {
         label->setPosition(size.width / 2, size.height - 4 * s - DialogKit::titleHeight(label) / 2);
         panel->addChild(label, 1);
     }
@@ -113,7 +114,8 @@ void SettingsEditor::saveSettingTitle(int n, std::string text) {
 SettingData* SettingsEditor::readSlot(int n, int total) {
     auto* set = new SettingData();
     for (int i = 0; i < total; ++i) {
-        set->params.push({store()->getStringForKey(paramKey("code", n, i)), store()->getStringForKey(paramKey("val", n, i)),
+        set->params.push({store()->getStringForKey(paramKey("code", n, i)),
+                          store()->getStringForKey(paramKey("val", n, i)),
                           store()->getIntegerForKey(paramKey("num", n, i))});
     }
     return set;

@@ -9,14 +9,15 @@
 
 #include <string>
 
-#include "widgets/TemplateEditorDelegate.h"
 #include "widgets/NameCommentEditor.h"
+#include "widgets/TemplateEditorDelegate.h"
 
 namespace btframework {
 
 class TemplateEditor : public NameCommentEditor {
 public:
-    static TemplateEditor* create(const std::string& name, const std::string& comment, TemplateEditorDelegate* delegate);
+    static TemplateEditor* create(const std::string& name, const std::string& comment,
+                                  TemplateEditorDelegate* delegate);
 
     using ModalLayer::init;
     virtual bool init(const std::string& name, const std::string& comment, TemplateEditorDelegate* delegate);

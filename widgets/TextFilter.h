@@ -10,7 +10,7 @@
 
 namespace engine::ui {
 class EditBox;
-}
+} // namespace engine::ui
 
 namespace btframework {
 

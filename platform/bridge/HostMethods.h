@@ -51,8 +51,7 @@ inline constexpr HostMethod getTimestamp{NATIVE_INTERFACE_CLASS, "getTimestamp",
 inline constexpr HostMethod lockRotation{NATIVE_INTERFACE_CLASS, "lockRotation", "(I)V"};
 inline constexpr HostMethod unlockRotation{NATIVE_INTERFACE_CLASS, "unlockRotation", "()V"};
 inline constexpr HostMethod sjis2utf8{NATIVE_INTERFACE_CLASS, "sjis2utf8", "([B)Ljava/lang/String;"};
-inline constexpr HostMethod getCurrentLocation{NATIVE_INTERFACE_CLASS, "getCurrentLocation",
-                                               "()Ljava/lang/String;"};
+inline constexpr HostMethod getCurrentLocation{NATIVE_INTERFACE_CLASS, "getCurrentLocation", "()Ljava/lang/String;"};
 // The location-name lookup, declared under the location's method name.
 inline constexpr HostMethod getLocationName{NATIVE_INTERFACE_CLASS, "getCurrentLocation",
                                             "(Ljava/lang/String;)Ljava/lang/String;"};
@@ -81,14 +80,40 @@ inline constexpr HostMethod log{DRAW_VIEW_CLASS, "log", "(Ljava/lang/String;)V"}
 
 // Every method above, for tables that walk the whole contract.
 inline constexpr HostMethod ALL[] = {
-    ble::isEnable, ble::clearScan, ble::startScan, ble::stopScan, ble::getDeviceCount,
-    ble::getDeviceName, ble::getDeviceAddress, ble::connect, ble::disconnect, ble::getStatus,
-    ble::write, ble::read,
-    ni::isReady, ni::getDocumentDirectory, ni::writeToFile, ni::syncFile, ni::getTimestamp,
-    ni::lockRotation, ni::unlockRotation, ni::sjis2utf8, ni::getCurrentLocation, ni::getLocationName,
-    ni::openMapApp, ni::openOtherApps, ni::openExcel, ni::canExcel, ni::getVersionNo,
-    dv::showImageUI, dv::showCameraUI, dv::encodeToJpegBase64, dv::encodeToPngBase64,
-    dv::decodeByBase64, dv::imageSave, dv::log,
+    ble::isEnable,
+    ble::clearScan,
+    ble::startScan,
+    ble::stopScan,
+    ble::getDeviceCount,
+    ble::getDeviceName,
+    ble::getDeviceAddress,
+    ble::connect,
+    ble::disconnect,
+    ble::getStatus,
+    ble::write,
+    ble::read,
+    ni::isReady,
+    ni::getDocumentDirectory,
+    ni::writeToFile,
+    ni::syncFile,
+    ni::getTimestamp,
+    ni::lockRotation,
+    ni::unlockRotation,
+    ni::sjis2utf8,
+    ni::getCurrentLocation,
+    ni::getLocationName,
+    ni::openMapApp,
+    ni::openOtherApps,
+    ni::openExcel,
+    ni::canExcel,
+    ni::getVersionNo,
+    dv::showImageUI,
+    dv::showCameraUI,
+    dv::encodeToJpegBase64,
+    dv::encodeToPngBase64,
+    dv::decodeByBase64,
+    dv::imageSave,
+    dv::log,
 };
 
 } // namespace host

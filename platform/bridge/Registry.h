@@ -49,7 +49,7 @@ private:
     friend class Registry;
     std::shared_ptr<const Method> fn_;
     std::shared_ptr<const Signature> signature_;
-    std::string where_;  // "path.name sig", for error texts
+    std::string where_; // "path.name sig", for error texts
 };
 
 class Registry {
@@ -66,22 +66,18 @@ public:
     // Adds or replaces one method (registering its class when missing).
     // Returns false, and registers nothing, for an unknown signature or an
     // empty body.
-    bool registerMethod(const std::string& path, const std::string& name,
-                        const std::string& signature, Method fn);
+    bool registerMethod(const std::string& path, const std::string& name, const std::string& signature, Method fn);
     // Each returns false when there was nothing to remove.
     bool removeClass(const std::string& path);
-    bool removeMethod(const std::string& path, const std::string& name,
-                      const std::string& signature);
+    bool removeMethod(const std::string& path, const std::string& name, const std::string& signature);
 
     bool hasClass(const std::string& path) const;
-    MethodHandle findMethod(const std::string& path, const std::string& name,
-                            const std::string& signature) const;
+    MethodHandle findMethod(const std::string& path, const std::string& name, const std::string& signature) const;
 
     // Finds and runs a method. nullopt when the lookup or the call failed;
     // error, when given, receives the reason (e.g. "no class meterapp/host/BLE").
-    std::optional<Value> call(const std::string& path, const std::string& name,
-                              const std::string& signature, std::vector<Value>& args,
-                              std::string* error = nullptr) const;
+    std::optional<Value> call(const std::string& path, const std::string& name, const std::string& signature,
+                              std::vector<Value>& args, std::string* error = nullptr) const;
 
     // Native methods of the app, called by the host.
     void registerNative(const std::string& name, NativeMethod fn);

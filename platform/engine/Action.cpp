@@ -6,9 +6,7 @@ Action::~Action() = default;
 
 bool Action::isDone() const { return true; }
 
-void Action::startWithTarget(Node* target) {
-    originalTarget_ = target_ = target;
-}
+void Action::startWithTarget(Node* target) { originalTarget_ = target_ = target; }
 
 void Action::stop() { target_ = nullptr; }
 

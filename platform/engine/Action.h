@@ -38,7 +38,7 @@ public:
 protected:
     Action() = default;
 
-    Node* target_ = nullptr;          // not retained: the manager keeps the node alive
+    Node* target_ = nullptr; // not retained: the manager keeps the node alive
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
 };

@@ -20,20 +20,16 @@ namespace engine {
 
 namespace {
 
-bool fail(std::string* error, const std::string& what)
-{
-    if (error)
-        *error = what + ": " + std::strerror(errno);
+bool fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
     return false;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
+bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += n;
@@ -42,8 +38,7 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-void syncFolder(const fs::path& dir)
-{
+void syncFolder(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -52,35 +47,27 @@ void syncFolder(const fs::path& dir)
 }
 
 // Renames of one path are serialised; paths share one of these by hash.
-std::mutex& renameLockFor(const std::string& path)
-{
+std::mutex& renameLockFor(const std::string& path) {
     static std::array<std::mutex, 32> locks;
     return locks[std::hash<std::string>{}(path) % locks.size()];
 }
 
-bool isTempLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 } // namespace
 
-bool AtomicFile::isTemporaryName(std::string_view name)
-{
+bool AtomicFile::isTemporaryName(std::string_view name) {
     auto slash = name.rfind('/');
-    if (slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     // "." + at least one character + ".tmp-" + six letters or digits
     const std::size_t tail = TEMP_MARK.size() + TEMP_RANDOM_LENGTH;
-    if (name.size() < 1 + 1 + tail || name[0] != '.')
-        return false;
+    if (name.size() < 1 + 1 + tail || name[0] != '.') return false;
     const std::string_view mark = name.substr(name.size() - tail, TEMP_MARK.size());
     const std::string_view random = name.substr(name.size() - TEMP_RANDOM_LENGTH);
     return mark == TEMP_MARK && std::all_of(random.begin(), random.end(), isTempLetter);
 }
 
-std::size_t AtomicFile::removeStale(const std::string& folder, bool recursive, std::string_view target)
-{
+std::size_t AtomicFile::removeStale(const std::string& folder, bool recursive, std::string_view target) {
     const std::string prefix = target.empty() ? std::string() : "." + std::string(target) + std::string(TEMP_MARK);
     std::vector<fs::path> stale;
     std::error_code ec;
@@ -97,20 +84,16 @@ std::size_t AtomicFile::removeStale(const std::string& folder, bool recursive, s
              !ec && it != end; it.increment(ec))
             take(*it);
     } else {
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            take(*it);
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) take(*it);
     }
     std::size_t removed = 0;
     for (const fs::path& p : stale) {
-        if (::unlink(p.c_str()) == 0)
-            ++removed;
+        if (::unlink(p.c_str()) == 0) ++removed;
     }
     return removed;
 }
 
-bool AtomicFile::write(const std::string& path, std::string_view data, const Options& options,
-                       std::string* error)
-{
+bool AtomicFile::write(const std::string& path, std::string_view data, const Options& options, std::string* error) {
     if (path.empty()) {
         errno = ENOENT;
         return fail(error, "empty path");
@@ -121,8 +104,7 @@ bool AtomicFile::write(const std::string& path, std::string_view data, const Opt
         return fail(error, path);
     }
     fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
+    if (dir.empty()) dir = ".";
     if (options.createFolders) {
         std::error_code ec;
         fs::create_directories(dir, ec);
@@ -133,14 +115,13 @@ bool AtomicFile::write(const std::string& path, std::string_view data, const Opt
     }
 
     // 1. A temp file of this write's own.
-    std::string tmpl = (dir / ("." + target.filename().string() + std::string(TEMP_MARK) +
-                               std::string(TEMP_RANDOM_LENGTH, 'X')))
-                           .string();
+    std::string tmpl =
+        (dir / ("." + target.filename().string() + std::string(TEMP_MARK) + std::string(TEMP_RANDOM_LENGTH, 'X')))
+            .string();
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
     int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, "cannot create a temp file in " + dir.string());
+    if (fd < 0) return fail(error, "cannot create a temp file in " + dir.string());
 
     struct stat st {};
     mode_t mode = 0644;
@@ -181,8 +162,7 @@ bool AtomicFile::write(const std::string& path, std::string_view data, const Opt
         ::unlink(tmpName.data());
         return false;
     }
-    if (newName)
-        syncFolder(dir);
+    if (newName) syncFolder(dir);
     return true;
 }
 

@@ -3,13 +3,14 @@
 namespace engine {
 
 AudioEngine* AudioEngine::getInstance() {
-    static AudioEngine* instance = new AudioEngine();  // lives for the whole process
+    static AudioEngine* instance = new AudioEngine(); // lives for the whole process
     return instance;
 }
 
 void AudioEngine::record(std::string line) {
     callLog_.push_back(std::move(line));
-    if (callLog_.size() > MAX_LOG_LINES) callLog_.erase(callLog_.begin(), callLog_.begin() + (callLog_.size() - MAX_LOG_LINES));
+    if (callLog_.size() > MAX_LOG_LINES)
+        callLog_.erase(callLog_.begin(), callLog_.begin() + (callLog_.size() - MAX_LOG_LINES));
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {

@@ -136,7 +136,7 @@ void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransf
     cairo_clip(cr);
     ctx.setVisibleArea(area);
     cairo_push_group(cr);
-    Node::visit(ctx, parentTransform);  // the children, and this node's draw transform
+    Node::visit(ctx, parentTransform); // the children, and this node's draw transform
     cairo_identity_matrix(cr);
     cairo_pattern_t* content = cairo_pop_group(cr);
 

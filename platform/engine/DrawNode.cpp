@@ -119,8 +119,10 @@ void DrawNode::draw(RenderContext& ctx) {
         if (s.closed) cairo_close_path(cr);
         if (s.kind != Shape::Kind::Stroke) {
             useColor(cr, s.fill, opacity);
-            if (s.kind == Shape::Kind::FillAndStroke) cairo_fill_preserve(cr);
-            else cairo_fill(cr);
+            if (s.kind == Shape::Kind::FillAndStroke)
+                cairo_fill_preserve(cr);
+            else
+                cairo_fill(cr);
         }
         if (s.kind != Shape::Kind::Fill) {
             useColor(cr, s.stroke, opacity);

@@ -26,8 +26,8 @@ public:
     void drawDot(const Vec2& pos, float radius, const Color4F& color);
     // A filled circle as a polygon of `segments` sides, `angle` radians turned,
     // stretched by scaleX / scaleY.
-    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, float scaleX,
-                         float scaleY, const Color4F& color);
+    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, float scaleX, float scaleY,
+                         const Color4F& color);
     void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, const Color4F& color) {
         drawSolidCircle(center, radius, angle, segments, 1.0f, 1.0f, color);
     }

@@ -4,9 +4,7 @@
 
 namespace engine {
 
-EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
-    return createAutoreleased<EaseInOut>(action, rate);
-}
+EaseInOut* EaseInOut::create(ActionInterval* action, float rate) { return createAutoreleased<EaseInOut>(action, rate); }
 
 float EaseInOut::ease(float t) const {
     const float u = t * 2;

@@ -149,13 +149,13 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::setPriority(EventListener* listener, int priority) {
     if (!listener || !listener->registered_) return;
-    if (listener->node_) listener->nodePriority_ = priority;
-    else listener->fixedPriority_ = priority;
+    if (listener->node_)
+        listener->nodePriority_ = priority;
+    else
+        listener->fixedPriority_ = priority;
 }
 
-bool EventDispatcher::hasEventListener(const std::string& listenerId) const {
-    return getListenerCount(listenerId) > 0;
-}
+bool EventDispatcher::hasEventListener(const std::string& listenerId) const { return getListenerCount(listenerId) > 0; }
 
 std::size_t EventDispatcher::getListenerCount(const std::string& listenerId) const {
     auto it = listeners_.find(listenerId);
@@ -276,7 +276,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 break;
             }
         }
-        if (swallowed || stopped) remaining.erase(std::remove(remaining.begin(), remaining.end(), touch), remaining.end());
+        if (swallowed || stopped)
+            remaining.erase(std::remove(remaining.begin(), remaining.end(), touch), remaining.end());
         if (stopped) break;
     }
 

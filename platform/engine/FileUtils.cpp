@@ -34,9 +34,7 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
-bool statPath(const std::string& path, struct stat& st) {
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
+bool statPath(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
 
 bool isRegularFile(const std::string& path) {
     struct stat st {};
@@ -72,7 +70,7 @@ std::string currentDirectory() {
 FileUtils::FileUtils() : resourceRoot_(currentDirectory()) {}
 
 FileUtils* FileUtils::getInstance() {
-    static FileUtils* instance = new FileUtils();  // lives for the whole process
+    static FileUtils* instance = new FileUtils(); // lives for the whole process
     return instance;
 }
 
@@ -178,7 +176,8 @@ std::string FileUtils::getWritablePath() const {
         if (writablePath_.empty()) writablePath_ = defaultWritablePath();
         path = writablePath_;
     }
-    if (!isDirectory(path) && !createDirectory(path)) log("FileUtils: cannot create the writable folder %s", path.c_str());
+    if (!isDirectory(path) && !createDirectory(path))
+        log("FileUtils: cannot create the writable folder %s", path.c_str());
     return path;
 }
 

@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 const char* const FALLBACK_FONT = "fonts/fallback.ttf";
-}
+} // namespace
 
 FontCache& FontCache::getInstance() {
     static FontCache cache;

@@ -25,7 +25,7 @@ public:
     // Horizontal advance of a glyph at a font size (pixels per em).
     float advance(unsigned glyph, float size) const;
     float ascender(float size) const { return ascender_ * size; }
-    float descender(float size) const { return descender_ * size; }  // negative
+    float descender(float size) const { return descender_ * size; } // negative
     float lineHeight(float size) const { return lineHeight_ * size; }
 
     cairo_font_face_t* cairoFace() const { return cairoFace_; }
@@ -43,7 +43,7 @@ private:
     float lineHeight_ = 1.0f;
     float unitsPerEm_ = 1000;
     mutable std::unordered_map<char32_t, unsigned> glyphs_;
-    mutable std::unordered_map<unsigned, float> advances_;  // per em
+    mutable std::unordered_map<unsigned, float> advances_; // per em
 };
 
 } // namespace engine

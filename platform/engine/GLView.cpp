@@ -8,9 +8,7 @@
 
 namespace engine {
 
-GLView* GLView::create(const std::string& viewName) {
-    return createAutoreleased<GLView>(viewName, Size(480, 800));
-}
+GLView* GLView::create(const std::string& viewName) { return createAutoreleased<GLView>(viewName, Size(480, 800)); }
 
 GLView* GLView::createWithRect(const std::string& viewName, const Rect& rect) {
     return createAutoreleased<GLView>(viewName, rect.size);
@@ -128,9 +126,7 @@ void GLView::handleTouches(EventTouch::EventCode code, const std::vector<TouchPo
 void GLView::touchBegan(int id, float x, float y) { handleTouches(EventTouch::EventCode::BEGAN, {{id, x, y}}); }
 void GLView::touchMoved(int id, float x, float y) { handleTouches(EventTouch::EventCode::MOVED, {{id, x, y}}); }
 void GLView::touchEnded(int id, float x, float y) { handleTouches(EventTouch::EventCode::ENDED, {{id, x, y}}); }
-void GLView::touchCancelled(int id, float x, float y) {
-    handleTouches(EventTouch::EventCode::CANCELLED, {{id, x, y}});
-}
+void GLView::touchCancelled(int id, float x, float y) { handleTouches(EventTouch::EventCode::CANCELLED, {{id, x, y}}); }
 
 void GLView::cancelAllTouches() {
     std::vector<TouchPoint> points;

@@ -95,7 +95,7 @@ private:
     Size designSize_;
     ResolutionPolicy policy_ = ResolutionPolicy::UNKNOWN;
     float scaleX_ = 1, scaleY_ = 1;
-    Vec2 viewportOrigin_; // letter-box offset in pixels (SHOW_ALL)
+    Vec2 viewportOrigin_;           // letter-box offset in pixels (SHOW_ALL)
     std::map<int, Touch*> touches_; // retained
 };
 

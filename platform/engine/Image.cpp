@@ -1,7 +1,7 @@
 #include "engine/Image.h"
 
-#include <png.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -138,8 +138,7 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     return true;
 }
 
-bool Image::initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride,
-                                      bool bottomUp) {
+bool Image::initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride, bool bottomUp) {
     reset();
     if (!data || !fitsLimits(width, height) || stride < width * 4) return false;
     pixels_.resize(static_cast<std::size_t>(width) * height * 4);
@@ -227,8 +226,7 @@ bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 ||
-        cinfo.output_width > static_cast<unsigned>(MAX_SIDE) ||
+    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > static_cast<unsigned>(MAX_SIDE) ||
         cinfo.output_height > static_cast<unsigned>(MAX_SIDE) || cinfo.output_components != 4) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -248,7 +246,12 @@ bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {
     if (cmyk) {
         for (std::size_t i = 0; i < pixels_.size(); i += 4) {
             unsigned c = pixels_[i], m = pixels_[i + 1], y = pixels_[i + 2], k = pixels_[i + 3];
-            if (!inverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
             pixels_[i] = static_cast<unsigned char>(c * k / 255);
             pixels_[i + 1] = static_cast<unsigned char>(m * k / 255);
             pixels_[i + 2] = static_cast<unsigned char>(y * k / 255);
@@ -350,7 +353,10 @@ void Image::getPixel(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& 
     r = g = b = a = 0;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const unsigned char* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-    r = p[0]; g = p[1]; b = p[2]; a = p[3];
+    r = p[0];
+    g = p[1];
+    b = p[2];
+    a = p[3];
 }
 
 } // namespace engine

@@ -54,8 +54,7 @@ public:
     bool initWithRawData(const unsigned char* rgba, int width, int height);
     // Takes premultiplied native-endian 32-bit ARGB pixels (cairo's ARGB32),
     // rows `stride` bytes apart, top row first; bottomUp puts the last row first.
-    bool initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride,
-                                   bool bottomUp = false);
+    bool initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride, bool bottomUp = false);
 
     // Writes the picture; the format follows the extension (".png", ".jpg" or
     // ".jpeg", any case). PNG keeps alpha unless isToRGB; JPEG never has alpha.

@@ -47,8 +47,10 @@ void KeptLayer::invalidate(const Rect& ownRect) {
         dirty_ = true;
         return;
     }
-    const float x0 = std::min(dirtyRect_.getMinX(), ownRect.getMinX()), y0 = std::min(dirtyRect_.getMinY(), ownRect.getMinY());
-    const float x1 = std::max(dirtyRect_.getMaxX(), ownRect.getMaxX()), y1 = std::max(dirtyRect_.getMaxY(), ownRect.getMaxY());
+    const float x0 = std::min(dirtyRect_.getMinX(), ownRect.getMinX()),
+                y0 = std::min(dirtyRect_.getMinY(), ownRect.getMinY());
+    const float x1 = std::max(dirtyRect_.getMaxX(), ownRect.getMaxX()),
+                y1 = std::max(dirtyRect_.getMaxY(), ownRect.getMaxY());
     dirtyRect_ = Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -95,7 +97,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
             surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
             if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
                 release();
-                paint(ctx);  // no picture: draw directly
+                paint(ctx); // no picture: draw directly
                 return;
             }
         }

@@ -50,7 +50,7 @@ private:
     AffineTransform mapping_;
     Rect area_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
-    bool opaque_ = false;  // every pixel of the picture opaque: copied without blending
+    bool opaque_ = false; // every pixel of the picture opaque: copied without blending
     bool dirty_ = false;
     Rect dirtyRect_;
 };

@@ -35,9 +35,8 @@ Label* Label::create() { return createAutoreleased<Label>(); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    return createWith<Label>([&](Label& l) {
-        return l.initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);
-    });
+    return createWith<Label>(
+        [&](Label& l) { return l.initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment); });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -54,8 +53,8 @@ bool Label::init() {
     return true;
 }
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (!Node::init()) return false;
     FontFace* primary = FontCache::getInstance().getFont(fontFile);
     if (!primary) return false;
@@ -188,9 +187,11 @@ void Label::draw(RenderContext& ctx) {
     const Size size = getContentSize();
     const float outline = outlineSize_;
     const float blockHeight = layout_.height() + 2 * outline;
-    float top = 0;  // y down from the top of the content rectangle
-    if (vAlignment_ == TextVAlignment::CENTER) top = (size.height - blockHeight) / 2;
-    else if (vAlignment_ == TextVAlignment::BOTTOM) top = size.height - blockHeight;
+    float top = 0; // y down from the top of the content rectangle
+    if (vAlignment_ == TextVAlignment::CENTER)
+        top = (size.height - blockHeight) / 2;
+    else if (vAlignment_ == TextVAlignment::BOTTOM)
+        top = size.height - blockHeight;
 
     // Glyphs grouped by font, in text space (y down from the top).
     std::map<FontFace*, std::vector<cairo_glyph_t>> runs;
@@ -198,8 +199,10 @@ void Label::draw(RenderContext& ctx) {
         const auto& line = lines[i];
         const float lineWidth = line.width + 2 * outline;
         float x = outline;
-        if (hAlignment_ == TextHAlignment::CENTER) x += (size.width - lineWidth) / 2;
-        else if (hAlignment_ == TextHAlignment::RIGHT) x += size.width - lineWidth;
+        if (hAlignment_ == TextHAlignment::CENTER)
+            x += (size.width - lineWidth) / 2;
+        else if (hAlignment_ == TextHAlignment::RIGHT)
+            x += size.width - lineWidth;
         const float y = top + outline + float(i) * layout_.lineHeight() + layout_.baseline();
         for (const auto& g : line.glyphs) runs[g.font].push_back(cairo_glyph_t{g.index, double(x + g.x), double(y)});
     }

@@ -37,8 +37,7 @@ public:
     enum class Overflow { NONE, CLAMP, SHRINK };
 
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = Size::zero(),
-                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                const Size& dimensions = Size::zero(), TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
     // A system font name stands for a font file (FontCache::setSystemFontFile;
     // default "fonts/mplus-1c-regular.ttf").

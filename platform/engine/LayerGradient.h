@@ -20,9 +20,17 @@ public:
     bool initWithColor(const Color4B& start, const Color4B& end);
     bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
 
-    void setStartColor(const Color3B& c) { start_.r = c.r; start_.g = c.g; start_.b = c.b; }
+    void setStartColor(const Color3B& c) {
+        start_.r = c.r;
+        start_.g = c.g;
+        start_.b = c.b;
+    }
     Color3B getStartColor() const { return Color3B(start_.r, start_.g, start_.b); }
-    void setEndColor(const Color3B& c) { end_.r = c.r; end_.g = c.g; end_.b = c.b; }
+    void setEndColor(const Color3B& c) {
+        end_.r = c.r;
+        end_.g = c.g;
+        end_.b = c.b;
+    }
     Color3B getEndColor() const { return Color3B(end_.r, end_.g, end_.b); }
     void setStartOpacity(uint8_t a) { start_.a = a; }
     uint8_t getStartOpacity() const { return start_.a; }

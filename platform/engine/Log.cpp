@@ -23,7 +23,7 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState* s = new LogState();  // never destroyed: logging may run during exit
+    static LogState* s = new LogState(); // never destroyed: logging may run during exit
     return *s;
 }
 

@@ -2,9 +2,7 @@
 
 namespace engine {
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    return createAutoreleased<MoveTo>(duration, position);
-}
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAutoreleased<MoveTo>(duration, position); }
 
 bool MoveTo::init(float duration, const Vec2& position) {
     end_ = position;

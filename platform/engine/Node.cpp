@@ -96,8 +96,10 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
-    if (parent_) parent_->reorderChild(this, z);
-    else localZOrder_ = z;
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        localZOrder_ = z;
 }
 
 void Node::detachChild(Node* child, bool cleanup) {

@@ -84,9 +84,13 @@ public:
     Node* getChildByName(const std::string& name) const;
     // Typed look-up: null when absent or of another class.
     template <typename T>
-    T* getChildByNameAs(const std::string& name) const { return dynamic_cast<T*>(getChildByName(name)); }
+    T* getChildByNameAs(const std::string& name) const {
+        return dynamic_cast<T*>(getChildByName(name));
+    }
     template <typename T>
-    T* getChildByTagAs(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+    T* getChildByTagAs(int tag) const {
+        return dynamic_cast<T*>(getChildByTag(tag));
+    }
     // In drawing order (see the comment at the top).
     const RefVector<Node>& getChildren() const { return children_; }
     std::size_t getChildrenCount() const { return children_.size(); }

@@ -58,8 +58,12 @@ T* createAutoreleased(Args&&... args) {
 }
 
 // Retain/release helpers that accept null.
-inline void safeRetain(Ref* r) { if (r) r->retain(); }
-inline void safeRelease(Ref* r) { if (r) r->release(); }
+inline void safeRetain(Ref* r) {
+    if (r) r->retain();
+}
+inline void safeRelease(Ref* r) {
+    if (r) r->release();
+}
 
 // Replaces a retained pointer member: retains the new object, releases the old.
 template <typename T>

@@ -13,7 +13,9 @@ template <typename T>
 class RefVector {
 public:
     RefVector() = default;
-    RefVector(const RefVector& other) : items_(other.items_) { for (T* t : items_) t->retain(); }
+    RefVector(const RefVector& other) : items_(other.items_) {
+        for (T* t : items_) t->retain();
+    }
     RefVector(RefVector&& other) noexcept : items_(std::move(other.items_)) { other.items_.clear(); }
     RefVector& operator=(const RefVector& other) {
         if (this != &other) {
@@ -33,7 +35,12 @@ public:
     }
     ~RefVector() { clear(); }
 
-    void pushBack(T* item) { if (item) { item->retain(); items_.push_back(item); } }
+    void pushBack(T* item) {
+        if (item) {
+            item->retain();
+            items_.push_back(item);
+        }
+    }
     void insert(std::size_t index, T* item) {
         if (!item) return;
         item->retain();
@@ -72,7 +79,9 @@ public:
 
     // Sorting and other reordering keep the references as they are.
     template <typename Cmp>
-    void sort(Cmp cmp) { std::stable_sort(items_.begin(), items_.end(), cmp); }
+    void sort(Cmp cmp) {
+        std::stable_sort(items_.begin(), items_.end(), cmp);
+    }
 
     typename std::vector<T*>::const_iterator begin() const { return items_.begin(); }
     typename std::vector<T*>::const_iterator end() const { return items_.end(); }

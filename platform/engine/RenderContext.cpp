@@ -30,11 +30,8 @@ std::vector<RenderContext*>& stack() {
 } // namespace
 
 RenderContext::RenderContext(cairo_surface_t* target, const AffineTransform& unitToPixel)
-    : target_(target),
-      cr_(cairo_create(target)),
-      width_(cairo_image_surface_get_width(target)),
-      height_(cairo_image_surface_get_height(target)),
-      unitToPixel_(unitToPixel),
+    : target_(target), cr_(cairo_create(target)), width_(cairo_image_surface_get_width(target)),
+      height_(cairo_image_surface_get_height(target)), unitToPixel_(unitToPixel),
       visibleArea_(0, 0, float(width_), float(height_)) {}
 
 RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
@@ -93,8 +90,8 @@ void RenderContext::clear(const Color4F& color) {
     cairo_restore(cr_);
 }
 
-void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination,
-                                bool linear, bool repeat, float alpha, const Rect* fill) {
+void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
+                                bool repeat, float alpha, const Rect* fill) {
     if (!surface || destination.size.width <= 0 || destination.size.height <= 0 || source.size.width <= 0 ||
         source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
         return;
@@ -125,7 +122,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD;
     cairo_surface_t* sampled = surface;
     cairo_surface_t* sub = nullptr;
-    int level = 0;  // of reduction
+    int level = 0; // of reduction
     if (cairo_surface_t* colour = DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0)) {
         sampled = colour;
         extend = CAIRO_EXTEND_REPEAT;
@@ -145,7 +142,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
                 cairo_matrix_init_scale(&toLevel, std::ldexp(1.0, -level), std::ldexp(1.0, -level));
                 cairo_matrix_multiply(&m, &m, &toLevel);
             } else {
-                pixelsPerDevice = 5;  // no copy: the proper filter at full size
+                pixelsPerDevice = 5; // no copy: the proper filter at full size
             }
         }
         filter = pixelsPerDevice > 4 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
@@ -193,12 +190,13 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
         return false;
     // Everything that fixes the pixels drawn.
     const cairo_antialias_t antialias = cairo_get_antialias(cr_);
-    const std::vector<double> key = {patternMatrix.xx, patternMatrix.yx, patternMatrix.xy, patternMatrix.yy,
-                                     patternMatrix.x0, patternMatrix.y0, toDevice.xx, toDevice.yy, toDevice.x0,
-                                     toDevice.y0, area.origin.x, area.origin.y, area.size.width, area.size.height,
-                                     double(antialias), double(cairo_pattern_get_extend(pattern)),
-                                     double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
-                                     double(sampled[4])};
+    const std::vector<double> key = {
+        patternMatrix.xx,   patternMatrix.yx,   patternMatrix.xy,   patternMatrix.yy,
+        patternMatrix.x0,   patternMatrix.y0,   toDevice.xx,        toDevice.yy,
+        toDevice.x0,        toDevice.y0,        area.origin.x,      area.origin.y,
+        area.size.width,    area.size.height,   double(antialias),  double(cairo_pattern_get_extend(pattern)),
+        double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
+        double(sampled[4])};
     cairo_surface_t* copy = DerivedSurfaceCache::drawn(surface, key, int(bx1 - bx0), int(by1 - by0), [&](cairo_t* cr) {
         cairo_translate(cr, -bx0, -by0);
         cairo_transform(cr, &toDevice);

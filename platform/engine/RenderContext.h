@@ -75,8 +75,8 @@ public:
     // the rectangle bleeds in when scaling.
     // `fill`, when given, is the area painted instead of `destination` (the
     // mapping stays that of `destination`).
-    void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
-                     bool repeat, float alpha, const Rect* fill = nullptr);
+    void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear, bool repeat,
+                     float alpha, const Rect* fill = nullptr);
 
     // Makes this the current context until popped (nesting allowed).
     void push();

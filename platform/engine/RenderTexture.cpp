@@ -17,7 +17,8 @@
 namespace engine {
 
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format) {
-    return createWith<RenderTexture>([&](RenderTexture& rt) { return rt.initWithWidthAndHeight(width, height, format); });
+    return createWith<RenderTexture>(
+        [&](RenderTexture& rt) { return rt.initWithWidthAndHeight(width, height, format); });
 }
 
 RenderTexture::RenderTexture() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
@@ -30,9 +31,8 @@ RenderTexture::~RenderTexture() {
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat) {
     if (!Node::init() || width < 1 || height < 1) return false;
-    const float scale = Director::getInstance()->getContentScaleFactor() > 0
-                            ? Director::getInstance()->getContentScaleFactor()
-                            : 1.0f;
+    const float scale =
+        Director::getInstance()->getContentScaleFactor() > 0 ? Director::getInstance()->getContentScaleFactor() : 1.0f;
     const int pw = int(width * scale), ph = int(height * scale);
     if (pw < 1 || ph < 1 || pw > Image::MAX_SIDE || ph > Image::MAX_SIDE) return false;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);

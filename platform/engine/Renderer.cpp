@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
@@ -46,10 +45,9 @@ Image* Renderer::newImageOfSurface(cairo_surface_t* surface, bool bottomUp) {
     if (!surface) return nullptr;
     cairo_surface_flush(surface);
     auto* image = new (std::nothrow) Image();
-    if (image && !image->initWithPremultipliedARGB(cairo_image_surface_get_data(surface),
-                                                   cairo_image_surface_get_width(surface),
-                                                   cairo_image_surface_get_height(surface),
-                                                   cairo_image_surface_get_stride(surface), bottomUp)) {
+    if (image && !image->initWithPremultipliedARGB(
+                     cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                     cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface), bottomUp)) {
         image->release();
         return nullptr;
     }
@@ -94,8 +92,8 @@ Image* Renderer::renderRunningScene() {
     GLView* view = director->getOpenGLView();
     Scene* scene = director->getRunningSceneOrTransition();
     if (!view || !scene) return nullptr;
-    return renderToImage(scene, int(view->getFrameSize().width), int(view->getFrameSize().height),
-                         viewTransform(*view), Color4F(0, 0, 0, 1));
+    return renderToImage(scene, int(view->getFrameSize().width), int(view->getFrameSize().height), viewTransform(*view),
+                         Color4F(0, 0, 0, 1));
 }
 
 void Renderer::setRenderEachFrame(bool enabled) {

@@ -5,9 +5,7 @@
 
 namespace engine {
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    return createAutoreleased<Repeat>(action, times);
-}
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAutoreleased<Repeat>(action, times); }
 
 Repeat::~Repeat() { safeRelease(inner_); }
 

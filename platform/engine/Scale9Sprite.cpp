@@ -66,12 +66,12 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) { Sprite::setSpriteFrame(f
 
 float Scale9Sprite::getInsetLeft() const {
     return capInsets_.size == Size::zero() && capInsets_.origin == Vec2::zero() ? rect_.size.width / 3
-                                                                                 : capInsets_.origin.x;
+                                                                                : capInsets_.origin.x;
 }
 
 float Scale9Sprite::getInsetTop() const {
     return capInsets_.size == Size::zero() && capInsets_.origin == Vec2::zero() ? rect_.size.height / 3
-                                                                                 : capInsets_.origin.y;
+                                                                                : capInsets_.origin.y;
 }
 
 float Scale9Sprite::getInsetRight() const {

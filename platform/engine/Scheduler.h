@@ -88,12 +88,12 @@ private:
     bool targetPaused(const void* target) const;
     void runTimer(Timer& timer, float dt);
 
-    std::vector<TimerPtr> updates_;   // kept sorted by priority, then order of scheduling
-    std::vector<TimerPtr> timers_;    // keyed callbacks, in order of scheduling
+    std::vector<TimerPtr> updates_; // kept sorted by priority, then order of scheduling
+    std::vector<TimerPtr> timers_;  // keyed callbacks, in order of scheduling
     std::unordered_map<const void*, TargetState> targets_;
     bool updating_ = false;
     bool hasDead_ = false;
-    unsigned long generation_ = 0;    // increases with every update pass
+    unsigned long generation_ = 0; // increases with every update pass
 
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

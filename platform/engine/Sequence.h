@@ -25,8 +25,8 @@ public:
     void update(float t) override;
 
 private:
-    std::vector<float> ends_;                // cumulative end times
-    std::size_t next_ = 0;                   // first action not finished
+    std::vector<float> ends_; // cumulative end times
+    std::size_t next_ = 0;    // first action not finished
     bool currentStarted_ = false;
 };
 

@@ -47,8 +47,7 @@ public:
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
-    std::vector<std::uint8_t> getDataForKey(const std::string& key,
-                                            const std::vector<std::uint8_t>& defaultValue = {});
+    std::vector<std::uint8_t> getDataForKey(const std::string& key, const std::vector<std::uint8_t>& defaultValue = {});
 
     void setStringForKey(const std::string& key, const std::string& value);
     void setIntegerForKey(const std::string& key, int value);
@@ -81,7 +80,7 @@ private:
     std::mutex mutex_;
     bool loaded_ = false;
     bool dirty_ = false;
-    bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
+    bool unreadable_ = false; // the file exists but could not be read: never overwrite it
     std::string folder_;
     std::string filePath_;
     std::map<std::string, std::string> values_;

@@ -36,8 +36,7 @@ bool within(const char32_t* set, char32_t c) {
 // Katakana (with the prolonged-sound mark and small forms, not the middle
 // dot) that make up one word, such as "ファンクション".
 bool isKatakanaLetter(char32_t c) {
-    return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) ||
-           (c >= 0xFF66 && c <= 0xFF9F);
+    return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
 }
 
 // May a wrapped line end after `before` and the next begin with `after`?
@@ -46,7 +45,7 @@ bool isKatakanaLetter(char32_t c) {
 // ("Date/|Time", "Auto-|range"), but not before a number ("-|12"). Inside a
 // katakana word only when `insideWords` (a word wider than the line).
 bool canBreakBetween(char32_t beforeBefore, char32_t before, char32_t after, bool insideWords) {
-    if (isSpace(after)) return false;  // spaces hang at the end of the line
+    if (isSpace(after)) return false; // spaces hang at the end of the line
     if (within(NO_LINE_START, after) || within(NO_LINE_END, before)) return false;
     if (isSpace(before)) return true;
     if (!insideWords && isKatakanaLetter(before) && isKatakanaLetter(after)) return false;
@@ -56,10 +55,10 @@ bool canBreakBetween(char32_t beforeBefore, char32_t before, char32_t after, boo
 
 struct Pending {
     TextLayout::Glyph glyph;
-    std::size_t at;  // in the text
+    std::size_t at; // in the text
     char32_t ch;
     float advance;
-    float offset;  // of the glyph within its advance
+    float offset; // of the glyph within its advance
 };
 
 bool isFullWidthAscii(char32_t c) { return c >= 0xFF01 && c <= 0xFF5E; }
@@ -76,14 +75,31 @@ std::u32string TextLayout::decodeUtf8(const std::string& text) {
         unsigned char c = p[i];
         int extra = 0;
         char32_t cp = 0;
-        if (c < 0x80) { out.push_back(c); ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         static const char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
@@ -98,8 +114,8 @@ std::u32string TextLayout::decodeUtf8(const std::string& text) {
     return out;
 }
 
-void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size,
-                        float maxWidth, bool wrap, bool breakAnywhere) {
+void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size, float maxWidth,
+                        bool wrap, bool breakAnywhere) {
     lines_.clear();
     width_ = 0;
     brokeInsideWord_ = false;
@@ -164,7 +180,11 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
         FontFace* font = primary;
         unsigned index = 0;
         for (FontFace* f : fonts) {
-            if (unsigned g = f->glyphIndex(shown)) { font = f; index = g; break; }
+            if (unsigned g = f->glyphIndex(shown)) {
+                font = f;
+                index = g;
+                break;
+            }
         }
         float advance = font->advance(index, size);
         float offset = 0;
@@ -172,7 +192,11 @@ void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>
             // No font has the full-width form: draw the ASCII character
             // centred in a full-width (one em) cell.
             for (FontFace* f : fonts) {
-                if (unsigned g = f->glyphIndex(shown - 0xFEE0)) { font = f; index = g; break; }
+                if (unsigned g = f->glyphIndex(shown - 0xFEE0)) {
+                    font = f;
+                    index = g;
+                    break;
+                }
             }
             if (index != 0) {
                 const float narrow = font->advance(index, size);

@@ -23,7 +23,7 @@ public:
     struct Glyph {
         FontFace* font;
         unsigned index;
-        float x;  // pen position from the start of the line
+        float x; // pen position from the start of the line
     };
     struct Line {
         std::vector<Glyph> glyphs;
@@ -37,8 +37,8 @@ public:
     static std::u32string decodeUtf8(const std::string& text);
 
     // maxWidth <= 0 means no limit.
-    void layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size, float maxWidth,
-                bool wrap, bool breakAnywhere);
+    void layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size, float maxWidth, bool wrap,
+                bool breakAnywhere);
 
     const std::vector<Line>& lines() const { return lines_; }
     float width() const { return width_; }

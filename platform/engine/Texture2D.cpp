@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
-#include "engine/DerivedSurfaceCache.h"
 
 namespace engine {
 

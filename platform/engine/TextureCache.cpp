@@ -22,7 +22,7 @@ Texture2D* TextureCache::make(const Image& image, const std::string& key) {
         return nullptr;
     }
     textures_.insert(key, texture);
-    texture->release();  // the cache holds it
+    texture->release(); // the cache holds it
     return texture;
 }
 

@@ -6,8 +6,7 @@ namespace {
 
 constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int valueOf(char c)
-{
+int valueOf(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -16,15 +15,11 @@ int valueOf(char c)
     return -1;
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 } // namespace
 
-std::string Base64::encode(const uint8_t* data, std::size_t size)
-{
+std::string Base64::encode(const uint8_t* data, std::size_t size) {
     std::string out;
     out.reserve((size + 2) / 3 * 4);
     std::size_t i = 0;
@@ -37,8 +32,7 @@ std::string Base64::encode(const uint8_t* data, std::size_t size)
     }
     if (i < size) {
         uint32_t v = uint32_t(data[i]) << 16;
-        if (i + 1 < size)
-            v |= uint32_t(data[i + 1]) << 8;
+        if (i + 1 < size) v |= uint32_t(data[i + 1]) << 8;
         out += ALPHABET[(v >> 18) & 63];
         out += ALPHABET[(v >> 12) & 63];
         out += (i + 1 < size) ? ALPHABET[(v >> 6) & 63] : '=';
@@ -47,28 +41,23 @@ std::string Base64::encode(const uint8_t* data, std::size_t size)
     return out;
 }
 
-std::optional<std::vector<uint8_t>> Base64::decode(std::string_view text)
-{
+std::optional<std::vector<uint8_t>> Base64::decode(std::string_view text) {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 4 * 3);
     uint32_t acc = 0;
-    int count = 0;     // characters in the current group
-    int fill = 0;      // "=" seen
+    int count = 0; // characters in the current group
+    int fill = 0;  // "=" seen
     for (char c : text) {
-        if (isSpace(c))
-            continue;
+        if (isSpace(c)) continue;
         if (c == '=') {
             // Fill may only complete a group of 2 or 3 characters.
-            if (count + fill < 2)
-                return std::nullopt;
+            if (count + fill < 2) return std::nullopt;
             ++fill;
-            if (count + fill > 4)
-                return std::nullopt;
+            if (count + fill > 4) return std::nullopt;
             continue;
         }
         int v = valueOf(c);
-        if (v < 0 || fill > 0)
-            return std::nullopt;
+        if (v < 0 || fill > 0) return std::nullopt;
         acc = (acc << 6) | static_cast<uint32_t>(v);
         if (++count == 4) {
             out.push_back(static_cast<uint8_t>(acc >> 16));
@@ -79,8 +68,7 @@ std::optional<std::vector<uint8_t>> Base64::decode(std::string_view text)
         }
     }
     // A group completed by fill must be exactly 4 long.
-    if (fill > 0 && count + fill != 4)
-        return std::nullopt;
+    if (fill > 0 && count + fill != 4) return std::nullopt;
     switch (count) {
     case 0: break;
     case 1: return std::nullopt;

@@ -78,7 +78,7 @@ private:
     int status_ = Disconnected;
     std::shared_ptr<Peripheral> link_;
     std::string linkAddress_;
-    double linkTime_ = 0.0;  // time spent connecting or disconnecting
+    double linkTime_ = 0.0; // time spent connecting or disconnecting
 };
 
 } // namespace simhost

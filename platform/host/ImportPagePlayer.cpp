@@ -95,9 +95,8 @@ void ImportPagePlayer::startUpload() {
     form.text("template_name", name).text("layout_json", "").text("colWidth", "");
     form.file("xlsx", name, bytes.str());
     const int port = port_;
-    upload_ = std::async(std::launch::async, [port, form] {
-        return LoopbackHttp(port).postForm("/api/v1/createTemplate", form).status;
-    });
+    upload_ = std::async(std::launch::async,
+                         [port, form] { return LoopbackHttp(port).postForm("/api/v1/createTemplate", form).status; });
 }
 
 void ImportPagePlayer::tick() {

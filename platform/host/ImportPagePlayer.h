@@ -23,7 +23,7 @@
 
 namespace engine::ui {
 class WebView;
-}
+} // namespace engine::ui
 
 namespace simhost {
 

@@ -43,14 +43,14 @@ HttpResponse parse(const std::string& raw) {
 
 Multipart& Multipart::text(const std::string& name, const std::string& value) {
     parts_ += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
-             value + "\r\n";
+              value + "\r\n";
     return *this;
 }
 
 Multipart& Multipart::file(const std::string& name, const std::string& fileName, const std::string& bytes,
                            const std::string& type) {
-    parts_ += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name +
-             "\"; filename=\"" + fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n";
+    parts_ += std::string("--") + BOUNDARY + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+              fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n";
     return *this;
 }
 
@@ -86,7 +86,7 @@ std::string LoopbackHttp::sendRaw(const HttpRequest& request) const {
     std::size_t sent = 0;
     while (sent < out.size()) {
         const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;  // the server may answer and close before the body
+        if (n <= 0) break; // the server may answer and close before the body
         sent += static_cast<std::size_t>(n);
     }
     std::string raw;

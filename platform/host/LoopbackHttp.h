@@ -24,8 +24,8 @@
 namespace simhost {
 
 struct HttpResponse {
-    int status = 0;                            // 0: no answer (connection failed)
-    std::map<std::string, std::string> headers;  // names in lower case
+    int status = 0;                             // 0: no answer (connection failed)
+    std::map<std::string, std::string> headers; // names in lower case
     std::string body;
     std::string header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);
@@ -35,11 +35,11 @@ struct HttpResponse {
 
 struct HttpRequest {
     std::string method = "GET";
-    std::string target = "/";  // path and query
+    std::string target = "/"; // path and query
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    bool sendHost = true;      // false: no Host header at all
-    bool sendLength = true;    // false: no Content-Length (the server must refuse)
+    bool sendHost = true;   // false: no Host header at all
+    bool sendLength = true; // false: no Content-Length (the server must refuse)
 };
 
 class Multipart {
@@ -48,7 +48,7 @@ public:
     Multipart& text(const std::string& name, const std::string& value);
     Multipart& file(const std::string& name, const std::string& fileName, const std::string& bytes,
                     const std::string& type = "application/octet-stream");
-    std::string body() const;  // the fields and the closing boundary
+    std::string body() const; // the fields and the closing boundary
     static std::string contentType();
 
 private:

@@ -37,6 +37,7 @@
 #include "host/HostConfig.h"
 #include "host/Peripheral.h"
 
+#include "bridge/HostMethods.h"
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -45,7 +46,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "bridge/HostMethods.h"
 
 namespace simhost {
 
@@ -66,8 +66,7 @@ public:
     static constexpr const char* DRAW_VIEW_CLASS = bridge::host::DRAW_VIEW_CLASS;
     static constexpr const char* PICTURE_CALLBACK = "Java_meterapp_host_DrawView_sendImageData";
 
-    explicit SimulatedHost(HostConfig config = {},
-                           bridge::Registry& registry = bridge::Registry::getInstance());
+    explicit SimulatedHost(HostConfig config = {}, bridge::Registry& registry = bridge::Registry::getInstance());
     ~SimulatedHost();
     SimulatedHost(const SimulatedHost&) = delete;
     SimulatedHost& operator=(const SimulatedHost&) = delete;

@@ -12,7 +12,7 @@ struct SettingCode {
 };
 
 constexpr SettingCode CODES[] = {{"BA", 2}, {"BB", 2}, {"BC", 2}, {"BD", 2}, {"BE", 6}, {"BF", 5}, {"BG", 5},
-                                  {"BH", 8}, {"BI", 6}, {"BJ", 3}, {"BK", 2}, {"BL", 3}, {"BM", 0}};
+                                 {"BH", 8}, {"BI", 6}, {"BJ", 3}, {"BK", 2}, {"BL", 3}, {"BM", 0}};
 
 } // namespace
 
@@ -31,9 +31,11 @@ Script DEDA111ZOSimulator::defaultScript() {
     lines({"DATA,MEGG,MEGG,,512.0", "DATA,MEGG,MEGG,,498.5", "DATA,MEGG,MEGG,,501.2,SAVE"}, 0.8);
     lines({"LED,OFF,", "END"}, 1.0);
     lines({"START,MEGG,", "VRNG,250V,", "COMP,ON,", "DATA,MEGG,MEGG,>,2000", "DATA,MEGG,MEGG,,0.150",
-           "WARNING,RED,FAIL", "END", "WARNING,OFF,"}, 0.8);
+           "WARNING,RED,FAIL", "END", "WARNING,OFF,"},
+          0.8);
     lines({"START,EARTH,", "DATA,EARTH,VOLT,AC,,12", "WARNING,YELLOW,", "DATA,EARTH,EARTH,,21.5,ON",
-           "DATA,EARTH,EARTH,,21.3,H,ON", "WARNING,OFF,", "END"}, 0.8);
+           "DATA,EARTH,EARTH,,21.3,H,ON", "WARNING,OFF,", "END"},
+          0.8);
     lines({"START,VOLT,", "DATA,VOLT,VOLT,AC,,102", "DATA,VOLT,VOLT,DC,,-5.2", "END"}, 0.8);
     return s;
 }

@@ -74,7 +74,7 @@ protected:
 private:
     std::map<std::string, std::vector<std::string>> settings_;
     std::set<std::string> wrong_;
-    std::size_t dropAfter_ = 0;  // 0: never
+    std::size_t dropAfter_ = 0; // 0: never
     double dropSeconds_ = 2.0;
     std::size_t commandsThisLink_ = 0;
 };

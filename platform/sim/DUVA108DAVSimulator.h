@@ -17,7 +17,7 @@ public:
     static constexpr const char* NAME_KEY = "DUVA108DAV";
 
     explicit DUVA108DAVSimulator(std::string serial = "2303118", std::string address = "C4:7F:51:01:18:01",
-                         Script script = defaultScript());
+                                 Script script = defaultScript());
 
     // Voltage faces, then one-, two- and three-wire results.
     static Script defaultScript();

@@ -4,8 +4,7 @@
 
 namespace sim {
 
-std::vector<std::string> FrameReader::feed(const std::vector<uint8_t>& bytes)
-{
+std::vector<std::string> FrameReader::feed(const std::vector<uint8_t>& bytes) {
     std::vector<std::string> frames;
     for (uint8_t byte : bytes) {
         char c = static_cast<char>(byte);
@@ -27,8 +26,7 @@ std::vector<std::string> FrameReader::feed(const std::vector<uint8_t>& bytes)
     return frames;
 }
 
-void FrameReader::reset()
-{
+void FrameReader::reset() {
     partial_.clear();
     inFrame_ = false;
 }

@@ -2,24 +2,19 @@
 
 namespace sim {
 
-uint8_t FrameText::sum(std::string_view text)
-{
+uint8_t FrameText::sum(std::string_view text) {
     unsigned total = 0;
-    for (char c : text)
-        total += static_cast<unsigned char>(c);
+    for (char c : text) total += static_cast<unsigned char>(c);
     return static_cast<uint8_t>(total & 0xFF);
 }
 
-std::string FrameText::hex(uint8_t byte)
-{
+std::string FrameText::hex(uint8_t byte) {
     static constexpr char DIGITS[] = "0123456789ABCDEF";
     return {DIGITS[byte >> 4], DIGITS[byte & 0x0F]};
 }
 
-std::optional<uint32_t> FrameText::parseHex(std::string_view text)
-{
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
+std::optional<uint32_t> FrameText::parseHex(std::string_view text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
         uint32_t digit;

@@ -171,7 +171,7 @@ private:
     int64_t nowMicros_ = 0;
 
     FrameReader reader_;
-    std::deque<Chunk> pending_;  // sorted by (due, seq)
+    std::deque<Chunk> pending_; // sorted by (due, seq)
     uint64_t nextSeq_ = 0;
     std::deque<uint8_t> ready_;
 
@@ -180,7 +180,7 @@ private:
     int64_t waitLeft_ = 0;
 
     bool dropped_ = false;
-    int64_t dropUntil_ = 0;  // Script::FOREVER: until restoreLink()
+    int64_t dropUntil_ = 0; // Script::FOREVER: until restoreLink()
     mutable bool dropSeen_ = false;
     int64_t stallUntil_ = 0;
     int64_t replyDelay_ = 0;

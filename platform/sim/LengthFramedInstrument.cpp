@@ -2,10 +2,9 @@
 
 namespace sim {
 
-LengthFramedInstrument::LengthFramedInstrument(std::string nameKey, std::string serial,
-                                               std::string address, Script script)
-    : Instrument(Framing::Length, std::move(nameKey), std::move(serial), std::move(address))
-{
+LengthFramedInstrument::LengthFramedInstrument(std::string nameKey, std::string serial, std::string address,
+                                               Script script)
+    : Instrument(Framing::Length, std::move(nameKey), std::move(serial), std::move(address)) {
     setScript(std::move(script));
 }
 

@@ -13,8 +13,7 @@ namespace sim {
 class LengthFramedInstrument : public Instrument {
 public:
     // Advertised as "<nameKey>-<serial>" at the given address.
-    LengthFramedInstrument(std::string nameKey, std::string serial, std::string address,
-                           Script script = {});
+    LengthFramedInstrument(std::string nameKey, std::string serial, std::string address, Script script = {});
 };
 
 } // namespace sim

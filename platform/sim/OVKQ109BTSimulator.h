@@ -17,7 +17,7 @@ public:
     static constexpr const char* NAME_KEY = "OVKQ109BT";
 
     explicit OVKQ109BTSimulator(std::string serial = "2304109", std::string address = "C4:7F:51:01:09:01",
-                         Script script = defaultScript());
+                                Script script = defaultScript());
 
     // Delta supplies in correct and reversed order, faults naming conductors, then a single-phase supply.
     static Script defaultScript();

@@ -6,8 +6,8 @@
 namespace sim {
 
 OVKQ112BTSimulator::OVKQ112BTSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)),
-      data_(factoryData()) {}
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)), data_(factoryData()) {
+}
 
 const std::map<std::string, std::string>& OVKQ112BTSimulator::factoryData() {
     static const std::map<std::string, std::string> texts = {

@@ -74,7 +74,7 @@ private:
     std::vector<std::string> memory_, requests_;
     int announced_ = -1;
     int badEchoes_ = 0;
-    std::size_t dropAfter_ = 0;  // 0: never
+    std::size_t dropAfter_ = 0; // 0: never
     double dropSeconds_ = 2.0;
     std::size_t commandsThisLink_ = 0;
 };

@@ -18,7 +18,7 @@ public:
     static constexpr const char* NAME_KEY = "RAZI108ZA";
 
     explicit RAZI108ZASimulator(std::string serial = "2302108", std::string address = "C4:7F:51:01:08:01",
-                         Script script = defaultScript());
+                                Script script = defaultScript());
 
     // Two-pole and three-pole results, with the N-E check on and off, in volts and ohms.
     static Script defaultScript();

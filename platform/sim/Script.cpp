@@ -16,32 +16,25 @@ namespace {
 // A day of simulated time is far more than any session needs.
 constexpr double LONGEST_TIME = 86400.0;
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
-std::vector<std::string_view> words(std::string_view s)
-{
+std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     while (true) {
         s = trim(s);
-        if (s.empty())
-            return out;
+        if (s.empty()) return out;
         std::size_t end = s.find_first_of(" \t");
         out.push_back(s.substr(0, end));
-        if (end == std::string_view::npos)
-            return out;
+        if (end == std::string_view::npos) return out;
         s.remove_prefix(end);
     }
 }
 
-double seconds(std::string_view word)
-{
+double seconds(std::string_view word) {
     double value = 0;
     auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || ptr != word.data() + word.size())
@@ -49,8 +42,7 @@ double seconds(std::string_view word)
     return value;
 }
 
-std::size_t count(std::string_view word)
-{
+std::size_t count(std::string_view word) {
     std::size_t value = 0;
     auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || ptr != word.data() + word.size())
@@ -58,29 +50,24 @@ std::size_t count(std::string_view word)
     return value;
 }
 
-uint8_t hexByte(std::string_view word)
-{
+uint8_t hexByte(std::string_view word) {
     auto value = word.size() == 2 ? FrameText::parseHex(word) : std::nullopt;
-    if (!value)
-        throw std::invalid_argument("\"" + std::string(word) + "\" is not a hexadecimal byte");
+    if (!value) throw std::invalid_argument("\"" + std::string(word) + "\" is not a hexadecimal byte");
     return static_cast<uint8_t>(*value);
 }
 
-void expectArguments(const std::vector<std::string_view>& w, std::size_t least, std::size_t most)
-{
+void expectArguments(const std::vector<std::string_view>& w, std::size_t least, std::size_t most) {
     if (w.size() - 1 < least || w.size() - 1 > most)
         throw std::invalid_argument("wrong number of arguments for \"" + std::string(w[0]) + "\"");
 }
 
-void parseStep(Script& script, std::string_view text)
-{
+void parseStep(Script& script, std::string_view text) {
     std::vector<std::string_view> w = words(text);
     std::string_view keyword = w[0];
     if (keyword == "line") {
         // The text after "line " as it stands, inner and trailing blanks kept.
         std::string_view rest = text.substr(text.find("line") + 4);
-        if (!rest.empty())
-            rest.remove_prefix(1);
+        if (!rest.empty()) rest.remove_prefix(1);
         script.line(rest);
     } else if (keyword == "wait") {
         expectArguments(w, 1, 1);
@@ -95,11 +82,9 @@ void parseStep(Script& script, std::string_view text)
         expectArguments(w, 1, 1);
         script.stall(seconds(w[1]));
     } else if (keyword == "garbage") {
-        if (w.size() < 2)
-            throw std::invalid_argument("\"garbage\" needs at least one byte");
+        if (w.size() < 2) throw std::invalid_argument("\"garbage\" needs at least one byte");
         std::vector<uint8_t> bytes;
-        for (std::size_t i = 1; i < w.size(); ++i)
-            bytes.push_back(hexByte(w[i]));
+        for (std::size_t i = 1; i < w.size(); ++i) bytes.push_back(hexByte(w[i]));
         script.garbage(std::move(bytes));
     } else if (keyword == "longline") {
         expectArguments(w, 1, 1);
@@ -111,8 +96,7 @@ void parseStep(Script& script, std::string_view text)
 
 } // namespace
 
-int64_t Script::toMicros(double seconds)
-{
+int64_t Script::toMicros(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0 || seconds > LONGEST_TIME) {
         std::ostringstream message;
         message << "time of " << seconds << " s is not between 0 and " << LONGEST_TIME << " s";
@@ -121,11 +105,9 @@ int64_t Script::toMicros(double seconds)
     return std::llround(seconds * 1e6);
 }
 
-Script& Script::line(std::string_view utf8)
-{
+Script& Script::line(std::string_view utf8) {
     auto sjis = ShiftJis::fromUtf8(utf8);
-    if (!sjis)
-        throw std::invalid_argument("line text has no Shift-JIS form");
+    if (!sjis) throw std::invalid_argument("line text has no Shift-JIS form");
     Step step;
     step.kind = Step::Kind::Line;
     step.text = std::string(utf8);
@@ -134,8 +116,7 @@ Script& Script::line(std::string_view utf8)
     return *this;
 }
 
-Script& Script::timed(Step::Kind kind, int64_t micros)
-{
+Script& Script::timed(Step::Kind kind, int64_t micros) {
     Step step;
     step.kind = kind;
     step.micros = micros;
@@ -143,28 +124,15 @@ Script& Script::timed(Step::Kind kind, int64_t micros)
     return *this;
 }
 
-Script& Script::wait(double seconds)
-{
-    return timed(Step::Kind::Wait, toMicros(seconds));
-}
+Script& Script::wait(double seconds) { return timed(Step::Kind::Wait, toMicros(seconds)); }
 
-Script& Script::drop()
-{
-    return timed(Step::Kind::Drop, FOREVER);
-}
+Script& Script::drop() { return timed(Step::Kind::Drop, FOREVER); }
 
-Script& Script::drop(double seconds)
-{
-    return timed(Step::Kind::Drop, toMicros(seconds));
-}
+Script& Script::drop(double seconds) { return timed(Step::Kind::Drop, toMicros(seconds)); }
 
-Script& Script::stall(double seconds)
-{
-    return timed(Step::Kind::Stall, toMicros(seconds));
-}
+Script& Script::stall(double seconds) { return timed(Step::Kind::Stall, toMicros(seconds)); }
 
-Script& Script::garbage(std::vector<uint8_t> bytes)
-{
+Script& Script::garbage(std::vector<uint8_t> bytes) {
     Step step;
     step.kind = Step::Kind::Garbage;
     step.bytes.assign(bytes.begin(), bytes.end());
@@ -172,10 +140,8 @@ Script& Script::garbage(std::vector<uint8_t> bytes)
     return *this;
 }
 
-Script& Script::longLine(std::size_t length)
-{
-    if (length == 0)
-        throw std::invalid_argument("a long line needs at least one byte");
+Script& Script::longLine(std::size_t length) {
+    if (length == 0) throw std::invalid_argument("a long line needs at least one byte");
     Step step;
     step.kind = Step::Kind::LongLine;
     step.length = length;
@@ -183,8 +149,7 @@ Script& Script::longLine(std::size_t length)
     return *this;
 }
 
-std::optional<Script> Script::parse(std::string_view text, std::string* error)
-{
+std::optional<Script> Script::parse(std::string_view text, std::string* error) {
     Script script;
     std::size_t lineNo = 0;
     while (!text.empty()) {
@@ -192,36 +157,30 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error)
         std::size_t end = text.find('\n');
         std::string_view row = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!row.empty() && row.back() == '\r')
-            row.remove_suffix(1);
+        if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
         std::string_view bare = trim(row);
-        if (bare.empty() || bare.front() == '#')
-            continue;
+        if (bare.empty() || bare.front() == '#') continue;
         try {
             parseStep(script, row);
         } catch (const std::exception& e) {
-            if (error)
-                *error = "line " + std::to_string(lineNo) + ": " + e.what();
+            if (error) *error = "line " + std::to_string(lineNo) + ": " + e.what();
             return std::nullopt;
         }
     }
     return script;
 }
 
-std::optional<Script> Script::load(const std::string& path, std::string* error)
-{
+std::optional<Script> Script::load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error)
-            *error = "cannot open script \"" + path + "\"";
+        if (error) *error = "cannot open script \"" + path + "\"";
         return std::nullopt;
     }
     std::ostringstream text;
     text << in.rdbuf();
     std::string message;
     auto script = parse(text.str(), &message);
-    if (!script && error)
-        *error = path + ": " + message;
+    if (!script && error) *error = path + ": " + message;
     return script;
 }
 

@@ -34,9 +34,9 @@ public:
     struct Step {
         enum class Kind { Line, Wait, Drop, Stall, Garbage, LongLine };
         Kind kind = Kind::Wait;
-        std::string text;      // Line: the UTF-8 text
-        std::string bytes;     // Line: its Shift-JIS bytes; Garbage: the raw bytes
-        int64_t micros = 0;    // Wait, Stall, Drop (FOREVER: until restored)
+        std::string text;       // Line: the UTF-8 text
+        std::string bytes;      // Line: its Shift-JIS bytes; Garbage: the raw bytes
+        int64_t micros = 0;     // Wait, Stall, Drop (FOREVER: until restored)
         std::size_t length = 0; // LongLine
     };
     static constexpr int64_t FOREVER = -1;

@@ -7,11 +7,9 @@ namespace sim {
 
 namespace {
 
-std::optional<std::string> convert(const char* to, const char* from, std::string_view text)
-{
+std::optional<std::string> convert(const char* to, const char* from, std::string_view text) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out;
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -31,26 +29,18 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
         // Flush any shift state.
         char* dst = buffer;
         std::size_t dstLeft = sizeof buffer;
-        if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1))
-            ok = false;
+        if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) ok = false;
         out.append(buffer, static_cast<std::size_t>(dst - buffer));
     }
     iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return out;
 }
 
 } // namespace
 
-std::optional<std::string> ShiftJis::fromUtf8(std::string_view utf8)
-{
-    return convert("CP932", "UTF-8", utf8);
-}
+std::optional<std::string> ShiftJis::fromUtf8(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
 
-std::optional<std::string> ShiftJis::toUtf8(std::string_view sjis)
-{
-    return convert("UTF-8", "CP932", sjis);
-}
+std::optional<std::string> ShiftJis::toUtf8(std::string_view sjis) { return convert("UTF-8", "CP932", sjis); }
 
 } // namespace sim

@@ -4,8 +4,7 @@
 
 namespace sim {
 
-std::string ShortFrame::encode(std::string_view payload)
-{
+std::string ShortFrame::encode(std::string_view payload) {
     std::string frame(1, FrameText::STX);
     frame += payload;
     frame += FrameText::hex(FrameText::sum(payload));
@@ -13,14 +12,11 @@ std::string ShortFrame::encode(std::string_view payload)
     return frame;
 }
 
-std::optional<std::string> ShortFrame::decode(std::string_view content)
-{
-    if (content.size() < 4)
-        return std::nullopt;
+std::optional<std::string> ShortFrame::decode(std::string_view content) {
+    if (content.size() < 4) return std::nullopt;
     std::string_view covered = content.substr(0, content.size() - 2);
     auto checksum = FrameText::parseHex(content.substr(content.size() - 2));
-    if (!checksum || *checksum != FrameText::sum(covered))
-        return std::nullopt;
+    if (!checksum || *checksum != FrameText::sum(covered)) return std::nullopt;
     return std::string(covered);
 }
 

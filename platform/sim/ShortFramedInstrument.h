@@ -12,8 +12,7 @@ namespace sim {
 class ShortFramedInstrument : public Instrument {
 public:
     // Advertised as "<nameKey>-<serial>" at the given address.
-    ShortFramedInstrument(std::string nameKey, std::string serial, std::string address,
-                          Script script = {});
+    ShortFramedInstrument(std::string nameKey, std::string serial, std::string address, Script script = {});
 };
 
 } // namespace sim

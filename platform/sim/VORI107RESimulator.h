@@ -19,7 +19,7 @@ public:
     static constexpr const char* NAME_KEY = "VORI107RE";
 
     explicit VORI107RESimulator(std::string serial = "2301107", std::string address = "C4:7F:51:01:07:01",
-                         Script script = defaultScript());
+                                Script script = defaultScript());
 
     // Every wiring result in turn on 100 V outlets, one with noise and one beyond range.
     static Script defaultScript();

@@ -56,14 +56,10 @@ struct CellFormat {
     bool appliesBorder = false;
 
     // "up", "down", "both" or "" from diagonalUp / diagonalDown.
-    std::string diagonalDirection() const
-    {
-        if (diagonalUp && diagonalDown)
-            return "both";
-        if (diagonalUp)
-            return "up";
-        if (diagonalDown)
-            return "down";
+    std::string diagonalDirection() const {
+        if (diagonalUp && diagonalDown) return "both";
+        if (diagonalUp) return "up";
+        if (diagonalDown) return "down";
         return "";
     }
 

@@ -33,34 +33,28 @@ constexpr const char* WORKBOOK_TYPES[] = {
     "application/vnd.ms-excel.addin.macroEnabled.main+xml",
 };
 
-std::string lower(std::string text)
-{
+std::string lower(std::string text) {
     for (char& ch : text)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     return text;
 }
 
 // Drops "." segments and folds ".." into the segment before it.
-std::string normalise(const std::string& path)
-{
+std::string normalise(const std::string& path) {
     std::vector<std::string> parts;
     std::string segment;
     std::istringstream in(path);
     while (std::getline(in, segment, '/')) {
-        if (segment.empty() || segment == ".")
-            continue;
+        if (segment.empty() || segment == ".") continue;
         if (segment == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
             continue;
         }
         parts.push_back(segment);
     }
     std::string out;
     for (const std::string& p : parts) {
-        if (!out.empty())
-            out += '/';
+        if (!out.empty()) out += '/';
         out += p;
     }
     return out;
@@ -70,15 +64,10 @@ std::string normalise(const std::string& path)
 
 Package::Package() = default;
 
-Package::~Package()
-{
-    close();
-}
+Package::~Package() { close(); }
 
-void Package::close()
-{
-    if (zip_)
-        zip_discard(zip_);
+void Package::close() {
+    if (zip_) zip_discard(zip_);
     zip_ = nullptr;
     source_ = nullptr;
     entries_.clear();
@@ -87,8 +76,7 @@ void Package::close()
     bytes_.clear();
 }
 
-bool Package::open(const std::string& path, std::string& error)
-{
+bool Package::open(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -103,8 +91,7 @@ bool Package::open(const std::string& path, std::string& error)
     return openBytes(std::move(data).str(), error);
 }
 
-bool Package::openBytes(std::string bytes, std::string& error)
-{
+bool Package::openBytes(std::string bytes, std::string& error) {
     close();
     if (bytes.size() >= sizeof CFB_MAGIC && std::memcmp(bytes.data(), CFB_MAGIC, sizeof CFB_MAGIC) == 0) {
         error = "encrypted or legacy binary workbook (OLE compound file)";
@@ -120,8 +107,7 @@ bool Package::openBytes(std::string bytes, std::string& error)
     zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &zerr);
     if (src) {
         zip_ = zip_open_from_source(src, ZIP_RDONLY, &zerr);
-        if (!zip_)
-            zip_source_free(src);
+        if (!zip_) zip_source_free(src);
     }
     if (!zip_) {
         error = std::string("not a ZIP archive (") + zip_error_strerror(&zerr) + ")";
@@ -153,41 +139,31 @@ bool Package::openBytes(std::string bytes, std::string& error)
     return true;
 }
 
-std::int64_t Package::index(const std::string& part) const
-{
-    if (!zip_)
-        return -1;
+std::int64_t Package::index(const std::string& part) const {
+    if (!zip_) return -1;
     return zip_name_locate(zip_, part.c_str(), 0);
 }
 
-bool Package::has(const std::string& part) const
-{
-    return index(part) >= 0;
-}
+bool Package::has(const std::string& part) const { return index(part) >= 0; }
 
-std::optional<std::string> Package::read(const std::string& part) const
-{
+std::optional<std::string> Package::read(const std::string& part) const {
     std::int64_t i = index(part);
-    if (i < 0)
-        return std::nullopt;
+    if (i < 0) return std::nullopt;
     zip_stat_t st;
     if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
         st.size > MAX_PART_SIZE)
         return std::nullopt;
     zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(i), 0);
-    if (!file)
-        return std::nullopt;
+    if (!file) return std::nullopt;
     std::string data;
     data.resize(static_cast<std::size_t>(st.size));
     zip_int64_t got = data.empty() ? 0 : zip_fread(file, data.data(), data.size());
     zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-        return std::nullopt;
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return std::nullopt;
     return data;
 }
 
-bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const
-{
+bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const {
     std::optional<std::string> data = read(part);
     if (!data) {
         error = (has(part) ? "cannot read part " : "missing part ") + part;
@@ -201,78 +177,60 @@ bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::str
     return true;
 }
 
-std::string Package::contentType(const std::string& part) const
-{
+std::string Package::contentType(const std::string& part) const {
     auto it = overrides_.find(normalise(part));
-    if (it != overrides_.end())
-        return it->second;
+    if (it != overrides_.end()) return it->second;
     std::size_t dot = part.rfind('.');
     std::size_t slash = part.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     auto d = defaults_.find(lower(part.substr(dot + 1)));
     return d != defaults_.end() ? d->second : "";
 }
 
-std::string Package::relsPartOf(const std::string& part)
-{
+std::string Package::relsPartOf(const std::string& part) {
     std::size_t slash = part.rfind('/');
-    if (slash == std::string::npos)
-        return "_rels/" + part + ".rels";
+    if (slash == std::string::npos) return "_rels/" + part + ".rels";
     return part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
 }
 
-std::string Package::resolve(const std::string& sourcePart, const std::string& target)
-{
-    if (!target.empty() && target.front() == '/')
-        return normalise(target);
+std::string Package::resolve(const std::string& sourcePart, const std::string& target) {
+    if (!target.empty() && target.front() == '/') return normalise(target);
     std::size_t slash = sourcePart.rfind('/');
     std::string folder = slash == std::string::npos ? "" : sourcePart.substr(0, slash + 1);
     return normalise(folder + target);
 }
 
-const char* Package::localName(const pugi::xml_node& node)
-{
+const char* Package::localName(const pugi::xml_node& node) {
     const char* name = node.name();
     const char* colon = std::strchr(name, ':');
     return colon ? colon + 1 : name;
 }
 
-bool Package::is(const pugi::xml_node& node, const char* name)
-{
-    return std::strcmp(localName(node), name) == 0;
-}
+bool Package::is(const pugi::xml_node& node, const char* name) { return std::strcmp(localName(node), name) == 0; }
 
-pugi::xml_node Package::child(const pugi::xml_node& node, const char* name)
-{
+pugi::xml_node Package::child(const pugi::xml_node& node, const char* name) {
     for (pugi::xml_node c : node.children())
-        if (is(c, name))
-            return c;
+        if (is(c, name)) return c;
     return {};
 }
 
-pugi::xml_attribute Package::attribute(const pugi::xml_node& node, const char* name)
-{
+pugi::xml_attribute Package::attribute(const pugi::xml_node& node, const char* name) {
     for (pugi::xml_attribute a : node.attributes()) {
         const char* n = a.name();
         const char* colon = std::strchr(n, ':');
-        if (std::strcmp(colon ? colon + 1 : n, name) == 0)
-            return a;
+        if (std::strcmp(colon ? colon + 1 : n, name) == 0) return a;
     }
     return {};
 }
 
-std::vector<Relationship> Package::relationships(const std::string& part) const
-{
+std::vector<Relationship> Package::relationships(const std::string& part) const {
     std::vector<Relationship> rels;
     std::string relsPart = part.empty() ? "_rels/.rels" : relsPartOf(part);
     pugi::xml_document doc;
     std::string ignored;
-    if (!has(relsPart) || !readXml(relsPart, doc, ignored))
-        return rels;
+    if (!has(relsPart) || !readXml(relsPart, doc, ignored)) return rels;
     for (pugi::xml_node n : doc.document_element().children()) {
-        if (!is(n, "Relationship"))
-            continue;
+        if (!is(n, "Relationship")) continue;
         Relationship r;
         r.id = n.attribute("Id").as_string();
         r.type = n.attribute("Type").as_string();
@@ -284,19 +242,16 @@ std::vector<Relationship> Package::relationships(const std::string& part) const
     return rels;
 }
 
-std::optional<Relationship> Package::find(const std::vector<Relationship>& rels, const std::string& typeName)
-{
+std::optional<Relationship> Package::find(const std::vector<Relationship>& rels, const std::string& typeName) {
     for (const Relationship& r : rels) {
         std::size_t slash = r.type.rfind('/');
         std::string name = slash == std::string::npos ? r.type : r.type.substr(slash + 1);
-        if (name == typeName)
-            return r;
+        if (name == typeName) return r;
     }
     return std::nullopt;
 }
 
-bool Package::findWorkbook(std::string& part, std::string& contentType, std::string& error) const
-{
+bool Package::findWorkbook(std::string& part, std::string& contentType, std::string& error) const {
     if (has("EncryptionInfo") || has("EncryptedPackage")) {
         error = "encrypted workbook";
         return false;
@@ -327,8 +282,7 @@ struct Package::Output::Impl {
     std::string error;
 };
 
-Package::Output::Output() : impl_(std::make_unique<Impl>())
-{
+Package::Output::Output() : impl_(std::make_unique<Impl>()) {
     zip_error_t zerr;
     zip_error_init(&zerr);
     impl_->buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
@@ -336,48 +290,35 @@ Package::Output::Output() : impl_(std::make_unique<Impl>())
         zip_source_keep(impl_->buffer);
         impl_->zip = zip_open_from_source(impl_->buffer, ZIP_TRUNCATE, &zerr);
     }
-    if (!impl_->zip)
-        impl_->error = zip_error_strerror(&zerr);
+    if (!impl_->zip) impl_->error = zip_error_strerror(&zerr);
     zip_error_fini(&zerr);
 }
 
-Package::Output::~Output()
-{
-    if (impl_->zip)
-        zip_discard(impl_->zip);
-    if (impl_->buffer)
-        zip_source_free(impl_->buffer);
+Package::Output::~Output() {
+    if (impl_->zip) zip_discard(impl_->zip);
+    if (impl_->buffer) zip_source_free(impl_->buffer);
 }
 
-std::int64_t Package::Output::addSource(const std::string& part, void* source)
-{
+std::int64_t Package::Output::addSource(const std::string& part, void* source) {
     auto* src = static_cast<zip_source_t*>(source);
-    if (!src)
-        return -1;
+    if (!src) return -1;
     zip_int64_t added = zip_file_add(impl_->zip, part.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (added < 0)
-        zip_source_free(src);
+    if (added < 0) zip_source_free(src);
     return added;
 }
 
-bool Package::Output::copyRaw(const Package& from, const std::string& part)
-{
+bool Package::Output::copyRaw(const Package& from, const std::string& part) {
     std::int64_t i = from.index(part);
-    if (!impl_->zip || i < 0)
-        return false;
+    if (!impl_->zip || i < 0) return false;
     auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (zip_stat_index(from.zip_, index, 0, &st) != 0)
-        return false;
+    if (zip_stat_index(from.zip_, index, 0, &st) != 0) return false;
     zip_int64_t added = addSource(part, zip_source_zip(impl_->zip, from.zip_, index, ZIP_FL_COMPRESSED, 0, -1));
-    if (added < 0)
-        return false;
+    if (added < 0) return false;
     auto to = static_cast<zip_uint64_t>(added);
     // Keep the method so that libzip passes the compressed bytes through.
-    if (st.valid & ZIP_STAT_COMP_METHOD)
-        zip_set_file_compression(impl_->zip, to, st.comp_method, 0);
-    if (st.valid & ZIP_STAT_MTIME)
-        zip_file_set_mtime(impl_->zip, to, st.mtime, 0);
+    if (st.valid & ZIP_STAT_COMP_METHOD) zip_set_file_compression(impl_->zip, to, st.comp_method, 0);
+    if (st.valid & ZIP_STAT_MTIME) zip_file_set_mtime(impl_->zip, to, st.mtime, 0);
     zip_uint8_t os = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(from.zip_, index, 0, &os, &attributes) == 0)
@@ -385,23 +326,19 @@ bool Package::Output::copyRaw(const Package& from, const std::string& part)
     return true;
 }
 
-bool Package::Output::add(const std::string& part, std::string data)
-{
-    if (!impl_->zip)
-        return false;
+bool Package::Output::add(const std::string& part, std::string data) {
+    if (!impl_->zip) return false;
     impl_->data.push_back(std::move(data));
     const std::string& kept = impl_->data.back();
     zip_int64_t added = addSource(part, zip_source_buffer(impl_->zip, kept.data(), kept.size(), 0));
-    if (added < 0)
-        return false;
+    if (added < 0) return false;
     // zlib's usual level: libzip's own default (9) costs several times the time
     // for a few per cent.
     zip_set_file_compression(impl_->zip, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 6);
     return true;
 }
 
-std::optional<std::string> Package::Output::finish(std::string& error)
-{
+std::optional<std::string> Package::Output::finish(std::string& error) {
     if (!impl_->zip) {
         error = "cannot create archive: " + impl_->error;
         return std::nullopt;
@@ -431,16 +368,14 @@ std::optional<std::string> Package::Output::finish(std::string& error)
 
 // --- Atomic file write ---------------------------------------------------------------
 
-bool Package::writeFileAtomically(const std::string& path, const std::string& data, std::string& error)
-{
+bool Package::writeFileAtomically(const std::string& path, const std::string& data, std::string& error) {
     const fs::path target(path);
     if (path.empty() || !target.has_filename()) {
         error = "no file name in '" + path + "'";
         return false;
     }
     fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
+    if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
@@ -462,15 +397,13 @@ bool Package::writeFileAtomically(const std::string& path, const std::string& da
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return fail("cannot write " + path);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
-        return fail("cannot sync " + path);
+    if (::fsync(fd) != 0) return fail("cannot sync " + path);
     if (::close(fd) != 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         ::unlink(tmpName.data());

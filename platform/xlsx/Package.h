@@ -25,7 +25,7 @@ namespace xlsx {
 
 struct Relationship {
     std::string id;
-    std::string type; // full URI
+    std::string type;   // full URI
     std::string target; // resolved part name, or the external target
     bool external = false;
 };
@@ -35,10 +35,8 @@ public:
     // Relationship types (officeDocument namespace) and content types used here.
     static constexpr const char* REL_OFFICE_DOCUMENT =
         "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-    static constexpr const char* MACRO_ENABLED_WORKBOOK =
-        "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
-    static constexpr const char* MACRO_ENABLED_TEMPLATE =
-        "application/vnd.ms-excel.template.macroEnabled.main+xml";
+    static constexpr const char* MACRO_ENABLED_WORKBOOK = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+    static constexpr const char* MACRO_ENABLED_TEMPLATE = "application/vnd.ms-excel.template.macroEnabled.main+xml";
 
     Package();
     ~Package();
@@ -73,8 +71,7 @@ public:
     std::vector<Relationship> relationships(const std::string& part) const;
     // The first relationship of a type (compared by the text after its last
     // "/", so the strict-conformance URIs match too).
-    static std::optional<Relationship> find(const std::vector<Relationship>& rels,
-                                            const std::string& typeName);
+    static std::optional<Relationship> find(const std::vector<Relationship>& rels, const std::string& typeName);
 
     // The .rels part name of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
     static std::string relsPartOf(const std::string& part);
@@ -120,8 +117,7 @@ public:
     // Runs f, turning an exception (memory running out on a huge or hostile
     // file) into false with error set, so that none leaves this layer.
     template <typename F>
-    static bool guarded(std::string& error, F&& f)
-    {
+    static bool guarded(std::string& error, F&& f) {
         try {
             return f();
         } catch (const std::exception& e) {
@@ -132,8 +128,7 @@ public:
 
     // Writes data to a unique temp file in path's folder, syncs it and renames
     // it over path; on failure removes the temp file and leaves path alone.
-    static bool writeFileAtomically(const std::string& path, const std::string& data,
-                                    std::string& error);
+    static bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
 
 private:
     std::string bytes_;

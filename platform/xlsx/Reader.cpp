@@ -24,37 +24,29 @@ namespace {
 
 // Border style names of the format, matched regardless of case.
 constexpr const char* BORDER_STYLES[] = {
-    "dashdot", "dashdotdot", "dashed", "dotted", "double", "hair", "medium",
-    "mediumdashdot", "mediumdashdotdot", "mediumdashed", "slantdashdot", "thick", "thin",
+    "dashdot",       "dashdotdot",       "dashed",       "dotted",       "double", "hair", "medium",
+    "mediumdashdot", "mediumdashdotdot", "mediumdashed", "slantdashdot", "thick",  "thin",
 };
 
-std::string borderStyle(const char* style)
-{
+std::string borderStyle(const char* style) {
     std::string lower(style);
     for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     for (const char* known : BORDER_STYLES)
-        if (lower == known)
-            return lower;
+        if (lower == known) return lower;
     return "";
 }
 
-std::string rgbOf(const pugi::xml_node& colour)
-{
-    return colour ? colour.attribute("rgb").as_string() : "";
-}
+std::string rgbOf(const pugi::xml_node& colour) { return colour ? colour.attribute("rgb").as_string() : ""; }
 
 // The text of a string item: <t>, or its rich-text runs <r><t> in order.
-std::string itemText(const pugi::xml_node& item)
-{
+std::string itemText(const pugi::xml_node& item) {
     std::string text;
     for (pugi::xml_node c : item.children()) {
         if (Package::is(c, "t"))
             text += c.text().get();
         else if (Package::is(c, "r"))
-            if (pugi::xml_node t = Package::child(c, "t"))
-                text += t.text().get();
+            if (pugi::xml_node t = Package::child(c, "t")) text += t.text().get();
     }
     return TextEscape::decode(text);
 }
@@ -92,25 +84,20 @@ struct Reader::Impl {
     void readCell(const pugi::xml_node& c, CellValue& cell) const;
 };
 
-bool Reader::Impl::open(const std::string& path)
-{
+bool Reader::Impl::open(const std::string& path) {
     sheets.clear();
     formats.clear();
     strings.clear();
     std::string workbook, type;
-    if (!package.open(path, error) || !package.findWorkbook(workbook, type, error))
-        return false;
+    if (!package.open(path, error) || !package.findWorkbook(workbook, type, error)) return false;
     pugi::xml_document doc;
-    if (!package.readXml(workbook, doc, error))
-        return false;
+    if (!package.readXml(workbook, doc, error)) return false;
     std::vector<Relationship> rels = package.relationships(workbook);
     std::map<std::string, const Relationship*> byId;
-    for (const Relationship& r : rels)
-        byId[r.id] = &r;
+    for (const Relationship& r : rels) byId[r.id] = &r;
 
     for (pugi::xml_node s : Package::child(doc.document_element(), "sheets").children()) {
-        if (!Package::is(s, "sheet"))
-            continue;
+        if (!Package::is(s, "sheet")) continue;
         Sheet sheet;
         sheet.title = s.attribute("name").as_string();
         std::string state = s.attribute("state").as_string();
@@ -120,50 +107,40 @@ bool Reader::Impl::open(const std::string& path)
             sheet.part = rel->second->target;
             const std::string& t = rel->second->type;
             std::string kind = t.substr(t.rfind('/') + 1);
-            sheet.kind = kind == "worksheet" ? SheetKind::Worksheet
+            sheet.kind = kind == "worksheet"    ? SheetKind::Worksheet
                          : kind == "chartsheet" ? SheetKind::Chartsheet
                                                 : SheetKind::Other;
         }
         sheets.push_back(std::move(sheet));
     }
-    if (auto styles = Package::find(rels, "styles"); styles && !readStyles(styles->target))
-        return false;
-    if (auto shared = Package::find(rels, "sharedStrings"); shared && !readStrings(shared->target))
-        return false;
+    if (auto styles = Package::find(rels, "styles"); styles && !readStyles(styles->target)) return false;
+    if (auto shared = Package::find(rels, "sharedStrings"); shared && !readStrings(shared->target)) return false;
     return true;
 }
 
-bool Reader::Impl::readStyles(const std::string& part)
-{
+bool Reader::Impl::readStyles(const std::string& part) {
     pugi::xml_document doc;
-    if (!package.has(part))
-        return true; // a dangling relationship: no formats
-    if (!package.readXml(part, doc, error))
-        return false;
+    if (!package.has(part)) return true; // a dangling relationship: no formats
+    if (!package.readXml(part, doc, error)) return false;
     pugi::xml_node root = doc.document_element();
 
     std::map<int, std::string> codes;
     for (pugi::xml_node n : Package::child(root, "numFmts").children())
-        if (Package::is(n, "numFmt"))
-            codes[n.attribute("numFmtId").as_int()] = n.attribute("formatCode").as_string();
+        if (Package::is(n, "numFmt")) codes[n.attribute("numFmtId").as_int()] = n.attribute("formatCode").as_string();
 
     std::vector<Font> fonts;
     for (pugi::xml_node f : Package::child(root, "fonts").children()) {
-        if (!Package::is(f, "font"))
-            continue;
+        if (!Package::is(f, "font")) continue;
         Font font;
-        if (pugi::xml_node sz = Package::child(f, "sz"))
-            font.size = sz.attribute("val").as_double(11.0);
-        if (pugi::xml_node b = Package::child(f, "b"))
-            font.bold = b.attribute("val").as_bool(true);
+        if (pugi::xml_node sz = Package::child(f, "sz")) font.size = sz.attribute("val").as_double(11.0);
+        if (pugi::xml_node b = Package::child(f, "b")) font.bold = b.attribute("val").as_bool(true);
         font.color = rgbOf(Package::child(f, "color"));
         fonts.push_back(std::move(font));
     }
 
     std::vector<std::string> fills;
     for (pugi::xml_node f : Package::child(root, "fills").children()) {
-        if (!Package::is(f, "fill"))
-            continue;
+        if (!Package::is(f, "fill")) continue;
         pugi::xml_node pattern = Package::child(f, "patternFill");
         bool solid = std::strcmp(pattern.attribute("patternType").as_string(), "solid") == 0;
         fills.push_back(solid ? rgbOf(Package::child(pattern, "fgColor")) : "");
@@ -171,13 +148,11 @@ bool Reader::Impl::readStyles(const std::string& part)
 
     std::vector<BorderSet> borders;
     for (pugi::xml_node b : Package::child(root, "borders").children()) {
-        if (!Package::is(b, "border"))
-            continue;
+        if (!Package::is(b, "border")) continue;
         BorderSet set;
         auto side = [&](const char* name, const char* alias) {
             pugi::xml_node n = Package::child(b, name);
-            if (!n && alias)
-                n = Package::child(b, alias);
+            if (!n && alias) n = Package::child(b, alias);
             return Border{borderStyle(n.attribute("style").as_string()), rgbOf(Package::child(n, "color"))};
         };
         set.left = side("left", "start");
@@ -191,8 +166,7 @@ bool Reader::Impl::readStyles(const std::string& part)
     }
 
     for (pugi::xml_node xf : Package::child(root, "cellXfs").children()) {
-        if (!Package::is(xf, "xf"))
-            continue;
+        if (!Package::is(xf, "xf")) continue;
         CellFormat f;
         std::size_t fontId = xf.attribute("fontId").as_uint();
         if (fontId < fonts.size()) {
@@ -201,11 +175,9 @@ bool Reader::Impl::readStyles(const std::string& part)
             f.fontColor = fonts[fontId].color;
         }
         std::size_t fillId = xf.attribute("fillId").as_uint();
-        if (fillId < fills.size())
-            f.fillColor = fills[fillId];
+        if (fillId < fills.size()) f.fillColor = fills[fillId];
         f.numberFormatId = xf.attribute("numFmtId").as_int();
-        if (auto code = codes.find(f.numberFormatId); code != codes.end())
-            f.numberFormatCode = code->second;
+        if (auto code = codes.find(f.numberFormatId); code != codes.end()) f.numberFormatCode = code->second;
 
         pugi::xml_node align = Package::child(xf, "alignment");
         f.horizontal = align.attribute("horizontal").as_string();
@@ -234,21 +206,16 @@ bool Reader::Impl::readStyles(const std::string& part)
     return true;
 }
 
-bool Reader::Impl::readStrings(const std::string& part)
-{
-    if (!package.has(part))
-        return true;
+bool Reader::Impl::readStrings(const std::string& part) {
+    if (!package.has(part)) return true;
     pugi::xml_document doc;
-    if (!package.readXml(part, doc, error))
-        return false;
+    if (!package.readXml(part, doc, error)) return false;
     for (pugi::xml_node si : doc.document_element().children())
-        if (Package::is(si, "si"))
-            strings.push_back(itemText(si));
+        if (Package::is(si, "si")) strings.push_back(itemText(si));
     return true;
 }
 
-void Reader::Impl::readCell(const pugi::xml_node& c, CellValue& cell) const
-{
+void Reader::Impl::readCell(const pugi::xml_node& c, CellValue& cell) const {
     cell.format = c.attribute("s") ? c.attribute("s").as_int(-1) : -1;
     cell.formula = static_cast<bool>(Package::child(c, "f"));
     std::string t = c.attribute("t").as_string();
@@ -258,8 +225,7 @@ void Reader::Impl::readCell(const pugi::xml_node& c, CellValue& cell) const
         return;
     }
     pugi::xml_node v = Package::child(c, "v");
-    if (!v)
-        return; // Empty
+    if (!v) return; // Empty
     std::string value = v.text().get();
     if (t == "s") {
         char* end = nullptr;
@@ -298,8 +264,7 @@ void Reader::Impl::readCell(const pugi::xml_node& c, CellValue& cell) const
     }
 }
 
-bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
-{
+bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out) {
     out = SheetContents();
     out.title = sheet.title;
     out.hidden = sheet.hidden;
@@ -308,11 +273,9 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
         error = "sheet '" + sheet.title + "' has no part";
         return false;
     }
-    if (sheet.kind != SheetKind::Worksheet)
-        return true;
+    if (sheet.kind != SheetKind::Worksheet) return true;
     pugi::xml_document doc;
-    if (!package.readXml(sheet.part, doc, error))
-        return false;
+    if (!package.readXml(sheet.part, doc, error)) return false;
     pugi::xml_node root = doc.document_element();
 
     if (pugi::xml_node format = Package::child(root, "sheetFormatPr")) {
@@ -328,37 +291,29 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
             out.defaultRowHeight = h.as_double(SheetContents::EXCEL_ROW_HEIGHT);
     }
     for (pugi::xml_node col : Package::child(root, "cols").children()) {
-        if (!Package::is(col, "col"))
-            continue;
+        if (!Package::is(col, "col")) continue;
         SheetContents::Column c;
         c.first = col.attribute("min").as_int();
         c.last = col.attribute("max").as_int(c.first);
-        if (pugi::xml_attribute w = col.attribute("width"))
-            c.width = w.as_double(-1.0);
+        if (pugi::xml_attribute w = col.attribute("width")) c.width = w.as_double(-1.0);
         c.hidden = col.attribute("hidden").as_bool();
-        if (c.first >= 1 && c.last >= c.first)
-            out.addColumns(c);
+        if (c.first >= 1 && c.last >= c.first) out.addColumns(c);
     }
 
     int rowNumber = 0;
     for (pugi::xml_node row : Package::child(root, "sheetData").children()) {
-        if (!Package::is(row, "row"))
-            continue;
+        if (!Package::is(row, "row")) continue;
         int r = row.attribute("r").as_int(0);
         rowNumber = CellRef::validRow(r) ? r : rowNumber + 1;
-        if (!CellRef::validRow(rowNumber))
-            break;
+        if (!CellRef::validRow(rowNumber)) break;
         SheetContents::Row info;
-        if (pugi::xml_attribute ht = row.attribute("ht"))
-            info.height = ht.as_double(-1.0);
+        if (pugi::xml_attribute ht = row.attribute("ht")) info.height = ht.as_double(-1.0);
         info.hidden = row.attribute("hidden").as_bool();
-        if (info.height >= 0.0 || info.hidden)
-            out.setRow(rowNumber, info);
+        if (info.height >= 0.0 || info.hidden) out.setRow(rowNumber, info);
 
         int columnNumber = 0;
         for (pugi::xml_node c : row.children()) {
-            if (!Package::is(c, "c"))
-                continue;
+            if (!Package::is(c, "c")) continue;
             CellValue cell;
             int refRow = 0, refColumn = 0;
             if (CellRef::parse(c.attribute("r").as_string(), refRow, refColumn)) {
@@ -368,16 +323,14 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
                 cell.row = rowNumber;
                 cell.column = columnNumber + 1;
             }
-            if (!CellRef::validColumn(cell.column))
-                break;
+            if (!CellRef::validColumn(cell.column)) break;
             columnNumber = cell.column;
             readCell(c, cell);
             out.addCell(std::move(cell));
         }
     }
     for (pugi::xml_node m : Package::child(root, "mergeCells").children())
-        if (Package::is(m, "mergeCell"))
-            out.merges.push_back(m.attribute("ref").as_string());
+        if (Package::is(m, "mergeCell")) out.merges.push_back(m.attribute("ref").as_string());
     out.finish();
     return true;
 }
@@ -385,44 +338,31 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out)
 Reader::Reader() : impl_(std::make_unique<Impl>()) {}
 Reader::~Reader() = default;
 
-bool Reader::open(const std::string& path)
-{
-    if (Package::guarded(impl_->error, [&] { return impl_->open(path); }))
-        return true;
+bool Reader::open(const std::string& path) {
+    if (Package::guarded(impl_->error, [&] { return impl_->open(path); })) return true;
     std::string error = impl_->error;
     impl_ = std::make_unique<Impl>();
     impl_->error = error;
     return false;
 }
 
-const std::string& Reader::error() const
-{
-    return impl_->error;
-}
+const std::string& Reader::error() const { return impl_->error; }
 
-int Reader::sheetCount() const
-{
-    return static_cast<int>(impl_->sheets.size());
-}
+int Reader::sheetCount() const { return static_cast<int>(impl_->sheets.size()); }
 
-std::string Reader::sheetTitle(int index) const
-{
+std::string Reader::sheetTitle(int index) const {
     return index >= 0 && index < sheetCount() ? impl_->sheets[static_cast<std::size_t>(index)].title : "";
 }
 
-bool Reader::sheetHidden(int index) const
-{
+bool Reader::sheetHidden(int index) const {
     return index >= 0 && index < sheetCount() && impl_->sheets[static_cast<std::size_t>(index)].hidden;
 }
 
-SheetKind Reader::sheetKind(int index) const
-{
-    return index >= 0 && index < sheetCount() ? impl_->sheets[static_cast<std::size_t>(index)].kind
-                                              : SheetKind::Other;
+SheetKind Reader::sheetKind(int index) const {
+    return index >= 0 && index < sheetCount() ? impl_->sheets[static_cast<std::size_t>(index)].kind : SheetKind::Other;
 }
 
-bool Reader::readSheet(int index, SheetContents& out)
-{
+bool Reader::readSheet(int index, SheetContents& out) {
     if (index < 0 || index >= sheetCount()) {
         impl_->error = "no sheet " + std::to_string(index);
         return false;
@@ -431,10 +371,8 @@ bool Reader::readSheet(int index, SheetContents& out)
                             [&] { return impl_->readSheet(impl_->sheets[static_cast<std::size_t>(index)], out); });
 }
 
-const CellFormat* Reader::format(int index) const
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= impl_->formats.size())
-        return nullptr;
+const CellFormat* Reader::format(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= impl_->formats.size()) return nullptr;
     return &impl_->formats[static_cast<std::size_t>(index)];
 }
 

@@ -4,61 +4,43 @@
 
 namespace xlsx {
 
-double SheetContents::columnWidth(int column) const
-{
+double SheetContents::columnWidth(int column) const {
     for (const Column& c : columns_)
-        if (column >= c.first && column <= c.last)
-            return c.width >= 0.0 ? c.width : defaultColumnWidth;
+        if (column >= c.first && column <= c.last) return c.width >= 0.0 ? c.width : defaultColumnWidth;
     return defaultColumnWidth;
 }
 
-bool SheetContents::columnHidden(int column) const
-{
+bool SheetContents::columnHidden(int column) const {
     for (const Column& c : columns_)
-        if (column >= c.first && column <= c.last)
-            return c.hidden;
+        if (column >= c.first && column <= c.last) return c.hidden;
     return false;
 }
 
-double SheetContents::rowHeight(int row) const
-{
+double SheetContents::rowHeight(int row) const {
     auto it = rows_.find(row);
     return it != rows_.end() && it->second.height >= 0.0 ? it->second.height : defaultRowHeight;
 }
 
-bool SheetContents::rowHidden(int row) const
-{
+bool SheetContents::rowHidden(int row) const {
     auto it = rows_.find(row);
     return it != rows_.end() && it->second.hidden;
 }
 
-const CellValue* SheetContents::cell(int row, int column) const
-{
-    auto less = [](const CellValue& c, std::pair<int, int> key) {
-        return std::pair(c.row, c.column) < key;
-    };
+const CellValue* SheetContents::cell(int row, int column) const {
+    auto less = [](const CellValue& c, std::pair<int, int> key) { return std::pair(c.row, c.column) < key; };
     auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair(row, column), less);
-    if (it == cells_.end() || it->row != row || it->column != column)
-        return nullptr;
+    if (it == cells_.end() || it->row != row || it->column != column) return nullptr;
     return &*it;
 }
 
-void SheetContents::addColumns(const Column& columns)
-{
-    columns_.push_back(columns);
-}
+void SheetContents::addColumns(const Column& columns) { columns_.push_back(columns); }
 
-void SheetContents::setRow(int row, const Row& info)
-{
-    rows_[row] = info;
-}
+void SheetContents::setRow(int row, const Row& info) { rows_[row] = info; }
 
-void SheetContents::addCell(CellValue cell)
-{
+void SheetContents::addCell(CellValue cell) {
     if (!cells_.empty()) {
         const CellValue& last = cells_.back();
-        if (std::pair(cell.row, cell.column) <= std::pair(last.row, last.column))
-            sorted_ = false;
+        if (std::pair(cell.row, cell.column) <= std::pair(last.row, last.column)) sorted_ = false;
     }
     CellRange& r = usedRange;
     if (r.empty()) {
@@ -72,10 +54,8 @@ void SheetContents::addCell(CellValue cell)
     cells_.push_back(std::move(cell));
 }
 
-void SheetContents::finish()
-{
-    if (sorted_)
-        return;
+void SheetContents::finish() {
+    if (sorted_) return;
     // Stable, so that of two cells at one place the later stays last; then
     // keep only that one.
     std::stable_sort(cells_.begin(), cells_.end(), [](const CellValue& a, const CellValue& b) {

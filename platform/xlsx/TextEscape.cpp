@@ -6,34 +6,26 @@ namespace xlsx {
 
 namespace {
 
-int hexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
+int hexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     return -1;
 }
 
 // The code unit of an escape "_xHHHH_" starting at i, or -1.
-int escapeAt(std::string_view text, std::size_t i)
-{
-    if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
-        return -1;
+int escapeAt(std::string_view text, std::size_t i) {
+    if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return -1;
     int value = 0;
     for (std::size_t k = i + 2; k < i + 6; ++k) {
         int d = hexDigit(text[k]);
-        if (d < 0)
-            return -1;
+        if (d < 0) return -1;
         value = value * 16 + d;
     }
     return value;
 }
 
-void appendUtf8(std::string& out, unsigned code)
-{
+void appendUtf8(std::string& out, unsigned code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -53,8 +45,7 @@ void appendUtf8(std::string& out, unsigned code)
 
 } // namespace
 
-std::string TextEscape::encode(std::string_view text)
-{
+std::string TextEscape::encode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -70,10 +61,8 @@ std::string TextEscape::encode(std::string_view text)
     return out;
 }
 
-std::string TextEscape::decode(std::string_view text)
-{
-    if (text.find("_x") == std::string_view::npos)
-        return std::string(text);
+std::string TextEscape::decode(std::string_view text) {
+    if (text.find("_x") == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

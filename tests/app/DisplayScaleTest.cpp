@@ -2,11 +2,10 @@
 // The runner starts the app on a screen with the model's simulator in range,
 // a frame hook taps its row in the new-data screen's device list and, once
 // the measuring screen shows the reading, renders the screen and cuts out the
-// display copy, then does the same in the full-screen display view. Each screen is compared with the 480 x 800 screen of the same
-// orientation (800 x 480 for the turned ones): the big display scaled down to
-// the small one's size must be structurally similar to it
-// (PictureCompare::similarity), so a picture drawn too small, too large or out
-// of place fails while finer antialiasing does not.
+// display copy, then does the same in the full-screen display view. Each screen is compared with the 480 x 800 screen
+// of the same orientation (800 x 480 for the turned ones): the big display scaled down to the small one's size must be
+// structurally similar to it (PictureCompare::similarity), so a picture drawn too small, too large or out of place
+// fails while finer antialiasing does not.
 //
 // The pictures go to ${build}/artifacts/displays/: <model>-<screen>.png is the
 // display as shown beside the record list (the one on 480x800 or 800x480 is
@@ -34,12 +33,12 @@
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
-#include "support/TempFolder.h"
 #include "screens/DeviceListView.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/SceneNewData.h"
 #include "support/AppReset.h"
 #include "support/PictureCompare.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -145,7 +144,7 @@ public:
         }
     }
 
-    std::string screenFile;  // where the whole screens go ("<name>.png", "<name>-full.png"), if anywhere
+    std::string screenFile; // where the whole screens go ("<name>.png", "<name>-full.png"), if anywhere
     std::vector<Picture> views;
 
 private:
@@ -185,7 +184,7 @@ private:
 
     bool tapped_ = false;
     std::optional<double> shownAt_;
-    btframework::SceneMeasuring* left_ = nullptr;  // the screen already taken (compared, never used)
+    btframework::SceneMeasuring* left_ = nullptr; // the screen already taken (compared, never used)
 };
 
 // What a new process would start without: the picture caches and the app's
@@ -198,7 +197,7 @@ void forgetTheRun() {
 
 // The model's display in both views on one screen; fewer when the run did not reach them.
 std::vector<Picture> displayOn(const Model& model, const Screen& screen, const std::string& screenFile,
-                                 std::string* log) {
+                               std::string* log) {
     testsupport::TempFolder dir;
     RunnerOptions o;
     o.assetsDir = METER_ASSET_DIR;
@@ -259,8 +258,8 @@ protected:
                     PictureCompare::resized(shown[v], small[v].width, small[v].height), small[v]);
                 RecordProperty("similarity-" + name, std::to_string(similarity));
                 std::printf("%s on %s: similarity %.3f\n", GetParam().kind, name.c_str(), similarity);
-                EXPECT_GE(similarity, SAME_DISPLAY) << GetParam().kind << " on " << name << ": see "
-                                                    << artifact(screen, VIEW_NAMES[v]);
+                EXPECT_GE(similarity, SAME_DISPLAY)
+                    << GetParam().kind << " on " << name << ": see " << artifact(screen, VIEW_NAMES[v]);
             }
         }
     }

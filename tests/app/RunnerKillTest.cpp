@@ -73,7 +73,8 @@ long wholeRecordCount(const std::string& text) {
     while (begin < text.size()) {
         const std::size_t end = text.find("\r\n", begin);
         if (end == std::string::npos) return -1;
-        if (lines >= 3 && text.compare(begin, std::to_string(lines - 2).size() + 1, std::to_string(lines - 2) + ",") != 0)
+        if (lines >= 3 &&
+            text.compare(begin, std::to_string(lines - 2).size() + 1, std::to_string(lines - 2) + ",") != 0)
             return -1;
         ++lines;
         begin = end + 2;
@@ -94,18 +95,13 @@ protected:
     std::string dataFolder() const { return dir.path() + "docs/OVK-BT/Q102"; }
 
     pid_t start(const std::string& script) {
-        const std::vector<std::string> args = {runnerPath(),
-                                               "--fast",
-                                               "--assets",
-                                               METER_ASSET_DIR,
-                                               "--documents",
-                                               dir.path() + "docs",
-                                               "--writable",
-                                               dir.path() + "writable",
-                                               "--instrument",
-                                               "OVKQ102RBT:OVKQ102RBT-2310452:" + dir.path() + "clamp.txt",
-                                               "--script",
-                                               dir.path() + script};
+        const std::vector<std::string> args = {
+            runnerPath(),   "--fast",
+            "--assets",     METER_ASSET_DIR,
+            "--documents",  dir.path() + "docs",
+            "--writable",   dir.path() + "writable",
+            "--instrument", "OVKQ102RBT:OVKQ102RBT-2310452:" + dir.path() + "clamp.txt",
+            "--script",     dir.path() + script};
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -14,10 +14,27 @@ std::optional<RunnerOptions> parse(const std::vector<std::string>& args, std::st
 
 TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     std::string error;
-    auto options = parse({"--documents", "/d", "--writable=/w", "--frame", "800x480", "--dpi", "160",
-                          "--language", "ja", "--instrument", "generic-short:VORI107RE-0815",
-                          "--instrument=OVKQ102RBT:OVKQ102RBT-7:feed.txt", "--script", "s.txt", "--seconds",
-                          "2.5", "--fast", "--port", "0", "--picture", "plan.jpg"},
+    auto options = parse({"--documents",
+                          "/d",
+                          "--writable=/w",
+                          "--frame",
+                          "800x480",
+                          "--dpi",
+                          "160",
+                          "--language",
+                          "ja",
+                          "--instrument",
+                          "generic-short:VORI107RE-0815",
+                          "--instrument=OVKQ102RBT:OVKQ102RBT-7:feed.txt",
+                          "--script",
+                          "s.txt",
+                          "--seconds",
+                          "2.5",
+                          "--fast",
+                          "--port",
+                          "0",
+                          "--picture",
+                          "plan.jpg"},
                          &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->assetsDir, "/built/assets");

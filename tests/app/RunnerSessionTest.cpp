@@ -121,7 +121,8 @@ TEST(RunnerSessionTest, ASessionFromScanToARenamedReopenedDataFileRunsInTheRunne
     std::string touches = TOUCHES;
     for (const char* shot : {"measured.png", "recent.png", "reopened.png", "opendata.png"}) {
         const std::string name = std::string("screenshot ") + shot;
-        touches.replace(touches.find(name), name.size(), "screenshot " + (shots / ("runner-" + std::string(shot))).string());
+        touches.replace(touches.find(name), name.size(),
+                        "screenshot " + (shots / ("runner-" + std::string(shot))).string());
     }
     o.scriptFile = dir.path() + "touches.txt";
     std::ofstream(o.scriptFile) << touches;

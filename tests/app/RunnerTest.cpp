@@ -181,7 +181,7 @@ TEST_F(RunnerTest, TouchPhasesReachTheAppOneFrameEachAtTheirDesignPoints) {
 
 TEST_F(RunnerTest, TypingGoesToTheEditBoxATapOpened) {
     EXPECT_EQ(typedText("type 12.5 mA\n"), "12.5 mA");
-    EXPECT_EQ(engine::ui::EditBox::getActive(), nullptr);  // return closed the keyboard
+    EXPECT_EQ(engine::ui::EditBox::getActive(), nullptr); // return closed the keyboard
     EXPECT_EQ(err.str(), "");
 }
 
@@ -191,11 +191,8 @@ TEST_F(RunnerTest, DeleteAndClearStepsTakeCharactersOffTheEditBoxText) {
         const char* text;
     };
     const Case cases[] = {
-        {"type 12.5 mA\ndelete 3\ntype 0\n", "12.50"},
-        {"type 電圧V\ndelete\n", "電圧"},  // characters, not bytes
-        {"type abc\ndelete 9\ntype x\n", "x"},
-        {"type abc\nclear\ntype 42\n", "42"},
-        {"clear\ndelete\n", ""},
+        {"type 12.5 mA\ndelete 3\ntype 0\n", "12.50"}, {"type 電圧V\ndelete\n", "電圧"}, // characters, not bytes
+        {"type abc\ndelete 9\ntype x\n", "x"},         {"type abc\nclear\ntype 42\n", "42"}, {"clear\ndelete\n", ""},
     };
     for (const Case& c : cases) {
         err.str("");
@@ -210,18 +207,19 @@ TEST_F(RunnerTest, DeleteAndClearStepsTakeCharactersOffTheEditBoxText) {
 
 TEST_F(RunnerTest, FastRunsTheEngineClockOnTheFramesTimeFromTheRealTime) {
     const auto micros = [](double seconds) { return std::llround(seconds * 1e6); };
-    const std::int64_t realStart = std::chrono::duration_cast<std::chrono::microseconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count();
+    const std::int64_t realStart =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     RunnerOptions o = options();
     o.seconds = 10.0;
     std::int64_t first = 0, last = 0;
     bool fakeWhileRunning = false;
-    EXPECT_EQ(run(o, [&](Runner& runner) {
-                  if (runner.framesRun() == 1) first = engine::Clock::realtimeUs();
-                  if (runner.framesRun() == 600) last = engine::Clock::realtimeUs();
-                  fakeWhileRunning = engine::Clock::isFake();
-              }),
+    EXPECT_EQ(run(o,
+                  [&](Runner& runner) {
+                      if (runner.framesRun() == 1) first = engine::Clock::realtimeUs();
+                      if (runner.framesRun() == 600) last = engine::Clock::realtimeUs();
+                      fakeWhileRunning = engine::Clock::isFake();
+                  }),
               0);
     EXPECT_TRUE(fakeWhileRunning);
     // Each frame's clock reads the end of its step: 1/60 s after the start,
@@ -280,25 +278,23 @@ TEST_F(RunnerTest, PrintsALineForEachScreenConnectionAndSavedFile) {
     o.frameHeight = 1920;
     o.instruments = {{"OVKQ101RBT", "OVKQ101RBT", "2208133", ""}};
     bool crashArmed = false;
-    ASSERT_EQ(run(o, [&](Runner& runner) {
-                  // The write after the first save dies half-way.
-                  if (!crashArmed && printed("meterapp: saved ")) {
-                      runner.host()->crashNextWriteAfter(10);
-                      crashArmed = true;
-                  }
-              }),
+    ASSERT_EQ(run(o,
+                  [&](Runner& runner) {
+                      // The write after the first save dies half-way.
+                      if (!crashArmed && printed("meterapp: saved ")) {
+                          runner.host()->crashNextWriteAfter(10);
+                          crashArmed = true;
+                      }
+                  }),
               0)
         << err.str();
     const std::string text = out.str();
     const std::string instrument = "OVKQ101RBT-2208133 at 02:00:00:00:00:01";
     std::size_t at = 0;
     const std::vector<std::string> expected = {
-        "meterapp: screen SceneStartup\n",
-        "meterapp: screen SceneNewData\n",
-        "meterapp: screen SceneMeasuring\n",
-        "meterapp: connected to " + instrument + "\n",
-        "meterapp: saved " + dir.path() + "docs/",
-        "meterapp: disconnected from " + instrument + "\n",
+        "meterapp: screen SceneStartup\n",         "meterapp: screen SceneNewData\n",
+        "meterapp: screen SceneMeasuring\n",       "meterapp: connected to " + instrument + "\n",
+        "meterapp: saved " + dir.path() + "docs/", "meterapp: disconnected from " + instrument + "\n",
         "meterapp: screen SceneNewData\n",
     };
     for (const std::string& line : expected) {
@@ -312,8 +308,7 @@ TEST_F(RunnerTest, PrintsALineForEachScreenConnectionAndSavedFile) {
     const std::string savedLine = text.substr(saved, text.find('\n', saved) - saved);
     const std::size_t open = savedLine.rfind(" (");
     const std::string path = savedLine.substr(prefix.size(), open - prefix.size());
-    EXPECT_EQ(savedLine.substr(open), " (" + std::to_string(std::filesystem::file_size(path)) + " bytes)")
-        << savedLine;
+    EXPECT_EQ(savedLine.substr(open), " (" + std::to_string(std::filesystem::file_size(path)) + " bytes)") << savedLine;
     EXPECT_EQ(text.find(prefix, saved + 1), std::string::npos) << "the second save failed";
     EXPECT_NE(err.str().find("meterapp: the file " + path + " was not saved"), std::string::npos) << err.str();
 }
@@ -349,7 +344,9 @@ TEST_F(RunnerTest, StartProblemsGiveAClearMessageAndRunNothing) {
              std::ofstream(o.scriptFile) << "tap 1 2\nswipe 3 4\n";
          },
          "bad.txt: line 2: unknown step \"swipe\""},
-        {[&](RunnerOptions& o) { o.instruments = {{"generic-short", "K", "1", dir.path() + "nofeed.txt"}}; },
+        {[&](RunnerOptions& o) {
+             o.instruments = {{"generic-short", "K", "1", dir.path() + "nofeed.txt"}};
+         },
          "instrument K-1: cannot open script"},
         {[&](RunnerOptions& o) {
              std::ofstream(dir.path() + "file") << "x";

@@ -41,7 +41,7 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_FLOAT_EQ(s[3].endDistance, 300);
     EXPECT_EQ(s[3].steps, 5);
     EXPECT_EQ(s[4].kind, Kind::Type);
-    EXPECT_EQ(s[4].text, "12.5 mA  ok");  // inner blanks kept
+    EXPECT_EQ(s[4].text, "12.5 mA  ok"); // inner blanks kept
     EXPECT_EQ(s[5].kind, Kind::Delete);
     EXPECT_EQ(s[5].steps, 1);
     EXPECT_EQ(s[6].kind, Kind::Delete);

@@ -28,7 +28,7 @@ constexpr const char* TOUCHES = "wait 3\ntap 527 227\nwait 6\ntap 540 1833\nwait
 struct Instrument {
     const char* kind;
     const char* modelId;
-    const char* firstResult;  // of the default session, in the first saved record
+    const char* firstResult; // of the default session, in the first saved record
 };
 
 class WiringRunnerTest : public ::testing::TestWithParam<Instrument> {};
@@ -48,7 +48,8 @@ TEST_P(WiringRunnerTest, ReadingsOfTheSimulatorAreSavedToTheModelsCsvFile) {
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     fs::create_directories(shots);
     std::string touches = TOUCHES;
-    touches.insert(touches.find("quit"), "screenshot " + (shots / ("runner-" + std::string(instrument.kind) + ".png")).string() + "\n");
+    touches.insert(touches.find("quit"),
+                   "screenshot " + (shots / ("runner-" + std::string(instrument.kind) + ".png")).string() + "\n");
     std::ofstream(o.scriptFile) << touches;
     std::ostringstream out, err;
     testsupport::resetAppState();
@@ -69,7 +70,9 @@ TEST_P(WiringRunnerTest, ReadingsOfTheSimulatorAreSavedToTheModelsCsvFile) {
         files += entry.path().string() + "\n";
         std::ifstream in(entry.path(), std::ios::binary);
         for (std::string line; std::getline(in, line); files += line + "\n")
-            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && line.find("2399001,") != std::string::npos) records.push_back(line);
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                line.find("2399001,") != std::string::npos)
+                records.push_back(line);
     }
     // Automatic saving (on) keeps each closed measurement; the taps save more.
     ASSERT_GE(records.size(), 2u) << files;

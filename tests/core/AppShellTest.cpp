@@ -61,7 +61,7 @@ TEST_F(AppShellTest, LaunchPicksResourceSetAndUiScale) {
         // The worked example: V / scale = 578.6 < 640, so the scale is 450 / 640.
         {1080, 1920, 420, engine::Platform::ANDROID, "xxhdpi", 2.25f, 411.43f, 450, 800, 0.703f},
         {720, 1280, 320, engine::Platform::ANDROID, "xhdpi", 1.5f, 360, 450, 800, 0.703f},
-        {719, 1280, 160, engine::Platform::ANDROID, "hdpi", 1.0f, 719, 449.4f, 800, 0.5f},  // floor
+        {719, 1280, 160, engine::Platform::ANDROID, "hdpi", 1.0f, 719, 449.4f, 800, 0.5f}, // floor
         {1920, 1080, 480, engine::Platform::ANDROID, "xxhdpi", 2.25f, 360, 800, 450, 0.703f},
         {1200, 1920, 320, engine::Platform::ANDROID, "xxhdpi", 2.25f, 600, 480, 768, 0.5333f},
         {1440, 2560, 326, engine::Platform::IPHONE, "xxxhdpi", 3.0f, 720.0f, 450, 800, 0.5f},
@@ -129,11 +129,11 @@ TEST_F(AppShellTest, BackgroundAndForegroundPostEventsInOrder) {
 TEST_F(AppShellTest, SurfaceSizesAreCheckedRememberedAndAppliedOnReturn) {
     useFrame(1080, 1920, 420);
     AppShell shell;
-    shell.applicationScreenSizeChanged(1920, 1080);  // before launch: only remembered
+    shell.applicationScreenSizeChanged(1920, 1080); // before launch: only remembered
     EXPECT_EQ(frame().width, 1080);
     shell.applicationDidFinishLaunching();
 
-    shell.applicationScreenSizeChanged(1080, 1920);  // the same size: no event
+    shell.applicationScreenSizeChanged(1080, 1920); // the same size: no event
     EXPECT_TRUE(events.empty());
     shell.applicationScreenSizeChanged(1920, 1080);
     EXPECT_EQ(frame().width, 1920);
@@ -154,7 +154,7 @@ TEST_F(AppShellTest, SurfaceSizesAreCheckedRememberedAndAppliedOnReturn) {
 }
 
 TEST_F(AppShellTest, RotationLockTurnsTheFrameOnlyWhenNeeded) {
-    AppShell::lockRotation(btframework::LOCK_PORTRAIT);  // no view: nothing
+    AppShell::lockRotation(btframework::LOCK_PORTRAIT); // no view: nothing
     const struct {
         float w, h;
         btframework::LockRotation lock;

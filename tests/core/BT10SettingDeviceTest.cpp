@@ -42,7 +42,7 @@ TEST(BT10SettingDeviceText, ValueTextsFollowTheCodeRules) {
     };
     EXPECT_EQ(text(0, "on"), "01");
     EXPECT_EQ(text(0, "off"), "00");
-    EXPECT_EQ(text(0, "yes"), "yes");  // wrong length: the default goes out instead
+    EXPECT_EQ(text(0, "yes"), "yes"); // wrong length: the default goes out instead
     EXPECT_EQ(text(5, "200.0"), "012000");
     EXPECT_EQ(text(5, "5.0"), "010050");
     EXPECT_EQ(text(8, "2000"), "02000");
@@ -74,7 +74,8 @@ protected:
         std::string serial = "11", address = "AA:11";
         device = keep(BT10SettingDevice::create(&delegate, serial, address));
         device->connect();
-        ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == CONNECTED; }, 5.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == CONNECTED; }, 5.0));
     }
 
     std::vector<std::string> sentAfterHandshake() const {
@@ -90,14 +91,15 @@ protected:
 TEST_F(BT10SettingDeviceTest, WritesEveryParameterInOrderThenStopsWaitingOnce) {
     SettingData* set = q111Set();
     device->setSettings(set);
-    set->release();  // the owner lets go: the device keeps the set while it writes
-    ASSERT_TRUE(runUntil(device, [&] { return stopWaits > 0; }, 20.0));
+    set->release(); // the owner lets go: the device keeps the set while it writes
+    ASSERT_TRUE(runUntil(
+        device, [&] { return stopWaits > 0; }, 20.0));
     run(device, 2.0);
     EXPECT_EQ(stopWaits, 1);
     const std::vector<std::string> expected = {
-        "BA01", "BB01", "BC01", "BD01", "BE002000", "BE012000", "BE022000", "BE032000", "BF02000", "BG04500",
-        "BH00000100", "BH01000100", "BH02000200", "BH03000400", "BI001000", "BJ001", "BJ011", "BJ021",
-        "BK01", "BL001", "BL011", "BL021", "BL031"};
+        "BA01",    "BB01",    "BC01",       "BD01",       "BE002000",   "BE012000",   "BE022000", "BE032000",
+        "BF02000", "BG04500", "BH00000100", "BH01000100", "BH02000200", "BH03000400", "BI001000", "BJ001",
+        "BJ011",   "BJ021",   "BK01",       "BL001",      "BL011",      "BL021",      "BL031"};
     EXPECT_EQ(sentAfterHandshake(), expected);
     EXPECT_EQ(device->getState(), BT10SettingDevice::CONNECTED_STATE);
     EXPECT_FALSE(device->isApplyPending());
@@ -118,7 +120,8 @@ TEST_F(BT10SettingDeviceTest, UnansweredSettingDropsTheLinkAndForgetsTheSet) {
     instrument->ignoreCommand("BC");
     SettingData* set = q111Set();
     device->setSettings(set);
-    ASSERT_TRUE(runUntil(device, [&] { return host->getStatus() != 2; }, 6.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return host->getStatus() != 2; }, 6.0));
     EXPECT_EQ(sentAfterHandshake(), (std::vector<std::string>{"BA01", "BB01", "BC01"}));
     EXPECT_EQ(device->getSettings(), nullptr);
     EXPECT_EQ(device->getStepIndex(), 0);
@@ -135,7 +138,8 @@ TEST_F(BT10SettingDeviceTest, BmEndsTheWriteAndSaysGoodbye) {
     for (int i = 2; i < 24; ++i) set->params.push({"BA", "on", 0});
     device->setSettings(set);
     set->release();
-    ASSERT_TRUE(runUntil(device, [&] { return stopWaits > 0; }, 6.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return stopWaits > 0; }, 6.0));
     run(device, 2.0);
     EXPECT_EQ(stopWaits, 1);
     EXPECT_EQ(sentAfterHandshake(), (std::vector<std::string>{"BA01", "BM", "B2", "11"}));
@@ -154,7 +158,8 @@ protected:
         std::string serial = "1911001", address = "AA:11";
         device = keep(BT10SettingDevice::create(&delegate, serial, address));
         device->connect();
-        ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == CONNECTED; }, 5.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == CONNECTED; }, 5.0));
     }
 
     std::shared_ptr<sim::DEDA111ZOSimulator> instrument;
@@ -173,8 +178,8 @@ TEST_F(SettingWriteExchangeTest, EachCommandPassesItsSendAndWaitStatesAndTheInst
         int index;
         int waitState;
     };
-    const std::vector<Step> steps = {{0, 302},  {1, 304},  {2, 306},  {3, 308},  {4, 310},  {8, 312},
-                                     {9, 314},  {10, 316}, {14, 318}, {15, 320}, {18, 322}, {19, 324}};
+    const std::vector<Step> steps = {{0, 302}, {1, 304},  {2, 306},  {3, 308},  {4, 310},  {8, 312},
+                                     {9, 314}, {10, 316}, {14, 318}, {15, 320}, {18, 322}, {19, 324}};
     std::vector<int> seen;
     for (int i = 0; i < 400 && stopWaits == 0; ++i) {
         step(device, 0.1f);
@@ -202,7 +207,7 @@ TEST_F(SettingWriteExchangeTest, FaultsAbandonTheWriteAsAFailureWithoutStopWait)
     struct Case {
         const char* what;
         std::function<void(sim::DEDA111ZOSimulator&)> fault;
-        std::size_t commandsSent;  // setting commands the instrument received
+        std::size_t commandsSent; // setting commands the instrument received
     };
     const std::vector<Case> cases = {
         {"no answer to BE", [](sim::DEDA111ZOSimulator& i) { i.ignoreCommand("BE"); }, 5},
@@ -214,17 +219,19 @@ TEST_F(SettingWriteExchangeTest, FaultsAbandonTheWriteAsAFailureWithoutStopWait)
         SCOPED_TRACE(c.what);
         instrument->clearFaults();
         instrument->setReplyDelay(0);
-        ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == CONNECTED; }, 10.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == CONNECTED; }, 10.0));
         const std::size_t before = instrument->receivedPayloads().size();
         c.fault(*instrument);
         SettingData* set = q111Set();
         device->setSettings(set);
-        ASSERT_TRUE(runUntil(device, [&] { return device->getWriteResult() != BT10SettingDevice::WRITE_WRITING; }, 10.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getWriteResult() != BT10SettingDevice::WRITE_WRITING; }, 10.0));
         EXPECT_EQ(device->getWriteResult(), BT10SettingDevice::WRITE_FAILED);
         EXPECT_EQ(stopWaits, 0);
         EXPECT_EQ(device->getSettings(), nullptr);
         EXPECT_FALSE(device->isApplyPending());
-        EXPECT_EQ(set->getReferenceCount(), 1u);  // the device let go of the set
+        EXPECT_EQ(set->getReferenceCount(), 1u); // the device let go of the set
         set->release();
         // No further setting command follows the failure, also once the link is back.
         instrument->clearFaults();
@@ -242,13 +249,17 @@ TEST_F(SettingWriteExchangeTest, ANewWriteAfterAFailureStartsAgainFromTheFirstPa
     instrument->ignoreCommand("BA");
     SettingData* set = q111Set();
     device->setSettings(set);
-    ASSERT_TRUE(runUntil(device, [&] { return device->getWriteResult() == BT10SettingDevice::WRITE_FAILED; }, 5.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getWriteResult() == BT10SettingDevice::WRITE_FAILED; }, 5.0));
     instrument->clearFaults();
-    ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() != CONNECTED; }, 2.0));
-    ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == CONNECTED; }, 10.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getStatus() != CONNECTED; }, 2.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getStatus() == CONNECTED; }, 10.0));
     device->setSettings(set);
     set->release();
-    ASSERT_TRUE(runUntil(device, [&] { return stopWaits > 0; }, 20.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return stopWaits > 0; }, 20.0));
     EXPECT_EQ(device->getWriteResult(), BT10SettingDevice::WRITE_DONE);
     EXPECT_EQ(instrument->settings().at("BA"), (std::vector<std::string>{"01"}));
 }

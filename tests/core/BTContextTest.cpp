@@ -54,8 +54,8 @@ public:
         return nullptr;
     }
     float getDrawingDataListHeight(const std::vector<std::string>&, float height) override { return height * 2; }
-    engine::Node* createDrawingDisplay(const std::string&, std::vector<drawing::DrawingFileItem*>,
-                                       const engine::Size&, std::string, bool, float) override {
+    engine::Node* createDrawingDisplay(const std::string&, std::vector<drawing::DrawingFileItem*>, const engine::Size&,
+                                       std::string, bool, float) override {
         return nullptr;
     }
     int getActDrawingDisplayViewTag() override { return tag; }
@@ -195,7 +195,7 @@ TEST_F(BTContextTest, IntervalAdvancesWithoutRecordsAndLatePollSavesOnce) {
     context->interval = 1;
     poll("START");
     poll("VOLT,1,V");
-    engine::Clock::advanceFakeUs(3500000);  // a late poll: three intervals at once
+    engine::Clock::advanceFakeUs(3500000); // a late poll: three intervals at once
     poll();
     EXPECT_EQ(saved(data).size(), 1u);
     EXPECT_EQ(context->logCount, 3u);
@@ -206,7 +206,7 @@ TEST_F(BTContextTest, Q111EndIsAReadingAndSaveCloses) {
     poll("START,VOLT");
     EXPECT_EQ(CommonUtils::getKeyValueforString("meas.func", ""), "VOLT");
     poll("d,t,VOLT,AC,600V,230,V");
-    poll("END");  // a reading for this model
+    poll("END"); // a reading for this model
     EXPECT_TRUE(context->measuring);
     EXPECT_TRUE(saved(data).empty());
     poll("d,t,VOLT,AC,600V,231,V");
@@ -219,7 +219,7 @@ TEST_F(BTContextTest, TransactionsAndTheLeaveState) {
     BTData* data = begin();
     FakeDevice* first = fake;
     EXPECT_EQ(context->state, BTContext::RUNNING);
-    EXPECT_FALSE(context->beginTransaction(data, -2));  // one at a time
+    EXPECT_FALSE(context->beginTransaction(data, -2)); // one at a time
     EXPECT_EQ(context->mode, -1);
     EXPECT_FALSE(context->resumeTransaction());
     EXPECT_TRUE(context->suspendTransaction());
@@ -276,7 +276,7 @@ TEST_F(BTContextTest, DisplayBuilderWithBlinkOnlyForTheModelsThatShowIt) {
         context->endTransaction();
     }
     contexttest::model("Q105")->display.clear();
-    EXPECT_EQ(context->createDisplay(1.0f), nullptr);  // no model outside a transaction
+    EXPECT_EQ(context->createDisplay(1.0f), nullptr); // no model outside a transaction
     EXPECT_TRUE(contexttest::model("Q105")->display.empty());
 }
 
@@ -291,7 +291,7 @@ TEST_F(BTContextTest, DrawingModeFillsBoxesAppendingOrReplacingRecords) {
     BTData* data = BTData::create(id, name, file, r);
     context->setDeviceNoCheck(true);
     ASSERT_TRUE(context->beginTransaction(data, -4));
-    EXPECT_FLOAT_EQ(context->getDataListHeight({}, 10.0f), 20.0f);  // the drawing answers
+    EXPECT_FLOAT_EQ(context->getDataListHeight({}, 10.0f), 20.0f); // the drawing answers
 
     const struct {
         int tag, box;
@@ -299,11 +299,11 @@ TEST_F(BTContextTest, DrawingModeFillsBoxesAppendingOrReplacingRecords) {
         std::vector<std::string> records;
         bool autoSave;
     } fills[] = {
-        {200, 0, "a", {"a"}, true},             // index 0 = record count: appended
-        {200, 1, "b", {"a", "b"}, false},       // the view's last box stops automatic saving
-        {200, 0, "c", {"c", "b"}, true},        // an earlier box: replaced
-        {400, 1, "d", {"c", "b", "d"}, true},   // index 2 + 1 past the records: appended
-        {600, 0, "e", {"c", "b", "d"}, true},   // no such view: nothing saved
+        {200, 0, "a", {"a"}, true},           // index 0 = record count: appended
+        {200, 1, "b", {"a", "b"}, false},     // the view's last box stops automatic saving
+        {200, 0, "c", {"c", "b"}, true},      // an earlier box: replaced
+        {400, 1, "d", {"c", "b", "d"}, true}, // index 2 + 1 past the records: appended
+        {600, 0, "e", {"c", "b", "d"}, true}, // no such view: nothing saved
     };
     for (const auto& f : fills) {
         SCOPED_TRACE(f.record);

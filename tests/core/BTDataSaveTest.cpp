@@ -36,7 +36,9 @@ std::string builtAnew(const std::string& modelName, const Fields& f, const std::
     return text;
 }
 
-std::string reading(int n) { return "2024/03/05,07:08:" + std::to_string(10 + n) + ",AC," + std::to_string(n) + ".0,V,,,,,#1"; }
+std::string reading(int n) {
+    return "2024/03/05,07:08:" + std::to_string(10 + n) + ",AC," + std::to_string(n) + ".0,V,,,,,#1";
+}
 
 class DataSaveTest : public coretest::DataFolderTest {
 protected:
@@ -70,14 +72,18 @@ TEST_F(DataSaveTest, EverySaveWritesWhatBuildingTheFileAnewWrites) {
         const char* name;
         // Changes the set and the fields the file must show; answers the save's result.
         std::function<bool(BTData*, Fields&)> change;
-        int recordCount;  // as reading the file counts them
+        int recordCount; // as reading the file counts them
     };
     auto append = [](BTData* d, std::initializer_list<std::string> records) {
         for (const std::string& r : records) d->getRepogitory()->push_back(r);
         return d->flash();
     };
     const std::vector<Step> steps = {
-        {"first three records", [&](BTData* d, Fields&) { return append(d, {reading(1), reading(2), reading(3)}); }, 3},
+        {"first three records",
+         [&](BTData* d, Fields&) {
+             return append(d, {reading(1), reading(2), reading(3)});
+         },
+         3},
         {"one more appended", [&](BTData* d, Fields&) { return append(d, {reading(4)}); }, 4},
         {"saved without a change", [](BTData* d, Fields&) { return d->flash(); }, 4},
         {"a record's comment cell edited",
@@ -86,7 +92,11 @@ TEST_F(DataSaveTest, EverySaveWritesWhatBuildingTheFileAnewWrites) {
              return d->flash();
          },
          4},
-        {"appended after the edit", [&](BTData* d, Fields&) { return append(d, {reading(5), reading(6)}); }, 6},
+        {"appended after the edit",
+         [&](BTData* d, Fields&) {
+             return append(d, {reading(5), reading(6)});
+         },
+         6},
         {"an edit of the same length",
          [](BTData* d, Fields&) {
              (*d->getRepogitory())[0][11] = '9';
@@ -113,7 +123,8 @@ TEST_F(DataSaveTest, EverySaveWritesWhatBuildingTheFileAnewWrites) {
              return d->setName("renamed.csv", "line 1\r\nline 2");
          },
          6},
-        {"a record with line breaks", [&](BTData* d, Fields&) { return append(d, {"2024/03/05,07:09:00,AC,1,V,,,a\nb,c\rd,#1"}); }, 7},
+        {"a record with line breaks",
+         [&](BTData* d, Fields&) { return append(d, {"2024/03/05,07:09:00,AC,1,V,,,a\nb,c\rd,#1"}); }, 7},
         {"that record with blanks for its breaks",
          [](BTData* d, Fields&) {
              d->getRepogitory()->back() = "2024/03/05,07:09:00,AC,1,V,,,a b,c d,#1";

@@ -48,7 +48,9 @@ TEST_F(DataSetTest, WritesThreeRecordsAsExactBytes) {
     EXPECT_EQ(readFile(root() + "Q103/RIRO103VU_2024-03-05-07-08-09.csv"),
               std::string("RIRO103VU,#0012345,00:11:22:33:44:55\r\n"
                           "FileComment,\r\n"
-                          "No,") + Q103_HEADER + "\r\n"
+                          "No,") +
+                  Q103_HEADER +
+                  "\r\n"
                   "1,2024/03/05,07:08:09,AC,100.0,V,35.1,139.2,,,#0012345\r\n"
                   "2,2024/03/05,07:08:10,AC,101.0,V,35.1,139.2,a,b,#0012345\r\n"
                   "3,2024/03/05,07:08:11,DC,1.5,V,35.1,139.2,,,#0012345\r\n");
@@ -57,7 +59,8 @@ TEST_F(DataSetTest, WritesThreeRecordsAsExactBytes) {
 }
 
 TEST_F(DataSetTest, ReadsLfOnlyAndSignatureFilesTheSameWay) {
-    const std::string body = "RIRO103VU,#7,AA:BB\nFileComment,site A\nNo,Date,Time\n1,2024/03/05,07:08:09\n2,2024/03/05,07:08:10\n";
+    const std::string body =
+        "RIRO103VU,#7,AA:BB\nFileComment,site A\nNo,Date,Time\n1,2024/03/05,07:08:09\n2,2024/03/05,07:08:10\n";
     for (const std::string& content : {body, "\xEF\xBB\xBF" + body}) {
         writeFile(root() + "Q103/x.csv", content);
         BTData* data = q103("x.csv");
@@ -95,7 +98,8 @@ TEST_F(DataSetTest, RecordMentioningFileCommentStaysARecordAfterASave) {
     EXPECT_EQ(*again->getRepogitory(), *data->getRepogitory());
 
     // The drawing editor's comment line is still taken.
-    writeFile(root() + "Q103/x.csv", "RIRO103VU,#1,AA\r\n[{\"fileComment\":\"room 3\",\"originalImage\":\"a\"}]\r\n1,r\r\n");
+    writeFile(root() + "Q103/x.csv",
+              "RIRO103VU,#1,AA\r\n[{\"fileComment\":\"room 3\",\"originalImage\":\"a\"}]\r\n1,r\r\n");
     BTData* drawn = q103("x.csv");
     drawn->load();
     EXPECT_EQ(drawn->getComment(), "room 3");
@@ -105,8 +109,9 @@ TEST_F(DataSetTest, RecordMentioningFileCommentStaysARecordAfterASave) {
 TEST_F(DataSetTest, ModelWrittenBodyReadsBackWithoutItsHeaderRows) {
     BTData* data = make("Q112", "OVKQ112BT", "OVKQ112BT_2024-03-05-07-08-09.csv");
     std::string serial = "#1", address = "AA";
-    addRecords(data, {"2024/03/05,07:08:09,35.1,139.2,,,#1,VOLTS,PASS", "2024/03/05,07:08:10,35.1,139.2,,,#1,VOLTS,PASS",
-                      "2024/03/05,07:08:11,35.1,139.2,,,#1,EARTH,FAIL"});
+    addRecords(data,
+               {"2024/03/05,07:08:09,35.1,139.2,,,#1,VOLTS,PASS", "2024/03/05,07:08:10,35.1,139.2,,,#1,VOLTS,PASS",
+                "2024/03/05,07:08:11,35.1,139.2,,,#1,EARTH,FAIL"});
     data->setDeviceInfo(serial, address);
     std::string text = readFile(data->getCsvFilePath());
     EXPECT_NE(text.find("\r\n\r\nNo.,Date,Time"), std::string::npos);
@@ -137,7 +142,8 @@ TEST_F(DataSetTest, NewEmptySetWritesNoFileUntilItHasContent) {
 }
 
 TEST_F(DataSetTest, CountsRecordLinesWithoutLoadingThem) {
-    writeFile(root() + "Q103/x.csv", "RIRO103VU,#1,AA\r\nFileComment,c\r\nNo,h\r\n1,a,b\r\n2,a,b\r\nnocomma\r\n3,a,b\r\n");
+    writeFile(root() + "Q103/x.csv",
+              "RIRO103VU,#1,AA\r\nFileComment,c\r\nNo,h\r\n1,a,b\r\n2,a,b\r\nnocomma\r\n3,a,b\r\n");
     BTData* data = q103("x.csv");
     EXPECT_EQ(data->getRecordCount(), 3);
     EXPECT_TRUE(data->getRepogitory()->empty());
@@ -219,9 +225,10 @@ TEST_F(DataSetTest, DrawingFileLabelsRecordsByPictureAndBox) {
     data->setModelName("RIRO103VU");
     addRecords(data, {"RIRO103VU,a", "RIRO103VU,b", "RIRO103VU,c", "RIRO103VU,d", "RIRO103VU,e"});
     ASSERT_TRUE(data->flash());
-    EXPECT_EQ(readFile(root() + "drawing/d.csv"),
-              std::string("RIRO103VU,,\r\nFileComment,\r\n") + BTData::DRAWING_HEADER +
-                  "\r\n'1-1,RIRO103VU,a\r\n'1-2,RIRO103VU,b\r\n'1-3,RIRO103VU,c\r\n'2-1,RIRO103VU,d\r\n'2-2,RIRO103VU,e\r\n");
+    EXPECT_EQ(
+        readFile(root() + "drawing/d.csv"),
+        std::string("RIRO103VU,,\r\nFileComment,\r\n") + BTData::DRAWING_HEADER +
+            "\r\n'1-1,RIRO103VU,a\r\n'1-2,RIRO103VU,b\r\n'1-3,RIRO103VU,c\r\n'2-1,RIRO103VU,d\r\n'2-2,RIRO103VU,e\r\n");
 
     BTData* again = make("drawing", "*", "d.csv");
     again->load();

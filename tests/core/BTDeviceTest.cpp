@@ -52,11 +52,11 @@ class BTDeviceTest : public linktest::LinkFixture {
 protected:
     // Records the device clock at every "connect" the host receives.
     void watchConnects(BTDevice* device) {
-        bridge::Registry::getInstance().registerMethod(
-            BLE::CLASS_PATH, "connect", "(Ljava/lang/String;)Z", [this, device](std::vector<bridge::Value>& a) {
-                connects.push_back(device->getTick());
-                return bridge::Value(host->connect(a[0].toString()));
-            });
+        bridge::Registry::getInstance().registerMethod(BLE::CLASS_PATH, "connect", "(Ljava/lang/String;)Z",
+                                                       [this, device](std::vector<bridge::Value>& a) {
+                                                           connects.push_back(device->getTick());
+                                                           return bridge::Value(host->connect(a[0].toString()));
+                                                       });
     }
 
     // A cutter device linked to a generic instrument, status 2.
@@ -65,7 +65,8 @@ protected:
         host->addPeripheral(instrument);
         auto* device = keep(CutterDevice::create(&delegate, "77", "AA:01"));
         device->connect();
-        EXPECT_TRUE(runUntil(device, [&] { return device->getStatus() == CONNECTED; }, 2.0));
+        EXPECT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == CONNECTED; }, 2.0));
         return device;
     }
 
@@ -79,7 +80,7 @@ TEST_F(BTDeviceTest, ConnectionAttemptsComeAtLeastOneSecondApart) {
     device->connect();
     run(device, 3.5, 0.01f);
     ASSERT_EQ(connects.size(), 4u);
-    EXPECT_LE(connects[0], 10u);  // the first poll attempts at once
+    EXPECT_LE(connects[0], 10u); // the first poll attempts at once
     for (size_t i = 1; i < connects.size(); ++i) {
         EXPECT_GE(connects[i] - connects[i - 1], 1000u);
         EXPECT_LT(connects[i] - connects[i - 1], 1011u);
@@ -87,7 +88,7 @@ TEST_F(BTDeviceTest, ConnectionAttemptsComeAtLeastOneSecondApart) {
 }
 
 TEST_F(BTDeviceTest, AttemptStuckConnectingIsGivenUpAfterThirtySeconds) {
-    host->setConnectDelay(100.0);  // the host stays "connecting"
+    host->setConnectDelay(100.0); // the host stays "connecting"
     addInstrument(std::make_shared<sim::LengthFramedInstrument>("OVKQ105DLBT", "1", "AA:02"));
     auto* device = keep(CutterDevice::create(&delegate, "1", "AA:02"));
     watchConnects(device);
@@ -97,13 +98,15 @@ TEST_F(BTDeviceTest, AttemptStuckConnectingIsGivenUpAfterThirtySeconds) {
     const uint64_t started = connects.at(0);
     run(device, 29.8);
     EXPECT_EQ(device->getStatus(), CONNECTING);
-    ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == DISCONNECTED; }, 1.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getStatus() == DISCONNECTED; }, 1.0));
     EXPECT_GE(device->getTick() - started, 30000u);
     EXPECT_LT(device->getTick() - started, 30101u);
     EXPECT_EQ(delegate.changes.back(), std::make_pair(1, 0));
     EXPECT_EQ(host->getStatus(), 0);
     // The next attempt follows a second later; the same address keeps status 0.
-    ASSERT_TRUE(runUntil(device, [&] { return connects.size() == 2; }, 1.5));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return connects.size() == 2; }, 1.5));
     EXPECT_EQ(device->getStatus(), DISCONNECTED);
 }
 
@@ -114,7 +117,7 @@ TEST_F(BTDeviceTest, ClockCarriesFractionsOfAMillisecond) {
     EXPECT_EQ(device->getTick(), 0u);
     device->updateTick(0.0004f);
     EXPECT_EQ(device->getTick(), 1u);
-    device->updateTick(-1.0f);  // a bad step moves no time
+    device->updateTick(-1.0f); // a bad step moves no time
     EXPECT_EQ(device->getTick(), 1u);
 }
 
@@ -130,12 +133,32 @@ TEST_F(BTDeviceTest, CutterDeliversFramesAndLines) {
     const std::string longFrame = "\x02" + std::string(1100, 'F') + "\x03";
     const std::vector<Case> cases = {
         {"NUL bytes are left out of a frame", std::string("\x02XY\0Z\x03", 6), {"XYZ"}, {}},
-        {"an ETX without STX is an ordinary byte", "A\x03" "B\r\n", {}, {"A\x03" "B"}},
+        {"an ETX without STX is an ordinary byte",
+         "A\x03"
+         "B\r\n",
+         {},
+         {"A\x03"
+          "B"}},
         {"an LF without CR is an ordinary byte", "A\nB\r\n", {}, {"A\nB"}},
-        {"frames and lines follow each other", "\x02" "007B10A\x03" "L1\r\nL2\r\n", {"007B10A"}, {"L1", "L2"}},
+        {"frames and lines follow each other",
+         "\x02"
+         "007B10A\x03"
+         "L1\r\nL2\r\n",
+         {"007B10A"},
+         {"L1", "L2"}},
         {"an over-long line is dropped", longLine + "OK\r\n", {}, {"OK"}, true},
-        {"an over-long frame is dropped", longFrame + "\x02" "F2\x03", {"F2"}, {}, true},
-        {"a frame right after an over-long line", longLine.substr(0, 1050) + "\x02" "F3\x03", {"F3"}, {}, true},
+        {"an over-long frame is dropped",
+         longFrame + "\x02"
+                     "F2\x03",
+         {"F2"},
+         {},
+         true},
+        {"a frame right after an over-long line",
+         longLine.substr(0, 1050) + "\x02"
+                                    "F3\x03",
+         {"F3"},
+         {},
+         true},
         {"a line that just fits", std::string(1022, 'x') + "\r\n", {}, {std::string(1022, 'x')}},
     };
     auto* device = linkedCutter();
@@ -175,10 +198,12 @@ TEST_F(BTDeviceTest, LinesBecomeRecordsOnlyWhileConnected) {
     // While connecting only the early instrument's lines reach the protocol,
     // and only its START line is kept.
     device->goodbyeDone = true;
-    ASSERT_TRUE(runUntil(device, [&] { return host->getStatus() == 0; }, 1.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return host->getStatus() == 0; }, 1.0));
     device->handshakeDone = false;
     device->connect();
-    ASSERT_TRUE(runUntil(device, [&] { return host->getStatus() == 2; }, 2.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return host->getStatus() == 2; }, 2.0));
     step(device, 0.1f);
     ASSERT_EQ(device->getStatus(), CONNECTING);
     instrument->injectGarbage(bytes("DEDA111ZO,START\r\nDEDA111ZO,1.0\r\nOTHER\r\n"));
@@ -190,7 +215,10 @@ TEST_F(BTDeviceTest, LinesBecomeRecordsOnlyWhileConnected) {
 
 TEST_F(BTDeviceTest, TrafficLogNamesControlBytesAndCutsAt255) {
     engine::Log::clear();
-    BTDevice::logTraffic("W", reinterpret_cast<const unsigned char*>("\x02" "AB\r\n\x03"), 6);
+    BTDevice::logTraffic("W",
+                         reinterpret_cast<const unsigned char*>("\x02"
+                                                                "AB\r\n\x03"),
+                         6);
     EXPECT_TRUE(engine::Log::contains("[DEBUG] W: {STX}AB{CR}{LF}{ETX}(6bytes)"));
     std::string big(300, 'q');
     BTDevice::logTraffic("R", reinterpret_cast<const unsigned char*>(big.data()), 300);

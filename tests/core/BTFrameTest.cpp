@@ -26,18 +26,21 @@ TEST(BTFrame, LengthFramesCarryLengthAndChecksum) {
         std::string payload;
         std::string between;
     } cases[] = {
-        {"10", "00710F8"}, {"B1", "007B10A"}, {"B2", "007B20B"}, {"11", "00711F9"}, {"BM", "007BM26"},
-        {"BA01", "009BA01" + BTFrame::checksum("009BA01", 7)},
+        {"10", "00710F8"}, {"B1", "007B10A"}, {"B2", "007B20B"},
+        {"11", "00711F9"}, {"BM", "007BM26"}, {"BA01", "009BA01" + BTFrame::checksum("009BA01", 7)},
     };
     for (const auto& c : cases) EXPECT_EQ(lengthFrame(c.payload), "\x02" + c.between + "\x03");
     // The nine bytes of "B2".
-    EXPECT_EQ(lengthFrame("B2"), std::string("\x02" "007B20B" "\x03"));
+    EXPECT_EQ(lengthFrame("B2"), std::string("\x02"
+                                             "007B20B"
+                                             "\x03"));
     EXPECT_EQ(lengthFrame("B2").size(), 9u);
 }
 
 TEST(BTFrame, HundredCharacterPayloadHasLength69) {
     std::string frame = lengthFrame(std::string(100, 'A'));
-    EXPECT_EQ(frame.substr(0, 4), "\x02" "069");
+    EXPECT_EQ(frame.substr(0, 4), "\x02"
+                                  "069");
     EXPECT_EQ(frame.size(), 107u);
 }
 
@@ -55,10 +58,18 @@ TEST(BTFrame, PayloadsBeyondTheFrameBufferAreRefused) {
 }
 
 TEST(BTFrame, ShortFramesCarryChecksumOnly) {
-    EXPECT_EQ(shortFrame("Z1"), std::string("\x02" "Z18B" "\x03"));
-    EXPECT_EQ(shortFrame("B1"), std::string("\x02" "B173" "\x03"));
-    EXPECT_EQ(shortFrame("B2"), std::string("\x02" "B274" "\x03"));
-    EXPECT_EQ(shortFrame("Z2"), std::string("\x02" "Z28C" "\x03"));
+    EXPECT_EQ(shortFrame("Z1"), std::string("\x02"
+                                            "Z18B"
+                                            "\x03"));
+    EXPECT_EQ(shortFrame("B1"), std::string("\x02"
+                                            "B173"
+                                            "\x03"));
+    EXPECT_EQ(shortFrame("B2"), std::string("\x02"
+                                            "B274"
+                                            "\x03"));
+    EXPECT_EQ(shortFrame("Z2"), std::string("\x02"
+                                            "Z28C"
+                                            "\x03"));
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "core/BTDataManager.h"
-#include "engine/AtomicFile.h"
 #include "core/DataTestFixture.h"
 #include "core/ReportData.h"
 #include "core/ReportStore.h"
+#include "engine/AtomicFile.h"
 
 using namespace btframework;
 
@@ -223,7 +223,7 @@ TEST(ReportDataTime, TakesDigitsAtFixedPlaces) {
     EXPECT_EQ(t.tm_wday, 3);
     tm s{};
     s.tm_hour = 11;
-    ReportData::parseTimestamp("2024-03-05", &s);  // a short text sets what it reaches
+    ReportData::parseTimestamp("2024-03-05", &s); // a short text sets what it reaches
     EXPECT_EQ(s.tm_mday, 5);
     EXPECT_EQ(s.tm_hour, 11);
 }
@@ -243,13 +243,13 @@ TEST_F(CatalogueTest, ReportAnswersFromItsRowAndWritesBack) {
     EXPECT_EQ(size, 0);
     std::string serial = "#10", address = "CC";
     report->setDeviceInfo(serial, address);
-    EXPECT_EQ(store.rows[0].SERIAL, "#9");  // in memory only
+    EXPECT_EQ(store.rows[0].SERIAL, "#9"); // in memory only
     EXPECT_TRUE(report->flash());
     EXPECT_EQ(store.rows[0].SERIAL, "#10");
     EXPECT_EQ(store.rows[0].ADDRESS, "CC");
     tm t{};
     report->getFileInfo(&t, nullptr);
-    EXPECT_EQ(t.tm_year, 130);  // the write renewed the time stamp
+    EXPECT_EQ(t.tm_year, 130); // the write renewed the time stamp
 
     writeFile(root() + "report/r.xlsx", "workbook");
     report->removeFile();

@@ -66,7 +66,7 @@ public:
 
     bool length = true;
     bool autoHold = true;
-    std::string display;  // which display builder the context called last
+    std::string display; // which display builder the context called last
     std::function<btframework::BTDevice*(TestModel*, std::string&, std::string&)> makeDevice;
 };
 

@@ -18,11 +18,11 @@
 #include "core/DrawingViews.h"
 #include "core/ModelManager.h"
 #include "core/ReportStore.h"
-#include "support/AutoreleasePoolDrain.h"
 #include "engine/FileUtils.h"
 #include "engine/Ref.h"
 #include "engine/SettingsStore.h"
 #include "host/SimulatedHost.h"
+#include "support/AutoreleasePoolDrain.h"
 
 #include "support/CoreReset.h"
 #include "support/SimulatedPhone.h"
@@ -45,7 +45,8 @@ public:
         if (!ownBody_) return false;
         int n = 0;
         for (const std::string& r : *records) {
-            if (n % 2 == 0) *out << "\r\nNo.,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status\r\n";
+            if (n % 2 == 0)
+                *out << "\r\nNo.,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status\r\n";
             *out << ++n << "," << r << "\r\n";
         }
         return true;
@@ -105,7 +106,7 @@ protected:
 
     // Sets a file's modification time to a whole second after a fixed base.
     static void setFileTime(const std::string& path, int seconds) {
-        const time_t base = 1709640000;  // 2024-03-05 12:00:00 UTC
+        const time_t base = 1709640000; // 2024-03-05 12:00:00 UTC
         struct timespec times[2];
         times[0].tv_sec = times[1].tv_sec = base + seconds;
         times[0].tv_nsec = times[1].tv_nsec = 0;
@@ -113,7 +114,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::SimulatedPhone> phone;
-    std::string tmp;  // the phone's folder
+    std::string tmp; // the phone's folder
     std::string documents;
     simhost::SimulatedHost* host = nullptr;
 };

@@ -39,7 +39,7 @@ protected:
         EXPECT_TRUE(context->autoSave);
         for (int i = 0; i < 150 && !instrument->scriptFinished(); ++i) frame();
         ASSERT_TRUE(instrument->scriptFinished());
-        for (int i = 0; i < 10; ++i) frame();  // the last records are taken
+        for (int i = 0; i < 10; ++i) frame(); // the last records are taken
         ASSERT_TRUE(context->endTransaction());
         for (int i = 0; i < 50 && context->leaveState != BTContext::LEFT; ++i) frame();
         EXPECT_EQ(context->leaveState, BTContext::LEFT);
@@ -55,30 +55,27 @@ protected:
 };
 
 TEST_F(EndToEndSessionTest, LengthFramedInstrumentSessionWritesTheDataFile) {
-    auto instrument = std::make_shared<sim::LengthFramedInstrument>("OVKQ105DLBT", "4411", "AA:30",
-                                                                    session("OVKQ105DLBT"));
+    auto instrument =
+        std::make_shared<sim::LengthFramedInstrument>("OVKQ105DLBT", "4411", "AA:30", session("OVKQ105DLBT"));
     play(instrument, "Q105");
     EXPECT_EQ(path, root() + "Q105/session.csv");
-    EXPECT_EQ(readFile(path),
-              "OVKQ105DLBT,4411,AA:30\r\n"
-              "FileComment,\r\n"
-              "No,Function,Value,Unit\r\n"
-              "1,VOLT,1.01,V\r\n"
-              "2,VOLT,2.03,V\r\n");
+    EXPECT_EQ(readFile(path), "OVKQ105DLBT,4411,AA:30\r\n"
+                              "FileComment,\r\n"
+                              "No,Function,Value,Unit\r\n"
+                              "1,VOLT,1.01,V\r\n"
+                              "2,VOLT,2.03,V\r\n");
     EXPECT_EQ(instrument->receivedPayloads(), (std::vector<std::string>{"10", "B1", "B2", "11"}));
 }
 
 TEST_F(EndToEndSessionTest, ShortFramedInstrumentSessionWritesTheDataFile) {
-    auto instrument =
-        std::make_shared<sim::ShortFramedInstrument>("VORI107RE", "0815", "AA:31", session("VORI107RE"));
+    auto instrument = std::make_shared<sim::ShortFramedInstrument>("VORI107RE", "0815", "AA:31", session("VORI107RE"));
     play(instrument, "Q107");
     EXPECT_EQ(path, root() + "Q107/session.csv");
-    EXPECT_EQ(readFile(path),
-              "VORI107RE,0815,AA:31\r\n"
-              "FileComment,\r\n"
-              "No,Function,Value,Unit\r\n"
-              "1,VOLT,1.01,V\r\n"
-              "2,VOLT,2.03,V\r\n");
+    EXPECT_EQ(readFile(path), "VORI107RE,0815,AA:31\r\n"
+                              "FileComment,\r\n"
+                              "No,Function,Value,Unit\r\n"
+                              "1,VOLT,1.01,V\r\n"
+                              "2,VOLT,2.03,V\r\n");
     EXPECT_EQ(instrument->receivedPayloads(), (std::vector<std::string>{"Z1", "B1", "B2", "Z2"}));
 }
 

@@ -70,9 +70,9 @@ TEST_F(EventListenerGestureTest, LongTapIsNotRecognisedBeforeItsThreshold) {
 TEST_F(EventListenerGestureTest, SwipeDirectionAndDistance) {
     struct Row {
         engine::Vec2 delta;
-        const char* expected;  // null: no swipe
-    } rows[] = {{{10.9f, 3}, nullptr}, {{11, 3}, "swipe4"}, {{-2, -15}, "swipe2"}, {{0, 12}, "swipe1"},
-                {{-12, 4}, "swipe3"}, {{12, 12}, "swipe4"}, {{-12, -12}, "swipe3"}};
+        const char* expected; // null: no swipe
+    } rows[] = {{{10.9f, 3}, nullptr}, {{11, 3}, "swipe4"},  {{-2, -15}, "swipe2"}, {{0, 12}, "swipe1"},
+                {{-12, 4}, "swipe3"},  {{12, 12}, "swipe4"}, {{-12, -12}, "swipe3"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.delta.x << "," << row.delta.y);
         calls.clear();

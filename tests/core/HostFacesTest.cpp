@@ -79,7 +79,7 @@ TEST_F(ByteHost, PutcWritesAFullBufferFirst) {
     EXPECT_EQ(BLE::flash(), 0);
     for (int i = 0; i < BLE::SEND_BUFFER_SIZE; ++i) BLE::putc('x');
     EXPECT_TRUE(writes.empty());
-    BLE::putc(0x141);  // the low 8 bits are kept
+    BLE::putc(0x141); // the low 8 bits are kept
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], std::string(1024, 'x'));
     EXPECT_EQ(BLE::sendPending(), 1);

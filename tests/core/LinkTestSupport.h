@@ -32,9 +32,7 @@ public:
         lines.push_back(line);
         return "rec:" + line;
     }
-    void onReceived(const std::string& code, const std::string& data) override {
-        replies.emplace_back(code, data);
-    }
+    void onReceived(const std::string& code, const std::string& data) override { replies.emplace_back(code, data); }
     void onStatusChaged(btframework::BTStatus from, btframework::BTStatus to) override {
         changes.emplace_back(from, to);
     }
@@ -95,8 +93,7 @@ protected:
         device->polling(dt);
     }
     // Steps until the condition holds; false when it did not within the time.
-    bool runUntil(btframework::BTDevice* device, const std::function<bool()>& done, double seconds,
-                  float dt = 0.1f) {
+    bool runUntil(btframework::BTDevice* device, const std::function<bool()>& done, double seconds, float dt = 0.1f) {
         for (double t = 0; t < seconds; t += dt) {
             if (done()) return true;
             step(device, dt);
@@ -108,7 +105,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::SimulatedPhone> phone;
-    std::string tmp;  // the phone's folder
+    std::string tmp; // the phone's folder
     simhost::SimulatedHost* host = nullptr;
     RecordingDelegate delegate;
 

@@ -84,7 +84,7 @@ TEST(DataListColInfo, TableEndsAtTheFirstNullTitle) {
 }
 
 TEST(ModelRegistry, KeepsTheLookupOrderWhateverTheRegistrationOrder) {
-    coretest::registerStandInModels();  // registered Q106, Q112, Q103 in that order
+    coretest::registerStandInModels(); // registered Q106, Q112, Q103 in that order
     auto models = ModelManager::getModels();
     std::vector<std::string> ids;
     for (auto* m : models) ids.push_back(m->modelID);

@@ -16,10 +16,10 @@ TEST(NativeInterfaceTimestamp, ParsesDateAndTimeFieldsSeparately) {
         int year, mon, mday, hour, min, sec;
     } cases[] = {
         {"2024/3/5 7:08:09", 124, 2, 5, 7, 8, 9},
-        {"2024/03/05", -1, -1, -1, -1, -1, -1},           // no space: untouched
-        {"2024-03-05 07:08:09", -1, -1, -1, 7, 8, 9},     // date untouched
-        {"2024/03/05 07-08-09", 124, 2, 5, -1, -1, -1},   // time untouched
-        {"2024/x3/05 07:08:09", 124, -1, 5, 7, 8, 9},     // no digits give 0
+        {"2024/03/05", -1, -1, -1, -1, -1, -1},         // no space: untouched
+        {"2024-03-05 07:08:09", -1, -1, -1, 7, 8, 9},   // date untouched
+        {"2024/03/05 07-08-09", 124, 2, 5, -1, -1, -1}, // time untouched
+        {"2024/x3/05 07:08:09", 124, -1, 5, 7, 8, 9},   // no digits give 0
         {"", -1, -1, -1, -1, -1, -1},
         {"a b c", -1, -1, -1, -1, -1, -1},
     };
@@ -51,7 +51,7 @@ TEST(NativeInterfaceWithoutHost, AnswersTheDefaultsAndLogsTheLookup) {
     t.tm_year = 99;
     NativeInterface::getTimestamp(path, &t);
     EXPECT_EQ(t.tm_year, 99);
-    NativeInterface::writeToFile("text", path);  // nothing happens, nothing fails
+    NativeInterface::writeToFile("text", path); // nothing happens, nothing fails
     EXPECT_TRUE(engine::Log::contains("meterapp/host/NativeInterface"));
 }
 
@@ -62,7 +62,7 @@ TEST_F(NativeInterfaceOnSimulatedHost, PassesTextThenPathAndReadsTheFileTime) {
     std::string path = documents + "/OVK-BT/Q103/a.csv";
     NativeInterface::writeToFile("one\r\ntwo\r\n", path);
     EXPECT_EQ(readFile(path), "one\r\ntwo\r\n");
-    setFileTime(path, 3 * 3600 + 4 * 60 + 5);  // 2024/03/05 15:04:05 UTC
+    setFileTime(path, 3 * 3600 + 4 * 60 + 5); // 2024/03/05 15:04:05 UTC
     tm t{};
     NativeInterface::getTimestamp(path, &t);
     EXPECT_EQ(t.tm_year, 124);

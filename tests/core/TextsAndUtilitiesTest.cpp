@@ -91,11 +91,12 @@ TEST_F(LocalizedTextFiles, BothFilesHoldTheSameKeysAndEveryCoreKey) {
         EXPECT_FALSE(v.empty()) << k;
     }
     EXPECT_EQ(enKeys, jaKeys);
-    for (const char* key : {"msgbox.ok", "scene.newdata", "modalmenu.openotherapps", "modalmenu.openexcel",
-                            "err.openerror", "function.volts", "function.earth", "function.phase", "function.volt",
-                            "function.insu", "function.cont", "function.megg", "datalist.datetime",
-                            "datalist.function", "datalist.range", "datalist.value", "datalist.location",
-                            "datalist.comment1", "datalist.comment2", "datalist.serialno", "datalist.model"}) {
+    for (const char* key :
+         {"msgbox.ok",      "scene.newdata",     "modalmenu.openotherapps", "modalmenu.openexcel", "err.openerror",
+          "function.volts", "function.earth",    "function.phase",          "function.volt",       "function.insu",
+          "function.cont",  "function.megg",     "datalist.datetime",       "datalist.function",   "datalist.range",
+          "datalist.value", "datalist.location", "datalist.comment1",       "datalist.comment2",   "datalist.serialno",
+          "datalist.model"}) {
         EXPECT_TRUE(enKeys.count(key)) << key;
     }
 }
@@ -124,9 +125,14 @@ TEST(StringUtilsFormats, TrimNumbersAndDates) {
     EXPECT_EQ(StringUtils::trim(" a ", ""), " a ");
     EXPECT_EQ(StringUtils::trim("\"a,b\"\r\n", StringUtils::TRIM_CHARS), "a,b");
 
-    std::pair<int, const char*> numbers[] = {{0, "0"},        {999, "999"},         {1000, "1,000"},
-                                             {-12, "-12"},    {-1000, "-1,000"},    {1234567, "1,234,567"},
-                                             {INT_MIN, "-2,147,483,648"}, {INT_MAX, "2,147,483,647"}};
+    std::pair<int, const char*> numbers[] = {{0, "0"},
+                                             {999, "999"},
+                                             {1000, "1,000"},
+                                             {-12, "-12"},
+                                             {-1000, "-1,000"},
+                                             {1234567, "1,234,567"},
+                                             {INT_MIN, "-2,147,483,648"},
+                                             {INT_MAX, "2,147,483,647"}};
     for (auto& [n, text] : numbers) EXPECT_EQ(StringUtils::convertCommaSeparatedNumber(n), text);
 
     tm t{};

@@ -7,15 +7,15 @@
 #include "core/LocalizedString.h"
 #include "core/ModelManager.h"
 #include "core/StringUtils.h"
-#include "engine/EventCustom.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerCustom.h"
 #include "drawing/DrawingCollaboData.h"
 #include "drawing/DrawingDisplayView.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingRectangle.h"
+#include "engine/EventCustom.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerCustom.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
 #include "models/ModelRegistration.h"
@@ -55,10 +55,12 @@ protected:
     // A drawing-file view of n boxes in a row on a picture.
     DrawingFileItem* fileView(int boxes, float scale = 1.0f) {
         DrawingFileItem* item = DrawingFileItem::create();
-        item->editedImage = colourPicture("edited" + std::to_string(counter++) + ".png", 400, 300, {200, 200, 200, 255});
+        item->editedImage =
+            colourPicture("edited" + std::to_string(counter++) + ".png", 400, 300, {200, 200, 200, 255});
         item->scale = scale;
         for (int i = 0; i < boxes; ++i)
-            item->addMeas((20.0f + 100 * i) * scale, 100 * scale, 1, 80, 32, -1, DrawingMeasParam{"", 14, {0, 0, 0}, -1});
+            item->addMeas((20.0f + 100 * i) * scale, 100 * scale, 1, 80, 32, -1,
+                          DrawingMeasParam{"", 14, {0, 0, 0}, -1});
         return item;
     }
     int counter = 0;
@@ -67,16 +69,16 @@ protected:
 TEST_F(DrawingDisplayTest, RenderedViewShowsPictureItemsAndGreenUnderTransparency) {
     const std::string picture = halfPicture("half.png", 200, 100);
     DrawingEditorFileItem* view = DrawingEditorFileItem::create();
-    view->retain();  // outlives the frames' pool drains
+    view->retain(); // outlives the frames' pool drains
     view->originalImage = picture;
     DrawingShapeParamater blue{4, {0, 0, 1, 1}};
-    view->addShape(150, 50, 2, 42, 32, blue, "shape.rectangle");  // outline x 130..170, y 35..65
+    view->addShape(150, 50, 2, 42, 32, blue, "shape.rectangle"); // outline x 130..170, y 35..65
     std::vector<std::string> saved;
     for (bool jpeg : {false, true}) {
         SCOPED_TRACE(jpeg ? "jpeg" : "png");
-        const bool ok = DrawingView::saveEditedImage(view, 0.5f, false, jpeg, "", 1, 0,
-                                                 [&saved](const std::string& path) { saved.push_back(path); }, true,
-                                                 true, true);
+        const bool ok = DrawingView::saveEditedImage(
+            view, 0.5f, false, jpeg, "", 1, 0, [&saved](const std::string& path) { saved.push_back(path); }, true, true,
+            true);
         ASSERT_TRUE(ok);
         run(0.05f);
         ASSERT_FALSE(saved.empty());
@@ -86,8 +88,9 @@ TEST_F(DrawingDisplayTest, RenderedViewShowsPictureItemsAndGreenUnderTransparenc
         EXPECT_EQ(image.getWidth(), 100);
         EXPECT_EQ(image.getHeight(), 50);
         expectNear(image, 25, 25, engine::Color3B(RED.r, RED.g, RED.b));
-        expectNear(image, 80, 45, engine::Color3B(30, 154, 10));        // green under the transparent half
-        expectNear(image, 65, 25, engine::Color3B(0, 0, 255), jpeg ? 100 : 40);  // rectangle edge, x 130 / 2 (JPEG blurs it)
+        expectNear(image, 80, 45, engine::Color3B(30, 154, 10)); // green under the transparent half
+        expectNear(image, 65, 25, engine::Color3B(0, 0, 255),
+                   jpeg ? 100 : 40); // rectangle edge, x 130 / 2 (JPEG blurs it)
     }
     view->release();
 }
@@ -98,7 +101,8 @@ TEST_F(DrawingDisplayTest, RenderedBoxesTakeTheirValuesFromTheDataLines) {
     std::ofstream(csv) << "h1\nh2\nNo,Model\n'1-1,M,d,t,f,230.1,V,-,-\n'1-2,M,d,t,f,12\n";
     DrawingEditorFileItem* view = DrawingEditorFileItem::create();
     view->originalImage = picture;
-    for (int i = 0; i < 3; ++i) view->addMeas(10.0f + 90 * i, 30, 1, 80, 32, -1, DrawingMeasParam{"", 14, {0, 0, 0}, -1});
+    for (int i = 0; i < 3; ++i)
+        view->addMeas(10.0f + 90 * i, 30, 1, 80, 32, -1, DrawingMeasParam{"", 14, {0, 0, 0}, -1});
     // Boxes 1..3 take lines 0..2: the second line has 6 fields, the third none.
     ASSERT_TRUE(DrawingView::saveEditedImage(view, 1.0f, true, false, csv, 0, -1, nullptr, true, true, true));
     run(0.05f);
@@ -114,7 +118,7 @@ TEST_F(DrawingDisplayTest, RenderedBoxesTakeTheirValuesFromTheDataLines) {
             }
         return dark;
     };
-    EXPECT_GT(darkIn(30, 90), darkIn(120, 180));  // a value is drawn in the first box only
+    EXPECT_GT(darkIn(30, 90), darkIn(120, 180)); // a value is drawn in the first box only
 }
 
 TEST_F(DrawingDisplayTest, FillingAdvancesAndWrapsToTheFirstBox) {
@@ -129,7 +133,7 @@ TEST_F(DrawingDisplayTest, FillingAdvancesAndWrapsToTheFirstBox) {
     EXPECT_EQ(filled, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(view->getBoxes()[1]->getValue(), "2V");
     EXPECT_EQ(view->getActiveMeas(), view->getBoxes()[0]);
-    EXPECT_FLOAT_EQ(view->getZoomScale(), view->getMinScale());  // still initialising: no zoom
+    EXPECT_FLOAT_EQ(view->getZoomScale(), view->getMinScale()); // still initialising: no zoom
     view->setInit(false);
     view->setNewMeasValue("4V");
     EXPECT_FLOAT_EQ(view->getZoomScale(), 1.15f);
@@ -157,11 +161,13 @@ TEST_F(DrawingDisplayTest, ActiveBoxByTag) {
 
 TEST_F(DrawingDisplayTest, BoxesStandWhereTheEditorPutThemInBothFileForms) {
     DrawingFileItem* current = fileView(2, 0.5f);
-    DrawingDisplayView* view = DrawingDisplayView::create(engine::Rect(0, 0, 480, 800), *current, current->editedImage, 1);
+    DrawingDisplayView* view =
+        DrawingDisplayView::create(engine::Rect(0, 0, 480, 800), *current, current->editedImage, 1);
     EXPECT_EQ(view->getBoxes()[1]->getPosition(), engine::Vec2(120, 100));
     DrawingFileItem* earlier = fileView(1, 1.0f);
     earlier->scale = -1;
-    DrawingDisplayView* old = DrawingDisplayView::create(engine::Rect(0, 0, 480, 800), *earlier, earlier->editedImage, 1);
+    DrawingDisplayView* old =
+        DrawingDisplayView::create(engine::Rect(0, 0, 480, 800), *earlier, earlier->editedImage, 1);
     const float d = 500.0f / 400.0f;
     EXPECT_NEAR(old->getBoxes()[0]->getPositionX(), 20 * d, 0.01);
     EXPECT_FLOAT_EQ(old->getBoxes()[0]->getScale(), 0.85f);
@@ -189,7 +195,9 @@ TEST_F(DrawingDisplayTest, CsvPathBesideTheEditorFile) {
     struct Row {
         const char* editor;
         const char* csv;
-    } rows[] = {{"/d/site_editor.json", "/d/site.csv"}, {"/d/x.json", "/d/x.csv"}, {"short", "short.csv"},
+    } rows[] = {{"/d/site_editor.json", "/d/site.csv"},
+                {"/d/x.json", "/d/x.csv"},
+                {"short", "short.csv"},
                 {"/d.x/plan", "/d.x/plan.csv"}};
     for (const Row& r : rows) EXPECT_EQ(DrawingDisplayView::csvPathFor(r.editor), r.csv) << r.editor;
 }
@@ -197,7 +205,8 @@ TEST_F(DrawingDisplayTest, CsvPathBesideTheEditorFile) {
 TEST_F(DrawingDisplayTest, FacadeBuildsTaggedViewsAndKeepsAnActiveOne) {
     Drawing* doc = Drawing::getInstance();
     std::vector<DrawingFileItem*> items = {fileView(3), fileView(2), fileView(4)};
-    engine::Node* layout = doc->createDrawingDisplay("", items, engine::Size(480, 800), items[0]->editedImage, false, 1);
+    engine::Node* layout =
+        doc->createDrawingDisplay("", items, engine::Size(480, 800), items[0]->editedImage, false, 1);
     ASSERT_NE(layout, nullptr);
     std::vector<DrawingDisplayView*> all = doc->getAllDrawingDisplayView();
     ASSERT_EQ(all.size(), 3u);
@@ -210,7 +219,7 @@ TEST_F(DrawingDisplayTest, FacadeBuildsTaggedViewsAndKeepsAnActiveOne) {
     EXPECT_EQ(doc->countMeasArea(), 2);
     EXPECT_EQ(doc->getActDrawingDisplayViewTag(), 400);
     EXPECT_EQ(doc->getMeasBoxCounts(), (std::vector<int>{3, 2, 4}));
-    doc->setActView(1000);  // names no view
+    doc->setActView(1000); // names no view
     EXPECT_EQ(doc->getActDrawingDisplayViewTag(), 400);
     doc->setActView(0);
     EXPECT_EQ(doc->getActDrawingDisplayViewTag(), 200);
@@ -252,7 +261,8 @@ TEST_F(DrawingDisplayTest, DataListCellsAndRecordColumnsWithALandedModel) {
     ASSERT_NE(columns, nullptr);
     EXPECT_EQ(btframework::DataListColInfo::countColumns(columns), 8);
     std::vector<std::string> fields;
-    btframework::StringUtils::split("OVKQ102RBT,2026/12/27,10:00:00,40mA,0.35,mA,-,139.7,note 1,note 2,#0042", ",", fields);
+    btframework::StringUtils::split("OVKQ102RBT,2026/12/27,10:00:00,40mA,0.35,mA,-,139.7,note 1,note 2,#0042", ",",
+                                    fields);
     auto cell = [&](int id) {
         for (const auto* c = columns; c->title; ++c)
             if (c->columnId == id) return doc->createDrawingDataListContent(fields, c, engine::Size(120, 60));
@@ -263,7 +273,7 @@ TEST_F(DrawingDisplayTest, DataListCellsAndRecordColumnsWithALandedModel) {
         return label ? label->getString() : std::string("<none>");
     };
     EXPECT_EQ(text(10), "2026/12/27\n10:00:00");
-    EXPECT_EQ(text(20), "40mA");  // the model's own function cell
+    EXPECT_EQ(text(20), "40mA"); // the model's own function cell
     EXPECT_EQ(text(30), "0.35 mA");
     EXPECT_EQ(text(40), btframework::LocalizedString::getString("datalist.without"));
     EXPECT_EQ(text(50), "note 1");
@@ -271,7 +281,7 @@ TEST_F(DrawingDisplayTest, DataListCellsAndRecordColumnsWithALandedModel) {
     EXPECT_EQ(text(80), "OVKQ102RBT");
     fields[6] = "35.6";
     EXPECT_EQ(text(40), btframework::LocalizedString::getString("datalist.with"));
-    fields.resize(5);  // too short for a value: the model's cell, or none
+    fields.resize(5); // too short for a value: the model's cell, or none
     EXPECT_EQ(text(30), "<none>");
     struct Row {
         unsigned id;

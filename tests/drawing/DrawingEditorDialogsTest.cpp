@@ -47,10 +47,10 @@ protected:
 
 struct TextCase {
     const char* name;
-    const char* before;  // the item's text when the editor opens
+    const char* before; // the item's text when the editor opens
     const char* typed;
     int button;
-    const char* after;  // the item's text afterwards; null: the item is removed
+    const char* after; // the item's text afterwards; null: the item is removed
     int cancelEvents;
 };
 
@@ -86,7 +86,7 @@ TEST_F(EditorDialogsTest, TextAreaEditorFiltersTrimsAndRemovesEmptyItems) {
         engine::ui::Button button;
         button.setTag(c.button);
         editor->touchButtonCallback(&button, Touch::ENDED);
-        EXPECT_EQ(editor->getParent(), nullptr);  // closed
+        EXPECT_EQ(editor->getParent(), nullptr); // closed
         if (c.after) {
             EXPECT_EQ(item->getParent(), scene);
             EXPECT_EQ(item->getParam().text, c.after);
@@ -120,11 +120,16 @@ struct StepCase {
 
 TEST_F(EditorDialogsTest, ValueStepsMoveToTheNextStepAndStopAtTheEnds) {
     const StepCase cases[] = {
-        {&DrawingControlPanel::FONT_SIZES, 14, false, true, 12}, {&DrawingControlPanel::FONT_SIZES, 14, true, true, 16},
-        {&DrawingControlPanel::FONT_SIZES, 72, true, false, 0},  {&DrawingControlPanel::FONT_SIZES, 6, false, false, 0},
-        {&DrawingControlPanel::FONT_SIZES, 13, false, true, 12}, {&DrawingControlPanel::FONT_SIZES, 13, true, true, 14},
-        {&DrawingControlPanel::FONT_SIZES, 100, false, true, 72}, {&DrawingControlPanel::LINE_WIDTHS, 10, true, true, 11},
-        {&DrawingControlPanel::LINE_WIDTHS, 10, false, true, 8}, {&DrawingControlPanel::LINE_WIDTHS, 1, false, false, 0},
+        {&DrawingControlPanel::FONT_SIZES, 14, false, true, 12},
+        {&DrawingControlPanel::FONT_SIZES, 14, true, true, 16},
+        {&DrawingControlPanel::FONT_SIZES, 72, true, false, 0},
+        {&DrawingControlPanel::FONT_SIZES, 6, false, false, 0},
+        {&DrawingControlPanel::FONT_SIZES, 13, false, true, 12},
+        {&DrawingControlPanel::FONT_SIZES, 13, true, true, 14},
+        {&DrawingControlPanel::FONT_SIZES, 100, false, true, 72},
+        {&DrawingControlPanel::LINE_WIDTHS, 10, true, true, 11},
+        {&DrawingControlPanel::LINE_WIDTHS, 10, false, true, 8},
+        {&DrawingControlPanel::LINE_WIDTHS, 1, false, false, 0},
         {&DrawingControlPanel::LINE_WIDTHS, 28, true, false, 0},
     };
     for (const StepCase& c : cases) {
@@ -160,7 +165,7 @@ TEST_F(EditorDialogsTest, PanelReportsCreationTogglesAndTabChanges) {
     panel->touchButtonCallback(panel->getChildByTag(0x1600), Touch::ENDED);
     EXPECT_EQ(panel->getOpenTabTag(), 0x600);
     EXPECT_EQ(panel->getActiveSubMenuTag(), 0);
-    EXPECT_NE(item(0x1000), nullptr);  // the arrange panel's select-all of every type
+    EXPECT_NE(item(0x1000), nullptr); // the arrange panel's select-all of every type
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"tab 1536"}));
     panel->touchButtonCallback(panel->getChildByTag(DrawingControlPanel::TAG_OPEN), Touch::ENDED);
     EXPECT_TRUE(panel->isOpen());
@@ -183,7 +188,8 @@ TEST_F(EditorDialogsTest, PreferencesStartFromDefaultsAndSurviveANewPanel) {
     first->OpenPanel();
     run(0.3);
     first->ChangePanel(drawing::KIND_SHAPE);
-    auto* rectangle = dynamic_cast<engine::ui::Button*>(first->getToolPanel()->getChildByTag(DrawingControlPanel::SHAPE_RECTANGLE));
+    auto* rectangle =
+        dynamic_cast<engine::ui::Button*>(first->getToolPanel()->getChildByTag(DrawingControlPanel::SHAPE_RECTANGLE));
     ASSERT_NE(rectangle, nullptr);
     click(rectangle);
     first->ChangePanel(drawing::KIND_STAMP);
@@ -192,8 +198,9 @@ TEST_F(EditorDialogsTest, PreferencesStartFromDefaultsAndSurviveANewPanel) {
     click(ok);
     EXPECT_EQ(first->getTextStampParam().text, "OK");
     first->SavePreference();
-    for (const char* key : {"meas.fontSize", "meas.fontColor:r", "text.fontSize", "stamp.activeTag", "textStamp.fontSize",
-                            "shape.activeTag", "shape.shape.width", "shape.shape.fontColor:r", "shape.shape.fontColor:b"})
+    for (const char* key :
+         {"meas.fontSize", "meas.fontColor:r", "text.fontSize", "stamp.activeTag", "textStamp.fontSize",
+          "shape.activeTag", "shape.shape.width", "shape.shape.fontColor:r", "shape.shape.fontColor:b"})
         EXPECT_TRUE(engine::SettingsStore::getInstance()->hasKey(key)) << key;
 
     auto* second = DrawingControlPanel::create(engine::Rect(240, 0, 240, 752), nullptr);
@@ -212,7 +219,7 @@ TEST_F(EditorDialogsTest, FreehandStrokesAndTheEraserShowAtSampledPixels) {
     ASSERT_NE(editor, nullptr);
     scene->addChild(editor);
     run(0.3);
-    EXPECT_EQ(editor->createSprite(), nullptr);  // nothing drawn yet
+    EXPECT_EQ(editor->createSprite(), nullptr); // nothing drawn yet
 
     const engine::Rect area = editor->getArea();
     const engine::Vec2 a(area.getMinX() + 20, area.getMinY() + 50), b(area.getMinX() + 120, area.getMinY() + 50);
@@ -226,18 +233,19 @@ TEST_F(EditorDialogsTest, FreehandStrokesAndTheEraserShowAtSampledPixels) {
                                                                    [](engine::Image* i) { i->release(); });
     ASSERT_NE(image, nullptr);
     const float scale = static_cast<float>(image->getWidth()) / area.size.width;
-    auto alphaAt = [&](float x, float y) {  // area coordinates, y up
+    auto alphaAt = [&](float x, float y) { // area coordinates, y up
         const int px = static_cast<int>(x * scale), py = image->getHeight() - 1 - static_cast<int>(y * scale);
-        const unsigned char* p = image->getData() + (std::size_t(py) * std::size_t(image->getWidth()) + std::size_t(px)) * 4;
+        const unsigned char* p =
+            image->getData() + (std::size_t(py) * std::size_t(image->getWidth()) + std::size_t(px)) * 4;
         return std::vector<int>{p[0], p[3]};
     };
-    EXPECT_EQ(alphaAt(30, 50), (std::vector<int>{255, 255}));  // red stroke
+    EXPECT_EQ(alphaAt(30, 50), (std::vector<int>{255, 255})); // red stroke
     EXPECT_EQ(alphaAt(110, 50)[1], 255);
-    EXPECT_EQ(alphaAt(70, 50)[1], 0);   // erased across the stroke
-    EXPECT_EQ(alphaAt(30, 80)[1], 0);   // beside the stroke
+    EXPECT_EQ(alphaAt(70, 50)[1], 0); // erased across the stroke
+    EXPECT_EQ(alphaAt(30, 80)[1], 0); // beside the stroke
 
     const float* bounds = editor->getStrokeBounds();
-    EXPECT_FLOAT_EQ(bounds[0], 14);  // 20 - half the width
+    EXPECT_FLOAT_EQ(bounds[0], 14); // 20 - half the width
     EXPECT_FLOAT_EQ(bounds[1], 126);
     engine::Sprite* sprite = editor->createSprite();
     ASSERT_NE(sprite, nullptr);
@@ -260,10 +268,11 @@ TEST_F(EditorDialogsTest, ColourPickerOpensOnTheNearestCellAndOnlyOkChangesTheSe
         engine::Color3B colour;
         int cell;
     };
-    const Near cases[] = {{{230, 0, 18}, 0}, {{0, 0, 0}, 12}, {{250, 250, 250}, 15}, {{120, 120, 120}, 13},
+    const Near cases[] = {{{230, 0, 18}, 0},  {{0, 0, 0}, 12},     {{250, 250, 250}, 15}, {{120, 120, 120}, 13},
                           {{0, 150, 200}, 6}, {{255, 200, 0}, 10}, {{240, 140, 10}, 11}};
     for (const Near& c : cases)
-        EXPECT_EQ(drawing::DrawingColorPicker::nearestCell(c.colour), c.cell) << int(c.colour.r) << "," << int(c.colour.g);
+        EXPECT_EQ(drawing::DrawingColorPicker::nearestCell(c.colour), c.cell)
+            << int(c.colour.r) << "," << int(c.colour.g);
 
     Recorder recorder;
     auto* panel = DrawingControlPanel::create(engine::Rect(240, 0, 240, 752), &recorder);
@@ -276,7 +285,7 @@ TEST_F(EditorDialogsTest, ColourPickerOpensOnTheNearestCellAndOnlyOkChangesTheSe
         click(panel->getToolPanel()->getChildByTag(0x5100));
         auto* picker = dynamic_cast<drawing::DrawingColorPicker*>(scene->getChildren().back());
         ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->getSelectedIndex(), 12);  // black
+        EXPECT_EQ(picker->getSelectedIndex(), 12); // black
         run(0.3);
         click(picker->getPallet()->getChildByTag(5));
         EXPECT_EQ(picker->getSelectedIndex(), 5);

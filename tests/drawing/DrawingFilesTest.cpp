@@ -5,13 +5,13 @@
 #include <set>
 
 #include "core/BTData.h"
+#include "drawing/DrawingCircle.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFile.h"
+#include "drawing/DrawingFreehand.h"
 #include "drawing/DrawingLine.h"
 #include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingRectangle.h"
-#include "drawing/DrawingCircle.h"
-#include "drawing/DrawingFreehand.h"
 #include "engine/Sprite.h"
 #include "tests/drawing/DrawingFixture.h"
 
@@ -42,7 +42,8 @@ TEST_F(DrawingFilesTest, EveryItemKindRoundTripsThroughTheEditorFile) {
     view->addText(1, 2, 3, 50, 20, DrawingTextParam{"a,\"b\"", 20, {1, 2, 3}});
     view->addStamp(3, 4, 4, 32, 32, "stamp_1.png");
     view->addTextStamp(5, 6, 5, 90, 40, DrawingTextParam{"OK", 96, {4, 5, 6}});
-    DrawingFileItemShape* line = view->addShape(7, 8, 6, 102, 102, DrawingShapeParamater{10, {1, 0, 0.5f, 1}}, "shape.line");
+    DrawingFileItemShape* line =
+        view->addShape(7, 8, 6, 102, 102, DrawingShapeParamater{10, {1, 0, 0.5f, 1}}, "shape.line");
     line->points = {0, 100, 100, 0};
     view->addFreehandImage(9, 10, 7, 20, 10, freehand);
     file->addItem(view);
@@ -113,7 +114,7 @@ TEST_F(DrawingFilesTest, EditorFileWritesEveryMemberInOrderAndReadsByTheRules) {
 TEST_F(DrawingFilesTest, UnreadableFilesAddNothingAndAreLogged) {
     struct Row {
         const char* name;
-        const char* content;  // null: no file
+        const char* content; // null: no file
     } rows[] = {{"missing", nullptr}, {"empty", ""}, {"malformed", "[{"}, {"object root", "{}"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -129,7 +130,8 @@ TEST_F(DrawingFilesTest, UnreadableFilesAddNothingAndAreLogged) {
     }
     bool logged = false;
     for (const auto& action : phone->host->actions())
-        if (action.method == "log" && !action.args.empty() && action.args[0].rfind("parse error:The document is empty.(0)", 0) == 0)
+        if (action.method == "log" && !action.args.empty() &&
+            action.args[0].rfind("parse error:The document is empty.(0)", 0) == 0)
             logged = true;
     EXPECT_TRUE(logged);
 }
@@ -137,7 +139,8 @@ TEST_F(DrawingFilesTest, UnreadableFilesAddNothingAndAreLogged) {
 TEST_F(DrawingFilesTest, ShapesSurviveRepeatedSaveAndReopenUnchanged) {
     const std::string picture = colourPicture("plan.png", 400, 300, {200, 200, 200, 255});
     drawing::DrawingView* first = canvas(picture);
-    first->addSharp(world(first, 100, 200), DrawingLine::create(DrawingShapeParamater{}, first, {-1, -1}, {-1, -1}), -1);
+    first->addSharp(world(first, 100, 200), DrawingLine::create(DrawingShapeParamater{}, first, {-1, -1}, {-1, -1}),
+                    -1);
     first->addSharp(world(first, 200, 100), DrawingRectangle::create(DrawingShapeParamater{}, first, {40, 30}), -1);
     first->addSharp(world(first, 300, 150), DrawingCircle::create(DrawingShapeParamater{}, first, {50, 20}), -1);
     auto snapshot = [](drawing::DrawingView* v) {
@@ -178,7 +181,7 @@ TEST_F(DrawingFilesTest, FreehandPictureNamesStayApartForTwelveViews) {
     const std::string picture = colourPicture("plan.png", 200, 200, {200, 200, 200, 255});
     engine::Sprite* stroke = engine::Sprite::create(colourPicture("stroke.png", 10, 10, {0, 0, 0, 255}));
     drawing::DrawingView* a = canvas(picture, 1);
-    drawing::DrawingView* b = canvas(picture, 1);  // a later view renumbered into a's number
+    drawing::DrawingView* b = canvas(picture, 1); // a later view renumbered into a's number
     a->createFreehand(world(a, 50, 50), stroke, -1);
     b->createFreehand(world(b, 50, 50), stroke, -1);
     run(0.05f);
@@ -209,7 +212,7 @@ TEST_F(DrawingFilesTest, DrawingFileRoundTripsScaleAndBoxes) {
 
     DrawingFile* loaded = DrawingFile::create(file->filePath);
     ASSERT_TRUE(loaded->load());
-    ASSERT_TRUE(loaded->load());  // twice: appended, numbered on
+    ASSERT_TRUE(loaded->load()); // twice: appended, numbered on
     ASSERT_EQ(loaded->items.size(), 4u);
     EXPECT_FLOAT_EQ(loaded->items[0]->scale, 1.0f);
     EXPECT_FLOAT_EQ(loaded->items[1]->scale, 0.125f);

@@ -62,7 +62,8 @@ protected:
     // A canvas on the whole screen, shown (active) and on the scene.
     drawing::DrawingView* canvas(const std::string& picture, int viewNumber = 0) {
         const engine::Size screen = director()->getVisibleSize();
-        drawing::DrawingView* view = drawing::DrawingView::create(engine::Rect(0, 0, screen.width, screen.height), picture);
+        drawing::DrawingView* view =
+            drawing::DrawingView::create(engine::Rect(0, 0, screen.width, screen.height), picture);
         if (!view) return nullptr;
         view->setViewsNum(viewNumber);
         view->setActive(true);

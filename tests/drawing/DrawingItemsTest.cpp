@@ -1,11 +1,11 @@
 // Measured-value boxes, shapes, text items and their selection frames.
 #include "drawing/DrawingCircle.h"
+#include "drawing/DrawingHandles.h"
 #include "drawing/DrawingLine.h"
 #include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingRectangle.h"
 #include "drawing/DrawingTextArea.h"
 #include "drawing/DrawingTextStamp.h"
-#include "drawing/DrawingHandles.h"
 #include "drawing/MenuItem.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
@@ -100,11 +100,18 @@ TEST_F(DrawingItemsTest, ShapeGeometryFromItsDefiningPoints) {
     const std::vector<Row> rows = {
         {"new line", DrawingLine::create(param, nullptr, {-1, -1}, {-1, -1}), {202, 202}, {{0, 200}, {200, 0}}},
         {"line from -1,-1", DrawingLine::create(param, nullptr, {-1, -1}, {5, 5}), {8, 8}, {{-1, -1}, {5, 5}}},
-        {"rectangle 40x30", DrawingRectangle::create(param, nullptr, {40, 30}), {42, 32},
+        {"rectangle 40x30",
+         DrawingRectangle::create(param, nullptr, {40, 30}),
+         {42, 32},
          {{1, 1}, {1, 31}, {41, 31}, {41, 1}}},
-        {"new rectangle", DrawingRectangle::create(param, nullptr, {0, 0}), {202, 202},
+        {"new rectangle",
+         DrawingRectangle::create(param, nullptr, {0, 0}),
+         {202, 202},
          {{2, 2}, {2, 202}, {202, 202}, {202, 2}}},
-        {"ellipse 40x30", DrawingCircle::create(param, nullptr, {40, 30}), {42, 32}, {{0, 0}, {0, 30}, {40, 30}, {40, 0}}},
+        {"ellipse 40x30",
+         DrawingCircle::create(param, nullptr, {40, 30}),
+         {42, 32},
+         {{0, 0}, {0, 30}, {40, 30}, {40, 0}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,7 +138,8 @@ TEST_F(DrawingItemsTest, SelectingAShapeTwiceAddsOneSetOfHandlesAndDeselectRemov
     view->addSharp(world(view, 100, 100), rect, -1);
     rect->setSelected(true);
     int handles = 0;
-    for (engine::Node* child : rect->getChildren()) handles += child->getName().size() == 2 && child->getName()[0] == 'p';
+    for (engine::Node* child : rect->getChildren())
+        handles += child->getName().size() == 2 && child->getName()[0] == 'p';
     EXPECT_EQ(handles, 4);
     ASSERT_NE(rect->getChildByName("center"), nullptr);
     EXPECT_NE(rect->getChildByName("p1")->getUserData(), nullptr);
@@ -142,10 +150,11 @@ TEST_F(DrawingItemsTest, SelectingAShapeTwiceAddsOneSetOfHandlesAndDeselectRemov
 TEST_F(DrawingItemsTest, DraggedRectangleCornerMovesItsNeighboursAndStopsAtTheEdge) {
     drawing::DrawingView* view = canvas(colourPicture("p.png", 400, 300, {200, 200, 200, 255}));
     DrawingRectangle* rect = DrawingRectangle::create(DrawingShapeParamater{}, view, {40, 30});
-    view->addSharp(world(view, 100, 100), rect, -1);  // selected by the adder
+    view->addSharp(world(view, 100, 100), rect, -1); // selected by the adder
     engine::Node* p3 = rect->getChildByName("p3");
     ASSERT_NE(p3, nullptr);
-    const engine::Vec2 from = p3->convertToWorldSpace(engine::Vec2(p3->getContentSize().width / 2, p3->getContentSize().height / 2));
+    const engine::Vec2 from =
+        p3->convertToWorldSpace(engine::Vec2(p3->getContentSize().width / 2, p3->getContentSize().height / 2));
     down(from);
     move(world(view, 1000, 1000));
     up(world(view, 1000, 1000));
@@ -154,8 +163,8 @@ TEST_F(DrawingItemsTest, DraggedRectangleCornerMovesItsNeighboursAndStopsAtTheEd
     EXPECT_NEAR(p3Parent.x, 400 - half, 0.01);
     EXPECT_NEAR(p3Parent.y, 300 - half, 0.01);
     const auto& pts = rect->getPoints();
-    EXPECT_FLOAT_EQ(pts[3].x, pts[2].x);  // p4 followed along x
-    EXPECT_FLOAT_EQ(pts[1].y, pts[2].y);  // p2 followed along y
+    EXPECT_FLOAT_EQ(pts[3].x, pts[2].x); // p4 followed along x
+    EXPECT_FLOAT_EQ(pts[1].y, pts[2].y); // p2 followed along y
     EXPECT_FLOAT_EQ(rect->getContentSize().width, std::fabs(pts[0].x - pts[2].x) + 2);
 }
 

@@ -44,7 +44,8 @@ protected:
             editor->addMeas(world(editor, 200.0f + 350 * i, 900), param, -1);
         }
         editor->addText(world(editor, 200, 300), DrawingTextParam{"Panel B", 40, {255, 255, 255}}, -1);
-        editor->addSharp(world(editor, 800, 600), DrawingRectangle::create(DrawingShapeParamater{8, {1, 1, 0, 1}}, editor, {600, 300}), -1);
+        editor->addSharp(world(editor, 800, 600),
+                         DrawingRectangle::create(DrawingShapeParamater{8, {1, 1, 0, 1}}, editor, {600, 300}), -1);
         editor->clearSelect();
         DrawingEditorFile* file = DrawingEditorFile::create(writable() + "site_editor.json", "site");
         DrawingEditorFileItem* stored = editor->saveToEditorFile(false);
@@ -52,9 +53,9 @@ protected:
         EXPECT_TRUE(file->save());
         const float scale = 500.0f / 1600.0f;
         std::string edited;
-        stored->meas.clear();  // the edited picture is drawn without its boxes
-        EXPECT_TRUE(DrawingView::saveEditedImage(stored, scale, false, false, "", 0, 0,
-                                                 [&edited](const std::string& p) { edited = p; }, true, true, true));
+        stored->meas.clear(); // the edited picture is drawn without its boxes
+        EXPECT_TRUE(DrawingView::saveEditedImage(
+            stored, scale, false, false, "", 0, 0, [&edited](const std::string& p) { edited = p; }, true, true, true));
         run(0.05f);
         EXPECT_FALSE(edited.empty());
         DrawingFile* drawingFile = DrawingFile::create(writable() + "site.json");
@@ -79,8 +80,10 @@ TEST_F(DrawingScreenshotTest, DrawingWithBoxesOfTwoModelsAtRealSizes) {
     const struct Screen {
         const char* name;
         float w, h;
-    } screens[] = {{"phone-portrait", 1080, 1920}, {"phone-landscape", 1920, 1080},
-                   {"tablet-landscape", 2048, 1536}, {"tablet-portrait", 1536, 2048}};
+    } screens[] = {{"phone-portrait", 1080, 1920},
+                   {"phone-landscape", 1920, 1080},
+                   {"tablet-landscape", 2048, 1536},
+                   {"tablet-portrait", 1536, 2048}};
     const char* records[] = {"OVKQ102RBT,2026/12/27,10:00:00,40mA,0.35,mA,-,-,,,#1",
                              "OVKQ101RBT,2026/12/27,10:01:00,ACV,230.1,V,-,-,,,#2",
                              "OVKQ102RBT,2026/12/27,10:02:00,400A,12.5,A,-,-,,,#3"};

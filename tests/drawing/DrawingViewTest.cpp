@@ -21,7 +21,9 @@ protected:
         ASSERT_NE(view, nullptr);
     }
     DrawingMeasValue* box(float x, float y) { return view->addMeas(world(view, x, y), DrawingMeasParam{}, -1); }
-    DrawingItem* text(float x, float y) { return view->addText(world(view, x, y), DrawingTextParam{"T", 20, {0, 0, 0}}, -1); }
+    DrawingItem* text(float x, float y) {
+        return view->addText(world(view, x, y), DrawingTextParam{"T", 20, {0, 0, 0}}, -1);
+    }
     DrawingItem* rect(float x, float y, float w = 40, float h = 30) {
         return view->addSharp(world(view, x, y), DrawingRectangle::create(DrawingShapeParamater{}, view, {w, h}), -1);
     }
@@ -92,7 +94,7 @@ TEST_F(DrawingViewTest, TapsFollowTheSelectionMode) {
         const char* name;
         unsigned mode;
         DrawingItem* tapped;
-        std::vector<bool> selected;  // b, t, r afterwards
+        std::vector<bool> selected; // b, t, r afterwards
     } rows[] = {
         {"normal tap selects only it", 0, b, {true, false, false}},
         {"add mode for texts ignores a box", 0x2200, r, {true, false, false}},
@@ -123,7 +125,7 @@ TEST_F(DrawingViewTest, SelectAllTogglesWhenCountsMatch) {
     view->clearSelect();
     view->selectAllItems(KIND_MEAS);
     EXPECT_EQ(view->getSelection().size(), 2u);
-    view->selectAllItems(KIND_TEXT);  // two selected, two texts: deselects
+    view->selectAllItems(KIND_TEXT); // two selected, two texts: deselects
     EXPECT_EQ(view->getSelection().size(), 0u);
     view->selectAllItems(0);
     EXPECT_EQ(view->getSelection().size(), 4u);
@@ -172,7 +174,7 @@ TEST_F(DrawingViewTest, SettersChangeOnlyItemsOfTheirType) {
 }
 
 TEST_F(DrawingViewTest, GroupDragStopsWholeAtThePictureEdge) {
-    DrawingItem* a = rect(100, 100);  // box 42 x 32 centred at (100, 100)
+    DrawingItem* a = rect(100, 100); // box 42 x 32 centred at (100, 100)
     DrawingItem* b = rect(200, 150);
     view->clearSelect();
     view->selectAllItems(0);
@@ -184,7 +186,7 @@ TEST_F(DrawingViewTest, GroupDragStopsWholeAtThePictureEdge) {
     EXPECT_NEAR(a0.y, 105, 0.01);
     EXPECT_NEAR(b0.x, 210, 0.01);
     EXPECT_NEAR(b0.y, 155, 0.01);
-    sel.moving(engine::Vec2(-200 * zoom, 0), zoom);  // group would leave at the left
+    sel.moving(engine::Vec2(-200 * zoom, 0), zoom); // group would leave at the left
     EXPECT_EQ(a->getPosition(), a0);
     EXPECT_EQ(b->getPosition(), b0);
 }
@@ -199,7 +201,7 @@ TEST_F(DrawingViewTest, RemovedItemStillBoundsTheDrag) {
     ASSERT_EQ(view->getSelection().size(), 1u);
     MovingCollection& sel = const_cast<MovingCollection&>(view->getSelection());
     const engine::Vec2 before = a->getPosition();
-    sel.moving(engine::Vec2(-20, 0), 1.0f);  // b's old extent would cross x = 0
+    sel.moving(engine::Vec2(-20, 0), 1.0f); // b's old extent would cross x = 0
     EXPECT_EQ(a->getPosition(), before);
     sel.moving(engine::Vec2(5, 0), 1.0f);
     EXPECT_NEAR(a->getPositionX(), before.x + 5, 0.01);
@@ -216,11 +218,11 @@ TEST_F(DrawingViewTest, LongPressThenDragMovesTheSelection) {
 }
 
 TEST_F(DrawingViewTest, AlignmentMovesByTheReferenceEdge) {
-    auto at = [this](float x, float w) { return rect(x + (w + 2) / 2, 150, w, 20); };  // box left edge at x
+    auto at = [this](float x, float w) { return rect(x + (w + 2) / 2, 150, w, 20); }; // box left edge at x
     struct Row {
         const char* name;
         void (*op)(DrawingView*);
-        std::vector<float> lefts;    // boxes' left edges before
+        std::vector<float> lefts; // boxes' left edges before
         std::vector<float> widths;
         std::vector<float> expected; // left edges after
     } rows[] = {
@@ -262,7 +264,7 @@ TEST_F(DrawingViewTest, StackingOperationsRenumberOneToN) {
     struct Row {
         const char* name;
         void (*op)(DrawingView*);
-        std::vector<int> expected;  // P, Q, R with only Q selected
+        std::vector<int> expected; // P, Q, R with only Q selected
     } rows[] = {{"forward", [](DrawingView* v) { v->doArrangeForward(); }, {1, 3, 2}},
                 {"back", [](DrawingView* v) { v->doArrangeBack(); }, {2, 1, 3}},
                 {"front", [](DrawingView* v) { v->doArrangeTop(); }, {1, 3, 2}},
@@ -287,7 +289,7 @@ TEST_F(DrawingViewTest, StackingOperationsRenumberOneToN) {
 TEST_F(DrawingViewTest, TopmostForwardAndLowestBackChangeNothing) {
     DrawingItem* p = view->addText(world(view, 10, 10), DrawingTextParam{"P", 20, {0, 0, 0}}, 1);
     DrawingItem* q = view->addText(world(view, 100, 10), DrawingTextParam{"Q", 20, {0, 0, 0}}, 2);
-    view->doArrangeForward();  // q (top) is selected by its adder
+    view->doArrangeForward(); // q (top) is selected by its adder
     EXPECT_EQ(q->getLocalZOrder(), 2);
     view->clearSelect();
     view->setSelectionMode(0x2000);

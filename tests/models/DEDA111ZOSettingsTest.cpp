@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MeterTestSupport.h"
 #include "core/BT10SettingDevice.h"
 #include "core/LinkTestSupport.h"
 #include "core/SettingData.h"
@@ -13,7 +14,6 @@
 #include "engine/EventListenerCustom.h"
 #include "engine/Label.h"
 #include "engine/ui/ListView.h"
-#include "MeterTestSupport.h"
 #include "models/DEDA111ZO.h"
 #include "models/DEDA111ZOSettings.h"
 #include "sim/DEDA111ZOSimulator.h"
@@ -49,29 +49,34 @@ protected:
 TEST_F(DEDA111ZOSettingsTest, DefaultsGoToTheWireInOrder) {
     EXPECT_EQ(set().params.size(), 24u);
     EXPECT_EQ(payloads(set()),
-              (std::vector<std::string>{"BA01", "BB01", "BC01", "BD01", "BE002000", "BE012000", "BE022000", "BE032000",
-                                        "BF02000", "BG04500", "BH00000100", "BH01000100", "BH02000200", "BH03000400",
-                                        "BI001000", "BJ001", "BJ011", "BJ021", "BK01", "BL001", "BL011", "BL021",
-                                        "BL031"}));
+              (std::vector<std::string>{"BA01",       "BB01",       "BC01",     "BD01",    "BE002000",   "BE012000",
+                                        "BE022000",   "BE032000",   "BF02000",  "BG04500", "BH00000100", "BH01000100",
+                                        "BH02000200", "BH03000400", "BI001000", "BJ001",   "BJ011",      "BJ021",
+                                        "BK01",       "BL001",      "BL011",    "BL021",   "BL031"}));
 }
 
 TEST_F(DEDA111ZOSettingsTest, ApplyRulesAndWireTexts) {
     const struct {
         const char* what;
         std::vector<std::pair<int, const char*>> values;
-        std::vector<std::pair<int, const char*>> expectedValues;  // after the rules
-        std::vector<std::pair<int, const char*>> wire;            // index, payload
+        std::vector<std::pair<int, const char*>> expectedValues; // after the rules
+        std::vector<std::pair<int, const char*>> wire;           // index, payload
     } rows[] = {
-        {"test voltages on, off, on, off", {{19, "on"}, {20, "off"}, {21, "on"}, {22, "off"}}, {{15, "on"}},
+        {"test voltages on, off, on, off",
+         {{19, "on"}, {20, "off"}, {21, "on"}, {22, "off"}},
+         {{15, "on"}},
          {{19, "BL001"}, {20, "BL021"}, {21, "BL010"}, {22, "BL030"}}},
         {"no test voltage, earth and voltage off",
          {{19, "off"}, {20, "off"}, {21, "off"}, {22, "off"}, {16, "off"}, {17, "off"}},
          {{15, "off"}, {16, "off"}, {17, "on"}},
          {{15, "BJ021"}, {16, "BJ000"}, {17, "BJ010"}}},
-        {"upper limits off keep the full scale", {{23, "off"}, {4, "5.0"}, {8, "210"}},
+        {"upper limits off keep the full scale",
+         {{23, "off"}, {4, "5.0"}, {8, "210"}},
          {{4, "5.0"}, {8, "210"}},
          {{4, "BE002000"}, {8, "BF02000"}, {9, "BG04500"}}},
-        {"upper limits on send the value", {{4, "5.0"}, {10, "0.500"}, {14, "2000.0"}}, {{4, "5.0"}},
+        {"upper limits on send the value",
+         {{4, "5.0"}, {10, "0.500"}, {14, "2000.0"}},
+         {{4, "5.0"}},
          {{4, "BE000050"}, {10, "BH00000500"}, {14, "BI020000"}}},
         {"switches off", {{0, "off"}, {18, "off"}}, {{0, "off"}}, {{0, "BA00"}, {18, "BK00"}}},
     };
@@ -98,9 +103,10 @@ TEST_F(DEDA111ZOSettingsTest, ApplyRulesAndWireTexts) {
 TEST_F(DEDA111ZOSettingsTest, ApplyDispatchesTheSetAndAReplacedSetStaysValid) {
     SettingData* applied = nullptr;
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    auto* listener = dispatcher->addCustomEventListener(DEDA111ZOSettings::EVENT_APPLY_DEVICE, [&](engine::EventCustom* e) {
-        applied = static_cast<SettingData*>(e->getUserData());
-    });
+    auto* listener =
+        dispatcher->addCustomEventListener(DEDA111ZOSettings::EVENT_APPLY_DEVICE, [&](engine::EventCustom* e) {
+            applied = static_cast<SettingData*>(e->getUserData());
+        });
     meter.model->MessageBoxClosing(nullptr, MessageBoxResultYes);
     ASSERT_EQ(applied, meter.model->getSettings());
     // The writer keeps the set while the model replaces its own.
@@ -131,7 +137,7 @@ TEST_F(DEDA111ZOSettingsTest, ViewRowsShowTheSetAndSwitchesToggleInPlace) {
         for (auto* c : n->getChildren()) stack.push_back(c);
     }
     const std::map<int, std::string> expected = {
-        {4, "200.0 MΩ"}, {5, "200.0 MΩ"}, {6, "200.0 MΩ"}, {7, "200.0 MΩ"}, {8, "2000 Ω"},   {9, "450.0 V"},
+        {4, "200.0 MΩ"},  {5, "200.0 MΩ"},  {6, "200.0 MΩ"},  {7, "200.0 MΩ"},  {8, "2000 Ω"},   {9, "450.0 V"},
         {10, "0.100 MΩ"}, {11, "0.100 MΩ"}, {12, "0.200 MΩ"}, {13, "0.400 MΩ"}, {14, "100.0 Ω"},
     };
     EXPECT_EQ(values, expected);
@@ -160,7 +166,8 @@ protected:
         std::string serial = "1911001", address = "AA:11";
         device = keep(static_cast<BT10SettingDevice*>(model->createDevice(serial, address)));
         device->connect();
-        ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == btframework::CONNECTED; }, 5.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == btframework::CONNECTED; }, 5.0));
     }
     void TearDown() override {
         model->release();
@@ -176,15 +183,18 @@ TEST_F(DEDA111ZOSettingsWriteTest, AppliedSetReachesTheInstrumentOrFailsOnADrop)
     model->createData();
     for (int i : {20, 22}) model->replaceParam(i, "BL", "off", i - 19);
     device->setSettings(model->getSettings());
-    model->createData();  // replaced while the link writes the old set
-    ASSERT_TRUE(runUntil(device, [&] { return stopWaits == 1; }, 20.0));
+    model->createData(); // replaced while the link writes the old set
+    ASSERT_TRUE(runUntil(
+        device, [&] { return stopWaits == 1; }, 20.0));
     EXPECT_EQ(device->getWriteResult(), BT10SettingDevice::WRITE_DONE);
     EXPECT_EQ(instrument->settings().at("BL"), (std::vector<std::string>{"001", "021", "010", "030"}));
-    EXPECT_EQ(instrument->settings().at("BH"), (std::vector<std::string>{"00000100", "01000100", "02000200", "03000400"}));
+    EXPECT_EQ(instrument->settings().at("BH"),
+              (std::vector<std::string>{"00000100", "01000100", "02000200", "03000400"}));
 
     instrument->dropLinkAfter(5);
     device->setSettings(model->getSettings());
-    ASSERT_TRUE(runUntil(device, [&] { return device->getWriteResult() != BT10SettingDevice::WRITE_WRITING; }, 20.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getWriteResult() != BT10SettingDevice::WRITE_WRITING; }, 20.0));
     EXPECT_EQ(device->getWriteResult(), BT10SettingDevice::WRITE_FAILED);
     EXPECT_EQ(stopWaits, 1);
 }

@@ -38,7 +38,7 @@ TEST_F(DEDA111ZOTest, LinesBecomeRecords) {
     setKey(DEDA111ZO::VRNG, "500V");
     const struct {
         const char* payload;
-        std::string record;  // after the date and time
+        std::string record; // after the date and time
     } rows[] = {
         {"DATA,MEGG,MEGG,>,2000", "MEGG,MEGG,500V,>2000,MΩ" + tail() + ","},
         {"DATA,MEGG,MEGG,,1.5", "MEGG,MEGG,500V,1.5,MΩ" + tail() + ","},
@@ -177,19 +177,25 @@ protected:
 
 TEST_F(DEDA111ZODisplayTest, LitPicturesFollowRecordAndState) {
     const struct {
-        const char* state;  // a state line before the reading
+        const char* state; // a state line before the reading
         const char* payload;
         std::vector<std::string> lit;
         std::vector<std::string> dark;
     } rows[] = {
-        {"VRNG,500V,", "DATA,MEGG,MEGG,>,2000",
-         {"Q111/500V.png", "standard/ltgt_gt.png", "standard/seg_2.png", "standard/seg_0.png", "standard/unit_mohm.png"},
+        {"VRNG,500V,",
+         "DATA,MEGG,MEGG,>,2000",
+         {"Q111/500V.png", "standard/ltgt_gt.png", "standard/seg_2.png", "standard/seg_0.png",
+          "standard/unit_mohm.png"},
          {"standard/acdc_ac.png", "Q111/mater_hold.png"}},
-        {"COMP,ON,", "DATA,EARTH,EARTH,,21.5", {"Q111/mater_comp.png", "standard/seg_dot.png", "standard/unit_ohm.png"},
+        {"COMP,ON,",
+         "DATA,EARTH,EARTH,,21.5",
+         {"Q111/mater_comp.png", "standard/seg_dot.png", "standard/unit_ohm.png"},
          {"standard/ltgt_gt.png"}},
         {"BZR,ON,", "DATA,EARTH,VOLT,AC,,12", {"Q111/bzr_off.png", "standard/acdc_ac.png", "standard/unit_v.png"}, {}},
-        {"LED,ON,", "DATA,VOLT,VOLT,DC,,-5.2",
-         {"Q111/energization.png", "standard/acdc_dc.png", "standard/ltgt_minus.png"}, {"standard/acdc_ac.png"}},
+        {"LED,ON,",
+         "DATA,VOLT,VOLT,DC,,-5.2",
+         {"Q111/energization.png", "standard/acdc_dc.png", "standard/ltgt_minus.png"},
+         {"standard/acdc_ac.png"}},
         {"VRNG,250V,", "DATA,MEGG,MEGG,,1.5,SAVE", {"Q111/250V.png", "Q111/mater_hold.png"}, {}},
     };
     for (const auto& r : rows) {
@@ -332,7 +338,7 @@ TEST_F(DEDA111ZOWindowTest, MinMaxHoldAndVisibleForms) {
         const char* shown;
     } rows[] = {
         {"DATA,MEGG,MEGG,,50.0", 0, "50.0MΩ"}, {"DATA,MEGG,MEGG,,20.0", 1, "20.0MΩ"},
-        {"DATA,MEGG,MEGG,,80.0", 1, "20.0MΩ"},  // the lowest is held; the highest compares with it
+        {"DATA,MEGG,MEGG,,80.0", 1, "20.0MΩ"}, // the lowest is held; the highest compares with it
         {"DATA,MEGG,MEGG,,10.0", 2, "50.0MΩ"}, {"DATA,MEGG,MEGG,>,2000", 2, ">2000MΩ"},
         {"DATA,MEGG,MEGG,,5.0", 1, "5.0MΩ"},
     };
@@ -373,8 +379,10 @@ TEST_F(DEDA111ZOWindowTest, LimitsReplaceValuesBeyondThem) {
         const char* payload;
         const char* shown;
     } rows[] = {
-        {"500V", "DATA,MEGG,MEGG,,1999", "1999MΩ"}, {"500V", "DATA,MEGG,MEGG,>,2000", "OVERMΩ"},
-        {"500V", "DATA,MEGG,MEGG,,2000", "2000MΩ"}, {"250V", "DATA,MEGG,MEGG,>,2000", ">2000MΩ"},
+        {"500V", "DATA,MEGG,MEGG,,1999", "1999MΩ"},
+        {"500V", "DATA,MEGG,MEGG,>,2000", "OVERMΩ"},
+        {"500V", "DATA,MEGG,MEGG,,2000", "2000MΩ"},
+        {"250V", "DATA,MEGG,MEGG,>,2000", ">2000MΩ"},
     };
     for (const auto& r : rows) {
         range = r.range;

@@ -44,10 +44,9 @@ TEST(MeterModelNumbers, ReadsTheDecimalAtTheStartAndNothingElse) {
         const char* text;
         double value;
     } cases[] = {
-        {"12.5", 12.5},   {"12.5MOhm", 12.5}, {" 5.00", 5.0},   {"-1.234", -1.234}, {"+3", 3.0},
-        {".5", 0.5},      {"7.", 7.0},        {"1e3", 1000.0},  {"2e", 2.0},        {">100", 0.0},
-        {"", 0.0},        {"abc", 0.0},       {"inf", 0.0},     {"nan", 0.0},       {"-", 0.0},
-        {"1e400", 0.0},   {"0x10", 0.0},      {"104.95", 104.95},
+        {"12.5", 12.5}, {"12.5MOhm", 12.5}, {" 5.00", 5.0}, {"-1.234", -1.234}, {"+3", 3.0},   {".5", 0.5},
+        {"7.", 7.0},    {"1e3", 1000.0},    {"2e", 2.0},    {">100", 0.0},      {"", 0.0},     {"abc", 0.0},
+        {"inf", 0.0},   {"nan", 0.0},       {"-", 0.0},     {"1e400", 0.0},     {"0x10", 0.0}, {"104.95", 104.95},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(MeterModel::leadingNumber(c.text), c.value) << c.text;
 }
@@ -102,8 +101,10 @@ TEST(DrawingRecordColumns, TableHasEightColumnsAndFieldIndicesOfDrawingRecords) 
 using MeterRecordTest = ModelTest;
 
 TEST_F(MeterRecordTest, RecordHasPrefixFieldsLocationTwoEmptyCommentsAndSerial) {
-    EXPECT_EQ(MeterModel::buildRecord("500V,12.5,MΩ", nullptr), std::string(PREFIX) + "500V,12.5,MΩ," + LOCATION + ",,,");
-    EXPECT_EQ(MeterModel::buildRecordBlockFirst("DCV,,AUTO", nullptr), std::string(PREFIX) + LOCATION + ",,,,DCV,,AUTO");
+    EXPECT_EQ(MeterModel::buildRecord("500V,12.5,MΩ", nullptr),
+              std::string(PREFIX) + "500V,12.5,MΩ," + LOCATION + ",,,");
+    EXPECT_EQ(MeterModel::buildRecordBlockFirst("DCV,,AUTO", nullptr),
+              std::string(PREFIX) + LOCATION + ",,,,DCV,,AUTO");
     setLocation(std::nullopt, std::nullopt);
     EXPECT_EQ(MeterModel::buildRecord("x", nullptr), std::string(PREFIX) + "x,-,-,,,");
     EXPECT_EQ(MeterModel::tagged("RIRO103VU,", ""), "");
@@ -124,7 +125,7 @@ TEST_F(MeterRecordTest, RangeLimitFollowsSettingsOnlyInReportTransactions) {
     auto* store = engine::SettingsStore::getInstance();
     RangeLimit limit;
     limit.begin(false, 150, 209.95);
-    EXPECT_FALSE(limit.enabled);  // defaults: off
+    EXPECT_FALSE(limit.enabled); // defaults: off
     EXPECT_EQ(store->getStringForKey("devsup.common.200.ubound"), "100.0");
     EXPECT_EQ(limit.displayText, "100");
 
@@ -136,7 +137,7 @@ TEST_F(MeterRecordTest, RangeLimitFollowsSettingsOnlyInReportTransactions) {
     EXPECT_FLOAT_EQ(limit.bound, 104.95f);
     EXPECT_EQ(limit.displayText, "OVER");
 
-    limit.begin(true, 150, 209.95);  // measuring transaction
+    limit.begin(true, 150, 209.95); // measuring transaction
     EXPECT_FALSE(limit.enabled);
     EXPECT_FLOAT_EQ(limit.bound, 104.95f);
 
@@ -145,7 +146,7 @@ TEST_F(MeterRecordTest, RangeLimitFollowsSettingsOnlyInReportTransactions) {
         limit.begin(false, 150, 209.95);
         EXPECT_FALSE(limit.enabled) << bound;
     }
-    EXPECT_EQ(limit.bound, FLT_MAX);  // "1e39", beyond the float range
+    EXPECT_EQ(limit.bound, FLT_MAX); // "1e39", beyond the float range
     // The bound is read as a 32-bit float: 209.95 rounds to just below the ceiling.
     store->setStringForKey("devsup.common.150.ubound", "209.95");
     limit.begin(false, 150, 209.95);
@@ -154,11 +155,11 @@ TEST_F(MeterRecordTest, RangeLimitFollowsSettingsOnlyInReportTransactions) {
     store->setStringForKey("devsup.common.160.enable", "on");
     store->setStringForKey("devsup.common.160.ubound", "2099.05");
     limit.begin(false, 160, 2099.05);
-    EXPECT_FALSE(limit.enabled);  // rounds to just above
+    EXPECT_FALSE(limit.enabled); // rounds to just above
     store->setStringForKey("devsup.common.150.ubound", "209.9");
     store->setStringForKey("devsup.common.150.enable", "On");
     limit.begin(false, 150, 209.95);
-    EXPECT_FALSE(limit.enabled);  // only exactly "on"
+    EXPECT_FALSE(limit.enabled); // only exactly "on"
 }
 
 TEST_F(MeterRecordTest, WindowGrowsToItsMinimumAndKeepsALargerSize) {
@@ -198,7 +199,7 @@ TEST_F(MeterRecordTest, PanePairShowsValueWithUnitOrBareAndTheMarksOfHold) {
     EXPECT_GE(window->getContentSize().width, 192);
 
     MeterViews::showPanePair(window, "insu", style, nullptr, "500V", "1", "MΩ", false, 1, false);
-    EXPECT_EQ(window->getChildrenCount(), 2u);  // made once
+    EXPECT_EQ(window->getChildrenCount(), 2u); // made once
     EXPECT_TRUE(bare->isVisible());
     EXPECT_FALSE(full->isVisible());
     EXPECT_TRUE(button->getChildByName("min")->isVisible());
@@ -228,7 +229,7 @@ TEST_F(MeterRecordTest, ListCellRulesGiveNoLabelForShortRecordsOrUnknownColumns)
     ASSERT_NE(dateCell, nullptr);
     EXPECT_EQ(dateCell->getString(), "2024/03/05\n07:08:09");
     EXPECT_FLOAT_EQ(dateCell->getFontSize(), 14);
-    EXPECT_EQ(MeterViews::createListCell(rules, record, &memo, {100, 40}), nullptr);  // empty comment
+    EXPECT_EQ(MeterViews::createListCell(rules, record, &memo, {100, 40}), nullptr); // empty comment
     EXPECT_EQ(MeterViews::createListCell(rules, record, &other, {100, 40}), nullptr);
     EXPECT_EQ(MeterViews::createListCell(rules, fields("a,b,c,d"), &value, {100, 40}), nullptr);
     EXPECT_EQ(MeterViews::createListCell(rules, fields(""), &date, {100, 40}), nullptr);

@@ -27,7 +27,8 @@ void expectScriptSpeaksTheModel(const sim::Script& script, const std::string& na
     for (const auto& step : script.steps()) {
         if (step.kind != sim::Script::Step::Kind::Line) continue;
         const std::string record = meter.record(step.text);
-        const bool markerLine = step.text.find("START") != std::string::npos || step.text.find("END") != std::string::npos;
+        const bool markerLine =
+            step.text.find("START") != std::string::npos || step.text.find("END") != std::string::npos;
         if (markerLine) {
             markers += !record.empty();
             if (!record.empty()) {
@@ -48,8 +49,8 @@ void expectScriptSpeaksTheModel(const sim::Script& script, const std::string& na
 using MeterSimulatorScriptTest = ModelTest;
 
 TEST_F(MeterSimulatorScriptTest, DefaultScriptsMakeRecordsOfTheirModels) {
-    expectScriptSpeaksTheModel<OVKQ102RBT>(sim::OVKQ102RBTSimulator::defaultScript(), sim::OVKQ102RBTSimulator::NAME_KEY,
-                                           12);
+    expectScriptSpeaksTheModel<OVKQ102RBT>(sim::OVKQ102RBTSimulator::defaultScript(),
+                                           sim::OVKQ102RBTSimulator::NAME_KEY, 12);
     expectScriptSpeaksTheModel<OVKQ110BT>(sim::OVKQ110BTSimulator::defaultScript(), sim::OVKQ110BTSimulator::NAME_KEY,
                                           12);
     expectScriptSpeaksTheModel<OVKQ104BT>(sim::OVKQ104BTSimulator::defaultScript(), sim::OVKQ104BTSimulator::NAME_KEY,

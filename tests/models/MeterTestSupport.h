@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "ModelTestFixture.h"
 #include "core/BTDevice.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
-#include "ModelTestFixture.h"
 
 namespace modeltest {
 
@@ -39,12 +39,8 @@ struct ModelWithLink {
 };
 
 // Left and top edges of a picture before its scaling (origin lower left).
-inline float leftEdge(engine::Node* picture) {
-    return picture->getPositionX() - picture->getContentSize().width / 2;
-}
-inline float topEdge(engine::Node* picture) {
-    return picture->getPositionY() + picture->getContentSize().height / 2;
-}
+inline float leftEdge(engine::Node* picture) { return picture->getPositionX() - picture->getContentSize().width / 2; }
+inline float topEdge(engine::Node* picture) { return picture->getPositionY() + picture->getContentSize().height / 2; }
 
 // A test of one model: a fresh model object with its link, and display
 // screenshots on a light plate of the display's size (the measuring screen

@@ -32,14 +32,10 @@ TEST_F(MeterViewsTest, DetailValueEndsBeforeItsUnitAndStaysInThePanel) {
         const char* value;
         const char* unit;
         bool portrait;
-        bool moved;  // the value's right edge left of W - 77
+        bool moved; // the value's right edge left of W - 77
     } rows[] = {
-        {"0.10", "mA", true, true},
-        {"1.503", "V", true, false},
-        {"-1234.5", "MΩ", true, true},
-        {"12.47", "kHz", true, true},
-        {"OL", "mV", false, true},
-        {"-1999.9", "kΩ", false, true},
+        {"0.10", "mA", true, true},   {"1.503", "V", true, false}, {"-1234.5", "MΩ", true, true},
+        {"12.47", "kHz", true, true}, {"OL", "mV", false, true},   {"-1999.9", "kΩ", false, true},
         {"5.00", "", true, false},
     };
     for (const auto& row : rows) {

@@ -49,7 +49,7 @@ const Identity MODELS[] = {
 
 TEST(ModelRegistry, HoldsTheFourteenModelsInLookupOrder) {
     registerAllModels();
-    registerAllModels();  // a second call changes nothing
+    registerAllModels(); // a second call changes nothing
     auto models = ModelManager::getModels();
     ASSERT_EQ(models.size(), std::size(MODELS));
     for (size_t i = 0; i < models.size(); ++i) {
@@ -63,12 +63,20 @@ TEST(ModelRegistry, LooksUpByIdThenByNameContainedInTheKey) {
     registerAllModels();
     struct Case {
         std::string key;
-        const char* expectedName;  // null: no model
+        const char* expectedName; // null: no model
     } cases[] = {
-        {"R108U", "DUVA108DAV"},        {"Q108", "RAZI108ZA"},          {"DUVA108DAV", "DUVA108DAV"},
-        {"RAZI108ZA-0012345", "RAZI108ZA"}, {"DUVA108DAV-77", "DUVA108DAV"}, {"OVKQ112BT-1", "OVKQ112BT"},
-        {"Q101", "OVKQ101RBT"},         {"", nullptr},                  {"report", nullptr},
-        {"drawing", nullptr},           {"Q1", nullptr},                {"riro103vu", nullptr},
+        {"R108U", "DUVA108DAV"},
+        {"Q108", "RAZI108ZA"},
+        {"DUVA108DAV", "DUVA108DAV"},
+        {"RAZI108ZA-0012345", "RAZI108ZA"},
+        {"DUVA108DAV-77", "DUVA108DAV"},
+        {"OVKQ112BT-1", "OVKQ112BT"},
+        {"Q101", "OVKQ101RBT"},
+        {"", nullptr},
+        {"report", nullptr},
+        {"drawing", nullptr},
+        {"Q1", nullptr},
+        {"riro103vu", nullptr},
     };
     for (auto& c : cases) {
         ModelDelegate* m = ModelManager::getModel(c.key);

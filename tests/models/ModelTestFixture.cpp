@@ -11,9 +11,7 @@ namespace modeltest {
 
 namespace {
 
-bool endsWithPng(const std::string& name) {
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-}
+bool endsWithPng(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
 
 void collectPictures(engine::Node* node, std::vector<std::string>& out) {
     if (!node || !node->isVisible()) return;
@@ -67,7 +65,8 @@ bool ModelTest::writeScreenshot(engine::Node* node, const std::string& file, flo
     std::filesystem::create_directories(dir, ec);
     const bool ok = image->saveToFile(dir + "/" + file);
     // A picture of nothing but one face colour shows no display: that fails too.
-    const double ink = PictureCompare::inkShare(PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight()));
+    const double ink =
+        PictureCompare::inkShare(PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight()));
     image->release();
     return ok && ink > 0.02;
 }

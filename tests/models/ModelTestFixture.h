@@ -54,7 +54,7 @@ protected:
         phone = std::make_unique<testsupport::SimulatedPhone>(config, "models");
         tmp = phone->root();
         host = phone->host.get();
-        engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});  // the pictures at scale 1
+        engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"}); // the pictures at scale 1
         engine::Clock::setFakeUs(fixedClockUs());
     }
 
@@ -83,7 +83,7 @@ protected:
                                 float b = 0.08f);
 
     std::unique_ptr<testsupport::SimulatedPhone> phone;
-    std::string tmp;  // the phone's folder
+    std::string tmp; // the phone's folder
     simhost::SimulatedHost* host = nullptr;
 };
 

@@ -51,7 +51,7 @@ TEST_F(OVKQ101RBTTest, ValueIsWrittenOnlyOnceFunctionAndModeRepeat) {
     convert("ACV,,AUTO,+, 1.0,V");
     EXPECT_EQ(body(convert("DCV,,AUTO,-,1.234,V")), "DCV,,AUTO,,V");
     EXPECT_EQ(body(convert("DCV,,AUTO,-,1.234,V")), "DCV,,AUTO,-1.234,V");
-    EXPECT_EQ(body(convert("DCV,Hz,AUTO,-,1.234,V")), "DCV,Hz,AUTO,,V");  // the mode changed
+    EXPECT_EQ(body(convert("DCV,Hz,AUTO,-,1.234,V")), "DCV,Hz,AUTO,,V"); // the mode changed
     EXPECT_EQ(fields(convert("DCV,Hz,AUTO,-,1.234,V")).size(), 12u);
 }
 
@@ -64,7 +64,7 @@ TEST_F(OVKQ101RBTTest, ConvertersWriteFunctionModeSignAndUnitByTable) {
         {"DCV,,AUTO,+, 5.00,V", "DCV,,AUTO, +5.00,V"},
         {"ACV,,AUTO,+, 5.00,V", "ACV,,AUTO, 5.00,V"},
         {"ACV,Hz,AUTO,+,50.00,Hz", "ACV,Hz,AUTO,50.00,Hz"},
-        {"ACV,SENSOR,AUTO,+,1.0,V", "ACV,,AUTO,1.0,V"},  // not a mode of ACV
+        {"ACV,SENSOR,AUTO,+,1.0,V", "ACV,,AUTO,1.0,V"}, // not a mode of ACV
         {"OHM,CONT,AUTO,+,0.3,kohm", "Ω,CONT,AUTO,0.3,kΩ"},
         {"OHM,CAP,AUTO,+,10.1,uF", "Ω,CAP,AUTO,10.1,μF"},
         {"OHM,,AUTO,+,  OL,Mohm", "Ω,,AUTO,  OL,MΩ"},
@@ -89,15 +89,17 @@ TEST_F(OVKQ101RBTTest, SignGoesBeforeTheFirstNonBlankOfANonZeroValue) {
         bool plus;
         const char* out;
     } cases[] = {
-        {"-", "1.234", true, "-1.234"}, {"+", " 0.000", true, " 0.000"}, {"+", " 5.00", true, " +5.00"},
-        {"+", " 5.00", false, " 5.00"}, {"-", " 5.00", false, " -5.00"}, {"-", "OL", true, "OL"},
-        {"-", "   ", true, "   "},      {"-", "", true, ""},              {"-", "0.09", true, "-0.09"},
+        {"-", "1.234", true, "-1.234"},  {"+", " 0.000", true, " 0.000"},
+        {"+", " 5.00", true, " +5.00"},  {"+", " 5.00", false, " 5.00"},
+        {"-", " 5.00", false, " -5.00"}, {"-", "OL", true, "OL"},
+        {"-", "   ", true, "   "},       {"-", "", true, ""},
+        {"-", "0.09", true, "-0.09"},
     };
     for (const auto& c : cases) EXPECT_EQ(OVKQ101RBT::insertValueSign(c.sign, c.value, c.plus), c.out) << c.value;
 }
 
 TEST_F(OVKQ101RBTTest, MarkersRepeatTheLastReadingOrGiveNothing) {
-    EXPECT_EQ(convert("START"), "");  // nothing read yet
+    EXPECT_EQ(convert("START"), ""); // nothing read yet
     convert("DCV,,AUTO,-,1.234,V");
     const std::string start = convert("START");
     EXPECT_EQ(body(start), "DCV,,AUTO,-1.234,V,START");
@@ -123,7 +125,7 @@ TEST_F(OVKQ101RBTTest, ListCellsAndColumnIds) {
     EXPECT_EQ(cell(3, hz), MeterModel::localized("datalist.with"));
     EXPECT_EQ(cell(0, hz), "2024/03/05\n07:08:09");
     EXPECT_EQ(cell(1, "d,t,,,,,,XYZ,"), "<none>");
-    EXPECT_EQ(cell(1, "d,t,,,,,,ACV"), "<none>");  // needs the Mode field
+    EXPECT_EQ(cell(1, "d,t,,,,,,ACV"), "<none>"); // needs the Mode field
     struct FunctionCase {
         const char* function;
         const char* mode;
@@ -148,7 +150,7 @@ TEST_F(OVKQ101RBTTest, ListCellsAndColumnIds) {
     const int indices[] = {0, 1, 2, 3, 4, 5, 6, -1};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(model->getRecordColumnIndex(ids[i]), indices[i]);
     EXPECT_TRUE(model->canLogging());
-    EXPECT_EQ(model->getDrawingDataListColInfo(), nullptr);  // no drawing support
+    EXPECT_EQ(model->getDrawingDataListColInfo(), nullptr); // no drawing support
     EXPECT_EQ(static_cast<btframework::BTDeviceDelegate*>(model)->convertToDrawingRecordData("x", nullptr), "x");
 }
 
@@ -184,8 +186,8 @@ TEST_F(OVKQ101RBTTest, LcdLightsAnnunciatorsDigitsPointAndUnit) {
               (std::vector<std::string>{"Q101R/header_auto.png", "Q101R/header_dc.png", "Q101R/seg_1.png",
                                         "Q101R/seg_2.png", "Q101R/seg_3.png", "Q101R/seg_4.png", "Q101R/unit_mv.png"}));
     EXPECT_EQ(shownPictures(model->createDisplay(lcdRecord("ACV", "Duty", "50.0", "%"), true, 0)),
-              (std::vector<std::string>{"Q101R/seg_dec.png", "Q101R/seg_5.png", "Q101R/seg_0.png",
-                                        "Q101R/seg_0.png", "Q101R/unit_percent.png"}));
+              (std::vector<std::string>{"Q101R/seg_dec.png", "Q101R/seg_5.png", "Q101R/seg_0.png", "Q101R/seg_0.png",
+                                        "Q101R/unit_percent.png"}));
     EXPECT_EQ(shownPictures(model->createDisplay(lcdRecord("Ω", "CONT", " 0.3", "kΩ"), true, 0)),
               (std::vector<std::string>{"Q101R/icon_buzzer.png", "Q101R/seg_dec.png", "Q101R/seg_0.png",
                                         "Q101R/seg_3.png", "Q101R/unit_kohm.png"}));
@@ -276,9 +278,9 @@ TEST_F(OVKQ101RBTTest, DetailPanelNamesTheFunctionAndItsRanges) {
     auto* view = engine::GLView::create("test");
     view->setFrameSize(800, 480);
     view->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::SHOW_ALL);
-    engine::Director::getInstance()->setOpenGLView(view);  // landscape
+    engine::Director::getInstance()->setOpenGLView(view); // landscape
     const auto duty = texts(lcdRecord("ACV", "Duty", "50.0", "%"));
-    ASSERT_EQ(duty.size(), 3u);  // no range text
+    ASSERT_EQ(duty.size(), 3u); // no range text
     EXPECT_EQ(duty[0], std::make_pair(std::string("DUTY - 交流電圧測定"), 24.0f));
     EXPECT_EQ(duty[1], std::make_pair(std::string("50.0"), 60.0f));
     EXPECT_EQ(duty[2], std::make_pair(std::string("%"), 32.0f));

@@ -12,9 +12,9 @@
 #include "models/MeterViews.h"
 #include "models/OVKQ102RBT.h"
 
+using modeltest::leftEdge;
 using modeltest::ModelTest;
 using modeltest::SERIAL;
-using modeltest::leftEdge;
 using modeltest::topEdge;
 
 namespace {
@@ -44,12 +44,12 @@ TEST_F(OVKQ102RBTTest, LinesBecomeRecordsAndEndLinesRepeatTheRememberedPayload) 
         {"OVKQ102RBT,END", expected("f,0.35,uEND", ",END"), "f,0.35,uEND"},
         {"OVKQ102RBT,4A,1.052,A,50/60", expected("4A,1.052,A"), "4A,1.052,A,50/60"},
         {"OVKQ102RBT,a,b,c,d,e,f,g", expected("a,b,c", ",d,e"), "a,b,c,d,e,f,g"},
-        {"OVKQ102RBT,f,1", "", "f,1"},                       // too few fields, still remembered
-        {"xOVKQ102RBT,a,b,c,d,e", "", "f,1"},                // tag not at the start
-        {"RIRO103VU,500V,12.5,MOhm", "", "f,1"},            // another model's line
+        {"OVKQ102RBT,f,1", "", "f,1"},           // too few fields, still remembered
+        {"xOVKQ102RBT,a,b,c,d,e", "", "f,1"},    // tag not at the start
+        {"RIRO103VU,500V,12.5,MOhm", "", "f,1"}, // another model's line
         {"OVKQ102RBT,40mA,START,mA", expected("40mA,START,mA,,"), "40mA,START,mA"},
-        {"OVKQ102RBT,START", "", "START"},                   // a bare START makes no record
-        {"OVKQ102RBT,END", "", "STARTEND"},                  // nor does the END after it
+        {"OVKQ102RBT,START", "", "START"},  // a bare START makes no record
+        {"OVKQ102RBT,END", "", "STARTEND"}, // nor does the END after it
         {"OVKQ102RBT,", "", ""},
     };
     for (const auto& s : steps) {
@@ -61,7 +61,7 @@ TEST_F(OVKQ102RBTTest, LinesBecomeRecordsAndEndLinesRepeatTheRememberedPayload) 
 TEST_F(OVKQ102RBTTest, RecordFieldsFollowTheHeaderAndOnlyMarkersHoldMarkerWords) {
     const auto reading = fields(meter.record("OVKQ102RBT,40mA, 0.35,mA,WIDE,RMS"));
     ASSERT_EQ(reading.size(), 12u);
-    EXPECT_EQ(reading[3], " 0.35");  // as sent, blanks included
+    EXPECT_EQ(reading[3], " 0.35"); // as sent, blanks included
     EXPECT_EQ(reading[9], SERIAL);
     EXPECT_EQ(reading[10], "WIDE");
     EXPECT_EQ(reading[11], "RMS");
@@ -126,7 +126,7 @@ TEST_F(OVKQ102RBTTest, DisplayCursorRulesForBlanksAndOverRange) {
     EXPECT_FLOAT_EQ(leftOfFirst("OVKQ102RBT,40mA,OL,mA,WIDE,RMS", "standard/seg_0.png"), 180 + 386);
     EXPECT_FLOAT_EQ(leftOfFirst("OVKQ102RBT,40mA, 0.35,mA,WIDE,RMS", "standard/seg_0.png"), 180 + 193);
     EXPECT_FLOAT_EQ(leftOfFirst("OVKQ102RBT,40mA,  1.234,mA,WIDE,RMS", "standard/seg_1.png"), 180);
-    auto* ol = display("OVKQ102RBT,40mA,  OL,mA,WIDE,RMS");  // blanks first: no jump
+    auto* ol = display("OVKQ102RBT,40mA,  OL,mA,WIDE,RMS"); // blanks first: no jump
     EXPECT_FLOAT_EQ(leftEdge(findByName(ol, "standard/seg_0.png")), 180 + 2 * 193);
     ASSERT_NE(findByName(ol, "standard/seg_l.png"), nullptr);
 }
@@ -134,9 +134,12 @@ TEST_F(OVKQ102RBTTest, DisplayCursorRulesForBlanksAndOverRange) {
 TEST_F(OVKQ102RBTTest, DisplayFilterPictureAndShortRecords) {
     struct Case {
         const char* filter;
-        const char* picture;  // null: no filter picture
-    } cases[] = {{"WIDE", "Q102/filter_WIDE.png"}, {"50/60", "Q102/filter_5060.png"}, {"x", "Q102/filter_5060.png"},
-                 {" WIDE ", "Q102/filter_WIDE.png"}, {"", nullptr}};
+        const char* picture; // null: no filter picture
+    } cases[] = {{"WIDE", "Q102/filter_WIDE.png"},
+                 {"50/60", "Q102/filter_5060.png"},
+                 {"x", "Q102/filter_5060.png"},
+                 {" WIDE ", "Q102/filter_WIDE.png"},
+                 {"", nullptr}};
     for (const auto& c : cases) {
         auto pictures = shownPictures(display(std::string("OVKQ102RBT,40mA,1,mA,") + c.filter + ",RMS"));
         EXPECT_EQ(countHolding(pictures, "filter_"), c.picture ? 1 : 0) << c.filter;
@@ -144,7 +147,7 @@ TEST_F(OVKQ102RBTTest, DisplayFilterPictureAndShortRecords) {
             EXPECT_TRUE(has(pictures, c.picture)) << c.filter;
         }
     }
-    auto* empty = display("OVKQ102RBT,f,0.35,u");  // 10 fields
+    auto* empty = display("OVKQ102RBT,f,0.35,u"); // 10 fields
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getChildrenCount(), 0u);
     EXPECT_EQ(empty->getContentSize(), engine::Size(1024, 480));
@@ -214,7 +217,7 @@ TEST_F(OVKQ102RBTTest, WindowShowsCurrentPairWithAutoMarkOnlyAndReportText) {
     EXPECT_TRUE(button->getChildByName("auto")->isVisible());
     EXPECT_EQ(bare->getChildByNameAs<engine::Label>("unit")->getString(), "mA");
 
-    meter.model->updateMeasWindow("2024/03/05,07:08:09", window, nullptr, false, 0, false);  // too short
+    meter.model->updateMeasWindow("2024/03/05,07:08:09", window, nullptr, false, 0, false); // too short
     EXPECT_TRUE(full->isVisible());
     meter.model->updateMeasWindow("", window, nullptr, false, 0, false);
     EXPECT_FALSE(full->isVisible());

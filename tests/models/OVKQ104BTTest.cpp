@@ -31,19 +31,20 @@ TEST_F(OVKQ104BTTest, LinesBecomeRecordsOfTheirShape) {
         {"OVKQ104BT,CONT,01,02,  0.52,Ω", expected("CONT,01,02,  0.52,Ω"), 12},
         {"OVKQ104BT,500V,01,03, 105.3,MΩ,01:00,,MΩ,,,PASS",
          expected("500V,01,03, 105.3,MΩ", ",01:00,----,MΩ,----,----,PASS"), 18},
-        {"OVKQ104BT,250V,01,03,>4000,MΩ,1:00,>4000,MΩ,1.5,2.5", expected("250V,01,03,>4000,MΩ", ",1:00,>4000,MΩ,1.5,2.5,"),
-         18},
+        {"OVKQ104BT,250V,01,03,>4000,MΩ,1:00,>4000,MΩ,1.5,2.5",
+         expected("250V,01,03,>4000,MΩ", ",1:00,>4000,MΩ,1.5,2.5,"), 18},
         {"OVKQ104BT,VOLT,01,02,  12.6,V,DC-", expected("VOLT,01,02,  -12.6,V", ",DC"), 13},
         {"OVKQ104BT,VOLT,01,02,  12.6,V,DC+", expected("VOLT,01,02,  +12.6,V", ",DC"), 13},
         {"OVKQ104BT,VOLT,01,02,   231,V,AC", expected("VOLT,01,02,   231,V", ",AC"), 13},
-        {"OVKQ104BT,VOLT,01,02,   231,V", expected("VOLT,01,02,   231,V", ",V"), 13},  // last field: the unit
-        {"OVKQ104BT,VOLT,01,02,  ----,V,DC-", expected("VOLT,01,02,-  ----,V", ",DC"), 13},  // no digit: at the search start
-        {"OVKQ104BT,VOLT", expected("VOLT,,,,", ","), 13},  // no "," in the payload: an empty last field
+        {"OVKQ104BT,VOLT,01,02,   231,V", expected("VOLT,01,02,   231,V", ",V"), 13}, // last field: the unit
+        {"OVKQ104BT,VOLT,01,02,  ----,V,DC-", expected("VOLT,01,02,-  ----,V", ",DC"),
+         13},                                              // no digit: at the search start
+        {"OVKQ104BT,VOLT", expected("VOLT,,,,", ","), 13}, // no "," in the payload: an empty last field
         {"OVKQ104BT,", expected(",,,,"), 12},
         {"OVKQ104BT,500V", expected("500V,,,,"), 12},
         {"OVKQ104BT,START", expected("START,,,,,,,"), 15},
         {"OVKQ104BT,START,END", expected("START,END,,,,,,"), 15},
-        {"OVKQ104BT,END", expected("END,,,,,,,", ",1:00,>4000,MΩ,1.5,2.5,"), 21},  // the block held from above
+        {"OVKQ104BT,END", expected("END,,,,,,,", ",1:00,>4000,MΩ,1.5,2.5,"), 21}, // the block held from above
         {"xOVKQ104BT,500V,01,03,1,MΩ", "", 1},
         {"RIRO103VU,500V,12.5,MOhm", "", 1},
     };
@@ -62,8 +63,8 @@ TEST_F(OVKQ104BTTest, LinesBecomeRecordsOfTheirShape) {
 TEST_F(OVKQ104BTTest, EndBeforeAnyTimedBlockIsAPlainMarkerAndOtherLinesKeepTheBlock) {
     EXPECT_EQ(fields(meter.record("OVKQ104BT,END")).size(), 15u);
     meter.record("OVKQ104BT,1000V,02,01,  3.02,GΩ,1:00,  3.02,GΩ,1.31,,PASS");
-    meter.record("OVKQ104BT,1000V,02,01,  3.10,GΩ");  // no block: the held one stays
-    meter.record("OVKQ104BT1000V,a,b,c,d,e,f,g,h,i,j");  // not this model's
+    meter.record("OVKQ104BT,1000V,02,01,  3.10,GΩ");    // no block: the held one stays
+    meter.record("OVKQ104BT1000V,a,b,c,d,e,f,g,h,i,j"); // not this model's
     meter.record("OVKQ104BT,START");
     EXPECT_EQ(meter.record("OVKQ104BT,END"), expected("END,,,,,,,", ",1:00,  3.02,GΩ,1.31,----,PASS"));
 }
@@ -125,7 +126,7 @@ TEST_F(OVKQ104BTTest, FindsDigitsAndBeepsOnFail) {
 
 TEST_F(OVKQ104BTTest, RangeLimitsFollowTheSettingsOfReportTransactionsOnly) {
     auto* store = engine::SettingsStore::getInstance();
-    meter.model->onBeginTransaction(false);  // writes the defaults: all off
+    meter.model->onBeginTransaction(false); // writes the defaults: all off
     for (int i = 0; i < OVKQ104BT::RANGE_CODES; ++i) EXPECT_FALSE(meter.model->getRangeLimit(i).enabled) << i;
     struct Case {
         int code;
@@ -133,11 +134,11 @@ TEST_F(OVKQ104BTTest, RangeLimitsFollowTheSettingsOfReportTransactionsOnly) {
         const char* bound;
         bool enabled;
     } cases[] = {
-        {110, 0, "104.95", true},   // at the ceiling, but the float lies just below it
-        {130, 2, "262.45", false},  // at the ceiling, and the float lies just above it
-        {110, 0, "104.96", false}, {120, 1, "209.9", true},  {130, 2, "262.4", true},
-        {140, 3, "524.9", true},   {150, 4, "20990", true},  {160, 5, "41990", true},
-        {160, 5, "41990.06", false}, {150, 4, "abc", false}, {150, 4, "", false},
+        {110, 0, "104.95", true},  // at the ceiling, but the float lies just below it
+        {130, 2, "262.45", false}, // at the ceiling, and the float lies just above it
+        {110, 0, "104.96", false},   {120, 1, "209.9", true}, {130, 2, "262.4", true},
+        {140, 3, "524.9", true},     {150, 4, "20990", true}, {160, 5, "41990", true},
+        {160, 5, "41990.06", false}, {150, 4, "abc", false},  {150, 4, "", false},
     };
     for (const auto& c : cases) {
         const std::string key = "devsup.common." + std::to_string(c.code);

@@ -42,8 +42,8 @@ TEST_F(OVKQ104BTViewTest, BarSegmentsFollowTheLogarithmicThresholds) {
     struct Case {
         float barValue;
         int segment;
-    } cases[] = {{5000, 1}, {4500, 1}, {1000, 5}, {200, 13}, {20, 22}, {10, 23}, {1, 32},
-                 {0.1f, 41}, {0.05f, 41}, {0, 41}, {5000.5f, 0}, {6000, 0}};
+    } cases[] = {{5000, 1}, {4500, 1},  {1000, 5},   {200, 13}, {20, 22},     {10, 23},
+                 {1, 32},   {0.1f, 41}, {0.05f, 41}, {0, 41},   {5000.5f, 0}, {6000, 0}};
     for (const auto& c : cases) EXPECT_EQ(OVKQ104BTDisplay::barSegment(c.barValue), c.segment) << c.barValue;
     // The bar value is ten times the reading below 500 V; GΩ count 1000 MΩ.
     EXPECT_TRUE(has(pictures("250V,01,03,    20,MΩ"), "standard/bar_l13.png"));
@@ -66,7 +66,7 @@ TEST_F(OVKQ104BTViewTest, InsulationReadingShowsTestVoltageBarEnergisationDigits
     EXPECT_FLOAT_EQ(bar->getRotation(), 0.6f);
     auto* energisation = findByName(shown, "Q104/energization.png");
     ASSERT_NE(energisation, nullptr);
-    EXPECT_FALSE(energisation->isVisible());  // off in this blink phase
+    EXPECT_FALSE(energisation->isVisible()); // off in this blink phase
     EXPECT_TRUE(findByName(display("500V,01,03,    20,MΩ", true, true), "Q104/energization.png")->isVisible());
     auto* voltage = findByName(shown, "Q104/500V.png");
     ASSERT_NE(voltage, nullptr);
@@ -89,7 +89,8 @@ TEST_F(OVKQ104BTViewTest, InsulationReadingShowsTestVoltageBarEnergisationDigits
     EXPECT_TRUE(has(shownPictures(held), "standard/mark1_hold.png"));
     EXPECT_EQ(findByName(held, "Q104/energization.png"), nullptr);
     // The dot's right edge meets the pen and moves nothing.
-    const float pen = 333 + 132 + five->getContentSize().width + findByName(held, "standard/seg_2.png")->getContentSize().width;
+    const float pen =
+        333 + 132 + five->getContentSize().width + findByName(held, "standard/seg_2.png")->getContentSize().width;
     EXPECT_FLOAT_EQ(leftEdge(dot) + dot->getContentSize().width, pen);
     EXPECT_FLOAT_EQ(leftEdge(findByName(held, "standard/seg_4.png")), pen);
 }
@@ -127,8 +128,7 @@ TEST_F(OVKQ104BTViewTest, SignsUnitsAndShortRecords) {
 
     // 11 fields: only the 5000 scale and the megohm unit; the tag is left alone.
     auto* empty = meter.model->createDisplay("a,b,c,d,e,f,g,h,i,j,k", true, true, 0);
-    EXPECT_EQ(shownPictures(empty),
-              (std::vector<std::string>{"Q104/bar_scale5000log.png", "standard/unit_mohm.png"}));
+    EXPECT_EQ(shownPictures(empty), (std::vector<std::string>{"Q104/bar_scale5000log.png", "standard/unit_mohm.png"}));
     EXPECT_EQ(empty->getTag(), engine::Node::INVALID_TAG);
     EXPECT_EQ(shownPictures(meter.model->createDisplay("", false, false, 0)).size(), 2u);
 }
@@ -166,7 +166,7 @@ TEST_F(OVKQ104BTViewTest, TimedBlockShowsClockResultsAndVerdict) {
     auto* fail = display("CONT,01,02,  2.87,Ω,,,,,,FAIL");
     EXPECT_EQ(fail->getTag(), OVKQ104BTDisplay::TAG_FAIL);
     EXPECT_TRUE(has(shownPictures(fail), "Q104/mater_fail.png"));
-    EXPECT_FALSE(has(shownPictures(fail), "Q104/mater_comp.png"));  // not for continuity
+    EXPECT_FALSE(has(shownPictures(fail), "Q104/mater_comp.png")); // not for continuity
     auto* mark = findByName(fail, "Q104/mater_fail.png");
     EXPECT_FLOAT_EQ(fromTop(mark), 250);
     EXPECT_FLOAT_EQ(mark->getScale(), 0.7f);
@@ -181,8 +181,8 @@ TEST_F(OVKQ104BTViewTest, ListCellsDetailAndSummaryNameTheFunction) {
     ASSERT_EQ(btframework::DataListColInfo::countColumns(table), 8);
     EXPECT_FALSE(table[7].visible);
     auto text = [&](const std::string& record, int row) {
-        auto* label = dynamic_cast<engine::Label*>(meter.model->createDataListContent(fields(record), &table[row],
-                                                                                      {120, 60}));
+        auto* label =
+            dynamic_cast<engine::Label*>(meter.model->createDataListContent(fields(record), &table[row], {120, 60}));
         return label ? label->getString() : std::string("<none>");
     };
     const std::string timed = meter.record("OVKQ104BT,50V,01,03, 105.3,MΩ,1:00, 105.3,MΩ,1.25,2.5,PASS");
@@ -201,7 +201,7 @@ TEST_F(OVKQ104BTViewTest, ListCellsDetailAndSummaryNameTheFunction) {
     auto captionOf = [&](const std::string& record) {
         return labels(meter.model->createMeasDetail(fields(record), {600, 300})).at(0);
     };
-    EXPECT_EQ(captionOf(plain), cont + " ");  // no Meas.info
+    EXPECT_EQ(captionOf(plain), cont + " "); // no Meas.info
     EXPECT_EQ(captionOf(timed), insu + " 50V");
     EXPECT_EQ(captionOf(meter.record("OVKQ104BT,VOLT,01,02,   231,V,AC")), volt + " AC");
     EXPECT_EQ(labels(meter.model->createMeasDetail(fields(plain), {600, 300})).at(1), "  0.52");

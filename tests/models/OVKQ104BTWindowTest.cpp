@@ -144,10 +144,10 @@ TEST_F(OVKQ104BTWindowTest, HoldShowsTheSmallestOrLargestReadingSinceStart) {
         const char* min;
         const char* max;
     } cases[] = {
-        {">4000", "MΩ", "1", ">4000"},  // counts as 4000
-        {"<0.1", "MΩ", "1", ">4000"},   // no number: never replaces a number
-        {"5", "GΩ", "1", "5"},          // 5000 MΩ
-        {">", "MΩ", "1", ">"},          // the largest
+        {">4000", "MΩ", "1", ">4000"}, // counts as 4000
+        {"<0.1", "MΩ", "1", ">4000"},  // no number: never replaces a number
+        {"5", "GΩ", "1", "5"},         // 5000 MΩ
+        {">", "MΩ", "1", ">"},         // the largest
         {"0.0005", "GΩ", "0.0005", ">"},
     };
     meter.record("OVKQ104BT,START");
@@ -178,10 +178,10 @@ TEST_F(OVKQ104BTWindowTest, ToFloatReadsTheWindowValues) {
         const char* unit;
         float number;
     } cases[] = {
-        {"52.4", "MΩ", 52.4f},     {" 105.3 ", "MΩ", 105.3f}, {">4000", "MΩ", 4000},
-        {">", "MΩ", FLT_MAX},      {"1.5", "GΩ", 1500},       {"<0.1", "MΩ", MinMaxHold::NO_VALUE},
-        {"", "MΩ", FLT_MIN},       {"----", "MΩ", FLT_MIN},   {"x>", "MΩ", FLT_MIN},
-        {"1e39", "MΩ", FLT_MAX},   {"'7'", "Ω", 7},
+        {"52.4", "MΩ", 52.4f},   {" 105.3 ", "MΩ", 105.3f}, {">4000", "MΩ", 4000},
+        {">", "MΩ", FLT_MAX},    {"1.5", "GΩ", 1500},       {"<0.1", "MΩ", MinMaxHold::NO_VALUE},
+        {"", "MΩ", FLT_MIN},     {"----", "MΩ", FLT_MIN},   {"x>", "MΩ", FLT_MIN},
+        {"1e39", "MΩ", FLT_MAX}, {"'7'", "Ω", 7},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(OVKQ104BT::toFloat(c.value, c.unit), c.number) << c.value;
 }
@@ -199,13 +199,11 @@ TEST_F(OVKQ104BTWindowTest, RangeLimitReplacesReadingsBeyondTheBoundOfTheTestVol
         const char* unit;
         std::string shown;
     } cases[] = {
-        {"500V", "150", "MΩ", "OVER" + unit},
-        {"500V", "100", "MΩ", "100MΩ"},      // at the bound, exact: unchanged
-        {"500V", ">100", "MΩ", "OVER" + unit},
-        {"500V", "0.2", "GΩ", "OVER" + unit},  // 200 MΩ
-        {"500V", "abc", "MΩ", "abcMΩ"},     // no number: unchanged
-        {" 500V ", "150", "MΩ", "OVER" + unit},  // the trimmed function selects the code
-        {"250V", "150", "MΩ", "150MΩ"},     // its limit is off
+        {"500V", "150", "MΩ", "OVER" + unit},   {"500V", "100", "MΩ", "100MΩ"},       // at the bound, exact: unchanged
+        {"500V", ">100", "MΩ", "OVER" + unit},  {"500V", "0.2", "GΩ", "OVER" + unit}, // 200 MΩ
+        {"500V", "abc", "MΩ", "abcMΩ"},                                               // no number: unchanged
+        {" 500V ", "150", "MΩ", "OVER" + unit}, // the trimmed function selects the code
+        {"250V", "150", "MΩ", "150MΩ"},         // its limit is off
     };
     for (const auto& c : cases) {
         show(std::string(c.function) + ",01,03," + c.value + "," + c.unit);
@@ -225,7 +223,7 @@ TEST_F(OVKQ104BTWindowTest, ReportTextIsTheLastShownMainValue) {
     EXPECT_EQ(meter.model->getReportText(record, true, 0), "  0.52Ω");
     EXPECT_EQ(meter.model->getReportText(record, false, 0), "  0.52");
     show("500V,01,03,  52.4,MΩ");
-    EXPECT_EQ(meter.model->getReportText(record, true, 0), "  52.4MΩ");  // whichever function was shown last
+    EXPECT_EQ(meter.model->getReportText(record, true, 0), "  52.4MΩ"); // whichever function was shown last
 }
 
 } // namespace

@@ -25,22 +25,22 @@ protected:
 TEST_F(OVKQ105DLBTTest, LinesBecomeRecordsInHeaderOrder) {
     struct Case {
         const char* line;
-        const char* body;  // after the date-time prefix, up to the location; null: no record
+        const char* body; // after the date-time prefix, up to the location; null: no record
         const char* acdcAndSwitch;
     } cases[] = {
         {"OVKQ105DLBT,20Ohm,12.34,Ohm,OFF", "20Ω,12.34,Ω,", ",OFF"},
         {"OVKQ105DLBT,200Ohm,123.4,Ohm,ON", "200Ω,123.4,Ω,", ",ON"},
         {"OVKQ105DLBT,2000Ohm,1.234,kOhm", "2000Ω,1.234,kΩ,", ","},
-        {"OVKQ105DLBT,20Ohm,-CR-,Ohm", "20Ω,-CR-,,", ","},  // an instrument message has no unit
+        {"OVKQ105DLBT,20Ohm,-CR-,Ohm", "20Ω,-CR-,,", ","}, // an instrument message has no unit
         {"OVKQ105DLBT,VOLT,12.3,V,DC-", "VOLT,-12.3,V,", "DC,"},
         {"OVKQ105DLBT,VOLT,4.5,V,DC+,ON", "VOLT,+4.5,V,", "DC,ON"},
         {"OVKQ105DLBT,VOLT,100,V,AC,OFF", "VOLT,100,V,", "AC,OFF"},
         {"OVKQ105DLBT,VOLT,100,V,XY", "VOLT,100,V,", "XY,"},
-        {"OVKQ105DLBT,VOLT 7V", "VOLT 7V,", ","},  // no comma: no AC/DC text, no sign
+        {"OVKQ105DLBT,VOLT 7V", "VOLT 7V,", ","}, // no comma: no AC/DC text, no sign
         {"OVKQ105DLBT,START", "START,,", ","},
         {"OVKQ105DLBT,START,VOLT", "START,VOLT,,", ","},
         {"OVKQ105DLBT,END,ON", "END,,", ",ON"},
-        {"OVKQ105DLBT,", "", ","},  // the tag alone is still a (fieldless) line of the model
+        {"OVKQ105DLBT,", "", ","}, // the tag alone is still a (fieldless) line of the model
         {"OVKQ105DLBT", nullptr, nullptr},
         {"xOVKQ105DLBT,20Ohm,12.34,Ohm", nullptr, nullptr},
         {"OVKQ106BT,12.34,Ohm", nullptr, nullptr},
@@ -73,7 +73,7 @@ TEST_F(OVKQ105DLBTTest, DrawingRecordIsTheTaggedRecord) {
               std::string("OVKQ105DLBT,") + PREFIX + "200Ω,12.5,Ω," + block() + ",");
     EXPECT_EQ(meter.drawing("OVKQ106BT,12.5,Ohm"), "");
     EXPECT_EQ(model()->getDrawingRecordColumnIndex(30), 6);
-    EXPECT_EQ(model()->getDrwaingRecordColumnIndex(30), -1);  // the interface's slot keeps its default
+    EXPECT_EQ(model()->getDrwaingRecordColumnIndex(30), -1); // the interface's slot keeps its default
 }
 
 TEST_F(OVKQ105DLBTTest, RangeLimitReplacesEarthValuesBeyondTheBoundInReportsOnly) {
@@ -83,16 +83,13 @@ TEST_F(OVKQ105DLBTTest, RangeLimitReplacesEarthValuesBeyondTheBoundInReportsOnly
         const char* payload;
         bool replaced;
     } cases[] = {
-        {"200Ohm,150,Ohm", true},
-        {"200Ohm,100,Ohm", false},
-        {"200Ohm,>100,Ohm", true},  // at the bound, but "greater than"
-        {"200Ohm,99.9,Ohm", false},
-        {"2000Ohm,0.15,kOhm", true},  // 150 Ω
-        {"2000Ohm,150R,Ohm", false},  // "R": an instrument message
-        {"2000Ohm,----,Ohm", false},  // no number
-        {"20Ohm,15.00,Ohm", false},   // 100 is above the 20 Ω range's ceiling: off there
-        {"VOLT,150,V,AC", false},
-        {"START,200Ohm", false},
+        {"200Ohm,150,Ohm", true},    {"200Ohm,100,Ohm", false},
+        {"200Ohm,>100,Ohm", true},                                // at the bound, but "greater than"
+        {"200Ohm,99.9,Ohm", false},  {"2000Ohm,0.15,kOhm", true}, // 150 Ω
+        {"2000Ohm,150R,Ohm", false},                              // "R": an instrument message
+        {"2000Ohm,----,Ohm", false},                              // no number
+        {"20Ohm,15.00,Ohm", false},                               // 100 is above the 20 Ω range's ceiling: off there
+        {"VOLT,150,V,AC", false},    {"START,200Ohm", false},
     };
     for (const auto& c : cases) {
         const auto f = fields(line(c.payload));
@@ -136,7 +133,7 @@ TEST_F(OVKQ105DLBTTest, EarthDisplayShowsBarScaleUnitAndDigits) {
     ASSERT_NE(one, nullptr);
     EXPECT_FLOAT_EQ(modeltest::leftEdge(one), 333);
     EXPECT_FLOAT_EQ(modeltest::topEdge(one), 480 - 170);
-    EXPECT_FLOAT_EQ(rightEdge(canvas->getChildByName("standard/seg_dot.png")), 333 + 2 * 132);  // at the pen
+    EXPECT_FLOAT_EQ(rightEdge(canvas->getChildByName("standard/seg_dot.png")), 333 + 2 * 132); // at the pen
     auto* bar = canvas->getChildByName("standard/bar_l02.png");
     EXPECT_FLOAT_EQ(modeltest::leftEdge(bar), 150);
     EXPECT_FLOAT_EQ(modeltest::topEdge(bar), 480 - 60);
@@ -149,7 +146,7 @@ TEST_F(OVKQ105DLBTTest, EarthDisplayShowsBarScaleUnitAndDigits) {
 TEST_F(OVKQ105DLBTTest, BarLightsOnePiecePerFiftyOhmsOfTheScaledValue) {
     struct Case {
         const char* payload;
-        const char* bar;  // null: no bar
+        const char* bar; // null: no bar
         const char* scale;
     } cases[] = {
         {"2000Ohm,49.9,Ohm", nullptr, "standard/bar_scale2000linear.png"},
@@ -159,7 +156,7 @@ TEST_F(OVKQ105DLBTTest, BarLightsOnePiecePerFiftyOhmsOfTheScaledValue) {
         {"2000Ohm,>2000,Ohm", "standard/bar_l41.png", "standard/bar_scale2000linear.png"},
         {"20Ohm,1.00,Ohm", "standard/bar_l02.png", "standard/bar_scale20linear.png"},
         {"200Ohm,20.0,Ohm", "standard/bar_l04.png", "standard/bar_scale200linear.png"},
-        {"20Ohm,----,Ohm", nullptr, "standard/bar_scale20linear.png"},  // no number counts as 0
+        {"20Ohm,----,Ohm", nullptr, "standard/bar_scale20linear.png"}, // no number counts as 0
     };
     for (const auto& c : cases) {
         const auto shown = pictures(line(c.payload));
@@ -191,8 +188,8 @@ TEST_F(OVKQ105DLBTTest, ValueSignsBlanksAndInstrumentMessages) {
     // the value's second character; right edges from one digit place on; no unit.
     auto* message = display(line("20Ohm,-CR-,Ohm"));
     const auto shown = shownPictures(message);
-    EXPECT_EQ(shown, (std::vector<std::string>{"standard/bar_scale20linear.png", "Q105DL/seg_r.png",
-                                               "Q105DL/seg_c.png"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"standard/bar_scale20linear.png", "Q105DL/seg_r.png", "Q105DL/seg_c.png"}));
     auto* r = message->getChildByName("Q105DL/seg_r.png");
     EXPECT_FLOAT_EQ(rightEdge(r), 333 + 132);
     auto* c = message->getChildByName("Q105DL/seg_c.png");
@@ -207,7 +204,7 @@ TEST_F(OVKQ105DLBTTest, VoltageDisplayShowsMarksUnitCaptionAndLamp) {
     EXPECT_EQ(dc, (std::vector<std::string>{"standard/acdc_dc.png", "standard/ltgt_minus.png", "standard/unit_v.png",
                                             "Q105DL/led_red.png", "standard/seg_1.png", "standard/seg_2.png",
                                             "standard/seg_dot.png", "standard/seg_3.png"}));
-    const auto ac = pictures(line("VOLT,100,V,AC,OFF"), false);  // no hold mark on a voltage display
+    const auto ac = pictures(line("VOLT,100,V,AC,OFF"), false); // no hold mark on a voltage display
     EXPECT_EQ(ac, (std::vector<std::string>{"standard/acdc_ac.png", "standard/unit_v.png", "Q105DL/led_off.png",
                                             "standard/seg_1.png", "standard/seg_0.png", "standard/seg_0.png"}));
     EXPECT_TRUE(has(pictures(line("VOLT,100,V,AC")), "Q105DL/led_off.png"));
@@ -270,7 +267,7 @@ TEST_F(OVKQ105DLBTTest, ListCellsDetailDrawingCellAndSummary) {
     EXPECT_EQ(cell(earth, 0), "2024/03/05\n07:08:09");
     EXPECT_EQ(cell(earth, 1), earthName + "\n200Ω");
     EXPECT_EQ(cell(volt, 1), voltName + "\nDC");
-    EXPECT_EQ(cell("d,t,XYZ", 1), earthName);  // unknown words take the earth caption
+    EXPECT_EQ(cell("d,t,XYZ", 1), earthName); // unknown words take the earth caption
     EXPECT_EQ(cell(earth, 2), "12.34 Ω");
     EXPECT_EQ(cell(earth, 3), "With");
     EXPECT_EQ(cell(earth, 6), SERIAL);
@@ -300,8 +297,7 @@ TEST_F(OVKQ105DLBTTest, ListCellsDetailDrawingCellAndSummary) {
     EXPECT_EQ(drawingCell->getString(), earthName + "\n20Ω");
     EXPECT_EQ(model()->createDrawingDataListContent(drawing, &columns[2], {160, 60}), nullptr);
     EXPECT_EQ(model()->createMiniMeasViewText(drawing), earthName + "20Ω 12.5 Ω");
-    EXPECT_EQ(model()->createMiniMeasViewText(fields(meter.drawing("OVKQ105DLBT,VOLT,1.5,V,AC"))),
-              voltName + " 1.5 V");
+    EXPECT_EQ(model()->createMiniMeasViewText(fields(meter.drawing("OVKQ105DLBT,VOLT,1.5,V,AC"))), voltName + " 1.5 V");
     EXPECT_EQ(model()->createMiniMeasViewText(fields("OVKQ105DLBT,d,t,20Ω,,Ω")), "");
 }
 
@@ -333,7 +329,7 @@ TEST_F(OVKQ105DLBTTest, WindowShowsThePairOfTheRecordsFunction) {
     EXPECT_TRUE(window->getChildByName("volt0")->isVisible());
     EXPECT_EQ(MeterViews::paneValue(window, "volt0"), "-12.3V");
     EXPECT_EQ(window->getChildByName("volt0")->getChildByNameAs<engine::Label>("range")->getString(), "DC");
-    EXPECT_EQ(model()->getReportText(earth, false, 0), "-12.3");  // the texts the window showed last
+    EXPECT_EQ(model()->getReportText(earth, false, 0), "-12.3"); // the texts the window showed last
 
     // A record of 5 to 10 fields updates the earth pair only.
     model()->updateMeasWindow("d,t,20Ω,5.00,Ω,x", window, nullptr, true, 0, false);

@@ -23,14 +23,14 @@ protected:
 TEST_F(OVKQ106BTTest, LinesBecomeRecordsAndDrawingRecords) {
     struct Case {
         const char* line;
-        const char* body;  // after the date-time prefix, up to the location; null: no record
+        const char* body; // after the date-time prefix, up to the location; null: no record
         const char* acdc;
     } cases[] = {
         {"OVKQ106BT,12.34,Ohm", "EARTH,12.34,Ω", ""},
-        {"OVKQ106BT,1.234,kOhmOhm", "EARTH,1.234,kΩOhm", ""},  // only the first "Ohm" is rewritten
-        {"OVKQ106BT,START,Ohm", "EARTH,START,Ω", ""},          // "Ohm" makes an earth line, whatever else
+        {"OVKQ106BT,1.234,kOhmOhm", "EARTH,1.234,kΩOhm", ""}, // only the first "Ohm" is rewritten
+        {"OVKQ106BT,START,Ohm", "EARTH,START,Ω", ""},         // "Ohm" makes an earth line, whatever else
         {"OVKQ106BT,VOLT,12.3,V,DC-", "VOLT,-12.3,V", "DC"},
-        {"OVKQ106BT,VOLT,- OL.,V,DC-", "VOLT,- OL.,V", "DC"},  // the over-range text carries its own minus
+        {"OVKQ106BT,VOLT,- OL.,V,DC-", "VOLT,- OL.,V", "DC"}, // the over-range text carries its own minus
         {"OVKQ106BT,VOLT,4.5,V,DC+", "VOLT,+4.5,V", "DC"},
         {"OVKQ106BT,VOLT,100,V,AC", "VOLT,100,V", "AC"},
         {"OVKQ106BT,VOLT 7V", "VOLT 7V", ""},
@@ -83,13 +83,13 @@ TEST_F(OVKQ106BTTest, OneLimitJudgesEveryEarthReadingInReportsOnly) {
 TEST_F(OVKQ106BTTest, EarthDisplayUsesOneScaleAndAlwaysTheOhmSign) {
     struct Case {
         const char* payload;
-        const char* bar;  // null: no bar
+        const char* bar; // null: no bar
     } cases[] = {
         {"49,Ohm", nullptr},
         {"2000,Ohm", "standard/bar_l40.png"},
         {"2050,Ohm", "standard/bar_l41.png"},
         {">1999,Ohm", "standard/bar_l41.png"},
-        {"1.00,kOhm", nullptr},  // never scaled: 1.00 counts as 1
+        {"1.00,kOhm", nullptr}, // never scaled: 1.00 counts as 1
     };
     for (const auto& c : cases) {
         const auto shown = pictures(line(c.payload));
@@ -122,7 +122,7 @@ TEST_F(OVKQ106BTTest, VoltageDisplayDrawsOverRangeLetters) {
                                         "standard/seg_0.png", "standard/seg_l.png", "standard/seg_dot.png"}));
     auto* overRange = display(line("VOLT,- OL.,V,DC-"));
     auto* zero = overRange->getChildByName("standard/seg_0.png");
-    EXPECT_FLOAT_EQ(modeltest::leftEdge(zero), 333 + 132);  // after one blank digit place
+    EXPECT_FLOAT_EQ(modeltest::leftEdge(zero), 333 + 132); // after one blank digit place
     auto* minus = overRange->getChildByName("standard/ltgt_minus.png");
     EXPECT_FLOAT_EQ(modeltest::leftEdge(minus), 260);
     EXPECT_FLOAT_EQ(modeltest::topEdge(minus), 480 - 170);
@@ -144,7 +144,7 @@ TEST_F(OVKQ106BTTest, ListCellsDetailAndDrawingCell) {
     ASSERT_EQ(btframework::DataListColInfo::countColumns(columns), 7);
     EXPECT_EQ(cell(line("12.34,Ohm"), 1), "Earth resistance");
     EXPECT_EQ(cell(line("VOLT,100,V,AC"), 1), "Voltage\nAC");
-    EXPECT_EQ(cell("d,t,20Ω", 1), "20Ω");  // unknown words stand for themselves, with no range line
+    EXPECT_EQ(cell("d,t,20Ω", 1), "20Ω"); // unknown words stand for themselves, with no range line
     EXPECT_EQ(cell(line("12.34,Ohm"), 2), "12.34 Ω");
     EXPECT_EQ(model()->getRecordColumnIndex(70), 9);
 

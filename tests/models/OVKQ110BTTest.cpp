@@ -40,7 +40,7 @@ TEST_F(OVKQ110BTTest, LinesBecomeRecordsWithATrailingEmptyFieldAndEndRepeatsTheR
         {"OVKQ110BT,200,1234,lx,AUTO-RANGE", expected("200,1234,lx,AUTO-RANGE")},
         {"OVKQ110BT,200,1234,lx,HOLD", expected("200,1234,lx,HOLD")},
         {"OVKQ110BT,END", expected("200,1234,lx,HOLDEND", ",END")},
-        {"OVKQ110BT,20, 1.25,lx", expected("20, 1.25,lx")},               // fields move with the payload
+        {"OVKQ110BT,20, 1.25,lx", expected("20, 1.25,lx")}, // fields move with the payload
         {"OVKQ110BT,200,1,lx,AUTO-RANGE,x", expected("200,1,lx,AUTO-RANGE,x")},
         {"OVKQ110BT,2000,START,lx", expected("2000,START,lx,,")},
         {"OVKQ110BT,START", ""},
@@ -67,10 +67,10 @@ TEST_F(OVKQ110BTTest, DrawingRecordsNameTheFunctionAndKeepBareStartLines) {
         {"OVKQ110BT,200,1234,lx,AUTO-RANGE", tag + expected("AUTO-RANGE,1234,lx")},
         {"OVKQ110BT,200,1234,lx,HOLD", tag + expected("200lx,1234,lx")},
         {"OVKQ110BT,200,1234,lx,auto-range", tag + expected("200lx,1234,lx")},
-        {"OVKQ110BT,2000, 0742 ,lx,", tag + expected("2000lx,0742,lx")},  // value trimmed
+        {"OVKQ110BT,2000, 0742 ,lx,", tag + expected("2000lx,0742,lx")}, // value trimmed
         // The remembered payload "2000, 0742 ,lx,END": its mode is END.
         {"OVKQ110BT,END", tag + expected("2000lx,0742,lx", ",END")},
-        {"OVKQ110BT,START", tag + expected("START,,")},  // Value and Unit empty
+        {"OVKQ110BT,START", tag + expected("START,,")}, // Value and Unit empty
         {"OVKQ110BT,200,12", tag + expected("200,,")},
         {"xOVKQ110BT,200,1234,lx", ""},
     };
@@ -83,10 +83,10 @@ TEST_F(OVKQ110BTTest, DisplayShowsRangeModeAndUnitOverlaysOverTheLcd) {
     ASSERT_NE(shown, nullptr);
     EXPECT_FLOAT_EQ(shown->getContentSize().height, HEIGHT);
     EXPECT_EQ(shownPictures(shown),
-              (std::vector<std::string>{"Q110/lcd/lcd_default.png", "Q110/lcd/range_200.png",
-                                        "Q110/lcd/mode_hold.png", "Q110/lcd/range_fix.png", "Q110/lcd/lcd_dot.png",
-                                        "Q110/seg/seg_1.png", "Q110/seg/seg_8.png", "Q110/seg/seg_3.png",
-                                        "Q110/seg/seg_4.png", "Q110/lcd/unit_lx.png"}));
+              (std::vector<std::string>{"Q110/lcd/lcd_default.png", "Q110/lcd/range_200.png", "Q110/lcd/mode_hold.png",
+                                        "Q110/lcd/range_fix.png", "Q110/lcd/lcd_dot.png", "Q110/seg/seg_1.png",
+                                        "Q110/seg/seg_8.png", "Q110/seg/seg_3.png", "Q110/seg/seg_4.png",
+                                        "Q110/lcd/unit_lx.png"}));
     auto* lcd = findByName(shown, "Q110/lcd/lcd_default.png");
     EXPECT_FLOAT_EQ(leftEdge(lcd), 0);
     EXPECT_NEAR(topEdge(lcd), HEIGHT, 0.01);
@@ -163,7 +163,7 @@ TEST_F(OVKQ110BTTest, ListCellsDetailAndSummary) {
         return label ? label->getString() : std::string("<none>");
     };
     EXPECT_EQ(text(record, 0), "2024/03/05\n07:08:09");
-    EXPECT_EQ(text(record, 1), "AUTO-RANGE");  // the "function" column shows the mode
+    EXPECT_EQ(text(record, 1), "AUTO-RANGE"); // the "function" column shows the mode
     EXPECT_EQ(text(record, 2), "2000");
     EXPECT_EQ(text(record, 3), " 742 lx");
     EXPECT_EQ(text(record, 4), MeterModel::localized("datalist.with"));
@@ -189,8 +189,8 @@ TEST_F(OVKQ110BTTest, ListCellsDetailAndSummary) {
     EXPECT_EQ(cell->getString(), "200lx");
     EXPECT_TRUE(cell->isWrapEnabled());
 
-    EXPECT_EQ(meter.model->createMiniMeasViewText(drawing), "200lx" + MeterModel::localized("datalist.range") +
-                                                                " 1234 lx");
+    EXPECT_EQ(meter.model->createMiniMeasViewText(drawing),
+              "200lx" + MeterModel::localized("datalist.range") + " 1234 lx");
     EXPECT_EQ(meter.model->createMiniMeasViewText(fields(meter.drawing("OVKQ110BT,200,1234,lx,AUTO-RANGE"))),
               "AUTO 1234 lx");
     EXPECT_EQ(meter.model->createMiniMeasViewText(fields(meter.drawing("OVKQ110BT,START"))), "");

@@ -35,7 +35,8 @@ protected:
         device = model->createDevice(serial, address);
         ASSERT_NE(device, nullptr);
         device->connect();
-        ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == btframework::CONNECTED; }, 5.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == btframework::CONNECTED; }, 5.0));
         run(device, 1.2);
     }
     void TearDown() override {
@@ -43,7 +44,8 @@ protected:
         LinkFixture::TearDown();
     }
     bool finish(double seconds = 600.0) {
-        return runUntil(device, [&] { return model->getOutcome() != O::Busy; }, seconds, 0.05f);
+        return runUntil(
+            device, [&] { return model->getOutcome() != O::Busy; }, seconds, 0.05f);
     }
     std::vector<std::string> sentCodes() const {
         std::vector<std::string> codes;
@@ -59,7 +61,7 @@ protected:
 TEST_F(OVKQ112BTDownloadTest, CountsOfNoneOneAThousandAndMoreThanTheIndexCanAddress) {
     struct Case {
         int stored;
-        int announced;  // -1: the memory's size
+        int announced; // -1: the memory's size
         std::size_t expected;
     };
     const std::vector<Case> cases = {{0, -1, 0}, {1, -1, 1}, {2, -1, 2}, {1000, -1, 1000}, {1500, 1500, 1000}};
@@ -75,7 +77,8 @@ TEST_F(OVKQ112BTDownloadTest, CountsOfNoneOneAThousandAndMoreThanTheIndexCanAddr
         if (c.expected) {
             EXPECT_EQ(model->getDownloadedRecords().front(), "REC0");
             EXPECT_EQ(model->getDownloadedRecords().back(), "REC" + std::to_string(c.expected - 1));
-            EXPECT_EQ(instrument->recordRequests().back(), c.expected == 1000 ? "999" : "00" + std::to_string(c.expected - 1));
+            EXPECT_EQ(instrument->recordRequests().back(),
+                      c.expected == 1000 ? "999" : "00" + std::to_string(c.expected - 1));
         } else {
             EXPECT_TRUE(instrument->recordRequests().empty());
         }
@@ -108,12 +111,15 @@ TEST_F(OVKQ112BTDownloadTest, ALinkLostWhileCollectingResumesWhereItStopped) {
     // B3, B5, then B6 000-002 answered; the link falls as B6 003 arrives.
     instrument->dropLinkAfter(6, 1.0);
     ASSERT_TRUE(model->startDownload(0));
-    ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() != btframework::CONNECTED; }, 20.0));
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getStatus() != btframework::CONNECTED; }, 20.0));
     EXPECT_EQ(model->getOutcome(), O::Busy) << "the download waits for the link";
     EXPECT_EQ(model->getDownloadIndex(), 3);
-    if (!runUntil(device, [&] { return device->getStatus() == btframework::CONNECTED; }, 10.0)) {
+    if (!runUntil(
+            device, [&] { return device->getStatus() == btframework::CONNECTED; }, 10.0)) {
         device->connect();
-        ASSERT_TRUE(runUntil(device, [&] { return device->getStatus() == btframework::CONNECTED; }, 10.0));
+        ASSERT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == btframework::CONNECTED; }, 10.0));
     }
     ASSERT_TRUE(finish());
     EXPECT_EQ(model->getOutcome(), O::Complete);
@@ -131,7 +137,7 @@ TEST_F(OVKQ112BTDownloadTest, ALinkLostWhileCollectingResumesWhereItStopped) {
 
 TEST_F(OVKQ112BTDownloadTest, ALinkLostBeforeTheCountEndsTheDownloadWithNothingKept) {
     instrument->setMemory(records(4));
-    instrument->dropLinkAfter(2, 1.0);  // as B5 arrives
+    instrument->dropLinkAfter(2, 1.0); // as B5 arrives
     ASSERT_TRUE(model->startDownload(0));
     ASSERT_TRUE(finish(30.0));
     EXPECT_EQ(model->getOutcome(), O::Failed);

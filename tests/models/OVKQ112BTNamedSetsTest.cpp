@@ -106,8 +106,8 @@ TEST_F(OVKQ112BTNamedSetsTest, EmptyBadAndShortSlots) {
     EXPECT_EQ(model->getEditedSetup().u16(S::insuUpperLimit(0)), 200) << "byte 20 lies beyond the stored 20";
     S legacy = S::defaults();
     legacy.setU16(S::CONT_BUZZER_LIMIT, 321);
-    engine::SettingsStore::getInstance()->setDataForKey(Store::SHARED_BLOCK_KEY,
-                                                        std::vector<std::uint8_t>(legacy.bytes.begin(), legacy.bytes.end()));
+    engine::SettingsStore::getInstance()->setDataForKey(
+        Store::SHARED_BLOCK_KEY, std::vector<std::uint8_t>(legacy.bytes.begin(), legacy.bytes.end()));
     engine::SettingsStore::getInstance()->setStringForKey(Store::titleKey(1), "Old");
     ASSERT_TRUE(model->loadSetupData(1));
     EXPECT_EQ(model->getEditedSetup().u16(S::CONT_BUZZER_LIMIT), 321);

@@ -80,8 +80,8 @@ struct ReplyCase {
     const char* code;
     const char* data;
     Result result;
-    std::size_t offset;  // the field checked
-    unsigned expected;   // its value afterwards (unchanged when refused)
+    std::size_t offset; // the field checked
+    unsigned expected;  // its value afterwards (unchanged when refused)
     bool wide;
 };
 
@@ -102,8 +102,8 @@ TEST(InstallationSettingsCodecTest, ReadRepliesAreStoredOrRefusedWhole) {
         {"BJ letter in a number refused", "BJ", "x03a00", Result::NotANumber, S::RCD_HALF_TIME, 2000, true},
         {"BC 255 fits a byte", "BC", "x255", Result::Stored, S::LCD_CONTRAST, 255, false},
         {"BC 256 refused", "BC", "x256", Result::TooLarge, S::LCD_CONTRAST, 50, false},
-        {"BG: a field refused keeps the earlier ones", "BG", "x00100001000010000100001000010099999",
-         Result::TooLarge, S::insuUpperLimit(0), 200, true},
+        {"BG: a field refused keeps the earlier ones", "BG", "x00100001000010000100001000010099999", Result::TooLarge,
+         S::insuUpperLimit(0), 200, true},
         {"BM third number", "BM", "x001000020000300", Result::Stored, S::earthComparator(2), 300, true},
         {"BP step 10", "BP", "x00000000000000000083", Result::Stored, S::EVSE_PROGRAM + 9, 83, false},
         {"BP one step short", "BP", "x000000000000000000", Result::TooShort, S::EVSE_PROGRAM, 0, false},
@@ -168,12 +168,14 @@ protected:
         btframework::BTDevice* device = model->createDevice(serial, address);
         if (!device) return nullptr;
         device->connect();
-        EXPECT_TRUE(runUntil(device, [&] { return device->getStatus() == btframework::CONNECTED; }, 5.0));
-        run(device, 1.2);  // past the first-command pause
+        EXPECT_TRUE(runUntil(
+            device, [&] { return device->getStatus() == btframework::CONNECTED; }, 5.0));
+        run(device, 1.2); // past the first-command pause
         return device;
     }
     void finish(btframework::BTDevice* device) {
-        runUntil(device, [&] { return model->getOutcome() != OVKQ112BT::Outcome::Busy; }, 30.0);
+        runUntil(
+            device, [&] { return model->getOutcome() != OVKQ112BT::Outcome::Busy; }, 30.0);
         run(device, 1.0);
     }
 
@@ -221,7 +223,8 @@ TEST_F(OVKQ112BTExchangeTest, EveryCommandAndFaultOfTheSettingsExchange) {
         EXPECT_EQ(m.getConfirmedSetup(), S::defaults());
     };
     const std::vector<ExchangeCase> cases = {
-        {"a complete read stores every command", [](sim::OVKQ112BTSimulator& s) {
+        {"a complete read stores every command",
+         [](sim::OVKQ112BTSimulator& s) {
              s.setData("BJ", "04000");
              s.setData("BA", "0411");
              s.setData("BP", "14240125351502162653");
@@ -235,12 +238,12 @@ TEST_F(OVKQ112BTExchangeTest, EveryCommandAndFaultOfTheSettingsExchange) {
              EXPECT_TRUE(m.hasInstrumentSettings());
              EXPECT_EQ(m.getPendingNotice(), "The settings were read from the instrument.");
          }},
-        {"a short read reply fails the read", [](sim::OVKQ112BTSimulator& s) { s.shortReply("BG"); }, read,
-         O::Failed, unchangedRead},
+        {"a short read reply fails the read", [](sim::OVKQ112BTSimulator& s) { s.shortReply("BG"); }, read, O::Failed,
+         unchangedRead},
         {"a reply neither data nor 0 fails the read", [](sim::OVKQ112BTSimulator& s) { s.oddReply("BK"); }, read,
          O::Failed, unchangedRead},
-        {"a value above 16 bits fails the read", [](sim::OVKQ112BTSimulator& s) { s.setData("BN", "70000"); },
-         read, O::Failed,
+        {"a value above 16 bits fails the read", [](sim::OVKQ112BTSimulator& s) { s.setData("BN", "70000"); }, read,
+         O::Failed,
          [&](const OVKQ112BT& m, const sim::OVKQ112BTSimulator& s) {
              unchangedRead(m, s);
              EXPECT_EQ(m.getEditedSetup().u16(S::CONT_BUZZER_LIMIT), 500);
@@ -269,7 +272,8 @@ TEST_F(OVKQ112BTExchangeTest, EveryCommandAndFaultOfTheSettingsExchange) {
         {"a read then an apply writes what was read", none,
          [&](OVKQ112BT& m) {
              ASSERT_TRUE(m.readAll());
-             ASSERT_TRUE(runUntil(m.getDevice(), [&] { return m.getOutcome() != O::Busy; }, 30.0));
+             ASSERT_TRUE(runUntil(
+                 m.getDevice(), [&] { return m.getOutcome() != O::Busy; }, 30.0));
              ASSERT_EQ(m.getOutcome(), O::Complete);
              m.editSetup().setU8(S::insuFunction(9), 0);
              EXPECT_EQ(m.applyAll(), OVKQ112BT::Outcome::Busy);

@@ -19,11 +19,10 @@ TEST(OVKQ112BTSetupRowsTest, ValueTextsOfTheDefaultBlock) {
         const char* text;
     };
     const std::vector<Row> rows = {
-        {7, "on"},          {14, "on"},         {44, "off"},        {45, "on"},
-        {47, "20.0 MΩ"},    {51, "200.0 MΩ"},   {52, "1000 MΩ"},    {53, "2000 MΩ"},
-        {54, "0.1 MΩ"},     {60, "6.0 MΩ"},     {61, "100 Ω"},      {63, "100 Ω"},
-        {64, "2000 ms"},    {66, "50 Ω"},       {67, "off"},        {68, "----"},
-        {65, "off"},        {6, "off"},         {78, "off"},
+        {7, "on"},        {14, "on"},      {44, "off"},     {45, "on"},     {47, "20.0 MΩ"},
+        {51, "200.0 MΩ"}, {52, "1000 MΩ"}, {53, "2000 MΩ"}, {54, "0.1 MΩ"}, {60, "6.0 MΩ"},
+        {61, "100 Ω"},    {63, "100 Ω"},   {64, "2000 ms"}, {66, "50 Ω"},   {67, "off"},
+        {68, "----"},     {65, "off"},     {6, "off"},      {78, "off"},
     };
     for (const Row& r : rows) EXPECT_EQ(Rows::getSetupValueText(S::defaults(), r.id), r.text) << r.id;
 }
@@ -47,7 +46,7 @@ TEST(OVKQ112BTSetupRowsTest, SwitchesWriteTheirFlagOnlyAndProgramsShowTheirSteps
     EXPECT_EQ(block.u8(S::insuFunction(9)), 0);
     EXPECT_TRUE(Rows::setSetupEnable(block, 67, "on"));
     EXPECT_EQ(block.u8(S::EVSE_PROGRAM_SWITCH), 1);
-    EXPECT_TRUE(Rows::setSetupEnable(block, 7, "On"));  // only exactly "on" turns on
+    EXPECT_TRUE(Rows::setSetupEnable(block, 7, "On")); // only exactly "on" turns on
     EXPECT_EQ(block.u8(S::insuFunction(0)), 0);
     const S before = block;
     EXPECT_FALSE(Rows::setSetupEnable(block, 64, "on"));

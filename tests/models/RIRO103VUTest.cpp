@@ -36,7 +36,7 @@ protected:
 TEST_F(RIRO103VUTest, LinesBecomeRecordsOrNothing) {
     struct Case {
         const char* line;
-        const char* body;  // the record after the date-time prefix, without the location block; null: no record
+        const char* body; // the record after the date-time prefix, without the location block; null: no record
     } cases[] = {
         {"RIRO103VU,500V,12.5,MOhm", "500V,12.5,MΩ"},
         {"RIRO103VU,1000V,>2099,MOhm", "1000V,>2099,MΩ"},
@@ -63,7 +63,7 @@ TEST_F(RIRO103VUTest, LinesBecomeRecordsOrNothing) {
     ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[7], "");
     EXPECT_EQ(f[8], "");
-    EXPECT_EQ(fields(reading("START")).size(), 9u);  // START and an empty field: one fewer than a reading
+    EXPECT_EQ(fields(reading("START")).size(), 9u); // START and an empty field: one fewer than a reading
     // Only markers hold START or END.
     EXPECT_EQ(reading("500V,12.5,MOhm").find("END"), std::string::npos);
 }
@@ -83,9 +83,9 @@ TEST_F(RIRO103VUTest, BuzzerStartsBelowOneKiloOhmPerVoltAndStopsFivePercentHighe
         const char* value;
         bool beeps;
     } steps[] = {
-        {"500V", "0.49", true},   {"500V", "0.51", true},  {"500V", "0.525", false}, {"500V", "0.51", false},
-        {"500V", "0.499", true},  {"500V", ">209.9", false}, {"500V", "0.3", true},  {"500V", "abc", true},
-        {"1000V", "1.02", true},  {"1000V", "1.05", false}, {"125V", "0.125", false},
+        {"500V", "0.49", true},  {"500V", "0.51", true},    {"500V", "0.525", false}, {"500V", "0.51", false},
+        {"500V", "0.499", true}, {"500V", ">209.9", false}, {"500V", "0.3", true},    {"500V", "abc", true},
+        {"1000V", "1.02", true}, {"1000V", "1.05", false},  {"125V", "0.125", false},
     };
     for (const auto& s : steps)
         EXPECT_EQ(model->checkBuzzer(reading(std::string(s.range) + "," + s.value + ",MOhm")), s.beeps)
@@ -102,33 +102,33 @@ TEST_F(RIRO103VUTest, NeedleTargetFollowsTheLogScaleAndEasesInSixteenthsPerFrame
     EXPECT_DOUBLE_EQ(RIRO103VU::needleTarget(reading("250V,>100,MOhm")), 0.0);
     EXPECT_NEAR(RIRO103VU::needleTarget(reading("500V,200,MOhm")), 7.00, 0.005);
     EXPECT_NEAR(RIRO103VU::needleTarget(reading("1000V,2000,MOhm")), 7.00, 0.005);
-    EXPECT_DOUBLE_EQ(RIRO103VU::needleTarget(reading("500V,0.01,MOhm")), 90.0);  // clamped
-    EXPECT_DOUBLE_EQ(RIRO103VU::needleTarget(reading("500V,-3,MOhm")), 90.0);    // never not-a-number
+    EXPECT_DOUBLE_EQ(RIRO103VU::needleTarget(reading("500V,0.01,MOhm")), 90.0); // clamped
+    EXPECT_DOUBLE_EQ(RIRO103VU::needleTarget(reading("500V,-3,MOhm")), 90.0);   // never not-a-number
 
     model->onBeginTransaction(true);
-    const std::string r0 = reading("500V,0,MOhm");  // target 90
+    const std::string r0 = reading("500V,0,MOhm"); // target 90
     model->createDisplay(r0, true, 0.02f);
     EXPECT_NEAR(model->getNeedleAngle(), 90.0 / 16, 1e-4);
     model->createDisplay(r0, true, 0.0f);
     EXPECT_DOUBLE_EQ(model->getNeedleAngle(), 90.0);
-    model->createDisplay("", true, 0.02f);  // down to 0: one nineteenth
+    model->createDisplay("", true, 0.02f); // down to 0: one nineteenth
     EXPECT_NEAR(model->getNeedleAngle(), 90.0 - 90.0 / 19, 1e-4);
-    model->createDisplay(r0, true, 5.0f);  // a long frame stops at the target
+    model->createDisplay(r0, true, 5.0f); // a long frame stops at the target
     EXPECT_NEAR(model->getNeedleAngle(), 90.0, 1e-4);
 }
 
 TEST_F(RIRO103VUTest, DisplayShowsRangeScaleReadoutAndLamps) {
     model->onBeginTransaction(true);
-    model->checkBuzzer(reading("250V,0.1,MOhm"));  // sounding: red lamps
+    model->checkBuzzer(reading("250V,0.1,MOhm")); // sounding: red lamps
     auto* display = model->createDisplay(reading("250V,>209.9,MOhm"), true, 0.0f);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->getContentSize(), engine::Size(1024, 480));
     EXPECT_EQ(model->getSegmentText(), ">209.9");
-    EXPECT_EQ(shownPictures(display),
-              (std::vector<std::string>{"Q103/250v.png", "Q103/scale_low.png", "Q103/scale_p.png",
-                                        "Q103/seg_gt.png", "Q103/seg_2.png", "Q103/seg_0.png", "Q103/seg_9.png",
-                                        "Q103/seg_p.png", "Q103/seg_9.png", "Q103/seg_mohm.png", "Q103/led_red.png",
-                                        "Q103/led_red.png"}));
+    EXPECT_EQ(
+        shownPictures(display),
+        (std::vector<std::string>{"Q103/250v.png", "Q103/scale_low.png", "Q103/scale_p.png", "Q103/seg_gt.png",
+                                  "Q103/seg_2.png", "Q103/seg_0.png", "Q103/seg_9.png", "Q103/seg_p.png",
+                                  "Q103/seg_9.png", "Q103/seg_mohm.png", "Q103/led_red.png", "Q103/led_red.png"}));
     // Readout: ">" ends at x 398, digits from 398 with their tops on y 84; the
     // point hangs from the right edge of the digit before it.
     auto* gt = display->getChildByName("Q103/seg_gt.png");
@@ -157,8 +157,8 @@ TEST_F(RIRO103VUTest, DisplayShowsRangeScaleReadoutAndLamps) {
 TEST_F(RIRO103VUTest, EmptyRecordShowsEverythingIdle) {
     auto* display = model->createDisplay("", true, 0.0f);
     const auto shown = shownPictures(display);
-    for (const char* name : {"Q103/125v.png", "Q103/250v.png", "Q103/500v.png", "Q103/1000v.png",
-                             "Q103/scale_high.png", "Q103/scale_low.png"})
+    for (const char* name : {"Q103/125v.png", "Q103/250v.png", "Q103/500v.png", "Q103/1000v.png", "Q103/scale_high.png",
+                             "Q103/scale_low.png"})
         EXPECT_EQ(std::count(shown.begin(), shown.end(), name), 1) << name;
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Q103/seg_bar.png"), 4);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Q103/led_off.png"), 2);
@@ -191,7 +191,7 @@ TEST_F(RIRO103VUTest, ListCellsDetailAndSummary) {
     EXPECT_EQ(textOf(2, record), "12.5 MΩ");
     EXPECT_EQ(textOf(3, record), MeterModel::localized("datalist.with"));
     EXPECT_EQ(textOf(4, record), "<none>");
-    EXPECT_EQ(textOf(6, record), "<none>");  // no serial without a link
+    EXPECT_EQ(textOf(6, record), "<none>"); // no serial without a link
     EXPECT_EQ(textOf(2, fields("d,t,500V,12.5")), "<none>");
     EXPECT_EQ(textOf(3, fields("d,t,500V,12.5")), MeterModel::localized("datalist.without"));
 
@@ -226,8 +226,8 @@ TEST_F(RIRO103VUTest, WindowHoldsMinimumAndMaximumSinceStart) {
     };
     EXPECT_EQ(show("12.5", 0), "12.5MΩ");
     EXPECT_EQ(show("3.2", 1), "3.2MΩ");
-    EXPECT_EQ(show(">209.9", 1), "3.2MΩ");  // ">" is never the minimum
-    EXPECT_EQ(show("50", 2), ">209.9MΩ");   // but it is the maximum
+    EXPECT_EQ(show(">209.9", 1), "3.2MΩ"); // ">" is never the minimum
+    EXPECT_EQ(show("50", 2), ">209.9MΩ");  // but it is the maximum
     EXPECT_EQ(show("7", 1), "3.2MΩ");
     EXPECT_EQ(show("1.5", 0), "1.5MΩ");
     EXPECT_EQ(show("9", 1), "1.5MΩ");
@@ -254,7 +254,7 @@ TEST_F(RIRO103VUTest, WindowPanesHideForEmptyRecordAndStayForShortOnes) {
     EXPECT_EQ(MeterViews::paneValue(window, "insu1"), "12.5");
     EXPECT_EQ(bare->getChildByNameAs<engine::Label>("unit")->getString(), "MΩ");
 
-    model->updateMeasWindow("d,t", window, nullptr, true, 0, true);  // nothing changes
+    model->updateMeasWindow("d,t", window, nullptr, true, 0, true); // nothing changes
     EXPECT_TRUE(bare->isVisible());
     EXPECT_EQ(MeterViews::paneValue(window, "insu1"), "12.5");
     model->updateMeasWindow("", window, nullptr, true, 0, true);
@@ -269,8 +269,8 @@ TEST_F(RIRO103VUTest, RangeLimitReplacesReadingsBeyondTheBoundInReportsOnly) {
     store->setStringForKey("devsup.common.150.udisp", "OVER");
     auto* window = engine::ui::Layout::create();
     auto shown = [&](const char* range, const char* value, const char* unit, bool withUnit) {
-        model->updateMeasWindow(reading(std::string(range) + "," + value + "," + unit), window, nullptr, withUnit,
-                                0, false);
+        model->updateMeasWindow(reading(std::string(range) + "," + value + "," + unit), window, nullptr, withUnit, 0,
+                                false);
         return MeterViews::paneValue(window, withUnit ? "insu0" : "insu1");
     };
     model->onBeginTransaction(false);
@@ -281,10 +281,10 @@ TEST_F(RIRO103VUTest, RangeLimitReplacesReadingsBeyondTheBoundInReportsOnly) {
     EXPECT_EQ(shown("500V", "100", "MOhm", true), "100MΩ");
     EXPECT_EQ(shown("500V", ">100", "MOhm", true), "OVERMΩ");
     EXPECT_EQ(shown("500V", "99.9", "MOhm", true), "99.9MΩ");
-    EXPECT_EQ(shown("250V", "150", "MOhm", true), "150MΩ");  // another code, off
+    EXPECT_EQ(shown("250V", "150", "MOhm", true), "150MΩ"); // another code, off
     EXPECT_EQ(model->getReportText(reading("250V,150,MOhm"), true, 0), "150MΩ");
 
-    model->onBeginTransaction(true);  // measuring: limits off
+    model->onBeginTransaction(true); // measuring: limits off
     EXPECT_FALSE(model->getRangeLimit(2).enabled);
     EXPECT_EQ(shown("500V", "150", "MOhm", true), "150MΩ");
 }

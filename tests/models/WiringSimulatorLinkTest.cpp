@@ -26,7 +26,7 @@ using modeltest::ModelTest;
 struct Played {
     int scriptLines = 0;
     int records = 0;
-    int full = 0;  // records with every named field
+    int full = 0; // records with every named field
 };
 
 template <typename Model, typename Simulator>

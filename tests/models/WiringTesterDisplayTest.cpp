@@ -68,11 +68,12 @@ TEST_F(WiringTesterDisplayTest, Q107DigitsWalkTheValueAndPadTheSecondValue) {
     auto* d = display(q107, "VORI107RE,3W,<0.25,V,正常,1.5,V,");
     const auto shown = shownPictures(d);
     EXPECT_TRUE(has(shown, "Q107/ltgt_lt.png"));
-    EXPECT_EQ(countHolding(shown, "Q107/seg/seg_"), 6);  // 0, 2, 5 and 1, dot, 5
+    EXPECT_EQ(countHolding(shown, "Q107/seg/seg_"), 6); // 0, 2, 5 and 1, dot, 5
     // The Value's digits 0, 2, 5 follow each other by w/2 + 15 (no gap for the ".").
     std::vector<float> xs;
     for (auto* child : d->getChildren())
-        if (child->getName().rfind("Q107/seg/seg_", 0) == 0 && child->getPositionY() > 300) xs.push_back(child->getPositionX());
+        if (child->getName().rfind("Q107/seg/seg_", 0) == 0 && child->getPositionY() > 300)
+            xs.push_back(child->getPositionX());
     ASSERT_EQ(xs.size(), 3u);
     const float w = d->getChildren().at(0)->getContentSize().width;
     (void)w;
@@ -94,7 +95,7 @@ TEST_F(WiringTesterDisplayTest, BlinkingResultsFollowThePhaseUntilTheDetailOpens
 
     q107.model->createMeasDetail(fields(q107.record("VORI107RE,3W,0,V,N未接続,0,V,")), {400, 300});
     auto* normal = display(q107, "VORI107RE,3W,101,V,正常,1.5,V,", false, false);
-    EXPECT_TRUE(VORI107RE::detailOpened());  // a result that does not blink leaves it set
+    EXPECT_TRUE(VORI107RE::detailOpened()); // a result that does not blink leaves it set
     EXPECT_TRUE(picture(normal, "Q107/lcd/result_3w_ok.png")->isVisible());
     auto* own = display(q107, "VORI107RE,3W,0,V,N未接続,0,V,", false, false);
     EXPECT_FALSE(VORI107RE::detailOpened());
@@ -115,14 +116,21 @@ TEST_F(WiringTesterDisplayTest, Q108ThreePolesShowTheNeCheckAndSecondValue) {
         std::vector<std::string> lit;
         std::vector<std::string> unlit;
     } rows[] = {
-        {"N-E off beyond 20 V", "RAZI108ZA,3P,正常,101,V,>20.0,V,,OFF,,",
+        {"N-E off beyond 20 V",
+         "RAZI108ZA,3P,正常,101,V,>20.0,V,,OFF,,",
          {"Q108/lcd/result_3p_ok.png", "Q108/lcd/result_v.png", "Q108/ltgt_gt.png"},
          {"Q108/lcd/result_ne_off.png", "Q108/lcd/result_ne_on.png"}},
-        {"N-E off", "RAZI108ZA,3P,正常,101,V,1.5,V,ON,OFF,ON,",
+        {"N-E off",
+         "RAZI108ZA,3P,正常,101,V,1.5,V,ON,OFF,ON,",
          {"Q108/lcd/result_ne_off.png", "Q108/lcd/result_inv.png", "Q108/lcd/result_live.png"},
          {"Q108/lcd/result_v.png"}},
-        {"ohms", "RAZI108ZA,3P,L-E逆接続,101,V,12.5,Ω,,,,", {"Q108/lcd/result_ne_on.png", "Q108/lcd/result_ohm.png"}, {}},
-        {"two poles", "RAZI108ZA,2P,過電圧,265,V,1.5,V,,,,", {"Q108/lcd/result_2p_err_v.png"},
+        {"ohms",
+         "RAZI108ZA,3P,L-E逆接続,101,V,12.5,Ω,,,,",
+         {"Q108/lcd/result_ne_on.png", "Q108/lcd/result_ohm.png"},
+         {}},
+        {"two poles",
+         "RAZI108ZA,2P,過電圧,265,V,1.5,V,,,,",
+         {"Q108/lcd/result_2p_err_v.png"},
          {"Q108/lcd/result_ne_on.png", "Q108/seg/seg_1.png"}},
     };
     for (const auto& r : rows) {
@@ -133,7 +141,7 @@ TEST_F(WiringTesterDisplayTest, Q108ThreePolesShowTheNeCheckAndSecondValue) {
     // ">20.0": one blank cell, then 2, 0, the dot, 0.
     const auto gt = digitsShown(display(q108, "RAZI108ZA,3P,正常,101,V,>20.0,V,,OFF,,"), "Q108/seg/");
     EXPECT_EQ(gt, (std::vector<std::string>{"seg_1.png", "seg_0.png", "seg_1.png", "seg_2.png", "seg_0.png",
-                                             "seg_dot.png", "seg_0.png"}));
+                                            "seg_dot.png", "seg_0.png"}));
     EXPECT_EQ(shownPictures(display(q108, "RAZI108ZA,3P,正常")), std::vector<std::string>{"Q108/lcd/lcd_default.png"});
 }
 
@@ -141,7 +149,7 @@ TEST_F(WiringTesterDisplayTest, R108UVoltageFaceAndResultFaces) {
     ModelWithLink<DUVA108DAV> r108;
     auto* volt = display(r108, "OVKQ108A ,2P,VOLT,101,V,,,1.2,V,,,,,,,,");
     EXPECT_EQ(shownPictures(volt), std::vector<std::string>{"R108U/lcd/lcd_volts_2p.png"});
-    EXPECT_EQ(volt->getChildrenCount(), 5u);  // the face and two value-and-unit pairs
+    EXPECT_EQ(volt->getChildrenCount(), 5u); // the face and two value-and-unit pairs
     const struct {
         const char* line;
         std::vector<std::string> lit;
@@ -177,19 +185,28 @@ TEST_F(WiringTesterDisplayTest, Q109LightsItsSegmentsAndLed) {
         std::vector<std::string> lit;
         std::vector<std::string> unlit;
     } rows[] = {
-        {"delta normal", "Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,,",
+        {"delta normal",
+         "Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,,",
          {"Q109/lcd/delta.png", "Q109/lcd/correct.png", "Q109/lcd/normal.png", "Q109/lcd/vmode.png",
           "Q109/lcd/green_bar.png"},
          {"Q109/lcd/red_bar.png"}},
-        {"V connection, reversed order", "Δ結線,V結線,200,V,201,V,<10,V,116,Ohm,逆相,,",
+        {"V connection, reversed order",
+         "Δ結線,V結線,200,V,201,V,<10,V,116,Ohm,逆相,,",
          {"Q109/lcd/vcon.png", "Q109/lcd/reverse.png", "Q109/lcd/syonari3.png", "Q109/lcd/ohmmode.png",
           "Q109/lcd/red_bar.png"},
          {"Q109/lcd/delta.png"}},
-        {"START record", "単相,START,1,V,2,V,,,3,V,,,",
-         {"Q109/lcd/single.png"}, {"Q109/lcd/S.png", "Q109/lcd/green_bar.png", "Q109/lcd/red_bar.png"}},
-        {"START with a blank", "単相,START ,1,V,2,V,,,3,V,,,", {"Q109/lcd/R.png", "Q109/lcd/S.png", "Q109/lcd/T.png"}, {}},
-        {"undecided", "単相,N E判定不可,1,V,2,V,,,3,V,,,",
-         {"Q109/lcd/ng.png", "Q109/lcd/warn.png", "Q109/lcd/N.png", "Q109/lcd/E.png", "Q109/lcd/red_bar.png"}, {}},
+        {"START record",
+         "単相,START,1,V,2,V,,,3,V,,,",
+         {"Q109/lcd/single.png"},
+         {"Q109/lcd/S.png", "Q109/lcd/green_bar.png", "Q109/lcd/red_bar.png"}},
+        {"START with a blank",
+         "単相,START ,1,V,2,V,,,3,V,,,",
+         {"Q109/lcd/R.png", "Q109/lcd/S.png", "Q109/lcd/T.png"},
+         {}},
+        {"undecided",
+         "単相,N E判定不可,1,V,2,V,,,3,V,,,",
+         {"Q109/lcd/ng.png", "Q109/lcd/warn.png", "Q109/lcd/N.png", "Q109/lcd/E.png", "Q109/lcd/red_bar.png"},
+         {}},
     };
     for (const auto& r : rows) {
         const auto shown = shownPictures(display(q109, std::string("OVKQ109BT,") + r.payload));
@@ -207,7 +224,7 @@ TEST_F(WiringTesterDisplayTest, Q109LightsItsSegmentsAndLed) {
     EXPECT_EQ(OVKQ109BT::createSprite(30), nullptr);
     EXPECT_EQ(OVKQ109BT::createSprite(99), nullptr);
     EXPECT_EQ(q109.model->createDisplay("a,b,c,d,e,f,g,h,i,j,k,l,m", false, true, 1.0f)->getChildrenCount(), 0u);
-    EXPECT_EQ(q109.model->blinkStep, 0);  // a short record leaves the timer alone
+    EXPECT_EQ(q109.model->blinkStep, 0); // a short record leaves the timer alone
 }
 
 TEST_F(WiringTesterDisplayTest, Q109BlinkTimerStepsOncePerFrameAndShowsReversedLettersInTurn) {
@@ -218,10 +235,13 @@ TEST_F(WiringTesterDisplayTest, Q109BlinkTimerStepsOncePerFrameAndShowsReversedL
         int step;
         bool r, t;
     };
-    const Frame frames[] = {{1.7f, 1, false, true}, {0.3f, 1, false, true}, {0.2f, 2, true, true},
-                            {0.5f, 3, true, false}, {0.5f, 0, true, true}};
+    const Frame frames[] = {{1.7f, 1, false, true},
+                            {0.3f, 1, false, true},
+                            {0.2f, 2, true, true},
+                            {0.5f, 3, true, false},
+                            {0.5f, 0, true, true}};
     for (const auto& f : frames) {
-        const bool visibleBefore = q109.model->blinkVisible;  // the ohm mark is made before the timer steps
+        const bool visibleBefore = q109.model->blinkVisible; // the ohm mark is made before the timer steps
         auto* d = display(q109, reversed, false, false, f.dt);
         EXPECT_EQ(q109.model->blinkStep, f.step) << f.dt;
         EXPECT_EQ(picture(d, "Q109/lcd/R.png")->isVisible(), f.r) << f.step;
@@ -230,7 +250,7 @@ TEST_F(WiringTesterDisplayTest, Q109BlinkTimerStepsOncePerFrameAndShowsReversedL
         EXPECT_EQ(picture(d, "Q109/lcd/ohmwaku.png"), nullptr);
     }
     // Opened from the detail screen: steady pictures and the frame of the blinking ohm mark.
-    display(q109, reversed, false, false, 0.5f);  // step 1
+    display(q109, reversed, false, false, 0.5f); // step 1
     q109.model->createMeasDetail(fields(q109.record(reversed)), {400, 300});
     auto* detail = display(q109, reversed, false, false, 0);
     EXPECT_TRUE(picture(detail, "Q109/lcd/R.png")->isVisible());

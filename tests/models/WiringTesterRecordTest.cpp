@@ -66,11 +66,12 @@ TEST_F(WiringTesterRecordTest, Q108AndR108UCopyThePayloadWithItsFirstOhmAsOmega)
     EXPECT_EQ(q108.record("RAZI108ZA,3P,R,A,Ohm,B,V,I,M,L,"), record("3P,R,A,Ω,B,V,I,M,L,"));
     EXPECT_EQ(q108.record("RAZI108ZA,3P,正常,1,V,2,Ohm,,,,"), record("3P,正常,1,V,2,Ω,,,,"));
     EXPECT_EQ(fields(q108.record("RAZI108ZA,3P,R,A,V,B,V,I,M,L,")).size(), 17u);
-    EXPECT_EQ(q108.record("RAZI108ZA,START"), record("START"));  // no marker form: the latitude runs on
+    EXPECT_EQ(q108.record("RAZI108ZA,START"), record("START")); // no marker form: the latitude runs on
     EXPECT_EQ(q108.record(" RAZI108ZA,3P"), "");
     EXPECT_EQ(q108.drawing("RAZI108ZA,F,R,A"),
               std::string("RAZI108ZA,") + PREFIX + "F,R,," + LOCATION + ",,," + SERIAL + ",");
-    EXPECT_EQ(q108.drawing("RAZI108ZA,F"), std::string("RAZI108ZA,") + PREFIX + "F,,," + LOCATION + ",,," + SERIAL + ",");
+    EXPECT_EQ(q108.drawing("RAZI108ZA,F"),
+              std::string("RAZI108ZA,") + PREFIX + "F,,," + LOCATION + ",,," + SERIAL + ",");
 
     const Case cases[] = {
         {"fifteen fields", "OVKQ108A ,W,R,a,Ohm,b,c,d,e,f,g,h,i,j,k,l,", record("W,R,a,Ω,b,c,d,e,f,g,h,i,j,k,l,")},
@@ -130,7 +131,7 @@ TEST_F(WiringTesterRecordTest, ListCellsShowTheirFieldsOrNothing) {
     EXPECT_EQ(cell(q107.model, rec, 40), "101 V");
     EXPECT_EQ(cell(q107.model, rec, 50), MeterModel::localized("datalist.with"));
     EXPECT_EQ(cell(q107.model, rec, 80), SERIAL);
-    EXPECT_EQ(cell(q107.model, rec, 60), "");  // empty comment: no cell
+    EXPECT_EQ(cell(q107.model, rec, 60), ""); // empty comment: no cell
     EXPECT_EQ(cell(q107.model, rec, 90), "");
     EXPECT_EQ(cell(q107.model, "a,b", 20), "");
     setLocation(std::nullopt, std::nullopt);
@@ -150,9 +151,10 @@ TEST_F(WiringTesterRecordTest, R108UOnePhaseValuesTakeALineEachAndGrowTheRow) {
         float height;
         std::string value;
     } rows[] = {
-        {"both live", rec("1P,正常,230,V,101,V,101,V,,,,,,ON,ON,"), float(float(40 * 1.224744871391589) * 1.224744871391589),
-         "L1-L2:  230 V\nL1-E:    101 V\nL2-E:   101 V"},
-        {"L1-E only", rec("1P,正常,2,V,101,V,101,V,,,,,,,ON,"), float(40 * 1.224744871391589), "L1-L2:      2 V\nL1-E:    101 V"},
+        {"both live", rec("1P,正常,230,V,101,V,101,V,,,,,,ON,ON,"),
+         float(float(40 * 1.224744871391589) * 1.224744871391589), "L1-L2:  230 V\nL1-E:    101 V\nL2-E:   101 V"},
+        {"L1-E only", rec("1P,正常,2,V,101,V,101,V,,,,,,,ON,"), float(40 * 1.224744871391589),
+         "L1-L2:      2 V\nL1-E:    101 V"},
         {"lower-case 1p", rec("1p,正常,230,V,,,,,,,,,,ON,ON,"), 40, "230 V"},
         {"three-wire", rec("3P,正常,101,V,,,,,1.5,V,,,,,,"), 40, "101 V"},
         {"short record", "a,b,1P,d", 40, ""},
@@ -192,13 +194,14 @@ TEST_F(WiringTesterRecordTest, DetailPanelsOpenTheSelfRunningBlinkAndReadOnlyWha
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(VORI107RE::detailOpened());
     EXPECT_EQ(panel->getChildrenCount(), 2u);
-    EXPECT_NE(q107.model->createMeasDetail(fields("a,b"), size), nullptr);  // a short record shows nothing
+    EXPECT_NE(q107.model->createMeasDetail(fields("a,b"), size), nullptr); // a short record shows nothing
 
     auto* volt = r108.model->createMeasDetail(fields(r108.record("OVKQ108A ,3P,VOLT,101,V,,,,,,,,,,,,")), size);
     ASSERT_NE(volt, nullptr);
     EXPECT_EQ(volt->getChildrenCount(), 0u);
 
-    auto* phase = q109.model->createMeasDetail(fields(q109.record("OVKQ109BT,Δ結線,正常,1,V,2,V,3,V,4,V,正相,,")), size);
+    auto* phase =
+        q109.model->createMeasDetail(fields(q109.record("OVKQ109BT,Δ結線,正常,1,V,2,V,3,V,4,V,正相,,")), size);
     ASSERT_NE(phase, nullptr);
     EXPECT_EQ(phase->getChildrenCount(), 3u);
     EXPECT_TRUE(OVKQ109BT::detailOpened());
@@ -210,9 +213,9 @@ TEST_F(WiringTesterRecordTest, ReportTextIsTheResultOfARecordOfMoreThanThreeFiel
     ModelWithLink<RAZI108ZA> q108;
     ModelWithLink<DUVA108DAV> r108;
     ModelWithLink<OVKQ109BT> q109;
-    for (btframework::ModelDelegate* model : {static_cast<btframework::ModelDelegate*>(q108.model),
-                                              static_cast<btframework::ModelDelegate*>(r108.model),
-                                              static_cast<btframework::ModelDelegate*>(q109.model)}) {
+    for (btframework::ModelDelegate* model :
+         {static_cast<btframework::ModelDelegate*>(q108.model), static_cast<btframework::ModelDelegate*>(r108.model),
+          static_cast<btframework::ModelDelegate*>(q109.model)}) {
         EXPECT_EQ(model->getReportText("a,b,c,正常", true, 0), "正常") << model->modelID;
         EXPECT_EQ(model->getReportText("a,b,c", true, 0), "") << model->modelID;
         EXPECT_EQ(model->getReportText("", false, 2), "") << model->modelID;

@@ -57,7 +57,7 @@ TEST_F(WiringTesterWindowTest, Q108RowsShowResultAndValuesWithOrWithoutUnits) {
     EXPECT_EQ(text(rs0, "range"), "3P");
     EXPECT_EQ(value(rs0, "resultButton"), "正常");
     EXPECT_TRUE(shown(rs0->getChildByName("resultButton"), "auto"));
-    EXPECT_FALSE(shown(rs0, "value1Button"));  // no unit
+    EXPECT_FALSE(shown(rs0, "value1Button")); // no unit
     EXPECT_EQ(value(rs0, "value2Button"), ">20.0V");
 
     q108.model->updateMeasWindow(rec, window, onTap, false, 0, false);
@@ -68,7 +68,7 @@ TEST_F(WiringTesterWindowTest, Q108RowsShowResultAndValuesWithOrWithoutUnits) {
     EXPECT_EQ(text(rs1, "unit1"), "");
     EXPECT_FALSE(shown(rs1->getChildByName("resultButton"), "auto"));
 
-    q108.model->updateMeasWindow("a,b,c,d,e", window, onTap, true, 0, false);  // too short: unchanged
+    q108.model->updateMeasWindow("a,b,c,d,e", window, onTap, true, 0, false); // too short: unchanged
     EXPECT_EQ(value(rs0, "resultButton"), "正常");
     q108.model->updateMeasWindow("", window, onTap, true, 0, false);
     EXPECT_FALSE(rs0->isVisible());
@@ -85,7 +85,8 @@ TEST_F(WiringTesterWindowTest, R108UShowsOneOfItsFourRows) {
     EXPECT_FALSE(shown(row("rs0"), "value1Button"));
     EXPECT_EQ(value(row("rs0"), "value2Button"), "1.5V");
 
-    r108.model->updateMeasWindow(r108.record("OVKQ108A ,3P,VOLT,101,V,,,1.2,V,,,,,,,,"), window, onTap, false, 0, false);
+    r108.model->updateMeasWindow(r108.record("OVKQ108A ,3P,VOLT,101,V,,,1.2,V,,,,,,,,"), window, onTap, false, 0,
+                                 false);
     EXPECT_EQ(window->getChildrenCount(), 4u);
     auto* volt1 = row("volt1");
     EXPECT_TRUE(volt1->isVisible());
@@ -100,7 +101,7 @@ TEST_F(WiringTesterWindowTest, R108UShowsOneOfItsFourRows) {
     r108.model->updateMeasWindow(r108.record("OVKQ108A ,3P,VOLT,101,V,,,1.2,V,,,,,,,,"), window, onTap, true, 0, false);
     EXPECT_EQ(value(row("volt0"), "value3Button"), "1.2V");
 
-    r108.model->updateMeasWindow("a,b,c,VOLT,1,V,2,V", window, onTap, true, 0, false);  // 8 fields: no change
+    r108.model->updateMeasWindow("a,b,c,VOLT,1,V,2,V", window, onTap, true, 0, false); // 8 fields: no change
     EXPECT_TRUE(row("volt0")->isVisible());
 
     auto* big = engine::ui::Layout::create();
@@ -123,7 +124,7 @@ TEST_F(WiringTesterWindowTest, Q109PairLabelsAndButtonsFollowTheWiringKind) {
     EXPECT_FALSE(shown(rs1, "R-S"));
     EXPECT_FALSE(shown(rs1, "value3Button"));
     EXPECT_FALSE(shown(rs1, "unit3"));
-    EXPECT_FALSE(shown(rs1, "value4Button"));  // unit "X" is neither V nor Ohm
+    EXPECT_FALSE(shown(rs1, "value4Button")); // unit "X" is neither V nor Ohm
     EXPECT_EQ(value(rs1, "phaseButton"), "正相");
 
     q109.model->updateMeasWindow(delta, window, onTap, true, 0, true);
@@ -134,7 +135,7 @@ TEST_F(WiringTesterWindowTest, Q109PairLabelsAndButtonsFollowTheWiringKind) {
     EXPECT_TRUE(shown(rs0, "T-R"));
     EXPECT_FALSE(shown(rs0, "L-N"));
     EXPECT_TRUE(shown(rs0->getChildByName("resultButton"), "auto"));
-    EXPECT_TRUE(shown(rs1, "unit3"));  // shown again after a single-phase record
+    EXPECT_TRUE(shown(rs1, "unit3")); // shown again after a single-phase record
     EXPECT_EQ(text(rs1, "unit4"), "Ω");
 
     q109.model->updateMeasWindow(q109.record("OVKQ109BT,x,正常,1,V,2,V,3,V,4,V,正相,,"), window, onTap, true, 0, false);
@@ -144,7 +145,7 @@ TEST_F(WiringTesterWindowTest, Q109PairLabelsAndButtonsFollowTheWiringKind) {
 
     q109.model->updateMeasWindow("a,b,c,d,e,f,g,h,i,j,k", window, onTap, false, 0, false);
     EXPECT_TRUE(row("rs1")->isVisible());
-    EXPECT_EQ(value(rs1, "value1Button"), "1V");  // unchanged from the last full record (with units)
+    EXPECT_EQ(value(rs1, "value1Button"), "1V"); // unchanged from the last full record (with units)
     q109.model->updateMeasWindow("", window, onTap, false, 0, false);
     EXPECT_FALSE(row("rs0")->isVisible());
     EXPECT_FALSE(row("rs1")->isVisible());

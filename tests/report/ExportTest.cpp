@@ -62,8 +62,8 @@ protected:
         writeFile(path, bytes);
         const std::string layout = TemplateConverter::convert(path);
         EXPECT_NE(layout, "error");
-        return store()->insertTemplateWithSheetNames(name, layout, ReportManager::encodeBase64(bytes.data(), bytes.size()),
-                                                     {}, 1);
+        return store()->insertTemplateWithSheetNames(name, layout,
+                                                     ReportManager::encodeBase64(bytes.data(), bytes.size()), {}, 1);
     }
 
     std::string dump(const std::string& path) {
@@ -123,7 +123,8 @@ TEST_F(ExportTest, EachBuiltInFormTakesItsReportsValues) {
         for (const char* shown : {"Plant 7 ", ",1.5,", "007", "42", "12.3 MΩ"})
             EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
     }
-    if (xlsxtest::soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui, scripts/setup.sh)";
+    if (xlsxtest::soffice().empty())
+        GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui, scripts/setup.sh)";
 }
 
 TEST_F(ExportTest, EachLayoutSheetGoesIntoTheSheetItCameFrom) {
@@ -141,17 +142,17 @@ TEST_F(ExportTest, EachLayoutSheetGoesIntoTheSheetItCameFrom) {
     ASSERT_EQ(names, (std::vector<std::string>{"V1", "V2"}));
 
     const int report = store()->createReport(tpl);
-    store()->setReportContents(report,
-                               R"([{"styles":[{"r":2,"c":1,"text":"for V1"}]},{"styles":[{"r":2,"c":1,"text":"for V2"}]},)"
-                               R"({"styles":[{"r":2,"c":1,"text":"beyond"}]}])",
-                               2);
+    store()->setReportContents(
+        report,
+        R"([{"styles":[{"r":2,"c":1,"text":"for V1"}]},{"styles":[{"r":2,"c":1,"text":"for V2"}]},)"
+        R"({"styles":[{"r":2,"c":1,"text":"beyond"}]}])",
+        2);
     exportReport(tpl, report);
     const std::string path = store()->getReportPath(report);
     const std::string seen = dump(path);
-    EXPECT_EQ(seen,
-              "sheet Hidden:hidden\nA1=str:hidden stays\n"
-              "sheet V1:visible\nA1=str:v1 title\nA2=str:for V1\n"
-              "sheet V2:visible\nA1=str:v2 title\nA2=str:for V2\n");
+    EXPECT_EQ(seen, "sheet Hidden:hidden\nA1=str:hidden stays\n"
+                    "sheet V1:visible\nA1=str:v1 title\nA2=str:for V1\n"
+                    "sheet V2:visible\nA1=str:v2 title\nA2=str:for V2\n");
 
     XLSX_REQUIRE_LIBREOFFICE();
     testsupport::TempFolder dir;

@@ -1,8 +1,8 @@
 // The sheet selector over a template's sheet names from the report store.
 
+#include "report/ModalSheetSelector.h"
 #include "engine/Label.h"
 #include "engine/ui/ListView.h"
-#include "report/ModalSheetSelector.h"
 #include "report/ReportManager.h"
 #include "widgets/DialogFixture.h"
 

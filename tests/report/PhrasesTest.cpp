@@ -10,7 +10,9 @@ namespace {
 
 class PhrasesTest : public ReportFixture {
 protected:
-    std::vector<std::string> stored() { return rows("select DISPID, DISPNO, DISPCOUNT, PHRASE from PHRASE order by SEQ;"); }
+    std::vector<std::string> stored() {
+        return rows("select DISPID, DISPNO, DISPCOUNT, PHRASE from PHRASE order by SEQ;");
+    }
 };
 
 TEST_F(PhrasesTest, GroupsEditsAndExport) {
@@ -19,9 +21,10 @@ TEST_F(PhrasesTest, GroupsEditsAndExport) {
     EXPECT_EQ(s->createPhrase(1, "OK"), 0);
     s->createPhrase(2, "NG");
     s->createPhrase(1, "quote \" and backslash \\");
-    EXPECT_EQ(s->exportPhrases(),
-              R"([{"dispid":1,"dispno":0,"dispcount":0,"phrase":"OK"},{"dispid":2,"dispno":0,"dispcount":0,"phrase":"NG"},)"
-              R"({"dispid":1,"dispno":0,"dispcount":0,"phrase":"quote \" and backslash \\"}])");
+    EXPECT_EQ(
+        s->exportPhrases(),
+        R"([{"dispid":1,"dispno":0,"dispcount":0,"phrase":"OK"},{"dispid":2,"dispno":0,"dispcount":0,"phrase":"NG"},)"
+        R"({"dispid":1,"dispno":0,"dispcount":0,"phrase":"quote \" and backslash \\"}])");
 
     std::vector<std::string> texts;
     std::vector<PhraseInfo> infos;

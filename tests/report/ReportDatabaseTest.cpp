@@ -50,7 +50,9 @@ TEST_F(ReportDatabaseTest, FirstStartCreatesTablesSeedsFormsAndFolders) {
         store()->getSheetNames(seq, &names);
         EXPECT_FALSE(names.empty()) << seq;
         EXPECT_EQ(rows("select group_concat(NO) from SHEETNAMES where TEMP_SEQ = " + std::to_string(seq) + ";").at(0),
-                  names.size() == 1 ? "0" : names.size() == 2 ? "0,1" : "0,1,2")
+                  names.size() == 1   ? "0"
+                  : names.size() == 2 ? "0,1"
+                                      : "0,1,2")
             << seq;
     }
     // Each form's preview is its first sheet as the sheet editor draws it,
@@ -74,7 +76,7 @@ TEST_F(ReportDatabaseTest, FirstStartCreatesTablesSeedsFormsAndFolders) {
             dark += r < 200 && a == 255;
         }
         EXPECT_GT(white, picture.getHeight() / 2);
-        EXPECT_GT(dark, 10);  // the horizontal lines of the table
+        EXPECT_GT(dark, 10); // the horizontal lines of the table
     }
     EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("APP_VERSION"), "3.1.9");
     for (const char* folder : {"report", "report/phrases", ".templates"})
@@ -84,9 +86,9 @@ TEST_F(ReportDatabaseTest, FirstStartCreatesTablesSeedsFormsAndFolders) {
 TEST_F(ReportDatabaseTest, ForeignTableShapesAreRepairedAtOpening) {
     struct Case {
         const char* name;
-        const char* damage;           // run on the file between two openings
-        bool clearVersion;            // "APP_VERSION" emptied too
-        const char* countSql;         // checked after the second opening
+        const char* damage;   // run on the file between two openings
+        bool clearVersion;    // "APP_VERSION" emptied too
+        const char* countSql; // checked after the second opening
         const char* expected;
     };
     const Case cases[] = {
@@ -94,8 +96,9 @@ TEST_F(ReportDatabaseTest, ForeignTableShapesAreRepairedAtOpening) {
          "drop table CONTENT; create table CONTENT(SEQ integer primary key autoincrement,TIMESTAMP text, NAME text, "
          "DATA text, NUM integer, TEMP_SEQ integer, MODEL text, SERIAL text, COMMENT text, ADDRESS text, SHEET_NO "
          "integer, ROW integer); insert into CONTENT(NAME) values('old');",
-         false, "select (select count(*) from CONTENT), (select count(*) from TEMPLATE), "
-                "(select count(*) from PHRASE), (select count(*) from pragma_table_info('CONTENT'));",
+         false,
+         "select (select count(*) from CONTENT), (select count(*) from TEMPLATE), "
+         "(select count(*) from PHRASE), (select count(*) from pragma_table_info('CONTENT'));",
          "0|3|1|13"},
         {"CONTENT of 12 columns with a first start reseeds",
          "drop table CONTENT; create table CONTENT(a,b,c,d,e,f,g,h,i,j,k,l);", true,
@@ -217,12 +220,8 @@ TEST_F(ReportDatabaseTest, Base64FollowsTheStandardAlphabetAndPadding) {
         std::string text;
     };
     const Case cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foobar", "Zm9vYmFy"},
-        {std::string("\xff\xfe\x00\x3e", 4), "//4APg=="},
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00\x3e", 4), "//4APg=="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

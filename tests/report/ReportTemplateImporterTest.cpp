@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(store()->isOpen());
         dialog = std::make_unique<widgetstest::Held<ReportTemplateImporter>>(ReportTemplateImporter::create(&receiver));
         scene->addChild(dialog->get());
-        settle();  // the page loads in the next frame, the panel slides in
+        settle(); // the page loads in the next frame, the panel slides in
     }
     void TearDown() override {
         dialog.reset();
@@ -57,11 +57,10 @@ protected:
         auto* l = dynamic_cast<engine::Label*>(panel()->getChildByName(name));
         return l ? l->getString() : "<none>";
     }
+
 public:
     // A template stored as the server would have while the page uploaded.
-    void storeTemplate() {
-        store()->insertTemplateWithSheetNames("new.xlsx", "[{\"name\":\"S\"}]", "", {1, 2, 3}, 1);
-    }
+    void storeTemplate() { store()->insertTemplateWithSheetNames("new.xlsx", "[{\"name\":\"S\"}]", "", {1, 2, 3}, 1); }
     // An import that ended: its result as the store keeps it.
     void endImport(int result) {
         ASSERT_TRUE(store()->beginImport("x"));
@@ -79,17 +78,25 @@ TEST_F(ReportTemplateImporterTest, PageMessagesEndTheDialogWithTheirResults) {
     struct Case {
         const char* label;
         std::vector<std::string> messages;
-        std::function<void(ReportTemplateImporterTest&)> server;  // what the server did meanwhile
-        std::optional<int> result;                                // none: still open
+        std::function<void(ReportTemplateImporterTest&)> server; // what the server did meanwhile
+        std::optional<int> result;                               // none: still open
     } cases[] = {
-        {"stored", {"import-filename-plan.xlsx", "import-start", "import-complete"},
-         [](auto& t) { t.endImport(0), t.storeTemplate(); }, 1},
-        {"an .xlsm workbook", {"import-filename-macro.xlsm", "import-complete"},
-         [](auto& t) { t.endImport(0), t.storeTemplate(); }, 1},
-        {"completed, nothing stored", {"import-filename-plan.xlsx", "import-complete"},
-         [](auto& t) { t.endImport(0); }, 5},
-        {"completed with a load error", {"import-filename-plan.xlsx", "import-complete"},
-         [](auto& t) { t.endImport(-1), t.storeTemplate(); }, 5},
+        {"stored",
+         {"import-filename-plan.xlsx", "import-start", "import-complete"},
+         [](auto& t) { t.endImport(0), t.storeTemplate(); },
+         1},
+        {"an .xlsm workbook",
+         {"import-filename-macro.xlsm", "import-complete"},
+         [](auto& t) { t.endImport(0), t.storeTemplate(); },
+         1},
+        {"completed, nothing stored",
+         {"import-filename-plan.xlsx", "import-complete"},
+         [](auto& t) { t.endImport(0); },
+         5},
+        {"completed with a load error",
+         {"import-filename-plan.xlsx", "import-complete"},
+         [](auto& t) { t.endImport(-1), t.storeTemplate(); },
+         5},
         {"the page failed", {"import-filename-plan.xlsx", "import-ng"}, nullptr, 3},
         {"strict", {"import-filename-plan.xlsx", "import-strict"}, nullptr, 4},
         {"capital extension", {"import-filename-PLAN.XLSX"}, nullptr, 3},
@@ -158,7 +165,7 @@ TEST_F(ReportTemplateImporterTest, ProgressFromTheStoreAndFromThePage) {
     page("import-doing-3/4-Sheet%201");
     EXPECT_EQ(label("prog"), "75%");
     EXPECT_EQ(label("sheet"), "[Sheet 1]");
-    page("import-doing-3/0-");  // no total: the percentage stays
+    page("import-doing-3/0-"); // no total: the percentage stays
     EXPECT_EQ(label("prog"), "75%");
     EXPECT_EQ(label("sheet"), " ");
     // The next change the store shows overwrites the page's texts.
@@ -171,7 +178,7 @@ TEST_F(ReportTemplateImporterTest, ProgressFromTheStoreAndFromThePage) {
 TEST_F(ReportTemplateImporterTest, SlowConversionsCreepTowardsTenPercent) {
     struct Case {
         float seconds;
-        int progress;  // -1: the shown value stays
+        int progress; // -1: the shown value stays
     } cases[] = {{0, -1}, {1.99f, -1}, {2, 0}, {9.5f, 5}, {12, 5}, {32, 7}, {61.9f, 9}, {62, 10}, {600, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -180,7 +187,7 @@ TEST_F(ReportTemplateImporterTest, SlowConversionsCreepTowardsTenPercent) {
     page("import-filename-plan.xlsx");
     run(1.5f);
     EXPECT_EQ(label("prog"), "0%");
-    run(9.0f);  // about 10.5 s after the choice
+    run(9.0f); // about 10.5 s after the choice
     EXPECT_EQ(label("prog"), "5%");
 }
 

@@ -31,7 +31,7 @@ class ServerFixture : public ReportFixture {
 protected:
     void SetUp() override {
         ReportFixture::SetUp();
-        store();  // opens the database with its built-in forms
+        store(); // opens the database with its built-in forms
         btframework::XlsxServer::setListeningPort(0);
         installRenderer();
         ASSERT_TRUE(server.Start());
@@ -49,19 +49,19 @@ protected:
     // The stand-in renderer: a picture per sheet at once, or, with hold set,
     // the answers kept until release().
     void installRenderer() {
-        btframework::ReportManager::setPreviewRenderer(
-            [this](const std::string&, const std::string& fileName, const btframework::ReportManager::PreviewDone& done) {
-                std::lock_guard<std::mutex> g(rendererLock);
-                ++renders;
-                if (onRender) onRender();
-                const std::string path = writable + fileName;
-                writeFile(path, readFile(std::string(METER_ASSET_DIR) + "/form1.xlsx.png"));
-                if (hold) {
-                    held.push_back([done, path] { done(path); });
-                } else {
-                    done(path);
-                }
-            });
+        btframework::ReportManager::setPreviewRenderer([this](const std::string&, const std::string& fileName,
+                                                              const btframework::ReportManager::PreviewDone& done) {
+            std::lock_guard<std::mutex> g(rendererLock);
+            ++renders;
+            if (onRender) onRender();
+            const std::string path = writable + fileName;
+            writeFile(path, readFile(std::string(METER_ASSET_DIR) + "/form1.xlsx.png"));
+            if (hold) {
+                held.push_back([done, path] { done(path); });
+            } else {
+                done(path);
+            }
+        });
     }
 
     void release() {

@@ -56,7 +56,7 @@ protected:
 TEST_F(TemplateConverterTest, GridSizesAndCaps) {
     xlsx::Builder b;
     const int big = b.addSheet("Big");
-    b.setEmpty(big, 120, 250);  // used range 250 x 120
+    b.setEmpty(big, 120, 250); // used range 250 x 120
     const int sizes = b.addSheet("Sizes");
     b.setText(sizes, 1, 1, "x");
     b.setText(sizes, 3, 4, "y");
@@ -79,7 +79,8 @@ TEST_F(TemplateConverterTest, GridSizesAndCaps) {
     EXPECT_STREQ(s["name"].GetString(), "Sizes");
     // Defaults where the file is silent: 8.43 characters, 15 points.
     EXPECT_NEAR(s["cols"][0]["width"].GetDouble(), 64.03, 0.005);
-    EXPECT_EQ(s["cols"][0]["width"].GetDouble(), static_cast<double>(static_cast<float>(std::fma(8.43, 7.0001, 5.0188))));
+    EXPECT_EQ(s["cols"][0]["width"].GetDouble(),
+              static_cast<double>(static_cast<float>(std::fma(8.43, 7.0001, 5.0188))));
     EXPECT_EQ(s["cols"][1]["width"].GetDouble(), 0.0);
     EXPECT_NEAR(s["cols"][3]["width"].GetDouble(), 20 * 7.0001 + 5.0188, 0.001);
     EXPECT_EQ(s["rows"][0]["height"].GetDouble(), 20.0);
@@ -130,12 +131,18 @@ TEST_F(TemplateConverterTest, CellTextsAlignmentAndBorders) {
     };
     const Case cases[] = {
         {1, 1, R"({"r":1,"c":1,"fontSize":0.0,"text":"it's \"quoted\"","rotation":0,"shrink":false,"wrap":false})"},
-        {1, 2, R"({"r":1,"c":2,"fontSize":0.0,"horizontalAlignment":"right","text":"12.5","rotation":0,"shrink":false,"wrap":false})"},
-        {1, 3, R"({"r":1,"c":3,"fontSize":11.0,"horizontalAlignment":"right","text":"7","rotation":0,"shrink":false,"wrap":false})"},
-        {1, 4, R"({"r":1,"c":4,"fontSize":11.0,"horizontalAlignment":"left","verticalAlignment":"top","text":"just","rotation":90,"shrink":false,"wrap":true})"},
-        {2, 1, R"({"r":2,"c":1,"fontSize":11.0,"bottomBorder":{"style":"thin"},"rotation":0,"shrink":false,"wrap":false})"},
-        {2, 2, R"({"r":2,"c":2,"fontSize":11.0,"leftBorder":{"style":"double"},"diagonalBorder":{"style":"mediumdashdot","direction":"both"},"rotation":0,"shrink":false,"wrap":false})"},
-        {2, 3, R"({"r":2,"c":3,"fontSize":14.0,"horizontalAlignment":"center","verticalAlignment":"center","text":"mid","rotation":0,"shrink":true,"wrap":false})"},
+        {1, 2,
+         R"({"r":1,"c":2,"fontSize":0.0,"horizontalAlignment":"right","text":"12.5","rotation":0,"shrink":false,"wrap":false})"},
+        {1, 3,
+         R"({"r":1,"c":3,"fontSize":11.0,"horizontalAlignment":"right","text":"7","rotation":0,"shrink":false,"wrap":false})"},
+        {1, 4,
+         R"({"r":1,"c":4,"fontSize":11.0,"horizontalAlignment":"left","verticalAlignment":"top","text":"just","rotation":90,"shrink":false,"wrap":true})"},
+        {2, 1,
+         R"({"r":2,"c":1,"fontSize":11.0,"bottomBorder":{"style":"thin"},"rotation":0,"shrink":false,"wrap":false})"},
+        {2, 2,
+         R"({"r":2,"c":2,"fontSize":11.0,"leftBorder":{"style":"double"},"diagonalBorder":{"style":"mediumdashdot","direction":"both"},"rotation":0,"shrink":false,"wrap":false})"},
+        {2, 3,
+         R"({"r":2,"c":3,"fontSize":14.0,"horizontalAlignment":"center","verticalAlignment":"center","text":"mid","rotation":0,"shrink":true,"wrap":false})"},
         // A grid cell the file does not have: no format, no text.
         {2, 4, R"({"r":2,"c":4,"fontSize":0.0,"rotation":0,"shrink":false,"wrap":false})"},
     };
@@ -222,7 +229,7 @@ ws.column_dimensions["D"].hidden = True
 ws.row_dimensions[4].height = 30
 wb.save(sys.argv[1])
 )",
-                                        {path});
+                                       {path});
     ASSERT_EQ(made.status, 0) << made.output;
     auto doc = layoutOfFile(path);
     ASSERT_EQ(doc.Size(), 1u) << json.substr(0, 300);

@@ -23,7 +23,7 @@ class TemplateCreationTest : public ReportFixture {
 protected:
     void SetUp() override {
         ReportFixture::SetUp();
-        store();  // opened and seeded before the tests count rows
+        store(); // opened and seeded before the tests count rows
         seeded = static_cast<int>(rows("select SEQ from TEMPLATE;").size());
     }
     void TearDown() override {
@@ -44,14 +44,14 @@ protected:
 
     // A renderer that saves a small file for the sheet indexes in `gives`.
     void rendererGiving(std::vector<int> gives) {
-        ReportManager::setPreviewRenderer([this, gives](const std::string&, const std::string& fileName,
-                                                        const ReportManager::PreviewDone& done) {
-            asked.push_back(fileName);
-            const int index = std::stoi(fileName.substr(fileName.rfind(".", fileName.size() - 5) + 1));
-            if (std::find(gives.begin(), gives.end(), index) == gives.end()) return done("");
-            writeFile(writable + fileName, "PNG" + std::to_string(index));
-            done(writable + fileName);
-        });
+        ReportManager::setPreviewRenderer(
+            [this, gives](const std::string&, const std::string& fileName, const ReportManager::PreviewDone& done) {
+                asked.push_back(fileName);
+                const int index = std::stoi(fileName.substr(fileName.rfind(".", fileName.size() - 5) + 1));
+                if (std::find(gives.begin(), gives.end(), index) == gives.end()) return done("");
+                writeFile(writable + fileName, "PNG" + std::to_string(index));
+                done(writable + fileName);
+            });
     }
 
     // Runs the request on a worker thread while this thread plays the main
@@ -80,20 +80,21 @@ protected:
 
 TEST_F(TemplateCreationTest, FirstSheetWithAPreviewGivesThePicture) {
     rendererGiving({1, 2});
-    const std::string b64 = ReportManager::encodeBase64(workbook({"One", "Two", "Three"}).data(),
-                                                        workbook({"One", "Two", "Three"}).size());
+    const std::string b64 =
+        ReportManager::encodeBase64(workbook({"One", "Two", "Three"}).data(), workbook({"One", "Two", "Three"}).size());
     const std::string result = onWorker([&] { return store()->createTemplateWithConv("t.xlsx", b64, true, ""); });
     EXPECT_EQ(result, "{\"result\" : \"OK\" }");
     EXPECT_EQ(asked, (std::vector<std::string>{"t.xlsx.0.png", "t.xlsx.1.png"}));
     const int seq = store()->getLastTemplateSEQ();
-    EXPECT_EQ(rows("select NAME,XLSX,IMG from TEMPLATE where SEQ=" + std::to_string(seq) + ";"),
-              (std::vector<std::string>{"t.xlsx|" + b64 + "|" + ReportManager::encodeBase64(std::string("PNG1").data(), 4)}));
+    EXPECT_EQ(
+        rows("select NAME,XLSX,IMG from TEMPLATE where SEQ=" + std::to_string(seq) + ";"),
+        (std::vector<std::string>{"t.xlsx|" + b64 + "|" + ReportManager::encodeBase64(std::string("PNG1").data(), 4)}));
     EXPECT_EQ(rows("select NO,NAME from SHEETNAMES where TEMP_SEQ=" + std::to_string(seq) + " order by NO;"),
               (std::vector<std::string>{"0|One", "1|Two", "2|Three"}));
     const auto state = store()->getImportState();
     EXPECT_EQ(state.result, 0);
     EXPECT_EQ(state.progress, -1);
-    EXPECT_FALSE(exists(root() + ".templates/" + std::to_string(seq) + ".t.xlsx"));  // Base64 uploads keep no file
+    EXPECT_FALSE(exists(root() + ".templates/" + std::to_string(seq) + ".t.xlsx")); // Base64 uploads keep no file
     EXPECT_FALSE(exists(writable + ".cnv.tmp"));
 }
 
@@ -117,21 +118,30 @@ TEST_F(TemplateCreationTest, FailuresStoreNothingAndSaySo) {
         std::vector<int> gives;
         std::function<std::string(ReportManager*)> request;
     } cases[] = {
-        {"no sheet gives a preview", {},
-         [&](ReportManager* s) { return s->createTemplateWithConv("a.xlsx", ReportManager::encodeBase64(workbook({"S"}).data(), workbook({"S"}).size()), true, ""); }},
-        {"Base64 of a bad length", {0}, [](ReportManager* s) { return s->createTemplateWithConv("b.xlsx", "abc", true, ""); }},
-        {"an upload that is no workbook", {0},
+        {"no sheet gives a preview",
+         {},
+         [&](ReportManager* s) {
+             return s->createTemplateWithConv(
+                 "a.xlsx", ReportManager::encodeBase64(workbook({"S"}).data(), workbook({"S"}).size()), true, "");
+         }},
+        {"Base64 of a bad length",
+         {0},
+         [](ReportManager* s) { return s->createTemplateWithConv("b.xlsx", "abc", true, ""); }},
+        {"an upload that is no workbook",
+         {0},
          [&](ReportManager* s) {
              writeFile(tmp + "/bad.xlsx", "not a zip");
              return s->createTemplateWithFile("c.xlsx", tmp + "/bad.xlsx", "", true, "");
          }},
-        {"a workbook without visible sheets", {0},
+        {"a workbook without visible sheets",
+         {0},
          [&](ReportManager* s) {
              xlsx::Builder builder;
              builder.addSheet("Hidden", true);
              builder.addSheet("Also", true);
              const std::string bytes = builder.bytes();
-             return s->createTemplateWithConv("d.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true, "");
+             return s->createTemplateWithConv("d.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true,
+                                              "");
          }},
     };
     for (const Case& c : cases) {
@@ -161,12 +171,12 @@ TEST_F(TemplateCreationTest, StoppingPreviewsEndsTheWaitWithAFailure) {
     EXPECT_EQ(result, "{\"result\" : \"LOAD ERROR\" }");
     EXPECT_EQ(newTemplates(), 0);
     EXPECT_EQ(store()->getImportState().result, -1);
-    pending(writable + "late.png");  // a save completing after the stop changes nothing
+    pending(writable + "late.png"); // a save completing after the stop changes nothing
 
     pending = nullptr;
     EXPECT_EQ(onWorker([&] { return store()->createTemplateWithConv("w.xlsx", b64, true, ""); }),
               "{\"result\" : \"LOAD ERROR\" }");
-    EXPECT_FALSE(pending);  // stopped: no task reached the main thread
+    EXPECT_FALSE(pending); // stopped: no task reached the main thread
 
     store()->resumePreviews();
     rendererGiving({0});
@@ -181,7 +191,8 @@ TEST_F(TemplateCreationTest, RequestDuringAnotherConversionLeavesItAlone) {
     store()->setImportProgress("Sheet1", 40);
     const std::string bytes = workbook({"S"});
     const std::string result = onWorker([&] {
-        return store()->createTemplateWithConv("y.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true, "");
+        return store()->createTemplateWithConv("y.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true,
+                                               "");
     });
     EXPECT_EQ(result, "{\"result\" : \"LOAD ERROR\" }");
     EXPECT_TRUE(asked.empty());
@@ -197,7 +208,8 @@ TEST_F(TemplateCreationTest, FailedSheetNameInsertLeavesNoTemplateRow) {
     exec("DROP TABLE SHEETNAMES;");
     const std::string bytes = workbook({"S"});
     const std::string result = onWorker([&] {
-        return store()->createTemplateWithConv("x.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true, "");
+        return store()->createTemplateWithConv("x.xlsx", ReportManager::encodeBase64(bytes.data(), bytes.size()), true,
+                                               "");
     });
     EXPECT_EQ(result, "{\"result\" : \"Insert error.\" }");
     EXPECT_EQ(newTemplates(), 0);

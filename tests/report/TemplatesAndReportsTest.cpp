@@ -30,8 +30,9 @@ protected:
         for (auto& t : list) seqs.push_back(t.seq);
         return seqs;
     }
-    std::string workbook(int seq) { return root() + "report/" + rows("select NAME from CONTENT where SEQ = " +
-                                                                      std::to_string(seq) + ";").at(0); }
+    std::string workbook(int seq) {
+        return root() + "report/" + rows("select NAME from CONTENT where SEQ = " + std::to_string(seq) + ";").at(0);
+    }
 };
 
 TEST_F(TemplatesAndReportsTest, VersionsByNameAndSoftDelete) {
@@ -122,7 +123,7 @@ TEST_F(TemplatesAndReportsTest, ReportNamesMoveTheExtensionBehindTheTimeStamp) {
     now.tm_sec = 7;
     struct Case {
         const char* name;
-        int macro;  // the workbook's content: 1 macro-enabled, 0 plain, -1 unknown
+        int macro; // the workbook's content: 1 macro-enabled, 0 plain, -1 unknown
         const char* expected;
     };
     const Case cases[] = {
@@ -142,7 +143,7 @@ TEST_F(TemplatesAndReportsTest, ReportNamesMoveTheExtensionBehindTheTimeStamp) {
 }
 
 TEST_F(TemplatesAndReportsTest, ReportRowsContentsAndCursor) {
-    const int first = store()->createReport(3);  // form 1 has the largest SEQ
+    const int first = store()->createReport(3); // form 1 has the largest SEQ
     ASSERT_GT(first, 0);
     // A built-in form is a plain workbook: its report is ".xlsx".
     const std::string name = rows("select NAME from CONTENT where SEQ = " + std::to_string(first) + ";").at(0);
@@ -154,8 +155,7 @@ TEST_F(TemplatesAndReportsTest, ReportRowsContentsAndCursor) {
     const std::string contents = R"([{"styles":[{"r":1,"c":1,"text":"it's \"x\""}]},{}])";
     store()->setReportContents(first, contents, 3);
     EXPECT_EQ(store()->getReportContents(first), contents);
-    EXPECT_EQ(rows("select NUM, DATA from CONTENT where SEQ = " + std::to_string(first) + ";").at(0),
-              "3|" + contents);
+    EXPECT_EQ(rows("select NUM, DATA from CONTENT where SEQ = " + std::to_string(first) + ";").at(0), "3|" + contents);
     EXPECT_EQ(store()->getReportContents(999), "{}");
 
     exec("update CONTENT set TIMESTAMP = '2000-01-01 00:00:00';");
@@ -180,7 +180,7 @@ TEST_F(TemplatesAndReportsTest, ReportRowsContentsAndCursor) {
     // Ordered by template.
     const int tpl5 = addTemplate("five.xlsx");
     store()->createReport(tpl5);
-    const int later = store()->createReport(1);  // made last, of the smallest template
+    const int later = store()->createReport(1); // made last, of the smallest template
     std::vector<ReaportInfo> reports;
     store()->getReports(&reports);
     ASSERT_EQ(reports.size(), 3u);
@@ -249,9 +249,9 @@ TEST_F(TemplatesAndReportsTest, WorkbookWritesKeepTheOldFileWhenNothingCanBeWrit
     ASSERT_TRUE(store()->saveToFile(seq, ReportManager::encodeBase64(std::string("old").data(), 3)));
     EXPECT_EQ(readFile(path), "old");
 
-    EXPECT_FALSE(store()->saveToFile(seq, "abc"));  // not Base64
+    EXPECT_FALSE(store()->saveToFile(seq, "abc")); // not Base64
     EXPECT_FALSE(store()->renameFile(seq, tmp + "/missing.xlsx"));
-    EXPECT_FALSE(store()->saveToFile(999, "bmV3"));  // no such report
+    EXPECT_FALSE(store()->saveToFile(999, "bmV3")); // no such report
     EXPECT_EQ(readFile(path), "old");
 
     writeFile(tmp + "/new.xlsx", "new");

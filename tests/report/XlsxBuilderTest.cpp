@@ -49,7 +49,7 @@ TEST_F(XlsxBuilderTest, RequestsDuringPreparationBecomeOneExport) {
     builder.doExport();
     builder.doExport();
     EXPECT_EQ(builder.getPendingCount(), 3);
-    ASSERT_TRUE(handBack(builder));  // preparation: one export starts for all three
+    ASSERT_TRUE(handBack(builder)); // preparation: one export starts for all three
     EXPECT_TRUE(builder.isBusy());
     EXPECT_EQ(builder.getPendingCount(), 0);
     ASSERT_TRUE(handBack(builder));
@@ -59,7 +59,7 @@ TEST_F(XlsxBuilderTest, RequestsDuringPreparationBecomeOneExport) {
     EXPECT_FALSE(builder.isBusy());
 
     builder.doExport();
-    builder.doExport();  // during an export: exactly one more follows
+    builder.doExport(); // during an export: exactly one more follows
     EXPECT_EQ(builder.getPendingCount(), 1);
     ASSERT_TRUE(handBack(builder));
     EXPECT_TRUE(builder.isBusy());
@@ -76,7 +76,7 @@ TEST_F(XlsxBuilderTest, WorkFileNamedByTheTemplateUntilItsContentIsKnown) {
         {"survey.xlsx", "report/.temp.xlsx"},
         {"macro.xlsm", "report/.temp.xlsm"},
         {"CAPS.XLSX", "report/.temp.xlsm"},
-        {nullptr, "report/.temp.xlsm"},  // no such template
+        {nullptr, "report/.temp.xlsm"}, // no such template
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "missing");
@@ -95,7 +95,7 @@ TEST_F(XlsxBuilderTest, DisposalWaitsForTheWorkerAndDropsItsHandBack) {
     builder->doExport();
     builder->disposeTemplate();
     EXPECT_FALSE(builder->isBusy());
-    builder->doExport();  // disposed: nothing starts
+    builder->doExport(); // disposed: nothing starts
     EXPECT_FALSE(builder->isBusy());
     builder.reset();
     // The queued hand-backs find no builder to touch.

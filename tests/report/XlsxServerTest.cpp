@@ -2,8 +2,8 @@
 // replies, the form handling, the refusals of the safe form, uploads at the
 // same time, and a stop while a creation waits for its preview.
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <future>
@@ -46,11 +46,11 @@ TEST_F(XlsxServerTest, ReportContentsByQueryParameter) {
         {"?report_seq=" + n, 200, "{\"cells\":[1,2]}"},
         {"?x=1&report_seq=" + n, 200, "{\"cells\":[1,2]}"},
         {"?report_seq=" + n + "&x=1", 200, "{\"cells\":[1,2]}"},
-        {"?report_seq=9999", 200, "{}"},  // no such row
+        {"?report_seq=9999", 200, "{}"}, // no such row
         {"?report_seq=abc", 400, ""},
         {"?report_seq=", 400, ""},
         {"?report_seq=-1", 400, ""},
-        {"?report_seq=99999999999", 400, ""},  // beyond an int
+        {"?report_seq=99999999999", 400, ""}, // beyond an int
         {"?report_seqx=" + n, 400, ""},
         {"?xreport_seq=" + n, 400, ""},
         {"", 400, ""},
@@ -67,7 +67,7 @@ TEST_F(XlsxServerTest, ReportContentsByQueryParameter) {
 }
 
 TEST_F(XlsxServerTest, TemplateXlsxIsTheBase64ColumnAsTextPlane) {
-    const int form = store()->getLastTemplateSEQ();  // a built-in form, stored as Base64 text
+    const int form = store()->getLastTemplateSEQ(); // a built-in form, stored as Base64 text
     auto reply = http->get("/api/v1/getTemplateXlsx?template_seq=" + std::to_string(form));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.header("content-type"), "text/plane");
@@ -86,12 +86,12 @@ TEST_F(XlsxServerTest, RoutesWithoutReplyAndWrongMethods) {
         const char* path;
         int status;
     } cases[] = {
-        {"GET", "/api/v1/getTemplates", 404},        {"POST", "/api/v1/getTemplates", 404},
-        {"GET", "/api/v1/getTemplateLayout", 404},   {"GET", "/api/v1/deleteTemplate", 404},
-        {"POST", "/api/v1/deleteTemplate", 404},     {"GET", "/api/v1/createReport", 404},
-        {"GET", "/api/v1/getReports", 404},          {"DELETE", "/api/v1/deleteReport", 404},
-        {"GET", "/api/v1/createTemplate", 405},      {"PUT", "/api/v1/exportXlsx", 405},
-        {"POST", "/api/v1/getReportContents", 405},  {"DELETE", "/api/v1/getTemplateXlsx", 405},
+        {"GET", "/api/v1/getTemplates", 404},       {"POST", "/api/v1/getTemplates", 404},
+        {"GET", "/api/v1/getTemplateLayout", 404},  {"GET", "/api/v1/deleteTemplate", 404},
+        {"POST", "/api/v1/deleteTemplate", 404},    {"GET", "/api/v1/createReport", 404},
+        {"GET", "/api/v1/getReports", 404},         {"DELETE", "/api/v1/deleteReport", 404},
+        {"GET", "/api/v1/createTemplate", 405},     {"PUT", "/api/v1/exportXlsx", 405},
+        {"POST", "/api/v1/getReportContents", 405}, {"DELETE", "/api/v1/getTemplateXlsx", 405},
         {"GET", "/no/such/file.html", 404},
     };
     for (const Case& c : cases) {
@@ -168,9 +168,8 @@ TEST_F(XlsxServerTest, UploadsThatStoreNothingEndWithAFailedImport) {
 
 TEST_F(XlsxServerTest, UploadNameWithFoldersIsStoredUnderItsLastPart) {
     std::vector<std::string> seen;
-    onRender = [&] { seen = uploadsLeft(); };  // the upload exists while the preview renders
-    const auto reply =
-        postAndPump("/api/v1/createTemplate", templateForm("x.xlsx", "../../x.xlsx", workbook({"S"})));
+    onRender = [&] { seen = uploadsLeft(); }; // the upload exists while the preview renders
+    const auto reply = postAndPump("/api/v1/createTemplate", templateForm("x.xlsx", "../../x.xlsx", workbook({"S"})));
     EXPECT_EQ(reply.status, 200);
     ASSERT_EQ(seen.size(), 1u);
     const std::filesystem::path stored(seen[0]);
@@ -193,9 +192,10 @@ TEST_F(XlsxServerTest, PostReplyHeaderIsFixedAndComesBeforeTheFormIsRead) {
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     timeval timeout{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    const std::string head = "POST /api/v1/createTemplate HTTP/1.1\r\nHost: 127.0.0.1:" +
-                             std::to_string(server.port()) + "\r\nContent-Type: " + Multipart::contentType() +
-                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    const std::string head =
+        "POST /api/v1/createTemplate HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+        "\r\nContent-Type: " + Multipart::contentType() + "\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n";
     const std::string first = head + body.substr(0, body.size() / 2);
     ASSERT_EQ(::send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
     const std::string expected = XlsxServer::POST_REPLY_HEADER;
@@ -232,7 +232,11 @@ TEST_F(XlsxServerTest, SafeFormRefusals) {
         int status;
     } cases[] = {
         {"another host name", "GET", {{"Host", "evil.example:" + std::to_string(server.port())}}, true, true, 403},
-        {"localhost is not the address", "GET", {{"Host", "localhost:" + std::to_string(server.port())}}, true, true,
+        {"localhost is not the address",
+         "GET",
+         {{"Host", "localhost:" + std::to_string(server.port())}},
+         true,
+         true,
          403},
         {"another port", "GET", {{"Host", "127.0.0.1:1"}}, true, true, 403},
         {"no Host", "GET", {}, false, true, 403},
@@ -240,9 +244,12 @@ TEST_F(XlsxServerTest, SafeFormRefusals) {
         {"an Origin of another port", "POST", {{"Origin", "http://127.0.0.1:1"}}, true, true, 403},
         {"a null Origin", "POST", {{"Origin", "null"}}, true, true, 403},
         {"no length", "POST", {{"Origin", "http://" + self}}, true, false, 411},
-        {"over the upload limit", "POST",
+        {"over the upload limit",
+         "POST",
          {{"Content-Length", std::to_string(XlsxServer::MAX_UPLOAD + 1)}, {"Content-Type", Multipart::contentType()}},
-         true, false, 413},
+         true,
+         false,
+         413},
     };
     const int before = store()->getLastTemplateSEQ();
     const std::string body = templateForm("refused.xlsx", "refused.xlsx", workbook({"S"})).body();
@@ -341,7 +348,7 @@ TEST_F(XlsxServerTest, ConcurrentUploadsKeepTheirOwnFiles) {
 TEST_F(XlsxServerTest, StopEndsAPendingPreviewWaitWithAFailure) {
     struct Case {
         const char* label;
-        bool mainThreadRan;  // the preview task reached the renderer, whose answer never comes
+        bool mainThreadRan; // the preview task reached the renderer, whose answer never comes
     } cases[] = {{"the task never ran", false}, {"the save never completed", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -381,7 +388,7 @@ TEST_F(XlsxServerTest, StopEndsAPendingPreviewWaitWithAFailure) {
 }
 
 TEST_F(XlsxServerTest, StartAndStopReportWhetherTheyChangedAnything) {
-    EXPECT_FALSE(server.Start());  // already running
+    EXPECT_FALSE(server.Start()); // already running
     EXPECT_TRUE(server.isRunning());
     // A second server on the same port is refused and stays stopped.
     XlsxServer::setListeningPort(server.port());
@@ -440,10 +447,16 @@ TEST(XlsxServerQueryTest, QueryNumberParsesTheNamedDecimalParameter) {
         bool ok;
         int value;
     } cases[] = {
-        {"report_seq=5", true, 5},        {"x=1&report_seq=5", true, 5}, {"report_seq=5&report_seq=6", true, 5},
-        {"report_seq=2147483647", true, 2147483647},                    {"report_seq=2147483648", false, 0},
-        {"report_seq=5x", false, 0},      {"report_seq", false, 0},      {"=5", false, 0},
-        {"a=report_seq=5", false, 0},     {"", false, 0},
+        {"report_seq=5", true, 5},
+        {"x=1&report_seq=5", true, 5},
+        {"report_seq=5&report_seq=6", true, 5},
+        {"report_seq=2147483647", true, 2147483647},
+        {"report_seq=2147483648", false, 0},
+        {"report_seq=5x", false, 0},
+        {"report_seq", false, 0},
+        {"=5", false, 0},
+        {"a=report_seq=5", false, 0},
+        {"", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

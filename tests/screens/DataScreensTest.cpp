@@ -125,9 +125,9 @@ TEST_F(DataScreensTest, ModelNamesSortDrawingsThenReportsThenModelsInByteOrder) 
 
 TEST_F(DataScreensTest, ListKeysBecomeTheModelIdOfTheirOwnModel) {
     const std::pair<const char*, const char*> cases[] = {
-        {"RIRO103VU", "Q103"},  {"Q103BT", "Q103"},      {"Q103", "Q103"},   {"OVKQ102RBT", "Q102"},
-        {"Q102RBT", "Q102"},    {"DUVA108DAV", "R108U"}, {"report", "report"}, {"drawing", "drawing"},
-        {"", ""},
+        {"RIRO103VU", "Q103"},  {"Q103BT", "Q103"},     {"Q103", "Q103"},
+        {"OVKQ102RBT", "Q102"}, {"Q102RBT", "Q102"},    {"DUVA108DAV", "R108U"},
+        {"report", "report"},   {"drawing", "drawing"}, {"", ""},
     };
     for (const auto& [key, id] : cases) EXPECT_EQ(SceneOpenData::resolveKey(key), id) << key;
 }
@@ -189,7 +189,7 @@ TEST_F(DataScreensTest, DeletionSelectsConfirmsAndDeletesOnlyOnYes) {
     ASSERT_EQ(rows(list5).size(), 5u);
     for (std::size_t i : {0, 2, 4}) tapRow(list5, i);
     tapRow(list5, 2);
-    tapRow(list5, 2);  // off and on again
+    tapRow(list5, 2); // off and on again
     EXPECT_EQ(deletion->getSelection().size(), 3u);
     EXPECT_TRUE(deletion->getDeleteButton()->isEnabled());
     EXPECT_EQ(countText(deletion->getDeleteButton()), "3");

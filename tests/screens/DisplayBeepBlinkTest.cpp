@@ -143,7 +143,7 @@ TEST_F(DisplayBeepBlinkTest, BeepPlaysPausesAndResumesWithoutRestartingAndBackSt
     EXPECT_EQ(engine::AudioEngine::getInstance()->getBackgroundMusicPath(), "Sound/beep.mp3");
     EXPECT_TRUE(engine::AudioEngine::getInstance()->isBackgroundMusicLooping());
 
-    c->beep = false;  // a reading without the flag
+    c->beep = false; // a reading without the flag
     frame();
     EXPECT_EQ(tag_beep, 2);
     EXPECT_TRUE(engine::Log::contains("Beep_pause"));
@@ -191,12 +191,8 @@ TEST_F(DisplayBeepBlinkTest, BlinkRunsWhileMeasuringExceptForWiringTestersWhereI
         const char* name;
         bool measuring;
         bool runs;
-    } cases[] = {{"OVKQ102RBT", true, true},
-                 {"OVKQ102RBT", false, false},
-                 {"VORI107RE", false, true},
-                 {"VORI107RE", true, false},
-                 {"RAZI108ZA", false, true},
-                 {"DUVA108DAV", true, false}};
+    } cases[] = {{"OVKQ102RBT", true, true}, {"OVKQ102RBT", false, false}, {"VORI107RE", false, true},
+                 {"VORI107RE", true, false}, {"RAZI108ZA", false, true},   {"DUVA108DAV", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.measuring ? " measuring" : " idle"));
         SceneMeasuring* screen = showScreen(c.name);

@@ -12,16 +12,16 @@
 #include "drawing/DrawingEditorFileItem.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingMeasValue.h"
+#include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
-#include "engine/EventCustom.h"
 #include "screens/SceneCommons.h"
-#include "screens/SceneRecentData.h"
 #include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingMenu.h"
+#include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
 #include "tests/screens/ScreenFlowFixture.h"
 #include "widgets/CommentEditor.h"
@@ -47,7 +47,8 @@ protected:
 
     std::string picture(const std::string& name, engine::Color4B c, int w = 400, int h = 300) {
         std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
-        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = c.r, rgba[i + 1] = c.g, rgba[i + 2] = c.b, rgba[i + 3] = 255;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i] = c.r, rgba[i + 1] = c.g, rgba[i + 2] = c.b, rgba[i + 3] = 255;
         engine::Image image;
         image.initWithRawData(rgba.data(), w, h);
         const std::string path = tmp + "/" + name;
@@ -89,7 +90,7 @@ protected:
         if (!screen) return nullptr;
         btframework::SceneCommons::replaceScene(screen);
         SceneDrawingDisplay* shown = settled<SceneDrawingDisplay>();
-        run(0.2);  // the rows, 10 a frame
+        run(0.2); // the rows, 10 a frame
         return shown;
     }
     SceneDrawingDisplay* rebuilt() {
@@ -114,7 +115,9 @@ protected:
             if (b->getTag() == tag) return b;
         return nullptr;
     }
-    static engine::ui::Widget* row(SceneDrawingDisplay* screen, size_t i) { return screen->getListView()->getItems().at(i); }
+    static engine::ui::Widget* row(SceneDrawingDisplay* screen, size_t i) {
+        return screen->getListView()->getItems().at(i);
+    }
     // A tap on a row's number label, clear of its cell buttons.
     void tapRow(SceneDrawingDisplay* screen, size_t i) {
         engine::Node* r = row(screen, i);
@@ -139,8 +142,7 @@ protected:
 };
 
 const std::vector<std::string> FIVE = {"drawing,2026/12/27,10:00:00,V,101,V,,,,,",
-                                       "drawing,2026/12/27,10:00:01,V,102,V,,,,,",
-                                       ",", ",", ","};
+                                       "drawing,2026/12/27,10:00:01,V,102,V,,,,,", ",", ",", ","};
 
 // --- Rules -----------------------------------------------------------------------
 
@@ -149,10 +151,9 @@ TEST(DrawingDisplayRules, PaletteNameIsTheFirstEntryNotBelowTheColourText) {
         engine::Color3B colour;
         const char* name;
     } rows[] = {
-        {{0x12, 0x34, 0x56}, "1D2088"},  // 123456 sorts before 1D2088
-        {{0, 0, 0}, "000000"},
-        {{0xE6, 0x00, 0x12}, "E60012"},  // a palette colour names itself
-        {{0xF3, 0x98, 0x01}, "FFF100"},  // after F39800
+        {{0x12, 0x34, 0x56}, "1D2088"},                                 // 123456 sorts before 1D2088
+        {{0, 0, 0}, "000000"},          {{0xE6, 0x00, 0x12}, "E60012"}, // a palette colour names itself
+        {{0xF3, 0x98, 0x01}, "FFF100"},                                 // after F39800
         {{0xFF, 0xFF, 0xFF}, "FFF100"},
     };
     for (const Row& r : rows) EXPECT_EQ(SceneDrawingDisplay::paletteName(r.colour), r.name) << r.name;
@@ -182,14 +183,16 @@ TEST(DrawingDisplayRules, EditedFieldPadsShortRecordsAndEndsEveryFieldWithAComma
         {"m,d,t,f,v,u,la,lo,c1,c2,sn,", 4, "7", "m,d,t,f,7,u,la,lo,c1,c2,sn,"},
         {"", 4, "5", ",,,,5,,"},
     };
-    for (const Row& r : rows) EXPECT_EQ(SceneDrawingDisplay::setRecordField(r.record, r.field, r.text), r.expected) << r.record;
+    for (const Row& r : rows)
+        EXPECT_EQ(SceneDrawingDisplay::setRecordField(r.record, r.field, r.text), r.expected) << r.record;
 }
 
 TEST(DrawingDisplayRules, ChangedRecordNumberNamesTheRecordPastTwoHundred) {
     struct Row {
         int changed, viewTag, index;
     } rows[] = {{200 + 3, 200, 3}, {200 + 250, 200, 250}, {400 + 199, 400, 199}, {400 + 205, 400, 205}, {-1, 200, -1}};
-    for (const Row& r : rows) EXPECT_EQ(SceneDrawingDisplay::changedRecordIndex(r.changed, r.viewTag), r.index) << r.changed;
+    for (const Row& r : rows)
+        EXPECT_EQ(SceneDrawingDisplay::changedRecordIndex(r.changed, r.viewTag), r.index) << r.changed;
 }
 
 TEST(DrawingMenuRules, LargePicturesShrinkToTheLongestSideAndKeepTheirFormat) {
@@ -393,7 +396,7 @@ TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
         preset = c;
         chosen(engine::Color3B(0x00, 0x99, 0x44));
     };
-    tapRow(screen, 4);  // box 2-2
+    tapRow(screen, 4); // box 2-2
     tap(screen->getTextColorButton());
     run(0.6);
     EXPECT_EQ(screen->getTextColorButton()->getName(), "text_color_009944.png");
@@ -401,7 +404,8 @@ TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
     ASSERT_TRUE(file->load());
     drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
     ASSERT_TRUE(editor->load());
-    for (const engine::Color3B& c : {file->items.at(1)->meas.at(1)->param.fontColor, editor->items.at(1)->meas.at(1)->param.fontColor}) {
+    for (const engine::Color3B& c :
+         {file->items.at(1)->meas.at(1)->param.fontColor, editor->items.at(1)->meas.at(1)->param.fontColor}) {
         EXPECT_EQ(c.g, 0x99);
         EXPECT_EQ(c.b, 0x44);
     }
@@ -446,8 +450,9 @@ TEST_F(DrawingScreensTest, ExportSaysSavedOnlyWhenThePictureWasWritten) {
     ASSERT_EQ(boxes.size(), 1u);
     std::string shown;
     for (engine::Label* l : findAll<engine::Label>(boxes[0])) shown += l->getString() + "|";
-    const bool ok = shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.ios")) != std::string::npos ||
-                    shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.android")) != std::string::npos;
+    const bool ok =
+        shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.ios")) != std::string::npos ||
+        shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.android")) != std::string::npos;
     const bool ng = shown.find(btframework::LocalizedString::getString("scene.drawing.save.ng")) != std::string::npos;
     EXPECT_TRUE(ok != ng) << shown;
 }
@@ -541,7 +546,8 @@ TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
         ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
         // The display area's picture (pale blue) shows in the display half.
         const engine::Vec2 centre = screen->getDisplayLayer()->convertToWorldSpace(
-            engine::Vec2(screen->getDisplayLayer()->getContentSize().width / 2, screen->getDisplayLayer()->getContentSize().height / 2));
+            engine::Vec2(screen->getDisplayLayer()->getContentSize().width / 2,
+                         screen->getDisplayLayer()->getContentSize().height / 2));
         const engine::Vec2 px = view()->designToScreen(centre);
         uint8_t r, g, b, a;
         shot.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, b, a);

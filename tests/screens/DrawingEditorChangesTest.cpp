@@ -23,13 +23,13 @@ using drawing::SceneDrawingEditor;
 struct Step {
     enum Kind { ADD, DELETE, DELETE_VIEW } kind;
     int view;
-    int id;  // ADD: the new box's id; DELETE: the box's id
+    int id; // ADD: the new box's id; DELETE: the box's id
 };
 
 struct Case {
     const char* name;
-    std::vector<std::vector<int>> opening;  // box ids per view
-    int extraRecords;                       // records past the last box
+    std::vector<std::vector<int>> opening; // box ids per view
+    int extraRecords;                      // records past the last box
     std::vector<Step> steps;
     std::vector<unsigned> deleted;
     std::vector<unsigned> inserted;
@@ -38,13 +38,25 @@ struct Case {
 const Case CASES[] = {
     {"nothing changed", {{1, 2}, {3}}, 0, {}, {}, {}},
     {"a box added in the first view", {{1, 2, 3}, {4, 5}}, 0, {{Step::ADD, 0, 10}}, {}, {3}},
-    {"two boxes deleted in one step", {{1, 2}, {3, 4, 5, 6}, {7, 8}}, 0,
-     {{Step::DELETE, 1, 3}, {Step::DELETE, 1, 5}}, {2, 4}, {}},
-    {"deletions in several steps and views", {{1, 2, 3}, {4, 5, 6}}, 0,
-     {{Step::DELETE, 0, 2}, {Step::DELETE, 1, 6}, {Step::DELETE, 0, 1}}, {0, 1, 5}, {}},
+    {"two boxes deleted in one step",
+     {{1, 2}, {3, 4, 5, 6}, {7, 8}},
+     0,
+     {{Step::DELETE, 1, 3}, {Step::DELETE, 1, 5}},
+     {2, 4},
+     {}},
+    {"deletions in several steps and views",
+     {{1, 2, 3}, {4, 5, 6}},
+     0,
+     {{Step::DELETE, 0, 2}, {Step::DELETE, 1, 6}, {Step::DELETE, 0, 1}},
+     {0, 1, 5},
+     {}},
     {"an added box deleted again", {{1, 2}}, 0, {{Step::ADD, 0, 10}, {Step::DELETE, 0, 10}}, {}, {}},
-    {"additions after deletions", {{1, 2, 3}, {4}}, 0,
-     {{Step::DELETE, 0, 1}, {Step::ADD, 0, 10}, {Step::ADD, 1, 11}}, {0}, {2, 4}},
+    {"additions after deletions",
+     {{1, 2, 3}, {4}},
+     0,
+     {{Step::DELETE, 0, 1}, {Step::ADD, 0, 10}, {Step::ADD, 1, 11}},
+     {0},
+     {2, 4}},
     {"the middle view deleted", {{1}, {2, 3, 4}, {5}}, 0, {{Step::DELETE_VIEW, 1, 0}}, {1, 2, 3}, {}},
     {"records past the last box stay", {{1, 2}}, 2, {{Step::DELETE, 0, 1}, {Step::ADD, 0, 10}}, {0}, {1}},
     {"a new view's boxes come after the old ones", {{1, 2}}, 1, {{Step::ADD, 1, 10}, {Step::ADD, 1, 11}}, {}, {2, 3}},

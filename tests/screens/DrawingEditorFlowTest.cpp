@@ -28,11 +28,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Widget.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingEditor.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
-#include "engine/ui/Widget.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ protected:
 
     std::string picture(const std::string& name, int w, int h, engine::Color4B c) {
         std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
-        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = c.r, rgba[i + 1] = c.g, rgba[i + 2] = c.b, rgba[i + 3] = c.a;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i] = c.r, rgba[i + 1] = c.g, rgba[i + 2] = c.b, rgba[i + 3] = c.a;
         engine::Image image;
         image.initWithRawData(rgba.data(), w, h);
         const std::string path = tmp + "/" + name;
@@ -122,7 +123,8 @@ protected:
             for (auto* sh : view->shape) place("shape", sh, sh->type);
             // A freehand picture's stored size follows its decoded picture,
             // which the drawing model rounds on each load; its place is kept.
-            for (auto* f : view->freehand) out += "freehand " + std::to_string(int(f->x)) + " " + std::to_string(int(f->y)) + "\n";
+            for (auto* f : view->freehand)
+                out += "freehand " + std::to_string(int(f->x)) + " " + std::to_string(int(f->y)) + "\n";
         }
         return out;
     }
@@ -155,7 +157,7 @@ TEST_F(DrawingEditorFlowTest, ADrawingIsMadeSavedAndReopenedThroughTheScreens) {
     ASSERT_EQ(texts.size(), 1u);
     texts[0]->getEditBox()->setText("  Panel, A;");
     texts[0]->editBoxEditingDidEnd(texts[0]->getEditBox());
-    run(0.3);  // the panel has slid in
+    run(0.3); // the panel has slid in
     tap(findByTag(texts[0], drawing::DrawingTextAreaEditor::TAG_OK));
     run(0.2);
     ASSERT_EQ(countOf<drawing::DrawingTextArea>(first), 1u);
@@ -193,7 +195,7 @@ TEST_F(DrawingEditorFlowTest, ADrawingIsMadeSavedAndReopenedThroughTheScreens) {
     tapSubMenu(editor, 0x4100);
     answerYes(editor);
     EXPECT_EQ(first->getMeasCount(), 0);
-    tapPicture(editor, 0.9f, 0.15f);  // clear of the other items
+    tapPicture(editor, 0.9f, 0.15f); // clear of the other items
     EXPECT_EQ(first->getMeasCount(), 1);
 
     // Two more views from pictures; the third is deleted again.
@@ -269,7 +271,7 @@ TEST_F(DrawingEditorFlowTest, AddingABoxMovesTheLinksOfLaterViewsUnlinkedBoxesSt
         later->getBoxes()[static_cast<size_t>(i)]->setParam(param);
     }
     EXPECT_EQ(editor->countMeasArea(), 2);
-    tap(findByTag(editor->getChildByTag(SceneDrawingEditor::TAG_HEADER), 0));  // the button titled 1
+    tap(findByTag(editor->getChildByTag(SceneDrawingEditor::TAG_HEADER), 0)); // the button titled 1
     run(0.1);
     EXPECT_EQ(editor->getActiveView(), 0);
     EXPECT_EQ(editor->countMeasArea(), -1);
@@ -319,7 +321,7 @@ TEST_F(DrawingEditorFlowTest, WithoutADisplayScreenTheSaveKeepsTheEditorAndItsWa
     tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
     run(1.5);
     EXPECT_EQ(running<SceneDrawingEditor>(), editor);
-    EXPECT_EQ(findAll<btframework::MessageBox>(editor).size(), 1u);  // "not available"
+    EXPECT_EQ(findAll<btframework::MessageBox>(editor).size(), 1u); // "not available"
     auto busy = findAll<btframework::ModalBusy>(editor);
     ASSERT_EQ(busy.size(), 1u);
     run(btframework::ModalBusy::WAY_OUT_DELAY + 1);
@@ -344,7 +346,8 @@ TEST_F(DrawingEditorFlowTest, DeletingTheOnlyViewDisablesSaveAndTapsDoNothing) {
 TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDataList) {
     // Opened on a data set: back to its display screen with the editor's code.
     std::string id = "drawing", name = "drawing", serial = "#0000001", address;
-    btframework::BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 2);
+    btframework::BTData* data =
+        btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 2);
     ASSERT_NE(data, nullptr);
     SceneDrawingEditor* editor = open(data, picture("a.png", 400, 300, {200, 200, 200, 255}));
     ASSERT_NE(editor, nullptr);

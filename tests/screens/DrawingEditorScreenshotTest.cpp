@@ -27,8 +27,10 @@ struct Frame {
     float w, h, dpi;
 };
 const Frame FRAMES[] = {
-    {"phone-portrait", 1080, 1920, 420}, {"phone-landscape", 1920, 1080, 420},
-    {"tablet-landscape", 2048, 1536, 264}, {"tablet-portrait", 1536, 2048, 264},
+    {"phone-portrait", 1080, 1920, 420},
+    {"phone-landscape", 1920, 1080, 420},
+    {"tablet-landscape", 2048, 1536, 264},
+    {"tablet-portrait", 1536, 2048, 264},
 };
 const int TABS[] = {0x100, 0x200, 0x300, 0x400, 0x500, 0x600};
 const engine::Color3B PLAN{40, 160, 90};
@@ -46,7 +48,8 @@ TEST_P(DrawingEditorScreenshotTest, EachTabOpenShowsPlanHeaderAndToolPanel) {
     run(0.5);
 
     std::vector<unsigned char> rgba(800 * 600 * 4);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = PLAN.r, rgba[i + 1] = PLAN.g, rgba[i + 2] = PLAN.b, rgba[i + 3] = 255;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i] = PLAN.r, rgba[i + 1] = PLAN.g, rgba[i + 2] = PLAN.b, rgba[i + 3] = 255;
     engine::Image plan;
     plan.initWithRawData(rgba.data(), 800, 600);
     const std::string path = tmp + "/plan.png";
@@ -93,12 +96,11 @@ TEST_P(DrawingEditorScreenshotTest, EachTabOpenShowsPlanHeaderAndToolPanel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, DrawingEditorScreenshotTest, ::testing::ValuesIn(FRAMES),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (c == '-') c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Frames, DrawingEditorScreenshotTest, ::testing::ValuesIn(FRAMES), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+});
 
 } // namespace

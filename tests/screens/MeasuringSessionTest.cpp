@@ -371,7 +371,7 @@ TEST_F(MeasuringSessionTest, LongListsAreBuiltTenRowsAFrameUnderTheSpinner) {
     SceneRecentData* recent = launchToRecent();
     ASSERT_NE(recent, nullptr);
     director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
-    frame();  // the change is applied and the first batch built in the same frame
+    frame(); // the change is applied and the first batch built in the same frame
     auto* screen = running<SceneMeasuring>();
     ASSERT_NE(screen, nullptr);
     MeasuringDataList* list = listOf(screen);

@@ -47,7 +47,9 @@ protected:
         for (engine::ui::Widget* item : screen->getDeviceList()->getListView()->getItems()) rows += item->getTag() >= 0;
         return rows;
     }
-    static std::size_t itemCount(SceneNewData* screen) { return screen->getDeviceList()->getListView()->getItemCount(); }
+    static std::size_t itemCount(SceneNewData* screen) {
+        return screen->getDeviceList()->getListView()->getItemCount();
+    }
     static Button* tab(engine::Node* footer, int tag) { return dynamic_cast<Button*>(footer->getChildByTag(tag)); }
     static engine::Node* footerOf(engine::Scene* scene) {
         for (auto* layer : findAll<engine::LayerColor>(scene)) {
@@ -79,7 +81,7 @@ TEST_F(NewDataAndMenuTest, AMessageBoxAnswersWithItsButtonsAndSwallowsTouchesBen
     delegate.answer = false;
     MessageBox* box = MessageBox::create("Delete the records?", "Confirm", 0x24, &delegate);
     screen->addChild(box);
-    run(0.3);  // the panel slides in
+    run(0.3); // the panel slides in
 
     // Touches on the screen beneath reach nothing there.
     tap(row);
@@ -117,7 +119,7 @@ TEST_F(NewDataAndMenuTest, AMessageBoxAnswersWithItsButtonsAndSwallowsTouchesBen
 TEST_F(NewDataAndMenuTest, AScreenThatIsNotBuiltYetShowsAMessageAndTheTabStays) {
     SceneNewData* screen = newDataWithOneInstrument();
     ASSERT_NE(screen, nullptr);
-    btframework::PendingScreens::xlsxMenu = nullptr;  // the report menu stands in for a screen not built
+    btframework::PendingScreens::xlsxMenu = nullptr; // the report menu stands in for a screen not built
     tap(tab(footerOf(screen), -4));
     const std::vector<std::string> log = host->logLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "scene.xlsx click"), log.end());
@@ -235,8 +237,7 @@ TEST_F(NewDataAndMenuTest, SerialNumbersComeFromTheTextAfterTheFirstDash) {
 
 TEST_F(NewDataAndMenuTest, RowsShowPlateNameAddressAndSerialAndHideAnAddressEqualToTheName) {
     host->addPeripheral(std::make_shared<sim::OVKQ102RBTSimulator>());
-    host->addPeripheral(
-        std::make_shared<sim::LengthFramedInstrument>("OVKQ102RBT", "55", "OVKQ102RBT-55"));
+    host->addPeripheral(std::make_shared<sim::LengthFramedInstrument>("OVKQ102RBT", "55", "OVKQ102RBT-55"));
     SceneNewData* screen = launchToNewData<SceneNewData>();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(runUntil([&] { return rowCount(screen) == 2; }, 2));

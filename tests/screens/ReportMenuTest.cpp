@@ -139,7 +139,7 @@ TEST_F(ReportMenuTest, ImportDialogLocksTheCurrentOrientationAndKeepsTheScreenIn
 TEST_F(ReportMenuTest, ImportResultsShowTheirMessageOrRefreshTheList) {
     struct Case {
         btframework::ReportTemplateImporterResult result;
-        const char* messageKey;  // null: no message box
+        const char* messageKey; // null: no message box
         bool rebuilt;
     } cases[] = {
         {btframework::ReportTemplateImporterResultStored, nullptr, true},

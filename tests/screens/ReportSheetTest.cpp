@@ -9,8 +9,8 @@
 #include "core/ModelDelegate.h"
 #include "core/ReportData.h"
 #include "engine/AudioEngine.h"
-#include "engine/ui/Button.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "platform/xlsx/XlsxTestSupport.h"
 #include "report/ReportManager.h"
 #include "screens/SceneNewData.h"
@@ -88,7 +88,7 @@ TEST_F(ReportSheetTest, CommitsStoreTheTextAndMoveTheCursorByTheDirection) {
     ASSERT_NE(sheet, nullptr);
     struct Case {
         int direction;
-        int rowStep, colStep;  // where the cursor goes from an editable cell with editable neighbours
+        int rowStep, colStep; // where the cursor goes from an editable cell with editable neighbours
     } cases[] = {
         {SheetControlPanel::DIRECTION_OFF, 0, 0},
         {SheetControlPanel::DIRECTION_RIGHT, 0, 1},
@@ -153,7 +153,7 @@ TEST_F(ReportSheetTest, SavedReadingsAreEnteredByTheLiveEntryRules) {
         bool withUnit;
         int hold;
         const char* record;
-        const char* entered;  // null: nothing entered
+        const char* entered; // null: nothing entered
     } cases[] = {
         {"with unit, no hold", SheetControlPanel::AUTO_ON, true, SheetControlPanel::HOLD_OFF, "1.5", "1.5u0"},
         {"without unit", SheetControlPanel::AUTO_ON, false, SheetControlPanel::HOLD_OFF, "1.5", "1.50"},
@@ -223,7 +223,7 @@ TEST_F(ReportSheetTest, AutomaticEntryBeforeTheSheetIsBuiltDoesNothing) {
         frame();
         EXPECT_TRUE(context->data->getRepogitory()->empty());
     }
-    screen->commitText("nowhere");  // a commit without a sheet is ignored too
+    screen->commitText("nowhere"); // a commit without a sheet is ignored too
     EXPECT_EQ(btframework::ReportManager::getInstance()->getReportContents(seq), before);
 }
 
@@ -237,7 +237,8 @@ TEST_F(ReportSheetTest, PanelSettingsAreStoredUnderTheirKeys) {
         std::function<void()> set;
         const char* stored;
     } cases[] = {
-        {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(SheetControlPanel::DIRECTION_DOWN); }, "down"},
+        {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(SheetControlPanel::DIRECTION_DOWN); },
+         "down"},
         {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(SheetControlPanel::DIRECTION_OFF); }, "off"},
         {SheetControlPanel::KEY_DIRECTION, [&] { panel->setDirectionConfig(0); }, "right"},
         {SheetControlPanel::KEY_AUTO, [&] { panel->setAutoConfig(SheetControlPanel::AUTO_OFF); }, "off"},
@@ -342,9 +343,9 @@ TEST_F(ReportSheetTest, TheReportRoadFillsTheExportedWorkbook) {
     std::vector<std::string> names;
     btframework::ReportManager::getInstance()->getSheetNames(screen->getReportInfo().TEMP_SEQ, &names);
     ASSERT_FALSE(names.empty());
-    const auto out = xlsxtest::openpyxlRead(
-        path, "print(wb[" + std::string("'") + names[0] + "'].cell(row=" + std::to_string(row) +
-                  ", column=" + std::to_string(col) + ").value)");
+    const auto out =
+        xlsxtest::openpyxlRead(path, "print(wb[" + std::string("'") + names[0] + "'].cell(row=" + std::to_string(row) +
+                                         ", column=" + std::to_string(col) + ").value)");
     ASSERT_EQ(out.status, 0) << out.output;
     EXPECT_EQ(out.output, year + "\n");
 }

@@ -2,8 +2,8 @@
 // the data-set row, the toast and opening a stored data set.
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "ScreenFlowFixture.h"
 #include "core/BTData.h"
@@ -138,12 +138,13 @@ TEST_F(SceneCommonsTest, DataSetRowsShowPlateNameCommentCountAndSize) {
 
     BTData* single = dataFile("Q102", "OVKQ102RBT", "One.csv",
                               "OVKQ102RBT,2310452,C4\r\nFileComment,\r\nNo,Date,Time\r\n1,2024/03/05,07:08:09\r\n");
-    EXPECT_TRUE(has(texts(SceneCommons::Portrait_createBTDataListViewRow(single, "plate_b.png", Size(450, 0), s)),
-                    "1 record"))
+    EXPECT_TRUE(
+        has(texts(SceneCommons::Portrait_createBTDataListViewRow(single, "plate_b.png", Size(450, 0), s)), "1 record"))
         << "one record reads in the singular";
 
     BTData* mrv2 = dataFile("Q103", "RIRO103VU", "m.mrv2", "HEADER\r\n[DATA]\r\na\r\nb\r\n");
-    engine::ui::Button* landscape = SceneCommons::Landscape_createBTDataListViewRow(mrv2, "plate_b.png", Size(800, 0), s);
+    engine::ui::Button* landscape =
+        SceneCommons::Landscape_createBTDataListViewRow(mrv2, "plate_b.png", Size(800, 0), s);
     EXPECT_NEAR(landscape->getContentSize().height, 48 * s, 0.01);
     shown = texts(landscape);
     for (const std::string& t : shown) {
@@ -157,7 +158,8 @@ TEST_F(SceneCommonsTest, DataSetRowsShowPlateNameCommentCountAndSize) {
 
     BTData* drawing = dataFile("report", "OVKQ102RBT", "d.csv", "x\r\n");
     drawing->setDrawing(true);
-    engine::ui::Button* drawingRow = SceneCommons::Portrait_createBTDataListViewRow(drawing, "plate_b.png", Size(450, 0), s);
+    engine::ui::Button* drawingRow =
+        SceneCommons::Portrait_createBTDataListViewRow(drawing, "plate_b.png", Size(450, 0), s);
     EXPECT_EQ(dynamic_cast<engine::ui::Button*>(drawingRow->getChildByTag(-10))->getTitleText(),
               LocalizedString::getString("scene.recent.platename"));
 }
@@ -198,8 +200,8 @@ TEST_F(SceneCommonsTest, OpeningAStoredDataSetGoesToItsScreenOrSaysTheScreenIsNo
     EXPECT_EQ(findAll<MessageBox>(screen).size(), 1u);
     EXPECT_FALSE(director()->isSceneChangePending());
 
-    BTData* data = dataFile("Q102", "OVKQ102RBT", "m.csv",
-                            "OVKQ102RBT,2310452,C4:7F:51:02:10:21\r\nFileComment,\r\nNo,Date\r\n");
+    BTData* data =
+        dataFile("Q102", "OVKQ102RBT", "m.csv", "OVKQ102RBT,2310452,C4:7F:51:02:10:21\r\nFileComment,\r\nNo,Date\r\n");
     SceneCommons::openData(screen, data, -1, [&] { ++restored; });
     EXPECT_TRUE(director()->isSceneChangePending());
     SceneMeasuring* measuring = settled<SceneMeasuring>();
@@ -226,10 +228,20 @@ std::map<std::string, std::string> textsOf(const char* file) {
 }
 
 TEST(ScreenTextsTest, EveryKeyTheseScreensShowIsInBothTextFiles) {
-    const char* const keys[] = {"scene.newdata", "scene.opendata", "scene.xlsx", "scene.back",
-                                "scene.unselected", "scene.nrecord", "scene.nrecords", "scene.recent.platename",
-                                "scene.recent.platename.report", "scene.opendata.titlename", "scene.notavailable",
-                                "devicelist.message1", "devicelist.close", "msgbox.ok"};
+    const char* const keys[] = {"scene.newdata",
+                                "scene.opendata",
+                                "scene.xlsx",
+                                "scene.back",
+                                "scene.unselected",
+                                "scene.nrecord",
+                                "scene.nrecords",
+                                "scene.recent.platename",
+                                "scene.recent.platename.report",
+                                "scene.opendata.titlename",
+                                "scene.notavailable",
+                                "devicelist.message1",
+                                "devicelist.close",
+                                "msgbox.ok"};
     for (const char* file : {"en.strings", "ja.strings"}) {
         const auto table = textsOf(file);
         for (const char* key : keys) {

@@ -75,8 +75,8 @@ protected:
 
     // Launches the shell on a 1080 x 1920 (or turned) frame at 420 dpi.
     void launch(bool portrait = true) {
-        director()->setOpenGLView(engine::GLView::createWithRect(
-            "test", portrait ? engine::Rect(0, 0, 1080, 1920) : engine::Rect(0, 0, 1920, 1080)));
+        director()->setOpenGLView(engine::GLView::createWithRect("test", portrait ? engine::Rect(0, 0, 1080, 1920)
+                                                                                  : engine::Rect(0, 0, 1920, 1080)));
         director()->setScreenDpi(420);
         btframework::installScreens();
         shell = std::make_unique<AppShell>();
@@ -113,9 +113,11 @@ protected:
     // The running scene once no transition runs and no change is pending.
     template <typename T>
     T* settled(double seconds = 2) {
-        runUntil([] { return !director()->isInTransition() && !director()->isSceneChangePending() &&
-                             running<T>() != nullptr; },
-                 seconds);
+        runUntil(
+            [] {
+                return !director()->isInTransition() && !director()->isSceneChangePending() && running<T>() != nullptr;
+            },
+            seconds);
         return running<T>();
     }
 
@@ -163,7 +165,7 @@ protected:
     std::string root() const { return tmp + "/Documents/OVK-BT/"; }
 
     std::unique_ptr<testsupport::SimulatedPhone> phone;
-    std::string tmp;  // the phone's folder
+    std::string tmp; // the phone's folder
     simhost::SimulatedHost* host = nullptr;
     std::unique_ptr<AppShell> shell;
 

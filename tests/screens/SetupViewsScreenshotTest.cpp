@@ -83,7 +83,8 @@ protected:
     // The pixel at a point of a node (fractions of its content size).
     Rgb pixel(engine::Node* node, float fx, float fy) const {
         const engine::Size size = node->getContentSize();
-        const engine::Vec2 p = view()->designToScreen(node->convertToWorldSpace(engine::Vec2(size.width * fx, size.height * fy)));
+        const engine::Vec2 p =
+            view()->designToScreen(node->convertToWorldSpace(engine::Vec2(size.width * fx, size.height * fy)));
         const int x = std::clamp(static_cast<int>(std::lround(p.x)), 0, image->getWidth() - 1);
         const int y = std::clamp(static_cast<int>(std::lround(p.y)), 0, image->getHeight() - 1);
         const unsigned char* px = image->getData() + (static_cast<std::size_t>(y) * image->getWidth() + x) * 4;
@@ -115,7 +116,8 @@ protected:
         const engine::Size visible = director()->getVisibleSize();
         const engine::Vec2 top = view()->designToScreen(engine::Vec2(visible.width * 0.75f, visible.height - 4));
         const unsigned char* px = image->getData() + (static_cast<std::size_t>(std::lround(top.y)) * image->getWidth() +
-                                                      static_cast<std::size_t>(std::lround(top.x))) * 4;
+                                                      static_cast<std::size_t>(std::lround(top.x))) *
+                                                         4;
         EXPECT_TRUE(looksLike({px[0], px[1], px[2]}, {39, 49, 66})) << "header bar";
         EXPECT_TRUE(looksLike(pixel(bound, 0.02f, 0.5f), {43, 54, 72})) << "bound cell";
         EXPECT_FALSE(near(pixel(slider, 0.25f, 0.5f), {43, 54, 72}, 6)) << "the slider is drawn";
@@ -194,18 +196,23 @@ TEST_F(SetupViewsScreenshotTest, EachEditorOverTheRangeSetupViewInBothLanguages)
         };
         SettingData* set = new SettingData();
         const std::vector<Shot> shots = {
-            {"rangevalue", [&] {
-                 return MeasRangeValueEditor::create("500", SceneCommons::text("DeviceRSetupView.title1") + "[210-2000V]",
-                                                     "210", "2000", nullptr);
+            {"rangevalue",
+             [&] {
+                 return MeasRangeValueEditor::create(
+                     "500", SceneCommons::text("DeviceRSetupView.title1") + "[210-2000V]", "210", "2000", nullptr);
              }},
-            {"rangefvalue", [&] {
-                 return MeasRangeFValueEditor::create("100.0", DeviceRSetupView::boundEditorTitle(150), 5, 500000, nullptr);
+            {"rangefvalue",
+             [&] {
+                 return MeasRangeFValueEditor::create("100.0", DeviceRSetupView::boundEditorTitle(150), 5, 500000,
+                                                      nullptr);
              }},
-            {"overdisp-text", [&] {
+            {"overdisp-text",
+             [&] {
                  return MeasOverDispEditor::create(MeasOverDispEditorResultText, "1.50", "OVER",
                                                    SceneCommons::text("DeviceRSetupView.title2"), nullptr);
              }},
-            {"overdisp-choice", [&] {
+            {"overdisp-choice",
+             [&] {
                  return MeasOverDispEditor::create(MeasOverDispEditorResultSimple, "250MΩ", "OVER",
                                                    SceneCommons::text("DeviceRSetupView.title2"), nullptr);
              }},

@@ -179,7 +179,7 @@ TEST_F(SetupViewsTest, ASetTheDeviceRefusesIsAFailureAtOnce) {
     beginQ111();
     DeviceSetupView* setup = openDeviceSetup(false);
     ASSERT_NE(setup, nullptr);
-    set->params.resize(20);  // the writer needs 24
+    set->params.resize(20); // the writer needs 24
     apply();
     EXPECT_FALSE(waiting(setup));
     EXPECT_TRUE(says(setup, "settings.failed"));
@@ -409,7 +409,8 @@ TEST_F(RangeSetupViewTest, BoundEditorIsTitledWithTheRangeAndStoresABoundedValue
     DeviceRSetupView* v = openRangeSetup(true);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(DeviceRSetupView::boundEditorTitle(200), SceneCommons::text("DeviceRSetupView.title1") + "[5.0-500000Ω]");
-    EXPECT_EQ(DeviceRSetupView::boundEditorTitle(160), SceneCommons::text("DeviceRSetupView.title1") + "[5.0-500000MΩ]");
+    EXPECT_EQ(DeviceRSetupView::boundEditorTitle(160),
+              SceneCommons::text("DeviceRSetupView.title1") + "[5.0-500000MΩ]");
     EXPECT_EQ(DeviceRSetupView::boundEditorTitle(300), SceneCommons::text("DeviceRSetupView.title1") + "[5.0-500000]");
 
     engine::Node* bound = row(v, "ubound", 200);
@@ -451,7 +452,7 @@ TEST_F(RangeSetupViewTest, DisplayEditorShowsTheBoundInItsUnitAndStoresOnlyWhenN
     run(0.4);
     auto* e = editor<MeasOverDispEditor>();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->getBoundText(), "1.50");  // 1500 MΩ is 1.50 GΩ
+    EXPECT_EQ(e->getBoundText(), "1.50"); // 1500 MΩ is 1.50 GΩ
     DeviceRSetupView::setUType(160, "9");
     e->getEditBox()->setText("");
     engine::ui::EditBox::typeText("OVER");
@@ -494,12 +495,12 @@ TEST_F(RangeSetupViewTest, ALimitSetInTheViewReachesAModelsReportTransactionOnly
     OVKQ104BT* model = OVKQ104BT::create();
     ASSERT_NE(model, nullptr);
     model->retain();
-    model->onBeginTransaction(false);  // a report transaction
-    const RangeLimit& limit = model->getRangeLimit(4);  // 500 V, code 150
+    model->onBeginTransaction(false);                  // a report transaction
+    const RangeLimit& limit = model->getRangeLimit(4); // 500 V, code 150
     EXPECT_TRUE(limit.enabled);
     EXPECT_FLOAT_EQ(limit.bound, 250.0f);
     EXPECT_EQ(limit.displayText, "OVER");
-    model->onBeginTransaction(true);  // a measuring transaction ignores it
+    model->onBeginTransaction(true); // a measuring transaction ignores it
     EXPECT_FALSE(model->getRangeLimit(4).enabled);
     model->release();
 }

@@ -30,11 +30,13 @@ using btframework::ScreenWidgets;
 using engine::ui::Button;
 namespace fs = std::filesystem;
 
-constexpr const char* CLAMP_HEADER = "No,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,Filter,Mode";
+constexpr const char* CLAMP_HEADER =
+    "No,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,Filter,Mode";
 
 // A clamp-meter record; its latitude is field 5, the comments 7 and 8.
-inline std::string clampRecord(int second, const std::string& value, const std::string& location = "35.681236,139.767125",
-                        const std::string& date = "2026/01/05") {
+inline std::string clampRecord(int second, const std::string& value,
+                               const std::string& location = "35.681236,139.767125",
+                               const std::string& date = "2026/01/05") {
     char time[16];
     std::snprintf(time, sizeof time, "10:00:%02d", second % 60);
     return date + "," + time + ",40mA," + value + ",mA," + location + ",,,2310452,WIDE,RMS";
@@ -49,8 +51,8 @@ protected:
 
     // Writes a data file straight into the model's folder, minutesAgo old.
     std::string storeFile(const std::string& modelID, const std::string& modelName, const std::string& name,
-                          const std::vector<std::string>& records, const std::string& comment = "",
-                          int minutesAgo = 0, const std::string& header = CLAMP_HEADER) {
+                          const std::vector<std::string>& records, const std::string& comment = "", int minutesAgo = 0,
+                          const std::string& header = CLAMP_HEADER) {
         const std::string folder = root() + modelID + "/";
         fs::create_directories(folder);
         std::ostringstream out;
@@ -77,7 +79,7 @@ protected:
     SceneRecentData* launchToRecent() {
         launch();
         SceneRecentData* recent = settled<SceneRecentData>(3);
-        frame();  // the rows come one frame after the screen
+        frame(); // the rows come one frame after the screen
         return recent;
     }
     // Puts a screen in place at once, after launching to whatever comes first.

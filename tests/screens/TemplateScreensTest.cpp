@@ -82,7 +82,7 @@ TEST_F(TemplateScreensTest, ImportDialogRunsTheImportRoadEndToEnd) {
         page.tick();
         frame();
     };
-    for (int i = 0; i < 30; ++i) step();  // the page loads, the panel slides in
+    for (int i = 0; i < 30; ++i) step(); // the page loads, the panel slides in
     engine::Node* open = findByName(dialog, "open");
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(screenshot("import-dialog.png"));
@@ -108,7 +108,7 @@ TEST_F(TemplateScreensTest, ServerFollowsTheAppLifeCycle) {
     EXPECT_EQ(simhost::LoopbackHttp(port).get("/contents/import.html").status, 200);
     shell->applicationDidEnterBackground();
     EXPECT_EQ(server->port(), 0);
-    EXPECT_EQ(simhost::LoopbackHttp(port).get("/contents/import.html").status, 0);  // nobody listens
+    EXPECT_EQ(simhost::LoopbackHttp(port).get("/contents/import.html").status, 0); // nobody listens
     shell->applicationWillEnterForeground();
     ASSERT_GT(server->port(), 0);
     EXPECT_EQ(simhost::LoopbackHttp(server->port()).get("/contents/import.html").status, 200);
@@ -160,9 +160,9 @@ TEST_F(TemplateScreensTest, DeleteFormTilesFitTheRowWidth) {
         int tiles;
         std::vector<float> offsets;
     } cases[] = {
-        {480, 3, {8, 8, 8}},              // one tile a row: the next would need 248 of 232
-        {800, 4, {8, 256, 504, 8}},       // three a row
-        {496, 2, {8, 256}},               // exactly room for a second
+        {480, 3, {8, 8, 8}},        // one tile a row: the next would need 248 of 232
+        {800, 4, {8, 256, 504, 8}}, // three a row
+        {496, 2, {8, 256}},         // exactly room for a second
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -172,7 +172,7 @@ TEST_F(TemplateScreensTest, DeleteFormTilesFitTheRowWidth) {
 
 TEST_F(TemplateScreensTest, DeleteFormSelectsAndDeletesTemplates) {
     launchApp();
-    btframework::PendingScreens::xlsxMenu = nullptr;  // the form's own fallback, tested here
+    btframework::PendingScreens::xlsxMenu = nullptr; // the form's own fallback, tested here
     auto* store = ReportManager::getInstance();
     // Three built-in forms with previews, and one template without a preview.
     store->insertTemplateWithSheetNames("nopicture.xlsx", "[]", "", {}, 1);
@@ -186,7 +186,7 @@ TEST_F(TemplateScreensTest, DeleteFormSelectsAndDeletesTemplates) {
     auto* button = form->getDeleteButton();
     EXPECT_FALSE(button->isEnabled());
 
-    tap(form->getTiles()[0]);  // not selectable
+    tap(form->getTiles()[0]); // not selectable
     EXPECT_TRUE(form->getSelection().empty());
     tap(form->getTiles()[1]);
     tap(form->getTiles()[2]);
@@ -195,7 +195,7 @@ TEST_F(TemplateScreensTest, DeleteFormSelectsAndDeletesTemplates) {
     EXPECT_EQ(button->getChildByNameAs<engine::Label>("count")->getString(), "2");
     EXPECT_TRUE(form->getTiles()[1]->getChildByName("selected")->isVisible());
     EXPECT_TRUE(screenshot("delete-form-selected.png"));
-    tap(form->getTiles()[2]);  // deselected again
+    tap(form->getTiles()[2]); // deselected again
     EXPECT_EQ(form->getSelection().size(), 1u);
     EXPECT_FALSE(form->getTiles()[2]->getChildByName("selected")->isVisible());
     const int chosen = *form->getSelection().begin();

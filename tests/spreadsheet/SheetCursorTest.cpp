@@ -139,7 +139,8 @@ public:
 
 TEST_F(SheetCursorTest, TapsReachTheDelegateAndMoveTheCursor) {
     // Row 1: editable, editable, check box, template text.
-    Sheet* sheet = build(layout(1, 4, 20, 50, R"({"r":1,"c":2,"text":""},{"r":1,"c":3,"text":"☐"},{"r":1,"c":4,"text":"T"})"));
+    Sheet* sheet =
+        build(layout(1, 4, 20, 50, R"({"r":1,"c":2,"text":""},{"r":1,"c":3,"text":"☐"},{"r":1,"c":4,"text":"T"})"));
     RecordingDelegate delegate;
     sheet->_delegate = &delegate;
     sheet->setCursor(0, 0);
@@ -171,12 +172,13 @@ TEST_F(SheetCursorTest, TapsReachTheDelegateAndMoveTheCursor) {
         EXPECT_EQ(sheet->getCursorTag(), c.cursor) << c.what;
     }
     tap(75, 10);
-    EXPECT_EQ(delegate.cursorWhenTapped, 0);  // the delegate learns of the tap before the cursor moves
+    EXPECT_EQ(delegate.cursorWhenTapped, 0); // the delegate learns of the tap before the cursor moves
 }
 
 TEST_F(SheetCursorTest, ContentsWrittenAndReadBack) {
     // A1 text from a tap, B1 cleared to empty, C1 never set, D1 template, E1:F1 merged with F1 set.
-    Sheet* sheet = build(layout(1, 6, 20, 50, R"({"r":1,"c":4,"text":"T"},{"r":1,"c":6,"text":""})", R"({"ref":"E1:F1"})"));
+    Sheet* sheet =
+        build(layout(1, 6, 20, 50, R"({"r":1,"c":4,"text":"T"},{"r":1,"c":6,"text":""})", R"({"ref":"E1:F1"})"));
     sheet->getCell(0, 0)->setText("it's \"q\"\nline");
     sheet->getCell(0, 1)->setText("");
     sheet->getCell(0, 5)->setText("hidden");
@@ -185,10 +187,13 @@ TEST_F(SheetCursorTest, ContentsWrittenAndReadBack) {
     EXPECT_EQ(json, R"({"styles":[{"r":1,"c":2,"text":""},{"r":1,"c":1,"text":"it's \"q\"\nline"}]})");
     EXPECT_EQ(count, 1);
 
-    Sheet* again = build(layout(1, 6, 20, 50, R"({"r":1,"c":4,"text":"T"},{"r":1,"c":6,"text":""})", R"({"ref":"E1:F1"})"));
-    read(again, R"({"styles":[{"r":1,"c":1,"text":"it's \"q\"\nline"},{"r":1,"c":2,"text":""},{"r":1,"c":4,"text":"over"},{"r":9,"c":9,"text":"x"},{"c":1}]})");
+    Sheet* again =
+        build(layout(1, 6, 20, 50, R"({"r":1,"c":4,"text":"T"},{"r":1,"c":6,"text":""})", R"({"ref":"E1:F1"})"));
+    read(
+        again,
+        R"({"styles":[{"r":1,"c":1,"text":"it's \"q\"\nline"},{"r":1,"c":2,"text":""},{"r":1,"c":4,"text":"over"},{"r":9,"c":9,"text":"x"},{"c":1}]})");
     EXPECT_EQ(again->getCell(0, 0)->_text, "it's \"q\"\nline");
-    EXPECT_EQ(again->getCell(0, 3)->_text, "T");  // template texts cannot be overwritten
+    EXPECT_EQ(again->getCell(0, 3)->_text, "T"); // template texts cannot be overwritten
     EXPECT_EQ(contents(again), json);
 }
 

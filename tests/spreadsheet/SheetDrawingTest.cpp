@@ -41,15 +41,15 @@ protected:
 
 TEST_F(SheetDrawingTest, EditableCellIsWhiteWithAGreyLineReadOnlyIsGrey) {
     Sheet* sheet = build(layout(1, 2, 20, 50, R"({"r":1,"c":1,"text":""},{"r":1,"c":2,"text":"T","fontSize":1})"));
-    sheet->getCell(0, 1)->_text.clear();  // keep the read-only cell free of text for sampling
+    sheet->getCell(0, 1)->_text.clear(); // keep the read-only cell free of text for sampling
     sheet->getCell(0, 1)->_textChanged = true;
     sheet->beginUpdating();
     sheet->endUpdating();
     sheet->getChildByName("cursor")->setVisible(false);
     const Shot shot = shoot(sheet);
     EXPECT_EQ(shot.at(25, 10), WHITE);
-    EXPECT_EQ(shot.at(0, 10), GREY);   // left edge line
-    EXPECT_EQ(shot.at(25, 19), GREY);  // top edge line
+    EXPECT_EQ(shot.at(0, 10), GREY);  // left edge line
+    EXPECT_EQ(shot.at(25, 19), GREY); // top edge line
     EXPECT_EQ(shot.at(75, 10), GREY);
     EXPECT_EQ(shot.at(51, 18), GREY);
 }
@@ -62,14 +62,15 @@ TEST_F(SheetDrawingTest, BordersJoinWhenTheyAgree) {
         float firstWidth, firstHeight;
     } cases[] = {
         {"thin tops across a row become one line",
-         border(2, 1, "topBorder", "thin") + "," + border(2, 2, "topBorder", "thin") + "," + border(2, 3, "topBorder", "thin"),
+         border(2, 1, "topBorder", "thin") + "," + border(2, 2, "topBorder", "thin") + "," +
+             border(2, 3, "topBorder", "thin"),
          1, 150, 1},
         {"a bottom border and the top border below it are one line",
          border(1, 1, "bottomBorder", "medium") + "," + border(2, 1, "topBorder", "medium"), 1, 50, 2},
         {"thick over thin on one edge stay two lines",
          border(1, 1, "bottomBorder", "thick") + "," + border(2, 1, "topBorder", "thin"), 2, 50, 3},
-        {"left borders down a column join", border(1, 2, "leftBorder", "thin") + "," + border(2, 2, "leftBorder", "thin"),
-         1, 1, 40},
+        {"left borders down a column join",
+         border(1, 2, "leftBorder", "thin") + "," + border(2, 2, "leftBorder", "thin"), 1, 1, 40},
         {"dashed and dotted are solid lines of 1",
          border(1, 1, "topBorder", "dashed") + "," + border(1, 2, "topBorder", "dotted"), 2, 50, 1},
     };
@@ -88,11 +89,11 @@ TEST_F(SheetDrawingTest, ThickAndDoubleLinesAsDrawn) {
                                 border(1, 1, "bottomBorder", "thick") + "," + border(2, 1, "topBorder", "thin") + "," +
                                     border(2, 2, "bottomBorder", "double") + R"(,{"r":3,"c":3,"text":""})"));
     const Shot shot = shoot(sheet, 0.5f);
-    EXPECT_EQ(shot.at(25, 39), BLACK);  // the thick line reaches 1.5 units into each cell
+    EXPECT_EQ(shot.at(25, 39), BLACK); // the thick line reaches 1.5 units into each cell
     EXPECT_EQ(shot.at(25, 40), BLACK);
     EXPECT_EQ(shot.at(25, 41), BLACK);
     EXPECT_NE(shot.at(25, 43), BLACK);
-    EXPECT_EQ(shot.at(75, 19), BLACK);  // double: black, white, black
+    EXPECT_EQ(shot.at(75, 19), BLACK); // double: black, white, black
     EXPECT_EQ(shot.at(75, 20), WHITE);
     EXPECT_EQ(shot.at(75, 21), BLACK);
     EXPECT_NE(shot.at(75, 23), BLACK);
@@ -100,20 +101,21 @@ TEST_F(SheetDrawingTest, ThickAndDoubleLinesAsDrawn) {
 
 TEST_F(SheetDrawingTest, DiagonalBothCrossesTheCellAndLocksIt) {
     for (bool preview : {false, true}) {
-        Sheet* sheet = build(
-            layout(1, 1, 30, 40, R"({"r":1,"c":1,"text":"","diagonalBorder":{"style":"thin","rgb":"","direction":"both"}})"),
-            preview);
+        Sheet* sheet =
+            build(layout(1, 1, 30, 40,
+                         R"({"r":1,"c":1,"text":"","diagonalBorder":{"style":"thin","rgb":"","direction":"both"}})"),
+                  preview);
         EXPECT_TRUE(sheet->getCell(0, 0)->_readOnly) << preview;
         const auto found = bars(sheet);
         ASSERT_EQ(found.size(), 2u);
         const float angle = std::atan(30.0f / 40.0f) * 180.0f / 3.14159265f;
-        EXPECT_FLOAT_EQ(found[0].w, 50);  // the cell's diagonal
-        EXPECT_NEAR(found[0].rotation, -angle, 1e-3);  // up: counter-clockwise
+        EXPECT_FLOAT_EQ(found[0].w, 50);              // the cell's diagonal
+        EXPECT_NEAR(found[0].rotation, -angle, 1e-3); // up: counter-clockwise
         EXPECT_NEAR(found[1].rotation, angle, 1e-3);
         EXPECT_EQ(found[0].centre, engine::Vec2(20, 15));
         const Shot shot = shoot(sheet);
-        EXPECT_EQ(shot.at(20, 15)[0] < 100, true);  // the crossing is dark
-        EXPECT_EQ(shot.at(35, 15), GREY);           // off the lines: a read-only cell
+        EXPECT_EQ(shot.at(20, 15)[0] < 100, true); // the crossing is dark
+        EXPECT_EQ(shot.at(35, 15), GREY);          // off the lines: a read-only cell
     }
 }
 
@@ -142,7 +144,7 @@ TEST_F(SheetDrawingTest, TextPicturesFollowAlignmentShrinkWrapAndRotation) {
     const std::string longText = "A rather long text for a narrow cell";
     struct Case {
         const char* what;
-        std::string style;  // members after r and c
+        std::string style; // members after r and c
         float expectRotation;
     } cases[] = {
         {"left, overflowing", R"("horizontalAlignment":"left")", 0},
@@ -174,7 +176,9 @@ TEST_F(SheetDrawingTest, TextPicturesFollowAlignmentShrinkWrapAndRotation) {
 }
 
 TEST_F(SheetDrawingTest, VerticalTextStacksColumnsFromTheRight) {
-    Sheet* sheet = build(layout(1, 1, 80, 80, R"({"r":1,"c":1,"text":"XY\nZ","rotation":255,"horizontalAlignment":"center","verticalAlignment":"center"})"));
+    Sheet* sheet = build(layout(
+        1, 1, 80, 80,
+        R"({"r":1,"c":1,"text":"XY\nZ","rotation":255,"horizontalAlignment":"center","verticalAlignment":"center"})"));
     auto* text = sheet->getCell(0, 0)->getChildByName("text");
     ASSERT_NE(text, nullptr);
     EXPECT_FLOAT_EQ(text->getRotation(), 0);
@@ -190,9 +194,9 @@ TEST_F(SheetDrawingTest, VerticalTextStacksColumnsFromTheRight) {
         return false;
     };
     const float midX = b.origin.x + b.size.width / 2, midY = b.origin.y + b.size.height / 2;
-    EXPECT_TRUE(inked(midX, b.origin.x + b.size.width, midY, b.origin.y + b.size.height));  // X
-    EXPECT_TRUE(inked(midX, b.origin.x + b.size.width, b.origin.y, midY));                  // Y
-    EXPECT_TRUE(inked(b.origin.x, midX, b.origin.y, b.origin.y + b.size.height));            // Z
+    EXPECT_TRUE(inked(midX, b.origin.x + b.size.width, midY, b.origin.y + b.size.height)); // X
+    EXPECT_TRUE(inked(midX, b.origin.x + b.size.width, b.origin.y, midY));                 // Y
+    EXPECT_TRUE(inked(b.origin.x, midX, b.origin.y, b.origin.y + b.size.height));          // Z
 }
 
 TEST_F(SheetDrawingTest, CheckBoxTextIsBlueAndOnlyChangedTextsAreRedrawn) {
@@ -211,15 +215,15 @@ TEST_F(SheetDrawingTest, CheckBoxTextIsBlueAndOnlyChangedTextsAreRedrawn) {
     sheet->beginUpdating();
     sheet->getCell(0, 0)->setText("☑ OK");
     sheet->endUpdating();
-    EXPECT_NE(sheet->getCell(0, 0)->getChildByName("text"), boxText);  // ticked: drawn again
-    EXPECT_EQ(sheet->getCell(0, 1)->getChildByName("text"), plainText);  // unchanged: kept
+    EXPECT_NE(sheet->getCell(0, 0)->getChildByName("text"), boxText);   // ticked: drawn again
+    EXPECT_EQ(sheet->getCell(0, 1)->getChildByName("text"), plainText); // unchanged: kept
 }
 
 // The cells and borders are kept between frames: a frame after a text change
 // or a cursor move shows what a sheet drawn afresh in that state shows.
 TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
-    const std::string json = layout(3, 3, 20, 50, border(2, 2, "topBorder", "thin") + "," +
-                                                      border(2, 2, "leftBorder", "medium"));
+    const std::string json =
+        layout(3, 3, 20, 50, border(2, 2, "topBorder", "thin") + "," + border(2, 2, "leftBorder", "medium"));
     auto same = [](const Shot& a, const Shot& b) {
         return a.width == b.width && a.height == b.height &&
                std::equal(a.image->getData(), a.image->getData() + std::size_t(a.width) * a.height * 4,
@@ -236,7 +240,11 @@ TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
         {"cursor moved", none, [](Sheet* s) { s->setCursor(2, 2); }},
         {"long text over its neighbours", none, longText},
         {"long text shortened", longText, [](Sheet* s) { s->getCell(1, 0)->setText("x"); }},
-        {"text and cursor", none, [](Sheet* s) { s->getCell(0, 0)->setText("x"); s->setCursor(1, 0); }},
+        {"text and cursor", none,
+         [](Sheet* s) {
+             s->getCell(0, 0)->setText("x");
+             s->setCursor(1, 0);
+         }},
     };
     for (const Case& c : cases) {
         Sheet* kept = build(json);

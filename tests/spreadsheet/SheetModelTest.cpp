@@ -20,8 +20,9 @@ TEST_F(SheetModelTest, GridSizeComesFromTextsBordersAndMergeEnds) {
         int rows, cols;
     } cases[] = {
         {"texts and borders stop at row 6, column 4 of a 10 x 10 layout",
-         layout(10, 10, 20, 50,
-                R"({"r":6,"c":1,"text":"a"},{"r":2,"c":4,"bottomBorder":{"style":"thin","rgb":""}},{"r":9,"c":9,"fontSize":11})"),
+         layout(
+             10, 10, 20, 50,
+             R"({"r":6,"c":1,"text":"a"},{"r":2,"c":4,"bottomBorder":{"style":"thin","rgb":""}},{"r":9,"c":9,"fontSize":11})"),
          6, 4},
         {"a merge alone", layout(5, 5, 20, 50, "", R"({"ref":"A1:C2"})"), 2, 3},
         {"a merge end without letters counts as column 1", layout(5, 5, 20, 50, "", R"({"ref":"A1:3"})"), 3, 1},
@@ -79,14 +80,14 @@ TEST_F(SheetModelTest, OverlappingMergeCountsOnlyStillVisibleCells) {
     // of its first row only: A1 and B1.
     Sheet* sheet = build(layout(2, 3, 20, 50, "", R"({"ref":"B1:C1"},{"ref":"A1:C2"})"));
     Cell* anchor = sheet->getCell(0, 0);
-    EXPECT_EQ(anchor->getContentSize(), engine::Size(150, 40));  // A1 50 + B1 100 (merged), C1 hidden
+    EXPECT_EQ(anchor->getContentSize(), engine::Size(150, 40)); // A1 50 + B1 100 (merged), C1 hidden
     EXPECT_FALSE(sheet->getCell(0, 1)->isVisible());
 }
 
 TEST_F(SheetModelTest, TextsDecideWhatCanBeEdited) {
     struct Case {
         const char* what;
-        const char* style;  // for cell A1
+        const char* style; // for cell A1
         bool preview;
         bool readOnly, contentSet;
         std::string text;
@@ -101,9 +102,9 @@ TEST_F(SheetModelTest, TextsDecideWhatCanBeEdited) {
          ""},
     };
     for (const Case& c : cases) {
-        Sheet* sheet = build(layout(1, 2, 20, 50, std::string("{\"r\":1,\"c\":1,") + c.style +
-                                                      R"(},{"r":1,"c":2,"text":""})"),
-                             c.preview);
+        Sheet* sheet =
+            build(layout(1, 2, 20, 50, std::string("{\"r\":1,\"c\":1,") + c.style + R"(},{"r":1,"c":2,"text":""})"),
+                  c.preview);
         Cell* cell = sheet->getCell(0, 0);
         ASSERT_NE(cell, nullptr) << c.what;
         EXPECT_EQ(cell->_readOnly, c.readOnly) << c.what;
@@ -131,7 +132,8 @@ TEST_F(SheetModelTest, RefsReadDigitsAsRowsAndLettersAsColumns) {
     struct Case {
         const char* ref;
         int row, column;
-    } cases[] = {{"A1", 1, 1}, {"Z9", 9, 26}, {"AA27", 27, 27}, {"$B$2", 2, 2}, {"b2", 2, 0}, {"12", 12, 0}, {"", 0, 0}};
+    } cases[] = {{"A1", 1, 1}, {"Z9", 9, 26}, {"AA27", 27, 27}, {"$B$2", 2, 2},
+                 {"b2", 2, 0}, {"12", 12, 0}, {"", 0, 0}};
     for (const Case& c : cases) {
         const Sheet::Ref r = Sheet::parseRef(c.ref);
         EXPECT_EQ(r.row, c.row) << c.ref;
@@ -144,14 +146,14 @@ TEST_F(SheetModelTest, UpdateBracketsRedrawEachCellOnceAtTheOutermostEnd) {
     Cell* cell = sheet->getCell(0, 0);
     sheet->beginUpdating();
     sheet->beginUpdating();
-    cell->setText("x");  // inside the bracket: no redraw yet
+    cell->setText("x"); // inside the bracket: no redraw yet
     EXPECT_EQ(cell->getChildByName("text"), nullptr);
     sheet->endUpdating();
     EXPECT_EQ(cell->getChildByName("text"), nullptr);
     sheet->endUpdating();
     EXPECT_NE(cell->getChildByName("text"), nullptr);
     EXPECT_FALSE(cell->_textChanged);
-    sheet->endUpdating();  // unmatched: nothing happens
+    sheet->endUpdating(); // unmatched: nothing happens
     EXPECT_EQ(cell->_updateCount, 0);
 }
 

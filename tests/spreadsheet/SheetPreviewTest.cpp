@@ -34,7 +34,7 @@ TEST(SheetPreviewFrame, BoxScaleAndCropAsWorkedOut) {
         Size sheet, visible, box;
         float factor;
         Size picture;
-        float y;  // of the sheet's centre in the picture
+        float y; // of the sheet's centre in the picture
     } cases[] = {
         {"wide sheet larger than the box", {2000, 1500}, {1200, 675}, {800, 450}, 0.4f, {800, 600}, 300},
         {"tall sheet: the top is kept", {300, 1200}, {1200, 675}, {450, 800}, 1.5f, {450, 800}, -100},
@@ -107,7 +107,7 @@ protected:
 TEST_F(SheetPreviewTest, TaskSavesThePictureAndReportsItAfterTheFrame) {
     screen(1200, 675);
     engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1200, 675,
-                                                                            engine::ResolutionPolicy::NO_BORDER);
+                                                                              engine::ResolutionPolicy::NO_BORDER);
     engine::Director::getInstance()->setContentScaleFactor(1.0f);
     rapidjson::Document layout;
     layout.Parse(form(1).c_str());
@@ -118,7 +118,7 @@ TEST_F(SheetPreviewTest, TaskSavesThePictureAndReportsItAfterTheFrame) {
 
     std::string reported = "none";
     SheetPreview::render(text.GetString(), "survey.xlsx.0.png", [&](const std::string& path) { reported = path; });
-    EXPECT_EQ(reported, "none");  // the save completes while the engine renders
+    EXPECT_EQ(reported, "none"); // the save completes while the engine renders
     engine::Director::getInstance()->mainLoop(1 / 60.0f);
     EXPECT_EQ(reported, writable + "survey.xlsx.0.png");
     engine::Image* picture = load(reported);
@@ -139,7 +139,8 @@ TEST_F(SheetPreviewTest, BuiltInFormsAsPreviewsAndSheetsOnPhoneAndTablet) {
     struct Screen {
         const char* name;
         float w, h;
-    } screens[] = {{"phone", 1080, 1920}, {"phone-land", 1920, 1080}, {"tablet", 2048, 1536}, {"tablet-port", 1536, 2048}};
+    } screens[] = {
+        {"phone", 1080, 1920}, {"phone-land", 1920, 1080}, {"tablet", 2048, 1536}, {"tablet-port", 1536, 2048}};
     for (int n = 1; n <= 3; ++n) {
         rapidjson::Document layout;
         layout.Parse(form(n).c_str());

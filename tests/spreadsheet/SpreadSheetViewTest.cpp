@@ -27,14 +27,12 @@ TEST(SpreadSheetViewZoom, StepsSnapToTheGridAndStopAtTheEnds) {
         int direction;
         float expected;
     } cases[] = {
-        {1.0f, 1.0f, +1, 1.4f},  // fit 1: steps of 0.4
-        {2.6f, 1.0f, +1, 3.0f},
-        {2.9f, 1.0f, +1, 3.0f},   // an overshoot is capped
-        {1.5f, 1.0f, +1, 1.8f},   // between steps: nearest (1.4) and one further
-        {1.2f, 1.0f, -1, 1.0f},   // 0.5 steps rounds away from zero, then one back
-        {1.4f, 1.0f, -1, 1.0f},
-        {1.1f, 1.0f, -1, 1.0f},   // never below the fit
-        {0.5f, 0.5f, +1, 1.0f},   // fit 0.5: steps of 0.5
+        {1.0f, 1.0f, +1, 1.4f},                         // fit 1: steps of 0.4
+        {2.6f, 1.0f, +1, 3.0f}, {2.9f, 1.0f, +1, 3.0f}, // an overshoot is capped
+        {1.5f, 1.0f, +1, 1.8f},                         // between steps: nearest (1.4) and one further
+        {1.2f, 1.0f, -1, 1.0f},                         // 0.5 steps rounds away from zero, then one back
+        {1.4f, 1.0f, -1, 1.0f}, {1.1f, 1.0f, -1, 1.0f}, // never below the fit
+        {0.5f, 0.5f, +1, 1.0f},                         // fit 0.5: steps of 0.5
     };
     for (const Case& c : cases)
         EXPECT_NEAR(SpreadSheetView::zoomStep(c.z, c.m, SpreadSheetView::MAX_ZOOM, c.direction), c.expected, 1e-5)
@@ -146,8 +144,8 @@ TEST_F(SpreadSheetViewTest, LoadsAtTheStoredCursorFillsAndSyncs) {
     // An edit on sheet 2 is stored; sheet 1 stays {} until it is edited.
     sheet->getActiveCell()->setText("edited");
     view->syncCellContents();
-    EXPECT_EQ(store()->getReportContents(report),
-              "[{},{\"styles\":[{\"r\":" + std::to_string(r) + ",\"c\":" + std::to_string(c) + ",\"text\":\"edited\"}]}]");
+    EXPECT_EQ(store()->getReportContents(report), "[{},{\"styles\":[{\"r\":" + std::to_string(r) +
+                                                      ",\"c\":" + std::to_string(c) + ",\"text\":\"edited\"}]}]");
     EXPECT_EQ(rows("select NUM from CONTENT where SEQ=" + std::to_string(report) + ";"), std::vector<std::string>{"1"});
 
     // Switching to sheet 1 puts the cursor on its first editable cell and stores it.
@@ -181,9 +179,9 @@ TEST_F(SpreadSheetViewTest, ZoomStepsOnTheShownSheetAndRedrawsTheCursor) {
     auto* cursor = view->getSheet()->getChildByName("cursor");
     ASSERT_NE(cursor, nullptr);
     const float before = cursor->getScale();
-    scroll->setZoomScale(fitScale * 2);  // as a pinch would
+    scroll->setZoomScale(fitScale * 2); // as a pinch would
     for (int i = 0; i < 3; ++i) engine::Director::getInstance()->mainLoop(1 / 60.0f);
-    EXPECT_NEAR(cursor->getScale(), before / 2, 1e-4);  // the frame keeps its size on screen
+    EXPECT_NEAR(cursor->getScale(), before / 2, 1e-4); // the frame keeps its size on screen
     view->zoomOut();
     view->zoomOut();
     view->zoomOut();
@@ -212,7 +210,7 @@ TEST_F(SpreadSheetViewTest, FailedLoadsKeepTheLoadingText) {
         EXPECT_EQ(v->getSheet(), nullptr) << c.what;
         EXPECT_TRUE(v->getLoadingLabel()->isVisible()) << c.what;
         EXPECT_EQ(loaded, 0) << c.what;
-        v->syncCellContents();  // nothing shown: nothing happens
+        v->syncCellContents(); // nothing shown: nothing happens
         v->zoomIn();
         v->release();
     }
@@ -237,7 +235,7 @@ TEST_F(SpreadSheetViewTest, HandBackAfterTheViewIsGoneDoesNothing) {
     auto* v = SpreadSheetView::create(engine::Size(400, 600), 1, report, [this] { ++loaded; });
     ASSERT_NE(v, nullptr);
     loaded = 0;
-    engine::AutoreleasePool::getInstance().drain();  // the screen was left at once
+    engine::AutoreleasePool::getInstance().drain(); // the screen was left at once
     pump(std::chrono::milliseconds(1200));
     EXPECT_EQ(loaded, 0);
 }

@@ -109,7 +109,7 @@ TEST_F(TemplateToSheetTest, UploadPreviewOpenFillAndReadBack) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->getRows(), 4);
     EXPECT_EQ(sheet->getCols(), 2);
-    EXPECT_EQ(sheet->getCursorTag(), 1 * 256 + 0);  // the headers are read-only
+    EXPECT_EQ(sheet->getCursorTag(), 1 * 256 + 0); // the headers are read-only
     sheet->setCursor(1, 1);
     for (const char* value : {"1.5", "2.5"}) {
         sheet->getActiveCell()->setText(value);
@@ -117,7 +117,7 @@ TEST_F(TemplateToSheetTest, UploadPreviewOpenFillAndReadBack) {
         sheet->setNextCell(false);
     }
     EXPECT_EQ(sheet->getCursorTag(), 3 * 256 + 1);
-    view->release();  // stores the cursor
+    view->release(); // stores the cursor
 
     view = open(tpl, report);
     sheet = view->getSheet();

@@ -58,7 +58,8 @@ public:
         }
         std::size_t ink = 0;
         for (std::uint32_t c : colours) {
-            const int d = std::abs(int(c >> 16) - int(common >> 16)) + std::abs(int(c >> 8 & 255) - int(common >> 8 & 255)) +
+            const int d = std::abs(int(c >> 16) - int(common >> 16)) +
+                          std::abs(int(c >> 8 & 255) - int(common >> 8 & 255)) +
                           std::abs(int(c & 255) - int(common & 255));
             ink += d > tolerance;
         }
@@ -72,7 +73,8 @@ public:
         Picture out{x1 - x0, y1 - y0, {}};
         out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
         for (int row = 0; row < out.height; ++row) {
-            const std::uint8_t* src = image.getData() + (static_cast<std::size_t>(y0 + row) * image.getWidth() + x0) * 4;
+            const std::uint8_t* src =
+                image.getData() + (static_cast<std::size_t>(y0 + row) * image.getWidth() + x0) * 4;
             std::copy(src, src + static_cast<std::size_t>(out.width) * 4, out.at(0, row));
         }
         return out;
@@ -90,7 +92,8 @@ public:
                 } else {
                     sampleBilinear(src, (x + 0.5) * fx - 0.5, (y + 0.5) * fy - 0.5, sum);
                 }
-                for (int c = 0; c < 4; ++c) out.at(x, y)[c] = static_cast<std::uint8_t>(std::lround(std::clamp(sum[c], 0.0, 255.0)));
+                for (int c = 0; c < 4; ++c)
+                    out.at(x, y)[c] = static_cast<std::uint8_t>(std::lround(std::clamp(sum[c], 0.0, 255.0)));
             }
         }
         return out;
@@ -105,7 +108,10 @@ public:
         for (int y = 0; y + WINDOW <= a.height; y += STRIDE) {
             for (int x = 0; x + WINDOW <= a.width; x += STRIDE) {
                 double ma = 0, mb = 0;
-                forWindow(a.width, x, y, [&](std::size_t i) { ma += la[i]; mb += lb[i]; });
+                forWindow(a.width, x, y, [&](std::size_t i) {
+                    ma += la[i];
+                    mb += lb[i];
+                });
                 const double n = WINDOW * WINDOW;
                 ma /= n;
                 mb /= n;
@@ -128,8 +134,7 @@ public:
     // Writes the picture as a PNG with alpha.
     static bool save(const Picture& picture, const std::string& path) {
         engine::Image image;
-        return image.initWithRawData(picture.rgba.data(), picture.width, picture.height) &&
-               image.saveToPNG(path, true);
+        return image.initWithRawData(picture.rgba.data(), picture.width, picture.height) && image.saveToPNG(path, true);
     }
 
 private:

@@ -26,12 +26,11 @@ assetgen::AssetGenerator::Summary generate(const std::string& manifest, const fs
 
 TEST(AssetGeneratorTest, SetsDirectiveWritesEveryResourceFolderAtItsScale) {
     TempFolder out("sets");
-    const auto summary = generate(
-        "@sets plate msgbox.png w=48 h=48 radius=8 fill=#273142\n"
-        "plate root.png w=10 h=20 fill=#fff\n"
-        "wav pi.wav ms=50\n"
-        "mp3 Sound/beep.mp3 frames=4\n",
-        out.path());
+    const auto summary = generate("@sets plate msgbox.png w=48 h=48 radius=8 fill=#273142\n"
+                                  "plate root.png w=10 h=20 fill=#fff\n"
+                                  "wav pi.wav ms=50\n"
+                                  "mp3 Sound/beep.mp3 frames=4\n",
+                                  out.path());
     EXPECT_EQ(summary.pictures, 5);
     EXPECT_EQ(summary.sounds, 2);
     const std::pair<const char*, int> sets[] = {{"hdpi", 48}, {"xhdpi", 72}, {"xxhdpi", 108}, {"xxxhdpi", 144}};
@@ -49,10 +48,11 @@ TEST(AssetGeneratorTest, SetsDirectiveWritesEveryResourceFolderAtItsScale) {
 }
 
 TEST(AssetGeneratorTest, SameManifestGivesTheSameBytes) {
-    const std::string manifest =
-        "@sets spinner waiting.png w=32 h=32 cells=12 colour=#00a968\n"
-        "label l.png text=\"Ver.\" font=" + std::string(assetgen_test::MEDIUM_FONT) + "\n"
-        "wav pi.wav\n";
+    const std::string manifest = "@sets spinner waiting.png w=32 h=32 cells=12 colour=#00a968\n"
+                                 "label l.png text=\"Ver.\" font=" +
+                                 std::string(assetgen_test::MEDIUM_FONT) +
+                                 "\n"
+                                 "wav pi.wav\n";
     TempFolder first("first"), second("second");
     generate(manifest, first.path());
     generate(manifest, second.path());
@@ -100,14 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AssetGeneratorBadRecipeTest,
     testing::Values(
         BadRecipe{"UnknownKind", "plate a.png w=1 h=1\nsquare b.png w=1 h=1\n", 2, "unknown recipe kind 'square'"},
-        BadRecipe{"MisspeltSetting", "plate a.png w=8 h=8\nplate b.png w=8 h=8 colr=#fff\n", 2, "unknown setting 'colr'"},
+        BadRecipe{"MisspeltSetting", "plate a.png w=8 h=8\nplate b.png w=8 h=8 colr=#fff\n", 2,
+                  "unknown setting 'colr'"},
         BadRecipe{"BadColour", "plate a.png w=8 h=8 fill=#ggg\n", 1, "must be a colour"},
         BadRecipe{"MissingSize", "plate a.png w=8\n", 1, "w=... h=... is required"},
         BadRecipe{"SizeOutOfRange", "plate a.png w=0 h=8\n", 1, "'w' must lie between"},
         BadRecipe{"WrongExtension", "plate a.jpg w=8 h=8\n", 1, "must end in .png"},
         BadRecipe{"SameFileTwice", "plate a.png w=8 h=8\n@sets plate x.png w=8 h=8\nplate hdpi/x.png w=8 h=8\n", 3,
                   "written by line 2 already"},
-        BadRecipe{"UnknownDrawingCommand", "icon a.png w=8 h=8 {\n  move 0 0\n  lineto 1 1\n}\n", 3, "unknown drawing command"},
+        BadRecipe{"UnknownDrawingCommand", "icon a.png w=8 h=8 {\n  move 0 0\n  lineto 1 1\n}\n", 3,
+                  "unknown drawing command"},
         BadRecipe{"DrawingCommandArguments", "icon a.png w=8 h=8 {\n  circle 1 2\n}\n", 2, "takes 3 numbers"},
         BadRecipe{"PopWithoutPush", "icon a.png w=8 h=8 {\n  pop\n}\n", 2, "pop without push"},
         BadRecipe{"EmptyIcon", "icon a.png w=8 h=8\n", 1, "needs a block"},
@@ -123,4 +125,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "is above 16384"}),
     [](const testing::TestParamInfo<BadRecipe>& info) { return info.param.name; });
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ inline assetgen::Canvas renderManifest(const std::string& text, double scale = 1
 struct DecodedPng {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;  // straight alpha
+    std::vector<std::uint8_t> rgba; // straight alpha
     assetgen::Canvas::Pixel at(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
@@ -76,4 +76,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace assetgen_test
+} // namespace assetgen_test

@@ -14,8 +14,8 @@ namespace {
 
 struct ReachCase {
     const char* name;
-    const char* body;  // the icon's drawing commands, from line 2
-    int line;          // 0: accepted
+    const char* body; // the icon's drawing commands, from line 2
+    int line;         // 0: accepted
     const char* message;
 };
 
@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"HugeCircle", "  circle 12 12 4.9e51\n  fill #fff\n", 2, "a radius of 4.9e+51 is above 16384"},
         ReachCase{"CircleAtTheReach", "  circle 12 12 16384\n  fill #fff\n", 0, ""},
         ReachCase{"NegativeRadius", "  arc 12 12 -3 0 90\n", 2, "cannot be negative"},
-        ReachCase{"FarPoint", "  move 0 0\n  line 16385 0\n", 3, "the point (16385, 0) is more than 16384 units from the picture"},
+        ReachCase{"FarPoint", "  move 0 0\n  line 16385 0\n", 3,
+                  "the point (16385, 0) is more than 16384 units from the picture"},
         ReachCase{"FarRectCorner", "  rect 10 10 16375 -20000\n", 2, "the point (10, -19990) is more than"},
         ReachCase{"FarPolyPoint", "  poly 0 0 1 1 2 -1e300\n", 2, "the point (2, -1e+300)"},
         ReachCase{"NotANumber", "  curve 0 0 nan 1 2 2\n", 2, "'nan' is not a number"},
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"ScaledPoint", "  scale 100\n  line 200 0\n", 3, "lands at (20000, 0)"},
         ReachCase{"ScaledRadius", "  scale 4 2\n  circle 0 0 4097\n", 3, "(16388 once scaled)"},
         ReachCase{"ScaledRadiusAtTheReach", "  scale 4 2\n  circle 0 0 4096\n", 0, ""},
-        ReachCase{"TranslatedPoint", "  translate 16000 0\n  translate 16000 0\n  move 1 1\n", 4, "lands at (32001, 1)"},
+        ReachCase{"TranslatedPoint", "  translate 16000 0\n  translate 16000 0\n  move 1 1\n", 4,
+                  "lands at (32001, 1)"},
         ReachCase{"RotatedAboutAFarCentre", "  rotate 180 10000 0\n  move 0 0\n", 3, "lands at (20000"},
         ReachCase{"PopUndoesTheScale", "  push\n  scale 100\n  pop\n  line 200 0\n  stroke #000 1\n", 0, ""},
         ReachCase{"ScalesTogether", "  scale 1000\n  scale 1000\n", 3, "together scale the drawing by 1e+06"},
@@ -57,11 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"TinyScale", "  scale 0.0001\n", 2, "a scale of 0.0001 is outside"},
         ReachCase{"WideLine", "  move 0 0\n  line 1 1\n  stroke #fff 1e9\n", 4, "a line width of 1e+09 is above 2048"},
         ReachCase{"ScaledWideLine", "  scale 2\n  stroke #fff 1500\n", 3, "(3000 once scaled) is above 2048"},
-        ReachCase{"HugeFont", "  text 12 12 5000 #000 \"a\" font=/no/font.otf\n", 2, "a font size of 5000 is above 1024"},
+        ReachCase{"HugeFont", "  text 12 12 5000 #000 \"a\" font=/no/font.otf\n", 2,
+                  "a font size of 5000 is above 1024"},
         ReachCase{"FarText", "  text 1e7 12 10 #000 \"a\" font=/no/font.otf\n", 2, "the point (1e+07, 12)"},
         ReachCase{"ManyTurns", "  arc 12 12 5 0 1e7\n", 2, "an angle of 1e+07 degrees is beyond 3600"},
         ReachCase{"TenTurns", "  arc 12 12 5 -3600 3600\n  stroke #000 1\n", 0, ""},
         ReachCase{"HugeRotation", "  rotate 1e9\n", 2, "an angle of 1e+09 degrees"}),
     [](const testing::TestParamInfo<ReachCase>& info) { return info.param.name; });
 
-}  // namespace
+} // namespace

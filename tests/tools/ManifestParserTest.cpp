@@ -11,19 +11,18 @@ using assetgen::ManifestParser;
 namespace {
 
 TEST(ManifestParserTest, ReadsRecipesSettingsBlocksAndVariables) {
-    const std::string text =
-        "# pictures\n"
-        "let GREY = #808080\n"
-        "let PLATE = w=64 h=64 radius=8\n"
-        "\n"
-        "plate   hdpi/frame_b.png  $PLATE fill=#f0f0f0 stroke=${GREY} width=2   # a frame\n"
-        "@sets label title.png text=\"Ver. 1\" font=/f.otf \\\n"
-        "      size=20\n"
-        "icon edit.png w=24 h=24 {\n"
-        "  fill #ffffff keep\n"
-        "  text 12 12 10 #000 \"a b\" font=x.otf\n"
-        "}\n"
-        "wav pi.wav freq=2000\n";
+    const std::string text = "# pictures\n"
+                             "let GREY = #808080\n"
+                             "let PLATE = w=64 h=64 radius=8\n"
+                             "\n"
+                             "plate   hdpi/frame_b.png  $PLATE fill=#f0f0f0 stroke=${GREY} width=2   # a frame\n"
+                             "@sets label title.png text=\"Ver. 1\" font=/f.otf \\\n"
+                             "      size=20\n"
+                             "icon edit.png w=24 h=24 {\n"
+                             "  fill #ffffff keep\n"
+                             "  text 12 12 10 #000 \"a b\" font=x.otf\n"
+                             "}\n"
+                             "wav pi.wav freq=2000\n";
     const auto entries = ManifestParser().parse(text);
     ASSERT_EQ(entries.size(), 4u);
 
@@ -34,13 +33,13 @@ TEST(ManifestParserTest, ReadsRecipesSettingsBlocksAndVariables) {
     EXPECT_FALSE(plate.allSets);
     EXPECT_EQ(plate.params.requireNumber("w"), 64);
     EXPECT_EQ(plate.params.text("stroke", ""), "#808080");
-    EXPECT_EQ(plate.params.text("fill", ""), "#f0f0f0");  // '#' inside a word is no comment
+    EXPECT_EQ(plate.params.text("fill", ""), "#f0f0f0"); // '#' inside a word is no comment
 
     const auto& label = entries[1];
     EXPECT_EQ(label.line, 6);
     EXPECT_TRUE(label.allSets);
     EXPECT_EQ(label.params.text("text", ""), "Ver. 1");
-    EXPECT_EQ(label.params.number("size", 0), 20);  // continued line
+    EXPECT_EQ(label.params.number("size", 0), 20); // continued line
 
     const auto& icon = entries[2];
     ASSERT_EQ(icon.body.size(), 2u);
@@ -55,20 +54,19 @@ TEST(ManifestParserTest, ReadsRecipesSettingsBlocksAndVariables) {
 }
 
 TEST(ManifestParserTest, UseInsertsTheCommandsOfAnEarlierShape) {
-    const auto entries = ManifestParser().parse(
-        "shape DOT {\n"
-        "  circle 4 4 2\n"
-        "  fill #fff\n"
-        "}\n"
-        "icon a.png w=8 h=8 {\n"
-        "  rect 0 0 8 8\n"
-        "  use DOT\n"
-        "}\n");
-    ASSERT_EQ(entries.size(), 1u);  // a shape is no asset
+    const auto entries = ManifestParser().parse("shape DOT {\n"
+                                                "  circle 4 4 2\n"
+                                                "  fill #fff\n"
+                                                "}\n"
+                                                "icon a.png w=8 h=8 {\n"
+                                                "  rect 0 0 8 8\n"
+                                                "  use DOT\n"
+                                                "}\n");
+    ASSERT_EQ(entries.size(), 1u); // a shape is no asset
     const auto& body = entries[0].body;
     ASSERT_EQ(body.size(), 3u);
     EXPECT_EQ(body[1].name, "circle");
-    EXPECT_EQ(body[1].line, 2);  // errors in it name the shape's line
+    EXPECT_EQ(body[1].line, 2); // errors in it name the shape's line
     EXPECT_EQ(body[2].name, "fill");
 }
 
@@ -122,30 +120,29 @@ TEST_P(ManifestParserBadLineTest, ReportsTheLineAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifestParserBadLineTest,
-    testing::Values(
-        BadManifest{"UnknownVariable", "# x\nplate a.png w=$W h=1\n", 2, "unknown variable '$W'"},
-        BadManifest{"UnclosedQuote", "\n\nlabel a.png text=\"abc\n", 3, "not closed"},
-        BadManifest{"UnclosedBlock", "icon a.png w=1 h=1 {\n move 0 0\n", 1, "not closed"},
-        BadManifest{"NestedBlock", "icon a.png w=1 h=1 {\nicon b.png w=1 h=1 {\n}\n", 2, "do not nest"},
-        BadManifest{"StrayClose", "plate a.png w=1 h=1\n}\n", 2, "without an open block"},
-        BadManifest{"PathLeavesOutput", "plate ../a.png w=1 h=1\n", 1, "inside the output folder"},
-        BadManifest{"AbsolutePath", "plate /tmp/a.png w=1 h=1\n", 1, "relative"},
-        BadManifest{"EmptyPathPart", "plate hdpi//a.png w=1 h=1\n", 1, "inside the output folder"},
-        BadManifest{"MissingPath", "plate w=1 h=1\n", 1, "output path is missing"},
-        BadManifest{"SettingTwice", "plate a.png w=1 w=2 h=1\n", 1, "given twice"},
-        BadManifest{"WordWithoutValue", "plate a.png w=1 h=1 round\n", 1, "unexpected word 'round'"},
-        BadManifest{"UnknownDirective", "@all plate a.png w=1 h=1\n", 1, "unknown directive"},
-        BadManifest{"VariableDefinedTwice", "let A = 1\nlet A = 2\n", 2, "already defined"},
-        BadManifest{"UnknownShape", "icon a.png w=1 h=1 {\n  use RING\n}\n", 2, "unknown shape 'RING'"},
-        BadManifest{"ShapeWithSettings", "shape RING w=1 {\n}\n", 1, "takes no settings"},
-        BadManifest{"DanglingContinuation", "plate a.png w=1 \\", 1, "nothing follows"},
-        BadManifest{"VariablesGrowWithoutEnd",
-                    "let A = 0123456789\n"
-                    "let B = $A$A$A$A$A$A$A$A$A$A\n"
-                    "let C = $B$B$B$B$B$B$B$B$B$B\n"
-                    "let D = $C$C$C$C$C$C$C$C$C$C\n"
-                    "let E = $D$D$D$D$D$D$D$D$D$D\n",
-                    5, "longer than 65536 characters"}),
+    testing::Values(BadManifest{"UnknownVariable", "# x\nplate a.png w=$W h=1\n", 2, "unknown variable '$W'"},
+                    BadManifest{"UnclosedQuote", "\n\nlabel a.png text=\"abc\n", 3, "not closed"},
+                    BadManifest{"UnclosedBlock", "icon a.png w=1 h=1 {\n move 0 0\n", 1, "not closed"},
+                    BadManifest{"NestedBlock", "icon a.png w=1 h=1 {\nicon b.png w=1 h=1 {\n}\n", 2, "do not nest"},
+                    BadManifest{"StrayClose", "plate a.png w=1 h=1\n}\n", 2, "without an open block"},
+                    BadManifest{"PathLeavesOutput", "plate ../a.png w=1 h=1\n", 1, "inside the output folder"},
+                    BadManifest{"AbsolutePath", "plate /tmp/a.png w=1 h=1\n", 1, "relative"},
+                    BadManifest{"EmptyPathPart", "plate hdpi//a.png w=1 h=1\n", 1, "inside the output folder"},
+                    BadManifest{"MissingPath", "plate w=1 h=1\n", 1, "output path is missing"},
+                    BadManifest{"SettingTwice", "plate a.png w=1 w=2 h=1\n", 1, "given twice"},
+                    BadManifest{"WordWithoutValue", "plate a.png w=1 h=1 round\n", 1, "unexpected word 'round'"},
+                    BadManifest{"UnknownDirective", "@all plate a.png w=1 h=1\n", 1, "unknown directive"},
+                    BadManifest{"VariableDefinedTwice", "let A = 1\nlet A = 2\n", 2, "already defined"},
+                    BadManifest{"UnknownShape", "icon a.png w=1 h=1 {\n  use RING\n}\n", 2, "unknown shape 'RING'"},
+                    BadManifest{"ShapeWithSettings", "shape RING w=1 {\n}\n", 1, "takes no settings"},
+                    BadManifest{"DanglingContinuation", "plate a.png w=1 \\", 1, "nothing follows"},
+                    BadManifest{"VariablesGrowWithoutEnd",
+                                "let A = 0123456789\n"
+                                "let B = $A$A$A$A$A$A$A$A$A$A\n"
+                                "let C = $B$B$B$B$B$B$B$B$B$B\n"
+                                "let D = $C$C$C$C$C$C$C$C$C$C\n"
+                                "let E = $D$D$D$D$D$D$D$D$D$D\n",
+                                5, "longer than 65536 characters"}),
     [](const testing::TestParamInfo<BadManifest>& info) { return info.param.name; });
 
-}  // namespace
+} // namespace

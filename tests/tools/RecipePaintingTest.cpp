@@ -34,9 +34,9 @@ TEST(RecipePaintingTest, PlateHasFillInsideStrokeAtEdgeAndClearRoundedCorners) {
     ASSERT_EQ(c.width(), 64);
     ASSERT_EQ(c.height(), 48);
     expectPixel(c, 32, 24, 0xf0, 0xf0, 0xf0, 255);
-    expectPixel(c, 32, 0, 0x80, 0x80, 0x80, 255);   // top border
-    expectPixel(c, 63, 24, 0x80, 0x80, 0x80, 255);  // right border
-    expectPixel(c, 0, 0, 0, 0, 0, 0);               // rounded away
+    expectPixel(c, 32, 0, 0x80, 0x80, 0x80, 255);  // top border
+    expectPixel(c, 63, 24, 0x80, 0x80, 0x80, 255); // right border
+    expectPixel(c, 0, 0, 0, 0, 0, 0);              // rounded away
     expectPixel(c, 63, 47, 0, 0, 0, 0);
 }
 
@@ -75,8 +75,8 @@ TEST(RecipePaintingTest, ButtonVariantsDifferAsPressedDarkerAndDisabledGreyAndFa
     const auto n = normal.pixel(20, 20), p = pressed.pixel(20, 20), d = disabled.pixel(20, 20);
     EXPECT_LT(p.b, n.b);
     EXPECT_EQ(p.a, 255);
-    EXPECT_EQ(d.r, d.b);  // grey
-    EXPECT_LT(d.a, 200);  // faded
+    EXPECT_EQ(d.r, d.b); // grey
+    EXPECT_LT(d.a, 200); // faded
 }
 
 TEST(RecipePaintingTest, LedIsLitColourInsideHaloAroundAndClearCorners) {
@@ -86,23 +86,23 @@ TEST(RecipePaintingTest, LedIsLitColourInsideHaloAroundAndClearCorners) {
     EXPECT_EQ(centre.a, 255);
     EXPECT_GT(centre.r, 200);
     EXPECT_LT(centre.g, 120);
-    const auto halo = lit.pixel(16, 2);  // inside the glow ring, outside the lamp
+    const auto halo = lit.pixel(16, 2); // inside the glow ring, outside the lamp
     EXPECT_GT(halo.a, 0);
     EXPECT_LT(halo.a, 200);
     EXPECT_EQ(lit.pixel(0, 0).a, 0);
-    EXPECT_EQ(unlit.pixel(16, 2).a, 0);  // no halo when unlit
+    EXPECT_EQ(unlit.pixel(16, 2).a, 0); // no halo when unlit
     EXPECT_LT(unlit.pixel(17, 17).r, centre.r / 2);
 }
 
 TEST(RecipePaintingTest, DigitLightsOnlyItsSegmentsAndGhostsTheOthers) {
     // "1" lights b and c (right side); a (top middle) stays in the ghost colour.
     const Canvas one = renderManifest("digit a.png w=40 h=80 char=1 on=#000000 off=#ff000080\n");
-    expectPixel(one, 35, 20, 0, 0, 0, 255, 10);    // b, on the right half-way up
-    expectPixel(one, 20, 4, 255, 0, 0, 128, 10);   // a, top centre: ghost
-    expectPixel(one, 20, 20, 0, 0, 0, 0);          // inside the digit: empty
+    expectPixel(one, 35, 20, 0, 0, 0, 255, 10);  // b, on the right half-way up
+    expectPixel(one, 20, 4, 255, 0, 0, 128, 10); // a, top centre: ghost
+    expectPixel(one, 20, 20, 0, 0, 0, 0);        // inside the digit: empty
     const Canvas eight = renderManifest("digit a.png w=40 h=80 char=8 on=#000000\n");
     expectPixel(eight, 20, 4, 0, 0, 0, 255, 10);
-    expectPixel(eight, 20, 40, 0, 0, 0, 255, 10);  // g
+    expectPixel(eight, 20, 40, 0, 0, 0, 255, 10); // g
 }
 
 TEST(RecipePaintingTest, SegmentPictureHoldsOneSegmentInItsPlaceInTheCell) {
@@ -110,21 +110,21 @@ TEST(RecipePaintingTest, SegmentPictureHoldsOneSegmentInItsPlaceInTheCell) {
     EXPECT_EQ(a.width(), 40);
     EXPECT_EQ(a.height(), 80);
     expectPixel(a, 20, 4, 0, 0, 0, 255, 10);
-    EXPECT_EQ(a.pixel(35, 20).a, 0);  // b is not drawn, not even as a ghost
+    EXPECT_EQ(a.pixel(35, 20).a, 0); // b is not drawn, not even as a ghost
     const Canvas g1 = renderManifest("segment a.png w=40 h=80 segments=16 seg=g1 on=#000000\n");
     EXPECT_GT(g1.pixel(12, 40).a, 200);
-    EXPECT_EQ(g1.pixel(28, 40).a, 0);  // g2 is the other half
+    EXPECT_EQ(g1.pixel(28, 40).a, 0); // g2 is the other half
 }
 
 TEST(RecipePaintingTest, DigitStripStacksOneCellPerCharacter) {
     const Canvas strip = renderManifest("digits a.png w=20 h=40 chars=\"-1 \" on=#000000\n");
     ASSERT_EQ(strip.width(), 20);
     ASSERT_EQ(strip.height(), 120);
-    EXPECT_GT(inkCount(strip, 0, 15, 20, 25), 0);       // "-": middle bar of cell 0
+    EXPECT_GT(inkCount(strip, 0, 15, 20, 25), 0); // "-": middle bar of cell 0
     EXPECT_EQ(inkCount(strip, 0, 0, 20, 10), 0);
-    EXPECT_GT(inkCount(strip, 12, 40, 20, 80), 0);      // "1": right side of cell 1
+    EXPECT_GT(inkCount(strip, 12, 40, 20, 80), 0); // "1": right side of cell 1
     EXPECT_EQ(inkCount(strip, 0, 40, 8, 80), 0);
-    EXPECT_EQ(inkCount(strip, 0, 80, 20, 120), 0);      // " ": empty
+    EXPECT_EQ(inkCount(strip, 0, 80, 20, 120), 0); // " ": empty
 }
 
 TEST(RecipePaintingTest, SegmentRecipesRefuseWhatTheDisplayCannotShow) {
@@ -139,46 +139,44 @@ TEST(RecipePaintingTest, SpinnerStripTurnsTheHeadClockwiseCellByCell) {
     ASSERT_EQ(c.width(), 32);
     ASSERT_EQ(c.height(), 32 * 12);
     // Cell k lies at y = 32 k; its head sits at 30 k degrees clockwise from the top.
-    EXPECT_GT(c.pixel(16, 2).a, 200);            // cell 0: head at the top
-    EXPECT_GT(c.pixel(29, 32 * 3 + 16).a, 200);  // cell 3: head at the right
-    EXPECT_GT(c.pixel(16, 32 * 6 + 29).a, 200);  // cell 6: head at the bottom
-    EXPECT_EQ(c.pixel(16, 32 * 6 + 16).a, 0);    // centre stays clear
+    EXPECT_GT(c.pixel(16, 2).a, 200);           // cell 0: head at the top
+    EXPECT_GT(c.pixel(29, 32 * 3 + 16).a, 200); // cell 3: head at the right
+    EXPECT_GT(c.pixel(16, 32 * 6 + 29).a, 200); // cell 6: head at the bottom
+    EXPECT_EQ(c.pixel(16, 32 * 6 + 16).a, 0);   // centre stays clear
     // Just ahead of the head (clockwise) the arc has a gap.
     EXPECT_LT(c.pixel(25, 32 * 0 + 5).a, 60);
 }
 
 TEST(RecipePaintingTest, IconStripTurnsTheDrawingBySpinPerCell) {
-    const Canvas c = renderManifest(
-        "icon a.png w=20 h=20 cells=2 spin=180 {\n"
-        "  rect 0 0 20 5\n"
-        "  fill #0000ff\n"
-        "}\n");
+    const Canvas c = renderManifest("icon a.png w=20 h=20 cells=2 spin=180 {\n"
+                                    "  rect 0 0 20 5\n"
+                                    "  fill #0000ff\n"
+                                    "}\n");
     ASSERT_EQ(c.height(), 40);
     expectPixel(c, 10, 2, 0, 0, 255, 255);
     EXPECT_EQ(c.pixel(10, 17).a, 0);
-    expectPixel(c, 10, 20 + 17, 0, 0, 255, 255);  // turned over in cell 1
+    expectPixel(c, 10, 20 + 17, 0, 0, 255, 255); // turned over in cell 1
     EXPECT_EQ(c.pixel(10, 20 + 2).a, 0);
 }
 
 TEST(RecipePaintingTest, IconCommandsFillStrokeAndTransform) {
-    const Canvas c = renderManifest(
-        "icon a.png w=40 h=40 {\n"
-        "  circle 10 10 6\n"
-        "  fill #ff0000 keep\n"
-        "  stroke #000000 2\n"
-        "  push\n"
-        "  translate 20 20\n"
-        "  poly 0 0 20 0 20 20\n"
-        "  fill #00ff00\n"
-        "  pop\n"
-        "  move 0 39\n"
-        "  line 40 39\n"
-        "  stroke #0000ff 2 cap=butt\n"
-        "}\n");
+    const Canvas c = renderManifest("icon a.png w=40 h=40 {\n"
+                                    "  circle 10 10 6\n"
+                                    "  fill #ff0000 keep\n"
+                                    "  stroke #000000 2\n"
+                                    "  push\n"
+                                    "  translate 20 20\n"
+                                    "  poly 0 0 20 0 20 20\n"
+                                    "  fill #00ff00\n"
+                                    "  pop\n"
+                                    "  move 0 39\n"
+                                    "  line 40 39\n"
+                                    "  stroke #0000ff 2 cap=butt\n"
+                                    "}\n");
     expectPixel(c, 10, 10, 255, 0, 0, 255);
-    expectPixel(c, 10, 4, 0, 0, 0, 255, 60);   // the ring
-    expectPixel(c, 36, 24, 0, 255, 0, 255);    // translated triangle
-    EXPECT_EQ(c.pixel(24, 36).a, 0);           // the other side of its diagonal
+    expectPixel(c, 10, 4, 0, 0, 0, 255, 60); // the ring
+    expectPixel(c, 36, 24, 0, 255, 0, 255);  // translated triangle
+    EXPECT_EQ(c.pixel(24, 36).a, 0);         // the other side of its diagonal
     expectPixel(c, 20, 39, 0, 0, 255, 255);
 }
 
@@ -190,7 +188,8 @@ TEST(RecipePaintingTest, LabelTakesItsTextSizeAndFallsBackForMissingGlyphs) {
     ASSERT_TRUE(fonts.covers(FALLBACK_FONT, U'\u03A9'));
 
     const std::string font = std::string(MEDIUM_FONT) + "," + FALLBACK_FONT;
-    const Canvas label = renderManifest("label a.png text=\"10.5 M\u03A9\" font=" + font + " size=20 colour=#ffffff pad=2\n");
+    const Canvas label =
+        renderManifest("label a.png text=\"10.5 M\u03A9\" font=" + font + " size=20 colour=#ffffff pad=2\n");
     EXPECT_GT(label.width(), 40);
     EXPECT_GE(label.height(), 20);
     EXPECT_LT(label.height(), 40);
@@ -199,11 +198,12 @@ TEST(RecipePaintingTest, LabelTakesItsTextSizeAndFallsBackForMissingGlyphs) {
     const auto somewhere = label.pixel(label.width() - 10, label.height() / 2);
     EXPECT_TRUE(somewhere.a == 0 || (somewhere.r > 200 && somewhere.g > 200));
 
-    const Canvas fixed = renderManifest("label a.png text=OK font=" + std::string(MEDIUM_FONT) + " w=100 h=30 bg=#123456\n");
+    const Canvas fixed =
+        renderManifest("label a.png text=OK font=" + std::string(MEDIUM_FONT) + " w=100 h=30 bg=#123456\n");
     EXPECT_EQ(fixed.width(), 100);
     expectPixel(fixed, 2, 2, 0x12, 0x34, 0x56, 255);
     EXPECT_THROW(renderManifest("label a.png text=\"far too long\" font=" + std::string(MEDIUM_FONT) + " w=10 h=30\n"),
                  assetgen::ManifestError);
 }
 
-}  // namespace
+} // namespace

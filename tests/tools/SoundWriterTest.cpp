@@ -16,8 +16,12 @@ namespace {
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
-std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
-std::string tag(const std::vector<std::uint8_t>& b, std::size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::string tag(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 TEST(SoundWriterTest, WavHeaderDescribes16BitMonoPcmOfTheToneLength) {
     WavWriter::Tone tone;
@@ -33,8 +37,8 @@ TEST(SoundWriterTest, WavHeaderDescribes16BitMonoPcmOfTheToneLength) {
     EXPECT_EQ(tag(wav, 8), "WAVE");
     EXPECT_EQ(tag(wav, 12), "fmt ");
     EXPECT_EQ(le32(wav, 16), 16u);
-    EXPECT_EQ(le16(wav, 20), 1);      // PCM
-    EXPECT_EQ(le16(wav, 22), 1);      // mono
+    EXPECT_EQ(le16(wav, 20), 1); // PCM
+    EXPECT_EQ(le16(wav, 22), 1); // mono
     EXPECT_EQ(le32(wav, 24), 22050u);
     EXPECT_EQ(le32(wav, 28), 44100u); // bytes per second
     EXPECT_EQ(le16(wav, 32), 2);      // block align
@@ -43,9 +47,10 @@ TEST(SoundWriterTest, WavHeaderDescribes16BitMonoPcmOfTheToneLength) {
     EXPECT_EQ(le32(wav, 40), samples * 2);
 
     int peak = 0;
-    for (std::uint32_t i = 0; i < samples; ++i) peak = std::max(peak, std::abs(static_cast<std::int16_t>(le16(wav, 44 + i * 2))));
-    EXPECT_NEAR(peak, 16384, 200);  // half of full scale
-    EXPECT_EQ(le16(wav, 44), 0);    // faded in: no click at the start
+    for (std::uint32_t i = 0; i < samples; ++i)
+        peak = std::max(peak, std::abs(static_cast<std::int16_t>(le16(wav, 44 + i * 2))));
+    EXPECT_NEAR(peak, 16384, 200); // half of full scale
+    EXPECT_EQ(le16(wav, 44), 0);   // faded in: no click at the start
 }
 
 TEST(SoundWriterTest, Mp3IsAChainOfMpeg1Layer3FramesWithZeroedSideInformation) {
@@ -60,14 +65,14 @@ TEST(SoundWriterTest, Mp3IsAChainOfMpeg1Layer3FramesWithZeroedSideInformation) {
     while (at < mp3.size()) {
         ASSERT_LE(at + 4, mp3.size());
         ASSERT_EQ(mp3[at], 0xFF) << "frame " << frames;
-        ASSERT_EQ(mp3[at + 1], 0xFB);             // sync, MPEG-1, Layer III, no CRC
-        EXPECT_EQ(mp3[at + 2] >> 4, 9);            // 128 kbit/s
-        EXPECT_EQ((mp3[at + 2] >> 2) & 3, 0);      // 44100 Hz
-        EXPECT_EQ(mp3[at + 3] >> 6, 3);            // mono
+        ASSERT_EQ(mp3[at + 1], 0xFB);         // sync, MPEG-1, Layer III, no CRC
+        EXPECT_EQ(mp3[at + 2] >> 4, 9);       // 128 kbit/s
+        EXPECT_EQ((mp3[at + 2] >> 2) & 3, 0); // 44100 Hz
+        EXPECT_EQ(mp3[at + 3] >> 6, 3);       // mono
         const bool padding = mp3[at + 2] & 0x02;
         padded += padding ? 1 : 0;
         const int length = 417 + (padding ? 1 : 0);
-        for (int i = 4; i < 4 + 17; ++i) ASSERT_EQ(mp3[at + i], 0);  // side information
+        for (int i = 4; i < 4 + 17; ++i) ASSERT_EQ(mp3[at + i], 0); // side information
         at += length;
         ++frames;
     }
@@ -78,7 +83,7 @@ TEST(SoundWriterTest, Mp3IsAChainOfMpeg1Layer3FramesWithZeroedSideInformation) {
     EXPECT_GT(padded, 15);
 
     settings.sampleRate = 48000;
-    EXPECT_EQ(Mp3Writer::silence(settings).size(), 20u * 384);  // exact frames, no padding
+    EXPECT_EQ(Mp3Writer::silence(settings).size(), 20u * 384); // exact frames, no padding
 }
 
 TEST(SoundWriterTest, Mp3RefusesRatesTheFormatDoesNotHave) {
@@ -86,8 +91,8 @@ TEST(SoundWriterTest, Mp3RefusesRatesTheFormatDoesNotHave) {
     settings.bitrate = 100;
     EXPECT_THROW(Mp3Writer::silence(settings), std::invalid_argument);
     settings.bitrate = 128;
-    settings.sampleRate = 22050;  // an MPEG-2 rate
+    settings.sampleRate = 22050; // an MPEG-2 rate
     EXPECT_THROW(Mp3Writer::silence(settings), std::invalid_argument);
 }
 
-}  // namespace
+} // namespace

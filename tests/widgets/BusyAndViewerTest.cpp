@@ -53,7 +53,7 @@ TEST_F(ModalBusyTest, ProgressBarGrowsFromTheLeftAndGoesAwayBelowZero) {
     busy->setProgress(10);
     ASSERT_NE(bar(busy), nullptr);
     EXPECT_FLOAT_EQ(bar(busy)->getContentSize().width, 48);
-    busy->setProgress(150);  // not clamped
+    busy->setProgress(150); // not clamped
     EXPECT_FLOAT_EQ(bar(busy)->getContentSize().width, 720);
 }
 
@@ -84,7 +84,7 @@ TEST_F(ModalBusyTest, HangingWaitOffersAWayOutThatGivesTheScreenBack) {
     run(ModalBusy::WAY_OUT_DELAY - 1);
     EXPECT_EQ(busy->getChildByName(ModalBusy::WAY_OUT_NAME), nullptr);
     tap(Vec2(240, 100));
-    EXPECT_EQ(screenReleases, 0);  // the veil swallows while the wait goes on
+    EXPECT_EQ(screenReleases, 0); // the veil swallows while the wait goes on
 
     run(2);
     engine::Node* wayOut = busy->getChildByName(ModalBusy::WAY_OUT_NAME);
@@ -94,11 +94,11 @@ TEST_F(ModalBusyTest, HangingWaitOffersAWayOutThatGivesTheScreenBack) {
     EXPECT_TRUE(toldOwner);
     EXPECT_TRUE(busy->isGivenUp());
     EXPECT_FALSE(busy->isVisible());
-    EXPECT_EQ(scene->getChildByName("waiting"), nullptr);  // owners looking it up find nothing
+    EXPECT_EQ(scene->getChildByName("waiting"), nullptr); // owners looking it up find nothing
     EXPECT_EQ(screenReleases, 0);
 
     tap(Vec2(240, 100));
-    EXPECT_EQ(screenReleases, 1);  // the screen is usable again
+    EXPECT_EQ(screenReleases, 1); // the screen is usable again
     // An owner that kept a pointer can still remove it.
     busy->removeFromParent();
 }
@@ -125,7 +125,7 @@ TEST_F(ModalBusyTest, OwnerMayRemoveTheLayerFromItsGiveUpCallback) {
     run(0.6f);
     tap(busy->getChildByName(ModalBusy::WAY_OUT_NAME));
     EXPECT_EQ(scene->getChildrenCount(), 0u);
-    run(0.1f);  // freed at the frame's end, after its button's handler returned
+    run(0.1f); // freed at the frame's end, after its button's handler returned
 }
 
 class ModalImageViewTest : public DialogFixture {
@@ -134,7 +134,8 @@ protected:
         std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4, 180);
         engine::Image image;
         image.initWithRawData(rgba.data(), w, h);
-        return engine::TextureCache::getInstance().addImage(&image, "picture" + std::to_string(w) + "x" + std::to_string(h));
+        return engine::TextureCache::getInstance().addImage(&image,
+                                                            "picture" + std::to_string(w) + "x" + std::to_string(h));
     }
     static engine::Sprite* shown(ModalImageView* viewer) {
         for (engine::Node* child : viewer->getChildren())
@@ -150,9 +151,9 @@ TEST_F(ModalImageViewTest, PictureFitsTheVisibleAreaLessSixteenWithItsAspectKept
     };
     // Visible area 480 x 800: 464 x 784 to fill.
     const std::vector<Case> cases = {
-        {100, 100, 4.64f},      // small: enlarged, limited by the width
-        {2000, 100, 0.232f},    // very wide: the width decides
-        {100, 2000, 0.392f},    // very tall: the height decides
+        {100, 100, 4.64f},   // small: enlarged, limited by the width
+        {2000, 100, 0.232f}, // very wide: the width decides
+        {100, 2000, 0.392f}, // very tall: the height decides
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);

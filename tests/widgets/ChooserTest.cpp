@@ -70,8 +70,8 @@ TEST_F(ChooserTest, MenuEntriesStandAtTheRightEdgeAndReportTheirTag) {
     engine::ui::Button* small = withPicture(menu, -114);
     engine::ui::Button* wide = withPicture(menu, -115);
     ASSERT_TRUE(small && wide);
-    EXPECT_FLOAT_EQ(small->getScale(), m);                       // 24 wide: 1.5 s, 36 s shown
-    EXPECT_FLOAT_EQ(wide->getContentSize().width * wide->getScale(), 48);  // 64 wide: shown 48 s
+    EXPECT_FLOAT_EQ(small->getScale(), m);                                // 24 wide: 1.5 s, 36 s shown
+    EXPECT_FLOAT_EQ(wide->getContentSize().width * wide->getScale(), 48); // 64 wide: shown 48 s
     EXPECT_FLOAT_EQ(worldRect(small).getMaxX(), 480 - (48 - 36) / 2.0f);
 
     // The text's right edge touches the picture's left edge (the 48 s row).
@@ -137,7 +137,7 @@ TEST_F(ChooserTest, PopupButtonsFlyOutInARowAndReportTheirIndex) {
     scene->addChild(popup.get());
     engine::ui::Button* last = withPicture(popup.get(), 2);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->getPosition(), Vec2(470, 790));  // starts at the tapped point
+    EXPECT_EQ(last->getPosition(), Vec2(470, 790)); // starts at the tapped point
     run(0.5f);
     // Row of 120 x 40 kept inside: x from 360, bottoms at 760.
     for (int i = 0; i < 3; ++i) {

@@ -140,7 +140,8 @@ protected:
         if (!image.initWithImageFile(screenshot)) return -1;
         const engine::Rect r = worldRect(node);
         const engine::Vec2 a = view->designToScreen(r.origin);
-        const engine::Vec2 b = view->designToScreen(engine::Vec2(r.origin.x + r.size.width, r.origin.y + r.size.height));
+        const engine::Vec2 b =
+            view->designToScreen(engine::Vec2(r.origin.x + r.size.width, r.origin.y + r.size.height));
         const int x0 = static_cast<int>(std::min(a.x, b.x)), y0 = static_cast<int>(std::min(a.y, b.y));
         const int x1 = static_cast<int>(std::max(a.x, b.x)), y1 = static_cast<int>(std::max(a.y, b.y));
         return PictureCompare::inkShare(PictureCompare::crop(image, x0, y0, x1 - x0, y1 - y0));
@@ -153,7 +154,7 @@ protected:
         return (dir / name).string();
     }
 
-    engine::Application app;  // the language comes from the application
+    engine::Application app; // the language comes from the application
 };
 
 } // namespace widgetstest

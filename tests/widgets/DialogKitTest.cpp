@@ -36,7 +36,7 @@ TEST_F(DialogKitTest, ButtonTitlesStayInsideTheFrameInsets) {
         SCOPED_TRACE(s);
         AppShell::scale = s;
         std::vector<btframework::ModalLayer*> dialogs = {
-            btframework::MessageBox::create("?", "", 3, nullptr),  // Yes, No, Cancel
+            btframework::MessageBox::create("?", "", 3, nullptr), // Yes, No, Cancel
             btframework::CommentEditor::createSingle("", "", nullptr, "scene.commentinput"),
             btframework::IntervalSelector::create(IntervalSelectorResult5s, nullptr),
         };
@@ -56,7 +56,8 @@ TEST_F(DialogKitTest, ButtonTitlesStayInsideTheFrameInsets) {
                 const engine::Rect box = worldRect(button);
                 for (const engine::Rect& other : placed) EXPECT_FALSE(box.intersectsRect(other));
                 placed.push_back(box);
-                EXPECT_LE(drawnWidth(button), button->getContentSize().width - 2 * DialogKit::BUTTON_TEXT_INSET + 0.01f);
+                EXPECT_LE(drawnWidth(button),
+                          button->getContentSize().width - 2 * DialogKit::BUTTON_TEXT_INSET + 0.01f);
                 // No shrinking needed for these words.
                 EXPECT_FLOAT_EQ(button->getTitleRenderer()->getRenderingFontSize(), button->getTitleFontSize());
             }

@@ -166,12 +166,12 @@ TEST_F(EditorTest, KeyboardOpensByItselfOnlyWhereTheFormAsksForIt) {
         Held<CommentEditor> single(CommentEditor::createSingle("a", "memo", &receiver, "scene.commentinput"));
         scene->addChild(single.get());
         run(0.1f);
-        EXPECT_EQ(EditBox::getActive(), nullptr);  // not before the panel has slid in
+        EXPECT_EQ(EditBox::getActive(), nullptr); // not before the panel has slid in
         settle();
         EXPECT_EQ(EditBox::getActive(), single->getFirstBox());
         EXPECT_EQ(single->getSecondBox(), nullptr);
         single->close();
-        EXPECT_EQ(EditBox::getActive(), nullptr);  // closing ends the editing
+        EXPECT_EQ(EditBox::getActive(), nullptr); // closing ends the editing
     }
     for (bool fileInfo : {true, false}) {
         SCOPED_TRACE(fileInfo);
@@ -212,7 +212,8 @@ TEST_F(EditorTest, FormLayoutFollowsTheUiScale) {
     CommentEditor* one = show(CommentEditor::createSingle("", "", &receiver, "scene.commentinput"));
     EXPECT_GT(one->getChildren().at(0)->getContentSize().height, 116 * s + 8);
     EXPECT_NEAR(worldRect(one->getFirstBox()).getMinY(),
-                worldRect(buttonTagged(one, CommentEditorResultOK)).getMaxY() + btframework::DialogKit::FORM_BUTTON_GAP, 0.01);
+                worldRect(buttonTagged(one, CommentEditorResultOK)).getMaxY() + btframework::DialogKit::FORM_BUTTON_GAP,
+                0.01);
 }
 
 // On the phone (1080 x 1920 at 420 dpi: 450 x 800 visible, UI scale 0.703)

@@ -38,9 +38,7 @@ protected:
         return box;
     }
     // The panel: the box's one child.
-    static engine::Layer* panelOf(MessageBox* box) {
-        return dynamic_cast<engine::Layer*>(box->getChildren().at(0));
-    }
+    static engine::Layer* panelOf(MessageBox* box) { return dynamic_cast<engine::Layer*>(box->getChildren().at(0)); }
     static std::vector<int> tagsLeftToRight(MessageBox* box) {
         std::vector<engine::ui::Button*> buttons = buttonsOf(box);
         std::sort(buttons.begin(), buttons.end(),
@@ -53,8 +51,8 @@ protected:
 
 TEST_F(MessageBoxTest, LowFourBitsOfFlagsChooseButtonsLeftToRight) {
     const std::vector<std::pair<uint32_t, std::vector<int>>> cases = {
-        {0x00, {1}},       {0x10, {1}},          {0x01, {1, 2}}, {0x02, {3, 4, 5}}, {0x03, {6, 7, 2}},
-        {0x24, {6, 7}},    {0x40 | 5, {4, 2}},   {0x06, {}},     {0x0F, {}},
+        {0x00, {1}},    {0x10, {1}},        {0x01, {1, 2}}, {0x02, {3, 4, 5}}, {0x03, {6, 7, 2}},
+        {0x24, {6, 7}}, {0x40 | 5, {4, 2}}, {0x06, {}},     {0x0F, {}},
     };
     for (const auto& [flags, tags] : cases) {
         SCOPED_TRACE(flags);
@@ -121,7 +119,7 @@ TEST_F(MessageBoxTest, MessageStartsBelowTitleOrFourSBelowTopWithout) {
     ASSERT_EQ(labels.size(), 2u);
     engine::Label* title = labels[0]->getString() == "Confirm" ? labels[0] : labels[1];
     engine::Label* message = title == labels[0] ? labels[1] : labels[0];
-    const float th = 24 * s;  // one line of the 24 s title font
+    const float th = 24 * s; // one line of the 24 s title font
     height = panel->getContentSize().height;
     EXPECT_FLOAT_EQ(height, mh + 52 * s + 8 + th + 4 * s);
     EXPECT_FLOAT_EQ(title->getPositionX() - title->getContentSize().width / 2, 4 * s);
@@ -184,7 +182,7 @@ TEST_F(MessageBoxTest, ButtonsActOnlyWhenTheTouchEndsInsideThem) {
     engine::ui::Button* ok = buttonTagged(box.get(), MessageBoxResultOK);
     const Vec2 inside = centreOf(ok);
     down(inside);
-    EXPECT_TRUE(delegate.results.empty());  // not on began
+    EXPECT_TRUE(delegate.results.empty()); // not on began
     move(Vec2(inside.x, inside.y + 200));
     up(Vec2(inside.x, inside.y + 200));
     EXPECT_TRUE(delegate.results.empty());

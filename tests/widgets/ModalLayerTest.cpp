@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "DialogFixture.h"
-#include "engine/EventListenerTouchOneByOne.h"
 #include "engine/EventDispatcher.h"
+#include "engine/EventListenerTouchOneByOne.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalLayer.h"
 
@@ -59,8 +59,8 @@ TEST_F(ModalLayerTest, SwallowsEveryTouchBeneathItButItsOwnButtonsWork) {
     settle();
 
     for (const Vec2& p : {Vec2(20, 20), Vec2(240, 760), Vec2(470, 400)}) tap(p);
-    EXPECT_EQ(screenReleases, 1);  // nothing reached the screen beneath
-    EXPECT_EQ(results, 0);         // and a tap outside the buttons does nothing
+    EXPECT_EQ(screenReleases, 1); // nothing reached the screen beneath
+    EXPECT_EQ(results, 0);        // and a tap outside the buttons does nothing
     EXPECT_TRUE(isShown(box));
 
     tap(buttonTagged(box, MessageBoxResultOK));
@@ -69,7 +69,7 @@ TEST_F(ModalLayerTest, SwallowsEveryTouchBeneathItButItsOwnButtonsWork) {
 
     box->close();
     tap(Vec2(20, 20));
-    EXPECT_EQ(screenReleases, 2);  // closing gives the screen its touches back
+    EXPECT_EQ(screenReleases, 2); // closing gives the screen its touches back
 }
 
 TEST_F(ModalLayerTest, ListenerSwallowsAtPriorityMinusOne) {
@@ -118,7 +118,7 @@ TEST_F(ModalLayerTest, ClosingTwiceOrFromTheReceiverIsSafe) {
     struct Closer : btframework::MessageBoxDelegate {
         bool MessageBoxClosing(const MessageBox* box, MessageBoxResult) override {
             const_cast<MessageBox*>(box)->close();
-            return true;  // the box then closes itself once more
+            return true; // the box then closes itself once more
         }
     } delegate;
     MessageBox* box = MessageBox::create("Bye", "", MessageBox::OK, &delegate);
@@ -126,7 +126,7 @@ TEST_F(ModalLayerTest, ClosingTwiceOrFromTheReceiverIsSafe) {
     settle();
     tap(buttonTagged(box, MessageBoxResultOK));
     EXPECT_EQ(scene->getChildrenCount(), 0u);
-    run(0.1f);  // the box is freed at the frame's end
+    run(0.1f); // the box is freed at the frame's end
 }
 
 } // namespace

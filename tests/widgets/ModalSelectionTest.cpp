@@ -1,8 +1,8 @@
 // The single-choice list: cell pictures by position, the disabled current
 // cell, taps reported at once, OK and Cancel answers.
 
-#include "widgets/DialogFixture.h"
 #include "widgets/ModalSelection.h"
+#include "widgets/DialogFixture.h"
 
 namespace widgetstest {
 namespace {
@@ -31,7 +31,9 @@ protected:
         settle();
         return dialog;
     }
-    static engine::ui::Button* cell(ModalSelection* dialog, int i) { return buttonTagged(dialog->getChildByName("bg"), i); }
+    static engine::ui::Button* cell(ModalSelection* dialog, int i) {
+        return buttonTagged(dialog->getChildByName("bg"), i);
+    }
 };
 
 TEST_F(ModalSelectionTest, CellPicturesFollowThePosition) {
@@ -41,7 +43,8 @@ TEST_F(ModalSelectionTest, CellPicturesFollowThePosition) {
     } cases[] = {
         {1, {"devsup_cell_top_0.png"}},
         {2, {"devsup_cell_top_0.png", "devsup_cell_bottom_0.png"}},
-        {4, {"devsup_cell_top_0.png", "devsup_cell_center_0.png", "devsup_cell_center_0.png", "devsup_cell_bottom_0.png"}},
+        {4,
+         {"devsup_cell_top_0.png", "devsup_cell_center_0.png", "devsup_cell_center_0.png", "devsup_cell_bottom_0.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -69,7 +72,7 @@ TEST_F(ModalSelectionTest, TapsMoveTheChoiceAndOkOrCancelAnswer) {
         ASSERT_NE(panel, nullptr);
         EXPECT_FLOAT_EQ(panel->getContentSize().width, 408);
         EXPECT_FLOAT_EQ(panel->getContentSize().height, 48 + 48 * 3 + 52 + 8);
-        EXPECT_FALSE(cell(dialog, 1)->isEnabled());  // the current choice cannot be tapped
+        EXPECT_FALSE(cell(dialog, 1)->isEnabled()); // the current choice cannot be tapped
         for (int t : c.taps) {
             tap(cell(dialog, t));
             EXPECT_FALSE(cell(dialog, t)->isEnabled());

@@ -27,13 +27,19 @@ TEST(RangeValueBounds, TextBoundsRoundToTheMaximumsDecimalsAndClampToTheNearerBo
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"5", "210", "2000", "210"},           {"2500", "210", "2000", "2000"},
-        {"", "210", "2000", "210"},            {"12.7", "0", "2000", "13"},
-        {"5", "0.001", "200.000", "5.000"},    {"0.0004", "0.001", "200.000", "0.001"},
-        {"200.0004", "0.001", "200.000", "200.000"}, {"99.96", "100.0", "2000.0", "100.0"},
-        {"2000", "210", "2000", "2000"},       {"210", "210", "2000", "210"},
+        {"5", "210", "2000", "210"},
+        {"2500", "210", "2000", "2000"},
+        {"", "210", "2000", "210"},
+        {"12.7", "0", "2000", "13"},
+        {"5", "0.001", "200.000", "5.000"},
+        {"0.0004", "0.001", "200.000", "0.001"},
+        {"200.0004", "0.001", "200.000", "200.000"},
+        {"99.96", "100.0", "2000.0", "100.0"},
+        {"2000", "210", "2000", "2000"},
+        {"210", "210", "2000", "210"},
         // Texts that are no plain number must not fail the editor.
-        {".", "210", "2000", "210"},           {"99999999999999999999999999999999999999999", "0", "2000", "2000"},
+        {".", "210", "2000", "210"},
+        {"99999999999999999999999999999999999999999", "0", "2000", "2000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in " + c.min + ".." + c.max);
@@ -48,7 +54,7 @@ TEST(RangeValueBounds, FloatBoundsKeepTheDecimalsOfTheOpeningValue) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"100.0", "3", "5.0"}, {"100.0", "", "5.0"}, {"100.0", "600000", "500000.0"},
+        {"100.0", "3", "5.0"}, {"100.0", "", "5.0"},        {"100.0", "600000", "500000.0"},
         {"100", "12.6", "13"}, {"100.00", "250", "250.00"}, {"100.0", ".", "5.0"},
     };
     for (const Case& c : cases) {
@@ -96,10 +102,10 @@ TEST_F(RangeEditorsTest, TheKeyboardOpensAfterTheSlideInAndReturnAppliesTheBound
     Held<MeasRangeValueEditor> editor(show(MeasRangeValueEditor::create("500", "t", "210", "2000", nullptr)));
     EditBox* box = editor->getEditBox();
     EXPECT_TRUE(box->isEditing());
-    EditBox::typeText("0");  // 5000
+    EditBox::typeText("0"); // 5000
     EditBox::pressReturn();
     EXPECT_EQ(box->getText(), "2000");
-    EXPECT_EQ(editor->value, "500");  // only a button release sets it
+    EXPECT_EQ(editor->value, "500"); // only a button release sets it
 }
 
 TEST_F(RangeEditorsTest, OkReportsAValueWithinTheBoundsEvenWithoutTheReturnKey) {
@@ -122,13 +128,13 @@ TEST_F(RangeEditorsTest, OkReportsAValueWithinTheBoundsEvenWithoutTheReturnKey) 
 
 TEST_F(RangeEditorsTest, CancelReportsTwoWithTheBoxTextAndAFalseAnswerKeepsTheDialogOpen) {
     answer = false;
-    Held<MeasRangeValueEditor> editor(show(MeasRangeValueEditor::create("500", "t", "210", "2000",
-                                                                        [this](MeasRangeValueEditor* e, auto result) {
-                                                                            results.push_back(result);
-                                                                            values.push_back(e->value);
-                                                                            return answer;
-                                                                        })));
-    typed(editor->getEditBox(), "9999");  // still being edited: not bounded yet
+    Held<MeasRangeValueEditor> editor(
+        show(MeasRangeValueEditor::create("500", "t", "210", "2000", [this](MeasRangeValueEditor* e, auto result) {
+            results.push_back(result);
+            values.push_back(e->value);
+            return answer;
+        })));
+    typed(editor->getEditBox(), "9999"); // still being edited: not bounded yet
     release(editor.get(), MeasRangeValueEditorResultCancel);
     EXPECT_TRUE(isShown(editor.get()));
     release(editor.get(), MeasRangeValueEditorResultOK);
@@ -145,15 +151,15 @@ TEST_F(RangeEditorsTest, OverRangeTextFormReportsThreeOrFourWithTheTrimmedCleanT
         seen.emplace_back(r, e->displayText);
         return true;
     };
-    Held<MeasOverDispEditor> ok(show(MeasOverDispEditor::create(MeasOverDispEditorResultText, "250 MΩ", "100",
-                                                                "title", receive)));
+    Held<MeasOverDispEditor> ok(
+        show(MeasOverDispEditor::create(MeasOverDispEditorResultText, "250 MΩ", "100", "title", receive)));
     EditBox* box = ok->getEditBox();
     EXPECT_TRUE(box->isEditing());
     EXPECT_EQ(typed(box, " ;OVER, \"x\"\n"), " ;OVER x");
     box->closeKeyboard();
     release(ok.get(), MeasOverDispEditor::OK_TAG);
-    Held<MeasOverDispEditor> cancel(show(MeasOverDispEditor::create(MeasOverDispEditorResultText, "250 MΩ", "100",
-                                                                    "title", receive)));
+    Held<MeasOverDispEditor> cancel(
+        show(MeasOverDispEditor::create(MeasOverDispEditorResultText, "250 MΩ", "100", "title", receive)));
     cancel->getEditBox()->setText("  kept; ");
     cancel->getEditBox()->closeKeyboard();
     release(cancel.get(), MeasOverDispEditorResultCancel);
@@ -162,24 +168,27 @@ TEST_F(RangeEditorsTest, OverRangeTextFormReportsThreeOrFourWithTheTrimmedCleanT
 
 TEST_F(RangeEditorsTest, OverRangeChoiceFormFollowsTheTouchedRow) {
     MeasOverDispEditorResult reported = MeasOverDispEditorResultCancel;
-    Held<MeasOverDispEditor> editor(show(MeasOverDispEditor::create(
-        MeasOverDispEditorResultSimple, "250 MΩ", "OVER", "title", [&](MeasOverDispEditor*, MeasOverDispEditorResult r) {
-            reported = r;
-            return true;
-        })));
+    Held<MeasOverDispEditor> editor(
+        show(MeasOverDispEditor::create(MeasOverDispEditorResultSimple, "250 MΩ", "OVER", "title",
+                                        [&](MeasOverDispEditor*, MeasOverDispEditorResult r) {
+                                            reported = r;
+                                            return true;
+                                        })));
     engine::Node* box = editor->getEditBox();
-    auto row = [&](const char* name) { return dynamic_cast<engine::ui::Button*>(box->getParent()->getChildByName(name)); };
+    auto row = [&](const char* name) {
+        return dynamic_cast<engine::ui::Button*>(box->getParent()->getChildByName(name));
+    };
     auto* simple = row("simple");
     auto* custom = row("custom");
     auto* value = custom->getChildByName("value");
-    EXPECT_FALSE(editor->getEditBox()->isEditing());  // no keyboard in the choice form
+    EXPECT_FALSE(editor->getEditBox()->isEditing()); // no keyboard in the choice form
     EXPECT_FALSE(simple->isEnabled());
     EXPECT_TRUE(simple->getChildByName("checked")->isVisible());
     EXPECT_FALSE(row("none")->getChildByName("checked")->isVisible());
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(value->isVisible());
 
-    at(engine::EventTouch::EventCode::BEGAN, centreOf(custom) - engine::Vec2(150, 0));  // on touch-down
+    at(engine::EventTouch::EventCode::BEGAN, centreOf(custom) - engine::Vec2(150, 0)); // on touch-down
     EXPECT_EQ(editor->getOption(), MeasOverDispEditorResultCustom);
     at(engine::EventTouch::EventCode::ENDED, centreOf(custom) - engine::Vec2(150, 0));
     EXPECT_TRUE(box->isVisible());

@@ -40,9 +40,9 @@ TEST_F(IntervalSelectorTest, EachButtonReportsItsIntervalAndCancelTheOneInForce)
         int reported;
     };
     const std::vector<Case> cases = {
-        {IntervalSelectorResultOff, "１秒", 1},  {IntervalSelectorResultOff, "２秒", 2},
-        {IntervalSelectorResultOff, "５秒", 5},  {IntervalSelectorResultOff, "10秒", 10},
-        {IntervalSelectorResult5s, "OFF", -1},  {IntervalSelectorResult5s, "５秒", 5},
+        {IntervalSelectorResultOff, "１秒", 1},    {IntervalSelectorResultOff, "２秒", 2},
+        {IntervalSelectorResultOff, "５秒", 5},    {IntervalSelectorResultOff, "10秒", 10},
+        {IntervalSelectorResult5s, "OFF", -1},     {IntervalSelectorResult5s, "５秒", 5},
         {IntervalSelectorResultOff, "Cancel", -1}, {IntervalSelectorResult5s, "Cancel", 5},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(IntervalSelectorTest, ButtonsStandInTwoColumnsAndThreeRows) {
     const float height = panel->getContentSize().height;
     EXPECT_FLOAT_EQ(width, 408 * s);
     EXPECT_FLOAT_EQ(height, 180 * s + 8);
-    const float th = 24 * s;  // one line of the 24 s title font
+    const float th = 24 * s; // one line of the 24 s title font
     const float k = (width - 8 * s) / 2;
     const std::vector<std::tuple<int, float, float>> places = {
         {1, 4 * s + k / 2, height - (8 * s + th + 24 * s)},
@@ -96,7 +96,7 @@ TEST_F(IntervalSelectorTest, ButtonsStandInTwoColumnsAndThreeRows) {
     EXPECT_EQ(twos[1]->getTitleText(), "Cancel");
     EXPECT_FLOAT_EQ(twos[1]->getPositionY(), 26 * s);
     EXPECT_TRUE(engine::Screenshot::capture(artefact("intervalselector.png")));
-    tap(twos[1]);  // a null receiver: the selector just closes
+    tap(twos[1]); // a null receiver: the selector just closes
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
@@ -177,13 +177,13 @@ TEST_F(ColumnEditorTest, SelectAllChecksEveryColumnOrUnchecksThemWhenAllAreCheck
     tap(editor->getColumnButtons()[2]);
     tapSelectAll(editor);
     EXPECT_EQ(checks(editor), (std::vector<bool>{true, true, true}));
-    EXPECT_TRUE(receiver.results.empty());  // the strip never reports
+    EXPECT_TRUE(receiver.results.empty()); // the strip never reports
 }
 
 TEST_F(ColumnEditorTest, OkStoresTheCheckedColumnsInTableOrderThenReports) {
     ColumnEditor* editor = open();
-    tap(editor->getColumnButtons()[2]);  // comment on
-    tap(editor->getColumnButtons()[0]);  // date off
+    tap(editor->getColumnButtons()[2]); // comment on
+    tap(editor->getColumnButtons()[0]); // date off
     EXPECT_EQ(checks(editor), (std::vector<bool>{false, true, true}));
     tap(buttonTagged(editor, ColumnEditorResultOK));
     EXPECT_EQ(receiver.results, std::vector<int>{ColumnEditorResultOK});
@@ -236,7 +236,7 @@ TEST_F(ColumnEditorTest, EditorWithItsFrameFitsThePhoneWidth) {
     engine::Node* panel = editor->getChildren().at(0);
     std::vector<engine::Rect> boxes = {worldRect(panel)};
     for (engine::Node* child : panel->getChildren())
-        if (dynamic_cast<engine::Scale9Sprite*>(child)) boxes.push_back(worldRect(child));  // the frame
+        if (dynamic_cast<engine::Scale9Sprite*>(child)) boxes.push_back(worldRect(child)); // the frame
     ASSERT_EQ(boxes.size(), 2u);
     for (const engine::Rect& box : boxes) {
         EXPECT_GE(box.getMinX(), visible.getMinX() - 0.01f);
@@ -256,8 +256,9 @@ TEST_F(ColumnEditorTest, FixedHeightPanelsKeepTheirRowsClearOfTheButtonRow) {
         Held<IntervalSelector> interval(IntervalSelector::create(IntervalSelectorResult5s, nullptr));
         Held<btframework::CommentEditor> comments(btframework::CommentEditor::create("", "", nullptr));
         Held<ColumnEditor> columns(ColumnEditor::create(&context, nullptr));
-        for (engine::Node* dialog : {static_cast<engine::Node*>(interval.get()), static_cast<engine::Node*>(comments.get()),
-                                     static_cast<engine::Node*>(columns.get())})
+        for (engine::Node* dialog :
+             {static_cast<engine::Node*>(interval.get()), static_cast<engine::Node*>(comments.get()),
+              static_cast<engine::Node*>(columns.get())})
             scene->addChild(dialog);
         settle();
         const std::vector<std::pair<engine::Node*, engine::Node*>> pairs = {

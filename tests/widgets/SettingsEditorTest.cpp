@@ -22,7 +22,8 @@ namespace {
 // A set of n parameters whose values name the set and the position.
 SettingData* makeSet(int n, const std::string& tag) {
     auto* set = new SettingData();
-    for (int i = 0; i < n; ++i) set->params.push({"B" + std::string(1, static_cast<char>('A' + i % 13)), tag + std::to_string(i), i});
+    for (int i = 0; i < n; ++i)
+        set->params.push({"B" + std::string(1, static_cast<char>('A' + i % 13)), tag + std::to_string(i), i});
     return set;
 }
 
@@ -119,16 +120,16 @@ TEST_F(SettingsEditorTest, LoadModeAsksOnlyForTitledSlotsAndYesBuildsTheSlotsSet
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->params.size(), 24u);
     EXPECT_EQ(loaded->params[5].value, "s5");
-    EXPECT_TRUE(isShown(editor.get()));  // stays open
+    EXPECT_TRUE(isShown(editor.get())); // stays open
     // A second load replaces the first set; the dialog lets go of the one it held.
     SettingData* first = loaded;
-    first->retain();  // as a receiver that keeps it would
+    first->retain(); // as a receiver that keeps it would
     tap(slotButton(editor.get(), 2));
     answer(editor.get(), MessageBoxResultYes);
     EXPECT_NE(loaded, first);
     EXPECT_EQ(first->getReferenceCount(), 1u);
     first->release();
-    EXPECT_EQ(loaded->getReferenceCount(), 1u);  // only the dialog's
+    EXPECT_EQ(loaded->getReferenceCount(), 1u); // only the dialog's
 }
 
 TEST_F(SettingsEditorTest, SaveModeStoresTheTitleAndEveryParameterOnYesOnly) {
@@ -153,7 +154,7 @@ TEST_F(SettingsEditorTest, SaveModeStoresTheTitleAndEveryParameterOnYesOnly) {
     EXPECT_EQ(slotButton(editor.get(), 1)->getTitleText(), "new title");
     EXPECT_EQ(store()->getStringForKey("devsup.Q111.settings.val.1-23"), "cur23");
     EXPECT_EQ(store()->getIntegerForKey("devsup.Q111.settings.num.1-7"), 7);
-    EXPECT_EQ(editor->data, current);  // the caller's set, not replaced
+    EXPECT_EQ(editor->data, current); // the caller's set, not replaced
 
     // An empty title stores the set, and the slot then counts as empty.
     saveInto(editor.get(), 3, "", MessageBoxResultYes);

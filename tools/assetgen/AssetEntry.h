@@ -21,4 +21,4 @@ struct AssetEntry {
     std::vector<Command> body;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

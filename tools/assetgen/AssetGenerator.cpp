@@ -48,8 +48,8 @@ std::pair<int, int> cellSize(const Recipe& recipe, double scale) {
 struct Output {
     std::string path;
     double scale;
-    const Recipe* recipe;               // a picture
-    std::vector<std::uint8_t> bytes;    // or a sound
+    const Recipe* recipe;            // a picture
+    std::vector<std::uint8_t> bytes; // or a sound
     int line;
 };
 
@@ -61,7 +61,7 @@ void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-}  // namespace
+} // namespace
 
 AssetGenerator::AssetGenerator(FontLibrary& fonts) : fonts_(fonts) {}
 
@@ -105,7 +105,9 @@ std::vector<std::uint8_t> AssetGenerator::sound(const AssetEntry& entry) {
         settings.bitrate = p.integer("bitrate", settings.bitrate, 32, 320);
         settings.mono = p.choice("channels", {"mono", "stereo"}) == "mono";
         if (!Mp3Writer::isValidSampleRate(settings.sampleRate)) p.fail("'rate' must be 32000, 44100 or 48000");
-        if (!Mp3Writer::isValidBitrate(settings.bitrate)) p.fail("'bitrate' must be an MPEG-1 Layer III rate (32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320)");
+        if (!Mp3Writer::isValidBitrate(settings.bitrate))
+            p.fail(
+                "'bitrate' must be an MPEG-1 Layer III rate (32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320)");
         bytes = Mp3Writer::silence(settings);
     } else {
         throw ManifestError(entry.line, "'" + entry.kind + "' is not a sound kind");
@@ -124,10 +126,11 @@ AssetGenerator::Summary AssetGenerator::generate(const std::vector<AssetEntry>& 
     Summary summary;
 
     auto plan = [&](Output output) {
-        if (output.recipe) cellSize(*output.recipe, output.scale);  // too large fails before anything is written
+        if (output.recipe) cellSize(*output.recipe, output.scale); // too large fails before anything is written
         auto [it, fresh] = writtenBy.emplace(output.path, output.line);
         if (!fresh) {
-            throw ManifestError(output.line, "'" + output.path + "' is written by line " + std::to_string(it->second) + " already");
+            throw ManifestError(output.line,
+                                "'" + output.path + "' is written by line " + std::to_string(it->second) + " already");
         }
         outputs.push_back(std::move(output));
     };
@@ -175,4 +178,4 @@ AssetGenerator::Summary AssetGenerator::generate(const std::vector<AssetEntry>& 
     return summary;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -37,4 +37,4 @@ private:
     FontLibrary& fonts_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -18,7 +18,8 @@ BarPainter::BarPainter(const Params& params) {
     slant_ = params.number("slant", 0, 0, 45);
     inset_ = params.number("inset", 0, 0, 1024);
     const double lean = (height() - 2 * inset_) * std::tan(Shapes::radians(slant_));
-    if (width() - 2 * inset_ - lean <= 0 || height() - 2 * inset_ <= 0) params.fail("inset and slant leave no room for the bar");
+    if (width() - 2 * inset_ - lean <= 0 || height() - 2 * inset_ <= 0)
+        params.fail("inset and slant leave no room for the bar");
 }
 
 void BarPainter::paint(cairo_t* cr, int) const {
@@ -38,4 +39,4 @@ void BarPainter::paint(cairo_t* cr, int) const {
     cairo_fill(cr);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

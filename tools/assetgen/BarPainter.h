@@ -25,4 +25,4 @@ private:
     double inset_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -9,7 +9,7 @@ namespace assetgen {
 namespace {
 constexpr double PRESSED_SHADE = -0.2;
 constexpr double DISABLED_ALPHA = 0.55;
-}  // namespace
+} // namespace
 
 ButtonPainter::ButtonPainter(const Params& params) : PlatePainter(params) {
     if (!params.has("highlight")) highlight_ = Colour(1, 1, 1, 0.35);
@@ -27,4 +27,4 @@ ButtonPainter::ButtonPainter(const Params& params) : PlatePainter(params) {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

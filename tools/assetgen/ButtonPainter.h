@@ -16,4 +16,4 @@ public:
     explicit ButtonPainter(const Params& params);
 };
 
-}  // namespace assetgen
+} // namespace assetgen

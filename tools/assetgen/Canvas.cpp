@@ -11,7 +11,8 @@ Canvas::Canvas(int width, int height) : width_(width), height_(height) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface_);
-        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels");
     }
     cr_ = cairo_create(surface_);
 }
@@ -39,7 +40,8 @@ Canvas::Pixel Canvas::straight(std::uint32_t argb) {
     auto channel = [a](std::uint32_t c) -> std::uint8_t {
         return a == 0 ? 0 : static_cast<std::uint8_t>((c * 255 + a / 2) / a);
     };
-    return {channel((argb >> 16) & 0xff), channel((argb >> 8) & 0xff), channel(argb & 0xff), static_cast<std::uint8_t>(a)};
+    return {channel((argb >> 16) & 0xff), channel((argb >> 8) & 0xff), channel(argb & 0xff),
+            static_cast<std::uint8_t>(a)};
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -11,7 +11,7 @@ namespace assetgen {
 class Canvas {
 public:
     struct Pixel {
-        std::uint8_t r, g, b, a;  // straight alpha
+        std::uint8_t r, g, b, a; // straight alpha
     };
 
     // Throws std::runtime_error when cairo cannot make the surface.
@@ -39,4 +39,4 @@ private:
     cairo_t* cr_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -15,7 +15,7 @@ int hexValue(char c) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Colour> Colour::parse(const std::string& text) {
     if (text == "none") return Colour(0, 0, 0, 0);
@@ -53,4 +53,4 @@ Colour Colour::greyed(double alphaFactor) const {
 
 void Colour::apply(cairo_t* cr) const { cairo_set_source_rgba(cr, r, g, b, a); }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -31,4 +31,4 @@ public:
     double a = 0.0;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -16,4 +16,4 @@ struct Command {
     Params params;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

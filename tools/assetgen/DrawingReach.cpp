@@ -18,7 +18,7 @@ std::string show(double v) {
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 void DrawingReach::point(const Params& at, double x, double y) const {
     const double px = m_.xx * x + m_.xy * y + m_.x0;
@@ -118,4 +118,4 @@ double DrawingReach::smallestStretch() const {
     return most > 0 ? d / most : 0;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -61,4 +61,4 @@ private:
     std::vector<Matrix> saved_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -26,7 +26,7 @@ const cairo_user_data_key_t FACE_KEY{};
 
 void closeFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
-}  // namespace
+} // namespace
 
 FontLibrary::FontLibrary(std::filesystem::path baseFolder) : base_(std::move(baseFolder)) {}
 
@@ -58,4 +58,4 @@ bool FontLibrary::covers(const std::string& path, char32_t codePoint) {
     return FT_Get_Char_Index(load(path).ft, codePoint) != 0;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -34,4 +34,4 @@ private:
     std::map<std::string, Font> fonts_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -11,7 +11,26 @@
 
 namespace assetgen {
 
-enum class OpType { Move, Line, Curve, Arc, ArcNegative, Close, Rect, Circle, Poly, Fill, Stroke, Text, Erase, Push, Pop, Translate, Rotate, Scale };
+enum class OpType {
+    Move,
+    Line,
+    Curve,
+    Arc,
+    ArcNegative,
+    Close,
+    Rect,
+    Circle,
+    Poly,
+    Fill,
+    Stroke,
+    Text,
+    Erase,
+    Push,
+    Pop,
+    Translate,
+    Rotate,
+    Scale
+};
 
 struct IconPainter::Op {
     OpType type;
@@ -36,13 +55,21 @@ struct Shape {
 
 const std::map<std::string, Shape>& geometry() {
     static const std::map<std::string, Shape> table = {
-        {"move", {OpType::Move, 2, 2}},       {"line", {OpType::Line, 2, 2}},
-        {"curve", {OpType::Curve, 6, 6}},     {"arc", {OpType::Arc, 5, 5}},
-        {"arcn", {OpType::ArcNegative, 5, 5}}, {"close", {OpType::Close, 0, 0}},
-        {"rect", {OpType::Rect, 4, 4}},       {"circle", {OpType::Circle, 3, 3}},
-        {"poly", {OpType::Poly, 6, 512}},     {"push", {OpType::Push, 0, 0}},
-        {"pop", {OpType::Pop, 0, 0}},         {"erase", {OpType::Erase, 0, 0}},         {"translate", {OpType::Translate, 2, 2}},
-        {"rotate", {OpType::Rotate, 1, 3}},   {"scale", {OpType::Scale, 1, 2}},
+        {"move", {OpType::Move, 2, 2}},
+        {"line", {OpType::Line, 2, 2}},
+        {"curve", {OpType::Curve, 6, 6}},
+        {"arc", {OpType::Arc, 5, 5}},
+        {"arcn", {OpType::ArcNegative, 5, 5}},
+        {"close", {OpType::Close, 0, 0}},
+        {"rect", {OpType::Rect, 4, 4}},
+        {"circle", {OpType::Circle, 3, 3}},
+        {"poly", {OpType::Poly, 6, 512}},
+        {"push", {OpType::Push, 0, 0}},
+        {"pop", {OpType::Pop, 0, 0}},
+        {"erase", {OpType::Erase, 0, 0}},
+        {"translate", {OpType::Translate, 2, 2}},
+        {"rotate", {OpType::Rotate, 1, 3}},
+        {"scale", {OpType::Scale, 1, 2}},
     };
     return table;
 }
@@ -109,7 +136,7 @@ bool keepFlag(const Command& c, std::size_t from) {
     return keep;
 }
 
-}  // namespace
+} // namespace
 
 IconPainter::~IconPainter() = default;
 
@@ -136,7 +163,8 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
                                         std::to_string(shape->second.maxArgs) + " numbers");
             }
             if (op.type == OpType::Poly && c.args.size() % 2 != 0) c.params.fail("takes pairs of numbers");
-            if (op.type == OpType::Rotate && c.args.size() == 2) c.params.fail("takes an angle, or an angle and a centre");
+            if (op.type == OpType::Rotate && c.args.size() == 2)
+                c.params.fail("takes an angle, or an angle and a centre");
             for (std::size_t i = 0; i < c.args.size(); ++i) op.v.push_back(numberArg(c, i));
             if (op.type == OpType::Scale) {
                 for (double f : op.v) {
@@ -160,9 +188,13 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
             if (op.v[0] <= 0) c.params.fail("the line width must be above 0");
             reach.lineWidth(c.params, op.v[0]);
             const std::string cap = c.params.choice("cap", {"butt", "round", "square"});
-            op.cap = cap == "round" ? CAIRO_LINE_CAP_ROUND : cap == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
+            op.cap = cap == "round"    ? CAIRO_LINE_CAP_ROUND
+                     : cap == "square" ? CAIRO_LINE_CAP_SQUARE
+                                       : CAIRO_LINE_CAP_BUTT;
             const std::string join = c.params.choice("join", {"miter", "round", "bevel"});
-            op.join = join == "round" ? CAIRO_LINE_JOIN_ROUND : join == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
+            op.join = join == "round"   ? CAIRO_LINE_JOIN_ROUND
+                      : join == "bevel" ? CAIRO_LINE_JOIN_BEVEL
+                                        : CAIRO_LINE_JOIN_MITER;
             op.keep = keepFlag(c, 2);
         } else if (c.name == "text") {
             op.type = OpType::Text;
@@ -175,13 +207,15 @@ IconPainter::IconPainter(const AssetEntry& entry, FontLibrary& fonts) {
             op.align = c.params.choice("align", {"center", "left", "right"});
             op.middle = c.params.choice("valign", {"middle", "baseline"}) == "middle";
             try {
-                op.text = std::make_shared<TextPainter>(fonts, LabelPainter::fontList(c.params.requireText("font")), op.v[2], c.args[4]);
+                op.text = std::make_shared<TextPainter>(fonts, LabelPainter::fontList(c.params.requireText("font")),
+                                                        op.v[2], c.args[4]);
             } catch (const std::runtime_error& e) {
                 if (dynamic_cast<const ManifestError*>(&e)) throw;
                 c.params.fail(e.what());
             }
         } else {
-            c.params.fail("unknown drawing command (known: move line curve arc arcn close rect circle poly fill stroke erase text push pop translate rotate scale use)");
+            c.params.fail(
+                "unknown drawing command (known: move line curve arc arcn close rect circle poly fill stroke erase text push pop translate rotate scale use)");
         }
         c.params.finish();
         ops_.push_back(std::move(op));
@@ -206,7 +240,9 @@ void IconPainter::paint(cairo_t* cr, int cell) const {
         case OpType::Line: cairo_line_to(cr, v[0], v[1]); break;
         case OpType::Curve: cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]); break;
         case OpType::Arc: cairo_arc(cr, v[0], v[1], v[2], Shapes::radians(v[3]), Shapes::radians(v[4])); break;
-        case OpType::ArcNegative: cairo_arc_negative(cr, v[0], v[1], v[2], Shapes::radians(v[3]), Shapes::radians(v[4])); break;
+        case OpType::ArcNegative:
+            cairo_arc_negative(cr, v[0], v[1], v[2], Shapes::radians(v[3]), Shapes::radians(v[4]));
+            break;
         case OpType::Close: cairo_close_path(cr); break;
         case OpType::Rect: Shapes::roundedRect(cr, v[0], v[1], v[2], v[3], v[4]); break;
         case OpType::Circle:
@@ -287,4 +323,4 @@ void IconPainter::paint(cairo_t* cr, int cell) const {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -48,4 +48,4 @@ private:
     std::optional<Colour> tint_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

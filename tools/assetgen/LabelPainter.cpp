@@ -76,4 +76,4 @@ void LabelPainter::paint(cairo_t* cr, int) const {
     text_->draw(cr, x, baseline);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

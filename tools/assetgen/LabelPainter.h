@@ -43,4 +43,4 @@ private:
     double shadowDy_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

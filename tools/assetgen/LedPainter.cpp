@@ -66,4 +66,4 @@ void LedPainter::paint(cairo_t* cr, int) const {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

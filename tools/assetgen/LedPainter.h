@@ -27,4 +27,4 @@ private:
     bool shine_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

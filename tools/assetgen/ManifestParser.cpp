@@ -27,7 +27,7 @@ struct Line {
 
 struct Token {
     std::string text;
-    std::string key;  // set when the word was key=value
+    std::string key; // set when the word was key=value
     bool isSetting = false;
     bool quoted = false;
 };
@@ -74,8 +74,10 @@ std::string stripComment(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inQuotes) {
-            if (c == '\\' && i + 1 < text.size()) ++i;
-            else if (c == '"') inQuotes = false;
+            if (c == '\\' && i + 1 < text.size())
+                ++i;
+            else if (c == '"')
+                inQuotes = false;
         } else if (c == '"') {
             inQuotes = true;
         } else if (c == '#' && (i == 0 || isBlank(text[i - 1])) && (i + 1 == text.size() || isBlank(text[i + 1]))) {
@@ -110,7 +112,8 @@ std::string substitute(const std::string& text, const std::map<std::string, std:
         } else {
             while (next < text.size() && isNameChar(text[next])) name += text[next++];
         }
-        if (name.empty() || !isNameStart(name[0])) throw ManifestError(line, "'$' must start a variable name (write '$$' for a dollar sign)");
+        if (name.empty() || !isNameStart(name[0]))
+            throw ManifestError(line, "'$' must start a variable name (write '$$' for a dollar sign)");
         auto it = vars.find(name);
         if (it == vars.end()) throw ManifestError(line, "unknown variable '$" + name + "'");
         if (out.size() + it->second.size() > MAX_LINE_LENGTH) {
@@ -167,8 +170,8 @@ std::vector<Token> tokenize(const std::string& text, int line) {
 }
 
 [[noreturn]] void tooManyCommands(int line) {
-    throw ManifestError(line, "the block would hold more than " + std::to_string(MAX_BLOCK_COMMANDS) +
-                                  " drawing commands");
+    throw ManifestError(line,
+                        "the block would hold more than " + std::to_string(MAX_BLOCK_COMMANDS) + " drawing commands");
 }
 
 void checkOutputPath(const std::string& path, int line) {
@@ -182,7 +185,8 @@ void checkOutputPath(const std::string& path, int line) {
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
         if (part.empty() || part == "." || part == "..") {
-            throw ManifestError(line, problem + "must name a file inside the output folder (no empty, '.' or '..' parts)");
+            throw ManifestError(line,
+                                problem + "must name a file inside the output folder (no empty, '.' or '..' parts)");
         }
         start = end + 1;
     }
@@ -204,13 +208,13 @@ Params settingsOf(const std::vector<Token>& tokens, std::size_t from, int line, 
     return params;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
     std::vector<AssetEntry> entries;
     std::map<std::string, std::string> vars;
     std::map<std::string, std::vector<Command>> shapes;
-    AssetEntry shape;  // the shape whose block is open, when block points to it
+    AssetEntry shape; // the shape whose block is open, when block points to it
     AssetEntry* block = nullptr;
 
     for (const Line& line : logicalLines(text)) {
@@ -221,7 +225,8 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
             const std::size_t eq = content.find('=');
             if (eq == std::string::npos) throw ManifestError(line.number, "let: write 'let NAME = value'");
             const std::string name = trim(content.substr(4, eq - 4));
-            if (name.empty() || !isNameStart(name[0])) throw ManifestError(line.number, "let: '" + name + "' is not a variable name");
+            if (name.empty() || !isNameStart(name[0]))
+                throw ManifestError(line.number, "let: '" + name + "' is not a variable name");
             for (char c : name) {
                 if (!isNameChar(c)) throw ManifestError(line.number, "let: '" + name + "' is not a variable name");
             }
@@ -239,12 +244,17 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
                 block = nullptr;
                 continue;
             }
-            if (tokens[0].isSetting || tokens[0].quoted) throw ManifestError(line.number, "a drawing command must start with its name");
-            if (tokens.back().text == "{" && !tokens.back().quoted) throw ManifestError(line.number, "blocks do not nest; close the block of line " + std::to_string(block->line) + " first");
+            if (tokens[0].isSetting || tokens[0].quoted)
+                throw ManifestError(line.number, "a drawing command must start with its name");
+            if (tokens.back().text == "{" && !tokens.back().quoted)
+                throw ManifestError(line.number, "blocks do not nest; close the block of line " +
+                                                     std::to_string(block->line) + " first");
             if (tokens[0].text == "use") {
-                if (tokens.size() != 2 || tokens[1].isSetting) throw ManifestError(line.number, "use: write 'use NAME' with the name of a shape");
+                if (tokens.size() != 2 || tokens[1].isSetting)
+                    throw ManifestError(line.number, "use: write 'use NAME' with the name of a shape");
                 auto found = shapes.find(tokens[1].text);
-                if (found == shapes.end()) throw ManifestError(line.number, "use: unknown shape '" + tokens[1].text + "'");
+                if (found == shapes.end())
+                    throw ManifestError(line.number, "use: unknown shape '" + tokens[1].text + "'");
                 if (block->body.size() + found->second.size() > MAX_BLOCK_COMMANDS) tooManyCommands(line.number);
                 block->body.insert(block->body.end(), found->second.begin(), found->second.end());
                 continue;
@@ -273,9 +283,11 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
             opensBlock = true;
             tokens.pop_back();
         }
-        if (next >= tokens.size() || tokens[next].isSetting) throw ManifestError(line.number, "the line must start with a recipe kind");
+        if (next >= tokens.size() || tokens[next].isSetting)
+            throw ManifestError(line.number, "the line must start with a recipe kind");
         entry.kind = tokens[next++].text;
-        if (next >= tokens.size() || tokens[next].isSetting) throw ManifestError(line.number, entry.kind + ": the output path is missing");
+        if (next >= tokens.size() || tokens[next].isSetting)
+            throw ManifestError(line.number, entry.kind + ": the output path is missing");
         entry.path = tokens[next++].text;
         if (entry.kind == "shape") {
             const std::string& name = entry.path;
@@ -285,7 +297,8 @@ std::vector<AssetEntry> ManifestParser::parse(const std::string& text) const {
             }
             if (shapes.count(name)) throw ManifestError(line.number, "shape: '" + name + "' is already defined");
             if (next != tokens.size()) throw ManifestError(line.number, "shape: a shape takes no settings");
-            if (!opensBlock) throw ManifestError(line.number, "shape: end the line with '{' and give its drawing commands");
+            if (!opensBlock)
+                throw ManifestError(line.number, "shape: end the line with '{' and give its drawing commands");
             shape = std::move(entry);
             block = &shape;
             continue;
@@ -307,4 +320,4 @@ std::vector<AssetEntry> ManifestParser::parseFile(const std::filesystem::path& f
     return parse(text.str());
 }
 
-}  // namespace assetgen
+} // namespace assetgen

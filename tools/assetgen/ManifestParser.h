@@ -29,4 +29,4 @@ public:
     std::vector<AssetEntry> parseFile(const std::filesystem::path& file) const;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -26,7 +26,7 @@ int sampleRateIndex(int rate) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 bool Mp3Writer::isValidBitrate(int bitrate) { return bitrateIndex(bitrate) > 0; }
 bool Mp3Writer::isValidSampleRate(int sampleRate) { return sampleRateIndex(sampleRate) >= 0; }
@@ -38,8 +38,10 @@ int Mp3Writer::frameLength(int bitrate, int sampleRate, bool padding) {
 std::vector<std::uint8_t> Mp3Writer::silence(const Settings& s) {
     const int rateIndex = bitrateIndex(s.bitrate);
     const int freqIndex = sampleRateIndex(s.sampleRate);
-    if (rateIndex <= 0) throw std::invalid_argument("MPEG-1 Layer III has no bit rate of " + std::to_string(s.bitrate) + " kbit/s");
-    if (freqIndex < 0) throw std::invalid_argument("MPEG-1 has no sample rate of " + std::to_string(s.sampleRate) + " Hz");
+    if (rateIndex <= 0)
+        throw std::invalid_argument("MPEG-1 Layer III has no bit rate of " + std::to_string(s.bitrate) + " kbit/s");
+    if (freqIndex < 0)
+        throw std::invalid_argument("MPEG-1 has no sample rate of " + std::to_string(s.sampleRate) + " Hz");
     if (s.frames < 1) throw std::invalid_argument("an MP3 stream needs at least one frame");
 
     // Padding bytes keep the average frame length at 144 * bitrate / rate exactly.
@@ -51,13 +53,13 @@ std::vector<std::uint8_t> Mp3Writer::silence(const Settings& s) {
         const bool padding = after - before > perFrameTimesRate / s.sampleRate;
         const int length = frameLength(s.bitrate, s.sampleRate, padding);
         out.push_back(0xFF);
-        out.push_back(0xFB);  // sync, MPEG-1, Layer III, no CRC
+        out.push_back(0xFB); // sync, MPEG-1, Layer III, no CRC
         out.push_back(static_cast<std::uint8_t>(rateIndex << 4 | freqIndex << 2 | (padding ? 0x02 : 0)));
-        out.push_back(s.mono ? 0xC4 : 0x04);  // channel mode, original
+        out.push_back(s.mono ? 0xC4 : 0x04); // channel mode, original
         // Side information (17 bytes mono, 32 stereo) and main data: all zero.
         out.insert(out.end(), static_cast<std::size_t>(length - 4), 0);
     }
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -12,8 +12,8 @@ class Mp3Writer {
 public:
     struct Settings {
         int frames = 10;
-        int sampleRate = 44100;  // 32000, 44100 or 48000
-        int bitrate = 128;       // kbit/s, one of the MPEG-1 Layer III rates
+        int sampleRate = 44100; // 32000, 44100 or 48000
+        int bitrate = 128;      // kbit/s, one of the MPEG-1 Layer III rates
         bool mono = true;
     };
 
@@ -27,4 +27,4 @@ public:
     static bool isValidSampleRate(int sampleRate);
 };
 
-}  // namespace assetgen
+} // namespace assetgen

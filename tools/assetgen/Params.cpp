@@ -119,4 +119,4 @@ void Params::fail(const std::string& message) const {
     throw ManifestError(line_, context_.empty() ? message : context_ + ": " + message);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -54,4 +54,4 @@ private:
     mutable std::set<std::string> read_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

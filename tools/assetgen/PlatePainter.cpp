@@ -26,7 +26,8 @@ PlatePainter::PlatePainter(const Params& params) {
     highlight_ = params.colour("highlight", Colour());
     gloss_ = params.number("gloss", 0, 0, 1);
     const double margin = inset_ + shadow_ + std::abs(shadowDy_);
-    if (width() - 2 * margin <= 0 || height() - 2 * margin <= 0) params.fail("inset and shadow leave no room for the plate");
+    if (width() - 2 * margin <= 0 || height() - 2 * margin <= 0)
+        params.fail("inset and shadow leave no room for the plate");
     if (params.flag("nine", false)) {
         const double corner = inset_ + shadow_ + std::max(radius_, stroke_.isVisible() ? strokeWidth_ : 0.0);
         const double third = std::min(width(), height()) / 3;
@@ -103,4 +104,4 @@ void PlatePainter::paint(cairo_t* cr, int) const {
     cairo_new_path(cr);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -42,4 +42,4 @@ private:
     double gloss_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

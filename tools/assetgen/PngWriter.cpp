@@ -37,7 +37,7 @@ std::vector<png_byte> straightRgba(const Canvas& canvas) {
     return rgba;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> PngWriter::encode(const Canvas& canvas) {
     std::vector<png_byte> rgba = straightRgba(canvas);
@@ -68,4 +68,4 @@ std::vector<std::uint8_t> PngWriter::encode(const Canvas& canvas) {
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

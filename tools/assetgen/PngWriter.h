@@ -15,4 +15,4 @@ public:
     static std::vector<std::uint8_t> encode(const Canvas& canvas);
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -7,7 +7,7 @@ namespace assetgen {
 namespace {
 constexpr double MAX_SIDE = 2048;
 constexpr int MAX_CELLS = 256;
-}  // namespace
+} // namespace
 
 void Recipe::readSize(const Params& params) {
     if (!params.has("w") || !params.has("h")) params.fail("the size w=... h=... is required");
@@ -22,4 +22,4 @@ void Recipe::setSize(double width, double height) {
 
 void Recipe::readCells(const Params& params, int fallback) { cells_ = params.integer("cells", fallback, 1, MAX_CELLS); }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -35,4 +35,4 @@ private:
     int cells_ = 1;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

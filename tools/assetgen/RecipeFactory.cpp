@@ -17,8 +17,8 @@ namespace assetgen {
 RecipeFactory::RecipeFactory(FontLibrary& fonts) : fonts_(fonts) {}
 
 const std::vector<std::string>& RecipeFactory::pictureKinds() {
-    static const std::vector<std::string> kinds = {"plate", "button", "led", "digit", "segment", "digits",
-                                                   "bar", "spinner", "icon", "label"};
+    static const std::vector<std::string> kinds = {"plate",  "button", "led",     "digit", "segment",
+                                                   "digits", "bar",    "spinner", "icon",  "label"};
     return kinds;
 }
 
@@ -32,16 +32,26 @@ std::unique_ptr<Recipe> RecipeFactory::create(const AssetEntry& entry) const {
     const std::string& k = entry.kind;
     if (!entry.body.empty() && k != "icon") p.fail("only an icon takes a block of drawing commands");
     std::unique_ptr<Recipe> recipe;
-    if (k == "plate") recipe = std::make_unique<PlatePainter>(p);
-    else if (k == "button") recipe = std::make_unique<ButtonPainter>(p);
-    else if (k == "led") recipe = std::make_unique<LedPainter>(p);
-    else if (k == "digit") recipe = std::make_unique<SegmentPainter>(p, SegmentPainter::Mode::Digit);
-    else if (k == "segment") recipe = std::make_unique<SegmentPainter>(p, SegmentPainter::Mode::Segment);
-    else if (k == "digits") recipe = std::make_unique<SegmentPainter>(p, SegmentPainter::Mode::Digits);
-    else if (k == "bar") recipe = std::make_unique<BarPainter>(p);
-    else if (k == "spinner") recipe = std::make_unique<SpinnerPainter>(p);
-    else if (k == "icon") recipe = std::make_unique<IconPainter>(entry, fonts_);
-    else if (k == "label") recipe = std::make_unique<LabelPainter>(p, fonts_);
+    if (k == "plate")
+        recipe = std::make_unique<PlatePainter>(p);
+    else if (k == "button")
+        recipe = std::make_unique<ButtonPainter>(p);
+    else if (k == "led")
+        recipe = std::make_unique<LedPainter>(p);
+    else if (k == "digit")
+        recipe = std::make_unique<SegmentPainter>(p, SegmentPainter::Mode::Digit);
+    else if (k == "segment")
+        recipe = std::make_unique<SegmentPainter>(p, SegmentPainter::Mode::Segment);
+    else if (k == "digits")
+        recipe = std::make_unique<SegmentPainter>(p, SegmentPainter::Mode::Digits);
+    else if (k == "bar")
+        recipe = std::make_unique<BarPainter>(p);
+    else if (k == "spinner")
+        recipe = std::make_unique<SpinnerPainter>(p);
+    else if (k == "icon")
+        recipe = std::make_unique<IconPainter>(entry, fonts_);
+    else if (k == "label")
+        recipe = std::make_unique<LabelPainter>(p, fonts_);
     else {
         std::string known;
         for (const std::string& kind : pictureKinds()) known += kind + " ";
@@ -51,4 +61,4 @@ std::unique_ptr<Recipe> RecipeFactory::create(const AssetEntry& entry) const {
     return recipe;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

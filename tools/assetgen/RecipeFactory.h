@@ -25,4 +25,4 @@ private:
     FontLibrary& fonts_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

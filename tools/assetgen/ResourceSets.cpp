@@ -12,4 +12,4 @@ const std::array<ResourceSet, 4>& ResourceSets::all() {
     return sets;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

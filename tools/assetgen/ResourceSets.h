@@ -19,4 +19,4 @@ public:
     static const std::array<ResourceSet, 4>& all();
 };
 
-}  // namespace assetgen
+} // namespace assetgen

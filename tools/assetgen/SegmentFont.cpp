@@ -22,4 +22,4 @@ void SegmentFont::verticalBar(cairo_t* cr, double x, double y1, double y2, doubl
     Shapes::polygon(cr, {{x, y1}, {x + t, y1 + t}, {x + t, y2 - t}, {x, y2}, {x - t, y2 - t}, {x - t, y1 + t}});
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -15,8 +15,8 @@ public:
     // The box of one character's segments, in design units.
     struct Box {
         double x, y, w, h;
-        double thick;  // segment thickness
-        double gap;    // clearance at each segment end
+        double thick; // segment thickness
+        double gap;   // clearance at each segment end
     };
 
     virtual ~SegmentFont() = default;
@@ -38,4 +38,4 @@ protected:
     static void verticalBar(cairo_t* cr, double x, double y1, double y2, double thick);
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -109,4 +109,4 @@ void SegmentPainter::paint(cairo_t* cr, int cell) const {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

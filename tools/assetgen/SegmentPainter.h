@@ -44,4 +44,4 @@ private:
     std::string point_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

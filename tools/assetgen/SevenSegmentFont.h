@@ -14,4 +14,4 @@ public:
     double maxThickness(const Box& box) const override;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -43,4 +43,4 @@ void Shapes::polygon(cairo_t* cr, const std::vector<std::pair<double, double>>& 
     cairo_close_path(cr);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

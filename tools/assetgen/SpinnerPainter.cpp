@@ -12,7 +12,7 @@ namespace assetgen {
 
 namespace {
 constexpr int TAIL_PIECES = 24;
-}  // namespace
+} // namespace
 
 SpinnerPainter::SpinnerPainter(const Params& params) {
     readSize(params);
@@ -78,4 +78,4 @@ void SpinnerPainter::paint(cairo_t* cr, int cell) const {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -33,4 +33,4 @@ private:
     int dots_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -47,7 +47,7 @@ cairo_font_options_t* plainOptions() {
     return options;
 }
 
-}  // namespace
+} // namespace
 
 TextPainter::TextPainter(FontLibrary& fonts, std::vector<std::string> fontPaths, double size, const std::string& text)
     : size_(size) {
@@ -117,4 +117,4 @@ void TextPainter::draw(cairo_t* cr, double x, double baseline) const {
     cairo_restore(cr);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

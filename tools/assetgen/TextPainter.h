@@ -15,11 +15,11 @@ namespace assetgen {
 class TextPainter {
 public:
     struct Extents {
-        double advance;  // width of the pen's travel
-        double ascent;   // of the first font, above the baseline
-        double descent;  // below it
-        double inkTop;     // the drawn glyphs' top, negative above the baseline
-        double inkBottom;  // their bottom
+        double advance;   // width of the pen's travel
+        double ascent;    // of the first font, above the baseline
+        double descent;   // below it
+        double inkTop;    // the drawn glyphs' top, negative above the baseline
+        double inkBottom; // their bottom
     };
 
     // Throws std::runtime_error for a missing font or text that is not UTF-8.
@@ -41,4 +41,4 @@ private:
     cairo_font_face_t* primary_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

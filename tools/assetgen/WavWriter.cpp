@@ -21,7 +21,7 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> WavWriter::sine(const Tone& tone) {
     constexpr int CHANNELS = 1;
@@ -35,8 +35,8 @@ std::vector<std::uint8_t> WavWriter::sine(const Tone& tone) {
     put32(out, 36 + dataBytes);
     putTag(out, "WAVE");
     putTag(out, "fmt ");
-    put32(out, 16);  // size of the PCM format block
-    put16(out, 1);   // PCM
+    put32(out, 16); // size of the PCM format block
+    put16(out, 1);  // PCM
     put16(out, CHANNELS);
     put32(out, tone.sampleRate);
     put32(out, tone.sampleRate * CHANNELS * BYTES_PER_SAMPLE);
@@ -57,4 +57,4 @@ std::vector<std::uint8_t> WavWriter::sine(const Tone& tone) {
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

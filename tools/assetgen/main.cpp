@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const assetgen::ManifestError& e) {
         if (e.line() > 0) {
-            std::fprintf(stderr, "assetgen: %s:%d: error: %s\n", manifest.string().c_str(), e.line(), e.message().c_str());
+            std::fprintf(stderr, "assetgen: %s:%d: error: %s\n", manifest.string().c_str(), e.line(),
+                         e.message().c_str());
         } else {
             std::fprintf(stderr, "assetgen: %s: error: %s\n", manifest.string().c_str(), e.message().c_str());
         }

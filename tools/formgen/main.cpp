@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "report/ReportManager.h"
-#include "report/TemplateConverter.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/RenderTexture.h"
 #include "rapidjson/document.h"
+#include "report/ReportManager.h"
+#include "report/TemplateConverter.h"
 #include "spreadsheet/SheetPreview.h"
 #include "tools/formgen/FormDescription.h"
 #include "xlsx/Builder.h"

@@ -86,7 +86,7 @@ private:
     void layoutChildren();
     void showPicture(Scale9Sprite* shown);
 
-    Scale9Sprite* normal_ = nullptr;   // children
+    Scale9Sprite* normal_ = nullptr; // children
     Scale9Sprite* pressed_ = nullptr;
     Scale9Sprite* disabled_ = nullptr;
     Label* title_ = nullptr;

@@ -48,8 +48,7 @@ EditBox* EditBox::create(const Size& size, const std::string& normalImage) {
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
     auto* box = new (std::nothrow) EditBox();
-    if (box && box->initWithSizeAndBackgroundSprite(size, background))
-        return static_cast<EditBox*>(box->autorelease());
+    if (box && box->initWithSizeAndBackgroundSprite(size, background)) return static_cast<EditBox*>(box->autorelease());
     delete box;
     return nullptr;
 }

@@ -54,8 +54,7 @@ public:
     // size), clamped into the offset bounds; over DEFAULT_SCROLL_TIME, or the
     // given time (0 or less jumps).
     void scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
-    void scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint,
-                      float timeInSec);
+    void scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint, float timeInSec);
     void jumpToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
 
     void setContentSize(const Size& size) override;

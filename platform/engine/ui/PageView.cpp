@@ -120,7 +120,8 @@ void PageView::handleRelease(bool dragged) {
         long target = std::clamp(long(std::lround(x / width)), 0L, last);
         const float moved = getContentOffset().x - dragStartOffset_.x;
         const long start = long(currentIndex_);
-        if (target == start && std::fabs(moved) > width / 6) target = std::clamp(moved < 0 ? start + 1 : start - 1, 0L, last);
+        if (target == start && std::fabs(moved) > width / 6)
+            target = std::clamp(moved < 0 ? start + 1 : start - 1, 0L, last);
         currentIndex_ = std::size_t(target);
     }
     startAnimation(offsetForPage(currentIndex_), -1, PAGE_SCROLL_TIME);

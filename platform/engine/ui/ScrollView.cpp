@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/EventDispatcher.h"
-#include "engine/RenderContext.h"
 #include "engine/EventListenerTouchAllAtOnce.h"
+#include "engine/RenderContext.h"
 #include "engine/Touch.h"
 
 namespace engine::ui {
@@ -438,8 +438,8 @@ void ScrollView::updatePinch() {
     auto a = fingers_.begin();
     auto b = std::next(a);
     const float distance = a->second.current.distance(b->second.current);
-    const float zoom = std::clamp(pinchStartZoom_ * distance / pinchStartDistance_, std::min(minScale_, maxScale_),
-                                  maxScale_);
+    const float zoom =
+        std::clamp(pinchStartZoom_ * distance / pinchStartDistance_, std::min(minScale_, maxScale_), maxScale_);
     const Vec2 mid = convertToNodeSpace((a->second.current + b->second.current) / 2);
     setZoomKeepingPoint(zoom, pinchContainerPoint_, mid);
 }
@@ -533,7 +533,7 @@ void ScrollView::visit(RenderContext& ctx, const AffineTransform& parentTransfor
     const Rect outer = ctx.getVisibleArea();
     const float x0 = std::max(box.origin.x, outer.origin.x), y0 = std::max(box.origin.y, outer.origin.y);
     const float x1 = std::min(box.getMaxX(), outer.getMaxX()), y1 = std::min(box.getMaxY(), outer.getMaxY());
-    if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
+    if (x1 <= x0 || y1 <= y0) return; // nothing of it shows
     const Rect view(x0, y0, x1 - x0, y1 - y0);
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);

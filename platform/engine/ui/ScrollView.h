@@ -40,7 +40,7 @@
 
 namespace engine {
 class EventListenerTouchAllAtOnce;
-}
+} // namespace engine
 
 namespace engine::ui {
 
@@ -174,9 +174,9 @@ protected:
 
 private:
     struct Finger {
-        Vec2 start;     // world
-        Vec2 last;      // world, last location applied to the content
-        Vec2 current;   // world, latest location
+        Vec2 start;   // world
+        Vec2 last;    // world, last location applied to the content
+        Vec2 current; // world, latest location
         bool dragging = false;
         unsigned long order = 0;
     };
@@ -222,7 +222,7 @@ private:
     float animTime_ = 0, animDuration_ = 0;
     Vec2 animZoomPoint_; // container point kept at the view centre while zooming
 
-    Vec2 velocity_;           // local units per second while dragging
+    Vec2 velocity_; // local units per second while dragging
     Vec2 lastFrameOffset_;
     bool inertiaRunning_ = false;
 };

@@ -135,8 +135,8 @@ private:
     ccWidgetTouchCallback touchCallback_;
     ccWidgetClickCallback clickCallback_;
     Vec2 touchBeganPosition_, touchMovePosition_, touchEndPosition_;
-    int heldTouchId_ = -1;      // the touch this widget reports, -1 when none
-    bool touchStolen_ = false;  // a scroll container took the held touch over
+    int heldTouchId_ = -1;     // the touch this widget reports, -1 when none
+    bool touchStolen_ = false; // a scroll container took the held touch over
     bool touchEnabled_ = false;
     bool swallowTouches_ = true;
     bool propagateTouchEvents_ = true;

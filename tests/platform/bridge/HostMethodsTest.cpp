@@ -9,8 +9,7 @@
 #include <string>
 #include <tuple>
 
-TEST(HostMethods, EverySignatureParsesAndNoMethodIsListedTwice)
-{
+TEST(HostMethods, EverySignatureParsesAndNoMethodIsListedTwice) {
     std::set<std::tuple<std::string, std::string, std::string>> seen;
     for (const bridge::HostMethod& m : bridge::host::ALL) {
         EXPECT_TRUE(bridge::Signature::parse(m.signature)) << m.name << " " << m.signature;

@@ -13,8 +13,7 @@ namespace {
 
 const char* BLE = "meterapp/host/BLE";
 
-TEST(Registry, LookupOfMissingClassOrMethodOrOtherSignatureFails)
-{
+TEST(Registry, LookupOfMissingClassOrMethodOrOtherSignatureFails) {
     Registry reg;
     EXPECT_FALSE(reg.findMethod(BLE, "getStatus", "()I"));
 
@@ -37,8 +36,7 @@ TEST(Registry, LookupOfMissingClassOrMethodOrOtherSignatureFails)
     EXPECT_EQ(reg.call(BLE, "getStatus", "()I", none), Value(2));
 }
 
-TEST(Registry, MethodsAndClassesCanBeReplacedAndRemoved)
-{
+TEST(Registry, MethodsAndClassesCanBeReplacedAndRemoved) {
     Registry reg;
     std::vector<Value> none;
     reg.registerMethod(BLE, "isEnable", "()Z", [](auto&) { return Value(false); });
@@ -56,8 +54,7 @@ TEST(Registry, MethodsAndClassesCanBeReplacedAndRemoved)
     EXPECT_FALSE(reg.call(BLE, "startScan", "()Z", none));
 }
 
-TEST(Registry, HostFillsByteArrayArgument)
-{
+TEST(Registry, HostFillsByteArrayArgument) {
     Registry reg;
     reg.registerMethod(BLE, "read", "([B)I", [](std::vector<Value>& args) {
         Bytes& buf = *args[0].bytes();
@@ -73,13 +70,17 @@ TEST(Registry, HostFillsByteArrayArgument)
     EXPECT_EQ(got.size(), 16u);
 }
 
-TEST(Registry, CallFailsWithoutRunningWhenArgumentsDoNotMatchSignature)
-{
+TEST(Registry, CallFailsWithoutRunningWhenArgumentsDoNotMatchSignature) {
     Registry reg;
     int runs = 0;
-    reg.registerMethod("c", "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V",
-                       [&](auto&) { ++runs; return Value(); });
-    struct Case { std::vector<Value> args; bool ok; };
+    reg.registerMethod("c", "writeToFile", "(Ljava/lang/String;Ljava/lang/String;)V", [&](auto&) {
+        ++runs;
+        return Value();
+    });
+    struct Case {
+        std::vector<Value> args;
+        bool ok;
+    };
     std::vector<Case> cases = {
         {{Value("text"), Value("/p")}, true},
         {{Value::nullString(), Value("/p")}, true},
@@ -101,8 +102,7 @@ TEST(Registry, CallFailsWithoutRunningWhenArgumentsDoNotMatchSignature)
     EXPECT_EQ(runs, expectedRuns);
 }
 
-TEST(Registry, WrongResultKindOrThrowingMethodFailsTheCall)
-{
+TEST(Registry, WrongResultKindOrThrowingMethodFailsTheCall) {
     Registry reg;
     std::vector<Value> none;
     std::string error;
@@ -116,16 +116,14 @@ TEST(Registry, WrongResultKindOrThrowingMethodFailsTheCall)
     EXPECT_EQ(error, "c.getVersionNo ()Ljava/lang/String; threw: boom");
 
     // A null string is a string result; it reads back as "".
-    reg.registerMethod("c", "getVersionNo", "()Ljava/lang/String;",
-                       [](auto&) { return Value::nullString(); });
+    reg.registerMethod("c", "getVersionNo", "()Ljava/lang/String;", [](auto&) { return Value::nullString(); });
     auto r = reg.call("c", "getVersionNo", "()Ljava/lang/String;", none);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->isNullString());
     EXPECT_EQ(r->toString(), "");
 }
 
-TEST(Registry, RejectsUnknownSignaturesAndEmptyBodies)
-{
+TEST(Registry, RejectsUnknownSignaturesAndEmptyBodies) {
     Registry reg;
     auto body = [](auto&) { return Value(); };
     EXPECT_FALSE(reg.registerMethod("c", "m", "()J", body));
@@ -135,8 +133,7 @@ TEST(Registry, RejectsUnknownSignaturesAndEmptyBodies)
     EXPECT_FALSE(reg.hasClass("c"));
 }
 
-TEST(Registry, MethodMayUseRegistryAndBeReplacedWhileRunning)
-{
+TEST(Registry, MethodMayUseRegistryAndBeReplacedWhileRunning) {
     Registry reg;
     std::vector<Value> none;
     reg.registerMethod("c", "v", "()I", [&](auto&) {
@@ -150,8 +147,7 @@ TEST(Registry, MethodMayUseRegistryAndBeReplacedWhileRunning)
     EXPECT_EQ(reg.call("c", "v", "()I", none), Value(2));
 }
 
-TEST(Registry, ConcurrentCallsAndReplacementsAreSafe)
-{
+TEST(Registry, ConcurrentCallsAndReplacementsAreSafe) {
     Registry reg;
     reg.registerMethod("c", "n", "()I", [](auto&) { return Value(1); });
     std::atomic<bool> stop{false};
@@ -162,25 +158,21 @@ TEST(Registry, ConcurrentCallsAndReplacementsAreSafe)
             while (!stop) {
                 std::vector<Value> none;
                 auto r = reg.call("c", "n", "()I", none);
-                if (r && r->toInt() != 1 && r->toInt() != 2)
-                    ++failures;
+                if (r && r->toInt() != 1 && r->toInt() != 2) ++failures;
             }
         });
     }
     for (int i = 0; i < 2000; ++i) {
         reg.registerMethod("c", "n", "()I", [](auto&) { return Value(2); });
-        if (i % 3 == 0)
-            reg.removeClass("c");
+        if (i % 3 == 0) reg.removeClass("c");
         reg.registerMethod("c", "n", "()I", [](auto&) { return Value(1); });
     }
     stop = true;
-    for (auto& t : callers)
-        t.join();
+    for (auto& t : callers) t.join();
     EXPECT_EQ(failures, 0);
 }
 
-TEST(Registry, NativeMethodsAreCalledByName)
-{
+TEST(Registry, NativeMethodsAreCalledByName) {
     Registry reg;
     const std::string name = "Java_meterapp_host_DrawView_sendImageData";
     EXPECT_FALSE(reg.callNative(name, "/tmp/a.png"));
@@ -196,10 +188,9 @@ TEST(Registry, NativeMethodsAreCalledByName)
     EXPECT_EQ(got.size(), 1u);
 }
 
-TEST(Value, KindsAndFallbacks)
-{
+TEST(Value, KindsAndFallbacks) {
     EXPECT_TRUE(Value().isNone());
-    EXPECT_TRUE(Value("abc").isString());  // a literal is a string, not a bool
+    EXPECT_TRUE(Value("abc").isString()); // a literal is a string, not a bool
     EXPECT_TRUE(Value(static_cast<const char*>(nullptr)).isNullString());
     EXPECT_EQ(Value(true).toInt(-1), -1);
     EXPECT_EQ(Value(7).toBool(true), true);

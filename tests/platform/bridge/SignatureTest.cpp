@@ -7,9 +7,12 @@ using T = Signature::Type;
 
 namespace {
 
-TEST(Signature, ParsesTheHostClassesTypes)
-{
-    struct Case { const char* text; std::vector<T> args; T result; };
+TEST(Signature, ParsesTheHostClassesTypes) {
+    struct Case {
+        const char* text;
+        std::vector<T> args;
+        T result;
+    };
     const Case cases[] = {
         {"()Z", {}, T::Bool},
         {"()V", {}, T::Void},
@@ -27,8 +30,7 @@ TEST(Signature, ParsesTheHostClassesTypes)
     }
 }
 
-TEST(Signature, RejectsMalformedOrUnknownTypes)
-{
+TEST(Signature, RejectsMalformedOrUnknownTypes) {
     for (const char* text : {"", "Z", "()", "(", "(V)V", "()ZZ", "(J)V", "([I)V", "(Ljava/lang/String)V",
                              "(Ljava/lang/Object;)V", "()[Ljava/lang/String;", "(I"}) {
         EXPECT_FALSE(Signature::parse(text)) << text;

@@ -25,9 +25,9 @@
 
 namespace {
 
-using enginetest::EngineFixture;
 using engine::Node;
 using engine::Vec2;
+using enginetest::EngineFixture;
 
 class ActionTest : public EngineFixture {
 protected:
@@ -42,8 +42,10 @@ TEST_F(ActionTest, SequenceRunsItsActionsInTurnAndItsCallOnce) {
     Node* n = addNode();
     int calls = 0;
     Vec2 whenCalled;
-    n->runAction(engine::Sequence::create(engine::MoveBy::create(0.2f, Vec2(100, 0)),
-                                          engine::CallFunc::create([&] { ++calls; whenCalled = n->getPosition(); }),
+    n->runAction(engine::Sequence::create(engine::MoveBy::create(0.2f, Vec2(100, 0)), engine::CallFunc::create([&] {
+                                              ++calls;
+                                              whenCalled = n->getPosition();
+                                          }),
                                           engine::MoveTo::create(0.1f, Vec2(0, 50))));
     director()->mainLoop(0.1f);
     EXPECT_FLOAT_EQ(n->getPositionX(), 50);
@@ -126,7 +128,8 @@ TEST_F(ActionTest, RepeatedFrameAnimationCyclesThroughItsFrames) {
     scene->addChild(spinner);
     std::vector<engine::Ref*> frames3;
     for (int i = 0; i < 3; ++i) frames3.push_back(Node::create());
-    spinner->runAction(engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames3, 0.1f))));
+    spinner->runAction(
+        engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames3, 0.1f))));
     frames(7, 0.1f);
     const std::vector<engine::Ref*> expected{frames3[0], frames3[1], frames3[2], frames3[0],
                                              frames3[1], frames3[2], frames3[0], frames3[1]};

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(ApplicationTest, NotifyHelpersDriveTheRegisteredApplication) {
-    EXPECT_FALSE(Application::notifyLaunch());  // none yet
+    EXPECT_FALSE(Application::notifyLaunch()); // none yet
     {
         RecordingApp app;
         EXPECT_EQ(Application::getInstance(), &app);
@@ -47,15 +47,15 @@ TEST_F(ApplicationTest, NotifyHelpersDriveTheRegisteredApplication) {
         Application::notifySurfaceChanged(1080, 1920);
         app.launchResult = false;
         EXPECT_FALSE(Application::notifyLaunch());
-        EXPECT_EQ(app.calls, (std::vector<std::string>{"attrs", "launch", "background", "foreground",
-                                                       "size 1080x1920", "attrs", "launch"}));
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"attrs", "launch", "background", "foreground", "size 1080x1920",
+                                                       "attrs", "launch"}));
         engine::GLContextAttrs a = Application::getGLContextAttrs();
         EXPECT_EQ(a.depth, 24);
         EXPECT_EQ(a.stencil, 8);
         EXPECT_EQ(a.multisamplingCount, 0);
     }
     EXPECT_EQ(Application::getInstance(), nullptr);
-    Application::notifyEnterBackground();  // harmless without an application
+    Application::notifyEnterBackground(); // harmless without an application
 }
 
 TEST_F(ApplicationTest, LanguageAndPlatformAreSettable) {
@@ -85,9 +85,14 @@ TEST_F(ApplicationTest, LanguageAndPlatformAreSettable) {
 TEST_F(ApplicationTest, DefaultsComeFromLangAndAndroid) {
     const char* old = std::getenv("LANG");
     std::string saved = old ? old : "";
-    struct Case { const char* lang; LanguageType language; const char* code; };
-    for (const Case& c : {Case{"ja_JP.UTF-8", LanguageType::JAPANESE, "ja"}, Case{"en_US.UTF-8", LanguageType::ENGLISH, "en"},
-                          Case{"de_DE", LanguageType::ENGLISH, "en"}, Case{"", LanguageType::ENGLISH, "en"}}) {
+    struct Case {
+        const char* lang;
+        LanguageType language;
+        const char* code;
+    };
+    for (const Case& c :
+         {Case{"ja_JP.UTF-8", LanguageType::JAPANESE, "ja"}, Case{"en_US.UTF-8", LanguageType::ENGLISH, "en"},
+          Case{"de_DE", LanguageType::ENGLISH, "en"}, Case{"", LanguageType::ENGLISH, "en"}}) {
         ::setenv("LANG", c.lang, 1);
         Application::resetPlatformSettings();
         RecordingApp app;
@@ -96,7 +101,10 @@ TEST_F(ApplicationTest, DefaultsComeFromLangAndAndroid) {
         EXPECT_EQ(app.getTargetPlatform(), Platform::ANDROID);
         EXPECT_TRUE(Application::getOpenedURLs().empty());
     }
-    if (old) ::setenv("LANG", saved.c_str(), 1); else ::unsetenv("LANG");
+    if (old)
+        ::setenv("LANG", saved.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 } // namespace

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempFolder.h"
 #include "engine/AtomicFile.h"
 #include "engine/FileUtils.h"
+#include "support/TempFolder.h"
 
 using engine::AtomicFile;
 using engine::FileUtils;
@@ -48,11 +48,11 @@ TEST(AtomicFileTest, TemporaryNamesAreExactlyThoseOfDeadWrites) {
         {".set1.csv.tmp-a8Zk3Q", true},
         {"/data/Q106/.set1.csv.tmp-000000", true},
         {".x.tmp-ABCDEF", true},
-        {".set1.csv.tmp-a8Zk3", false},    // five letters
-        {".set1.csv.tmp-a8Zk3Q7", false},  // seven
-        {".set1.csv.tmp-a8Z-3Q", false},   // not a letter or digit
-        {"set1.csv.tmp-a8Zk3Q", false},    // no leading dot
-        {"..tmp-a8Zk3Q", false},           // an empty name
+        {".set1.csv.tmp-a8Zk3", false},   // five letters
+        {".set1.csv.tmp-a8Zk3Q7", false}, // seven
+        {".set1.csv.tmp-a8Z-3Q", false},  // not a letter or digit
+        {"set1.csv.tmp-a8Zk3Q", false},   // no leading dot
+        {"..tmp-a8Zk3Q", false},          // an empty name
         {".tmp-a8Zk3Q", false},
         {".set1.csv.tmp.a8Zk3Q", false},
         {".set1.csv", false},
@@ -78,7 +78,7 @@ TEST(AtomicFileTest, CrashLeavesItsTempFileWhichRemoveStaleTakesAndNothingElse) 
     for (const std::string& s : strangers) std::ofstream(dir.path() + s) << "theirs";
     std::ofstream(dir.path() + ".other.csv.tmp-QWERTY") << "dead write above";
 
-    EXPECT_EQ(AtomicFile::removeStale(dir.path(), false, "set.csv"), 0u);  // only the folder itself
+    EXPECT_EQ(AtomicFile::removeStale(dir.path(), false, "set.csv"), 0u); // only the folder itself
     EXPECT_EQ(AtomicFile::removeStale(dir.path() + "sub", false, "other.csv"), 0u);
     EXPECT_EQ(AtomicFile::removeStale(dir.path(), true), 2u);
     for (const std::string& s : strangers) EXPECT_TRUE(fs::exists(dir.path() + s)) << s;
@@ -94,7 +94,8 @@ TEST(AtomicFileTest, ConcurrentWritesOfOnePathEachArriveWhole) {
     constexpr int THREADS = 4, WRITES = 40;
     // Thread t writes its letter, 20,000 * (t + 1) times after a line with the write's number.
     auto content = [](int thread, int write) {
-        return std::to_string(write) + "\n" + std::string(20000u * static_cast<unsigned>(thread + 1), char('a' + thread));
+        return std::to_string(write) + "\n" +
+               std::string(20000u * static_cast<unsigned>(thread + 1), char('a' + thread));
     };
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;

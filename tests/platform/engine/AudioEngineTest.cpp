@@ -23,7 +23,7 @@ protected:
 
 TEST_F(AudioEngineTest, BackgroundMusicMovesBetweenPlayingPausedAndStopped) {
     EXPECT_EQ(audio_->getBackgroundMusicState(), State::STOPPED);
-    audio_->resumeBackgroundMusic();  // nothing to resume
+    audio_->resumeBackgroundMusic(); // nothing to resume
     EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
 
     audio_->playBackgroundMusic("Sound/beep.mp3", true);
@@ -37,7 +37,7 @@ TEST_F(AudioEngineTest, BackgroundMusicMovesBetweenPlayingPausedAndStopped) {
     EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
     audio_->stopBackgroundMusic();
     EXPECT_EQ(audio_->getBackgroundMusicState(), State::STOPPED);
-    audio_->pauseBackgroundMusic();  // a stopped channel stays stopped
+    audio_->pauseBackgroundMusic(); // a stopped channel stays stopped
     EXPECT_EQ(audio_->getBackgroundMusicState(), State::STOPPED);
 
     EXPECT_EQ(audio_->getCallLog(),
@@ -64,7 +64,7 @@ TEST_F(AudioEngineTest, EffectsKeepTheirOwnStatesAndParameters) {
     EXPECT_EQ(audio_->getEffectState(a), State::PLAYING);
     audio_->stopEffect(a);
     EXPECT_EQ(audio_->getEffectState(a), State::STOPPED);
-    audio_->resumeEffect(a);  // a stopped effect does not come back
+    audio_->resumeEffect(a); // a stopped effect does not come back
     EXPECT_EQ(audio_->getEffectState(a), State::STOPPED);
     audio_->stopAllEffects();
     EXPECT_TRUE(audio_->getEffects().empty());
@@ -75,7 +75,7 @@ TEST_F(AudioEngineTest, EndStopsEverythingAndManyShortEffectsStayBounded) {
     unsigned loop = audio_->playEffect("loop.wav", true);
     for (int i = 0; i < 100; ++i) audio_->playEffect("pi.wav");
     EXPECT_LE(audio_->getEffects().size(), AudioEngine::MAX_EFFECTS);
-    EXPECT_EQ(audio_->getEffectState(loop), State::PLAYING);  // looping effects are never dropped
+    EXPECT_EQ(audio_->getEffectState(loop), State::PLAYING); // looping effects are never dropped
 
     audio_->playBackgroundMusic("Sound/beep.mp3", true);
     audio_->end();

@@ -39,7 +39,8 @@ cairo_surface_t* surfaceOf(int w, int h, const std::vector<uint32_t>& pixels) {
 
 uint32_t at(cairo_surface_t* s, int x, int y) {
     cairo_surface_flush(s);
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                             y * cairo_image_surface_get_stride(s))[x];
 }
 
 class DerivedSurfaceCacheTest : public enginetest::DrawingFixture {
@@ -93,14 +94,14 @@ TEST_F(DerivedSurfaceCacheTest, SingleColourOnlyForARegionOfOneColour) {
     EXPECT_EQ(DerivedSurfaceCache::singleColour(s, 0, 0, 2, 2), colour) << "kept with the surface";
     EXPECT_EQ(DerivedSurfaceCache::singleColour(s, 0, 0, 3, 2), nullptr);
     EXPECT_EQ(DerivedSurfaceCache::singleColour(s, 1, 0, 2, 1), nullptr);
-    cairo_surface_destroy(s);  // takes what is kept with it (checked by the sanitizers)
+    cairo_surface_destroy(s); // takes what is kept with it (checked by the sanitizers)
 }
 
 TEST_F(DerivedSurfaceCacheTest, APictureDrawnReducedIsCloseToTheGoodFilter) {
     // Artwork: a ring with soft edges over a gradient.
     const std::string file = writePicture("ring.png", 96, 64, [](int x, int y) {
         const float r = std::hypot(x - 48.0f, y - 32.0f);
-        const float ink = std::clamp(4 - std::fabs(r - 22) , 0.0f, 1.0f);
+        const float ink = std::clamp(4 - std::fabs(r - 22), 0.0f, 1.0f);
         return Color4B(uint8_t(200 * (1 - ink) + 20 * ink), uint8_t(x * 2), uint8_t(255 - y * 3), 255);
     });
     for (const float scale : {0.3f, 1 / 2.25f, 1 / 3.0f, 0.125f}) {
@@ -151,7 +152,7 @@ TEST_F(DerivedSurfaceCacheTest, AReducedRenderTargetShowsItsNewPixelsAfterAChang
     auto paint = [&](const Color4B& c) {
         rt->beginWithClear(0, 0, 0, 0);
         engine::LayerColor::create(c, 64, 64)->visit(*engine::RenderContext::current(),
-                                                    engine::AffineTransform::identity());
+                                                     engine::AffineTransform::identity());
         rt->end();
     };
     auto* sprite = engine::Sprite::createWithTexture(rt->getSprite()->getTexture());
@@ -165,7 +166,8 @@ TEST_F(DerivedSurfaceCacheTest, AReducedRenderTargetShowsItsNewPixelsAfterAChang
 
 TEST_F(DerivedSurfaceCacheTest, APictureAtItsOwnSizeOrARegionOfOneColourStaysExact) {
     const std::string file = writePicture("mixed.png", 8, 6, [](int x, int y) {
-        return x < 4 ? Color4B(uint8_t(30 * x), uint8_t(40 * y), 200, uint8_t(100 + 20 * y)) : Color4B(90, 180, 60, 128);
+        return x < 4 ? Color4B(uint8_t(30 * x), uint8_t(40 * y), 200, uint8_t(100 + 20 * y))
+                     : Color4B(90, 180, 60, 128);
     });
     ImagePtr native = drawn(file, 1, 10, 8, Vec2(1, 1));
     engine::Image source;
@@ -215,7 +217,7 @@ TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItI
                           {"moved up by a fraction of a pixel", {10.4f, 4.6f}},
                           {"back to the first place", {3, 4}}};
     for (const Case& c : cases) {
-        auto* fresh = new engine::Texture2D();  // nothing kept with it yet
+        auto* fresh = new engine::Texture2D(); // nothing kept with it yet
         ASSERT_TRUE(fresh->initWithImage(&image));
         ImagePtr got = stretched(kept, c.at), want = stretched(fresh, c.at);
         fresh->release();

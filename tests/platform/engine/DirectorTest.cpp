@@ -10,9 +10,9 @@
 
 namespace {
 
-using enginetest::EngineFixture;
 using engine::Node;
 using engine::Scene;
+using enginetest::EngineFixture;
 
 // Counts living instances, to see when the pool lets go.
 struct Tracked : Node {
@@ -34,9 +34,8 @@ TEST_F(DirectorTest, ReplaceSceneTakesEffectAtTheStartOfTheNextFrame) {
         director()->replaceScene(next);
         calls.push_back(director()->getRunningScene() == scene ? "first: old scene" : "first: new scene");
     });
-    auto* second = engine::EventListenerCustom::create("EVENT_MENU_SELECTED", [&](engine::EventCustom*) {
-        calls.push_back("second");
-    });
+    auto* second = engine::EventListenerCustom::create("EVENT_MENU_SELECTED",
+                                                       [&](engine::EventCustom*) { calls.push_back("second"); });
     dispatcher->addEventListenerWithSceneGraphPriority(first, scene);
     dispatcher->addEventListenerWithSceneGraphPriority(second, scene);
 
@@ -84,7 +83,7 @@ TEST_F(DirectorTest, AutoreleasedObjectsLiveUntilTheEndOfTheFrame) {
     bool aliveInFrame = false;
     scene->scheduleOnce(
         [&](float) {
-            engine::createAutoreleased<Tracked>();        // nobody keeps it
+            engine::createAutoreleased<Tracked>();                  // nobody keeps it
             scene->addChild(engine::createAutoreleased<Tracked>()); // kept by the scene
             aliveInFrame = Tracked::alive == 2;
         },
@@ -97,11 +96,13 @@ TEST_F(DirectorTest, AutoreleasedObjectsLiveUntilTheEndOfTheFrame) {
 }
 
 TEST_F(DirectorTest, FillAndCropResolutionGivesCentredVisibleArea) {
-    struct Case { float fw, fh, dw, dh, vw, vh, ox, oy; };
+    struct Case {
+        float fw, fh, dw, dh, vw, vh, ox, oy;
+    };
     const Case cases[] = {
-        {1080, 1920, 480, 800, 450, 800, 15, 0},   // taller than the design: sides cropped
-        {1920, 1080, 800, 480, 800, 450, 0, 15},   // wider: top and bottom cropped
-        {720, 1200, 480, 800, 480, 800, 0, 0},     // same aspect: nothing cropped
+        {1080, 1920, 480, 800, 450, 800, 15, 0}, // taller than the design: sides cropped
+        {1920, 1080, 800, 480, 800, 450, 0, 15}, // wider: top and bottom cropped
+        {720, 1200, 480, 800, 480, 800, 0, 0},   // same aspect: nothing cropped
     };
     for (const Case& c : cases) {
         view->setFrameSize(c.fw, c.fh);

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "support/TempFolder.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -19,11 +18,14 @@
 #include "engine/Renderer.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "support/TempFolder.h"
 
 namespace enginetest {
 
 struct ReleaseRef {
-    void operator()(engine::Ref* r) const { if (r) r->release(); }
+    void operator()(engine::Ref* r) const {
+        if (r) r->release();
+    }
 };
 using ImagePtr = std::unique_ptr<engine::Image, ReleaseRef>;
 
@@ -99,10 +101,10 @@ inline ::testing::AssertionResult near(const engine::Color4B& actual, const engi
     auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
         off(actual.a, expected.a))
-        return ::testing::AssertionFailure() << "got (" << int(actual.r) << "," << int(actual.g) << ","
-                                             << int(actual.b) << "," << int(actual.a) << ") expected ("
-                                             << int(expected.r) << "," << int(expected.g) << ","
-                                             << int(expected.b) << "," << int(expected.a) << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << "," << int(actual.a)
+               << ") expected (" << int(expected.r) << "," << int(expected.g) << "," << int(expected.b) << ","
+               << int(expected.a) << ")";
     return ::testing::AssertionSuccess();
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-using enginetest::EngineFixture;
 using engine::EventCustom;
 using engine::EventListenerCustom;
 using engine::EventListenerTouchOneByOne;
@@ -23,6 +22,7 @@ using engine::Node;
 using engine::Rect;
 using engine::Touch;
 using engine::Vec2;
+using enginetest::EngineFixture;
 
 class EventDispatcherTest : public EngineFixture {
 protected:
@@ -60,9 +60,8 @@ protected:
 TEST_F(EventDispatcherTest, CustomEventCarriesItsDataToEveryListenerSynchronously) {
     std::string path = "/pictures/a.jpg";
     std::string seen;
-    dispatcher()->addCustomEventListener("EVENT_SELECTED_PICTURE", [&](EventCustom* e) {
-        seen = *static_cast<std::string*>(e->getUserData());
-    });
+    dispatcher()->addCustomEventListener("EVENT_SELECTED_PICTURE",
+                                         [&](EventCustom* e) { seen = *static_cast<std::string*>(e->getUserData()); });
     dispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
     EXPECT_EQ(seen, path);
 }
@@ -106,8 +105,8 @@ TEST_F(EventDispatcherTest, ListenerOrderIsNegativeFixedThenFrontToBackThenOther
     dispatcher()->addEventListenerWithFixedPriority(add("fixed -1"), -1);
     dispatcher()->addEventListenerWithFixedPriority(add("fixed -5"), -5);
     dispatcher()->dispatchCustomEvent("E");
-    EXPECT_EQ(calls, (std::vector<std::string>{"fixed -5", "fixed -1", "front", "back", "child behind back",
-                                               "fixed 2"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"fixed -5", "fixed -1", "front", "back", "child behind back", "fixed 2"}));
 }
 
 TEST_F(EventDispatcherTest, NodeListenersPauseOffStageAndDieWithCleanup) {
@@ -136,7 +135,8 @@ TEST_F(EventDispatcherTest, StopPropagationEndsTheDispatch) {
     int later = 0;
     dispatcher()->addEventListenerWithFixedPriority(
         EventListenerCustom::create("E", [](EventCustom* e) { e->stopPropagation(); }), 1);
-    dispatcher()->addEventListenerWithFixedPriority(EventListenerCustom::create("E", [&](EventCustom*) { ++later; }), 2);
+    dispatcher()->addEventListenerWithFixedPriority(EventListenerCustom::create("E", [&](EventCustom*) { ++later; }),
+                                                    2);
     dispatcher()->dispatchCustomEvent("E");
     EXPECT_EQ(later, 0);
 }

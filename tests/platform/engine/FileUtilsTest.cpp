@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
 #include "engine/FileUtils.h"
+#include "support/TempFolder.h"
 
 using engine::FileUtils;
 
@@ -50,16 +50,18 @@ TEST_F(FileUtilsTest, ResolvesThroughSearchPathsInOrderThenTheRoot) {
     fu_->writeStringToFile("abs", elsewhere.path() + "abs.txt");
     fu_->setSearchPaths({"hdpi", "common/", elsewhere.path()});
 
-    struct Case { std::string name, expected; };
+    struct Case {
+        std::string name, expected;
+    };
     const std::vector<Case> cases = {
-        {"logo.png", root_ + "hdpi/logo.png"},       // first search path wins
-        {"only.txt", root_ + "common/only.txt"},     // later search path
-        {"abs.txt", elsewhere.path() + "abs.txt"},   // absolute search path
-        {"top.txt", root_ + "top.txt"},              // the root itself
-        {"common", root_ + "common"},                // folders resolve too
+        {"logo.png", root_ + "hdpi/logo.png"},     // first search path wins
+        {"only.txt", root_ + "common/only.txt"},   // later search path
+        {"abs.txt", elsewhere.path() + "abs.txt"}, // absolute search path
+        {"top.txt", root_ + "top.txt"},            // the root itself
+        {"common", root_ + "common"},              // folders resolve too
         {"missing.txt", ""},
         {"", ""},
-        {"/not/there.txt", "/not/there.txt"},        // absolute names as they are
+        {"/not/there.txt", "/not/there.txt"}, // absolute names as they are
     };
     for (const auto& c : cases) EXPECT_EQ(fu_->fullPathForFilename(c.name), c.expected) << c.name;
 
@@ -104,11 +106,10 @@ TEST_F(FileUtilsTest, ListFilesGivesSortedFullPathsWithFolderSlash) {
     write("d/sub/x.txt", "1");
     write("d/a/y.txt", "1");
     fu_->setSearchPaths({"d"});
-    const std::vector<std::string> expected = {root_ + "d/a/", root_ + "d/a.csv", root_ + "d/b.csv",
-                                               root_ + "d/sub/"};
+    const std::vector<std::string> expected = {root_ + "d/a/", root_ + "d/a.csv", root_ + "d/b.csv", root_ + "d/sub/"};
     EXPECT_EQ(fu_->listFiles(root_ + "d"), expected);
     EXPECT_EQ(fu_->listFiles(root_ + "d/"), expected);
-    EXPECT_EQ(fu_->listFiles("d"), expected);  // relative names go through the root
+    EXPECT_EQ(fu_->listFiles("d"), expected); // relative names go through the root
     EXPECT_TRUE(fu_->listFiles(root_ + "none").empty());
 }
 
@@ -123,7 +124,7 @@ TEST_F(FileUtilsTest, CreateRenameAndRemove) {
     EXPECT_TRUE(fu_->renameFile(root_ + "x/y/z/new.csv", root_ + "x/moved.csv"));
     EXPECT_FALSE(fu_->renameFile(root_ + "x/gone.csv", root_ + "x/other.csv"));
 
-    EXPECT_FALSE(fu_->removeFile(root_ + "x/y"));  // a folder is not a file
+    EXPECT_FALSE(fu_->removeFile(root_ + "x/y")); // a folder is not a file
     EXPECT_TRUE(fu_->removeFile(root_ + "x/moved.csv"));
     EXPECT_FALSE(fu_->removeFile(root_ + "x/moved.csv"));
 
@@ -148,7 +149,10 @@ TEST_F(FileUtilsTest, DefaultWritablePathIsUnderXdgDataHome) {
     fu_->setWritablePath("");
     EXPECT_EQ(fu_->getWritablePath(), root_ + "xdg/meterapp/");
     EXPECT_TRUE(fu_->isDirectoryExist(root_ + "xdg/meterapp"));
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 // Lookups of relative names are remembered; each way of changing what they
@@ -210,7 +214,7 @@ TEST_F(FileUtilsTest, StampChangesWithEveryReplacementAndPartsReadFromAnOffset) 
     const std::string path = root_ + "s.txt";
     const FileUtils::Stamp first = fu_->getFileStamp(path);
     EXPECT_EQ(first.size, 10);
-    EXPECT_EQ(fu_->getFileStamp("s.txt"), first);  // relative names resolve
+    EXPECT_EQ(fu_->getFileStamp("s.txt"), first); // relative names resolve
     write("s.txt", "0123456789");
     EXPECT_NE(fu_->getFileStamp(path), first) << "the same bytes, but another file";
     EXPECT_EQ(fu_->getFileStamp(root_ + "none.txt").size, -1);

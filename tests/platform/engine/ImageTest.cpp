@@ -109,7 +109,7 @@ TEST_F(ImageTest, TextureCacheSharesByPathAndKeyAndDropsUnused) {
     ASSERT_NE(byKey, nullptr);
     EXPECT_EQ(cache.getTextureForKey("freehand0"), byKey);
 
-    byKey->retain();  // in use by someone else
+    byKey->retain(); // in use by someone else
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.getTextureForKey(name), nullptr);
     EXPECT_EQ(cache.getTextureForKey("freehand0"), byKey);
@@ -143,9 +143,7 @@ namespace {
 
 // --- Bounds: hostile headers forged here, and large pictures that are fine ---
 
-std::string be32(std::uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 std::string be16(unsigned v) { return {char(v >> 8), char(v)}; }
 
@@ -182,13 +180,12 @@ std::string forgedPng(std::uint32_t width, std::uint32_t height, int depth, int 
         const std::string part = raw.substr(at, 65535);
         at += part.size();
         const unsigned n = unsigned(part.size());
-        z += char(at >= raw.size() ? 1 : 0);  // the last block is final
+        z += char(at >= raw.size() ? 1 : 0); // the last block is final
         z += {char(n), char(n >> 8), char(~n), char(~n >> 8)};
         z += part;
     } while (at < raw.size());
     z += be32(adler32(raw));
-    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", z) +
-           pngChunk("IEND", "");
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", z) + pngChunk("IEND", "");
 }
 
 // A baseline JPEG of one grey component claiming width x height, with its
@@ -220,9 +217,9 @@ TEST_F(ImageBoundsTest, LimitsAreBySideAndByPixelCount) {
         bool fits;
     };
     const Case cases[] = {
-        {6000, 4000, true},   {8160, 6144, true},     {8192, 8192, true},  // exactly MAX_PIXELS
-        {8192, 8193, false},  {16384, 4096, true},    {16384, 4097, false}, {16385, 1, false},
-        {1, 16385, false},    {0, 10, false},         {10, -1, false},
+        {6000, 4000, true},  {8160, 6144, true},  {8192, 8192, true}, // exactly MAX_PIXELS
+        {8192, 8193, false}, {16384, 4096, true}, {16384, 4097, false}, {16385, 1, false},
+        {1, 16385, false},   {0, 10, false},      {10, -1, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Image::fitsLimits(c.width, c.height), c.fits) << c.width << " x " << c.height;
@@ -237,7 +234,7 @@ TEST_F(ImageBoundsTest, ForgedHeadersFailBeforeTheirPixelsAreAllocated) {
     ASSERT_TRUE(decodes(forgedJpeg(16, 8), image));
     EXPECT_EQ(image.getWidth(), 16);
 
-    const std::string oneBitRows = std::string(8193 * 1025, '\0');  // enough data for 8192 x 8193 at 1 bit
+    const std::string oneBitRows = std::string(8193 * 1025, '\0'); // enough data for 8192 x 8193 at 1 bit
     struct Case {
         const char* name;
         std::string bytes;

@@ -155,9 +155,11 @@ TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
 }
 
 TEST_F(LabelTest, HorizontalAlignmentPlacesTextInBox) {
-    struct Case { TextHAlignment align; int inkFrom, inkTo, emptyFrom, emptyTo; };
-    for (const Case& c : {Case{TextHAlignment::LEFT, 0, 40, 60, 200},
-                          Case{TextHAlignment::CENTER, 80, 120, 0, 60},
+    struct Case {
+        TextHAlignment align;
+        int inkFrom, inkTo, emptyFrom, emptyTo;
+    };
+    for (const Case& c : {Case{TextHAlignment::LEFT, 0, 40, 60, 200}, Case{TextHAlignment::CENTER, 80, 120, 0, 60},
                           Case{TextHAlignment::RIGHT, 160, 200, 0, 140}}) {
         SCOPED_TRACE(int(c.align));
         Label* label = make("IIII", 20, Size(200, 40), c.align);
@@ -168,7 +170,11 @@ TEST_F(LabelTest, HorizontalAlignmentPlacesTextInBox) {
 }
 
 TEST_F(LabelTest, VerticalAlignmentAndClampingKeepTextInBox) {
-    struct Case { TextVAlignment align; int inkRow; int emptyRow; };
+    struct Case {
+        TextVAlignment align;
+        int inkRow;
+        int emptyRow;
+    };
     for (const Case& c : {Case{TextVAlignment::TOP, 10, 70}, Case{TextVAlignment::BOTTOM, 70, 10}}) {
         SCOPED_TRACE(int(c.align));
         Label* label = Label::createWithTTF("█", FONT, 20, Size(40, 80), TextHAlignment::LEFT, c.align);

@@ -28,7 +28,8 @@ TEST_F(LogTest, KeepsEngineLinesAsFormattedLessOneTrailingNewline) {
     engine::log("sqlite:[%s]%s\n", "SELECT 1", "no such table");
     engine::log("progress %d%%:%f", 50, 0.5);
     engine::log("two\n\n");
-    EXPECT_EQ(Log::lines(), (std::vector<std::string>{"sqlite:[SELECT 1]no such table", "progress 50%:0.500000", "two\n"}));
+    EXPECT_EQ(Log::lines(),
+              (std::vector<std::string>{"sqlite:[SELECT 1]no such table", "progress 50%:0.500000", "two\n"}));
 }
 
 TEST_F(LogTest, PlatformLinesCarryLevelAndTag) {

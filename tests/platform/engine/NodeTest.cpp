@@ -12,11 +12,11 @@
 
 namespace {
 
-using enginetest::EngineFixture;
 using engine::Node;
 using engine::Rect;
 using engine::Size;
 using engine::Vec2;
+using enginetest::EngineFixture;
 
 using NodeTest = EngineFixture;
 

@@ -3,8 +3,8 @@
 // even partly or turned, is. Nodes that do not tell their extent are always
 // drawn.
 
-#include <gtest/gtest.h>
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -27,9 +27,7 @@ protected:
         view->setDesignResolutionSize(60, 100, ResolutionPolicy::NO_BORDER);
         Director::getInstance()->setOpenGLView(view);
     }
-    static Color4B at(const Image& image, float ex, float ey) {
-        return pixel(image, int(2 * ex), int(200 - 2 * ey));
-    }
+    static Color4B at(const Image& image, float ex, float ey) { return pixel(image, int(2 * ex), int(200 - 2 * ey)); }
 };
 
 TEST_F(RenderSceneTest, ScreenshotOfSceneMatchesAtSampledPoints) {
@@ -82,13 +80,13 @@ TEST_F(RenderSceneTest, ScreenshotOfSceneMatchesAtSampledPoints) {
     ASSERT_EQ(shot.getWidth(), 120);
     ASSERT_EQ(shot.getHeight(), 200);
 
-    EXPECT_EQ(at(shot, 22, 70), RED);    // inside only when turned
-    EXPECT_EQ(at(shot, 30, 78), BLUE);   // inside only when not turned
-    EXPECT_EQ(at(shot, 12, 10), GREEN);  // overlap: z 1 over z 0
+    EXPECT_EQ(at(shot, 22, 70), RED);   // inside only when turned
+    EXPECT_EQ(at(shot, 30, 78), BLUE);  // inside only when not turned
+    EXPECT_EQ(at(shot, 12, 10), GREEN); // overlap: z 1 over z 0
     EXPECT_EQ(at(shot, 17, 10), WHITE);
     EXPECT_TRUE(near(at(shot, 50, 10), Color4B(128, 128, 255, 255), 2));
     EXPECT_EQ(at(shot, 30, 40), Color4B(255, 255, 0, 255));
-    EXPECT_EQ(at(shot, 50, 40), BLUE);   // invisible
+    EXPECT_EQ(at(shot, 50, 40), BLUE); // invisible
     EXPECT_EQ(at(shot, 5, 95), BLUE);
 }
 
@@ -107,17 +105,17 @@ TEST_F(RenderSceneTest, FillAndCropShowsCentreOfDesignArea) {
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->getWidth(), 120);
     EXPECT_EQ(shot->getHeight(), 120);
-    EXPECT_EQ(pixel(*shot, 60, 2), GREEN);    // y = 79
-    EXPECT_EQ(pixel(*shot, 60, 58), GREEN);   // y = 51
-    EXPECT_EQ(pixel(*shot, 60, 62), RED);     // y = 49
-    EXPECT_EQ(pixel(*shot, 60, 118), RED);    // y = 21
+    EXPECT_EQ(pixel(*shot, 60, 2), GREEN);  // y = 79
+    EXPECT_EQ(pixel(*shot, 60, 58), GREEN); // y = 51
+    EXPECT_EQ(pixel(*shot, 60, 62), RED);   // y = 49
+    EXPECT_EQ(pixel(*shot, 60, 118), RED);  // y = 21
 }
 
 TEST_F(RenderSceneTest, GradientRunsFromStartColourAlongVector) {
     LayerGradient* vertical = LayerGradient::create(RED, BLUE);
     vertical->setContentSize(Size(10, 10));
     auto v = render(vertical, 10, 10);
-    EXPECT_TRUE(near(pixel(*v, 5, 0), RED, 30));   // start at the top
+    EXPECT_TRUE(near(pixel(*v, 5, 0), RED, 30)); // start at the top
     EXPECT_TRUE(near(pixel(*v, 5, 9), BLUE, 30));
 
     LayerGradient* horizontal = LayerGradient::create(RED, BLUE, Vec2(1, 0));
@@ -142,8 +140,6 @@ TEST_F(RenderSceneTest, EachFrameRenderingKeepsLastFrame) {
     EXPECT_EQ(pixel(*image, 60, 100), GREEN);
 }
 
-TEST_F(RenderSceneTest, CaptureWithoutSceneFails) {
-    EXPECT_FALSE(Screenshot::capture(temp_.path() + "none.png"));
-}
+TEST_F(RenderSceneTest, CaptureWithoutSceneFails) { EXPECT_FALSE(Screenshot::capture(temp_.path() + "none.png")); }
 
 } // namespace

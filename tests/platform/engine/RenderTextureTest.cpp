@@ -72,9 +72,8 @@ TEST_F(RenderTextureTest, SaveKeepsTargetAliveUntilCallback) {
     AutoreleasePool::getInstance().drain();
     const unsigned before = rt->getReferenceCount();
     bool called = false;
-    ASSERT_TRUE(rt->saveToFile("keep.png", true, [&](RenderTexture* target, const std::string&) {
-        called = target == rt;
-    }));
+    ASSERT_TRUE(
+        rt->saveToFile("keep.png", true, [&](RenderTexture* target, const std::string&) { called = target == rt; }));
     EXPECT_EQ(rt->getReferenceCount(), before + 1);
     Director::getInstance()->mainLoop(1.0f / 60);
     EXPECT_TRUE(called);
@@ -85,9 +84,8 @@ TEST_F(RenderTextureTest, SaveKeepsTargetAliveUntilCallback) {
 TEST_F(RenderTextureTest, UnwritableFileFailsWithoutCallback) {
     RenderTexture* rt = halfRed();
     bool called = false;
-    EXPECT_FALSE(rt->saveToFile("no-such-folder/out.png", true, [&](RenderTexture*, const std::string&) {
-        called = true;
-    }));
+    EXPECT_FALSE(
+        rt->saveToFile("no-such-folder/out.png", true, [&](RenderTexture*, const std::string&) { called = true; }));
     Director::getInstance()->mainLoop(1.0f / 60);
     EXPECT_FALSE(called);
 }
@@ -95,7 +93,7 @@ TEST_F(RenderTextureTest, UnwritableFileFailsWithoutCallback) {
 TEST_F(RenderTextureTest, ReadBackIsTopRowFirst) {
     RenderTexture* rt = RenderTexture::create(4, 4);
     LayerColor* top = LayerColor::create(RED, 4, 2);
-    top->setPosition(0, 2);  // engine y grows upwards
+    top->setPosition(0, 2); // engine y grows upwards
     rt->draw(top);
     enginetest::ImagePtr image(rt->newImage());
     EXPECT_EQ(pixel(*image, 0, 0), RED);
@@ -128,7 +126,7 @@ TEST_F(RenderTextureTest, EraserWithBlendingOffMakesPixelsTransparent) {
 
 TEST_F(RenderTextureTest, PersistentTargetAccumulatesAndShowsAsNode) {
     RenderTexture* rt = RenderTexture::create(6, 6);
-    for (int i = 0; i < 3; ++i) {  // one dot per frame, no clearing
+    for (int i = 0; i < 3; ++i) { // one dot per frame, no clearing
         DrawNode* dot = DrawNode::create();
         dot->drawSolidRect(Vec2(2.0f * i, 0), Vec2(2.0f * i + 2, 2), Color4F(0, 0, 1, 1));
         rt->begin();

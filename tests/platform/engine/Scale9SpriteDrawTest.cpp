@@ -115,14 +115,14 @@ protected:
 
     struct Sample {
         std::string name;
-        float scale;  // target pixels per unit
+        float scale; // target pixels per unit
         Vec2 position;
         Size size;
         float rotation;
         uint8_t opacity;
         bool blending;
         engine::Color3B tint;
-        bool alignedEdges;  // the outline falls on pixel edges
+        bool alignedEdges; // the outline falls on pixel edges
     };
 
     // The sample drawn over a clear target, or a striped background.
@@ -190,8 +190,8 @@ TEST_F(Scale9SpriteDrawTest, DirectSlicesMatchTheGroupedWayPixelForPixel) {
                     const bool cutByOutline = x == int(std::floor(x0)) || x == int(std::floor(x1)) ||
                                               y == int(std::floor(y0)) || y == int(std::floor(y1));
                     if (c.alignedEdges || !cutByOutline) {
-                        ADD_FAILURE() << "pixel " << x << "," << y << " differs by " << difference << ": "
-                                      << int(a.r) << " " << int(a.g) << " " << int(a.b) << " " << int(a.a) << " against "
+                        ADD_FAILURE() << "pixel " << x << "," << y << " differs by " << difference << ": " << int(a.r)
+                                      << " " << int(a.g) << " " << int(a.b) << " " << int(a.a) << " against "
                                       << int(b.r) << " " << int(b.g) << " " << int(b.b) << " " << int(b.a);
                         return;
                     }

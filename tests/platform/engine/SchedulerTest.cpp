@@ -10,8 +10,8 @@
 
 namespace {
 
-using enginetest::EngineFixture;
 using engine::Node;
+using enginetest::EngineFixture;
 
 class SchedulerTest : public EngineFixture {
 protected:
@@ -36,7 +36,11 @@ TEST_F(SchedulerTest, IntervalCallbackRunsOncePerWholeIntervalAndCarriesTheRest)
 
 TEST_F(SchedulerTest, TickCounterFollowsRealTimeOverManyFrames) {
     // A 0.01 s counter advanced by 10 ms must match the elapsed time, whatever the frame rate.
-    struct Case { float frame; int count; int expectedMs; };
+    struct Case {
+        float frame;
+        int count;
+        int expectedMs;
+    };
     for (const Case c : {Case{1.0f / 60, 60, 1000}, Case{0.033f, 30, 990}, Case{0.25f, 4, 1000}}) {
         int ms = 0;
         Node* n = addNode();
@@ -73,7 +77,12 @@ TEST_F(SchedulerTest, OneShotScheduledDuringAFrameRunsAtTheNextFrameOnly) {
         [&](float) {
             ++frame;
             if (frame == 1)
-                n->scheduleOnce([&](float) { onceRanAt = frame; ++onceRuns; }, 0, "editbox");
+                n->scheduleOnce(
+                    [&](float) {
+                        onceRanAt = frame;
+                        ++onceRuns;
+                    },
+                    0, "editbox");
         },
         "frame");
     frames(3, 0.016f);
@@ -85,7 +94,12 @@ TEST_F(SchedulerTest, OneShotScheduledDuringAFrameRunsAtTheNextFrameOnly) {
 TEST_F(SchedulerTest, CallbackThatUnschedulesItselfStopsItsCatchUp) {
     Node* n = addNode();
     int calls = 0;
-    n->schedule([&](float) { ++calls; n->unschedule("self"); }, 0.1f, "self");
+    n->schedule(
+        [&](float) {
+            ++calls;
+            n->unschedule("self");
+        },
+        0.1f, "self");
     director()->mainLoop(0.35f);
     EXPECT_EQ(calls, 1);
 }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/FileSizeLimit.h"
-#include "support/TempFolder.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 using engine::FileUtils;
 using engine::SettingsStore;
@@ -26,7 +26,7 @@ protected:
         store_ = SettingsStore::getInstance();
         store_->reloadFrom(tmp_.path());
     }
-    void TearDown() override { store_->reloadFrom(tmp_.path()); }  // drop anything pending
+    void TearDown() override { store_->reloadFrom(tmp_.path()); } // drop anything pending
     std::string file() const { return tmp_.path() + SettingsStore::FILE_NAME; }
 
     testsupport::TempFolder tmp_;
@@ -68,7 +68,7 @@ TEST_F(SettingsStoreTest, UnflushedChangesAreLostOnCrashButFlushedOnesStay) {
     ASSERT_TRUE(store_->flush());
     store_->setStringForKey("lost", "2");
     store_->deleteValueForKey("kept");
-    store_->reloadFrom(tmp_.path());  // as if the process died here
+    store_->reloadFrom(tmp_.path()); // as if the process died here
     EXPECT_EQ(store_->getStringForKey("kept"), "1");
     EXPECT_FALSE(store_->hasKey("lost"));
 
@@ -158,13 +158,12 @@ TEST_F(SettingsStoreTest, TextOfAnotherTypeGivesTheDefault) {
 }
 
 TEST_F(SettingsStoreTest, MalformedLinesAreSkippedAndTheRestKept) {
-    const std::string text = std::string("meterapp-settings 1\n") +
-                             "good value\n"
-                             "no-space-here\n"
-                             "bad%zz x\n"
-                             "cut %4\n"
-                             "win ok\r\n"
-                             "last %E6%B8%AC";  // no final newline
+    const std::string text = std::string("meterapp-settings 1\n") + "good value\n"
+                                                                    "no-space-here\n"
+                                                                    "bad%zz x\n"
+                                                                    "cut %4\n"
+                                                                    "win ok\r\n"
+                                                                    "last %E6%B8%AC"; // no final newline
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(text, file()));
     store_->reloadFrom(tmp_.path());
     EXPECT_EQ(store_->getStringForKey("good"), "value");

@@ -44,7 +44,7 @@ TEST_F(SpriteTest, SpriteFromFileHasPictureSizeAndCentreAnchor) {
     s->setPosition(5, 5);
     auto image = render(s, 10, 10);
     EXPECT_EQ(pixel(*image, 5, 5), RED);
-    EXPECT_EQ(pixel(*image, 1, 5).a, 0);  // left of x = 2
+    EXPECT_EQ(pixel(*image, 1, 5).a, 0); // left of x = 2
 }
 
 TEST_F(SpriteTest, UntexturedSpriteIsRectangleInItsColour) {
@@ -53,7 +53,7 @@ TEST_F(SpriteTest, UntexturedSpriteIsRectangleInItsColour) {
     s->setAnchorPoint(Vec2(0, 0));
     EXPECT_EQ(s->getContentSize(), Size(4, 3));
     auto white = render(s, 6, 6);
-    EXPECT_EQ(pixel(*white, 1, 5), WHITE);  // engine y 0 is the bottom row
+    EXPECT_EQ(pixel(*white, 1, 5), WHITE); // engine y 0 is the bottom row
     EXPECT_EQ(pixel(*white, 1, 2).a, 0);
     s->setColor(Color3B(0, 0, 255));
     s->setOpacity(128);
@@ -135,7 +135,7 @@ TEST_F(Scale9Test, CornersKeepTheirSizeWhenStretched) {
         auto image = render(s, 30, 20);
         EXPECT_EQ(pixel(*image, 0, 0), RED);
         EXPECT_EQ(pixel(*image, 2, 2), RED);
-        EXPECT_EQ(pixel(*image, 3, 1), WHITE);  // the corner did not grow
+        EXPECT_EQ(pixel(*image, 3, 1), WHITE); // the corner did not grow
         EXPECT_EQ(pixel(*image, 1, 3), WHITE);
         EXPECT_EQ(pixel(*image, 27, 0), GREEN);
         EXPECT_EQ(pixel(*image, 26, 1), WHITE);

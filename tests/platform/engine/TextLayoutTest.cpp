@@ -25,7 +25,7 @@ protected:
 
     // The lines of a (well-formed UTF-8) text joined by '|'.
     static std::string lines(const TextLayout& layout, const std::string& text) {
-        std::vector<std::size_t> starts;  // byte offset of each character
+        std::vector<std::size_t> starts; // byte offset of each character
         for (std::size_t i = 0; i < text.size(); ++i)
             if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
         starts.push_back(text.size());
@@ -42,7 +42,7 @@ TEST_F(TextLayoutTest, BreaksAtWordBoundariesAndByJapaneseRules) {
     struct Row {
         const char* name;
         const char* text;
-        const char* widthOf;  // the line is as wide as this text
+        const char* widthOf; // the line is as wide as this text
         const char* lines;
         bool brokeInsideWord;
     } rows[] = {

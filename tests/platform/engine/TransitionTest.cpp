@@ -14,8 +14,8 @@
 
 namespace {
 
-using enginetest::EngineFixture;
 using engine::Scene;
+using enginetest::EngineFixture;
 
 using TransitionTest = EngineFixture;
 
@@ -56,8 +56,7 @@ TEST_F(TransitionTest, EveryKindEndsWithBothScenesLookingAsBefore) {
         [](Scene* s) { return engine::TransitionSlideInT::create(0.1f, s); },
         [](Scene* s) { return engine::TransitionSlideInB::create(0.1f, s); },
         [](Scene* s) {
-            return engine::TransitionZoomFlipAngular::create(0.2f, s,
-                                                             engine::TransitionScene::Orientation::LEFT_OVER);
+            return engine::TransitionZoomFlipAngular::create(0.2f, s, engine::TransitionScene::Orientation::LEFT_OVER);
         },
         [](Scene* s) { return engine::TransitionZoomFlipX::create(0.2f, s); },
     };

@@ -12,9 +12,9 @@
 
 using bridge::Value;
 using hosttest::readText;
-using testsupport::TempFolder;
 using simhost::HostConfig;
 using simhost::SimulatedHost;
+using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,11 +24,9 @@ const char* STR_TO_STR = "(Ljava/lang/String;)Ljava/lang/String;";
 const char* TWO_STR = "(Ljava/lang/String;Ljava/lang/String;)V";
 
 // A 3x2 picture with distinct, partly transparent pixels.
-void writeTestPng(const std::string& path)
-{
+void writeTestPng(const std::string& path) {
     const unsigned char rgba[] = {
-        255, 0, 0, 255,   0, 255, 0, 255,   0, 0, 255, 255,
-        10, 20, 30, 128,  200, 100, 50, 0,  255, 255, 255, 255,
+        255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 128, 200, 100, 50, 0, 255, 255, 255, 255,
     };
     engine::Image image;
     ASSERT_TRUE(image.initWithRawData(rgba, 3, 2));
@@ -37,8 +35,7 @@ void writeTestPng(const std::string& path)
 
 class DrawViewTest : public ::testing::Test {
 protected:
-    DrawViewTest()
-    {
+    DrawViewTest() {
         HostConfig cfg;
         cfg.documentsDir = dir.file("Documents");
         cfg.galleryDir = dir.file("Gallery");
@@ -50,12 +47,10 @@ protected:
         writeTestPng(dir.file("picked.png"));
     }
 
-    Value call(const char* name, const char* sig, std::vector<Value> args = {})
-    {
+    Value call(const char* name, const char* sig, std::vector<Value> args = {}) {
         auto r = reg.call(DV, name, sig, args);
         EXPECT_TRUE(r) << name << " " << sig;
-        if (!r)
-            return Value();
+        if (!r) return Value();
         return std::move(*r);
     }
 
@@ -65,8 +60,7 @@ protected:
     std::vector<std::string> answers;
 };
 
-TEST_F(DrawViewTest, PickerAnswersThroughTheNativeCallbackOnTheNextTick)
-{
+TEST_F(DrawViewTest, PickerAnswersThroughTheNativeCallbackOnTheNextTick) {
     call("showImageUI", "()V");
     EXPECT_TRUE(answers.empty());
     host.tick(1.0 / 60);
@@ -75,14 +69,12 @@ TEST_F(DrawViewTest, PickerAnswersThroughTheNativeCallbackOnTheNextTick)
     EXPECT_EQ(answers.size(), 1u);
 }
 
-TEST_F(DrawViewTest, CameraUsesItsOwnFileAndAPickDuringAnAnswerWaitsATick)
-{
+TEST_F(DrawViewTest, CameraUsesItsOwnFileAndAPickDuringAnAnswerWaitsATick) {
     writeTestPng(dir.file("camera.png"));
     host.setCameraFile(dir.file("camera.png"));
     reg.registerNative(SimulatedHost::PICTURE_CALLBACK, [this](const std::string& path) {
         answers.push_back(path);
-        if (answers.size() == 1)
-            host.showImageUI();  // the user picks again at once
+        if (answers.size() == 1) host.showImageUI(); // the user picks again at once
     });
     call("showCameraUI", "()V");
     host.tick(0.016);
@@ -91,8 +83,7 @@ TEST_F(DrawViewTest, CameraUsesItsOwnFileAndAPickDuringAnAnswerWaitsATick)
     EXPECT_EQ(answers, (std::vector<std::string>{dir.file("camera.png"), dir.file("picked.png")}));
 }
 
-TEST_F(DrawViewTest, MissingPictureCountsAsCancelled)
-{
+TEST_F(DrawViewTest, MissingPictureCountsAsCancelled) {
     host.setPictureFile(dir.file("nothing.png"));
     call("showImageUI", "()V");
     host.tick(0.016);
@@ -102,8 +93,7 @@ TEST_F(DrawViewTest, MissingPictureCountsAsCancelled)
     EXPECT_TRUE(answers.empty());
 }
 
-TEST_F(DrawViewTest, PngBase64RoundTripKeepsEveryPixel)
-{
+TEST_F(DrawViewTest, PngBase64RoundTripKeepsEveryPixel) {
     std::string b64 = call("encodeToPngBase64", STR_TO_STR, {Value(dir.file("picked.png"))}).toString();
     ASSERT_FALSE(b64.empty());
     const std::string out = dir.file("restored/copy.png");
@@ -118,8 +108,7 @@ TEST_F(DrawViewTest, PngBase64RoundTripKeepsEveryPixel)
     EXPECT_TRUE(std::equal(a.getData(), a.getData() + a.getDataLen(), b.getData()));
 }
 
-TEST_F(DrawViewTest, JpegBase64IsAJpegOfTheSameSize)
-{
+TEST_F(DrawViewTest, JpegBase64IsAJpegOfTheSameSize) {
     std::string b64 = call("encodeToJpegBase64", STR_TO_STR, {Value(dir.file("picked.png"))}).toString();
     auto bytes = simhost::Base64::decode(b64);
     ASSERT_TRUE(bytes);
@@ -132,8 +121,7 @@ TEST_F(DrawViewTest, JpegBase64IsAJpegOfTheSameSize)
     EXPECT_EQ(image.getHeight(), 2);
 }
 
-TEST_F(DrawViewTest, EncodingAMissingOrBrokenPictureGivesEmptyText)
-{
+TEST_F(DrawViewTest, EncodingAMissingOrBrokenPictureGivesEmptyText) {
     hosttest::writeText(dir.file("broken.png"), "\x89PNG\r\n\x1a\n not really");
     for (const char* name : {"encodeToJpegBase64", "encodeToPngBase64"}) {
         EXPECT_EQ(call(name, STR_TO_STR, {Value(dir.file("none.png"))}).toString(), "");
@@ -142,8 +130,7 @@ TEST_F(DrawViewTest, EncodingAMissingOrBrokenPictureGivesEmptyText)
     }
 }
 
-TEST_F(DrawViewTest, InvalidBase64WritesNothing)
-{
+TEST_F(DrawViewTest, InvalidBase64WritesNothing) {
     const std::string target = dir.file("keep.png");
     hosttest::writeText(target, "old");
     for (const char* text : {"abc$", "A", "QUJD=QUJD", "", "===="}) {
@@ -154,8 +141,7 @@ TEST_F(DrawViewTest, InvalidBase64WritesNothing)
     }
 }
 
-TEST_F(DrawViewTest, ImageSaveCopiesIntoTheGalleryUnderAFreeName)
-{
+TEST_F(DrawViewTest, ImageSaveCopiesIntoTheGalleryUnderAFreeName) {
     call("imageSave", "(Ljava/lang/String;)V", {Value(dir.file("picked.png"))});
     call("imageSave", "(Ljava/lang/String;)V", {Value(dir.file("picked.png"))});
     call("imageSave", "(Ljava/lang/String;)V", {Value(dir.file("missing.png"))});
@@ -165,15 +151,13 @@ TEST_F(DrawViewTest, ImageSaveCopiesIntoTheGalleryUnderAFreeName)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("Gallery")), fs::directory_iterator()), 2);
 }
 
-TEST_F(DrawViewTest, LogLinesAreKeptInOrder)
-{
+TEST_F(DrawViewTest, LogLinesAreKeptInOrder) {
     call("log", "(Ljava/lang/String;)V", {Value("scene.newdata click")});
     call("log", "(Ljava/lang/String;)V", {Value::nullString()});
     EXPECT_EQ(host.logLines(), (std::vector<std::string>{"scene.newdata click", ""}));
 }
 
-TEST(SimulatedHostInstall, RegistersEveryHostMethodAndRemovesThemOnDestruction)
-{
+TEST(SimulatedHostInstall, RegistersEveryHostMethodAndRemovesThemOnDestruction) {
     const char* S1 = "(Ljava/lang/String;)Ljava/lang/String;";
     bridge::Registry reg;
     {

@@ -17,34 +17,28 @@
 
 namespace hosttest {
 
-inline std::string readText(const std::string& path)
-{
+inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeText(const std::string& path, const std::string& text)
-{
+inline void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 class ScriptedPeripheral : public simhost::Peripheral {
 public:
-    ScriptedPeripheral(std::string name, std::string address)
-        : name_(std::move(name)), address_(std::move(address)) {}
+    ScriptedPeripheral(std::string name, std::string address) : name_(std::move(name)), address_(std::move(address)) {}
 
     std::string bluetoothName() const override { return name_; }
     std::string address() const override { return address_; }
     void onConnected() override { ++connects; }
     void onDisconnected() override { ++disconnects; }
-    void onWrite(const std::vector<uint8_t>& bytes) override
-    {
+    void onWrite(const std::vector<uint8_t>& bytes) override {
         written.insert(written.end(), bytes.begin(), bytes.end());
-        if (echo)
-            pending.insert(pending.end(), bytes.begin(), bytes.end());
+        if (echo) pending.insert(pending.end(), bytes.begin(), bytes.end());
     }
-    std::vector<uint8_t> read(std::size_t maxBytes) override
-    {
+    std::vector<uint8_t> read(std::size_t maxBytes) override {
         std::size_t n = std::min(maxBytes, pending.size());
         std::vector<uint8_t> out(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));

@@ -15,9 +15,9 @@
 using bridge::Bytes;
 using bridge::Value;
 using hosttest::readText;
-using testsupport::TempFolder;
 using simhost::HostConfig;
 using simhost::SimulatedHost;
+using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,8 +28,7 @@ const char* STR_TO_STR = "(Ljava/lang/String;)Ljava/lang/String;";
 
 class NativeInterfaceTest : public ::testing::Test {
 protected:
-    NativeInterfaceTest()
-    {
+    NativeInterfaceTest() {
         HostConfig cfg;
         cfg.documentsDir = dir.file("Documents") + "/";
         cfg.readyDelay = 1.0;
@@ -37,25 +36,20 @@ protected:
         host.install();
     }
 
-    Value call(const char* name, const char* sig, std::vector<Value> args = {})
-    {
+    Value call(const char* name, const char* sig, std::vector<Value> args = {}) {
         auto r = reg.call(NI, name, sig, args);
         EXPECT_TRUE(r) << name << " " << sig;
-        if (!r)
-            return Value();
+        if (!r) return Value();
         return std::move(*r);
     }
 
-    void writeToFile(const std::string& text, const std::string& path)
-    {
+    void writeToFile(const std::string& text, const std::string& path) {
         call("writeToFile", WRITE, {Value(text), Value(path)});
     }
 
-    std::vector<std::string> filesIn(const std::string& folder)
-    {
+    std::vector<std::string> filesIn(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -65,8 +59,7 @@ protected:
     SimulatedHost host{HostConfig{}, reg};
 };
 
-TEST_F(NativeInterfaceTest, WriteToFileReplacesTheWholeFileAndCreatesFolders)
-{
+TEST_F(NativeInterfaceTest, WriteToFileReplacesTheWholeFileAndCreatesFolders) {
     const std::string path = dir.file("Documents/OVK-BT/set1.csv");
     writeToFile("a long first version\n", path);
     EXPECT_EQ(readText(path), "a long first version\n");
@@ -75,8 +68,7 @@ TEST_F(NativeInterfaceTest, WriteToFileReplacesTheWholeFileAndCreatesFolders)
     EXPECT_EQ(filesIn(dir.file("Documents/OVK-BT")), std::vector<std::string>{"set1.csv"});
 }
 
-TEST_F(NativeInterfaceTest, CrashMidWriteLeavesTheOldFileIntact)
-{
+TEST_F(NativeInterfaceTest, CrashMidWriteLeavesTheOldFileIntact) {
     const std::string path = dir.file("data.csv");
     writeToFile("old,content\n", path);
 
@@ -100,12 +92,11 @@ TEST_F(NativeInterfaceTest, CrashMidWriteLeavesTheOldFileIntact)
     EXPECT_EQ(readText(path), "new\n");
 }
 
-TEST_F(NativeInterfaceTest, WriteToFileThatCannotBeDoneWritesNothing)
-{
+TEST_F(NativeInterfaceTest, WriteToFileThatCannotBeDoneWritesNothing) {
     fs::create_directories(dir.file("folder"));
     hosttest::writeText(dir.file("plain"), "x");
-    writeToFile("text", dir.file("folder"));        // a folder
-    writeToFile("text", dir.file("plain/inside"));  // a file as a folder
+    writeToFile("text", dir.file("folder"));       // a folder
+    writeToFile("text", dir.file("plain/inside")); // a file as a folder
     writeToFile("text", "");
     call("writeToFile", WRITE, {Value("text"), Value::nullString()});
     EXPECT_TRUE(fs::is_directory(dir.file("folder")));
@@ -113,27 +104,23 @@ TEST_F(NativeInterfaceTest, WriteToFileThatCannotBeDoneWritesNothing)
     EXPECT_EQ(readText(dir.file("plain")), "x");
 }
 
-TEST_F(NativeInterfaceTest, KeepsFilePermissionsOnReplace)
-{
+TEST_F(NativeInterfaceTest, KeepsFilePermissionsOnReplace) {
     const std::string path = dir.file("keep.csv");
     writeToFile("1", path);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     writeToFile("2", path);
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(NativeInterfaceTest, SyncFileIsRecorded)
-{
+TEST_F(NativeInterfaceTest, SyncFileIsRecorded) {
     call("syncFile", "(Ljava/lang/String;)V", {Value("/a/b.csv")});
     call("syncFile", "(Ljava/lang/String;)V", {Value("/a/c.csv")});
     EXPECT_EQ(host.syncedFiles(), (std::vector<std::string>{"/a/b.csv", "/a/c.csv"}));
 }
 
-TEST_F(NativeInterfaceTest, TimestampIsTheLocalModificationTime)
-{
+TEST_F(NativeInterfaceTest, TimestampIsTheLocalModificationTime) {
     const char* oldTz = std::getenv("TZ");
     std::string savedTz = oldTz ? oldTz : "";
     setenv("TZ", "JST-9", 1);
@@ -155,15 +142,13 @@ TEST_F(NativeInterfaceTest, TimestampIsTheLocalModificationTime)
     tzset();
 }
 
-TEST_F(NativeInterfaceTest, DocumentDirectoryHasNoTrailingSlashAndExists)
-{
+TEST_F(NativeInterfaceTest, DocumentDirectoryHasNoTrailingSlashAndExists) {
     std::string docs = call("getDocumentDirectory", "()Ljava/lang/String;").toString();
     EXPECT_EQ(docs, dir.file("Documents"));
     EXPECT_TRUE(fs::is_directory(docs));
 }
 
-TEST(HostConfigTest, DefaultDocumentsFolderFollowsXdgDataHome)
-{
+TEST(HostConfigTest, DefaultDocumentsFolderFollowsXdgDataHome) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string saved = oldXdg ? oldXdg : "";
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -183,8 +168,7 @@ TEST(HostConfigTest, DefaultDocumentsFolderFollowsXdgDataHome)
         unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(NativeInterfaceTest, ReadyOnlyAfterTheConfiguredDelay)
-{
+TEST_F(NativeInterfaceTest, ReadyOnlyAfterTheConfiguredDelay) {
     EXPECT_FALSE(call("isReady", "()Z").toBool());
     host.tick(0.6);
     EXPECT_FALSE(call("isReady", "()Z").toBool());
@@ -192,26 +176,27 @@ TEST_F(NativeInterfaceTest, ReadyOnlyAfterTheConfiguredDelay)
     EXPECT_TRUE(call("isReady", "()Z").toBool());
 }
 
-TEST_F(NativeInterfaceTest, ShiftJisLinesBecomeUtf8AndBadBytesAreReplaced)
-{
+TEST_F(NativeInterfaceTest, ShiftJisLinesBecomeUtf8AndBadBytesAreReplaced) {
     const std::string fffd = "\xEF\xBF\xBD";
-    struct Case { Bytes in; std::string out; };
+    struct Case {
+        Bytes in;
+        std::string out;
+    };
     const Case cases[] = {
         {{0x91, 0xAA, 0x92, 0xE8}, "測定"},
         {{'V', '=', '1', '.', '5', 0x91, 0xAA, 0x92, 0xE8, '\r', '\n'}, "V=1.5測定\r\n"},
-        {{0xB1, 0xB2}, "ｱｲ"},  // half-width katakana
+        {{0xB1, 0xB2}, "ｱｲ"}, // half-width katakana
         {{}, ""},
         {{0xFF, 'A'}, fffd + "A"},
-        {{'A', 0x91}, "A" + fffd},           // a character cut off at the end
-        {{0x81, 0x20, 'B'}, fffd + " B"},     // a lead byte without its trail
+        {{'A', 0x91}, "A" + fffd},        // a character cut off at the end
+        {{0x81, 0x20, 'B'}, fffd + " B"}, // a lead byte without its trail
     };
     for (const Case& c : cases) {
         EXPECT_EQ(call("sjis2utf8", "([B)Ljava/lang/String;", {Value(c.in)}).toString(), c.out);
     }
 }
 
-TEST_F(NativeInterfaceTest, ShiftJisConversionOfNoiseEnds)
-{
+TEST_F(NativeInterfaceTest, ShiftJisConversionOfNoiseEnds) {
     Bytes noise(20000);
     uint32_t x = 12345;
     for (auto& b : noise) {
@@ -222,8 +207,7 @@ TEST_F(NativeInterfaceTest, ShiftJisConversionOfNoiseEnds)
     EXPECT_GE(out.size(), noise.size() / 2);
 }
 
-TEST_F(NativeInterfaceTest, LocationAlwaysHoldsExactlyOneComma)
-{
+TEST_F(NativeInterfaceTest, LocationAlwaysHoldsExactlyOneComma) {
     host.setLocation(35.5, -139.25);
     EXPECT_EQ(call("getCurrentLocation", "()Ljava/lang/String;").toString(), "35.500000,-139.250000");
     host.setLocation(std::nullopt, 139.25);
@@ -236,8 +220,7 @@ TEST_F(NativeInterfaceTest, LocationAlwaysHoldsExactlyOneComma)
     EXPECT_EQ(call("getCurrentLocation", STR_TO_STR, {Value("35,139")}).toString(), "Chiyoda");
 }
 
-TEST_F(NativeInterfaceTest, OtherAppsAndRotationLocksAreRecorded)
-{
+TEST_F(NativeInterfaceTest, OtherAppsAndRotationLocksAreRecorded) {
     std::vector<int> locks;
     int unlocks = 0;
     host.setRotationCallbacks([&](int o) { locks.push_back(o); }, [&] { ++unlocks; });
@@ -273,8 +256,7 @@ TEST_F(NativeInterfaceTest, OtherAppsAndRotationLocksAreRecorded)
     EXPECT_EQ(unlocks, 1);
 }
 
-TEST_F(NativeInterfaceTest, VersionText)
-{
+TEST_F(NativeInterfaceTest, VersionText) {
     host.setVersionText("2.3.1");
     EXPECT_EQ(call("getVersionNo", "()Ljava/lang/String;").toString(), "2.3.1");
 }

@@ -12,14 +12,13 @@ using simtest::framed;
 using simtest::readAll;
 using Mode = sim::Instrument::Mode;
 
-TEST(Fault, TimedDropRefusesTheLinkForItsTime)
-{
+TEST(Fault, TimedDropRefusesTheLinkForItsTime) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     simtest::connectToDataMode(meter);
     meter.dropLink(2);
     EXPECT_TRUE(meter.linkDropped());
     EXPECT_EQ(meter.mode(), Mode::Idle);
-    meter.onConnected();  // refused
+    meter.onConnected(); // refused
     EXPECT_FALSE(meter.linkUp());
     meter.advance(1.9);
     EXPECT_TRUE(meter.linkDropped());
@@ -29,8 +28,7 @@ TEST(Fault, TimedDropRefusesTheLinkForItsTime)
     EXPECT_EQ(command(meter, "10"), framed("00710F8"));
 }
 
-TEST(Fault, DropWhileUnlinkedEndsOnTimeWithoutBeingAsked)
-{
+TEST(Fault, DropWhileUnlinkedEndsOnTimeWithoutBeingAsked) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     meter.dropLink(1);
     meter.advance(1);
@@ -38,8 +36,7 @@ TEST(Fault, DropWhileUnlinkedEndsOnTimeWithoutBeingAsked)
     EXPECT_TRUE(meter.linkUp());
 }
 
-TEST(Fault, DropWithoutTimeLastsUntilRestored)
-{
+TEST(Fault, DropWithoutTimeLastsUntilRestored) {
     sim::ShortFramedInstrument meter("OVKQ106BT", "1", "A");
     meter.onConnected();
     meter.dropLink();
@@ -49,12 +46,10 @@ TEST(Fault, DropWithoutTimeLastsUntilRestored)
     EXPECT_FALSE(meter.linkDropped());
 }
 
-TEST(Fault, ScriptedDropIsSeenByTheHostEvenWhenShort)
-{
-    sim::ShortFramedInstrument meter("OVKQ106BT", "1", "A",
-                                     sim::Script().line("A").drop(0).line("B"));
+TEST(Fault, ScriptedDropIsSeenByTheHostEvenWhenShort) {
+    sim::ShortFramedInstrument meter("OVKQ106BT", "1", "A", sim::Script().line("A").drop(0).line("B"));
     simtest::connectToDataMode(meter);
-    EXPECT_EQ(readAll(meter), "");  // the line went with the link
+    EXPECT_EQ(readAll(meter), ""); // the line went with the link
     meter.advance(1);
     EXPECT_TRUE(meter.linkDropped());
     meter.advance(0.1);
@@ -64,8 +59,7 @@ TEST(Fault, ScriptedDropIsSeenByTheHostEvenWhenShort)
     EXPECT_EQ(command(meter, "B1"), framed("B173") + "B\r\n");
 }
 
-TEST(Fault, StallHoldsRepliesAndLinesUntilItEnds)
-{
+TEST(Fault, StallHoldsRepliesAndLinesUntilItEnds) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A", sim::Script().wait(0.5).line("L"));
     meter.onConnected();
     meter.stall(2);
@@ -80,8 +74,7 @@ TEST(Fault, StallHoldsRepliesAndLinesUntilItEnds)
     EXPECT_EQ(readAll(meter), "L\r\n");
 }
 
-TEST(Fault, ReplyDelayHoldsRepliesButNotLines)
-{
+TEST(Fault, ReplyDelayHoldsRepliesButNotLines) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     simtest::connectToDataMode(meter);
     meter.setReplyDelay(0.5);
@@ -95,8 +88,7 @@ TEST(Fault, ReplyDelayHoldsRepliesButNotLines)
     EXPECT_THROW(meter.setReplyDelay(-1), std::invalid_argument);
 }
 
-TEST(Fault, CorruptChecksumIsOneAboveTheRightOne)
-{
+TEST(Fault, CorruptChecksumIsOneAboveTheRightOne) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     sim::ShortFramedInstrument clamp("OVKQ106BT", "1", "B");
     meter.onConnected();
@@ -109,10 +101,8 @@ TEST(Fault, CorruptChecksumIsOneAboveTheRightOne)
     EXPECT_EQ(command(meter, "B1"), framed("007B10A"));
 }
 
-TEST(Fault, GarbageGoesOutInOrder)
-{
-    sim::ShortFramedInstrument clamp("OVKQ106BT", "1", "B",
-                                     sim::Script().garbage({0xFF, 0x00}).line("L"));
+TEST(Fault, GarbageGoesOutInOrder) {
+    sim::ShortFramedInstrument clamp("OVKQ106BT", "1", "B", sim::Script().garbage({0xFF, 0x00}).line("L"));
     clamp.onConnected();
     command(clamp, "Z1");
     clamp.onWrite(bytes(sim::ShortFrame::encode("B1")));
@@ -120,8 +110,7 @@ TEST(Fault, GarbageGoesOutInOrder)
     EXPECT_EQ(readAll(clamp), framed("B173") + std::string("\xFF\x00L\r\nx\x02", 7));
 }
 
-TEST(Fault, OversizedLineOutgrowsTheAppsBuffer)
-{
+TEST(Fault, OversizedLineOutgrowsTheAppsBuffer) {
     sim::ShortFramedInstrument clamp("OVKQ106BT", "1", "B", sim::Script().longLine(2000));
     clamp.onConnected();
     clamp.sendOversizedLine();
@@ -131,11 +120,10 @@ TEST(Fault, OversizedLineOutgrowsTheAppsBuffer)
     EXPECT_EQ(line.substr(line.size() - 3), "9\r\n");
     EXPECT_GT(sim::Instrument::OVERSIZED_LINE, 1024u);
     command(clamp, "Z1");
-    EXPECT_EQ(command(clamp, "B1").size(), 6u + 2002u);  // the reply, then the scripted line
+    EXPECT_EQ(command(clamp, "B1").size(), 6u + 2002u); // the reply, then the scripted line
 }
 
-TEST(Fault, ReadLimitSplitsRepliesAcrossReads)
-{
+TEST(Fault, ReadLimitSplitsRepliesAcrossReads) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     meter.onConnected();
     meter.setMaxBytesPerRead(3);
@@ -144,8 +132,7 @@ TEST(Fault, ReadLimitSplitsRepliesAcrossReads)
     std::string got;
     while (true) {
         auto piece = meter.read(4096);
-        if (piece.empty())
-            break;
+        if (piece.empty()) break;
         sizes.push_back(piece.size());
         got.append(piece.begin(), piece.end());
     }
@@ -154,8 +141,7 @@ TEST(Fault, ReadLimitSplitsRepliesAcrossReads)
     EXPECT_EQ(meter.read(0).size(), 0u);
 }
 
-TEST(Fault, IgnoredCommandGetsNoReplyAndChangesNothing)
-{
+TEST(Fault, IgnoredCommandGetsNoReplyAndChangesNothing) {
     sim::ShortFramedInstrument clamp("OVKQ106BT", "1", "B");
     simtest::connectToDataMode(clamp);
     command(clamp, "B2");

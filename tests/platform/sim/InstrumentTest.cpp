@@ -14,12 +14,11 @@ using Mode = sim::Instrument::Mode;
 
 struct HandShakeStep {
     std::string command;
-    std::string reply;  // between STX and ETX
+    std::string reply; // between STX and ETX
     Mode after;
 };
 
-void runHandShake(sim::Instrument& instrument, const std::vector<HandShakeStep>& steps)
-{
+void runHandShake(sim::Instrument& instrument, const std::vector<HandShakeStep>& steps) {
     instrument.onConnected();
     EXPECT_EQ(instrument.mode(), Mode::Idle);
     for (const HandShakeStep& step : steps) {
@@ -29,8 +28,7 @@ void runHandShake(sim::Instrument& instrument, const std::vector<HandShakeStep>&
     }
 }
 
-TEST(Instrument, LengthFramedHandShakeAndGoodbyeRepeatEachCommand)
-{
+TEST(Instrument, LengthFramedHandShakeAndGoodbyeRepeatEachCommand) {
     sim::LengthFramedInstrument meter("RIRO103VU", "123456", "00:11:22:33:44:55");
     EXPECT_EQ(meter.bluetoothName(), "RIRO103VU-123456");
     EXPECT_EQ(meter.address(), "00:11:22:33:44:55");
@@ -42,8 +40,7 @@ TEST(Instrument, LengthFramedHandShakeAndGoodbyeRepeatEachCommand)
     EXPECT_EQ(meter.receivedPayloads(), sent);
 }
 
-TEST(Instrument, ShortFramedHandShakeAndGoodbyeRepeatEachCommand)
-{
+TEST(Instrument, ShortFramedHandShakeAndGoodbyeRepeatEachCommand) {
     sim::ShortFramedInstrument meter("OVKQ101RBT", "000042", "AA:BB:CC:DD:EE:FF");
     EXPECT_EQ(meter.bluetoothName(), "OVKQ101RBT-000042");
     runHandShake(meter, {{"Z1", "Z18B", Mode::Command},
@@ -52,8 +49,7 @@ TEST(Instrument, ShortFramedHandShakeAndGoodbyeRepeatEachCommand)
                          {"Z2", "Z28C", Mode::Idle}});
 }
 
-TEST(Instrument, FrameSplitAcrossWritesIsAnsweredOnceComplete)
-{
+TEST(Instrument, FrameSplitAcrossWritesIsAnsweredOnceComplete) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     meter.onConnected();
     std::string stream = "noise" + sim::LengthFrame::encode("10");
@@ -65,11 +61,10 @@ TEST(Instrument, FrameSplitAcrossWritesIsAnsweredOnceComplete)
     EXPECT_EQ(readAll(meter), framed("00710F8"));
 }
 
-TEST(Instrument, CorruptFrameIsIgnoredAndTheNextOneAnswered)
-{
+TEST(Instrument, CorruptFrameIsIgnoredAndTheNextOneAnswered) {
     sim::LengthFramedInstrument meter("RIRO103VU", "1", "A");
     meter.onConnected();
-    meter.onWrite(bytes(framed("00710F9")));  // wrong checksum
+    meter.onWrite(bytes(framed("00710F9"))); // wrong checksum
     EXPECT_EQ(readAll(meter), "");
     EXPECT_EQ(meter.mode(), Mode::Idle);
     EXPECT_EQ(meter.rejectedFrames(), 1u);
@@ -82,8 +77,7 @@ TEST(Instrument, CorruptFrameIsIgnoredAndTheNextOneAnswered)
     EXPECT_EQ(clamp.rejectedFrames(), 1u);
 }
 
-TEST(Instrument, DataModeCommandIsEchoedWithItsData)
-{
+TEST(Instrument, DataModeCommandIsEchoedWithItsData) {
     sim::LengthFramedInstrument tester("OVKQ112BT", "1", "A");
     simtest::connectToDataMode(tester);
     EXPECT_EQ(command(tester, "BA01"), sim::LengthFrame::encode("BA01"));
@@ -96,31 +90,27 @@ public:
     std::vector<std::pair<std::string, std::string>> heard;
 
 protected:
-    void onCommand(const std::string& cmd, const std::string& data) override
-    {
+    void onCommand(const std::string& cmd, const std::string& data) override {
         heard.emplace_back(cmd, data);
-        if (cmd == "RD")
-            sendFrame("RD1234");
+        if (cmd == "RD") sendFrame("RD1234");
     }
 };
 
-TEST(Instrument, ModelSimulatorAnswersItsOwnCommands)
-{
+TEST(Instrument, ModelSimulatorAnswersItsOwnCommands) {
     AnsweringTester tester;
     simtest::connectToDataMode(tester);
     EXPECT_EQ(command(tester, "RD07"), framed("00BRD123402"));
-    EXPECT_EQ(command(tester, "XX"), "");  // the model stays silent
+    EXPECT_EQ(command(tester, "XX"), ""); // the model stays silent
     EXPECT_EQ(tester.heard, (std::vector<std::pair<std::string, std::string>>{{"RD", "07"}, {"XX", ""}}));
 }
 
-TEST(Instrument, NewConnectionStartsIdleWithNothingQueued)
-{
+TEST(Instrument, NewConnectionStartsIdleWithNothingQueued) {
     sim::ShortFramedInstrument clamp("OVKQ106BT", "1", "B");
     simtest::connectToDataMode(clamp);
-    clamp.onWrite(bytes(sim::ShortFrame::encode("B2")));  // reply left unread
+    clamp.onWrite(bytes(sim::ShortFrame::encode("B2"))); // reply left unread
     clamp.onDisconnected();
     EXPECT_EQ(clamp.read(4096).size(), 0u);
-    clamp.onWrite(bytes(sim::ShortFrame::encode("Z1")));  // not heard while down
+    clamp.onWrite(bytes(sim::ShortFrame::encode("Z1"))); // not heard while down
     clamp.onConnected();
     EXPECT_EQ(clamp.mode(), Mode::Idle);
     EXPECT_EQ(readAll(clamp), "");

@@ -10,22 +10,20 @@ namespace {
 
 using Kind = sim::Script::Step::Kind;
 
-TEST(Script, ParsesEveryStepKind)
-{
+TEST(Script, ParsesEveryStepKind) {
     std::string error;
-    auto script = sim::Script::parse(
-        "# a session\r\n"
-        "\r\n"
-        "  wait 1.5\r\n"
-        "line RIRO103VU,START\r\n"
-        "line OVKQ108A , 1.2 V  \n"
-        "line\n"
-        "drop\n"
-        "drop 2\n"
-        "stall 0.25\n"
-        "garbage 41 ff 00\n"
-        "longline 1100",
-        &error);
+    auto script = sim::Script::parse("# a session\r\n"
+                                     "\r\n"
+                                     "  wait 1.5\r\n"
+                                     "line RIRO103VU,START\r\n"
+                                     "line OVKQ108A , 1.2 V  \n"
+                                     "line\n"
+                                     "drop\n"
+                                     "drop 2\n"
+                                     "stall 0.25\n"
+                                     "garbage 41 ff 00\n"
+                                     "longline 1100",
+                                     &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
     ASSERT_EQ(s.size(), 9u);
@@ -33,7 +31,7 @@ TEST(Script, ParsesEveryStepKind)
     EXPECT_EQ(s[0].micros, 1500000);
     EXPECT_EQ(s[1].kind, Kind::Line);
     EXPECT_EQ(s[1].text, "RIRO103VU,START");
-    EXPECT_EQ(s[2].text, "OVKQ108A , 1.2 V  ");  // blanks inside and after kept
+    EXPECT_EQ(s[2].text, "OVKQ108A , 1.2 V  "); // blanks inside and after kept
     EXPECT_EQ(s[3].kind, Kind::Line);
     EXPECT_EQ(s[3].text, "");
     EXPECT_EQ(s[4].kind, Kind::Drop);
@@ -47,17 +45,15 @@ TEST(Script, ParsesEveryStepKind)
     EXPECT_EQ(s[8].length, 1100u);
 }
 
-TEST(Script, LineIsStoredInShiftJis)
-{
+TEST(Script, LineIsStoredInShiftJis) {
     sim::Script script;
     script.line("測定");
     EXPECT_EQ(script.steps()[0].bytes, "\x91\xAA\x92\xE8");
     EXPECT_THROW(script.line("\xFF"), std::invalid_argument);
-    EXPECT_THROW(script.line("😀"), std::invalid_argument);  // no CP932 form
+    EXPECT_THROW(script.line("😀"), std::invalid_argument); // no CP932 form
 }
 
-TEST(Script, BadStepNamesItsLine)
-{
+TEST(Script, BadStepNamesItsLine) {
     struct Case {
         const char* text;
         const char* error;
@@ -85,8 +81,7 @@ TEST(Script, BadStepNamesItsLine)
     }
 }
 
-TEST(Script, BuilderRejectsBadTimes)
-{
+TEST(Script, BuilderRejectsBadTimes) {
     sim::Script script;
     EXPECT_THROW(script.wait(-0.1), std::invalid_argument);
     EXPECT_THROW(script.stall(std::numeric_limits<double>::infinity()), std::invalid_argument);
@@ -94,8 +89,7 @@ TEST(Script, BuilderRejectsBadTimes)
     EXPECT_TRUE(script.empty());
 }
 
-TEST(Script, LoadsAFileAndReportsOneThatIsMissing)
-{
+TEST(Script, LoadsAFileAndReportsOneThatIsMissing) {
     auto path = std::filesystem::temp_directory_path() / "sim_script_test.txt";
     {
         std::ofstream out(path);

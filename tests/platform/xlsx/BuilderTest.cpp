@@ -13,8 +13,7 @@ using namespace xlsxtest;
 
 namespace {
 
-std::string buildForm(const TempFolder& dir, const std::string& name, const std::string& vba = "")
-{
+std::string buildForm(const TempFolder& dir, const std::string& name, const std::string& vba = "") {
     Builder b;
     CellFormat head;
     head.fontSize = 14;
@@ -44,16 +43,14 @@ std::string buildForm(const TempFolder& dir, const std::string& name, const std:
     b.setRowHidden(s, 5);
     b.addMerge(s, "A1:C1");
     b.setText(1, 1, 1, "spare");
-    if (!vba.empty())
-        b.setVbaProject(vba);
+    if (!vba.empty()) b.setVbaProject(vba);
     std::string path = dir.path() + name;
     std::string error;
     EXPECT_TRUE(b.save(path, &error)) << error;
     return path;
 }
 
-TEST(Builder, OpenpyxlReadsSheetsValuesFormatsAndSizes)
-{
+TEST(Builder, OpenpyxlReadsSheetsValuesFormatsAndSizes) {
     XLSX_REQUIRE_OPENPYXL();
     TempFolder dir;
     for (const char* name : {"form.xlsx", "form.xlsm"}) {
@@ -73,16 +70,16 @@ print(ws["B2"].value, ws["B3"].value, ws.column_dimensions["A"].width, ws.column
 print("xl/vbaProject.bin" in (wb.vba_archive.namelist() if wb.vba_archive else []))
 )");
         ASSERT_EQ(read.status, 0) << read.output;
-        EXPECT_EQ(read.output, std::string("記録:visible|Spare:hidden\n"
-                                           "Insulation record 14.0 True center center True medium FF112233 double FFDDEEFF\n"
-                                           "' Site ' 90 True thin True False\n"
-                                           "1.5 -42 30.0 True 28.5 True ['A1:C1']\n") +
-                                   (std::string(name) == "form.xlsm" ? "True\n" : "False\n"));
+        EXPECT_EQ(read.output,
+                  std::string("記録:visible|Spare:hidden\n"
+                              "Insulation record 14.0 True center center True medium FF112233 double FFDDEEFF\n"
+                              "' Site ' 90 True thin True False\n"
+                              "1.5 -42 30.0 True 28.5 True ['A1:C1']\n") +
+                      (std::string(name) == "form.xlsm" ? "True\n" : "False\n"));
     }
 }
 
-TEST(Builder, LibreOfficeOpensTheWorkbook)
-{
+TEST(Builder, LibreOfficeOpensTheWorkbook) {
     XLSX_REQUIRE_LIBREOFFICE();
     TempFolder dir;
     std::string path = buildForm(dir, "form.xlsx");
@@ -92,8 +89,7 @@ TEST(Builder, LibreOfficeOpensTheWorkbook)
     EXPECT_EQ(csv["Spare"], "spare\n");
 }
 
-TEST(Builder, RefusesInvalidSheetsAndPositions)
-{
+TEST(Builder, RefusesInvalidSheetsAndPositions) {
     struct Case {
         const char* name;
         std::function<void(Builder&)> call;

@@ -22,8 +22,7 @@ struct Opened {
     bool ok = false;
 };
 
-void openParts(Opened& o, const TempFolder& dir, const std::vector<std::pair<std::string, std::string>>& parts)
-{
+void openParts(Opened& o, const TempFolder& dir, const std::vector<std::pair<std::string, std::string>>& parts) {
     std::string path = dir.path() + "parts.xlsx";
     writeFile(path, packageOf(parts));
     o.ok = o.reader.open(path) && o.reader.sheetCount() > 0 && o.reader.readSheet(0, o.sheet);
@@ -33,8 +32,7 @@ void openParts(Opened& o, const TempFolder& dir, const std::vector<std::pair<std
 
 class BuilderFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CellFormat title;
         title.fontSize = 16;
         title.bold = true;
@@ -87,8 +85,7 @@ protected:
     int titleFormat = 0, boxedFormat = 0, dateFormat = 0;
 };
 
-TEST_F(BuilderFixture, ReaderListsSheetsInWorkbookOrderWithHiddenState)
-{
+TEST_F(BuilderFixture, ReaderListsSheetsInWorkbookOrderWithHiddenState) {
     Reader reader;
     ASSERT_TRUE(reader.open(path)) << reader.error();
     ASSERT_EQ(reader.sheetCount(), 3);
@@ -102,8 +99,7 @@ TEST_F(BuilderFixture, ReaderListsSheetsInWorkbookOrderWithHiddenState)
     EXPECT_EQ(reader.sheetTitle(3), "");
 }
 
-TEST_F(BuilderFixture, ReaderGivesTextsNumbersAndFormatsOfEachCell)
-{
+TEST_F(BuilderFixture, ReaderGivesTextsNumbersAndFormatsOfEachCell) {
     Reader reader;
     ASSERT_TRUE(reader.open(path)) << reader.error();
     SheetContents sheet;
@@ -166,8 +162,7 @@ TEST_F(BuilderFixture, ReaderGivesTextsNumbersAndFormatsOfEachCell)
     EXPECT_EQ(reader.format(-1), nullptr);
 }
 
-TEST_F(BuilderFixture, ReaderGivesSizesHiddenRowsColumnsAndMerges)
-{
+TEST_F(BuilderFixture, ReaderGivesSizesHiddenRowsColumnsAndMerges) {
     Reader reader;
     ASSERT_TRUE(reader.open(path)) << reader.error();
     SheetContents sheet;
@@ -191,8 +186,7 @@ TEST_F(BuilderFixture, ReaderGivesSizesHiddenRowsColumnsAndMerges)
 
 // --- openpyxl fixtures ------------------------------------------------------------------
 
-TEST(ReaderOpenpyxl, ReadsWhatOpenpyxlWrites)
-{
+TEST(ReaderOpenpyxl, ReadsWhatOpenpyxlWrites) {
     XLSX_REQUIRE_OPENPYXL();
     TempFolder dir;
     std::string path = dir.path() + "py.xlsx";
@@ -220,7 +214,8 @@ ws.row_dimensions[6].hidden = True
 ws.merge_cells("C10:E12")
 ws.merge_cells("A1:B1")
 wb.save(sys.argv[1])
-)", {path});
+)",
+                          {path});
     ASSERT_EQ(made.status, 0) << made.output;
 
     Reader reader;
@@ -239,9 +234,8 @@ wb.save(sys.argv[1])
         CellType type;
         const char* text;
     } cases[] = {
-        {"C4", CellType::Text, "start"},   {"D5", CellType::Number, "3"},
-        {"D6", CellType::Number, "0.1"},   {"D7", CellType::Date, ""},
-        {"D8", CellType::Boolean, "TRUE"}, {"D9", CellType::Empty, ""},
+        {"C4", CellType::Text, "start"}, {"D5", CellType::Number, "3"},     {"D6", CellType::Number, "0.1"},
+        {"D7", CellType::Date, ""},      {"D8", CellType::Boolean, "TRUE"}, {"D9", CellType::Empty, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ref);
@@ -282,28 +276,28 @@ wb.save(sys.argv[1])
 
 // --- Hand-written parts ----------------------------------------------------------------
 
-TEST(ReaderParts, CellValuesOfEveryKind)
-{
+TEST(ReaderParts, CellValuesOfEveryKind) {
     TempFolder dir;
     Opened o;
     openParts(o, dir,
-              workbookParts({"<sheetData>"
-                             "<row r=\"2\">"
-                             "<c r=\"B2\" t=\"s\"><v>0</v></c>"
-                             "<c r=\"C2\" t=\"s\"><v>1</v></c>"
-                             "<c r=\"D2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t xml:space=\"preserve\"> line</t></r></is></c>"
-                             "<c r=\"E2\" t=\"str\"><f>A1&amp;\"x\"</f><v>formula text</v></c>"
-                             "<c r=\"F2\" t=\"b\"><v>0</v></c>"
-                             "<c r=\"G2\" t=\"e\"><v>#DIV/0!</v></c>"
-                             "<c r=\"H2\"><v>1E+20</v></c>"
-                             "<c r=\"I2\"><v>-0.000004</v></c>"
-                             "<c r=\"J2\" t=\"s\"><v>7</v></c>"
-                             "<c r=\"K2\" t=\"s\"><v>2</v></c>"
-                             "<c r=\"L2\"><f>SUM(A1)</f></c>"
-                             "</row></sheetData>"},
-                            "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh><t>ふりがな</t></rPh></si>"
-                            "<si><t xml:space=\"preserve\"> </t></si>"
-                            "<si><t>line_x000D_break _x005F_x0041_</t></si>"));
+              workbookParts(
+                  {"<sheetData>"
+                   "<row r=\"2\">"
+                   "<c r=\"B2\" t=\"s\"><v>0</v></c>"
+                   "<c r=\"C2\" t=\"s\"><v>1</v></c>"
+                   "<c r=\"D2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t xml:space=\"preserve\"> line</t></r></is></c>"
+                   "<c r=\"E2\" t=\"str\"><f>A1&amp;\"x\"</f><v>formula text</v></c>"
+                   "<c r=\"F2\" t=\"b\"><v>0</v></c>"
+                   "<c r=\"G2\" t=\"e\"><v>#DIV/0!</v></c>"
+                   "<c r=\"H2\"><v>1E+20</v></c>"
+                   "<c r=\"I2\"><v>-0.000004</v></c>"
+                   "<c r=\"J2\" t=\"s\"><v>7</v></c>"
+                   "<c r=\"K2\" t=\"s\"><v>2</v></c>"
+                   "<c r=\"L2\"><f>SUM(A1)</f></c>"
+                   "</row></sheetData>"},
+                  "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh><t>ふりがな</t></rPh></si>"
+                  "<si><t xml:space=\"preserve\"> </t></si>"
+                  "<si><t>line_x000D_break _x005F_x0041_</t></si>"));
     ASSERT_TRUE(o.ok) << o.reader.error();
     struct Case {
         const char* name;
@@ -332,8 +326,7 @@ TEST(ReaderParts, CellValuesOfEveryKind)
     }
 }
 
-TEST(ReaderParts, UsedRangeNotAtA1AndCellsWithoutReferences)
-{
+TEST(ReaderParts, UsedRangeNotAtA1AndCellsWithoutReferences) {
     TempFolder dir;
     Opened o;
     // Rows and cells without r follow their predecessors; a prefixed
@@ -368,21 +361,24 @@ TEST(ReaderParts, UsedRangeNotAtA1AndCellsWithoutReferences)
     EXPECT_EQ(empty.sheet.usedRange.width(), 0);
 }
 
-TEST(ReaderParts, DefaultSizesWhereTheXmlIsSilent)
-{
+TEST(ReaderParts, DefaultSizesWhereTheXmlIsSilent) {
     struct Case {
         const char* name;
         const char* body;
         double width, height;
     } cases[] = {
         {"no sheetFormatPr: Excel's", "<sheetData/>", 8.43, 15.0},
-        {"defaultColWidth and defaultRowHeight", "<sheetFormatPr defaultColWidth=\"12.5\" defaultRowHeight=\"18.75\"/><sheetData/>", 12.5, 18.75},
-        {"baseColWidth 8 is Excel's 8.43", "<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>", 8.43, 15.0},
+        {"defaultColWidth and defaultRowHeight",
+         "<sheetFormatPr defaultColWidth=\"12.5\" defaultRowHeight=\"18.75\"/><sheetData/>", 12.5, 18.75},
+        {"baseColWidth 8 is Excel's 8.43", "<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>",
+         8.43, 15.0},
         {"baseColWidth 10", "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"13.5\"/><sheetData/>", 10.71, 13.5},
-        {"defaultColWidth wins over baseColWidth", "<sheetFormatPr baseColWidth=\"10\" defaultColWidth=\"9\" defaultRowHeight=\"15\"/><sheetData/>", 9.0, 15.0},
+        {"defaultColWidth wins over baseColWidth",
+         "<sheetFormatPr baseColWidth=\"10\" defaultColWidth=\"9\" defaultRowHeight=\"15\"/><sheetData/>", 9.0, 15.0},
         {"a col without width and a row without ht take the defaults",
          "<sheetFormatPr defaultColWidth=\"11\" defaultRowHeight=\"16\"/><cols><col min=\"1\" max=\"3\" hidden=\"1\"/></cols>"
-         "<sheetData><row r=\"1\" hidden=\"true\"><c r=\"A1\"/></row></sheetData>", 11.0, 16.0},
+         "<sheetData><row r=\"1\" hidden=\"true\"><c r=\"A1\"/></row></sheetData>",
+         11.0, 16.0},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -397,8 +393,7 @@ TEST(ReaderParts, DefaultSizesWhereTheXmlIsSilent)
     }
 }
 
-TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence)
-{
+TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence) {
     const std::string styles =
         "<fonts><font><sz val=\"11\"/></font><font><sz val=\"20\"/></font></fonts>"
         "<borders><border/><border><left style=\"Thin\"/><right style=\"unknownStyle\"/><bottom style=\"none\"/></border></borders>"
@@ -435,8 +430,7 @@ TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence)
     EXPECT_EQ(o.reader.format(0)->bottom.style, "");
 }
 
-TEST(ReaderParts, ChartsheetsCountAsSheetsWithoutCells)
-{
+TEST(ReaderParts, ChartsheetsCountAsSheetsWithoutCells) {
     auto parts = workbookParts({"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"});
     for (auto& [name, data] : parts) {
         if (name == "xl/workbook.xml")
@@ -459,13 +453,11 @@ TEST(ReaderParts, ChartsheetsCountAsSheetsWithoutCells)
     EXPECT_TRUE(chart.cells().empty());
 }
 
-TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError)
-{
+TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError) {
     auto withPart = [](const std::string& name, const std::string& data) {
         auto parts = workbookParts({"<sheetData/>"});
         for (auto& p : parts)
-            if (p.first == name)
-                p.second = data;
+            if (p.first == name) p.second = data;
         return packageOf(parts);
     };
     auto without = [](const std::string& name) {
@@ -486,8 +478,8 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError)
         {"empty file", "", "not a ZIP archive"},
         {"text file", "hello, world", "not a ZIP archive"},
         {"ZIP signature, then junk", "PK\x03\x04 junk junk junk junk", "not a ZIP archive"},
-        {"OLE compound file (encrypted package)", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
-         "encrypted"},
+        {"OLE compound file (encrypted package)",
+         std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), "encrypted"},
         {"EncryptionInfo inside the package", plus("EncryptionInfo"), "encrypted"},
         {"ZIP without a workbook", packageOf({{"readme.txt", "hi"}}), "not a workbook"},
         {"officeDocument part of another type",
@@ -498,11 +490,13 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError)
          "not a workbook"},
         {"missing workbook part", without("xl/workbook.xml"), "not a workbook"},
         {"broken workbook XML", withPart("xl/workbook.xml", "<workbook><sheets>"), "broken XML in xl/workbook.xml"},
-        {"broken styles XML", [&] {
+        {"broken styles XML",
+         [&] {
              auto parts = workbookParts({"<sheetData/>"}, "", "<cellXfs>");
              parts.back().second = "<styleSheet><cellXfs>";
              return packageOf(parts);
-         }(), "broken XML in xl/styles.xml"},
+         }(),
+         "broken XML in xl/styles.xml"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -520,19 +514,15 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError)
 }
 
 // A package whose directory states a size of 4 GB for a part.
-std::string withHugeStatedSize(std::string zip, const std::string& part)
-{
+std::string withHugeStatedSize(std::string zip, const std::string& part) {
     for (std::size_t at = zip.find(part); at != std::string::npos; at = zip.find(part, at + 1)) {
-        if (at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04") == 0)
-            zip.replace(at - 30 + 22, 4, "\xF0\xFF\xFF\xFF");
-        if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0)
-            zip.replace(at - 46 + 24, 4, "\xF0\xFF\xFF\xFF");
+        if (at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04") == 0) zip.replace(at - 30 + 22, 4, "\xF0\xFF\xFF\xFF");
+        if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0) zip.replace(at - 46 + 24, 4, "\xF0\xFF\xFF\xFF");
     }
     return zip;
 }
 
-TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly)
-{
+TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
     auto parts = workbookParts({"<sheetData/>", "<sheetData><row>"});
     auto missing = workbookParts({"<sheetData/>", "<sheetData/>"});
     missing.pop_back();
@@ -543,8 +533,8 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly)
     } cases[] = {
         {"broken sheet XML", packageOf(parts), "broken XML in xl/worksheets/sheet2.xml"},
         {"missing sheet part", packageOf(missing), "missing part xl/worksheets/sheet2.xml"},
-        {"part stating 4 GB", withHugeStatedSize(packageOf(workbookParts({"<sheetData/>", "<sheetData/>"})),
-                                                 "xl/worksheets/sheet2.xml"),
+        {"part stating 4 GB",
+         withHugeStatedSize(packageOf(workbookParts({"<sheetData/>", "<sheetData/>"})), "xl/worksheets/sheet2.xml"),
          "cannot read part xl/worksheets/sheet2.xml"},
     };
     TempFolder dir;

@@ -14,8 +14,7 @@ using namespace xlsx;
 
 namespace {
 
-TEST(CellRef, ColumnsReferencesAndRanges)
-{
+TEST(CellRef, ColumnsReferencesAndRanges) {
     struct Column {
         int number;
         const char* name;
@@ -33,9 +32,9 @@ TEST(CellRef, ColumnsReferencesAndRanges)
         const char* text;
         bool ok;
         int row, column;
-    } refs[] = {{"B7", true, 7, 2},        {"$B$7", true, 7, 2},     {"xfd1048576", true, 1048576, 16384},
-                {"A0", false, 0, 0},       {"A1048577", false, 0, 0}, {"7B", false, 0, 0},
-                {"B", false, 0, 0},        {"B7x", false, 0, 0},      {"", false, 0, 0},
+    } refs[] = {{"B7", true, 7, 2},           {"$B$7", true, 7, 2},      {"xfd1048576", true, 1048576, 16384},
+                {"A0", false, 0, 0},          {"A1048577", false, 0, 0}, {"7B", false, 0, 0},
+                {"B", false, 0, 0},           {"B7x", false, 0, 0},      {"", false, 0, 0},
                 {"A99999999999", false, 0, 0}};
     for (const Ref& r : refs) {
         SCOPED_TRACE(r.text);
@@ -52,13 +51,18 @@ TEST(CellRef, ColumnsReferencesAndRanges)
     EXPECT_EQ(CellRef::formatRange({}), "");
 }
 
-TEST(NumberText, ShortestRoundTripTexts)
-{
+TEST(NumberText, ShortestRoundTripTexts) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{12, "12"}, {-3, "-3"}, {1.25, "1.25"}, {0.1, "0.1"}, {0.0000004, "4e-07"},
-                 {1e20, "1e+20"}, {-0.0, "0"}, {123456789012345678.0, "123456789012345680"},
+    } cases[] = {{12, "12"},
+                 {-3, "-3"},
+                 {1.25, "1.25"},
+                 {0.1, "0.1"},
+                 {0.0000004, "4e-07"},
+                 {1e20, "1e+20"},
+                 {-0.0, "0"},
+                 {123456789012345678.0, "123456789012345680"},
                  {1.0 / 3.0, "0.3333333333333333"}};
     for (const Case& c : cases) {
         EXPECT_EQ(NumberText::shortest(c.value), c.text);
@@ -72,33 +76,49 @@ TEST(NumberText, ShortestRoundTripTexts)
     EXPECT_EQ(NumberText::parse("+5"), 5.0);
 }
 
-TEST(NumberText, DateFormats)
-{
+TEST(NumberText, DateFormats) {
     struct Case {
         int id;
         const char* code;
         bool date;
     } cases[] = {
-        {0, "", false},           {2, "", false},          {14, "", true},         {22, "", true},
-        {23, "", false},          {45, "", true},          {47, "", true},         {49, "", false},
-        {31, "", true},           {57, "", true},          {164, "yyyy/mm/dd", true}, {165, "h:mm", true},
-        {166, "0.00", false},     {167, "#,##0\"m\"", false}, {168, "[Red]0", false}, {169, "0\\s", false},
-        {170, "0.0_m", false},    {171, "[$-411]ggge\"年\"m\"月\"d\"日\"", true}, {172, "General", false},
-        {173, "\"day\"0", false}, {174, "[h]:mm:ss", true}, {14, "0.00", false},
+        {0, "", false},
+        {2, "", false},
+        {14, "", true},
+        {22, "", true},
+        {23, "", false},
+        {45, "", true},
+        {47, "", true},
+        {49, "", false},
+        {31, "", true},
+        {57, "", true},
+        {164, "yyyy/mm/dd", true},
+        {165, "h:mm", true},
+        {166, "0.00", false},
+        {167, "#,##0\"m\"", false},
+        {168, "[Red]0", false},
+        {169, "0\\s", false},
+        {170, "0.0_m", false},
+        {171, "[$-411]ggge\"年\"m\"月\"d\"日\"", true},
+        {172, "General", false},
+        {173, "\"day\"0", false},
+        {174, "[h]:mm:ss", true},
+        {14, "0.00", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NumberText::isDateFormat(c.id, c.code), c.date) << c.id << " " << c.code;
+    for (const Case& c : cases) EXPECT_EQ(NumberText::isDateFormat(c.id, c.code), c.date) << c.id << " " << c.code;
 }
 
-TEST(TextEscape, ControlCharactersAndLiteralEscapes)
-{
+TEST(TextEscape, ControlCharactersAndLiteralEscapes) {
     struct Case {
         std::string text;
         std::string encoded;
     } cases[] = {
         {"plain", "plain"},
         {"tab\tline\ncr\r", "tab\tline\ncr\r"},
-        {std::string("a\x01" "b\x1F", 4), "a_x0001_b_x001F_"},
+        {std::string("a\x01"
+                     "b\x1F",
+                     4),
+         "a_x0001_b_x001F_"},
         {"_x0041_", "_x005F_x0041_"},
         {"_x12_", "_x12_"},
         {"測定", "測定"},
@@ -112,8 +132,7 @@ TEST(TextEscape, ControlCharactersAndLiteralEscapes)
     EXPECT_EQ(TextEscape::decode("_x000d_"), "\r");
 }
 
-TEST(Package, ResolvesRelationshipTargets)
-{
+TEST(Package, ResolvesRelationshipTargets) {
     struct Case {
         const char* source;
         const char* target;

@@ -11,9 +11,9 @@
 
 #include <cmath>
 #include <csignal>
-#include <functional>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -39,13 +39,11 @@ struct RawEntry {
     bool operator==(const RawEntry&) const = default;
 };
 
-std::map<std::string, RawEntry> rawEntries(const std::string& path, std::vector<std::string>* order = nullptr)
-{
+std::map<std::string, RawEntry> rawEntries(const std::string& path, std::vector<std::string>* order = nullptr) {
     std::map<std::string, RawEntry> entries;
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!z)
-        return entries;
+    if (!z) return entries;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
@@ -59,15 +57,13 @@ std::map<std::string, RawEntry> rawEntries(const std::string& path, std::vector<
             zip_fclose(f);
         }
         entries[st.name] = e;
-        if (order)
-            order->push_back(st.name);
+        if (order) order->push_back(st.name);
     }
     zip_close(z);
     return entries;
 }
 
-std::string partText(const std::string& path, const std::string& part)
-{
+std::string partText(const std::string& path, const std::string& part) {
     Package p;
     std::string error;
     return p.open(path, error) ? p.read(part).value_or("") : "";
@@ -75,8 +71,7 @@ std::string partText(const std::string& path, const std::string& part)
 
 // A template as a report form might be: a styled front sheet, a hidden sheet
 // between, a back sheet.
-std::string makeTemplate(const TempFolder& dir, const std::string& name, const std::string& vba = "")
-{
+std::string makeTemplate(const TempFolder& dir, const std::string& name, const std::string& vba = "") {
     Builder b;
     CellFormat boxed;
     boxed.left = boxed.right = boxed.top = boxed.bottom = {"thin", ""};
@@ -90,16 +85,14 @@ std::string makeTemplate(const TempFolder& dir, const std::string& name, const s
     b.setNumber(front, 5, 1, 99);
     b.setText(back, 2, 2, "back");
     b.addMerge(front, "A1:D1");
-    if (!vba.empty())
-        b.setVbaProject(vba);
+    if (!vba.empty()) b.setVbaProject(vba);
     std::string path = dir.path() + name;
     std::string error;
     EXPECT_TRUE(b.save(path, &error)) << error;
     return path;
 }
 
-TEST(Writer, FindsSheetsByPositionAndName)
-{
+TEST(Writer, FindsSheetsByPositionAndName) {
     TempFolder dir;
     Writer w;
     ASSERT_TRUE(w.open(makeTemplate(dir, "t.xlsx"))) << w.error();
@@ -109,8 +102,7 @@ TEST(Writer, FindsSheetsByPositionAndName)
         int position;
         const char* name;
     } cases[] = {{0, ""}, {1, "Front"}, {2, "Hidden"}, {3, "Back"}, {4, ""}};
-    for (const Case& c : cases)
-        EXPECT_EQ(w.sheetName(c.position), c.name) << c.position;
+    for (const Case& c : cases) EXPECT_EQ(w.sheetName(c.position), c.name) << c.position;
     EXPECT_NE(w.worksheet("Hidden"), nullptr);
     EXPECT_EQ(w.worksheet("Back"), w.worksheet("Back"));
     EXPECT_EQ(w.worksheet("back"), nullptr);
@@ -121,8 +113,7 @@ TEST(Writer, FindsSheetsByPositionAndName)
     EXPECT_EQ(w.sheetCount(), 0);
 }
 
-TEST(Writer, CellsOutsideTheSheetAreInvalid)
-{
+TEST(Writer, CellsOutsideTheSheetAreInvalid) {
     TempFolder dir;
     Writer w;
     ASSERT_TRUE(w.open(makeTemplate(dir, "t.xlsx")));
@@ -131,7 +122,7 @@ TEST(Writer, CellsOutsideTheSheetAreInvalid)
     struct Case {
         int row, column;
         bool valid;
-    } cases[] = {{0, 1, false}, {1, 0, false}, {1048577, 1, false}, {1, 16385, false},
+    } cases[] = {{0, 1, false},  {1, 0, false},          {1048577, 1, false}, {1, 16385, false},
                  {-5, 3, false}, {1048576, 16384, true}, {1, 1, true}};
     for (const Case& c : cases) {
         Cell cell = ws->cell(c.row, c.column);
@@ -143,8 +134,7 @@ TEST(Writer, CellsOutsideTheSheetAreInvalid)
 }
 
 // The value forms written into the sheet's XML.
-TEST(Writer, WritesTextIntegersAndDoublesKeepingTheStyle)
-{
+TEST(Writer, WritesTextIntegersAndDoublesKeepingTheStyle) {
     TempFolder dir;
     std::string path = makeTemplate(dir, "t.xlsx");
     Writer w;
@@ -169,7 +159,8 @@ TEST(Writer, WritesTextIntegersAndDoublesKeepingTheStyle)
         {"double, shortest form", 4, 2, [](Cell& c) { return c.setDouble(0.1); }, "", "0.1"},
         {"tiny double keeps its precision", 6, 1, [](Cell& c) { return c.setDouble(0.0000004); }, "", "4e-07"},
         {"whole double", 6, 2, [](Cell& c) { return c.setDouble(3.0); }, "", "3"},
-        {"control character escaped", 7, 1, [](Cell& c) { return c.setText(std::string("a\x01z")); }, "str", "a_x0001_z"},
+        {"control character escaped", 7, 1, [](Cell& c) { return c.setText(std::string("a\x01z")); }, "str",
+         "a_x0001_z"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,15 +183,13 @@ TEST(Writer, WritesTextIntegersAndDoublesKeepingTheStyle)
     ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single));
     std::vector<std::string> refs;
     for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row"))
-        for (pugi::xml_node c : row.children("c"))
-            refs.push_back(c.attribute("r").as_string());
+        for (pugi::xml_node c : row.children("c")) refs.push_back(c.attribute("r").as_string());
     EXPECT_EQ(refs, (std::vector<std::string>{"A1", "B3", "D3", "A4", "B4", "C4", "A5", "A6", "B6", "A7"}));
     EXPECT_NE(xml.find("<v xml:space=\"preserve\">  a  b </v>"), std::string::npos);
     EXPECT_EQ(std::string(doc.child("worksheet").child("dimension").attribute("ref").as_string()), "A1:D7");
 }
 
-TEST(Writer, CellsGoInOrderWhereverTheyAreCreated)
-{
+TEST(Writer, CellsGoInOrderWhereverTheyAreCreated) {
     TempFolder dir;
     std::string path = makeTemplate(dir, "t.xlsx");
     Writer w;
@@ -214,11 +203,11 @@ TEST(Writer, CellsGoInOrderWhereverTheyAreCreated)
     ASSERT_TRUE(reader.open(path)) << reader.error();
     SheetContents sheet;
     ASSERT_TRUE(reader.readSheet(2, sheet));
-    EXPECT_EQ(cellTexts(sheet), (std::vector<std::string>{"E1=105", "A2=201", "B2=back", "C2=203", "Z2=226", "B5=502", "I9=909"}));
+    EXPECT_EQ(cellTexts(sheet),
+              (std::vector<std::string>{"E1=105", "A2=201", "B2=back", "C2=203", "Z2=226", "B5=502", "I9=909"}));
 }
 
-TEST(Writer, SavesOverTheOpenedFileAgainAndAgain)
-{
+TEST(Writer, SavesOverTheOpenedFileAgainAndAgain) {
     TempFolder dir;
     std::string path = makeTemplate(dir, "work.xlsx");
     Writer w;
@@ -237,13 +226,11 @@ TEST(Writer, SavesOverTheOpenedFileAgainAndAgain)
     EXPECT_EQ(front.cell(1, 1)->text, "Title");
     // No temp file stays behind.
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 
-TEST(Writer, UnchangedEntriesAreCopiedRawAndMacrosKept)
-{
+TEST(Writer, UnchangedEntriesAreCopiedRawAndMacrosKept) {
     TempFolder dir;
     const std::string vba = std::string("\xD0\xCF\x11\xE0 macro bytes \0\1\2", 19) + std::string(3000, 'v');
     for (const char* name : {"t.xlsx", "m.xlsm"}) {
@@ -274,8 +261,7 @@ TEST(Writer, UnchangedEntriesAreCopiedRawAndMacrosKept)
     }
 }
 
-TEST(Writer, StoredEntriesOfAnotherZipWriterStayStored)
-{
+TEST(Writer, StoredEntriesOfAnotherZipWriterStayStored) {
     XLSX_REQUIRE_OPENPYXL();
     TempFolder dir;
     std::string path = dir.path() + "py.xlsx";
@@ -287,7 +273,8 @@ wb.active["A1"] = "x"
 wb.save(sys.argv[1])
 with zipfile.ZipFile(sys.argv[1], "a") as z:
     z.writestr(zipfile.ZipInfo("xl/media/extra.bin", (2020, 1, 2, 3, 4, 6)), b"stored \x00 bytes" * 50, zipfile.ZIP_STORED)
-)", {path});
+)",
+                          {path});
     ASSERT_EQ(made.status, 0) << made.output;
     Writer w;
     ASSERT_TRUE(w.open(path)) << w.error();
@@ -303,8 +290,7 @@ with zipfile.ZipFile(sys.argv[1], "a") as z:
 
 // A sheet with a plain formula, a shared formula over B1:B3 and a calculation
 // chain naming them.
-std::vector<std::pair<std::string, std::string>> formulaParts()
-{
+std::vector<std::pair<std::string, std::string>> formulaParts() {
     auto parts = workbookParts({"<dimension ref=\"A1:B3\"/><sheetData>"
                                 "<row r=\"1\" spans=\"1:2\"><c r=\"A1\"><f>1+1</f><v>2</v></c>"
                                 "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>4</v></c></row>"
@@ -321,13 +307,13 @@ std::vector<std::pair<std::string, std::string>> formulaParts()
                          "<Relationship Id=\"rCC\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                          "relationships/calcChain\" Target=\"calcChain.xml\"/>");
     }
-    parts.emplace_back("xl/calcChain.xml", std::string("<calcChain xmlns=\"") + MAIN_NS +
-                                               "\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"B2\"/><c r=\"B3\"/></calcChain>");
+    parts.emplace_back("xl/calcChain.xml",
+                       std::string("<calcChain xmlns=\"") + MAIN_NS +
+                           "\"><c r=\"A1\" i=\"1\"/><c r=\"B1\"/><c r=\"B2\"/><c r=\"B3\"/></calcChain>");
     return parts;
 }
 
-TEST(Writer, ValueOverAFormulaDropsItAndTheCalculationChain)
-{
+TEST(Writer, ValueOverAFormulaDropsItAndTheCalculationChain) {
     TempFolder dir;
     std::string path = dir.path() + "f.xlsx";
     writeFile(path, packageOf(formulaParts()));
@@ -362,8 +348,7 @@ TEST(Writer, ValueOverAFormulaDropsItAndTheCalculationChain)
         SheetContents sheet;
         ASSERT_TRUE(reader.readSheet(0, sheet));
         std::vector<bool> formulas;
-        for (auto [r, col] : {std::pair{1, 1}, {1, 2}, {2, 2}, {3, 2}})
-            formulas.push_back(sheet.cell(r, col)->formula);
+        for (auto [r, col] : {std::pair{1, 1}, {1, 2}, {2, 2}, {3, 2}}) formulas.push_back(sheet.cell(r, col)->formula);
         EXPECT_EQ(formulas, c.formulas);
         // Dependents that lost their formula keep their cached values.
         EXPECT_EQ(sheet.cell(2, 2)->text, "0");
@@ -371,12 +356,13 @@ TEST(Writer, ValueOverAFormulaDropsItAndTheCalculationChain)
     }
 }
 
-TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
-{
-    auto parts = workbookParts({"<sheetData><row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row></sheetData>"});
+TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets) {
+    auto parts =
+        workbookParts({"<sheetData><row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row></sheetData>"});
     auto prefixed = workbookParts({""});
-    prefixed.back().second = "<x:worksheet xmlns:x=\"" + std::string(MAIN_NS) +
-                             "\"><x:sheetData><x:row r=\"2\"><x:c r=\"B2\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+    prefixed.back().second =
+        "<x:worksheet xmlns:x=\"" + std::string(MAIN_NS) +
+        "\"><x:sheetData><x:row r=\"2\"><x:c r=\"B2\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>";
     TempFolder dir;
     struct Case {
         const char* name;
@@ -396,8 +382,7 @@ TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
         Worksheet* ws = w.worksheet("Sheet1");
         ASSERT_NE(ws, nullptr) << w.error();
         for (const std::string& cell : c.cells) {
-            if (cell.back() != 'x')
-                continue;
+            if (cell.back() != 'x') continue;
             int row = 0, column = 0;
             ASSERT_TRUE(CellRef::parse(cell.substr(0, cell.find('=')), row, column));
             ASSERT_TRUE(ws->cell(row, column).setText("x"));
@@ -412,8 +397,7 @@ TEST(Writer, RowsAndCellsWithoutReferencesAndPrefixedSheets)
     }
 }
 
-TEST(Writer, OpenRefusesWhatIsNoWorkbook)
-{
+TEST(Writer, OpenRefusesWhatIsNoWorkbook) {
     TempFolder dir;
     struct Case {
         const char* name;
@@ -443,8 +427,7 @@ TEST(Writer, OpenRefusesWhatIsNoWorkbook)
     EXPECT_EQ(w.error(), "broken XML in xl/worksheets/sheet1.xml");
 }
 
-TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile)
-{
+TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile) {
     TempFolder dir;
     std::string path = makeTemplate(dir, "t.xlsx");
     const std::string old = readFile(path);
@@ -471,8 +454,7 @@ TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile)
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_TRUE(readFile(path) == old) << "the old workbook changed";
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 
     EXPECT_FALSE(w.save(dir.path() + "no/such/folder/t.xlsx"));
@@ -483,8 +465,7 @@ TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile)
 // --- The real readers ------------------------------------------------------------------
 
 // Fills the template's sheets as an export would.
-std::string exportedWorkbook(const TempFolder& dir, const std::string& name, const std::string& vba = "")
-{
+std::string exportedWorkbook(const TempFolder& dir, const std::string& name, const std::string& vba = "") {
     std::string path = makeTemplate(dir, name, vba);
     Writer w;
     EXPECT_TRUE(w.open(path));
@@ -501,8 +482,7 @@ std::string exportedWorkbook(const TempFolder& dir, const std::string& name, con
     return path;
 }
 
-TEST(WriterReaders, OpenpyxlReadsValuesTypesAndSheetOrder)
-{
+TEST(WriterReaders, OpenpyxlReadsValuesTypesAndSheetOrder) {
     XLSX_REQUIRE_OPENPYXL();
     TempFolder dir;
     for (const char* name : {"e.xlsx", "e.xlsm"}) {
@@ -533,8 +513,7 @@ print("border=%s" % wb["Front"]["D3"].border.left.style)
     }
 }
 
-TEST(WriterReaders, LibreOfficeReadsEverySheet)
-{
+TEST(WriterReaders, LibreOfficeReadsEverySheet) {
     XLSX_REQUIRE_LIBREOFFICE();
     for (const char* name : {"lo.xlsx", "lo.xlsm"}) {
         SCOPED_TRACE(name);

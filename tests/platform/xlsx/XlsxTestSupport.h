@@ -24,26 +24,22 @@ namespace xlsxtest {
 
 using testsupport::TempFolder;
 
-inline std::string readFile(const std::string& path)
-{
+inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return std::move(out).str();
 }
 
-inline void writeFile(const std::string& path, const std::string& data)
-{
+inline void writeFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
 // A ZIP package of these parts, in this order.
-inline std::string packageOf(const std::vector<std::pair<std::string, std::string>>& parts)
-{
+inline std::string packageOf(const std::vector<std::pair<std::string, std::string>>& parts) {
     xlsx::Package::Output out;
     for (const auto& [name, data] : parts)
-        if (!out.add(name, data))
-            return "";
+        if (!out.add(name, data)) return "";
     std::string error;
     return out.finish(error).value_or("");
 }
@@ -52,9 +48,9 @@ constexpr const char* MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml
 
 // The parts of a minimal workbook whose sheets have the given XML bodies (the
 // text inside <worksheet>), plus extra parts (styles, shared strings ...).
-std::vector<std::pair<std::string, std::string>> workbookParts(
-    const std::vector<std::string>& sheetBodies, const std::string& sharedStrings = "",
-    const std::string& styles = "");
+std::vector<std::pair<std::string, std::string>> workbookParts(const std::vector<std::string>& sheetBodies,
+                                                               const std::string& sharedStrings = "",
+                                                               const std::string& styles = "");
 
 // Output of a command and its exit status.
 struct Outcome {
@@ -83,14 +79,14 @@ std::map<std::string, std::string> libreOfficeCsv(const std::string& workbook, c
 
 } // namespace xlsxtest
 
-#define XLSX_REQUIRE_OPENPYXL()                                                                   \
-    do {                                                                                          \
-        if (xlsxtest::openpyxlPython().empty())                                                   \
-            GTEST_SKIP() << "python3-openpyxl is not installed (scripts/setup.sh installs it)";   \
+#define XLSX_REQUIRE_OPENPYXL()                                                                                        \
+    do {                                                                                                               \
+        if (xlsxtest::openpyxlPython().empty())                                                                        \
+            GTEST_SKIP() << "python3-openpyxl is not installed (scripts/setup.sh installs it)";                        \
     } while (0)
 
-#define XLSX_REQUIRE_LIBREOFFICE()                                                                  \
-    do {                                                                                            \
-        if (xlsxtest::soffice().empty())                                                            \
-            GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui, scripts/setup.sh)"; \
+#define XLSX_REQUIRE_LIBREOFFICE()                                                                                     \
+    do {                                                                                                               \
+        if (xlsxtest::soffice().empty())                                                                               \
+            GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui, scripts/setup.sh)";                 \
     } while (0)

@@ -37,8 +37,10 @@ TEST_F(ButtonTest, EndedOnlyWhenLiftedInsideOtherwiseCanceled) {
         {"tap", {{200, 300}, {200, 300}}, {Type::BEGAN, Type::ENDED}, 1},
         {"small move inside", {{200, 300}, {210, 305}, {210, 305}}, {Type::BEGAN, Type::MOVED, Type::ENDED}, 1},
         {"dragged off", {{200, 300}, {300, 300}, {300, 300}}, {Type::BEGAN, Type::MOVED, Type::CANCELED}, 0},
-        {"off and back", {{200, 300}, {300, 300}, {200, 300}, {200, 300}},
-         {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED}, 1},
+        {"off and back",
+         {{200, 300}, {300, 300}, {200, 300}, {200, 300}},
+         {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED},
+         1},
         {"began outside", {{100, 300}, {200, 300}, {200, 300}}, {}, 0},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,8 @@ TEST_F(ScrollViewClipTest, ContentOutsideTheViewIsNeitherShownNorDrawn) {
     root->addChild(view);
     auto* container = view->getContainer();
     container->setContentSize(engine::Size(400, 400));
-    auto* across = CountingSprite::make(engine::Rect(25, 10, 60, 20), engine::Color3B(255, 0, 0));  // reaches past the right edge
+    auto* across =
+        CountingSprite::make(engine::Rect(25, 10, 60, 20), engine::Color3B(255, 0, 0)); // reaches past the right edge
     auto* outside = CountingSprite::make(engine::Rect(300, 300, 20, 20), engine::Color3B(0, 0, 255));
     auto* inside = CountingSprite::make(engine::Rect(5, 30, 10, 10), engine::Color3B(0, 255, 0));
     for (auto* s : {across, outside, inside}) container->addChild(s);
@@ -52,7 +53,7 @@ TEST_F(ScrollViewClipTest, ContentOutsideTheViewIsNeitherShownNorDrawn) {
     // across covers x 50..170 and y 70..110 of the picture (y up): the view ends at x 150.
     EXPECT_EQ(pixel(*image, 120, 200 - 90).r, 255);
     EXPECT_EQ(pixel(*image, 160, 200 - 90).a, 0);
-    EXPECT_EQ(pixel(*image, 60, 200 - 115).g, 255);  // inside: x 60..80, y 110..130
+    EXPECT_EQ(pixel(*image, 60, 200 - 115).g, 255); // inside: x 60..80, y 110..130
     EXPECT_EQ(across->draws, 1);
     EXPECT_EQ(inside->draws, 1);
     EXPECT_EQ(outside->draws, 0);
@@ -75,8 +76,8 @@ TEST_F(ScrollViewClipTest, NestedViewsClipToWhatBothShow) {
     auto* fill = CountingSprite::make(engine::Rect(0, 0, 100, 100), engine::Color3B(255, 0, 0));
     inner->getContainer()->addChild(fill);
     ImagePtr image = render(root, 200, 200);
-    EXPECT_EQ(pixel(*image, 75, 200 - 75).r, 255);  // in both views
-    EXPECT_EQ(pixel(*image, 125, 200 - 125).a, 0);  // in the inner view only
+    EXPECT_EQ(pixel(*image, 75, 200 - 75).r, 255); // in both views
+    EXPECT_EQ(pixel(*image, 125, 200 - 125).a, 0); // in the inner view only
 }
 
 } // namespace

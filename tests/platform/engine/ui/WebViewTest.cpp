@@ -33,8 +33,8 @@ TEST_F(WebViewTest, LoadsInTheNextFrameAndHandsSchemeAddressesToTheCallback) {
     web->evaluateJS("openFileChooser();");
     EXPECT_EQ(web->getEvaluatedScripts(), std::vector<std::string>{"openFileChooser();"});
     web->deliverSchemeUrl("enginex://import-start");
-    web->loadURL("ENGINEX:import-complete"); // never loaded
-    web->deliverSchemeUrl("enginexx://not-ours");   // another scheme: loaded
+    web->loadURL("ENGINEX:import-complete");      // never loaded
+    web->deliverSchemeUrl("enginexx://not-ours"); // another scheme: loaded
     EXPECT_EQ(messages, (std::vector<std::string>{"enginex://import-start", "ENGINEX:import-complete"}));
     EXPECT_EQ(web->getURL(), "enginexx://not-ours");
     web->finishLoading();
