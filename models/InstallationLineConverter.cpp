@@ -1,0 +1,87 @@
+#include "models/InstallationLineConverter.h"
+
+#include <algorithm>
+
+#include "models/MeterModel.h"
+
+namespace {
+
+const std::string& lineField(const std::vector<std::string>& fields, int i) {
+    return MeterModel::field(fields, i < 0 ? fields.size() : static_cast<std::size_t>(i));
+}
+
+bool applies(const InstallationLineConverter::Rule& rule, const std::vector<std::string>& fields) {
+    if (rule.whenField < 0) return true;
+    const bool equal = lineField(fields, rule.whenField) == rule.whenText;
+    return rule.whenNot ? !equal : equal;
+}
+
+std::string sourceText(const InstallationLineConverter::Source& s, const std::vector<std::string>& fields) {
+    using Kind = InstallationLineConverter::Source::Kind;
+    switch (s.kind) {
+    case Kind::COPY: return lineField(fields, s.a);
+    case Kind::EMPTY: return "";
+    case Kind::COLON: return lineField(fields, s.a) + ":" + lineField(fields, s.b);
+    case Kind::CONCAT: return lineField(fields, s.a) + lineField(fields, s.b);
+    }
+    return "";
+}
+
+} // namespace
+
+bool InstallationLineConverter::lineFields(const std::string& tag, const std::string& line,
+                                           std::vector<std::string>& fields) {
+    std::string rest;
+    if (!MeterModel::takePayload(line, tag, rest)) return false;
+    fields = MeterModel::splitFields(rest);
+    return true;
+}
+
+std::string InstallationLineConverter::safeLocation(const std::string& location) {
+    return MeterModel::countOf(location, ',') == 1 ? location : ",";
+}
+
+std::string InstallationLineConverter::recordHead(btframework::BTDevice* device) {
+    return MeterModel::dateTimePrefix() + safeLocation(MeterModel::locationText()) + ",,," +
+           MeterModel::serialOf(device) + ",";
+}
+
+std::string InstallationLineConverter::convertFields(const Table& table, const std::vector<std::string>& lf) {
+    const std::string& code = lineField(lf, 0);
+    const std::string& status = lineField(lf, 1);
+    for (const Rule& rule : table.rules) {
+        if (code != rule.code || !applies(rule, lf)) continue;
+        if (lf.size() < rule.minFields) {
+            if (rule.nextWhenShort) continue;
+            return "";
+        }
+        if (rule.noStart && status == "START") return "";
+        std::string out = (rule.function ? std::string(rule.function) : code) + "," + status;
+        for (const Source& s : rule.fields) {
+            if (lf.size() < s.from) break;
+            out += "," + sourceText(s, lf);
+        }
+        return out;
+    }
+    return "";
+}
+
+InstallationLineConverter::Result InstallationLineConverter::convert(const Table& table, const std::string& line,
+                                                                     btframework::BTDevice* device) {
+    Result result;
+    std::vector<std::string> lf;
+    if (!lineFields(table.tag, line, lf)) return result;
+    result.started = lineField(lf, 0) == "START" || lineField(lf, 1) == "START";
+
+    const std::string& code = lineField(lf, 0);
+    const auto first =
+        std::find_if(table.rules.begin(), table.rules.end(), [&](const Rule& r) { return code == r.code; });
+    if (first == table.rules.end()) return result;
+    if (first->endTest && lineField(lf, 1) == "END") {
+        result.text = line.substr(std::string(table.tag).size());
+        return result;
+    }
+    const std::string out = convertFields(table, lf);
+    if (!out.empty()) result.text = recordHead(device) + out;
+    return result;
+}
