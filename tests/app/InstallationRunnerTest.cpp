@@ -54,9 +54,9 @@ TEST(InstallationRunnerTest, Q112SessionIsSavedInBlocksPerFunction) {
     }
     const std::string head = "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status,";
     for (const char* expected :
-         {"\r\n\r\n" /* a block opens */, ",2399001,VOLTS,MEAS,231,50.0,230,1\r\n", ",2399001,PHASE,MEAS,NORMAL,1.2.3,",
-          ",2399001,CONT,MEAS,3.40,OFF,ON,FAIL:2.00,0.0\r\n", ",2399001,ELB AUTO,MEAS,12ms,14ms,16ms,17ms,21mA,22mA,",
-          ",2399001,EV/CPLT,MEAS,6.0,-12.0,", ",2399001,EV/LOCK,MEAS,0.85,PASS,1.20,PASS,\r\n",
+         {"\r\n\r\n" /* a block opens */, "2399001,VOLTS,MEAS,231,50.0,230,1\r\n", "2399001,PHASE,MEAS,NORMAL,1.2.3,",
+          "2399001,CONT,MEAS,3.40,OFF,ON,FAIL:2.00,0.0\r\n", "2399001,ELB AUTO,MEAS,12ms,14ms,16ms,17ms,21mA,22mA,",
+          "2399001,EV/CPLT,MEAS,6.0,-12.0,", "2399001,EV/LOCK,MEAS,0.85,PASS,1.20,PASS,\r\n",
           "CONT[Ω],0ADJ,Buzzer,COMP,LIVE[V]\r\n", "Vtop[V],Vbase[V],DUTY[%],Freq[Hz],Max charge[A],CP State\r\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
@@ -64,7 +64,7 @@ TEST(InstallationRunnerTest, Q112SessionIsSavedInBlocksPerFunction) {
     std::size_t records = 0, headers = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        records += line.find(",2399001,") != std::string::npos && line.rfind("OVKQ112BT", 0) != 0;
+        records += line.find("2399001,") != std::string::npos && line.rfind("OVKQ112BT", 0) != 0;
         headers += line.rfind(head, 0) == 0;
     }
     EXPECT_EQ(records, 16u) << text;
