@@ -45,7 +45,11 @@ int InstallationDataList::recordColumnIndex(unsigned id) {
 float InstallationDataList::rowHeight(const ListTable& table, const Fields& fields, float height) {
     if (fields.size() <= Field::FUNCTION) return height;
     for (const HeightRow& row : table.heights) {
-        if (fields[Field::FUNCTION] == row.function) return height * row.factor;
+        if (fields[Field::FUNCTION] != row.function) continue;
+        const float h = height * row.factor;
+        const bool more = row.whenField >= 0 && row.whenText && fields.size() > std::size_t(row.whenField) &&
+                          fields[std::size_t(row.whenField)] == row.whenText;
+        return more ? static_cast<float>(h * row.extra) : h;
     }
     return height;
 }

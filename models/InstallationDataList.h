@@ -42,10 +42,14 @@ public:
         float fontSize;
         std::string (*text)(const Fields& fields);
     };
-    // One Function's row height, as a factor of the standard height.
+    // One Function's row height, as a factor of the standard height; times
+    // `extra` more when the record has field whenField and it equals whenText.
     struct HeightRow {
         const char* function;
         float factor;
+        int whenField = -1;
+        const char* whenText = nullptr;
+        double extra = 1.0;
     };
     struct ListTable {
         std::span<const TextRow> names;  // column 20

@@ -27,11 +27,14 @@ std::string autoSequence(const InstallationDrawingRecords::RcdRule& rcd, const s
     const std::string endMark = state.endPending ? ",END" : "";
     state.endPending = false;
     state.kept.resize(rcd.steps.size());
-    std::string label, value, unit;
+    const bool evMode = rcd.evFields > 0 && f.size() >= rcd.evFields && rcd.evType &&
+                        MeterModel::contains(lf(f, rcd.evTypeField), rcd.evType);
+    std::string label, value, unit, current = lf(f, 11);
     for (std::size_t i = 0; i < rcd.steps.size(); ++i) {
         const auto& step = rcd.steps[i];
-        if (lf(f, step.value).empty()) continue;
+        if (f.size() < step.minFields || lf(f, step.value).empty()) continue;
         label = step.label;
+        if (evMode && step.evStep) current = rcd.evCurrent;
         value = lf(f, step.value);
         unit = lf(f, step.unit);
         if (value == state.kept[i]) continue;
@@ -39,8 +42,8 @@ std::string autoSequence(const InstallationDrawingRecords::RcdRule& rcd, const s
         if (step.nextUnit >= 0) state.endPending = !lf(f, step.nextUnit).empty();
     }
     if (lf(f, 1) != "MEAS") state.endPending = false;
-    return std::string(rcd.name) + " " + label + ":" + lf(f, 11) + " " + lf(f, 12) + "," + value + "," + unit +
-           endMark + ",";
+    return std::string(rcd.name) + " " + label + ":" + current + " " + lf(f, 12) + "," + value + "," + unit + endMark +
+           ",";
 }
 
 std::string rcdFields(const InstallationDrawingRecords::RcdRule& rcd, const std::vector<std::string>& f,

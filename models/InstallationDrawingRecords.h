@@ -62,7 +62,9 @@ public:
         const char* label;
         int value;
         int unit;
-        int nextUnit; // < 0: the last step, which leaves the flag as it is
+        int nextUnit;              // < 0: the last step, which leaves the flag as it is
+        std::size_t minFields = 0; // the step takes part only in lines this long
+        bool evStep = false;       // names the EV rated current in EV mode
     };
     struct RcdRule {
         const char* code;       // "ELB"
@@ -71,6 +73,13 @@ public:
         std::size_t formFields; // 18: RAMP, Uc and other modes
         std::size_t autoFields; // 28: the auto sequence
         std::span<const AutoStep> steps;
+        // EV mode (0: none): a line of at least evFields fields whose field
+        // evTypeField holds evType names evCurrent as the rated current of
+        // the steps marked evStep.
+        std::size_t evFields = 0;
+        int evTypeField = -1;
+        const char* evType = nullptr;
+        const char* evCurrent = nullptr;
     };
     struct Table {
         const char* tag; // with its comma

@@ -1,6 +1,7 @@
 #include "models/InstallationLineConverter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "models/MeterModel.h"
 
@@ -16,18 +17,35 @@ bool applies(const InstallationLineConverter::Rule& rule, const std::vector<std:
     return rule.whenNot ? !equal : equal;
 }
 
-std::string sourceText(const InstallationLineConverter::Source& s, const std::vector<std::string>& fields) {
-    using Kind = InstallationLineConverter::Source::Kind;
-    switch (s.kind) {
-    case Kind::COPY: return lineField(fields, s.a);
-    case Kind::EMPTY: return "";
-    case Kind::COLON: return lineField(fields, s.a) + ":" + lineField(fields, s.b);
-    case Kind::CONCAT: return lineField(fields, s.a) + lineField(fields, s.b);
+// The leading integer as C's atoi reads it (blanks, a sign, digits; none
+// gives 0), as an unsigned 32-bit number; never undefined for long digits.
+std::uint32_t atoiUnsigned(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos) return 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
     }
-    return "";
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(negative ? -value : value));
 }
 
 } // namespace
+
+std::string InstallationLineConverter::sourceText(const Source& s, const std::vector<std::string>& fields) {
+    const std::string& a = lineField(fields, s.a);
+    switch (s.kind) {
+    case Source::Kind::COPY: return a;
+    case Source::Kind::EMPTY: return "";
+    case Source::Kind::JOIN: return a + (s.text ? s.text : "") + lineField(fields, s.b);
+    case Source::Kind::KILO: return MeterModel::contains(a, ".") ? a + "k" : a;
+    case Source::Kind::LIMIT: return a.empty() ? "OFF" : a + ";" + lineField(fields, s.b);
+    case Source::Kind::LEFT:
+        return s.a >= 0 && fields.size() > std::size_t(s.a) && (a.empty() || atoiUnsigned(a) < 31) ? a : "";
+    }
+    return "";
+}
 
 bool InstallationLineConverter::lineFields(const std::string& tag, const std::string& line,
                                            std::vector<std::string>& fields) {

@@ -64,10 +64,12 @@ public:
     // One record field built from line fields.
     struct Source {
         enum class Kind {
-            COPY,   // line field a
-            EMPTY,  // the empty text
-            COLON,  // line field a, ":", line field b
-            CONCAT, // line field a immediately followed by line field b
+            COPY,  // line field a
+            EMPTY, // the empty text
+            JOIN,  // line field a, the text, line field b (":" for a comparator, "" for a value and its unit)
+            KILO,  // line field a, and "k" when it holds a "." (a current sent in kA)
+            LIMIT, // "OFF" when line field a is empty, else line field a, ";", line field b
+            LEFT,  // line field a when it is empty or its leading integer (atoi, as unsigned) is below 31
         };
         Kind kind;
         int a;
@@ -75,11 +77,18 @@ public:
         // The field (and every later one) is written only when the line has
         // at least this many fields; 0 always.
         std::size_t from;
+        const char* text; // JOIN: the separator
     };
-    static constexpr Source copy(int a, std::size_t from = 0) { return {Source::Kind::COPY, a, -1, from}; }
-    static constexpr Source empty() { return {Source::Kind::EMPTY, -1, -1, 0}; }
-    static constexpr Source colon(int a, int b) { return {Source::Kind::COLON, a, b, 0}; }
-    static constexpr Source concat(int a, int b) { return {Source::Kind::CONCAT, a, b, 0}; }
+    static constexpr Source copy(int a, std::size_t from = 0) { return {Source::Kind::COPY, a, -1, from, nullptr}; }
+    static constexpr Source empty() { return {Source::Kind::EMPTY, -1, -1, 0, nullptr}; }
+    static constexpr Source join(int a, int b, const char* separator) {
+        return {Source::Kind::JOIN, a, b, 0, separator};
+    }
+    static constexpr Source colon(int a, int b) { return join(a, b, ":"); }
+    static constexpr Source concat(int a, int b) { return join(a, b, ""); }
+    static constexpr Source kilo(int a) { return {Source::Kind::KILO, a, -1, 0, nullptr}; }
+    static constexpr Source limit(int a, int b) { return {Source::Kind::LIMIT, a, b, 0, nullptr}; }
+    static constexpr Source left(int a) { return {Source::Kind::LEFT, a, -1, 0, nullptr}; }
 
     // One way a function code becomes a record.
     struct Rule {
@@ -107,6 +116,8 @@ public:
 
     // Steps 1 to 7 for one line.
     static Result convert(const Table& table, const std::string& line, btframework::BTDevice* device);
+    // The text of one record field.
+    static std::string sourceText(const Source& source, const std::vector<std::string>& lineFields);
     // Steps 4 and 6 on line fields: the output from the Function on, or "".
     static std::string convertFields(const Table& table, const std::vector<std::string>& lineFields);
     // The line fields after the tag; false when the line does not begin with it.
