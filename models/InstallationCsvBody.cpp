@@ -11,7 +11,9 @@ std::string InstallationCsvBody::headerRow(const HeaderTable& table, const std::
     const std::string& function = MeterModel::field(fields, InstallationLineConverter::FUNCTION);
     for (const HeaderRow& row : table.rows) {
         if (function != row.function) continue;
-        if (row.whenField >= 0 && MeterModel::field(fields, std::size_t(row.whenField)) != row.whenText) continue;
+        if (row.whenField >= 0 &&
+            (!row.whenText || MeterModel::field(fields, std::size_t(row.whenField)) != row.whenText))
+            continue;
         return row.tail ? std::string(table.head) + "," + row.tail : std::string(table.head);
     }
     return table.fallback;

@@ -11,7 +11,7 @@
 namespace {
 
 const std::string& lf(const std::vector<std::string>& fields, int i) {
-    return MeterModel::field(fields, i < 0 ? fields.size() : static_cast<std::size_t>(i));
+    return InstallationLineConverter::lineField(fields, i);
 }
 
 // Phase texts holding "+" are the 0° phase, written with its own spacing.

@@ -7,13 +7,9 @@
 
 namespace {
 
-const std::string& lineField(const std::vector<std::string>& fields, int i) {
-    return MeterModel::field(fields, i < 0 ? fields.size() : static_cast<std::size_t>(i));
-}
-
 bool applies(const InstallationLineConverter::Rule& rule, const std::vector<std::string>& fields) {
     if (rule.whenField < 0) return true;
-    const bool equal = lineField(fields, rule.whenField) == rule.whenText;
+    const bool equal = rule.whenText && InstallationLineConverter::lineField(fields, rule.whenField) == rule.whenText;
     return rule.whenNot ? !equal : equal;
 }
 
@@ -32,6 +28,10 @@ std::uint32_t atoiUnsigned(const std::string& text) {
 }
 
 } // namespace
+
+const std::string& InstallationLineConverter::lineField(const std::vector<std::string>& fields, int i) {
+    return MeterModel::field(fields, i < 0 ? fields.size() : static_cast<std::size_t>(i));
+}
 
 std::string InstallationLineConverter::sourceText(const Source& s, const std::vector<std::string>& fields) {
     const std::string& a = lineField(fields, s.a);

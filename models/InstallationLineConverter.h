@@ -116,6 +116,8 @@ public:
 
     // Steps 1 to 7 for one line.
     static Result convert(const Table& table, const std::string& line, btframework::BTDevice* device);
+    // Line field i; "" past the line's end or for i < 0.
+    static const std::string& lineField(const std::vector<std::string>& fields, int i);
     // The text of one record field.
     static std::string sourceText(const Source& source, const std::vector<std::string>& lineFields);
     // Steps 4 and 6 on line fields: the output from the Function on, or "".
