@@ -13,6 +13,7 @@
 #include "sim/OVKQ106BTSimulator.h"
 #include "sim/OVKQ109BTSimulator.h"
 #include "sim/OVKQ110BTSimulator.h"
+#include "sim/OVKQ112BTSimulator.h"
 #include "sim/RAZI108ZASimulator.h"
 #include "sim/RIRO103VUSimulator.h"
 #include "sim/ShortFramedInstrument.h"
@@ -31,6 +32,13 @@ std::shared_ptr<sim::Instrument> makeModel(const std::string&, const std::string
                                            std::optional<sim::Script> script) {
     if (script) return std::make_shared<Model>(serial, address, std::move(*script));
     return std::make_shared<Model>(serial, address);
+}
+
+// Model Q112's simulator plays no session unless asked; here its live one.
+std::shared_ptr<sim::Instrument> makeQ112(const std::string&, const std::string& serial, const std::string& address,
+                                          std::optional<sim::Script> script) {
+    return std::make_shared<sim::OVKQ112BTSimulator>(
+        serial, address, script ? std::move(*script) : sim::OVKQ112BTSimulator::defaultScript());
 }
 
 template <class Model>
@@ -58,6 +66,8 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::RAZI108ZASimulator>("short", "wiring tester, two and three poles"),
         model<sim::DUVA108DAVSimulator>("short", "wiring tester with voltage function"),
         model<sim::OVKQ109BTSimulator>("short", "phase checker"),
+        {sim::OVKQ112BTSimulator::NAME_KEY, "length", sim::OVKQ112BTSimulator::NAME_KEY,
+         "installation tester with charging-station tests", &makeQ112},
     };
     return table;
 }

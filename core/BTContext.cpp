@@ -182,7 +182,16 @@ void BTContext::polling(float dt) {
 }
 
 void BTContext::classify(const std::string& record) {
-    if (contains(record, "START")) {
+    const int marker = model ? model->markerOf(record) : ModelDelegate::MARKER_BY_TEXT;
+    if (marker != ModelDelegate::MARKER_BY_TEXT) {
+        if (marker == ModelDelegate::MARKER_START) {
+            startMeasurement(record);
+        } else if (marker == ModelDelegate::MARKER_END) {
+            closeMeasurement(record);
+        } else {
+            takeReading(record);
+        }
+    } else if (contains(record, "START")) {
         startMeasurement(record);
     } else if ((contains(record, "END") && !isDataModel(Q111)) || contains(record, "SAVE")) {
         closeMeasurement(record);

@@ -88,6 +88,11 @@ public:
                                   const MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoEntry);
     virtual std::string getReportText(const std::string& record, bool withUnit, int hold);
     virtual bool isMinMaxEnabled();
+    // What the measurement context makes of a queued record. The default,
+    // MARKER_BY_TEXT, lets the words it contains decide ("START", "END",
+    // "SAVE"); a model whose records carry a status field answers itself.
+    enum Marker : int { MARKER_BY_TEXT = -1, MARKER_NONE = 0, MARKER_START = 1, MARKER_END = 2 };
+    virtual int markerOf(const std::string& record);
 
     // Localised name of an instrument function code ("VOLTS", "EARTH", ...);
     // any other code (compared whole, case-sensitively) gives the fallback.

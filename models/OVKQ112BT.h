@@ -29,7 +29,8 @@
 #include <vector>
 
 #include "core/BTStatus.h"
-#include "models/ModelBase.h"
+#include "models/DrawingMeterModel.h"
+#include "models/InstallationDrawingRecords.h"
 #include "models/OVKQ112BTSetupData.h"
 
 namespace btframework {
@@ -37,7 +38,7 @@ class BT10Device;
 class BTData;
 } // namespace btframework
 
-class OVKQ112BT : public ModelBase {
+class OVKQ112BT : public DrawingMeterModel {
 public:
     static constexpr const char* EVENT_INIT_SETTINGVIEW = "EVENT_INIT_SETTINGVIEW";
     static constexpr const char* WAITING_NAME = "waiting";
@@ -121,6 +122,35 @@ public:
     const std::array<RangeEntry, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
     btframework::BT10Device* getDevice() const { return device; }
 
+    // --- Records, data file body, data lists, drawing records ------------------
+    // Line and record formats: OVKQ112BTRecords.h (record fields: its Field).
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+    // Only the status field makes a marker: a record whose Status is "START"
+    // starts a measurement, "END" (or an end line) ends it; marker words
+    // inside a serial number or a value leave a record a reading.
+    int markerOf(const std::string& record) override;
+    bool flashData(std::ostringstream* out, btframework::BTDataRipository* records) override;
+    const btframework::DataListColInfo* getDataListColInfo() override;
+    float getDataListHeight(const std::vector<std::string>& fields, float height) override;
+    engine::Node* createDataListContent(const std::vector<std::string>& fields,
+                                        const btframework::DataListColInfo* column,
+                                        const engine::Size& cellSize) override;
+    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
+    int getRecordColumnIndex(unsigned id) override;
+    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column,
+                                               const engine::Size& cellSize) override;
+    std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
+    // 1.5 times the height for a drawing record of the RCD auto sequence.
+    virtual float getDrawingDataListHeight(const std::vector<std::string>& fields, float height);
+    const InstallationDrawingRecords::AutoState& getRcdAutoState() const { return rcdAuto_; }
+    // Empties the six kept window texts (a START line, a new Function in the window).
+    void clearKeptWindowTexts();
+
+    // Kept window texts of the measurement windows.
+    std::string _minText, _minUnit, _maxText, _maxUnit, _shownTextWithUnit, _shownText;
+
 private:
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
@@ -150,4 +180,7 @@ private:
     Outcome outcome_ = Outcome::None;
     std::size_t repliesSeen_ = 0;
     std::string transferError_;
+
+    // RCD auto-sequence state of the drawing conversion.
+    InstallationDrawingRecords::AutoState rcdAuto_;
 };

@@ -9,6 +9,90 @@ OVKQ112BTSimulator::OVKQ112BTSimulator(std::string serial, std::string address, 
     : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)), data_(factoryData()) {
 }
 
+namespace {
+
+constexpr const char* TAG = "OVKQ112BT,";
+
+// One test of the session: its code, its readings (the values after the
+// status) and how it closes.
+struct LiveTest {
+    const char* code;
+    std::vector<std::string> readings;
+    bool endsWithReading; // the last reading again under the status END; else "<code>,END"
+};
+
+// The line fields 2 to 15 of an RCD line: mains, wiring, mode, IΔn, type, phase.
+std::string rcdHead(const char* mode, const char* phase) {
+    return std::string("230,V,50.0,Hz,OK,OK,OK,-,") + mode + ",30mA,AC," + phase + ",,";
+}
+
+// An auto-sequence line: the first `steps` results with their units, the
+// unit of the running step, the rest empty; then line fields 28 and 29.
+std::string autoLine(int steps) {
+    static const char* const VALUES[6] = {"12", "14", "16", "17", "21", "22"};
+    static const char* const UNITS[6] = {"ms", "ms", "ms", "ms", "mA", "mA"};
+    std::string out = rcdHead("AUTO", "0°/180°");
+    for (int i = 0; i < 6; ++i) {
+        out += std::string(",") + (i < steps ? VALUES[i] : "") + "," + (i <= steps ? UNITS[i] : "");
+    }
+    return out + ",,";
+}
+
+const std::vector<LiveTest>& liveTests() {
+    static const std::vector<LiveTest> tests = {
+        {"VOLTS", {"229,V,50.0,Hz,229,V,0,V", "231,V,50.0,Hz,230,V,1,V"}, true},
+        {"PHASE", {"400,V,50.0,Hz,401,V,399,V,1.2.3,NORMAL"}, true},
+        {"EARTH", {"2W,12.5,Ω,0.0,V,ON,100,PASS"}, false},
+        {"EARTH", {"E-CHECK,25.3,Ω,230,V,50.0,Hz,OK,OK,OK,PASS,100"}, false},
+        {"CONT", {"OFF,ON,2.00,PASS,0.12,Ω,0.0", "OFF,ON,2.00,FAIL,3.40,Ω,0.0"}, false},
+        {"INSU",
+         {"500V,ON,1.0,,---,MΩ,0,V,0:00,,,,", "500V,ON,1.0,PASS,520,MΩ,515,V,0:30,,MΩ,,",
+          "500V,ON,1.0,PASS,540,MΩ,516,V,1:00,540,MΩ,1.08,"},
+         false},
+        {"SPD", {"512,V,0,V,0.0,V"}, false},
+        {"ELB", {rcdHead("x1", "0°(+)") + ",18,ms,"}, false},
+        {"ELB", {rcdHead("RAMP", "180°(-)") + ",21,mA,"}, false},
+        {"ELB", {autoLine(0), autoLine(1), autoLine(2), autoLine(3), autoLine(4), autoLine(5), autoLine(6)}, false},
+        {"EV/VOLTS", {"400,V,50.0,Hz,401,V,399,V"}, true},
+        {"EV/EARTH", {"2W,8.4,Ω,0.0,V,ON,100,PASS"}, false},
+        {"EV/INSU", {"500V,ON,1.0,PASS,>1000,MΩ,520,V,0:10,,MΩ,,"}, false},
+        {"EV/ELB", {rcdHead("x1", "0°") + ",19,ms,23,ms,,,,,24,mA,,,,"}, false},
+        {"EV/CPLT", {"9.0,V,-12.0,V,26.7,%,1000,Hz,16,A,B", "6.0,V,-12.0,V,26.7,%,1000,Hz,16,A,C"}, true},
+        {"EV/LOCK", {"0.85,Ω,PASS,1.20,Ω,PASS,"}, false},
+    };
+    return tests;
+}
+
+} // namespace
+
+const std::vector<std::string>& OVKQ112BTSimulator::liveLines() {
+    // Each test: START (the first reading's fields under the status START;
+    // an insulation test first shows its standby line), the readings, END.
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        for (const LiveTest& test : liveTests()) {
+            const std::string head = std::string(TAG) + test.code + ",";
+            const std::string& first = test.readings.front();
+            if (test.code == std::string("INSU")) out.push_back(head + "STBY," + first);
+            out.push_back(head + "START," + first);
+            for (const std::string& reading : test.readings) out.push_back(head + "MEAS," + reading);
+            out.push_back(test.endsWithReading ? head + "END," + test.readings.back() : head + "END");
+        }
+        return out;
+    }();
+    return lines;
+}
+
+Script OVKQ112BTSimulator::defaultScript() {
+    Script script;
+    script.wait(1.0);
+    for (const std::string& line : liveLines()) {
+        script.line(line);
+        script.wait(line.find(",MEAS,") != std::string::npos ? 0.6 : 0.3);
+    }
+    return script;
+}
+
 const std::map<std::string, std::string>& OVKQ112BTSimulator::factoryData() {
     static const std::map<std::string, std::string> texts = {
         {"BA", "0409"},

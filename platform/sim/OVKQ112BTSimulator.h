@@ -12,6 +12,14 @@
 // The memory: B5 "" -> "B5" + the number of stored records; B6 "nnn" ->
 // "B6" + nnn + the record text (an index beyond the memory: "B6" + nnn alone).
 //
+// Reading lines of a live session (defaultScript): "OVKQ112BT," then the
+// function code, the status and the values with their units, e.g.
+//   OVKQ112BT,VOLTS,MEAS,230,V,50.0,Hz,230,V,0,V
+//   OVKQ112BT,CONT,MEAS,OFF,ON,2.00,PASS,0.12,Ω,0.0
+//   OVKQ112BT,ELB,MEAS,230,V,50.0,Hz,OK,OK,OK,-,x1,30mA,AC,0°(+),,,18,ms,
+// Every test opens with a START line and closes with an END line (VOLTS,
+// EV/VOLTS and PHASE close with their last reading under the status END).
+//
 // Fault switches, besides the base's (ignoreCommand: no reply at all):
 //   shortReply(code)       the read reply lacks its last character;
 //   oddReply(code)         the reply is "<code>E": neither data nor "0";
@@ -36,6 +44,13 @@ public:
 
     explicit OVKQ112BTSimulator(std::string serial = "2212001", std::string address = "C4:7F:51:12:B0:01",
                                 Script script = {});
+
+    // A live session: every test function once (voltage, phase, earth, E-CHECK,
+    // continuity, insulation, surge protector, RCD, ramp, auto sequence, the
+    // charger's voltage, earth, insulation, RCD, control pilot and lock).
+    static Script defaultScript();
+    // The reading lines of defaultScript, in order.
+    static const std::vector<std::string>& liveLines();
 
     // The instrument's factory data text of each settings code.
     static const std::map<std::string, std::string>& factoryData();

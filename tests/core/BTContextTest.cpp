@@ -215,6 +215,26 @@ TEST_F(BTContextTest, Q111EndIsAReadingAndSaveCloses) {
     EXPECT_FALSE(context->measuring);
 }
 
+TEST_F(BTContextTest, AModelThatAnswersMarkersDecidesAloneWhatARecordIs) {
+    using btframework::ModelDelegate;
+    // Markers by the first field alone, as a model whose records carry a status.
+    contexttest::model("Q105")->marker = [](const std::string& r) {
+        return r.rfind("S,", 0) == 0   ? ModelDelegate::MARKER_START
+               : r.rfind("E,", 0) == 0 ? ModelDelegate::MARKER_END
+                                       : ModelDelegate::MARKER_NONE;
+    };
+    BTData* data = begin();
+    poll("S,x");
+    EXPECT_TRUE(context->measuring);
+    const std::string reading = "R,1.00,V,SERIAL-START-END-SAVE";
+    poll(reading);
+    EXPECT_EQ(context->latest, reading);
+    EXPECT_TRUE(context->measuring);
+    poll("E,");
+    EXPECT_EQ(saved(data), (std::vector<std::string>{reading}));
+    EXPECT_FALSE(context->measuring);
+}
+
 TEST_F(BTContextTest, TransactionsAndTheLeaveState) {
     BTData* data = begin();
     FakeDevice* first = fake;

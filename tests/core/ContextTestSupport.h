@@ -55,6 +55,7 @@ public:
         return nullptr;
     }
     bool checkBuzzer(const std::string& record) override { return record.find("BEEP") != std::string::npos; }
+    int markerOf(const std::string& record) override { return marker ? marker(record) : MARKER_BY_TEXT; }
     const btframework::DataListColInfo* getDataListColInfo() override {
         static const btframework::DataListColInfo columns[] = {
             {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, 10, true},
@@ -68,6 +69,7 @@ public:
     bool autoHold = true;
     std::string display; // which display builder the context called last
     std::function<btframework::BTDevice*(TestModel*, std::string&, std::string&)> makeDevice;
+    std::function<int(const std::string&)> marker; // null: the words decide
 };
 
 // The models, registered once per test program.
@@ -99,6 +101,7 @@ protected:
             TestModel* m = model(id);
             m->autoHold = true;
             m->makeDevice = nullptr;
+            m->marker = nullptr;
         }
         context = btframework::BTContext::getInstance();
     }
