@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 
 #include "MeterTestSupport.h"
 #include "engine/Image.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "models/OVKQ112BT.h"
+#include "support/PictureCompare.h"
 
 using engine::ui::Layout;
 
@@ -677,15 +679,18 @@ TEST_F(OVKQ112BTWindowTest, RowsAreLaidOutAsTheirTablesSay) {
 
 // --- Pictures ------------------------------------------------------------------------------
 
-// Renders the window layout at the phone's scale (420 dpi: 2.625 pixels per
-// design unit) into the build's artefacts and returns the picture.
-engine::Image* renderWindow(Layout* window, const std::string& file) {
-    constexpr float SCALE = 2.625f;
+// Pixels per design unit: the phone at 420 dpi, and a tablet.
+constexpr float PHONE_SCALE = 2.625f;
+constexpr float TABLET_SCALE = 2.0f;
+
+// Renders the window layout at the scale into the build's artefacts and
+// returns the picture.
+engine::Image* renderWindow(Layout* window, const std::string& file, float scale = PHONE_SCALE) {
     const engine::Size size = window->getContentSize();
-    auto* target = engine::RenderTexture::create(int(size.width * SCALE + 0.5f), int(size.height * SCALE + 0.5f));
+    auto* target = engine::RenderTexture::create(int(size.width * scale + 0.5f), int(size.height * scale + 0.5f));
     if (!target) return nullptr;
     const float oldScale = window->getScale();
-    window->setScale(SCALE);
+    window->setScale(scale);
     window->setAnchorPoint({0, 0});
     window->setPosition(0, 0);
     target->beginWithClear(0.08f, 0.08f, 0.08f, 1);
@@ -702,9 +707,8 @@ engine::Image* renderWindow(Layout* window, const std::string& file) {
 
 // The colour at a point of the window in design units (y up).
 const std::uint8_t* pixelAt(engine::Image* image, float x, float y) {
-    constexpr float SCALE = 2.625f;
-    const int px = std::clamp(int(x * SCALE), 0, image->getWidth() - 1);
-    const int py = std::clamp(image->getHeight() - 1 - int(y * SCALE), 0, image->getHeight() - 1);
+    const int px = std::clamp(int(x * PHONE_SCALE), 0, image->getWidth() - 1);
+    const int py = std::clamp(image->getHeight() - 1 - int(y * PHONE_SCALE), 0, image->getHeight() - 1);
     return image->getData() + (std::size_t(py) * image->getWidth() + px) * 4;
 }
 
@@ -799,6 +803,14 @@ TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
             EXPECT_FALSE(isBackground(c)) << "a plate at " << p.x << "," << p.y;
         }
         EXPECT_TRUE(isBackground(pixelAt(image, s.empty.x, s.empty.y))) << "nothing drawn there";
+        // The same window on a tablet shows the same picture, only smaller.
+        const std::string tabletFile = std::string(s.file).insert(std::strlen(s.file) - 4, "-tablet");
+        if (engine::Image* tablet = renderWindow(window, tabletFile, TABLET_SCALE)) {
+            const Picture small = PictureCompare::crop(*tablet, 0, 0, tablet->getWidth(), tablet->getHeight());
+            const Picture big = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+            EXPECT_GT(PictureCompare::similarity(PictureCompare::resized(big, small.width, small.height), small), 0.8);
+            tablet->release();
+        }
         image->release();
         window->release();
         window = fresh;
