@@ -391,6 +391,17 @@ TEST_F(OVKQ112BTWindowTest, DispatcherForgetsTheFunctionOnARecordWithoutOne) {
     EXPECT_EQ(model->getWindowTexts().minMax.maxValue, "0.52");
     EXPECT_EQ(model->getWindowTexts().minMax.minValue, "0.52");
 
+    // A Function and nothing more: every window finds too few fields and reads none of them.
+    for (const char* function : {"VOLTS", "EV/VOLTS", "PHASE", "EARTH", "EV/EARTH", "CONT", "INSU", "EV/INSU", "SPD",
+                                 "ELB", "ELB RAMP", "ELB Uc", "ELB AUTO", "EV/ELB", "EV/CPLT", "EV/LOCK"}) {
+        SCOPED_TRACE(function);
+        Layout* fresh = newWindow();
+        model->updateMeasWindow(std::string("a,b,c,d,e,f,g,") + function, fresh, nullptr, true, 2, true);
+        EXPECT_EQ(fresh->getChildrenCount(), 0u);
+        EXPECT_EQ(fresh->getContentSize(), engine::Size(864, 48));
+        fresh->release();
+    }
+
     // A Function that no window answers removes every row and empties the texts.
     show(rec("LOOP HIGH", {"MEAS", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}));
     EXPECT_EQ(window->getChildrenCount(), 0u);
