@@ -388,7 +388,7 @@ void OVKQ112BT::toast(const std::string& message) {
 
 std::string OVKQ112BT::convertToRecordData(const std::string& line, btframework::BTDevice* link) {
     const auto result = InstallationLineConverter::convert(OVKQ112BTRecords::lineTable(), line, link);
-    if (result.started) clearKeptWindowTexts();
+    if (result.started) clearWindowTexts();
     return result.text;
 }
 
@@ -404,11 +404,6 @@ int OVKQ112BT::markerOf(const std::string& record) {
     if (lineStatus == "END" || status == "END") return MARKER_END;
     if (lineStatus == "START" || status == "START") return MARKER_START;
     return MARKER_NONE;
-}
-
-void OVKQ112BT::clearKeptWindowTexts() {
-    for (std::string* kept : {&_minText, &_minUnit, &_maxText, &_maxUnit, &_shownTextWithUnit, &_shownText})
-        kept->clear();
 }
 
 bool OVKQ112BT::flashData(std::ostringstream* out, btframework::BTDataRipository* records) {

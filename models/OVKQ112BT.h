@@ -31,6 +31,7 @@
 #include "core/BTStatus.h"
 #include "models/DrawingMeterModel.h"
 #include "models/InstallationDrawingRecords.h"
+#include "models/InstallationWindow.h"
 #include "models/OVKQ112BTSetupData.h"
 
 namespace btframework {
@@ -145,13 +146,51 @@ public:
     // 1.5 times the height for a drawing record of the RCD auto sequence.
     virtual float getDrawingDataListHeight(const std::vector<std::string>& fields, float height);
     const InstallationDrawingRecords::AutoState& getRcdAutoState() const { return rcdAuto_; }
-    // Empties the six kept window texts (a START line, a new Function in the window).
-    void clearKeptWindowTexts();
 
-    // Kept window texts of the measurement windows.
-    std::string _minText, _minUnit, _maxText, _maxUnit, _shownTextWithUnit, _shownText;
+    // --- Measurement windows (OVKQ112BTWindows.cpp) ------------------------------
+    // updateMeasWindow runs every per-Function window below in this order;
+    // each shows its rows for its own Function and removes them for any
+    // other (InstallationWindow tells the steps).
+    void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                          bool autoMark) override;
+    // The main plate's text as last shown; "" for "ELB AUTO" and for a
+    // record without a Function.
+    std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+    // Ranks the continuity and insulation readings (InstallationValueParser).
+    static float toFloat(const std::string& value, const std::string& unit);
+    // Empties the kept texts; a "START" line of the instrument calls it.
+    void clearWindowTexts() { windowTexts_.clearKept(); }
+    const InstallationWindow::Texts& getWindowTexts() const { return windowTexts_; }
+    InstallationWindow::Texts& windowTexts() { return windowTexts_; }
+
+    using WindowFields = std::vector<std::string>;
+    // One window: the record split at ",", then the arguments of updateMeasWindow.
+    using WindowUpdater = void(const WindowFields& fields, engine::ui::Layout* window,
+                               const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoMark);
+    WindowUpdater _VOLTS_updateMeasWindow;
+    WindowUpdater _EV_VOLTS_updateMeasWindow;
+    WindowUpdater _PHASE_updateMeasWindow;
+    WindowUpdater _EARTH_updateMeasWindow;
+    WindowUpdater _EV_EARTH_updateMeasWindow;
+    WindowUpdater _CONT_updateMeasWindow;
+    WindowUpdater _INSU_updateMeasWindow;
+    WindowUpdater _EV_INSU_updateMeasWindow;
+    WindowUpdater _SPD_updateMeasWindow;
+    WindowUpdater _RCD_updateMeasWindow;
+    WindowUpdater _RCD_AUTO_updateMeasWindow;
+    WindowUpdater _RCD_AUTO0_updateMeasWindow;
+    WindowUpdater _RCD_AUTO180_updateMeasWindow;
+    WindowUpdater _EV_RCD_AUTO0_updateMeasWindow;
+    WindowUpdater _EV_RCD_AUTO180_updateMeasWindow;
+    WindowUpdater _EV_CPLT_updateMeasWindow;
+    WindowUpdater _EV_LOCK_updateMeasWindow;
 
 private:
+    // The limit of a range code (100..160, 200); null for another code.
+    const RangeEntry* rangeEntry(int code) const;
+    InstallationWindow::Texts windowTexts_;
+
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
     void endDownload(Outcome result, const std::string& error);

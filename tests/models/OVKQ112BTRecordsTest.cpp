@@ -120,10 +120,12 @@ TEST_F(OVKQ112BTRecordsTest, StartLinesEmptyTheKeptWindowTextsAndMarkerWordsInVa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         OVKQ112BT& m = *meter.model;
-        m._minText = m._minUnit = m._maxText = m._maxUnit = m._shownTextWithUnit = m._shownText = "x";
+        InstallationWindow::Texts& w = m.windowTexts();
+        w.minMax.minValue = w.minMax.minUnit = w.minMax.maxValue = w.minMax.maxUnit = "x";
+        w.shownTextWithUnit = w.shownText = "x";
         meter.record(c.line);
-        for (const std::string* kept :
-             {&m._minText, &m._minUnit, &m._maxText, &m._maxUnit, &m._shownTextWithUnit, &m._shownText})
+        for (const std::string* kept : {&w.minMax.minValue, &w.minMax.minUnit, &w.minMax.maxValue, &w.minMax.maxUnit,
+                                        &w.shownTextWithUnit, &w.shownText})
             EXPECT_EQ(kept->empty(), c.empties);
     }
 }

@@ -1,0 +1,307 @@
+#include "models/InstallationWindow.h"
+
+#include <algorithm>
+
+#include "core/LocalizedString.h"
+#include "core/StringUtils.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
+
+using btframework::StringUtils;
+using engine::Label;
+using engine::Size;
+using engine::ui::Button;
+using engine::ui::Layout;
+
+namespace {
+
+constexpr const char* SIX_BLANKS = "      ";
+constexpr const char* FIVE_BLANKS = "     ";
+
+// Column geometry of the grid slots.
+constexpr float SLOT_PITCH = 192;
+constexpr float SLOT_STEP_X = 96, SLOT_PLATE_LEFT = 128, SLOT_UNIT_X = 240;
+
+void growToCover(engine::Node* window, const Size& size) {
+    const Size now = window->getContentSize();
+    const Size grown(std::max(now.width, size.width), std::max(now.height, size.height));
+    if (grown != now) window->setContentSize(grown);
+}
+
+// The meter windows' label (white, soft shadow), boxed to a line width when given.
+Label* windowLabel(const std::string& text, float size, float lineWidth, engine::TextHAlignment align) {
+    Label* label = MeterViews::windowLabel(text, size);
+    if (!label) return nullptr;
+    label->setHorizontalAlignment(align);
+    if (lineWidth > 0) {
+        label->setDimensions(lineWidth, 0);
+        label->enableWrap(false);
+        label->setOverflow(Label::Overflow::SHRINK);
+    }
+    return label;
+}
+
+std::string elementText(const InstallationWindow::Element& e) {
+    using Source = InstallationWindow::Source;
+    if (!e.text) return e.kind == InstallationWindow::Kind::SUBCAPTION ? FIVE_BLANKS : SIX_BLANKS;
+    switch (e.source) {
+    case Source::KEY: return InstallationWindow::text(e.text, e.text);
+    case Source::EV_KEY: return "EV/" + InstallationWindow::text(e.text, e.text);
+    case Source::LITERAL: break;
+    }
+    return e.text;
+}
+
+void addMark(Button* plate, const char* picture, const char* name, bool upperLeft) {
+    auto* mark = engine::Sprite::create(picture);
+    if (!mark) return;
+    const Size m = mark->getContentSize(), p = plate->getContentSize();
+    if (upperLeft)
+        mark->setPosition(m.width / 3, p.height - m.height / 3);
+    else
+        mark->setPosition(p.width - m.width / 3, m.height / 3);
+    mark->setName(name);
+    mark->setVisible(false);
+    plate->addChild(mark);
+}
+
+void addPlate(Layout* row, const char* name, float left, float y, const Size& size, int z, unsigned marks,
+              const btframework::MeasWindowTapCallback& onTap) {
+    auto* plate = Button::create("plate_sel_0.png", "plate_sel_1.png");
+    if (!plate) return;
+    plate->setContentSize(size);
+    if (name) plate->setName(name);
+    plate->setScale9Enabled(true);
+    plate->setPosition(left + size.width / 2, y);
+    if (onTap) plate->addTouchEventListener(onTap);
+    if (auto* value = windowLabel(SIX_BLANKS, 20, 0, engine::TextHAlignment::CENTER)) {
+        value->setPosition(size.width / 2, size.height / 2);
+        value->setName("value");
+        plate->addChild(value);
+    }
+    if (marks & InstallationWindow::MIN_MAX_MARKS) {
+        addMark(plate, "label_max.png", "max", true);
+        addMark(plate, "label_min.png", "min", true);
+    }
+    if (marks & InstallationWindow::AUTO_MARK) addMark(plate, "label_auto.png", "auto", false);
+    row->addChild(plate, z);
+}
+
+Label* addLabel(Layout* row, const InstallationWindow::Element& e, const std::string& name = "") {
+    using Kind = InstallationWindow::Kind;
+    const bool boxed = e.kind == Kind::POINT || e.kind == Kind::STEP || e.kind == Kind::UNIT;
+    const engine::TextHAlignment align = e.kind == Kind::UNIT ? engine::TextHAlignment::LEFT
+                                         : boxed              ? engine::TextHAlignment::RIGHT
+                                                              : engine::TextHAlignment::CENTER;
+    Label* label = windowLabel(elementText(e), e.fontSize, boxed ? e.width : 0, align);
+    if (!label) return nullptr;
+    const float h = label->getContentSize().height;
+    float y = e.y;
+    if (e.kind == Kind::CAPTION) y += h / 2;
+    if (e.kind == Kind::SUBCAPTION || e.kind == Kind::POINT) y -= h / 2;
+    label->setPosition(e.x, y);
+    if (!name.empty())
+        label->setName(name);
+    else if (e.name)
+        label->setName(e.name);
+    row->addChild(label);
+    return label;
+}
+
+} // namespace
+
+// --- Kept texts and dispatcher ------------------------------------------------------
+
+void InstallationWindow::Texts::clearKept() {
+    minMax.minValue.clear();
+    minMax.minUnit.clear();
+    minMax.maxValue.clear();
+    minMax.maxUnit.clear();
+    shownTextWithUnit.clear();
+    shownText.clear();
+}
+
+bool InstallationWindow::beginUpdate(Texts& texts, Layout* window, const std::string& record,
+                                     std::vector<std::string>& fields) {
+    if (window) growToCover(window, MIN_SIZE);
+    StringUtils::split(record, ",", fields);
+    if (fields.size() <= FUNCTION_FIELD) {
+        texts.function.clear();
+        return false;
+    }
+    if (fields[FUNCTION_FIELD] != texts.function) {
+        texts.function = fields[FUNCTION_FIELD];
+        texts.clearKept();
+    }
+    return window != nullptr;
+}
+
+std::string InstallationWindow::reportText(const Texts& texts, const std::string& record, bool withUnit,
+                                           const char* silentFunction) {
+    std::vector<std::string> fields;
+    StringUtils::split(record, ",", fields);
+    if (fields.size() <= FUNCTION_FIELD) return "";
+    if (silentFunction && fields[FUNCTION_FIELD] == silentFunction) return "";
+    return withUnit ? texts.shownTextWithUnit : texts.shownText;
+}
+
+// --- One window -------------------------------------------------------------------
+
+Layout* InstallationWindow::build(const RowsSpec& spec, bool joined, const btframework::MeasWindowTapCallback& onTap) {
+    auto* row = Layout::create();
+    if (!row) return nullptr;
+    row->setContentSize(joined ? spec.joinedSize : spec.splitSize);
+    row->setName(joined ? spec.joinedName : spec.splitName);
+    auto addElement = [&](const Element& e) {
+        if ((e.in == In::JOINED && !joined) || (e.in == In::SPLIT && joined)) return;
+        if (e.kind == Kind::PLATE)
+            addPlate(row, e.name, e.x, e.y, Size(joined ? e.width : e.splitWidth, 48), joined ? e.z : e.splitZ, e.marks,
+                     onTap);
+        else
+            addLabel(row, e);
+    };
+    for (const Element& e : spec.captions) addElement(e);
+    for (const Element& e : spec.elements) addElement(e);
+    for (const Slot& s : spec.slots) {
+        const float offset = SLOT_PITCH * float(s.column - 1);
+        const std::string cell = s.cell;
+        addLabel(row, step(nullptr, nullptr, SLOT_STEP_X + offset, s.y), cell + "Label");
+        const std::string plateName = cell + "Button";
+        addPlate(row, plateName.c_str(), SLOT_PLATE_LEFT + offset, s.y, Size(joined ? 128.0f : 96.0f, 48),
+                 joined ? s.z : s.splitZ, NO_MARKS, onTap);
+        if (!joined) {
+            addLabel(row, unit(nullptr, SLOT_UNIT_X + offset, s.y), cell + "unit");
+        }
+    }
+    return row;
+}
+
+void InstallationWindow::removeRows(Layout* window, const RowsSpec& spec) {
+    if (!window) return;
+    window->removeChildByName(spec.joinedName, true);
+    window->removeChildByName(spec.splitName, true);
+}
+
+void InstallationWindow::run(Layout* window, const RowsSpec& spec, bool matches, const std::vector<std::string>& fields,
+                             std::size_t needs, const btframework::MeasWindowTapCallback& onTap, bool withUnit,
+                             const Fill& fill) {
+    if (!window) return;
+    if (!matches) {
+        removeRows(window, spec);
+        return;
+    }
+    if (fields.size() < needs) return;
+    Rows rows;
+    for (bool joined : {true, false}) {
+        const char* name = joined ? spec.joinedName : spec.splitName;
+        auto* row = window->getChildByNameAs<Layout>(name);
+        if (!row && (row = build(spec, joined, onTap))) window->addChild(row);
+        (joined ? rows.joined : rows.split) = row;
+        if (row) growToCover(window, row->getContentSize());
+    }
+    if (!rows.joined || !rows.split) return;
+    fill(rows);
+    rows.joined->setVisible(withUnit);
+    rows.split->setVisible(!withUnit);
+}
+
+const std::string& InstallationWindow::field(const std::vector<std::string>& fields, int i) {
+    static const std::string EMPTY;
+    return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)] : EMPTY;
+}
+
+// --- Filling ----------------------------------------------------------------------
+
+std::string InstallationWindow::withUnitText(const std::string& value, const std::string& unit) {
+    const std::string t = StringUtils::trim(value, StringUtils::TRIM_CHARS);
+    return t.empty() ? t : t + unit;
+}
+
+void InstallationWindow::fillPlate(const Rows& rows, const char* plate, const std::string& value,
+                                   const std::string& unit, const char* unitLabel) {
+    setValue(rows.joined, plate, withUnitText(value, unit));
+    setValue(rows.split, plate, value);
+    if (unitLabel) setLabel(rows.split, unitLabel, unit);
+}
+
+void InstallationWindow::setValue(engine::Node* row, const char* plate, const std::string& text) {
+    engine::Node* button = row ? row->getChildByName(plate) : nullptr;
+    if (auto* label = button ? button->getChildByNameAs<Label>("value") : nullptr) label->setString(text);
+}
+
+void InstallationWindow::setLabel(engine::Node* row, const char* label, const std::string& text) {
+    if (auto* l = row ? row->getChildByNameAs<Label>(label) : nullptr) l->setString(text);
+}
+
+void InstallationWindow::setVisible(engine::Node* row, const char* name, bool visible) {
+    if (engine::Node* node = row ? row->getChildByName(name) : nullptr) node->setVisible(visible);
+}
+
+void InstallationWindow::setMark(engine::Node* row, const char* plate, const char* mark, bool visible) {
+    engine::Node* button = row ? row->getChildByName(plate) : nullptr;
+    setVisible(button, mark, visible);
+}
+
+void InstallationWindow::setMarks(const Rows& rows, const char* plate, bool autoMark, bool minMax, int hold) {
+    for (engine::Node* row : {static_cast<engine::Node*>(rows.joined), static_cast<engine::Node*>(rows.split)}) {
+        setMark(row, plate, "auto", autoMark);
+        if (!minMax) continue;
+        setMark(row, plate, "min", hold == 1);
+        setMark(row, plate, "max", hold == 2);
+    }
+}
+
+std::string InstallationWindow::valueOf(engine::Node* row, const char* plate) {
+    engine::Node* button = row ? row->getChildByName(plate) : nullptr;
+    auto* label = button ? button->getChildByNameAs<Label>("value") : nullptr;
+    return label ? label->getString() : "";
+}
+
+bool InstallationWindow::cutAtUnit(std::string& value, const char* unitText, std::string& unit) {
+    const std::size_t at = value.find(unitText);
+    if (at == std::string::npos) return false;
+    value.erase(at);
+    unit = unitText;
+    return true;
+}
+
+void InstallationWindow::fillGrid(const Rows& rows, std::span<const Slot> slots,
+                                  const std::vector<std::string>& fields) {
+    std::string carried; // the unit found last in this update
+    for (const Slot& s : slots) {
+        std::string stepText, value, unitText;
+        std::string v = field(fields, s.field);
+        if (s.field >= 0 && !v.empty()) {
+            if (s.units == Units::TIME) {
+                cutAtUnit(v, "ms", carried);
+                cutAtUnit(v, "s", carried);
+            } else {
+                cutAtUnit(v, "mA", carried);
+            }
+            if (v == HI_OHM) carried.clear();
+            stepText = s.stepText;
+            value = v;
+            unitText = carried;
+        }
+        const bool shown = !stepText.empty();
+        const std::string cell = s.cell;
+        const std::string label = cell + "Label", plate = cell + "Button", unitName = cell + "unit";
+        for (engine::Node* row : {static_cast<engine::Node*>(rows.joined), static_cast<engine::Node*>(rows.split)}) {
+            setLabel(row, label.c_str(), stepText);
+            setVisible(row, label.c_str(), shown);
+            setVisible(row, plate.c_str(), shown);
+        }
+        setValue(rows.joined, plate.c_str(), withUnitText(value, unitText));
+        setValue(rows.split, plate.c_str(), value);
+        setLabel(rows.split, unitName.c_str(), unitText);
+        setVisible(rows.split, unitName.c_str(), shown);
+    }
+}
+
+std::string InstallationWindow::text(const char* key, const std::string& fallback) {
+    const char* found = btframework::LocalizedString::getString(key, nullptr);
+    return found && *found ? std::string(found) : fallback;
+}

@@ -1,0 +1,608 @@
+// The report sheet's measurement windows of model Q112, one per test
+// Function, built on InstallationWindow (rows, plates, kept texts).
+//
+// Record fields (split at ","): 0 date, 1 time, 2 latitude, 3 longitude,
+// 4 and 5 comments, 6 serial number, 7 Function, 8 Status, 9 on the values.
+// Fields each window reads, and how many the record must have:
+//   VOLTS, EV/VOLTS   9 voltage, 10 frequency, 11 and 12 voltages       13
+//   PHASE             10 result "1.2.3"/"3.2.1"/"-.-.-", 11-14 V,Hz,V,V 15
+//   EARTH, EV/EARTH   9 resistance (Ω), 10 mode ("E-CHECK" ...)         14
+//   CONT              9 resistance (Ω)                                  14
+//   INSU, EV/INSU     9 resistance, 12 one-minute value (MΩ), 13 DAR,
+//                     14 PI, 15 test voltage ("500V")                   16
+//   SPD               9 DC, 10 AC (V)                                   11
+//   ELB, ELB RAMP,    9 reading with its unit ("25ms", "18mA"),
+//   ELB Uc            21 mode                                           22
+//   ELB AUTO          9-14 the six results, 23 phase ("0°", "180°")     24
+//   EV/ELB            9, 10 trip times, 13 ramp current, 23 phase       24
+//   EV/CPLT           9 Vtop, 10 Vbase, 11 duty, 12 frequency ("DC"),
+//                     13 max. current, 14 state letter A-D              15
+//   EV/LOCK           9 locked, 11 unlocked resistance (Ω)              12
+//
+// Example: "2024/03/05,07:08:09,35.5,139.25,,,2212001,CONT,MEAS,0.52,..."
+// shows "0.52Ω" on "cont0"'s plate and "0.52" beside the unit label "Ω" on
+// "cont1"'s; the shown text is what automatic entry enters.
+//
+// Readings above the user's limit are shown as the limit's display text:
+// earth against code 200, insulation against the code of its test voltage.
+// The charging-station insulation window maps test voltages to codes by its
+// own table ("250V" to code 110, "100V" to 100), as stored settings use it.
+
+#include <array>
+
+#include "core/StringUtils.h"
+#include "engine/ui/Layout.h"
+#include "models/InstallationValueParser.h"
+#include "models/OVKQ112BT.h"
+
+using btframework::StringUtils;
+using W = InstallationWindow;
+using engine::Size;
+
+namespace {
+
+constexpr const char* OHM = "Ω";
+constexpr const char* MEGOHM = "MΩ";
+constexpr std::size_t PHASE_FIELD = 23;
+constexpr const char* PHASE_0 = "0°";
+constexpr const char* PHASE_180 = "180°";
+
+bool functionIs(const std::vector<std::string>& fields, const char* function) {
+    return W::field(fields, int(W::FUNCTION_FIELD)) == function;
+}
+
+// A plate filled from one field (joined: trimmed with unit; split: as it is).
+struct PlateField {
+    const char* plate;
+    int field;
+    const char* unit;
+    const char* unitLabel;
+};
+
+void fillPlates(const W::Rows& rows, std::span<const PlateField> plates, const std::vector<std::string>& fields) {
+    for (const PlateField& p : plates) W::fillPlate(rows, p.plate, W::field(fields, p.field), p.unit, p.unitLabel);
+}
+
+// --- Voltage -----------------------------------------------------------------------
+
+constexpr W::Element VOLT_ELEMENTS[] = {
+    W::caption("function.volt"), W::point("L-PE:", 32),        W::mainPlate("lpevButton", 64),
+    W::unit("unit", 176),        W::plate("lpehzButton", 192), W::unit("lpehz_unit", 304),
+    W::point("L-N:", 352),       W::plate("lnvButton", 384),   W::unit("lnv_unit", 496),
+    W::point("N-PE:", 544),      W::plate("npevButton", 576),  W::unit("npev_unit", 688),
+};
+constexpr PlateField VOLT_PLATES[] = {
+    {"lpevButton", 9, "V", "unit"},
+    {"lpehzButton", 10, "Hz", "lpehz_unit"},
+    {"lnvButton", 11, "V", "lnv_unit"},
+    {"npevButton", 12, "V", "npev_unit"},
+};
+constexpr W::Element EV_VOLT_ELEMENTS[] = {
+    W::caption("function.volt", W::Source::EV_KEY),
+    W::point("L1-PE:", 32, 14),
+    W::mainPlate("l1l2vButton", 64),
+    W::unit("unit", 176),
+    W::plate("l1l2hzButton", 192),
+    W::unit("l1l2hz_unit", 304),
+    W::point("L2(N)-PE:", 352, 14),
+    W::plate("l2l3vButton", 384),
+    W::unit("l2l3v_unit", 496),
+    W::point("L1-L2(N):", 544, 14),
+    W::plate("l3l1vButton", 576),
+    W::unit("l3l1v_unit", 688),
+};
+constexpr PlateField EV_VOLT_PLATES[] = {
+    {"l1l2vButton", 9, "V", "unit"},
+    {"l1l2hzButton", 10, "Hz", "l1l2hz_unit"},
+    {"l2l3vButton", 11, "V", "l2l3v_unit"},
+    {"l3l1vButton", 12, "V", "l3l1v_unit"},
+};
+constexpr Size VOLT_SIZE{640, 48};
+constexpr W::RowsSpec VOLT_ROWS{"volt0", "volt1", VOLT_SIZE, VOLT_SIZE, {}, VOLT_ELEMENTS, {}};
+constexpr W::RowsSpec EV_VOLT_ROWS{"voltEV0", "voltEV1", VOLT_SIZE, VOLT_SIZE, {}, EV_VOLT_ELEMENTS, {}};
+
+// --- Phase rotation ------------------------------------------------------------------
+
+constexpr W::Element PHASE_ELEMENTS[] = {
+    W::caption("function.phase"), W::plate("resultButton", 64, 24, 96, 96, 0, W::AUTO_MARK),
+    W::point("L1-L2:", 192),      W::plate("l12vButton", 224),
+    W::unit("unit", 336),         W::plate("l12hzButton", 352),
+    W::unit("l12hz_unit", 464),   W::point("L2-L3:", 512),
+    W::plate("l23vButton", 544),  W::unit("l23v_unit", 656),
+    W::point("L3-L1:", 704),      W::plate("l31vButton", 736),
+    W::unit("l31v_unit", 848),
+};
+constexpr W::RowsSpec PHASE_ROWS{"phase0", "phase1", {864, 48}, {864, 48}, {}, PHASE_ELEMENTS, {}};
+// The voltage plates append their unit to the untrimmed field, empty or not.
+constexpr PlateField PHASE_PLATES[] = {
+    {"l12vButton", 11, "V", "unit"},
+    {"l12hzButton", 12, "Hz", "l12hz_unit"},
+    {"l23vButton", 13, "V", "l23v_unit"},
+    {"l31vButton", 14, "V", "l31v_unit"},
+};
+
+std::string phaseWord(const std::string& result) {
+    const std::string t = StringUtils::trim(result, StringUtils::TRIM_CHARS);
+    if (t == "1.2.3") return W::text("value.phase.123", t);
+    if (t == "3.2.1") return W::text("value.phase.321", t);
+    if (t == "-.-.-") return "";
+    return W::text("value.phase.err", "Err");
+}
+
+// --- Earth, continuity, insulation ----------------------------------------------------
+
+constexpr W::Element EARTH_CAPTION[] = {W::caption("function.earth")};
+constexpr W::Element EV_EARTH_CAPTION[] = {W::caption("function.earth", W::Source::EV_KEY)};
+constexpr W::Element EARTH_ELEMENTS[] = {
+    W::subcaption("range", nullptr),
+    W::mainPlate("valueButton", 64),
+    W::unit("unit", 176),
+};
+constexpr Size SMALL_SIZE{192, 48};
+constexpr W::RowsSpec EARTH_ROWS{"earth0", "earth1", SMALL_SIZE, SMALL_SIZE, EARTH_CAPTION, EARTH_ELEMENTS, {}};
+constexpr W::RowsSpec EV_EARTH_ROWS{"earthEV0",       "earthEV1",     SMALL_SIZE, SMALL_SIZE,
+                                    EV_EARTH_CAPTION, EARTH_ELEMENTS, {}};
+constexpr int RESISTANCE_CODE = 200;
+
+constexpr W::Element CONT_ELEMENTS[] = {
+    W::caption("function.cont"),
+    W::mainPlate("valueButton", 64, W::AUTO_MARK | W::MIN_MAX_MARKS),
+    W::unit("unit", 176),
+};
+constexpr W::RowsSpec CONT_ROWS{"cont0", "cont1", SMALL_SIZE, SMALL_SIZE, {}, CONT_ELEMENTS, {}};
+
+constexpr W::Element INSU_CAPTION[] = {W::caption("function.insu")};
+constexpr W::Element EV_INSU_CAPTION[] = {W::caption("function.insu", W::Source::EV_KEY)};
+constexpr W::Element INSU_ELEMENTS[] = {
+    W::subcaption("range", nullptr),
+    W::mainPlate("valueButton", 64, W::AUTO_MARK | W::MIN_MAX_MARKS),
+    W::unit("unit", 176),
+    W::point("1min:", 224),
+    W::plate("1minButton", 256),
+    W::unit("1min_unit", 368),
+    W::point("DAR:", 416),
+    W::plate("DARButton", 448, 24, 96, 96),
+    W::point("PI:", 576),
+    W::plate("PIButton", 608, 24, 96, 96),
+};
+constexpr Size INSU_JOINED{704, 48}, INSU_SPLIT{768, 48};
+constexpr W::RowsSpec INSU_ROWS{"insu0", "insu1", INSU_JOINED, INSU_SPLIT, INSU_CAPTION, INSU_ELEMENTS, {}};
+constexpr W::RowsSpec EV_INSU_ROWS{"insuEV0", "insuEV1", INSU_JOINED, INSU_SPLIT, EV_INSU_CAPTION, INSU_ELEMENTS, {}};
+// The one-minute value, DAR and PI show the current record whatever the
+// hold; DAR and PI as they came, in both rows.
+constexpr PlateField INSU_MINUTE_PLATE[] = {{"1minButton", 12, MEGOHM, "1min_unit"}};
+constexpr PlateField INSU_RATIO_PLATES[] = {{"DARButton", 13, "", nullptr}, {"PIButton", 14, "", nullptr}};
+
+// Test voltage (trimmed, exact) to range code.
+struct VoltageCode {
+    const char* voltage;
+    int code;
+};
+constexpr VoltageCode INSU_CODES[] = {{"25V", 100},  {"50V", 110},  {"100V", 120}, {"125V", 130},
+                                      {"250V", 140}, {"500V", 150}, {"1000V", 160}};
+// The charging-station table differs on purpose or not; stored settings use it.
+constexpr VoltageCode EV_INSU_CODES[] = {{"100V", 100}, {"250V", 110}, {"125V", 130}, {"500V", 150}, {"1000V", 160}};
+
+int codeOfVoltage(std::span<const VoltageCode> table, const std::string& voltage) {
+    const std::string t = StringUtils::trim(voltage, StringUtils::TRIM_CHARS);
+    for (const VoltageCode& row : table)
+        if (t == row.voltage) return row.code;
+    return 0;
+}
+
+// --- Surge protector, RCD --------------------------------------------------------------
+
+constexpr W::Element SPD_ELEMENTS[] = {
+    W::caption("SPD", W::Source::LITERAL),
+    W::subcaption("range", "1000V"),
+    W::point("DC:", 96),
+    W::plate("valueButton", 128, 24, 128, 96, 1, W::AUTO_MARK),
+    W::unit("unit", 240),
+    W::point("AC:", 288),
+    W::plate("acButton", 320),
+    W::unit("ac_unit", 432),
+};
+constexpr W::RowsSpec SPD_ROWS{"spd0", "spd1", {384, 48}, {768, 48}, {}, SPD_ELEMENTS, {}};
+constexpr PlateField SPD_PLATES[] = {{"valueButton", 9, "V", "unit"}, {"acButton", 10, "V", "ac_unit"}};
+
+constexpr W::Element RCD_ELEMENTS[] = {
+    W::caption("Q112.rcd2"),
+    W::subcaption("range", nullptr),
+    W::mainPlate("valueButton", 64),
+    W::unit("unit", 176),
+};
+constexpr W::RowsSpec RCD_ROWS{"rcd0", "rcd1", SMALL_SIZE, SMALL_SIZE, {}, RCD_ELEMENTS, {}};
+constexpr const char* RCD_FUNCTIONS[] = {"ELB", "ELB RAMP", "ELB Uc"};
+// Looked for in this order; the reading keeps the text before the last found.
+constexpr const char* RCD_UNITS[] = {"ms", "s", "mA", "V"};
+
+// --- RCD auto sequences ------------------------------------------------------------------
+
+using Units = W::Units;
+constexpr W::Element RCD_AUTO_CAPTIONS[] = {W::caption("Q112.rcd2", W::Source::KEY, 72),
+                                            W::subcaption(nullptr, "AUTO", 72)};
+constexpr W::Slot RCD_AUTO_SLOTS[] = {
+    // In the order of the fields, which the carried unit follows.
+    {"11", 1, 72, 9, "[×1/2]\n\u30000°", Units::TIME, 0, 0},     {"21", 1, 24, 10, "\n180°", Units::TIME, 0, 0},
+    {"12", 2, 72, 11, "[×1]\n\u30000°", Units::TIME, 0, 0},      {"22", 2, 24, 12, "\n180°", Units::TIME, 0, 0},
+    {"13", 3, 72, 13, "[Ramp]\n\u30000°", Units::CURRENT, 0, 0}, {"23", 3, 24, 14, "\n180°", Units::CURRENT, 0, 0},
+};
+constexpr W::RowsSpec RCD_AUTO_ROWS{"rcdAuto0", "rcdAuto1",        {832, 96},     {448, 96},
+                                    {},         RCD_AUTO_CAPTIONS, RCD_AUTO_SLOTS};
+
+constexpr W::Element RCD_PHASE_CAPTIONS[] = {W::caption("Q112.rcd2", W::Source::KEY, 36),
+                                             W::subcaption(nullptr, "AUTO", 36)};
+constexpr W::Slot RCD_AUTO0_SLOTS[] = {
+    {"11", 1, 24, 9, "[×1/2]\n\u30000°", Units::TIME, 0, 0},
+    {"12", 2, 24, 11, "[×1]\n\u30000°", Units::TIME, 0, 0},
+    {"13", 3, 24, 13, "[Ramp]\n\u30000°", Units::CURRENT, 0, 0},
+};
+constexpr W::Slot RCD_AUTO180_SLOTS[] = {
+    {"11", 1, 24, 10, "[×1/2]\n180°", Units::TIME, 0, 0},
+    {"12", 2, 24, 12, "[×1]\n180°", Units::TIME, 0, 0},
+    {"13", 3, 24, 14, "[Ramp]\n180°", Units::CURRENT, 0, 0},
+};
+constexpr W::RowsSpec RCD_AUTO0_ROWS{"rcdAuto0-0", "rcdAuto0-1",       {832, 48},      {448, 48},
+                                     {},           RCD_PHASE_CAPTIONS, RCD_AUTO0_SLOTS};
+constexpr W::RowsSpec RCD_AUTO180_ROWS{"rcdAuto180-0",     "rcdAuto180-1",   {832, 48}, {448, 48}, {},
+                                       RCD_PHASE_CAPTIONS, RCD_AUTO180_SLOTS};
+
+constexpr W::Element EV_RCD0_CAPTION[] = {W::caption("Q112.rcd2", W::Source::EV_KEY, 36)};
+constexpr W::Element EV_RCD180_CAPTION[] = {W::caption("Q112.rcd2", W::Source::EV_KEY, 72)};
+// Every slot is built; those without a field stay hidden. The first plate of
+// each row lies above the others in the joined row, every plate in the split row.
+constexpr W::Slot EV_RCD0_SLOTS[] = {
+    {"11", 1, 24, 9, "[×1]\n\u30000°", Units::TIME, 1, 1},
+    {"12", 2, 24, 13, "[Ramp]\n\u3000", Units::CURRENT, 0, 1},
+    {"13", 3, 24, -1, "", Units::TIME, 0, 1},
+    {"14", 4, 24, -1, "", Units::TIME, 0, 1},
+};
+constexpr W::Slot EV_RCD180_SLOTS[] = {
+    {"11", 1, 72, 9, "[×1]\n\u30000°", Units::TIME, 1, 1},
+    {"21", 1, 24, 10, "\n180°", Units::TIME, 1, 1},
+    {"12", 2, 72, 13, "[Ramp]\n\u3000 ", Units::CURRENT, 0, 1},
+    {"13", 3, 72, -1, "", Units::TIME, 0, 1},
+    {"14", 4, 72, -1, "", Units::TIME, 0, 1},
+    {"22", 2, 24, -1, "", Units::TIME, 0, 1},
+    {"23", 3, 24, -1, "", Units::TIME, 0, 1},
+    {"24", 4, 24, -1, "", Units::TIME, 0, 1},
+};
+constexpr W::RowsSpec EV_RCD0_ROWS{"rcdAuto0EV0",   "rcdAuto0EV1", {832, 48}, {448, 48}, {},
+                                   EV_RCD0_CAPTION, EV_RCD0_SLOTS};
+constexpr W::RowsSpec EV_RCD180_ROWS{"rcdAuto180EV0",   "rcdAuto180EV1", {832, 96}, {448, 96}, {},
+                                     EV_RCD180_CAPTION, EV_RCD180_SLOTS};
+
+// --- Charging station: control pilot and lock --------------------------------------------
+
+constexpr W::Element CPLT_ELEMENTS[] = {
+    W::caption("Q112.CP", W::Source::KEY, 72),
+    W::step("11Label", "Vtop", 96, 72),
+    W::plate("11Button", 128, 72),
+    W::unit("11unit", 240, 72, "V"),
+    W::step("12Label", "DUTY", 288, 72),
+    W::plate("12Button", 320, 72),
+    W::unit("12unit", 432, 72, "%"),
+    W::step("13Label", "MAX", 480, 72),
+    W::plate("13Button", 512, 72),
+    W::unit("13unit", 624, 72, "A"),
+    W::step("21Label", "Vbase", 96, 24),
+    W::plate("21Button", 128, 24),
+    W::unit("21unit", 240, 24, "V"),
+    W::step("22Label", nullptr, 288, 24),
+    W::plate("22Button", 320, 24),
+    W::unit("22unit", 432, 24, "Hz"),
+    W::step("23Label", "CP STATE", 480, 24),
+    W::plate("23Button", 512, 24, 128, 128),
+    W::plate("24Button", 640, 24, 192, 192),
+};
+constexpr W::RowsSpec CPLT_ROWS{"cplt0", "cplt1", {832, 96}, {448, 96}, {}, CPLT_ELEMENTS, {}};
+constexpr PlateField CPLT_PLATES[] = {
+    {"11Button", 9, "V", nullptr},
+    {"12Button", 11, "%", nullptr},
+    {"13Button", 13, "A", nullptr},
+    {"21Button", 10, "V", nullptr},
+};
+constexpr const char* CPLT_STATE_KEYS[] = {"value.cplt.a", "value.cplt.b", "value.cplt.c", "value.cplt.d"};
+
+constexpr W::Element LOCK_ELEMENTS[] = {
+    W::caption("Q112.lock"),
+    W::point("Q112.lock.lock2", 128, 16, 128, W::Source::KEY),
+    W::mainPlate("lockButton", 192, W::NO_MARKS),
+    W::unit("unit", 304),
+    W::point("Q112.lock.unlock2", 384, 16, 128, W::Source::KEY),
+    W::plate("unlockButton", 448),
+    W::unit("unlock_unit", 560),
+};
+constexpr W::RowsSpec LOCK_ROWS{"lock0", "lock1", {704, 48}, {768, 48}, {}, LOCK_ELEMENTS, {}};
+constexpr PlateField LOCK_PLATES[] = {{"lockButton", 9, OHM, "unit"}, {"unlockButton", 11, OHM, "unlock_unit"}};
+
+// Fills the plates, keeps the first plate's texts and sets its "auto" mark.
+void fillKeptPlates(W::Texts& texts, const W::Rows& rows, std::span<const PlateField> plates,
+                    const std::vector<std::string>& fields, bool autoMark) {
+    fillPlates(rows, plates, fields);
+    const PlateField& main = plates.front();
+    texts.shownTextWithUnit = W::withUnitText(W::field(fields, main.field), main.unit);
+    texts.shownText = W::field(fields, main.field);
+    W::setMarks(rows, main.plate, autoMark, false, 0);
+}
+
+// The main value plate of earth, continuity, insulation and RCD: the value
+// (already held and limited) with its unit, kept as the report text.
+void fillMainValue(W::Texts& texts, const W::Rows& rows, const std::string& value, const std::string& unit) {
+    W::fillPlate(rows, "valueButton", value, unit, "unit");
+    texts.shownTextWithUnit = W::withUnitText(value, unit);
+    texts.shownText = value;
+}
+
+} // namespace
+
+// --- Dispatcher ----------------------------------------------------------------------------
+
+void OVKQ112BT::updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                                 const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                                 bool autoMark) {
+    struct Row {
+        WindowUpdater OVKQ112BT::*update;
+        bool hold;     // passed the sheet's hold setting (else 0)
+        bool autoMark; // passed the sheet's auto flag (else false)
+    };
+    static constexpr Row ORDER[] = {
+        {&OVKQ112BT::_VOLTS_updateMeasWindow, false, true},
+        {&OVKQ112BT::_EV_VOLTS_updateMeasWindow, false, true},
+        {&OVKQ112BT::_PHASE_updateMeasWindow, false, true},
+        {&OVKQ112BT::_EARTH_updateMeasWindow, false, true},
+        {&OVKQ112BT::_EV_EARTH_updateMeasWindow, false, true},
+        {&OVKQ112BT::_CONT_updateMeasWindow, true, true},
+        {&OVKQ112BT::_INSU_updateMeasWindow, true, true},
+        {&OVKQ112BT::_EV_INSU_updateMeasWindow, true, true},
+        {&OVKQ112BT::_SPD_updateMeasWindow, false, true},
+        {&OVKQ112BT::_RCD_updateMeasWindow, false, true},
+        {&OVKQ112BT::_RCD_AUTO_updateMeasWindow, false, false},
+        {&OVKQ112BT::_RCD_AUTO0_updateMeasWindow, false, false},
+        {&OVKQ112BT::_RCD_AUTO180_updateMeasWindow, false, false},
+        {&OVKQ112BT::_EV_RCD_AUTO0_updateMeasWindow, false, false},
+        {&OVKQ112BT::_EV_RCD_AUTO180_updateMeasWindow, false, false},
+        {&OVKQ112BT::_EV_CPLT_updateMeasWindow, false, false},
+        {&OVKQ112BT::_EV_LOCK_updateMeasWindow, false, false},
+    };
+    WindowFields fields;
+    if (!W::beginUpdate(windowTexts_, window, record, fields)) return;
+    for (const Row& row : ORDER)
+        (this->*row.update)(fields, window, onTap, withUnit, row.hold ? hold : 0, row.autoMark && autoMark);
+}
+
+std::string OVKQ112BT::getReportText(const std::string& record, bool withUnit, int) {
+    return W::reportText(windowTexts_, record, withUnit, "ELB AUTO");
+}
+
+float OVKQ112BT::toFloat(const std::string& value, const std::string& unit) {
+    return InstallationValueParser::toFloat(value, unit);
+}
+
+const OVKQ112BT::RangeEntry* OVKQ112BT::rangeEntry(int code) const {
+    if (code == RESISTANCE_CODE) return &rangeCache[RANGE_COUNT - 1];
+    if (code >= 100 && code <= 160 && code % 10 == 0) return &rangeCache[std::size_t((code - 100) / 10)];
+    return nullptr;
+}
+
+// --- Windows ---------------------------------------------------------------------------------
+
+void OVKQ112BT::_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                        bool autoMark) {
+    W::run(window, VOLT_ROWS, functionIs(fields, "VOLTS"), fields, 13, onTap, withUnit,
+           [&](const W::Rows& rows) { fillKeptPlates(windowTexts_, rows, VOLT_PLATES, fields, autoMark); });
+}
+
+void OVKQ112BT::_EV_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                           bool autoMark) {
+    W::run(window, EV_VOLT_ROWS, functionIs(fields, "EV/VOLTS"), fields, 13, onTap, withUnit,
+           [&](const W::Rows& rows) { fillKeptPlates(windowTexts_, rows, EV_VOLT_PLATES, fields, autoMark); });
+}
+
+void OVKQ112BT::_PHASE_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                        bool autoMark) {
+    W::run(window, PHASE_ROWS, functionIs(fields, "PHASE"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
+        const std::string word = phaseWord(W::field(fields, 10));
+        W::setValue(rows.joined, "resultButton", word);
+        W::setValue(rows.split, "resultButton", word);
+        windowTexts_.shownTextWithUnit = windowTexts_.shownText = word;
+        W::setMarks(rows, "resultButton", autoMark, false, 0);
+        for (const PlateField& p : PHASE_PLATES) {
+            const std::string& value = W::field(fields, p.field);
+            W::setValue(rows.joined, p.plate, value + p.unit);
+            W::setValue(rows.split, p.plate, value);
+            W::setLabel(rows.split, p.unitLabel, p.unit);
+        }
+    });
+}
+
+namespace {
+
+// The earth window of either Function: mode text, limited resistance.
+void earthWindow(W::Texts& texts, const OVKQ112BT::RangeEntry& limit, const W::Rows& rows,
+                 const std::vector<std::string>& fields, bool autoMark) {
+    const std::string& mode = W::field(fields, 10);
+    const std::string modeText = W::text(("Q112.earth." + mode).c_str(), mode);
+    W::setLabel(rows.joined, "range", modeText);
+    W::setLabel(rows.split, "range", modeText);
+    fillMainValue(texts, rows,
+                  InstallationValueParser::limited(W::field(fields, 9), limit.enabled, limit.upperBound, limit.display),
+                  OHM);
+    W::setMarks(rows, "valueButton", autoMark, false, 0);
+}
+
+// The held value: tracks the minimum and maximum of every reading, then
+// gives the current one, or with hold 1 or 2 the kept minimum or maximum.
+std::string heldValue(W::Texts& texts, const std::string& value, const char* unit, int hold) {
+    texts.minMax.take(value, unit, InstallationValueParser::toFloat);
+    std::string shown = value, shownUnit = unit;
+    texts.minMax.apply(hold, shown, shownUnit);
+    return shown;
+}
+
+} // namespace
+
+void OVKQ112BT::_EARTH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                        bool autoMark) {
+    W::run(window, EARTH_ROWS, functionIs(fields, "EARTH"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
+        earthWindow(windowTexts_, *rangeEntry(RESISTANCE_CODE), rows, fields, autoMark);
+    });
+}
+
+void OVKQ112BT::_EV_EARTH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                           bool autoMark) {
+    W::run(
+        window, EV_EARTH_ROWS, functionIs(fields, "EV/EARTH"), fields, 14, onTap, withUnit,
+        [&](const W::Rows& rows) { earthWindow(windowTexts_, *rangeEntry(RESISTANCE_CODE), rows, fields, autoMark); });
+}
+
+void OVKQ112BT::_CONT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                                       bool autoMark) {
+    W::run(window, CONT_ROWS, functionIs(fields, "CONT"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
+        fillMainValue(windowTexts_, rows, heldValue(windowTexts_, W::field(fields, 9), OHM, hold), OHM);
+        W::setMarks(rows, "valueButton", autoMark, true, hold);
+    });
+}
+
+namespace {
+
+void insulationWindow(W::Texts& texts, const OVKQ112BT::RangeEntry* limit, const W::Rows& rows,
+                      const std::vector<std::string>& fields, int hold, bool autoMark) {
+    const std::string& voltage = W::field(fields, 15);
+    W::setLabel(rows.joined, "range", voltage);
+    W::setLabel(rows.split, "range", voltage);
+    std::string value = heldValue(texts, W::field(fields, 9), MEGOHM, hold);
+    if (limit) value = InstallationValueParser::limited(value, limit->enabled, limit->upperBound, limit->display);
+    fillMainValue(texts, rows, value, MEGOHM);
+    W::setMarks(rows, "valueButton", autoMark, true, hold);
+    fillPlates(rows, INSU_MINUTE_PLATE, fields);
+    for (const PlateField& p : INSU_RATIO_PLATES)
+        for (engine::Node* row : {static_cast<engine::Node*>(rows.joined), static_cast<engine::Node*>(rows.split)})
+            W::setValue(row, p.plate, W::field(fields, p.field));
+}
+
+} // namespace
+
+void OVKQ112BT::_INSU_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                                       bool autoMark) {
+    W::run(window, INSU_ROWS, functionIs(fields, "INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
+        insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(INSU_CODES, W::field(fields, 15))), rows, fields, hold,
+                         autoMark);
+    });
+}
+
+void OVKQ112BT::_EV_INSU_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                                          bool autoMark) {
+    W::run(window, EV_INSU_ROWS, functionIs(fields, "EV/INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
+        insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(EV_INSU_CODES, W::field(fields, 15))), rows, fields,
+                         hold, autoMark);
+    });
+}
+
+void OVKQ112BT::_SPD_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                      const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                      bool autoMark) {
+    W::run(window, SPD_ROWS, functionIs(fields, "SPD"), fields, 11, onTap, withUnit,
+           [&](const W::Rows& rows) { fillKeptPlates(windowTexts_, rows, SPD_PLATES, fields, autoMark); });
+}
+
+void OVKQ112BT::_RCD_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                      const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                      bool autoMark) {
+    bool matches = false;
+    for (const char* function : RCD_FUNCTIONS) matches = matches || functionIs(fields, function);
+    W::run(window, RCD_ROWS, matches, fields, 22, onTap, withUnit, [&](const W::Rows& rows) {
+        W::setLabel(rows.joined, "range", W::field(fields, 21));
+        W::setLabel(rows.split, "range", W::field(fields, 21));
+        std::string value = W::field(fields, 9), unit = "ms";
+        for (const char* u : RCD_UNITS) W::cutAtUnit(value, u, unit);
+        // "Hi ohm" stands for value and unit: the joined plate shows it alone.
+        const std::string joined = value == W::HI_OHM ? value : W::withUnitText(value, unit);
+        W::setValue(rows.joined, "valueButton", joined);
+        W::setValue(rows.split, "valueButton", value);
+        W::setLabel(rows.split, "unit", unit);
+        windowTexts_.shownTextWithUnit = joined;
+        windowTexts_.shownText = value;
+        W::setMarks(rows, "valueButton", autoMark, false, 0);
+    });
+}
+
+namespace {
+
+bool autoPhaseIs(const std::vector<std::string>& fields, const char* phase) {
+    return W::field(fields, int(PHASE_FIELD)) == phase;
+}
+
+// An auto-sequence grid: its Function; with enough fields, its phase or it
+// goes. The grids keep no text.
+void gridWindow(engine::ui::Layout* window, const W::RowsSpec& spec, const std::vector<std::string>& fields,
+                const char* function, bool phaseMatches, const btframework::MeasWindowTapCallback& onTap,
+                bool withUnit) {
+    const bool hasPhase = fields.size() > PHASE_FIELD;
+    const bool matches = functionIs(fields, function) && (!hasPhase || phaseMatches);
+    W::run(window, spec, matches, fields, PHASE_FIELD + 1, onTap, withUnit,
+           [&](const W::Rows& rows) { W::fillGrid(rows, spec.slots, fields); });
+}
+
+} // namespace
+
+void OVKQ112BT::_RCD_AUTO_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
+    gridWindow(window, RCD_AUTO_ROWS, fields, "ELB AUTO",
+               !autoPhaseIs(fields, PHASE_0) && !autoPhaseIs(fields, PHASE_180), onTap, withUnit);
+}
+
+void OVKQ112BT::_RCD_AUTO0_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                            const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
+    gridWindow(window, RCD_AUTO0_ROWS, fields, "ELB AUTO", autoPhaseIs(fields, PHASE_0), onTap, withUnit);
+}
+
+void OVKQ112BT::_RCD_AUTO180_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                              const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                              bool) {
+    gridWindow(window, RCD_AUTO180_ROWS, fields, "ELB AUTO", autoPhaseIs(fields, PHASE_180), onTap, withUnit);
+}
+
+void OVKQ112BT::_EV_RCD_AUTO0_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                               const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                               bool) {
+    gridWindow(window, EV_RCD0_ROWS, fields, "EV/ELB", autoPhaseIs(fields, PHASE_0), onTap, withUnit);
+}
+
+void OVKQ112BT::_EV_RCD_AUTO180_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                                 const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
+                                                 bool) {
+    gridWindow(window, EV_RCD180_ROWS, fields, "EV/ELB", !autoPhaseIs(fields, PHASE_0), onTap, withUnit);
+}
+
+void OVKQ112BT::_EV_CPLT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
+    W::run(window, CPLT_ROWS, functionIs(fields, "EV/CPLT"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
+        fillPlates(rows, CPLT_PLATES, fields);
+        const std::string& frequency = W::field(fields, 12);
+        const bool dc = frequency.find("DC") != std::string::npos;
+        W::fillPlate(rows, "22Button", frequency, dc ? "" : "Hz", nullptr);
+        W::setVisible(rows.split, "22unit", !dc);
+        std::string state = W::field(fields, 14), description;
+        if (state.size() == 1 && state[0] >= 'A' && state[0] <= 'D')
+            description = W::text(CPLT_STATE_KEYS[state[0] - 'A'], state);
+        else
+            state = "---";
+        W::fillPlate(rows, "23Button", state, "", nullptr);
+        W::fillPlate(rows, "24Button", description, "", nullptr);
+    });
+}
+
+void OVKQ112BT::_EV_LOCK_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
+                                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
+    W::run(window, LOCK_ROWS, functionIs(fields, "EV/LOCK"), fields, 12, onTap, withUnit,
+           [&](const W::Rows& rows) { fillPlates(rows, LOCK_PLATES, fields); });
+}

@@ -1,0 +1,148 @@
+// The report sheet on the launched app with installation tester Q112
+// linked: the model's measurement window follows the latest reading, a tap
+// on a plate enters its text, and automatic entry enters the report text.
+
+#include <chrono>
+#include <thread>
+
+#include "core/BTContext.h"
+#include "core/BTDevice.h"
+#include "core/ModelDelegate.h"
+#include "core/ReportData.h"
+#include "engine/Label.h"
+#include "report/ReportManager.h"
+#include "screens/SceneNewData.h"
+#include "screens/SceneSpreadSheet.h"
+#include "screens/ScreenFlowFixture.h"
+#include "screens/SheetControlPanel.h"
+#include "sim/OVKQ112BTSimulator.h"
+#include "spreadsheet/Cell.h"
+#include "spreadsheet/Sheet.h"
+#include "spreadsheet/SpreadSheetView.h"
+
+namespace screentest {
+namespace {
+
+using btframework::SceneSpreadSheet;
+using btframework::SheetControlPanel;
+
+constexpr const char* SERIAL = "2212001";
+constexpr const char* ADDRESS = "C4:7F:51:12:B0:01";
+
+std::string record(const std::string& function, const std::string& values) {
+    return std::string("2024/03/05,07:08:09,35.5,139.25,,,") + SERIAL + "," + function + ",MEAS," + values;
+}
+
+class ReportSheetQ112WindowTest : public ScreenFlowTest {
+protected:
+    void TearDown() override {
+        if (auto* screen = running<SceneSpreadSheet>()) waitFor([&] { return !screen->getBuilder().isBusy(); });
+        ScreenFlowTest::TearDown();
+    }
+    // A new report of the first built-in form, linked to the simulated Q112,
+    // its sheet built and the link up.
+    SceneSpreadSheet* openLinkedSheet() {
+        host->addPeripheral(std::make_shared<sim::OVKQ112BTSimulator>(SERIAL, ADDRESS));
+        launchToNewData<btframework::SceneNewData>();
+        auto* store = btframework::ReportManager::getInstance();
+        std::vector<btframework::TemplateInfo> stored;
+        store->getTemplates(&stored);
+        if (stored.empty()) return nullptr;
+        btframework::ReaportInfo info;
+        store->getReport(store->createReport(stored.back().seq), &info);
+        btframework::ReportData* report = btframework::ReportData::create(info);
+        if (!report) return nullptr;
+        std::string serial = SERIAL, address = ADDRESS;
+        report->setModelName("OVKQ112BT");
+        report->setDeviceInfo(serial, address);
+        report->flash();
+        SceneSpreadSheet* screen = SceneSpreadSheet::createWithReportData(report, -5);
+        if (!screen) return nullptr;
+        director()->replaceScene(screen);
+        settled<SceneSpreadSheet>();
+        waitFor([&] {
+            auto* device = btframework::BTContext::getInstance()->device;
+            return screen->getSheetView()->getSheet() && !screen->getChildByName("busy") && device &&
+                   device->getStatus() == btframework::BTStatus::CONNECTED;
+        });
+        return screen->getSheetView()->getSheet() ? screen : nullptr;
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    // The window's row of that name (under the sheet's window frame).
+    static engine::Node* windowRow(SceneSpreadSheet* screen, const char* row) {
+        engine::Node* layout = findByName(screen, "measWindowLayout");
+        return layout ? layout->getChildByName(row) : nullptr;
+    }
+    static std::string plateText(engine::Node* row, const char* plate) {
+        engine::Node* p = row ? row->getChildByName(plate) : nullptr;
+        auto* value = p ? p->getChildByNameAs<engine::Label>("value") : nullptr;
+        return value ? value->getString() : "<none>";
+    }
+};
+
+TEST_F(ReportSheetQ112WindowTest, WindowFollowsTheReadingAndItsTextsEnterTheSheet) {
+    SceneSpreadSheet* screen = openLinkedSheet();
+    ASSERT_NE(screen, nullptr);
+    auto* context = btframework::BTContext::getInstance();
+    ASSERT_NE(context->model, nullptr);
+    ASSERT_EQ(context->model->modelName, "OVKQ112BT");
+    SheetControlPanel* panel = screen->getPanel();
+    panel->setDirectionConfig(SheetControlPanel::DIRECTION_OFF);
+    panel->setAutoConfig(SheetControlPanel::AUTO_OFF);
+    panel->setWithUnit(true);
+    spreadsheet::Sheet* sheet = screen->getSheetView()->getSheet();
+
+    // The latest reading shows its window, rebuilt as the Function changes.
+    context->latest = record("VOLTS", " 230.1,50.0,229.8,0.4");
+    run(0.5);
+    EXPECT_EQ(plateText(windowRow(screen, "volt0"), "lpevButton"), "230.1V");
+    EXPECT_TRUE(windowRow(screen, "volt0")->isVisible());
+    context->latest = record("CONT", "0.52,a,b,c,");
+    run(0.5);
+    EXPECT_EQ(windowRow(screen, "volt0"), nullptr);
+    engine::Node* cont = windowRow(screen, "cont0");
+    ASSERT_NE(cont, nullptr);
+    EXPECT_EQ(plateText(cont, "valueButton"), "0.52Ω");
+    EXPECT_TRUE(screenshot("q112-window-in-sheet.png"));
+
+    // A tap on the plate enters exactly its text.
+    sheet->setCursor(0, 0);
+    spreadsheet::Cell* cell = sheet->getActiveCell();
+    ASSERT_NE(cell, nullptr);
+    tap(cont->getChildByName("valueButton"));
+    run(0.2);
+    EXPECT_EQ(cell->_text, "0.52Ω");
+
+    // Without unit and with the minimum held, the bare kept minimum.
+    panel->setWithUnit(false);
+    panel->setHoldConfig(SheetControlPanel::HOLD_MIN);
+    context->latest = record("CONT", "0.48,a,b,c,");
+    run(0.2);
+    context->latest = record("CONT", "0.61,a,b,c,");
+    run(0.2);
+    EXPECT_EQ(plateText(windowRow(screen, "cont1"), "valueButton"), "0.48");
+
+    // Automatic entry: a saved reading enters the kept text, with the panel's settings.
+    panel->setAutoConfig(SheetControlPanel::AUTO_ON);
+    context->data->getRepogitory()->push_back(context->latest);
+    run(0.2);
+    EXPECT_EQ(cell->_text, "0.48");
+    // The charger windows keep no text: a saved lock reading enters nothing.
+    panel->setHoldConfig(SheetControlPanel::HOLD_OFF);
+    context->latest = record("EV/LOCK", " 0.12,OK, 0.15");
+    run(0.2);
+    EXPECT_EQ(plateText(windowRow(screen, "lock1"), "unlockButton"), " 0.15");
+    context->data->getRepogitory()->push_back(context->latest);
+    run(0.2);
+    EXPECT_EQ(cell->_text, "0.48");
+}
+
+} // namespace
+} // namespace screentest
