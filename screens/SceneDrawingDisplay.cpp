@@ -184,35 +184,17 @@ int SceneDrawingDisplay::changedRecordIndex(int changedRecord, int activeViewTag
 
 SceneDrawingDisplay* SceneDrawingDisplay::create(BTData* data, int code) {
     if (!data) return nullptr;
-    auto* screen = new (std::nothrow) SceneDrawingDisplay();
-    if (screen && screen->init(data, code)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDrawingDisplay>(data, code);
 }
 
 SceneDrawingDisplay* SceneDrawingDisplay::create(BTContext* context, const std::vector<unsigned int>* keep) {
-    auto* screen = new (std::nothrow) SceneDrawingDisplay();
-    if (screen && screen->init(context, keep)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDrawingDisplay>(context, keep);
 }
 
 SceneDrawingDisplay* SceneDrawingDisplay::create(BTData* data, const std::vector<unsigned int>& deleted,
                                                  const std::vector<unsigned int>& inserted, int code) {
     if (!data) return nullptr;
-    auto* screen = new (std::nothrow) SceneDrawingDisplay();
-    if (screen && screen->init(data, code, deleted, inserted)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDrawingDisplay>(data, code, deleted, inserted);
 }
 
 bool SceneDrawingDisplay::init(BTData* data, int code) { return init(data, code, {}, {}); }

@@ -47,15 +47,7 @@ constexpr Mode MODES[] = {{"scene.selectpicture", SceneDrawingMenu::TAG_PICTURE}
 
 } // namespace
 
-SceneDrawingMenu* SceneDrawingMenu::create() {
-    auto* screen = new (std::nothrow) SceneDrawingMenu();
-    if (screen && screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
+SceneDrawingMenu* SceneDrawingMenu::create() { return engine::createAutoreleased<SceneDrawingMenu>(); }
 
 float SceneDrawingMenu::shrinkFactor(const Size& pixels) {
     const float longer = std::max(pixels.width, pixels.height);

@@ -68,23 +68,11 @@ engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
 
 SceneMeasuring* SceneMeasuring::create(BTData* data, int code) {
     if (!data) return nullptr;
-    auto* screen = new (std::nothrow) SceneMeasuring();
-    if (screen && screen->init(data, code)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneMeasuring>(data, code);
 }
 
 SceneMeasuring* SceneMeasuring::create(BTContext* context, const std::vector<unsigned int>* keep) {
-    auto* screen = new (std::nothrow) SceneMeasuring();
-    if (screen && screen->init(context, keep)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneMeasuring>(context, keep);
 }
 
 SceneMeasuring::~SceneMeasuring() = default;
