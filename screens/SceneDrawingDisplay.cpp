@@ -278,12 +278,6 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
         if (context && context->device) context->device->doBackgraund();
     });
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
-        if (context && context->device) context->device->doFourgraund();
-        unscheduleAllCallbacks();
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
-        rebuild(nullptr, Transition::NONE);
-    });
     SceneCommons::listen(this, EVENT_SEND_BTDATA, [this](engine::EventCustom* event) {
         if (auto* text = static_cast<const std::string*>(event->getUserData())) latestRecord_ = *text;
         engine::log("%s", EVENT_SEND_BTDATA);
@@ -1193,8 +1187,14 @@ void SceneDrawingDisplay::checkRotate(float) {
 }
 
 void SceneDrawingDisplay::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
+    portrait_ = SceneCommons::watchRotationAndForeground(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+        [this] {
+            if (context && context->device) context->device->doFourgraund();
+            unscheduleAllCallbacks();
+            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            rebuild(nullptr, Transition::NONE);
+        });
 }
 
 void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

@@ -110,12 +110,6 @@ bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
         if (context && context->device) context->device->doBackgraund();
     });
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
-        if (context && context->device) context->device->doFourgraund();
-        unscheduleAllCallbacks();
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
-        rebuild(nullptr, Transition::NONE);
-    });
     pictureListener =
         SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
             auto* path = static_cast<const std::string*>(event->getUserData());
@@ -210,8 +204,14 @@ void SceneMeasuring::checkRotate(float) {
 }
 
 void SceneMeasuring::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
+    builtPortrait = SceneCommons::watchRotationAndForeground(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+        [this] {
+            if (context && context->device) context->device->doFourgraund();
+            unscheduleAllCallbacks();
+            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            rebuild(nullptr, Transition::NONE);
+        });
 }
 
 void SceneMeasuring::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
