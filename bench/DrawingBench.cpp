@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "core/AppShell.h"
@@ -21,11 +19,10 @@
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
-#include "host/SimulatedHost.h"
+#include "support/SimulatedPhone.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int WIDTH = 4000, HEIGHT = 3000, BOXES = 200;
@@ -36,17 +33,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // A phone with a drawing file of one view in its writable folder.
 struct Phone {
     Phone() {
-        folder = fs::temp_directory_path() / ("drawing-bench-" + std::to_string(::getpid()));
-        fs::create_directories(folder / "writable");
-        simhost::HostConfig config;
-        config.documentsDir = (folder / "Documents").string();
-        config.galleryDir = (folder / "Gallery").string();
-        host = std::make_unique<simhost::SimulatedHost>(config);
-        host->install();
-        auto* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
-        files->setSearchPaths({"hdpi/"});
-        files->setWritablePath((folder / "writable").string() + "/");
+        engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});
         AppShell::scale = 1.0f;
 
         std::vector<unsigned char> rgba(std::size_t(WIDTH) * HEIGHT * 4);
@@ -61,10 +48,10 @@ struct Phone {
         engine::Image image;
         image.initWithRawData(rgba.data(), WIDTH, HEIGHT);
         image.encodeJPEG(jpeg, 90);
-        const std::string picture = (folder / "plan.jpg").string();
+        const std::string picture = file("plan.jpg");
         image.saveToJPEG(picture, 90);
 
-        drawingPath = (folder / "plan.json").string();
+        drawingPath = file("plan.json");
         drawing::DrawingFile* file = drawing::DrawingFile::create(drawingPath);
         drawing::DrawingFileItem* view = drawing::DrawingFileItem::create();
         view->editedImage = picture;
@@ -78,10 +65,8 @@ struct Phone {
     ~Phone() {
         drawing::Drawing::getInstance()->reset();
         engine::AutoreleasePool::getInstance().drain();
-        host.reset();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
+    std::string file(const std::string& name) const { return simulated.root() + "/" + name; }
     // Loads the drawing and builds its display (retained by the caller).
     engine::Node* load() {
         engine::TextureCache::getInstance().removeAllTextures();
@@ -99,8 +84,7 @@ struct Phone {
         return display;
     }
 
-    fs::path folder;
-    std::unique_ptr<simhost::SimulatedHost> host;
+    testsupport::SimulatedPhone simulated{{}, "drawing-bench"};
     std::vector<unsigned char> jpeg;
     std::string drawingPath;
 };
@@ -133,7 +117,7 @@ void RenderFrameAfterLoad(benchmark::State& state) {
     auto* target = engine::RenderTexture::create(FRAME_W, FRAME_H);
     target->retain();
     // Reference: the bare picture fitted into the frame.
-    engine::Sprite* bare = engine::Sprite::create(phone.folder.string() + "/plan.jpg");
+    engine::Sprite* bare = engine::Sprite::create(phone.file("plan.jpg"));
     if (bare) {
         bare->setPosition(engine::Vec2(FRAME_W / 2.0f, FRAME_H / 2.0f));
         bare->setScale(std::min(float(FRAME_W) / WIDTH, float(FRAME_H) / HEIGHT));

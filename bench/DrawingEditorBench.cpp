@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "core/AppShell.h"
@@ -26,11 +24,10 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
-#include "host/SimulatedHost.h"
+#include "support/SimulatedPhone.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int FRAME_W = 1920, FRAME_H = 1080, ITEMS = 200;
 
@@ -38,17 +35,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 struct Editor {
     Editor() {
-        folder = fs::temp_directory_path() / ("editor-bench-" + std::to_string(::getpid()));
-        fs::create_directories(folder / "writable");
-        simhost::HostConfig config;
-        config.documentsDir = (folder / "Documents").string();
-        config.galleryDir = (folder / "Gallery").string();
-        host = std::make_unique<simhost::SimulatedHost>(config);
-        host->install();
-        auto* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(METER_ASSET_DIR "/");
-        files->setSearchPaths({"hdpi/"});
-        files->setWritablePath((folder / "writable").string() + "/");
+        engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});
         engine::Director::getInstance()->setOpenGLView(
             engine::GLView::createWithRect("bench", engine::Rect(0, 0, FRAME_W, FRAME_H)));
         AppShell::scale = 1.0f;
@@ -56,17 +43,11 @@ struct Editor {
         for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 7);
         engine::Image image;
         image.initWithRawData(rgba.data(), 1600, 1200);
-        picture = (folder / "plan.png").string();
+        picture = simulated.root() + "/plan.png";
         image.saveToPNG(picture, false);
     }
-    ~Editor() {
-        engine::AutoreleasePool::getInstance().drain();
-        host.reset();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    fs::path folder;
-    std::unique_ptr<simhost::SimulatedHost> host;
+    ~Editor() { engine::AutoreleasePool::getInstance().drain(); }
+    testsupport::SimulatedPhone simulated{{}, "editor-bench"};
     std::string picture;
 };
 

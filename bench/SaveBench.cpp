@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -25,8 +24,8 @@
 #include "core/BTDataManager.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
-#include "host/SimulatedHost.h"
 #include "models/ModelRegistration.h"
+#include "support/SimulatedPhone.h"
 
 namespace {
 
@@ -67,12 +66,9 @@ double millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 // Runs saves of a set of state.range(0) records, each after change(records, n).
 void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRipository&, int)) {
     engine::Log::setQuiet(true);
-    std::string folder = (fs::temp_directory_path() / "savebench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) std::abort();
-    simhost::HostConfig config;
-    config.documentsDir = folder + "/Documents";
-    auto host = std::make_unique<simhost::SimulatedHost>(config);
-    host->install();
+    testsupport::SimulatedPhone phone({}, "savebench");
+    if (phone.root().empty()) std::abort();
+    const std::string folder = phone.root();
     registerAllModels();
     btframework::BTDataManager::destroyInstance();
 
@@ -113,9 +109,6 @@ void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRip
     data->release();
     btframework::BTDataManager::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();
-    host.reset();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 void SaveAfterOneMoreRecord(benchmark::State& state) {
     measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); });

@@ -73,19 +73,11 @@ constexpr std::size_t DISPLAY_FIELDS = 21;
 constexpr std::size_t HEIGHT_FIELDS = 17;
 constexpr std::size_t RESULT_WINDOW_FIELDS = 12;
 constexpr std::size_t VOLT_WINDOW_FIELDS = 9;
-constexpr std::size_t DRAWING_FIELDS = 4;
 // One more line of a "1P" value cell: the row grows by √1.5, two by 1.5.
 constexpr double LIVE_LINE_GROWTH = 1.224744871391589;
 
-using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule CELLS[] = {
-    MeterViews::DATE_TIME_CELL,
-    {20, Cell::FIELD, WIRING, 0, nullptr, 3, 16, false},
-    {50, Cell::LOCATION, LATITUDE, 0, nullptr, 19, 16, false},
-    {60, Cell::FIELD, MEMO1, 0, nullptr, 20, 16, true},
-    {70, Cell::FIELD, MEMO2, 0, nullptr, 21, 16, true},
-    {80, Cell::FIELD, SERIAL, 0, nullptr, 22, 16, false},
-};
+// Result (30) and value (40) cells are this model's own.
+const WiringTester::ListFields LIST_FIELDS{WIRING, RESULT, VALUE1, UNIT, LATITUDE, MEMO1, MEMO2, SERIAL};
 
 const char* const PICTURES = "R108U/lcd/";
 std::string face(const char* name) { return std::string(PICTURES) + name; }
@@ -296,22 +288,20 @@ std::string DUVA108DAV::valueCellText(const std::vector<std::string>& fields) {
 engine::Node* DUVA108DAV::createDataListContent(const std::vector<std::string>& fields,
                                                 const btframework::DataListColInfo* column, const Size& cellSize) {
     if (!column) return nullptr;
-    if (column->columnId == 30) {
-        if (fields.size() < 4) return nullptr;
+    if (column->columnId == RESULT_COLUMN) {
+        if (fields.size() <= RESULT) return nullptr;
         return MeterViews::listLabel(fields[RESULT] == VOLT ? "-" : fields[RESULT], column, cellSize, 16, false);
     }
-    if (column->columnId == 40) return MeterViews::listLabel(valueCellText(fields), column, cellSize, 16, false);
-    return MeterViews::createListCell(CELLS, fields, column, cellSize);
+    if (column->columnId == VALUE_COLUMN)
+        return MeterViews::listLabel(valueCellText(fields), column, cellSize, 16, false);
+    return createWiringListCell(LIST_FIELDS, fields, column, cellSize);
 }
 
 engine::Node* DUVA108DAV::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                        const btframework::DataListColInfo* column,
                                                        const Size& cellSize) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < DRAWING_FIELDS) return nullptr;
     // Shown also when the wiring text is empty: an empty label.
-    auto* label = MeterViews::listLabel(fields[3].empty() ? " " : fields[3], column, cellSize, 16, true);
-    if (label && fields[3].empty()) label->setString("");
-    return label;
+    return createDrawingFunctionCell(fields, column, cellSize, true);
 }
 
 engine::Node* DUVA108DAV::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {

@@ -56,19 +56,8 @@ enum Field : std::size_t {
 };
 constexpr std::size_t FULL_FIELDS = 15;
 constexpr std::size_t WINDOW_FIELDS = 6;
-constexpr std::size_t DRAWING_FIELDS = 4;
 
-using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule CELLS[] = {
-    MeterViews::DATE_TIME_CELL,
-    {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
-    {30, Cell::FIELD, RESULT, 0, nullptr, 4, 16, false},
-    {40, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {50, Cell::LOCATION, LATITUDE, 0, nullptr, 13, 16, false},
-    {60, Cell::FIELD, COMMENT1, 0, nullptr, 14, 16, true},
-    {70, Cell::FIELD, COMMENT2, 0, nullptr, 15, 16, true},
-    {80, Cell::FIELD, SERIAL, 0, nullptr, 16, 16, false},
-};
+const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL};
 
 const char* const PICTURES = "Q108/lcd/";
 const WiringTester::ResultRowStyle ROW_STYLE{{304, 432}, true};
@@ -108,14 +97,13 @@ const btframework::DataListColInfo* RAZI108ZA::getDataListColInfo() { return wir
 
 engine::Node* RAZI108ZA::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {
-    return MeterViews::createListCell(CELLS, fields, column, cellSize);
+    return createWiringListCell(LIST_FIELDS, fields, column, cellSize);
 }
 
 engine::Node* RAZI108ZA::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                       const btframework::DataListColInfo* column,
                                                       const Size& cellSize) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < DRAWING_FIELDS) return nullptr;
-    return MeterViews::listLabel(fields[3], column, cellSize, 16, true);
+    return createDrawingFunctionCell(fields, column, cellSize, false);
 }
 
 engine::Node* RAZI108ZA::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {

@@ -60,17 +60,7 @@ constexpr std::size_t FULL_FIELDS = 14;
 constexpr std::size_t REORDERED_FIELDS = 7;
 constexpr std::size_t DRAWING_FIELDS = 4;
 
-using Cell = MeterViews::CellText;
-const MeterViews::ListCellRule CELLS[] = {
-    MeterViews::DATE_TIME_CELL,
-    {20, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
-    {30, Cell::FIELD, RESULT, 0, nullptr, 4, 16, false},
-    {40, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {50, Cell::LOCATION, LATITUDE, 0, nullptr, 11, 16, false},
-    {60, Cell::FIELD, COMMENT1, 0, nullptr, 12, 16, true},
-    {70, Cell::FIELD, COMMENT2, 0, nullptr, 13, 16, true},
-    {80, Cell::FIELD, SERIAL, 0, nullptr, 14, 16, false},
-};
+const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL};
 
 const char* const PICTURES = "Q107/lcd/";
 
@@ -122,14 +112,13 @@ const btframework::DataListColInfo* VORI107RE::getDataListColInfo() { return wir
 
 engine::Node* VORI107RE::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {
-    return MeterViews::createListCell(CELLS, fields, column, cellSize);
+    return createWiringListCell(LIST_FIELDS, fields, column, cellSize);
 }
 
 engine::Node* VORI107RE::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                       const btframework::DataListColInfo* column,
                                                       const Size& cellSize) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < DRAWING_FIELDS) return nullptr;
-    return MeterViews::listLabel(fields[3], column, cellSize, 16, true);
+    return createDrawingFunctionCell(fields, column, cellSize, false);
 }
 
 engine::Node* VORI107RE::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {

@@ -40,16 +40,45 @@ const btframework::DataListColInfo* WiringTester::wiringColumns() {
     using engine::TextHAlignment;
     static const btframework::DataListColInfo columns[] = {
         MeterViews::dateTimeColumn(),
-        {"datalist.wiring", 0.6f, TextHAlignment::CENTER, 20, true},
-        {"datalist.result", 0.8f, TextHAlignment::CENTER, 30, true},
-        {"datalist.value", 1.5f, TextHAlignment::CENTER, 40, true},
-        MeterViews::locationColumn(50),
-        MeterViews::comment1Column(60),
-        MeterViews::comment2Column(70),
-        MeterViews::serialNoColumn(80),
+        {"datalist.wiring", 0.6f, TextHAlignment::CENTER, WIRING_COLUMN, true},
+        {"datalist.result", 0.8f, TextHAlignment::CENTER, RESULT_COLUMN, true},
+        {"datalist.value", 1.5f, TextHAlignment::CENTER, VALUE_COLUMN, true},
+        MeterViews::locationColumn(LOCATION_COLUMN),
+        MeterViews::comment1Column(COMMENT1_COLUMN),
+        MeterViews::comment2Column(COMMENT2_COLUMN),
+        MeterViews::serialNoColumn(SERIAL_COLUMN),
         MeterViews::endOfColumns(),
     };
     return columns;
+}
+
+engine::Node* WiringTester::createWiringListCell(const ListFields& at, const std::vector<std::string>& fields,
+                                                 const btframework::DataListColInfo* column, const Size& cellSize) {
+    using Cell = MeterViews::CellText;
+    const MeterViews::ListCellRule cells[] = {
+        MeterViews::DATE_TIME_CELL,
+        {WIRING_COLUMN, Cell::FIELD, at.function, 0, nullptr, at.function + 1, 16, false},
+        {RESULT_COLUMN, Cell::FIELD, at.result, 0, nullptr, at.result + 1, 16, false},
+        {VALUE_COLUMN, Cell::FIELD_PAIR, at.value, at.unit, " ", at.value + 1, 16, false},
+        {LOCATION_COLUMN, Cell::LOCATION, at.latitude, 0, nullptr, at.latitude + 2, 16, false},
+        {COMMENT1_COLUMN, Cell::FIELD, at.comment1, 0, nullptr, at.comment1 + 1, 16, true},
+        {COMMENT2_COLUMN, Cell::FIELD, at.comment2, 0, nullptr, at.comment2 + 1, 16, true},
+        {SERIAL_COLUMN, Cell::FIELD, at.serial, 0, nullptr, at.serial + 1, 16, false},
+    };
+    return MeterViews::createListCell(cells, fields, column, cellSize);
+}
+
+engine::Node* WiringTester::createDrawingFunctionCell(const std::vector<std::string>& fields,
+                                                      const btframework::DataListColInfo* column, const Size& cellSize,
+                                                      bool keepEmpty) {
+    constexpr std::size_t FUNCTION = 3;
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= FUNCTION) return nullptr;
+    const std::string& function = fields[FUNCTION];
+    if (!keepEmpty || !function.empty()) return MeterViews::listLabel(function, column, cellSize, 16, true);
+    // listLabel gives no label for "": make one and empty it.
+    auto* label = MeterViews::listLabel(" ", column, cellSize, 16, true);
+    if (label) label->setString("");
+    return label;
 }
 
 bool WiringTester::isBlinkingResult(const std::string& result) {

@@ -53,7 +53,34 @@ public:
     // The data-list columns of the three wiring testers (the phase checker has
     // its own): date and time, wiring, result, value, then the location block.
     // Their ids run one column on from the meters' (the result takes 30).
+    enum WiringColumn : int {
+        WIRING_COLUMN = 20,
+        RESULT_COLUMN = 30,
+        VALUE_COLUMN = 40,
+        LOCATION_COLUMN = 50,
+        COMMENT1_COLUMN = 60,
+        COMMENT2_COLUMN = 70,
+        SERIAL_COLUMN = 80,
+    };
     static const btframework::DataListColInfo* wiringColumns();
+
+    // Where a wiring tester's record keeps what its list shows: one row per
+    // model, from the model's own field enum.
+    struct ListFields {
+        int function, result, value, unit, latitude, comment1, comment2, serial;
+    };
+    // The list cell of a column: date and time, the function, the result, the
+    // value with its unit after a blank, with or without a location, the two
+    // comments (wrapped) and the serial number, each only when the record
+    // holds its field (the location: both coordinates); null otherwise.
+    static engine::Node* createWiringListCell(const ListFields& at, const std::vector<std::string>& fields,
+                                              const btframework::DataListColInfo* column, const engine::Size& cellSize);
+    // The drawing list's function cell: field 3 of a drawing record of at
+    // least four fields, wrapped; null for other columns, a shorter record or
+    // an empty function, unless keepEmpty (an empty label then).
+    static engine::Node* createDrawingFunctionCell(const std::vector<std::string>& fields,
+                                                   const btframework::DataListColInfo* column,
+                                                   const engine::Size& cellSize, bool keepEmpty);
 
     // --- Records ----------------------------------------------------------------
     // dateTimePrefix() + body + location + ",,," + serial + ",".

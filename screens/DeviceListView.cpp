@@ -14,6 +14,7 @@
 #include "core/ReportData.h"
 #include "core/ReturnCode.h"
 #include "core/StringUtils.h"
+#include "engine/CreateWith.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
@@ -80,26 +81,15 @@ engine::Scene* DeviceListView::createScene(BTContext* context, bool drawing) {
 }
 
 DeviceListView* DeviceListView::create(BTContext* context, bool drawing) {
-    auto* view = new (std::nothrow) DeviceListView();
-    if (!view) return nullptr;
-    view->setDrawing(drawing);
-    if (!view->init(nullptr, context)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createWith<DeviceListView>([&](DeviceListView& view) {
+        view.setDrawing(drawing);
+        return view.init(nullptr, context);
+    });
 }
 
 DeviceListView* DeviceListView::createEmbedded(engine::Node* layer) {
-    auto* view = new (std::nothrow) DeviceListView();
-    if (!view) return nullptr;
-    if (!layer || !view->init(layer, nullptr)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    if (!layer) return nullptr;
+    return engine::createAutoreleased<DeviceListView>(layer, nullptr);
 }
 
 DeviceListView::~DeviceListView() = default;

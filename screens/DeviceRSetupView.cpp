@@ -14,6 +14,7 @@
 #include "core/RangeSetupSettings.h"
 #include "core/ReportData.h"
 #include "core/SettingData.h"
+#include "engine/CreateWith.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
 #include "engine/EventCustom.h"
@@ -150,15 +151,10 @@ engine::Scene* DeviceRSetupView::createScene(BTContext* context, bool drawing) {
 }
 
 DeviceRSetupView* DeviceRSetupView::create(BTContext* context, bool drawing) {
-    auto* view = new (std::nothrow) DeviceRSetupView();
-    if (!view) return nullptr;
-    view->setDrawing(drawing);
-    if (!view->init(nullptr, context)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createWith<DeviceRSetupView>([&](DeviceRSetupView& view) {
+        view.setDrawing(drawing);
+        return view.init(nullptr, context);
+    });
 }
 
 DeviceRSetupView::~DeviceRSetupView() {

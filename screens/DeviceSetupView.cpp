@@ -11,6 +11,7 @@
 #include "core/ModelManager.h"
 #include "core/SettingData.h"
 #include "engine/CallFunc.h"
+#include "engine/CreateWith.h"
 #include "engine/DelayTime.h"
 #include "engine/Director.h"
 #include "engine/EventCustom.h"
@@ -46,15 +47,10 @@ engine::Scene* DeviceSetupView::createScene(BTContext* context, bool drawing, bo
 }
 
 DeviceSetupView* DeviceSetupView::create(BTContext* context, bool drawing, bool fromDeviceList) {
-    auto* view = new (std::nothrow) DeviceSetupView();
-    if (!view) return nullptr;
-    view->setDrawing(drawing);
-    if (!view->init(nullptr, context, fromDeviceList)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createWith<DeviceSetupView>([&](DeviceSetupView& view) {
+        view.setDrawing(drawing);
+        return view.init(nullptr, context, fromDeviceList);
+    });
 }
 
 DeviceSetupView::~DeviceSetupView() { engine::safeRelease(dataSet); }

@@ -147,6 +147,15 @@ public:
     // orientation now, for the screen to remember.
     static bool watchRotation(engine::Node* screen, const std::function<void(float)>& check,
                               const std::function<void()>& onSurfaceChanged);
+    // The rotation watch and a listener of the return to the foreground,
+    // started together; onForeground defaults to onSurfaceChanged (both mean
+    // the screen is built anew). Returns the orientation now.
+    static bool watchRotationAndForeground(engine::Node* screen, const std::function<void(float)>& check,
+                                           const std::function<void()>& onSurfaceChanged,
+                                           const std::function<void()>& onForeground = {});
+    // Removes every listener of the surface-change and foreground events,
+    // whoever registered it (the scheduled check stays with its screen).
+    static void unwatchRotationAndForeground();
 
     // Scene replacement; a null next screen is ignored (nothing changes).
     static void replaceScene(engine::Scene* next);

@@ -52,7 +52,6 @@ bool SceneDeleteForm::init() {
     if (!Scene::init()) return false;
     ScreenWidgets::drawAreas(this);
     handlingRotate();
-    handlingForeground();
     return true;
 }
 
@@ -173,8 +172,7 @@ void SceneDeleteForm::touchButtonCallback(engine::Ref* sender, TouchType type) {
         return;
     }
     if (type == TouchType::BEGAN && tag == TAG_CANCEL) {
-        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+        SceneCommons::unwatchRotationAndForeground();
         leave();
     }
 }
@@ -202,37 +200,21 @@ void SceneDeleteForm::leave() {
 }
 
 void SceneDeleteForm::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
-        [this] {
-            unscheduleAllCallbacks();
-            unhandlingRotate();
-            unhandlingForeground();
-            rebuild();
-        });
+    portrait_ = SceneCommons::watchRotationAndForeground(
+        this, [this](float dt) { checkRotate(dt); }, [this] { restart(); });
 }
 
 void SceneDeleteForm::checkRotate(float) {
     if (SceneCommons::isPortrait() == portrait_) return;
     engine::TextureCache::getInstance().removeUnusedTextures();
+    restart();
+}
+
+void SceneDeleteForm::restart() {
     unscheduleAllCallbacks();
-    unhandlingRotate();
-    unhandlingForeground();
+    SceneCommons::unwatchRotationAndForeground();
     rebuild();
 }
-
-void SceneDeleteForm::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
-
-void SceneDeleteForm::handlingForeground() {
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
-        unscheduleAllCallbacks();
-        unhandlingRotate();
-        unhandlingForeground();
-        rebuild();
-    });
-}
-
-void SceneDeleteForm::unhandlingForeground() { SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND); }
 
 void SceneDeleteForm::rebuild() { SceneCommons::replaceScene(create(selection)); }
 

@@ -58,11 +58,10 @@ public:
     void updateBadge();
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
+    // Watches rotation and the return to the foreground; either builds the
+    // form anew with its selection.
     void handlingRotate();
     void checkRotate(float dt);
-    void unhandlingRotate();
-    void handlingForeground();
-    void unhandlingForeground();
 
     const std::unordered_set<int>& getSelection() const { return selection; }
     engine::ui::ListView* getListView() const { return listView; }
@@ -73,6 +72,7 @@ public:
     static std::vector<float> tileOffsets(float rowWidth, float s, int count);
 
 private:
+    void restart();
     void rebuild();
     void leave();
 

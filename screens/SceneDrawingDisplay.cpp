@@ -184,35 +184,17 @@ int SceneDrawingDisplay::changedRecordIndex(int changedRecord, int activeViewTag
 
 SceneDrawingDisplay* SceneDrawingDisplay::create(BTData* data, int code) {
     if (!data) return nullptr;
-    auto* screen = new (std::nothrow) SceneDrawingDisplay();
-    if (screen && screen->init(data, code)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDrawingDisplay>(data, code);
 }
 
 SceneDrawingDisplay* SceneDrawingDisplay::create(BTContext* context, const std::vector<unsigned int>* keep) {
-    auto* screen = new (std::nothrow) SceneDrawingDisplay();
-    if (screen && screen->init(context, keep)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDrawingDisplay>(context, keep);
 }
 
 SceneDrawingDisplay* SceneDrawingDisplay::create(BTData* data, const std::vector<unsigned int>& deleted,
                                                  const std::vector<unsigned int>& inserted, int code) {
     if (!data) return nullptr;
-    auto* screen = new (std::nothrow) SceneDrawingDisplay();
-    if (screen && screen->init(data, code, deleted, inserted)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneDrawingDisplay>(data, code, deleted, inserted);
 }
 
 bool SceneDrawingDisplay::init(BTData* data, int code) { return init(data, code, {}, {}); }
@@ -295,12 +277,6 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     handlingRotate();
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
         if (context && context->device) context->device->doBackgraund();
-    });
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
-        if (context && context->device) context->device->doFourgraund();
-        unscheduleAllCallbacks();
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
-        rebuild(nullptr, Transition::NONE);
     });
     SceneCommons::listen(this, EVENT_SEND_BTDATA, [this](engine::EventCustom* event) {
         if (auto* text = static_cast<const std::string*>(event->getUserData())) latestRecord_ = *text;
@@ -1211,8 +1187,14 @@ void SceneDrawingDisplay::checkRotate(float) {
 }
 
 void SceneDrawingDisplay::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
+    portrait_ = SceneCommons::watchRotationAndForeground(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+        [this] {
+            if (context && context->device) context->device->doFourgraund();
+            unscheduleAllCallbacks();
+            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            rebuild(nullptr, Transition::NONE);
+        });
 }
 
 void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

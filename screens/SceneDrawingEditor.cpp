@@ -22,6 +22,7 @@
 #include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingView.h"
 #include "engine/CallFunc.h"
+#include "engine/CreateWith.h"
 #include "engine/DelayTime.h"
 #include "engine/Director.h"
 #include "engine/EventCustom.h"
@@ -93,27 +94,16 @@ std::shared_ptr<T> hold(T* object) {
     });
 }
 
-template <typename F>
-SceneDrawingEditor* make(F&& initialise) {
-    auto* screen = new (std::nothrow) SceneDrawingEditor();
-    if (screen && initialise(*screen)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
-
 } // namespace
 
 SceneDrawingEditor* SceneDrawingEditor::create(BTData* data, int back) {
-    return make([&](SceneDrawingEditor& s) { return s.init(data, back); });
+    return engine::createWith<SceneDrawingEditor>([&](SceneDrawingEditor& s) { return s.init(data, back); });
 }
 SceneDrawingEditor* SceneDrawingEditor::create(const std::string& picturePath) {
-    return make([&](SceneDrawingEditor& s) { return s.init(picturePath); });
+    return engine::createWith<SceneDrawingEditor>([&](SceneDrawingEditor& s) { return s.init(picturePath); });
 }
 SceneDrawingEditor* SceneDrawingEditor::create(BTData* data, const std::string& picturePath) {
-    return make([&](SceneDrawingEditor& s) { return s.init(data, picturePath); });
+    return engine::createWith<SceneDrawingEditor>([&](SceneDrawingEditor& s) { return s.init(data, picturePath); });
 }
 
 SceneDrawingEditor::~SceneDrawingEditor() = default;

@@ -47,15 +47,7 @@ constexpr Mode MODES[] = {{"scene.selectpicture", SceneDrawingMenu::TAG_PICTURE}
 
 } // namespace
 
-SceneDrawingMenu* SceneDrawingMenu::create() {
-    auto* screen = new (std::nothrow) SceneDrawingMenu();
-    if (screen && screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
+SceneDrawingMenu* SceneDrawingMenu::create() { return engine::createAutoreleased<SceneDrawingMenu>(); }
 
 float SceneDrawingMenu::shrinkFactor(const Size& pixels) {
     const float longer = std::max(pixels.width, pixels.height);
@@ -76,7 +68,6 @@ bool SceneDrawingMenu::init() {
     drawHeader(a.header, a.headerCentre, a.s);
     drawFooter(a.footer, a.footerCentre, a.s);
     handlingRotate();
-    handlingForeground();
     pictureListener =
         SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
             auto* path = static_cast<const std::string*>(event->getUserData());
@@ -146,33 +137,25 @@ void SceneDrawingMenu::drawContents_ModeSelection(const Size& size, const Vec2& 
 void SceneDrawingMenu::drawFooter(const Size& size, const Vec2& centre, float s) {
     engine::LayerColor* footer = SceneCommons::createArea(SceneCommons::BAR_COLOUR, size, centre);
     MainMenu::createMenu(footer, size, centre, s, RETURN_DRAWING_MENU);
-    SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED, [](engine::EventCustom*) {
-        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
-    });
+    SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED,
+                         [](engine::EventCustom*) { SceneCommons::unwatchRotationAndForeground(); });
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);
 }
 
 void SceneDrawingMenu::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(
+    portrait_ = SceneCommons::watchRotationAndForeground(
         this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
 }
 
-void SceneDrawingMenu::handlingForeground() {
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) { rebuild(); });
-}
-
 void SceneDrawingMenu::stopWatching() {
-    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-    SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+    SceneCommons::unwatchRotationAndForeground();
     unschedule("checkRotate");
 }
 
 void SceneDrawingMenu::rebuild() {
     unscheduleAllCallbacks();
-    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-    SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+    SceneCommons::unwatchRotationAndForeground();
     SceneCommons::replaceScene(create());
 }
 
@@ -190,8 +173,7 @@ void SceneDrawingMenu::touchButtonCallback_ModeSelection(engine::Ref* sender, To
     case TAG_CAMERA: DrawViewNativeInterface::showCameraUI(false); break;
     case TAG_TEMPLATE: {
         unscheduleAllCallbacks();
-        SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+        SceneCommons::unwatchRotationAndForeground();
         std::string key = "drawing";
         SceneCommons::replaceWithSlideInRight(SceneTemplateData::create(key), 0.1f);
         break;

@@ -39,8 +39,9 @@ public:
     void drawHeader(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawContents_ModeSelection(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawFooter(const engine::Size& size, const engine::Vec2& centre, float s);
+    // Watches rotation and the return to the foreground; either builds the
+    // menu anew.
     void handlingRotate();
-    void handlingForeground();
     void touchButtonCallback_ModeSelection(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void checkRotate(float dt);
     void openDrawingEditor(std::string& path);

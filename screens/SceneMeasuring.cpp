@@ -68,23 +68,11 @@ engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
 
 SceneMeasuring* SceneMeasuring::create(BTData* data, int code) {
     if (!data) return nullptr;
-    auto* screen = new (std::nothrow) SceneMeasuring();
-    if (screen && screen->init(data, code)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneMeasuring>(data, code);
 }
 
 SceneMeasuring* SceneMeasuring::create(BTContext* context, const std::vector<unsigned int>* keep) {
-    auto* screen = new (std::nothrow) SceneMeasuring();
-    if (screen && screen->init(context, keep)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneMeasuring>(context, keep);
 }
 
 SceneMeasuring::~SceneMeasuring() = default;
@@ -121,12 +109,6 @@ bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int
     handlingRotate();
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
         if (context && context->device) context->device->doBackgraund();
-    });
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
-        if (context && context->device) context->device->doFourgraund();
-        unscheduleAllCallbacks();
-        SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
-        rebuild(nullptr, Transition::NONE);
     });
     pictureListener =
         SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
@@ -222,8 +204,14 @@ void SceneMeasuring::checkRotate(float) {
 }
 
 void SceneMeasuring::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); });
+    builtPortrait = SceneCommons::watchRotationAndForeground(
+        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+        [this] {
+            if (context && context->device) context->device->doFourgraund();
+            unscheduleAllCallbacks();
+            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            rebuild(nullptr, Transition::NONE);
+        });
 }
 
 void SceneMeasuring::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

@@ -20,7 +20,6 @@ bool SceneNewData::init() {
     drawHeader(a.header, a.headerCentre, a.s);
     drawFooter(a.footer, a.footerCentre, a.s);
     handlingRotate();
-    handlingForeground();
     return true;
 }
 
@@ -52,13 +51,12 @@ void SceneNewData::drawFooter(const engine::Size& size, const engine::Vec2& cent
 }
 
 void SceneNewData::rebuild() {
-    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-    SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+    SceneCommons::unwatchRotationAndForeground();
     SceneCommons::replaceScene(create());
 }
 
 void SceneNewData::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
+    builtPortrait = SceneCommons::watchRotationAndForeground(
         this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
 }
 
@@ -67,14 +65,6 @@ void SceneNewData::checkRotate(float) {
     unscheduleAllCallbacks();
     rebuild();
 }
-
-void SceneNewData::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
-
-void SceneNewData::handlingForeground() {
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) { rebuild(); });
-}
-
-void SceneNewData::unhandlingForeground() { SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND); }
 
 void SceneNewData::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
     if (type != engine::ui::Widget::TouchEventType::ENDED) return;

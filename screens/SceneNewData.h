@@ -25,11 +25,10 @@ public:
     void drawContents(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawHeader(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawFooter(const engine::Size& size, const engine::Vec2& centre, float s);
+    // Watches rotation and the return to the foreground; either builds the
+    // screen anew.
     void handlingRotate();
     void checkRotate(float dt);
-    void unhandlingRotate();
-    void handlingForeground();
-    void unhandlingForeground();
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     DeviceListView* getDeviceList() const { return deviceList_; }

@@ -52,24 +52,10 @@ engine::ui::ListView* verticalList(const Size& size) {
 
 int SceneOpenData::sceneid = SceneOpenData::MODEL_SELECTION;
 
-SceneOpenData* SceneOpenData::create(std::string name) {
-    auto* screen = new (std::nothrow) SceneOpenData();
-    if (screen && screen->init(name)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
+SceneOpenData* SceneOpenData::create(std::string name) { return engine::createAutoreleased<SceneOpenData>(name); }
 
 SceneOpenData* SceneOpenData::create(std::string name, engine::RefVector<BTData>& selected) {
-    auto* screen = new (std::nothrow) SceneOpenData();
-    if (screen && screen->init(name, selected)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneOpenData>(name, selected);
 }
 
 SceneOpenData::~SceneOpenData() {

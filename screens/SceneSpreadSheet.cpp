@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/CallFunc.h"
+#include "engine/CreateWith.h"
 #include "engine/Director.h"
 #include "engine/EaseBackOut.h"
 #include "engine/Label.h"
@@ -91,26 +92,14 @@ int linkTagOf(int status) {
 }
 } // namespace
 
-namespace {
-// Allocates the screen and runs one of its inits; auto-released, or null when the init fails.
-template <typename Init>
-SceneSpreadSheet* createWith(Init init) {
-    auto* screen = new (std::nothrow) SceneSpreadSheet();
-    if (screen && init(screen)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
-} // namespace
-
 SceneSpreadSheet* SceneSpreadSheet::createWithTemplateData(int templateSeq, int code) {
-    return createWith([&](SceneSpreadSheet* screen) { return screen->initWithTemplateData(templateSeq, code); });
+    return engine::createWith<SceneSpreadSheet>(
+        [&](SceneSpreadSheet& screen) { return screen.initWithTemplateData(templateSeq, code); });
 }
 
 SceneSpreadSheet* SceneSpreadSheet::createWithReportData(ReportData* data, int code) {
-    return createWith([&](SceneSpreadSheet* screen) { return screen->initWithReportData(data, code); });
+    return engine::createWith<SceneSpreadSheet>(
+        [&](SceneSpreadSheet& screen) { return screen.initWithReportData(data, code); });
 }
 
 SceneSpreadSheet::~SceneSpreadSheet() {

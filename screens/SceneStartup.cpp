@@ -23,15 +23,7 @@ constexpr const char* VERSION_NAME = "ver";
 
 SceneStartup::~SceneStartup() = default;
 
-SceneStartup* SceneStartup::make() {
-    auto* screen = new (std::nothrow) SceneStartup();
-    if (screen && screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
-}
+SceneStartup* SceneStartup::make() { return engine::createAutoreleased<SceneStartup>(); }
 
 bool SceneStartup::init() {
     if (!Scene::init()) return false;

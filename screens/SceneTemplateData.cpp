@@ -37,13 +37,7 @@ using TouchType = engine::ui::Widget::TouchEventType;
 SceneTemplateData* SceneTemplateData::create(std::string key) { return create(std::move(key), {}); }
 
 SceneTemplateData* SceneTemplateData::create(std::string key, const std::vector<BTData*>& keep) {
-    auto* screen = new (std::nothrow) SceneTemplateData();
-    if (screen && screen->init(key, keep)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return engine::createAutoreleased<SceneTemplateData>(key, keep);
 }
 
 bool SceneTemplateData::init(std::string& withKey, const std::vector<BTData*>& keep) {

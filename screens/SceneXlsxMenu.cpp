@@ -56,7 +56,6 @@ bool SceneXlsxMenu::init() {
     if (!Scene::init()) return false;
     ScreenWidgets::drawAreas(this);
     handlingRotate();
-    handlingForeground();
     return true;
 }
 
@@ -71,10 +70,8 @@ void SceneXlsxMenu::drawFooter(Size& size, Vec2& centre, float s) {
     engine::LayerColor* footer = SceneCommons::createArea(SceneCommons::BAR_COLOUR, size, centre);
     MainMenu::createMenu(footer, size, centre, s, RETURN_REPORT_MENU);
     // The menu bar changes the screen itself; this screen only stops listening.
-    SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED, [this](engine::EventCustom*) {
-        unhandlingRotate();
-        unhandlingForeground();
-    });
+    SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED,
+                         [](engine::EventCustom*) { SceneCommons::unwatchRotationAndForeground(); });
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);
 }
@@ -185,16 +182,14 @@ void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {
             return;
         }
         unscheduleAllCallbacks();
-        unhandlingRotate();
-        unhandlingForeground();
+        SceneCommons::unwatchRotationAndForeground();
         purgeCaches();
         SceneCommons::replaceWithZoomFlip(sheet, FLIP_TIME, engine::TransitionScene::Orientation::LEFT_OVER);
         return;
     }
     switch (tag) {
     case TAG_DELETE:
-        unhandlingRotate();
-        unhandlingForeground();
+        SceneCommons::unwatchRotationAndForeground();
         SceneCommons::replaceWithZoomFlip(SceneDeleteForm::create(), FLIP_TIME,
                                           engine::TransitionScene::Orientation::LEFT_OVER);
         return;
@@ -220,10 +215,7 @@ bool SceneXlsxMenu::ReportTemplateImporterClosing(ReportTemplateImporter*, Repor
     handlingForeground();
     if (result == ReportTemplateImporterResultStored) {
         purgeCaches();
-        unhandlingRotate();
-        unhandlingForeground();
-        unscheduleAllCallbacks();
-        SceneCommons::replaceScene(create());
+        restart();
         return true;
     }
     const char* key = importErrorKey(result);
@@ -236,38 +228,26 @@ bool SceneXlsxMenu::ReportTemplateImporterClosing(ReportTemplateImporter*, Repor
 }
 
 void SceneXlsxMenu::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
-        [this] {
-            unscheduleAllCallbacks();
-            unhandlingRotate();
-            unhandlingForeground();
-            rebuild();
-        });
+    portrait_ = SceneCommons::watchRotationAndForeground(
+        this, [this](float dt) { checkRotate(dt); }, [this] { restart(); });
 }
 
 void SceneXlsxMenu::checkRotate(float) {
     if (SceneCommons::isPortrait() == portrait_) return;
     purgeCaches();
-    unscheduleAllCallbacks();
-    unhandlingRotate();
-    unhandlingForeground();
-    rebuild();
+    restart();
 }
 
-void SceneXlsxMenu::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
-
 void SceneXlsxMenu::handlingForeground() {
-    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) {
-        unscheduleAllCallbacks();
-        unhandlingRotate();
-        unhandlingForeground();
-        rebuild();
-    });
+    SceneCommons::listen(this, SceneCommons::EVENT_FOREGROUND, [this](engine::EventCustom*) { restart(); });
 }
 
 void SceneXlsxMenu::unhandlingForeground() { SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND); }
 
-void SceneXlsxMenu::rebuild() { SceneCommons::replaceScene(create()); }
+void SceneXlsxMenu::restart() {
+    unscheduleAllCallbacks();
+    SceneCommons::unwatchRotationAndForeground();
+    SceneCommons::replaceScene(create());
+}
 
 } // namespace btframework

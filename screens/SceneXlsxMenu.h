@@ -53,8 +53,10 @@ public:
     void updateReportTemplates(float dt);
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
+    // Watches rotation and the return to the foreground; either builds the
+    // menu anew. The foreground listener alone pauses while the import
+    // dialog is open.
     void handlingRotate();
-    void unhandlingRotate();
     void handlingForeground();
     void unhandlingForeground();
     void checkRotate(float dt);
@@ -66,7 +68,7 @@ public:
     const std::vector<engine::ui::Button*>& getTiles() const { return tiles_; }
 
 private:
-    void rebuild();
+    void restart();
     engine::ui::Button* menuButton(const char* normal, const char* pressed, const char* labelKey, int tag);
 
     engine::ui::ListView* listView = nullptr;

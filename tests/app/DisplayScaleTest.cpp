@@ -11,11 +11,17 @@
 // display as shown beside the record list (the one on 480x800 or 800x480 is
 // the reference), <model>-<screen>-screen.png the whole screen; the same with
 // "-full" for the full-screen display.
+//
+// The same runs, by sampled pixels, check that nothing sits on an edge: the
+// footer captions above the screen's bottom edge, the Q104 clock off the
+// display's left edge.
 #include "app/Runner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -146,6 +152,7 @@ public:
 
     std::string screenFile; // where the whole screens go ("<name>.png", "<name>-full.png"), if anywhere
     std::vector<Picture> views;
+    std::vector<Picture> screens; // the whole screen of each view
 
 private:
     // Touches the node's centre; false without a node.
@@ -179,6 +186,7 @@ private:
             image->saveToPNG(file, false);
         }
         views.push_back(PictureCompare::crop(*image, x, y, w, h));
+        screens.push_back(PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight()));
         image->release();
     }
 
@@ -196,8 +204,9 @@ void forgetTheRun() {
 }
 
 // The model's display in both views on one screen; fewer when the run did not reach them.
+// The whole screens go to *screens when asked for.
 std::vector<Picture> displayOn(const Model& model, const Screen& screen, const std::string& screenFile,
-                               std::string* log) {
+                               std::string* log, std::vector<Picture>* screens = nullptr) {
     testsupport::TempFolder dir;
     RunnerOptions o;
     o.assetsDir = METER_ASSET_DIR;
@@ -225,6 +234,7 @@ std::vector<Picture> displayOn(const Model& model, const Screen& screen, const s
     }
     forgetTheRun();
     *log = out.str() + err.str();
+    if (screens) *screens = capture.screens;
     return capture.views;
 }
 
@@ -276,6 +286,67 @@ TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnTurnedPhonesAndTablet) {
     std::vector<Screen> screens;
     for (const Screen& s : SCREENS) screens.push_back(turned(s));
     compareWith(turned(REFERENCE), screens);
+}
+
+// --- Edges ------------------------------------------------------------------------
+
+// Colour distance over R, G and B.
+int distance(const std::uint8_t* a, const std::uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+bool isWhite(const std::uint8_t* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }
+
+// Rows between the lowest white pixel (a footer caption) and the screen's
+// bottom edge; -1 without white in the screen's lowest tenth.
+int captionGap(const Picture& screen) {
+    for (int y = screen.height - 1; y >= screen.height * 9 / 10; --y)
+        for (int x = 0; x < screen.width; ++x)
+            if (isWhite(screen.at(x, y))) return screen.height - 1 - y;
+    return -1;
+}
+
+// Display rows and columns in its canvas units (1024 x 480, y from the top).
+struct CanvasBand {
+    int x0, x1, top, bottom;
+};
+// The greatest colour distance of the band's pixels from the same column in
+// the canvas row `plainTop`, where the plate shows nothing.
+int standOff(const Picture& display, const CanvasBand& band, int plainTop) {
+    const auto px = [&](int x) { return x * display.width / 1024; };
+    const auto py = [&](int y) { return y * display.height / 480; };
+    int most = 0;
+    for (int y = py(band.top); y < py(band.bottom); ++y)
+        for (int x = px(band.x0); x < px(band.x1); ++x)
+            most = std::max(most, distance(display.at(x, y), display.at(x, py(plainTop))));
+    return most;
+}
+
+// The footer captions ("Save", "Auto save") end above the screen's bottom
+// edge, and the timed test's clock ("1:00", its first digit with its unlit
+// segments) keeps off the display's left edge, on the phone and the tablet
+// either way up.
+TEST(MeasuringScreenEdgesTest, FooterCaptionsAndClockKeepOffTheEdges) {
+    engine::Log::setQuiet(true);
+    const Model q104 = MODELS[3];
+    ASSERT_STREQ(q104.kind, "OVKQ104BT");
+    // The clock's digits show from about x 21 and y 338 (their pictures' clear
+    // margins); unlit segments stand off the plate by about 55, lit ones more.
+    constexpr int PLAIN_TOP = 240; // left of the warning mark: the plate alone
+    constexpr CanvasBand LEFT_EDGE{0, 8, 345, 425};
+    constexpr CanvasBand FIRST_DIGIT{8, 80, 345, 425};
+    for (const Screen& screen : {SCREENS[0], turned(SCREENS[0]), SCREENS[2], turned(SCREENS[2])}) {
+        std::string log;
+        std::vector<Picture> screens;
+        const std::vector<Picture> display = displayOn(q104, screen, "", &log, &screens);
+        ASSERT_EQ(display.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
+        for (int v = 0; v < VIEWS; ++v) {
+            const std::string name = screen.name + VIEW_NAMES[v];
+            const int gap = captionGap(screens[v]);
+            EXPECT_GE(gap, 3) << name << ": a footer caption on the bottom edge (-1: no caption)";
+            EXPECT_LE(standOff(display[v], LEFT_EDGE, PLAIN_TOP), 24) << name << ": the clock reaches the left edge";
+            EXPECT_GT(standOff(display[v], FIRST_DIGIT, PLAIN_TOP), 40) << name << ": no clock digit";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, DisplayScaleTest, ::testing::ValuesIn(MODELS),

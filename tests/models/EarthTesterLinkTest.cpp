@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 
+#include "DefaultScriptPlay.h"
 #include "MeterTestSupport.h"
-#include "core/BTDevice.h"
-#include "engine/Log.h"
 #include "models/MeterModel.h"
 #include "models/OVKQ105DLBT.h"
 #include "models/OVKQ106BT.h"
@@ -20,44 +19,27 @@ namespace {
 using modeltest::ModelTest;
 
 struct Played {
-    int scriptLines = 0;
+    std::size_t scriptLines = 0;
+    std::size_t records = 0;
     int readings = 0;
     int markers = 0;
-    int records = 0;
 };
 
+// The script's records split into markers and readings; a reading has the
+// serial number in field 9.
 template <typename Model, typename Simulator>
 Played playDefaultScript(simhost::SimulatedHost& host) {
-    engine::Log::setQuiet(true);
-    std::string serial = "2104718", address = "C4:7F:51:0E:A7:01";
-    host.addPeripheral(std::make_shared<Simulator>(serial, address));
-    auto* model = Model::create();
-    model->retain();
-    auto* device = model->createDevice(serial, address);
-    Played played;
-    const sim::Script script = Simulator::defaultScript();
-    for (const auto& step : script.steps()) played.scriptLines += step.kind == sim::Script::Step::Kind::Line;
-    if (device) {
-        device->retain();
-        device->connect();
-        for (int frame = 0; frame < 600 && played.records < played.scriptLines; ++frame) {
-            host.tick(0.1);
-            device->polling(0.1f);
-            for (std::string record = device->retrieveData(); !record.empty(); record = device->retrieveData()) {
-                ++played.records;
-                EXPECT_NE(record.find("," + serial + ","), std::string::npos) << record;
-                if (MeterModel::isMarker(record)) {
-                    ++played.markers;
-                } else {
-                    ++played.readings;
-                    EXPECT_EQ(MeterModel::splitFields(record).at(9), serial) << record;
-                }
-            }
+    const std::string serial = "2104718";
+    const modeltest::PlayedScript script = modeltest::playDefaultScript<Model, Simulator>(host, 600, serial);
+    Played played{script.scriptLines, script.records.size()};
+    for (const std::string& record : script.records) {
+        if (MeterModel::isMarker(record)) {
+            ++played.markers;
+        } else {
+            ++played.readings;
+            EXPECT_EQ(MeterModel::splitFields(record).at(9), serial) << record;
         }
-        device->disconnect();
-        device->release();
     }
-    model->release();
     return played;
 }
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 
+#include "DefaultScriptPlay.h"
 #include "MeterTestSupport.h"
-#include "core/BTDevice.h"
-#include "engine/Log.h"
 #include "models/DUVA108DAV.h"
+#include "models/MeterModel.h"
 #include "models/OVKQ109BT.h"
 #include "models/RAZI108ZA.h"
 #include "models/VORI107RE.h"
@@ -24,38 +24,18 @@ namespace {
 using modeltest::ModelTest;
 
 struct Played {
-    int scriptLines = 0;
-    int records = 0;
+    std::size_t scriptLines = 0;
+    std::size_t records = 0;
     int full = 0; // records with every named field
 };
 
 template <typename Model, typename Simulator>
 Played play(simhost::SimulatedHost& host, std::size_t fullFields) {
-    engine::Log::setQuiet(true);
-    std::string serial = "2301999", address = "C4:7F:51:0E:B7:01";
-    host.addPeripheral(std::make_shared<Simulator>(serial, address));
-    auto* model = Model::create();
-    model->retain();
-    auto* device = model->createDevice(serial, address);
-    Played played;
-    const sim::Script script = Simulator::defaultScript();
-    for (const auto& step : script.steps()) played.scriptLines += step.kind == sim::Script::Step::Kind::Line;
-    if (device) {
-        device->retain();
-        device->connect();
-        for (int frame = 0; frame < 900 && played.records < played.scriptLines; ++frame) {
-            host.tick(0.1);
-            device->polling(0.1f);
-            for (std::string record = device->retrieveData(); !record.empty(); record = device->retrieveData()) {
-                ++played.records;
-                EXPECT_NE(record.find("," + serial + ","), std::string::npos) << record;
-                played.full += MeterModel::splitFields(record).size() >= fullFields;
-            }
-        }
-        device->disconnect();
-        device->release();
-    }
-    model->release();
+    const modeltest::PlayedScript script =
+        modeltest::playDefaultScript<Model, Simulator>(host, 900, "2301999", "C4:7F:51:0E:B7:01");
+    Played played{script.scriptLines, script.records.size()};
+    for (const std::string& record : script.records)
+        played.full += MeterModel::splitFields(record).size() >= fullFields;
     return played;
 }
 
@@ -73,7 +53,7 @@ TEST_F(WiringSimulatorLinkTest, EverySimulatorLineBecomesARecordOfItsModel) {
         {"Q109", play<OVKQ109BT, sim::OVKQ109BTSimulator>(*host, 21), 7},
     };
     for (const auto& r : rows) {
-        EXPECT_GT(r.played.scriptLines, 0) << r.name;
+        EXPECT_GT(r.played.scriptLines, 0u) << r.name;
         EXPECT_EQ(r.played.records, r.played.scriptLines) << r.name;
         EXPECT_EQ(r.played.full, r.readings) << r.name;
     }
