@@ -13,6 +13,7 @@
 #include "sim/OVKQ106BTSimulator.h"
 #include "sim/OVKQ109BTSimulator.h"
 #include "sim/OVKQ110BTSimulator.h"
+#include "sim/OVKQ112BTSimulator.h"
 #include "sim/RAZI108ZASimulator.h"
 #include "sim/RIRO103VUSimulator.h"
 #include "sim/ShortFramedInstrument.h"
@@ -58,6 +59,7 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::RAZI108ZASimulator>("short", "wiring tester, two and three poles"),
         model<sim::DUVA108DAVSimulator>("short", "wiring tester with voltage function"),
         model<sim::OVKQ109BTSimulator>("short", "phase checker"),
+        model<sim::OVKQ112BTSimulator>("length", "installation tester with settings and a memory of results"),
     };
     return table;
 }

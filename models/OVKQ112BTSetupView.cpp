@@ -454,10 +454,10 @@ void OVKQ112BTSetupView::refreshProgramItems() {
 // --- the pending notice --------------------------------------------------------------------------
 
 void OVKQ112BTSetupView::showNotice(ListView* list) {
+    // The setup screen's layer, on which the list lies.
+    engine::Node* parent = list->getParent();
+    if (!parent || model_->getPendingNotice().empty()) return;
     const std::string notice = model_->takePendingNotice();
-    if (notice.empty()) return;
-    engine::Node* parent = list->getParent() ? list->getParent()->getParent() : nullptr;
-    if (!parent) return;
     const float s = AppShell::getDeviceTypeScale();
     auto* l = label(notice, REGULAR_FONT, 20, WHITE);
     if (!l) return;
