@@ -34,6 +34,14 @@ std::shared_ptr<sim::Instrument> makeModel(const std::string&, const std::string
     return std::make_shared<Model>(serial, address);
 }
 
+// The Q112 simulator answers settings and memory requests; without a line
+// script of the caller's it plays a quiet session (no reading lines).
+std::shared_ptr<sim::Instrument> makeQ112(const std::string&, const std::string& serial, const std::string& address,
+                                          std::optional<sim::Script> script) {
+    return std::make_shared<sim::OVKQ112BTSimulator>(serial, address,
+                                                     script ? std::move(*script) : sim::Script().wait(3600));
+}
+
 template <class Model>
 InstrumentCatalog::Kind model(const char* framing, const char* description) {
     return {Model::NAME_KEY, framing, Model::NAME_KEY, description, &makeModel<Model>};
@@ -59,7 +67,8 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::RAZI108ZASimulator>("short", "wiring tester, two and three poles"),
         model<sim::DUVA108DAVSimulator>("short", "wiring tester with voltage function"),
         model<sim::OVKQ109BTSimulator>("short", "phase checker"),
-        model<sim::OVKQ112BTSimulator>("length", "installation tester with settings and a memory of results"),
+        {sim::OVKQ112BTSimulator::NAME_KEY, "length", sim::OVKQ112BTSimulator::NAME_KEY,
+         "installation tester with settings and a memory of results", &makeQ112},
     };
     return table;
 }

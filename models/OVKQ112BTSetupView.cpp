@@ -486,15 +486,20 @@ void OVKQ112BTSetupView::showNotice(ListView* list) {
 btframework::MeasRangeValueEditor* OVKQ112BTSetupView::createMeasRangeValueEditor(Widget* button, int rowId) {
     if (!Rows::limitOf(rowId) || !button) return nullptr;
     const Rows::Limit* limit = Rows::limitOf(rowId);
-    button->retain();
     OVKQ112BT* model = model_;
+    // The row is found again when the editor closes: the registry holds it
+    // until the next build, so a rebuilt view is never reached through a
+    // button that has gone.
+    const std::string rowName = btframework::StringUtils::format("threshold.%d", rowId);
     auto* editor = btframework::MeasRangeValueEditor::create(
         Rows::limitValueText(model->getEditedSetup(), rowId), text("settings.edit") + Rows::limitRangeText(rowId),
         limit->min, limit->max,
-        [model, button, rowId](btframework::MeasRangeValueEditor* e, MeasRangeValueEditorResult result) {
+        [this, model, rowName, rowId](btframework::MeasRangeValueEditor* e, MeasRangeValueEditorResult result) {
             if (result == MeasRangeValueEditorResultOK) {
                 const std::string shown = Rows::storeLimit(model->editSetup(), rowId, e->value);
-                if (auto* value = button->getChildByNameAs<engine::Label>("value")) {
+                Layout* row = findRow(rowName);
+                engine::Node* button = row ? row->getChildByName("threshold") : nullptr;
+                if (auto* value = button ? button->getChildByNameAs<engine::Label>("value") : nullptr) {
                     // The right edge stays where it was.
                     const float before = value->getContentSize().width;
                     value->setString(shown);
@@ -502,10 +507,8 @@ btframework::MeasRangeValueEditor* OVKQ112BTSetupView::createMeasRangeValueEdito
                     value->setPositionX(value->getPositionX() + (before - after) / 2);
                 }
             }
-            button->release();
             return true;
         });
-    if (!editor) button->release();
     return editor;
 }
 

@@ -61,7 +61,14 @@ protected:
 
     // A transaction on a new Q112 data set, and the device setup view open with the link up.
     DeviceSetupView* open(bool portrait = true) {
-        launch(portrait);
+        return open(portrait ? engine::Rect(0, 0, 1080, 1920) : engine::Rect(0, 0, 1920, 1080), 420);
+    }
+    DeviceSetupView* open(const engine::Rect& frame, int dpi) {
+        director()->setOpenGLView(engine::GLView::createWithRect("test", frame));
+        director()->setScreenDpi(dpi);
+        btframework::installScreens();
+        shell = std::make_unique<AppShell>();
+        EXPECT_TRUE(shell->applicationDidFinishLaunching());
         settled<SceneNewData>();
         std::string id = "Q112", name = "OVKQ112BT", serial = "2212001", address = instrument->address();
         BTData* data = BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 0);
@@ -315,13 +322,19 @@ TEST_F(OVKQ112BTSetupViewTest, TheDownloadRowOpensTheFormatChooserAndSendsNothin
     EXPECT_TRUE(named);
 }
 
-// Each section scrolled to the top of a 1080 x 1920 phone, turned or not.
-class OVKQ112BTSetupShotsTest : public OVKQ112BTSetupViewTest, public ::testing::WithParamInterface<bool> {};
+// Each section scrolled to the top of the phone (1080 x 1920 at 420 dpi) and
+// the tablet (2048 x 1536 at 320 dpi), in both orientations.
+struct Frame {
+    int width, height, dpi;
+    const char* name;
+};
+
+class OVKQ112BTSetupShotsTest : public OVKQ112BTSetupViewTest, public ::testing::WithParamInterface<Frame> {};
 
 TEST_P(OVKQ112BTSetupShotsTest, EverySectionShowsItsRows) {
-    const bool portrait = GetParam();
-    ASSERT_NE(open(portrait), nullptr);
-    const std::string prefix = portrait ? "portrait-" : "landscape-";
+    const Frame& f = GetParam();
+    ASSERT_NE(open(engine::Rect(0, 0, float(f.width), float(f.height)), f.dpi), nullptr);
+    const std::string prefix = std::string(f.name) + "-";
     const auto& items = view()->getListView()->getItems();
     auto itemNamed = [&](const std::string& name) -> engine::Node* {
         for (auto* item : items)
@@ -336,6 +349,16 @@ TEST_P(OVKQ112BTSetupShotsTest, EverySectionShowsItsRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orientations, OVKQ112BTSetupShotsTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTSetupShotsTest,
+                         ::testing::Values(Frame{1080, 1920, 420, "phone-portrait"},
+                                           Frame{1920, 1080, 420, "phone-landscape"},
+                                           Frame{2048, 1536, 320, "tablet-landscape"},
+                                           Frame{1536, 2048, 320, "tablet-portrait"}),
+                         [](const ::testing::TestParamInfo<Frame>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 } // namespace
