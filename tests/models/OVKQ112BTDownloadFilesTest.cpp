@@ -109,6 +109,19 @@ protected:
         return s;
     }
 
+    // The ".mrv2" file of n continuity results, dated as its name is.
+    static std::string expectedMrv2(const std::string& name, int n) {
+        const std::string date = name.substr(10, 4) + "/" + name.substr(15, 2) + "/" + name.substr(18, 2) + " " +
+                                 name.substr(21, 2) + ":" + name.substr(24, 2) + ":" + name.substr(27, 2);
+        std::string s = "[Model]\r\nOVKQ112BT\r\n\r\n[Date]\r\n" + date +
+                        "\r\n\r\n[Operator]\r\nOVK Lumbo Advanced\r\n\r\n[Header]\r\nInstallation test report\r\n\r\n"
+                        "[Custom_Header]\r\nInstallation test report\r\n\r\n[DATA]\r\n";
+        for (int i = 1; i <= n; ++i)
+            s += std::to_string(i) + ",ON,2026/03/15 " + timeOf(i) + ",Continuity,,0." + std::to_string(i % 100) +
+                 "Ω,,,,,,\r\n";
+        return s;
+    }
+
     std::shared_ptr<Sim> instrument;
     OVKQ112BT* model = nullptr;
     btframework::BTDevice* device = nullptr;
@@ -137,6 +150,30 @@ TEST_F(OVKQ112BTDownloadFilesTest, CsvDataSetsOfNoneOneAThousandAndMoreThanTheIn
         ASSERT_EQ(files().size(), 1u);
         EXPECT_EQ(fs::path(model->getDownloadedPath()).parent_path().string() + "/", folder);
         EXPECT_EQ(readFile(model->getDownloadedPath()), expectedCsv(c.written));
+    }
+}
+
+TEST_F(OVKQ112BTDownloadFilesTest, Mrv2FilesOfNoneOneAThousandAndMoreThanTheIndexCanAddress) {
+    struct Case {
+        int stored;
+        int written;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{1000, 1000}, Case{1500, 1000}}) {
+        SCOPED_TRACE(c.stored);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        instrument->clearFaults();
+        instrument->setMemory(continuity(c.stored));
+        ASSERT_TRUE(model->startDownload(1));
+        ASSERT_TRUE(finish());
+        EXPECT_EQ(model->getOutcome(), O::Complete);
+        if (c.written == 0) {
+            EXPECT_TRUE(files().empty()) << "an empty memory makes no file";
+            continue;
+        }
+        ASSERT_EQ(files().size(), 1u);
+        const std::string name = files().front();
+        EXPECT_EQ(readFile(folder + name), expectedMrv2(name, c.written));
     }
 }
 
@@ -169,17 +206,7 @@ TEST_F(OVKQ112BTDownloadFilesTest, Mrv2FileIsWrittenWholeOnlyWhenTheLastRecordHa
     ASSERT_EQ(files().size(), 1u);
     const std::string name = files().front();
     ASSERT_EQ(name.size(), std::string("OVKQ112BT_2026-03-15-10-15-02.mrv2").size()) << name;
-    // The file's name and its [Date] carry the same moment.
-    const std::string date = name.substr(10, 4) + "/" + name.substr(15, 2) + "/" + name.substr(18, 2) + " " +
-                             name.substr(21, 2) + ":" + name.substr(24, 2) + ":" + name.substr(27, 2);
-    std::string expected =
-        "[Model]\r\nOVKQ112BT\r\n\r\n[Date]\r\n" + date +
-        "\r\n\r\n[Operator]\r\nOVK Lumbo Advanced\r\n\r\n[Header]\r\nInstallation test report\r\n\r\n"
-        "[Custom_Header]\r\nInstallation test report\r\n\r\n[DATA]\r\n";
-    for (int i = 1; i <= 4; ++i)
-        expected +=
-            std::to_string(i) + ",ON,2026/03/15 " + timeOf(i) + ",Continuity,,0." + std::to_string(i) + "Ω,,,,,,\r\n";
-    EXPECT_EQ(readFile(folder + name), expected);
+    EXPECT_EQ(readFile(folder + name), expectedMrv2(name, 4));
     EXPECT_EQ(model->getDownloadedPath(), folder + name);
 }
 
