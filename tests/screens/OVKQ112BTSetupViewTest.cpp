@@ -173,8 +173,10 @@ TEST_F(OVKQ112BTSetupViewTest, RowsShowTheEditedBlockAndEditItInPlace) {
     EXPECT_EQ(editor->getEditBox()->getText(), "1000");
     EXPECT_NE(findAll<engine::Label>(editor).empty(), true);
     editor->getEditBox()->setText("250");
+    Button* ok = nullptr;
     for (Button* b : findAll<Button>(editor))
-        if (b->getTag() == MeasRangeValueEditorResultOK) tap(b);
+        if (b->getTag() == MeasRangeValueEditorResultOK) ok = b;
+    tap(ok); // closes the editor
     run(0.3);
     EXPECT_EQ(model->getEditedSetup().u16(S::insuUpperLimit(5)), 2500);
     EXPECT_EQ(value->getString(), "250 MΩ");
