@@ -67,7 +67,7 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::DUVA108DAVSimulator>("short", "wiring tester with voltage function"),
         model<sim::OVKQ109BTSimulator>("short", "phase checker"),
         {sim::OVKQ112BTSimulator::NAME_KEY, "length", sim::OVKQ112BTSimulator::NAME_KEY,
-         "installation tester with charging-station tests", &makeQ112},
+         "installation tester with settings, a memory of results and charging-station tests", &makeQ112},
     };
     return table;
 }

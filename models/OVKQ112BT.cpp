@@ -8,9 +8,12 @@
 
 #include "core/AppShell.h"
 #include "core/BT10Device.h"
+#include "core/BTDataManager.h"
 #include "core/BTDataRipository.h"
 #include "core/LocalizedString.h"
+#include "core/NativeInterface.h"
 #include "core/RangeSetupSettings.h"
+#include "core/StringUtils.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -19,9 +22,13 @@
 #include "models/InstallationDataList.h"
 #include "models/InstallationLineConverter.h"
 #include "models/OVKQ112BTCsvHeaders.h"
+#include "models/OVKQ112BTMemoryRecord.h"
 #include "models/OVKQ112BTRecords.h"
 #include "models/OVKQ112BTSetupStore.h"
+#include "models/OVKQ112BTSetupView.h"
+#include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
+#include "widgets/ModalSelection.h"
 
 namespace {
 
@@ -60,11 +67,14 @@ bool parseDecimal(const std::string& s, double& value) {
 } // namespace
 
 bool OVKQ112BT::init() {
+    if (!view_) view_ = new OVKQ112BTSetupView(this);
     return setIdentity("Q112", "OVKQ112BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
 }
 
 OVKQ112BT::~OVKQ112BT() {
     if (device) device->release();
+    if (downloadTarget) downloadTarget->release();
+    delete view_;
 }
 
 void OVKQ112BT::setToastSink(std::function<void(const std::string&)> sink) { toastSink() = std::move(sink); }
@@ -279,6 +289,7 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
             endDownload(Outcome::Complete, "");
         } else {
             requestRecord();
+            if (downloadIndex == 0) beginDownloadTarget();
         }
         return;
     }
@@ -296,6 +307,7 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
     }
     echoRetries_ = 0;
     if (data.size() > 3) downloadRecords_.push_back(data.substr(3));
+    storeDownloaded(_convertForSave(downloadFormat, data));
     ++downloadIndex;
     if (downloadIndex < downloadCount) {
         requestRecord();
@@ -305,18 +317,96 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
 }
 
 void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
+    const bool counted = downloadCount != 0;
+    writeDownloadTarget(result == Outcome::Complete);
     sendCommand("B3", "0");
     downloadCount = 0;
     downloadIndex = 0;
+    if (downloadTarget) downloadTarget->release();
     downloadTarget = nullptr;
     downloadText.clear();
+    const std::string shown = downloadName;
     downloadName.clear();
+    downloadPath.clear();
     echoRetries_ = 0;
     if (result == Outcome::Failed) {
         failTransfer(error);
-    } else {
-        finishTransfer();
+        return;
     }
+    finishTransfer();
+    if (!counted) return; // nothing stored in the instrument: nothing made, nothing to say
+    std::string message =
+        shown.empty() ? text("Q112.item.dl.none", "No stored result could be converted.")
+                      : text("Q112.item.dl.comp", "The memory was downloaded.") + std::string("\nQ112/\n・") + shown;
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+        if (auto* box = btframework::MessageBox::create(message, text("scene.confirm", "Confirm"), 0x40, nullptr))
+            scene->addChild(box, 100);
+    }
+}
+
+void OVKQ112BT::beginDownloadTarget() {
+    // CSV: the data set is made with its first record (storeDownloaded).
+    if (downloadFormat == 0) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    downloadText = OVKQ112BTMemoryRecord::mrv2Header(t);
+    downloadName = OVKQ112BTMemoryRecord::mrv2FileName(t);
+    downloadPath = btframework::BTDataManager::getInstance(false)->getStorageRoot() + modelID + "/" + downloadName;
+}
+
+void OVKQ112BT::storeDownloaded(const std::string& line) {
+    if (line.empty()) return; // a record the conversion rejects is skipped
+    if (downloadFormat != 0) {
+        downloadText += line + OVKQ112BTMemoryRecord::CRLF;
+        return;
+    }
+    if (!downloadTarget) {
+        std::string id = modelID, name = modelName;
+        std::string serial = device ? device->getSerialNo() : std::string();
+        std::string address = device ? device->getAddress() : std::string();
+        downloadTarget = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 0);
+        if (!downloadTarget) {
+            engine::log("[Q112] the downloaded data set could not be made");
+            return;
+        }
+        downloadTarget->retain();
+        downloadName = downloadTarget->getName();
+    }
+    downloadTarget->getRepogitory()->push_back(line);
+}
+
+void OVKQ112BT::writeDownloadTarget(bool complete) {
+    downloadedPath_.clear();
+    if (downloadTarget) {
+        // What was collected is kept even when the download did not finish.
+        if (downloadTarget->flash()) {
+            downloadTarget->load();
+            downloadedPath_ = downloadTarget->getCsvFilePath();
+        } else {
+            engine::log("[Q112] the downloaded data set could not be written");
+        }
+        btframework::BTDataManager::getInstance(false)->refreshAll();
+    } else if (downloadFormat != 0 && complete && !downloadText.empty() && !downloadPath.empty()) {
+        btframework::NativeInterface::writeToFile(downloadText, downloadPath);
+        btframework::NativeInterface::syncFile(downloadPath);
+        downloadedPath_ = downloadPath;
+        btframework::BTDataManager::getInstance(false)->refreshAll();
+    }
+}
+
+std::string OVKQ112BT::_convertForSave(int format, const std::string& reply) {
+    std::vector<std::string> fields;
+    btframework::StringUtils::split(reply, ",", fields);
+    return format == 0 ? _convertForSaveCSV(fields) : _convertForSaveMRV2(fields);
+}
+
+std::string OVKQ112BT::_convertForSaveCSV(const std::vector<std::string>& fields) {
+    return OVKQ112BTMemoryRecord::toCsv(fields, device ? device->getSerialNo() : std::string());
+}
+
+std::string OVKQ112BT::_convertForSaveMRV2(const std::vector<std::string>& fields) {
+    return OVKQ112BTMemoryRecord::toMrv2(fields);
 }
 
 void OVKQ112BT::initSettupData() {
@@ -439,4 +529,30 @@ std::string OVKQ112BT::createMiniMeasViewText(const std::vector<std::string>& fi
 
 float OVKQ112BT::getDrawingDataListHeight(const std::vector<std::string>& fields, float height) {
     return fields.size() >= 4 && contains(fields[3], "ELB AUTO") ? height * 1.5f : height;
+}
+
+// --- device setup view ---------------------------------------------------------------------------
+
+void OVKQ112BT::createDeviceSetupView(engine::ui::ListView* list, btframework::SettingData*, bool) {
+    view_->build(list);
+}
+
+void OVKQ112BT::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    view_->onTouch(sender, type);
+}
+
+int OVKQ112BT::getSelectionCount(const btframework::ModalSelection* selection) {
+    return selection ? view_->getSelectionCount(selection->getTag()) : 0;
+}
+
+std::string OVKQ112BT::getSelectionText(const btframework::ModalSelection* selection, int index) {
+    return selection ? view_->getSelectionText(selection->getTag(), index) : "";
+}
+
+int OVKQ112BT::getSelectionIndex(const btframework::ModalSelection* selection) {
+    return selection ? view_->getSelectionIndex(selection->getTag()) : 0;
+}
+
+void OVKQ112BT::setSelectionIndex(const btframework::ModalSelection* selection, int index) {
+    if (selection) view_->setSelectionIndex(selection->getTag(), index);
 }

@@ -33,13 +33,16 @@
 #include "models/InstallationDrawingRecords.h"
 #include "models/InstallationWindow.h"
 #include "models/OVKQ112BTSetupData.h"
+#include "widgets/ModalSelectionDelegate.h"
 
 namespace btframework {
 class BT10Device;
 class BTData;
 } // namespace btframework
 
-class OVKQ112BT : public DrawingMeterModel {
+class OVKQ112BTSetupView;
+
+class OVKQ112BT : public DrawingMeterModel, public btframework::ModalSelectionDelegate {
 public:
     static constexpr const char* EVENT_INIT_SETTINGVIEW = "EVENT_INIT_SETTINGVIEW";
     static constexpr const char* WAITING_NAME = "waiting";
@@ -94,12 +97,36 @@ public:
     // A link lost before the count is known ends the download (failed, nothing
     // kept); one lost while collecting keeps the records and the index, and
     // the next connection resumes with B3 "1" and B5; giving up the wait ends
-    // it with what was collected. The collected records wait for their
-    // conversion into the target (no target exists before the first record).
+    // it with what was collected.
+    // Each record is converted (_convertForSave). CSV: the first record that
+    // converts creates the new data set, so a download that stores nothing
+    // leaves no empty set; at the end the set is written and read back.
+    // ".mrv2": the lines are collected after the header and the file is
+    // written whole (atomically, by the host) only when the download is
+    // complete. Then the lists are refreshed and a box names the file.
     bool startDownload(int format);
     const std::vector<std::string>& getDownloadedRecords() const { return downloadRecords_; }
     int getDownloadCount() const { return downloadCount; }
     int getDownloadIndex() const { return downloadIndex; }
+
+    // Memory records to CSV records (format 0) or ".mrv2" lines (any other),
+    // empty for a record that gives nothing (OVKQ112BTMemoryRecord).
+    std::string _convertForSave(int format, const std::string& reply);
+    std::string _convertForSaveCSV(const std::vector<std::string>& fields);
+    std::string _convertForSaveMRV2(const std::vector<std::string>& fields);
+    // Full path of the data set or ".mrv2" file the last download wrote; "" none.
+    const std::string& getDownloadedPath() const { return downloadedPath_; }
+
+    // The device setup view (OVKQ112BTSetupView): built into the screen's
+    // list; its taps, the program-step and download-format choosers.
+    void createDeviceSetupView(engine::ui::ListView* list, btframework::SettingData* settings, bool flag) override;
+    void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    int getSelectionCount(const btframework::ModalSelection* selection) override;
+    std::string getSelectionText(const btframework::ModalSelection* selection, int index) override;
+    int getSelectionIndex(const btframework::ModalSelection* selection) override;
+    void setSelectionIndex(const btframework::ModalSelection* selection, int index) override;
+    void onChangeSelectionIndex(const btframework::ModalSelection*, int) override {}
+    OVKQ112BTSetupView* getSetupView() const { return view_; }
 
     // Where toasts go; the screens set it (the model cannot reach them). Null: log only.
     static void setToastSink(std::function<void(const std::string&)> sink);
@@ -194,6 +221,9 @@ private:
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
     void endDownload(Outcome result, const std::string& error);
+    void beginDownloadTarget();
+    void storeDownloaded(const std::string& line);
+    void writeDownloadTarget(bool complete);
     void settingsReply(const SettingsCommand& cmd, const std::string& data);
     bool beginTransfer(Transfer kind);
     void finishTransfer();
@@ -213,6 +243,8 @@ private:
     std::array<RangeEntry, RANGE_COUNT> rangeCache{};
     std::vector<std::string> downloadRecords_;
     int echoRetries_ = 0;
+    std::string downloadedPath_;
+    OVKQ112BTSetupView* view_ = nullptr; // owned
 
     bool settingsKnown_ = false; // read complete or a named set loaded
     Transfer transfer_ = Transfer::None;

@@ -1,6 +1,8 @@
 #include "models/OVKQ112BTSetupRows.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/LocalizedString.h"
 
@@ -64,6 +66,31 @@ constexpr ProgramText PROGRAMS[] = {
 
 std::string text(const char* key) { return btframework::LocalizedString::getString(key, key); }
 
+constexpr OVKQ112BTSetupRows::Limit LIMITS[] = {
+    {47, 48, "0.1", "20.0", "-20.0MΩ]", " MΩ"},   {49, 51, "0.1", "200.0", "-200.0MΩ]", " MΩ"},
+    {52, 52, "1", "1000", "-1000MΩ]", " MΩ"},     {53, 53, "1", "2000", "-2000MΩ]", " MΩ"},
+    {54, 58, "0.1", "200.0", "-200.0MΩ]", " MΩ"}, {59, 59, "0.1", "1000.0", "-1000MΩ]", " MΩ"},
+    {60, 60, "0.1", "2000.0", "-2000MΩ]", " MΩ"}, {61, 63, "10", "2000", "-2000Ω]", " Ω"},
+    {64, 64, "100", "2000", "-2000ms]", " ms"},   {66, 66, "2", "2000", "-2000Ω]", " Ω"},
+};
+
+constexpr int PROGRAM_CODES[OVKQ112BTSetupRows::PROGRAM_CHOICES] = {0, 14, 24, 1,  25, 35, 15,
+                                                                    2, 16, 26, 53, 63, 73, 83};
+
+// A whole decimal text; false for anything else (an empty text among them).
+bool readNumber(const std::string& t, double& x) {
+    if (t.empty()) return false;
+    char* end = nullptr;
+    x = std::strtod(t.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(x);
+}
+
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 } // namespace
 
 OVKQ112BTSetupRows::Binding OVKQ112BTSetupRows::bindingOf(int rowId) {
@@ -105,4 +132,86 @@ std::string OVKQ112BTSetupRows::getSetupProgramText(int code) {
         return t + p.suffix;
     }
     return "----";
+}
+
+const OVKQ112BTSetupRows::Limit* OVKQ112BTSetupRows::limitOf(int rowId) {
+    for (const Limit& l : LIMITS)
+        if (rowId >= l.first && rowId <= l.last) return &l;
+    return nullptr;
+}
+
+std::string OVKQ112BTSetupRows::limitValueText(const OVKQ112BTSetupData& block, int rowId) {
+    const Binding b = bindingOf(rowId);
+    if (!limitOf(rowId)) return "";
+    const int v = block.u16(b.offset);
+    char buf[24];
+    if (b.kind == Kind::TenthsMOhm) {
+        std::snprintf(buf, sizeof buf, "%d.%d", v / 10, v % 10);
+    } else {
+        std::snprintf(buf, sizeof buf, "%d", b.kind == Kind::Ms ? v : v / 10);
+    }
+    return buf;
+}
+
+std::string OVKQ112BTSetupRows::limitRangeText(int rowId) {
+    const Limit* l = limitOf(rowId);
+    return l ? std::string("[") + l->min + l->tail : "";
+}
+
+std::string OVKQ112BTSetupRows::storeLimit(OVKQ112BTSetupData& block, int rowId, const std::string& typed) {
+    const Limit* l = limitOf(rowId);
+    if (!l) return "";
+    std::string t = trimmed(typed);
+    double x = 0;
+    const double lo = std::strtod(l->min, nullptr), hi = std::strtod(l->max, nullptr);
+    if (!readNumber(t, x) || x < lo) {
+        t = l->min;
+    } else if (x > hi) {
+        t = l->max;
+    }
+    x = std::strtod(t.c_str(), nullptr);
+    const int n = int(x * 10 + 0.5);
+    const Binding b = bindingOf(rowId);
+    block.setU16(b.offset, std::uint16_t(b.kind == Kind::Ms ? int(n / 10.0) : n));
+    return t + l->unit;
+}
+
+int OVKQ112BTSetupRows::programCode(int position) {
+    return position >= 0 && position < PROGRAM_CHOICES ? PROGRAM_CODES[position] : 0;
+}
+
+int OVKQ112BTSetupRows::programPosition(int code) {
+    for (int i = 0; i < PROGRAM_CHOICES; ++i)
+        if (PROGRAM_CODES[i] == code) return i;
+    return 0;
+}
+
+int OVKQ112BTSetupRows::compactPrograms(OVKQ112BTSetupData& block) {
+    constexpr int N = OVKQ112BTSetupData::PROGRAM_STEPS;
+    const std::size_t base = OVKQ112BTSetupData::EVSE_PROGRAM;
+    int firstFree = -1;
+    for (int i = 0; i < N; ++i) {
+        if (block.u8(base + i) == 0) {
+            for (int j = i + 1; j < N; ++j) {
+                if (block.u8(base + j) == 0) continue;
+                block.setU8(base + i, block.u8(base + j));
+                block.setU8(base + j, 0);
+                break;
+            }
+        }
+        if (block.u8(base + i) == 0 && firstFree < 0) firstFree = i;
+    }
+    return firstFree;
+}
+
+void OVKQ112BTSetupRows::replaceProgram(OVKQ112BTSetupData& block, int step, int code) {
+    if (step < 0 || step >= OVKQ112BTSetupData::PROGRAM_STEPS) return;
+    block.setU8(OVKQ112BTSetupData::EVSE_PROGRAM + step, std::uint8_t(code));
+}
+
+void OVKQ112BTSetupRows::insertProgram(OVKQ112BTSetupData& block, int step, int code) {
+    if (step < 0 || step >= OVKQ112BTSetupData::PROGRAM_STEPS) return;
+    const std::size_t base = OVKQ112BTSetupData::EVSE_PROGRAM;
+    for (int i = OVKQ112BTSetupData::PROGRAM_STEPS - 1; i > step; --i) block.setU8(base + i, block.u8(base + i - 1));
+    block.setU8(base + step, std::uint8_t(code));
 }

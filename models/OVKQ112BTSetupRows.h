@@ -30,4 +30,35 @@ public:
     static bool setSetupEnable(OVKQ112BTSetupData& block, int rowId, const std::string& text);
     // The display text of a program code; "----" for 0 and unknown codes.
     static std::string getSetupProgramText(int code);
+
+    // Limit rows (47-64, 66) and their range editor: bounds as texts, the
+    // editor's value text, its range text "[0.1-20.0MΩ]", and the store of an
+    // edited text, which returns the text the row then shows (t + unit).
+    // The edited text t is bounded first (not a number: the minimum; beyond
+    // a bound: that bound), then n = t x 10 + 0.5 truncated is stored (the
+    // RCD time: n / 10 truncated, whole ms); "1.25" stores 13 and shows "1.25 MΩ".
+    struct Limit {
+        int first, last;
+        const char* min;
+        const char* max;
+        const char* tail; // the range text after the minimum
+        const char* unit;
+    };
+    static const Limit* limitOf(int rowId);
+    static std::string limitValueText(const OVKQ112BTSetupData& block, int rowId);
+    static std::string limitRangeText(int rowId);
+    static std::string storeLimit(OVKQ112BTSetupData& block, int rowId, const std::string& typed);
+
+    // Program steps: the chooser's fourteen codes in order (0 the empty choice).
+    static constexpr int PROGRAM_CHOICES = 14;
+    static int programCode(int position);
+    // The position of a code in the chooser; 0 when it has none.
+    static int programPosition(int code);
+    // Moves the set steps up over the empty ones (order kept); returns the
+    // first empty step, -1 when all ten are set.
+    static int compactPrograms(OVKQ112BTSetupData& block);
+    static void replaceProgram(OVKQ112BTSetupData& block, int step, int code);
+    // Steps from `step` on move down one (the tenth is dropped); then the code
+    // goes into `step`. No byte outside the ten steps changes.
+    static void insertProgram(OVKQ112BTSetupData& block, int step, int code);
 };

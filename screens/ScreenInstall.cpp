@@ -2,10 +2,12 @@
 
 #include "core/AppShell.h"
 #include "drawing/Drawing.h"
+#include "models/OVKQ112BT.h"
 #include "report/XlsxServer.h"
 #include "screens/DeviceRSetupView.h"
 #include "screens/DeviceSetupView.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
 #include "screens/SceneDataDetails.h"
 #include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingEditor.h"
@@ -52,6 +54,7 @@ void installScreens() {
         return data ? drawing::SceneDrawingEditor::create(data, drawing::SceneDrawingEditor::BACK_TO_MENU) : nullptr;
     };
     drawing::Drawing::install();
+    OVKQ112BT::setToastSink([](const std::string& text) { SceneCommons::openToast(text); });
 }
 
 } // namespace btframework

@@ -82,7 +82,7 @@ bool SettingsEditor::init(bool save, int n, SettingData* settings, Callback rece
     panel->addChild(back, 1);
 
     for (int n = 1; n <= SLOT_COUNT; ++n) {
-        const std::string stored = getSettingTitle(n);
+        const std::string stored = slotTitle(n);
         engine::ui::Button* button = engine::ui::Button::create("input_b.png");
         button->setScale9Enabled(true);
         button->setContentSize(Size(SLOT_WIDTH, 48 * s));
@@ -102,11 +102,17 @@ bool SettingsEditor::init(bool save, int n, SettingData* settings, Callback rece
 
 std::string SettingsEditor::getSettingTitle(int n) { return store()->getStringForKey(titleKey(n)); }
 
+std::string SettingsEditor::slotTitle(int n) { return getSettingTitle(n); }
+
 void SettingsEditor::saveSettingTitle(int n, std::string text) {
     store()->setStringForKey(titleKey(n), text);
+    showSlotTitle(n, getSettingTitle(n));
+}
+
+void SettingsEditor::showSlotTitle(int n, const std::string& text) {
     auto* panel = getChildByTag(PANEL_TAG);
     if (auto* button = panel ? dynamic_cast<engine::ui::Button*>(panel->getChildByTag(n)) : nullptr) {
-        button->setTitleText(getSettingTitle(n));
+        button->setTitleText(text);
         DialogKit::fitTitle(button, SLOT_WIDTH - 2 * DialogKit::BUTTON_TEXT_INSET);
     }
 }
@@ -161,7 +167,7 @@ void SettingsEditor::openEditor(int n, engine::ui::Widget* slotButton) {
     title.clear();
     removeTitleBox();
     const float s = DialogKit::scale();
-    engine::ui::EditBox* box = DialogKit::createEditBox(getSettingTitle(n), "", s, this);
+    engine::ui::EditBox* box = DialogKit::createEditBox(slotTitle(n), "", s, this);
     box->setContentSize(slotButton->getContentSize());
     box->setPosition(slotButton->getPosition());
     box->setName("editSettingTitle");
@@ -218,7 +224,7 @@ void SettingsEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget
         openEditor(slot, dynamic_cast<engine::ui::Widget*>(sender));
         return;
     }
-    if (getSettingTitle(slot).empty()) return;
+    if (slotTitle(slot).empty()) return;
     addChild(MessageBox::create(DialogKit::text("settings.settingloadconfirm"), DialogKit::text("scene.confirm"), 0x24,
                                 this));
 }

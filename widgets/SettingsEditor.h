@@ -62,8 +62,11 @@ public:
 
     static std::string getSettingTitle(int slot);
     void saveSettingTitle(int slot, std::string title);
-    void loadParam(int slot);
-    void saveParam(int slot);
+    // What a slot shows and what Yes does; a dialog of other stored sets
+    // overrides the three (the layout and the questions stay these).
+    virtual std::string slotTitle(int slot);
+    virtual void loadParam(int slot);
+    virtual void saveParam(int slot);
     SettingData* getSettingsNum(int slot);
     void openEditor(int slot, engine::ui::Widget* slotButton);
 
@@ -75,6 +78,13 @@ public:
 
     SettingData* data = nullptr;
     engine::ui::EditBox* getTitleEditBox() const { return titleEditBox; }
+
+protected:
+    int chosenSlot() const { return slot; }
+    // The title typed for the slot being saved.
+    const std::string& pendingTitle() const { return title; }
+    // The slot's button shows the title (or "settings.blank" when empty).
+    void showSlotTitle(int slot, const std::string& title);
 
 private:
     void removeTitleBox();

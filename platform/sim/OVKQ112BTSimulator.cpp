@@ -6,7 +6,35 @@
 namespace sim {
 
 OVKQ112BTSimulator::OVKQ112BTSimulator(std::string serial, std::string address, Script script)
-    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)), data_(factoryData()) {
+    : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)), data_(factoryData()),
+      memory_(sampleMemory()) {}
+
+std::string OVKQ112BTSimulator::memoryRecord(int number, const std::string& function, const std::string& setting,
+                                             const std::vector<std::string>& values) {
+    std::vector<std::string> f(24); // fields 1 to 24
+    f[0] = std::to_string(number);
+    f[1] = f[2] = "0";
+    f[3] = "01";
+    f[4] = "20260315";
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", 10 + number / 60 % 10, number % 60, 0);
+    f[5] = time;
+    f[6] = function;
+    f[7] = setting;
+    for (std::size_t i = 0; i < values.size() && 8 + i < f.size(); ++i) f[8 + i] = values[i];
+    std::string record;
+    for (const std::string& field : f) record += "," + field;
+    return record;
+}
+
+std::vector<std::string> OVKQ112BTSimulator::sampleMemory() {
+    return {
+        memoryRecord(1, "5", "00", {"0.25"}),
+        memoryRecord(2, "6", "05", {"550", "", "552", "", "1.00", "1.20"}),
+        memoryRecord(3, "7", "00", {"230", "229", "1", "50.0"}),
+        memoryRecord(4, "9", "00", {"12.5"}),
+        memoryRecord(5, "3", "01", {"22", "", "", "", "", "", "231", "50.0", "", "", "30", "", "00"}),
+    };
 }
 
 namespace {

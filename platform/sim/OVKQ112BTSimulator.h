@@ -63,6 +63,15 @@ public:
     std::size_t commandsThisLink() const { return commandsThisLink_; }
 
     void setMemory(std::vector<std::string> records) { memory_ = std::move(records); }
+    // A stored result as the B6 reply carries it after the echoed index: 24
+    // fields, each led by ",": data number, two unused, the flag "01", date
+    // YYYYMMDD, time hhmmss, function code, setting code, then values from
+    // field 9 on (missing ones empty), e.g. ",3,0,0,01,20260315,101500,5,00,0.25,...".
+    static std::string memoryRecord(int number, const std::string& function, const std::string& setting,
+                                    const std::vector<std::string>& values);
+    // The memory a new instrument holds: one continuity, insulation, voltage,
+    // earth and RCD result.
+    static std::vector<std::string> sampleMemory();
     // Announces a count other than the memory's size (e.g. above 999).
     void announceCount(int count) { announced_ = count; }
     void badEchoes(int n) { badEchoes_ = n; }
