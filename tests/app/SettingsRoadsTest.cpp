@@ -269,7 +269,11 @@ TEST(SettingsRoadsTest, MeasureConfigureAndMeasureAgainFromTheMeasuringScreen) {
 // The sheet loads and saves on workers in real time: the pauses let them
 // finish, and its header buttons, disabled while it saves, are tapped twice
 // (the second tap lands on an empty part of the next screen's header).
-TEST(SettingsRoadsTest, RangeLimitsSetFromAReportSheetReplaceAReadingEnteredIntoIt) {
+// Then the view once more, now holding the Q111's settings rows below the
+// limits: their "write to the instrument" reaches the simulator.
+TEST(SettingsRoadsTest, RangeLimitsFromAReportSheetReplaceAReadingAndTheViewWritesTheQ111) {
+    std::string rowsToTheEnd;
+    for (int i = 0; i < 12; ++i) rowsToTheEnd += "drag 960 1000 960 100 10\n";
     XLSX_REQUIRE_OPENPYXL();
     testsupport::TempFolder dir;
     const std::string loaded = "wait 1\npause 3\nwait 1\npause 3\nwait 1\n";
@@ -290,7 +294,12 @@ TEST(SettingsRoadsTest, RangeLimitsSetFromAReportSheetReplaceAReadingEnteredInto
         "tap 923 224\nwait 0.3\npause 3\nwait 0.1\npause 3\n"
         // the reading arrives, is entered and saved
         "wait 5\n" +
-        loaded;
+        loaded +
+        // the range-setup view again, now with the Q111's rows under the
+        // limits: down to their end, "write to the instrument", Yes; the view
+        // connects, writes and lets the link go (its waiter keeps real time)
+        tapTwice("1336 42") + rowsToTheEnd + "wait 1\ntap 959 882\nwait 1\ntap 796 598\n" +
+        "wait 0.5\npause 1\nwait 6\npause 1\nwait 6\npause 1\nwait 3\npause 1\nwait 1\n";
     const Road road = runRoad(dir, "report-range-limit", "", touches);
     ASSERT_EQ(road.status, 0) << road.err;
 
@@ -324,6 +333,17 @@ TEST(SettingsRoadsTest, RangeLimitsSetFromAReportSheetReplaceAReadingEnteredInto
                                          "                print(c.coordinate, c.value)\n");
     ASSERT_EQ(cells.status, 0) << cells.output;
     EXPECT_EQ(cells.output, "D9 OVERMΩ\n") << "the limit replaced 512.0\n" << road.out;
+
+    // The second visit wrote the Q111's settings through the view's own link.
+    const std::size_t again = road.lineIndex("meterapp: screen DeviceRSetupView", view + 1);
+    ASSERT_NE(again, std::string::npos) << road.out;
+    EXPECT_NE(road.lineIndex("meterapp: connected to DEDA111ZO-1911001", again), std::string::npos) << road.out;
+    sim::DEDA111ZOSimulator* q111 = road.q111();
+    ASSERT_NE(q111, nullptr);
+    std::size_t kept = 0;
+    for (const auto& [code, values] : q111->settings()) kept += values.size();
+    EXPECT_EQ(kept, 23u);
+    EXPECT_TRUE(road.messages.count(text("settings.done")));
 }
 
 } // namespace
