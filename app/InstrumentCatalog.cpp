@@ -124,7 +124,20 @@ std::shared_ptr<sim::Instrument> InstrumentCatalog::create(const RunnerOptions::
             return nullptr;
         }
     }
-    return find(instrument.kind)->make(instrument.key, instrument.serial, addressFor(index), std::move(script));
+    auto made = find(instrument.kind)->make(instrument.key, instrument.serial, addressFor(index), std::move(script));
+    // A fault step the instrument has no switch for is refused here, not
+    // skipped in the middle of a session.
+    for (const sim::Script::Step& step : made->script().steps()) {
+        if (step.kind != sim::Script::Step::Kind::Fault || made->setFault(step.words, false)) continue;
+        if (error) {
+            std::string words;
+            for (const std::string& w : step.words) words += (words.empty() ? "" : " ") + w;
+            *error = "instrument " + instrument.bluetoothName() + ": " + instrument.kind + " has no fault switch \"" +
+                     words + "\"";
+        }
+        return nullptr;
+    }
+    return made;
 }
 
 std::string InstrumentCatalog::describe() {

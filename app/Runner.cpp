@@ -24,6 +24,7 @@
 #include "engine/GLView.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
+#include "engine/SettingsStore.h"
 #include "engine/ui/EditBox.h"
 #include "host/ImportPagePlayer.h"
 #include "host/SimulatedHost.h"
@@ -68,15 +69,23 @@ std::string absoluteFolder(const std::string& dir) {
     return ec ? dir : path.lexically_normal().string();
 }
 
-// The screen's class name without its namespace ("SceneMeasuring").
-std::string screenName(const engine::Scene& scene) {
-    const char* mangled = typeid(scene).name();
+// A class name without its namespace ("SceneMeasuring").
+std::string className(const engine::Node& node) {
+    const char* mangled = typeid(node).name();
     int status = 0;
     char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && plain ? plain : mangled;
     std::free(plain);
     const auto colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+// The screen's class name; a plain scene that holds a view (the setup
+// views) is named after the view.
+std::string screenName(const engine::Scene& scene) {
+    if (typeid(scene) == typeid(engine::Scene) && !scene.getChildren().empty())
+        return className(*scene.getChildren().front());
+    return className(scene);
 }
 
 std::int64_t micros(double seconds) { return std::llround(seconds * 1e6); }
@@ -159,6 +168,7 @@ bool Runner::start() {
         if (!instrument) return fail(error);
         instruments.push_back(std::move(instrument));
     }
+    instruments_ = instruments;
     if (!options_.pictureFile.empty() && !std::filesystem::is_regular_file(options_.pictureFile))
         return fail("the picture \"" + options_.pictureFile + "\" does not exist");
     simhost::HostConfig config;
@@ -178,6 +188,9 @@ bool Runner::start() {
     auto* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(options_.assetsDir);
     if (!options_.writableDir.empty()) files->setWritablePath(options_.writableDir);
+    // The settings store is read from this writable folder, as a fresh
+    // process reads it, also when an earlier run in this process used another.
+    engine::SettingsStore::getInstance()->reloadFrom("");
     if (options_.language == "ja") engine::Application::setCurrentLanguage(engine::LanguageType::JAPANESE);
     if (options_.language == "en") engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
 
@@ -399,6 +412,7 @@ void Runner::perform(const TouchScript::Step& step) {
         }
         break;
     case Kind::Rotate: rotate(); break;
+    case Kind::Pause: std::this_thread::sleep_for(std::chrono::duration<double>(step.seconds)); break;
     case Kind::Quit:
         say("meterapp: the script quits");
         quit_ = true;

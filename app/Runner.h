@@ -66,6 +66,9 @@
 #include "app/RunnerOptions.h"
 #include "app/TouchScript.h"
 
+namespace sim {
+class Instrument;
+} // namespace sim
 namespace simhost {
 class ImportPagePlayer;
 class SimulatedHost;
@@ -100,6 +103,9 @@ public:
     double elapsed() const { return time_; }
     // While running; null before the start and after the stop.
     simhost::SimulatedHost* host() const { return host_.get(); }
+    // The instruments put in range, in the order given; kept after the stop
+    // so that a test can read what they were sent.
+    const std::vector<std::shared_ptr<sim::Instrument>>& instruments() const { return instruments_; }
 
 private:
     bool start();
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<simhost::SimulatedHost> host_;
     // Plays the import page in the web view that renders nothing.
     std::unique_ptr<simhost::ImportPagePlayer> page_;
+    std::vector<std::shared_ptr<sim::Instrument>> instruments_;
     std::function<void(Runner&)> frameHook_;
 
     TouchScript script_;

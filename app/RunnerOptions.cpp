@@ -212,11 +212,12 @@ std::string RunnerOptions::usage(const std::string& program) {
            InstrumentCatalog::describe() +
            "\n"
            "Line scripts (one step a line): line TEXT | wait S | drop [S] | stall S |\n"
-           "  garbage HEX... | longline BYTES\n"
+           "  garbage HEX... | longline BYTES | fault NAME [ARGS] (a fault switch: noanswer CODE,\n"
+           "  clear; DEDA111ZO also wronganswer CODE, dropwrite N [S])\n"
            "Touch scripts (screen pixels, y down): tap X Y | drag X1 Y1 X2 Y2 [STEPS] |\n"
            "  pinch X Y D1 D2 [STEPS] | type TEXT | delete [N] (the last N characters of the\n"
-           "  edit box, default 1) | clear (all of them) | return | wait S | screenshot FILE.png |\n"
-           "  background | foreground | rotate | quit\n"
+           "  edit box, default 1) | clear (all of them) | return | wait S | pause S (real time, no\n"
+           "  frame) | screenshot FILE.png | background | foreground | rotate | quit\n"
            "\n"
            "Printed as it happens: each screen change, connection and disconnection, saved\n"
            "data file, screenshot and host action, one line each.\n";

@@ -126,6 +126,12 @@ TouchScript::Step parseStep(std::string_view line) {
         expectWords(w, 1, 1, "SECONDS");
         step.kind = Kind::Wait;
         step.seconds = waitSeconds(w[1]);
+    } else if (keyword == "pause") {
+        expectWords(w, 1, 1, "SECONDS");
+        step.kind = Kind::Pause;
+        step.seconds = waitSeconds(w[1]);
+        if (step.seconds > TouchScript::MOST_PAUSE)
+            throw std::invalid_argument("a pause of more than " + std::to_string(int(TouchScript::MOST_PAUSE)) + " s");
     } else {
         throw std::invalid_argument("unknown step \"" + std::string(keyword) + "\"");
     }

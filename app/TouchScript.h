@@ -16,6 +16,10 @@
 //   clear                      the whole text of that edit box deleted
 //   return                     the keyboard's return key
 //   wait SECONDS               nothing for that long
+//   pause SECONDS              that long of real time with no frame (up to
+//                              MOST_PAUSE): the app's worker threads keep
+//                              real time, so a --fast replay lets them catch
+//                              up here
 //   screenshot FILE            a PNG of the screen
 //   pick FILE                  the file the user picks in the import page's
 //                              file chooser (the page then uploads it)
@@ -47,6 +51,7 @@ public:
             Clear,
             Return,
             Wait,
+            Pause,
             Screenshot,
             Pick,
             Background,
@@ -59,7 +64,7 @@ public:
         float x2 = 0, y2 = 0;                     // Drag (to)
         float startDistance = 0, endDistance = 0; // Pinch
         int steps = 0;                            // Drag, Pinch: moves; Delete: characters
-        double seconds = 0;                       // Wait
+        double seconds = 0;                       // Wait, Pause
         std::string text;                         // Type: the text; Screenshot, Pick: the file
         int line = 0;                             // where the step stands in the text
     };
@@ -71,6 +76,7 @@ public:
     static constexpr int DEFAULT_MOVES = 10;
     static constexpr int MOST_MOVES = 1000;
     static constexpr int MOST_DELETES = 10000;
+    static constexpr double MOST_PAUSE = 60;
 
     const std::vector<Step>& steps() const { return steps_; }
     bool empty() const { return steps_.empty(); }

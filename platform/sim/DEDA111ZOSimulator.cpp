@@ -1,5 +1,6 @@
 #include "sim/DEDA111ZOSimulator.h"
 
+#include <cstdlib>
 #include <initializer_list>
 
 namespace sim {
@@ -51,6 +52,30 @@ void DEDA111ZOSimulator::clearFaults() {
     clearIgnoredCommands();
     wrong_.clear();
     dropAfter_ = 0;
+}
+
+bool DEDA111ZOSimulator::setFault(const std::vector<std::string>& words, bool apply) {
+    if (words.size() == 1 && words[0] == "clear") {
+        if (apply) clearFaults();
+        return true;
+    }
+    if (words.size() == 2 && words[0] == "wronganswer") {
+        if (apply) answerWrongly(words[1]);
+        return true;
+    }
+    if ((words.size() == 2 || words.size() == 3) && words[0] == "dropwrite") {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(words[1].c_str(), &end, 10);
+        if (*end != '\0' || n == 0 || words[1][0] == '-') return false;
+        double seconds = 2.0;
+        if (words.size() == 3) {
+            seconds = std::strtod(words[2].c_str(), &end);
+            if (*end != '\0' || !(seconds >= 0 && seconds <= 3600)) return false;
+        }
+        if (apply) dropLinkAfter(n, seconds);
+        return true;
+    }
+    return LengthFramedInstrument::setFault(words, apply);
 }
 
 void DEDA111ZOSimulator::onConnected() {

@@ -24,6 +24,8 @@
 //   dropLinkAfter(n, s)    the link falls for s seconds as the n-th setting
 //                          command of this connection arrives (a drop during
 //                          a write); once.
+// As script steps ("fault ..."): noanswer CODE, wronganswer CODE,
+// dropwrite N [SECONDS], and clear (clearFaults).
 
 #include <cstddef>
 #include <map>
@@ -62,6 +64,7 @@ public:
         dropSeconds_ = seconds;
     }
     void clearFaults();
+    bool setFault(const std::vector<std::string>& words, bool apply = true) override;
 
     // The fixed value length of a setting code, or -1 for no setting code.
     static int valueLength(const std::string& code);

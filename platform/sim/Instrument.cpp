@@ -169,8 +169,21 @@ void Instrument::playScript() {
         case Script::Step::Kind::Stall: stallUntil_ = std::max(stallUntil_, nowMicros_ + step.micros); break;
         case Script::Step::Kind::Garbage: queueBytes(step.bytes, 0); break;
         case Script::Step::Kind::LongLine: sendOversizedLine(step.length); break;
+        case Script::Step::Kind::Fault: setFault(step.words); break;
         }
     }
+}
+
+bool Instrument::setFault(const std::vector<std::string>& words, bool apply) {
+    if (words.size() == 2 && words[0] == "noanswer") {
+        if (apply) ignoreCommand(words[1]);
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "clear") {
+        if (apply) clearIgnoredCommands();
+        return true;
+    }
+    return false;
 }
 
 void Instrument::setScript(Script script) {

@@ -25,7 +25,7 @@
 // Fault switches: dropLink/restoreLink, stall, setReplyDelay,
 // setCorruptChecksums, injectGarbage, sendOversizedLine, setMaxBytesPerRead,
 // ignoreCommand. They are also reachable from a Script (drop, stall, garbage,
-// longline).
+// longline, and "fault" for the switches that setFault names).
 //
 // Writing a model simulator: derive from LengthFramedInstrument or
 // ShortFramedInstrument (or from Instrument with a Framing) and
@@ -118,6 +118,12 @@ public:
     // The instrument does not hear this command (no reply, no effect).
     void ignoreCommand(const std::string& command) { ignored_.insert(command); }
     void clearIgnoredCommands() { ignored_.clear(); }
+    // A fault switch by the words of a script's "fault" step:
+    //   noanswer CODE   ignoreCommand(CODE)
+    //   clear           clearIgnoredCommands()
+    // A model simulator adds its own names. With apply false it only checks.
+    // False (nothing changed) for a name it lacks or the wrong arguments.
+    virtual bool setFault(const std::vector<std::string>& words, bool apply = true);
 
     // What the app sent: the payload (command + data) of every good frame
     // received, in order (ignored commands too), and the number of frames

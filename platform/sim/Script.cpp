@@ -89,6 +89,9 @@ void parseStep(Script& script, std::string_view text) {
     } else if (keyword == "longline") {
         expectArguments(w, 1, 1);
         script.longLine(count(w[1]));
+    } else if (keyword == "fault") {
+        if (w.size() < 2) throw std::invalid_argument("\"fault\" needs the name of a fault switch");
+        script.fault(std::vector<std::string>(w.begin() + 1, w.end()));
     } else {
         throw std::invalid_argument("unknown step \"" + std::string(keyword) + "\"");
     }
@@ -145,6 +148,15 @@ Script& Script::longLine(std::size_t length) {
     Step step;
     step.kind = Step::Kind::LongLine;
     step.length = length;
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+Script& Script::fault(std::vector<std::string> words) {
+    if (words.empty() || words[0].empty()) throw std::invalid_argument("a fault step needs a name");
+    Step step;
+    step.kind = Step::Kind::Fault;
+    step.words = std::move(words);
     steps_.push_back(std::move(step));
     return *this;
 }

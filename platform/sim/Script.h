@@ -17,6 +17,10 @@
 //   stall <seconds>    the instrument sends nothing, not even replies
 //   garbage <hex> ...  raw bytes, e.g. "garbage 41 FF 00"
 //   longline <bytes>   a line of that many bytes before its CR LF
+//   fault <name> [<argument> ...]
+//                      sets one of the instrument's fault switches, e.g.
+//                      "fault noanswer BA" (see Instrument::setFault); the
+//                      instrument that plays the script checks the name
 //
 // Bad steps give an error naming the line ("line 3: unknown step \"wiat\"").
 
@@ -32,12 +36,13 @@ namespace sim {
 class Script {
 public:
     struct Step {
-        enum class Kind { Line, Wait, Drop, Stall, Garbage, LongLine };
+        enum class Kind { Line, Wait, Drop, Stall, Garbage, LongLine, Fault };
         Kind kind = Kind::Wait;
-        std::string text;       // Line: the UTF-8 text
-        std::string bytes;      // Line: its Shift-JIS bytes; Garbage: the raw bytes
-        int64_t micros = 0;     // Wait, Stall, Drop (FOREVER: until restored)
-        std::size_t length = 0; // LongLine
+        std::string text;               // Line: the UTF-8 text
+        std::string bytes;              // Line: its Shift-JIS bytes; Garbage: the raw bytes
+        int64_t micros = 0;             // Wait, Stall, Drop (FOREVER: until restored)
+        std::size_t length = 0;         // LongLine
+        std::vector<std::string> words; // Fault: the name, then its arguments
     };
     static constexpr int64_t FOREVER = -1;
 
@@ -50,6 +55,8 @@ public:
     Script& stall(double seconds);
     Script& garbage(std::vector<uint8_t> bytes);
     Script& longLine(std::size_t length);
+    // Throws std::invalid_argument for an empty name.
+    Script& fault(std::vector<std::string> words);
 
     const std::vector<Step>& steps() const { return steps_; }
     bool empty() const { return steps_.empty(); }

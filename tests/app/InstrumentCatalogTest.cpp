@@ -67,6 +67,42 @@ TEST(InstrumentCatalogTest, AScriptFileReplacesTheKindsSessionAndItsErrorsNameTh
     EXPECT_NE(error.find("cannot open script"), std::string::npos) << error;
 }
 
+TEST(InstrumentCatalogTest, AFaultStepIsTakenOnlyWhenTheInstrumentHasThatSwitch) {
+    struct Case {
+        const char* kind;
+        const char* step;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"generic-length", "fault noanswer BA", true},
+        {"generic-short", "fault clear", true},
+        {"generic-length", "fault wronganswer BB", false}, // a Q111 switch
+        {"DEDA111ZO", "fault noanswer BA", true},
+        {"DEDA111ZO", "fault wronganswer BB", true},
+        {"DEDA111ZO", "fault dropwrite 10", true},
+        {"DEDA111ZO", "fault dropwrite 10 1.5", true},
+        {"DEDA111ZO", "fault dropwrite 0", false},
+        {"DEDA111ZO", "fault dropwrite ten", false},
+        {"DEDA111ZO", "fault dropwrite 3 -1", false},
+        {"DEDA111ZO", "fault noanswer", false},
+        {"DEDA111ZO", "fault unplug", false},
+    };
+    testsupport::TempFolder dir;
+    const std::string file = dir.path() + "faults.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.step);
+        std::ofstream(file) << "wait 1\n" << c.step << "\n";
+        const auto* kind = InstrumentCatalog::find(c.kind);
+        ASSERT_NE(kind, nullptr);
+        std::string error;
+        auto instrument = InstrumentCatalog::create(entry(*kind, file), 0, &error);
+        EXPECT_EQ(instrument != nullptr, c.taken) << error;
+        if (!c.taken)
+            EXPECT_NE(error.find("has no fault switch \"" + std::string(c.step + 6) + "\""), std::string::npos)
+                << error;
+    }
+}
+
 TEST(InstrumentCatalogTest, EveryPlaceInTheListHasItsOwnAddress) {
     std::set<std::string> addresses;
     for (std::size_t i = 0; i < 300; ++i) addresses.insert(InstrumentCatalog::addressFor(i));

@@ -22,11 +22,12 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
                                      "return\n"
                                      "wait 0.25\n"
                                      "screenshot out/first shot.png \n"
-                                     "background\nforeground\nrotate\nquit",
+                                     "background\nforeground\nrotate\nquit\n"
+                                     "pause 1.5",
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 15u);
+    ASSERT_EQ(s.size(), 16u);
     EXPECT_EQ(s[0].kind, Kind::Tap);
     EXPECT_EQ(s[0].line, 2);
     EXPECT_FLOAT_EQ(s[0].x, 540);
@@ -57,6 +58,8 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_EQ(s[13].kind, Kind::Rotate);
     EXPECT_EQ(s[14].kind, Kind::Quit);
     EXPECT_EQ(s[14].line, 17);
+    EXPECT_EQ(s[15].kind, Kind::Pause);
+    EXPECT_DOUBLE_EQ(s[15].seconds, 1.5);
 }
 
 TEST(TouchScriptTest, PickNamesTheFileChosenInThePage) {
@@ -82,6 +85,7 @@ TEST(TouchScriptTest, BadStepsNameTheirLine) {
         {"pinch 1 2 -5 10", "line 1: a pinch distance cannot be negative"},
         {"wait -1", "line 1: time of -1 s is not between 0"},
         {"wait soon", "line 1: \"soon\" is not a number of seconds"},
+        {"pause 61", "line 1: a pause of more than 60 s"},
         {"type", "line 1: \"type\" wants the text to type"},
         {"screenshot   ", "line 1: \"screenshot\" wants a file name"},
         {"pick", "line 1: \"pick\" wants a file name"},

@@ -22,11 +22,12 @@ TEST(Script, ParsesEveryStepKind) {
                                      "drop 2\n"
                                      "stall 0.25\n"
                                      "garbage 41 ff 00\n"
-                                     "longline 1100",
+                                     "longline 1100\n"
+                                     "fault  noanswer   BA",
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 9u);
+    ASSERT_EQ(s.size(), 10u);
     EXPECT_EQ(s[0].kind, Kind::Wait);
     EXPECT_EQ(s[0].micros, 1500000);
     EXPECT_EQ(s[1].kind, Kind::Line);
@@ -43,6 +44,8 @@ TEST(Script, ParsesEveryStepKind) {
     EXPECT_EQ(s[7].bytes, std::string("\x41\xFF\x00", 3));
     EXPECT_EQ(s[8].kind, Kind::LongLine);
     EXPECT_EQ(s[8].length, 1100u);
+    EXPECT_EQ(s[9].kind, Kind::Fault);
+    EXPECT_EQ(s[9].words, (std::vector<std::string>{"noanswer", "BA"}));
 }
 
 TEST(Script, LineIsStoredInShiftJis) {
@@ -71,6 +74,7 @@ TEST(Script, BadStepNamesItsLine) {
         {"garbage 100", "line 1: \"100\" is not a hexadecimal byte"},
         {"longline 0", "line 1: a long line needs at least one byte"},
         {"longline -5", "line 1: \"-5\" is not a byte count"},
+        {"fault", "line 1: \"fault\" needs the name of a fault switch"},
         {"\n\nline \xFF", "line 3: line text has no Shift-JIS form"},
     };
     for (const Case& c : cases) {
