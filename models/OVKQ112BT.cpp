@@ -377,3 +377,9 @@ void OVKQ112BT::toast(const std::string& message) {
     engine::log("[toast] %s", message.c_str());
     if (toastSink()) toastSink()(message);
 }
+
+// --- Record display ------------------------------------------------------------------
+
+engine::Node* OVKQ112BT::createDisplay(const std::string& record, bool, float timeStep) {
+    return display_.create(record, timeStep);
+}

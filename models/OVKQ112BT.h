@@ -30,6 +30,7 @@
 
 #include "core/BTStatus.h"
 #include "models/ModelBase.h"
+#include "models/OVKQ112BTDisplay.h"
 #include "models/OVKQ112BTSetupData.h"
 
 namespace btframework {
@@ -121,6 +122,11 @@ public:
     const std::array<RangeEntry, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
     btframework::BT10Device* getDevice() const { return device; }
 
+    // Record display (OVKQ112BTDisplay): the face of one record, rebuilt on
+    // every frame; timeStep advances the face's animations.
+    engine::Node* createDisplay(const std::string& record, bool measuring, float timeStep) override;
+    OVKQ112BTDisplay& display() { return display_; }
+
 private:
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
@@ -150,4 +156,6 @@ private:
     Outcome outcome_ = Outcome::None;
     std::size_t repliesSeen_ = 0;
     std::string transferError_;
+
+    OVKQ112BTDisplay display_;
 };
