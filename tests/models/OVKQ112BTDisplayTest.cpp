@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "ModelTestFixture.h"
+#include "core/AppShell.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "models/InstallationFace.h"
 #include "models/OVKQ112BT.h"
 #include "models/OVKQ112BTDisplay.h"
+#include "support/PictureCompare.h"
 
 namespace {
 
@@ -478,6 +483,74 @@ TEST_F(OVKQ112BTDisplayTest, EveryFaceRendersAsAPicture) {
         SCOPED_TRACE(s.name);
         engine::Node* frame = display.create(s.rec, 0);
         EXPECT_TRUE(writeScreenshot(frame, std::string("q112-") + s.name + ".png", 0.94f, 0.94f, 0.9f));
+    }
+}
+
+// The faces at the pixel density of real screens: each screen's resource set
+// and content scale (the shorter side picks them, so a screen turned shows
+// the same face), the frame drawn at that scale. Each picture, shrunk to the
+// 1x picture's size, must be the same picture (structural similarity), and
+// the volts face's value box must stand in its colour where it belongs.
+class OVKQ112BTFaceScaleTest : public OVKQ112BTDisplayTest {
+protected:
+    void TearDown() override {
+        engine::Director::getInstance()->setContentScaleFactor(1.0f);
+        engine::TextureCache::getInstance().removeAllTextures();
+        OVKQ112BTDisplayTest::TearDown();
+    }
+    // The frame of the record over a light background; the render texture
+    // holds content-scale pixels per point.
+    Picture render(const std::string& rec, const std::string& artefact) {
+        engine::Node* frame = display.create(rec, 0);
+        auto* target = engine::RenderTexture::create(648, 488);
+        if (!target) return {};
+        target->beginWithClear(0.94f, 0.94f, 0.9f, 1.0f);
+        target->draw(frame);
+        target->end();
+        engine::Image* image = target->newImage();
+        if (!image) return {};
+        const std::string dir = METER_ASSET_DIR "/../artifacts";
+        std::filesystem::create_directories(dir);
+        image->saveToFile(dir + "/" + artefact);
+        Picture p = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+        image->release();
+        return p;
+    }
+    void useScreen(float w, float h) {
+        const auto& set = AppShell::resourceSetFor(std::min(w, h));
+        engine::Director::getInstance()->setContentScaleFactor(set.size / 480.0f);
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::FileUtils::getInstance()->setSearchPaths({std::string(set.folder) + "/"});
+    }
+};
+
+TEST_F(OVKQ112BTFaceScaleTest, FacesAreTheSamePictureAtEveryScreenDensity) {
+    struct Screen {
+        const char* name;
+        float w, h;
+    } screens[] = {
+        {"1080x1920", 1080, 1920}, {"1920x1080", 1920, 1080}, {"2048x1536", 2048, 1536}, {"1536x2048", 1536, 2048}};
+    std::vector<Picture> references;
+    for (const auto& s : SAMPLES) references.push_back(render(s.rec, std::string("q112-") + s.name + "-1x.png"));
+    for (const auto& screen : screens) {
+        useScreen(screen.w, screen.h);
+        const float scale = engine::Director::getInstance()->getContentScaleFactor();
+        for (std::size_t i = 0; i < std::size(SAMPLES); ++i) {
+            SCOPED_TRACE(std::string(SAMPLES[i].name) + " on " + screen.name);
+            const Picture big =
+                render(SAMPLES[i].rec, std::string("q112-") + SAMPLES[i].name + "-" + screen.name + ".png");
+            ASSERT_EQ(big.width, static_cast<int>(648 * scale + 0.5f));
+            const Picture small = PictureCompare::resized(big, references[i].width, references[i].height);
+            EXPECT_GT(PictureCompare::similarity(small, references[i]), 0.92);
+            if (i == 0) {
+                // The value box's middle (display units 160, 114; the frame adds 4 pixels).
+                const std::uint8_t* px =
+                    big.at(static_cast<int>((4 + 320) * scale), static_cast<int>((4 + 228) * scale));
+                EXPECT_NEAR(px[0], 218, 6);
+                EXPECT_NEAR(px[1], 218, 6);
+                EXPECT_NEAR(px[2], 170, 6);
+            }
+        }
     }
 }
 
