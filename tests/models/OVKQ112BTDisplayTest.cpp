@@ -330,6 +330,20 @@ TEST_F(OVKQ112BTDisplayTest, MeasuringMarkStepsByTheDisplayClock) {
     EXPECT_EQ(display.face().measLastType(), Face::MEAS_RESET);
 }
 
+TEST_F(OVKQ112BTDisplayTest, SurgeProtectorMeasuringShowsTheMarkInPlaceOfItsReadings) {
+    const std::string measuring = record("SPD", "MEAS,512,230,12");
+    auto items = face(measuring, 0.1f);
+    for (const char* shown : {"SPD", "standard/bar_scale_spd.png", "V", "AC", "1000V", "Q113/wait_000.png"})
+        EXPECT_TRUE(holds(items, shown)) << shown;
+    for (const char* absent : {"DC", "512", "230"}) EXPECT_FALSE(holds(items, absent)) << absent;
+    // Still (the data-details screen): the readings, no mark.
+    items = face(measuring, 0);
+    EXPECT_TRUE(holds(items, "DC"));
+    EXPECT_TRUE(holds(items, "512"));
+    EXPECT_FALSE(holds(items, "Q113/wait_000.png"));
+    EXPECT_EQ(display.face().measLastType(), Face::MEAS_RESET);
+}
+
 TEST_F(OVKQ112BTDisplayTest, LiveWarningLightsItsLampAfterThreeQuartersOfASecond) {
     const std::string live = record("EARTH", "STBY,12.5,2W,ON,,231");
     auto lamp = [](const std::vector<Item>& items) {
