@@ -556,3 +556,9 @@ int OVKQ112BT::getSelectionIndex(const btframework::ModalSelection* selection) {
 void OVKQ112BT::setSelectionIndex(const btframework::ModalSelection* selection, int index) {
     if (selection) view_->setSelectionIndex(selection->getTag(), index);
 }
+
+// --- Record display ------------------------------------------------------------------
+
+engine::Node* OVKQ112BT::createDisplay(const std::string& record, bool, float timeStep) {
+    return display_.create(record, timeStep);
+}

@@ -32,6 +32,7 @@
 #include "models/DrawingMeterModel.h"
 #include "models/InstallationDrawingRecords.h"
 #include "models/InstallationWindow.h"
+#include "models/OVKQ112BTDisplay.h"
 #include "models/OVKQ112BTSetupData.h"
 #include "widgets/ModalSelectionDelegate.h"
 
@@ -212,6 +213,10 @@ public:
     WindowUpdater _EV_RCD_AUTO180_updateMeasWindow;
     WindowUpdater _EV_CPLT_updateMeasWindow;
     WindowUpdater _EV_LOCK_updateMeasWindow;
+    // Record display (OVKQ112BTDisplay): the face of one record, rebuilt on
+    // every frame; timeStep advances the face's animations.
+    engine::Node* createDisplay(const std::string& record, bool measuring, float timeStep) override;
+    OVKQ112BTDisplay& display() { return display_; }
 
 private:
     // The limit of a range code (100..160, 200); null for another code.
@@ -254,4 +259,5 @@ private:
 
     // RCD auto-sequence state of the drawing conversion.
     InstallationDrawingRecords::AutoState rcdAuto_;
+    OVKQ112BTDisplay display_;
 };

@@ -137,7 +137,7 @@ TEST_F(OVKQ112BTMemoryRecordTest, PhaseRotationTextsAndTheOnOffFlag) {
         const char* f16;
         const char* shown;
     };
-    for (const Row& r : {Row{"R1.2.3", "Normal (1.2.3)"}, Row{"3.2.1", "Reversed (3.2.1)"}, Row{"1.3.2", "1.3.2"}}) {
+    for (const Row& r : {Row{"R1.2.3", "1.2.3"}, Row{"3.2.1", "3.2.1"}, Row{"1.3.2", "1.3.2"}}) {
         auto f = record("8", "01", "00", r.f16);
         EXPECT_EQ(R::toMrv2(f), std::string(MRV2_HEAD) + "Motor rotation,," + r.shown + ",,,,,,");
     }

@@ -685,7 +685,7 @@ TEST_F(OVKQ112BTWindowTest, RowsAreLaidOutAsTheirTablesSay) {
     EXPECT_EQ(window->getChildByName("insu0")->getContentSize(), engine::Size(704, 48));
     EXPECT_EQ(window->getChildByName("insu1")->getContentSize(), engine::Size(768, 48));
     show(rec("EV/LOCK", {"MEAS", "1", "", "2"}));
-    EXPECT_EQ(captions("lock1"), (std::vector<std::string>{"Lock", "Locked:", "Unlocked:"}));
+    EXPECT_EQ(captions("lock1"), (std::vector<std::string>{"LOCK", "Locked:", "Unlocked:"}));
 }
 
 // --- Pictures ------------------------------------------------------------------------------

@@ -1,0 +1,180 @@
+#pragma once
+// The instrument face of the installation testers (OVKQ112BT, OVKQ113BT): a
+// 640 x 480 copy of the instrument's screen rebuilt from one record on every
+// frame, and the drawing helpers and animation state that every face shares.
+// What differs between the two models is data: the Traits below, and each
+// model's own builders (which Function shows what).
+//
+// Coordinates. Builders place everything in display units of 2 pixels, x
+// from the face's left edge (0 to 320) and y from its top edge (0 to 240).
+// A point (x, y) is the face point (2x, 480 - 2y) in engine coordinates
+// (origin lower left); sizes double the same way, and so does a text's size.
+// Pictures, plates and boxes are placed by their top-left corner, texts by
+// their left edge and vertical middle:
+//
+//     text(face, "L-PE", BLACK, 4, 127, 24)   // label at font 48, left x 8 px,
+//                                             // middle 480 - 254 = 226 px
+//
+// Nodes are named so that tests and callers can read a face: pictures by
+// their path, boxes "box", lines "line", F-key plates "fkey1" to "fkey4",
+// the title plate "funcname"; labels carry their text.
+//
+// Animation state lives here, not in the nodes, since the face is rebuilt
+// from nothing on every frame; it lasts as long as its model object. The
+// clock advances only by the time steps given to advance(); a step of 0 (a
+// layout pass, the data-details screen) shows every animation in its
+// current frame. Every animation makes at most one step per call.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Label;
+class Node;
+class Sprite;
+namespace ui {
+class Layout;
+} // namespace ui
+} // namespace engine
+
+class InstallationFace {
+public:
+    static constexpr float WIDTH = 640;
+    static constexpr float HEIGHT = 480;
+    static constexpr float FRAME_MARGIN = 4;
+    static constexpr const char* FONT = "fonts/mplus-1m-medium.ttf";
+    static constexpr const char* FKEY_PICTURE = "Q113/fkey.png";
+
+    static constexpr engine::Color3B BLACK{0, 0, 0};
+    static constexpr engine::Color3B WHITE{255, 255, 255};
+    static constexpr engine::Color3B YELLOW{255, 255, 0};
+    static constexpr engine::Color3B VALUE_BOX{218, 218, 170};
+    static constexpr engine::Color3B PASS_COLOUR{109, 182, 170};
+    static constexpr engine::Color3B FAIL_COLOUR{218, 36, 0};
+    static constexpr engine::Color3B WARN_COLOUR{255, 182, 0};
+
+    // How an F-key plate centres its text: by the text's measured width, or
+    // by its byte count at 8 units a character ("Ω" counted once).
+    enum class KeyCentring { MEASURED_WIDTH, BYTE_COUNT };
+    struct Traits {
+        KeyCentring keyCentring;
+    };
+
+    // Kinds of measuring mark: 1 slow blink, 2 even blink, 3 wait animation;
+    // RESET clears the state; any other value draws nothing.
+    enum MeasType : int { MEAS_RESET = -1, MEAS_SLOW_BLINK = 1, MEAS_EVEN_BLINK = 2, MEAS_WAIT = 3 };
+
+    explicit InstallationFace(const Traits& traits) : traits_(traits) {}
+
+    // --- Frame ------------------------------------------------------------------
+    // Adds the time step to the clock; then the 648 x 488 frame with the empty
+    // 640 x 480 face at (4, 4) in it. `face` receives the inner layout.
+    engine::ui::Layout* createFrame(float timeStep, engine::ui::Layout*& face);
+    double clock() const { return clock_; }
+
+    // --- Drawing helpers (display units) ----------------------------------------
+    static engine::Label* text(engine::Node* face, const std::string& text, const engine::Color3B& colour, float x,
+                               float y, float size);
+    static engine::Sprite* icon(engine::Node* face, const std::string& path, float x, float y);
+    // A segment of the given radius in pixels (the stroke is twice as wide).
+    static void line(engine::Node* face, const engine::Color4F& colour, float x1, float y1, float x2, float y2,
+                     float radius = 1);
+    // A filled rectangle: top-left (x, y), size w x h.
+    static void box(engine::Node* face, float x, float y, float w, float h, const engine::Color3B& colour);
+    // Width in display units of a text drawn at `size` (half its pixel width).
+    static float textWidth(const std::string& text, float size);
+
+    // The title plate at the top-left corner: 160 x 40 pixels, the text
+    // shrunk to fit in its middle.
+    static void drawFuncname(engine::Node* face, const std::string& text);
+    // F-key plate k (1 to 4) of 80 x 20 units along the bottom edge, text at
+    // y 230 in size 16, centred by the traits' rule.
+    void drawFKey(engine::Node* face, int k, const std::string& text) const;
+    // "L-PE", " L-N" and the four wiring pictures along the bottom.
+    static void drawWiringIndicator(engine::Node* face, const std::string& lpe, const std::string& ln,
+                                    const std::string& wiring);
+
+    // --- Common elements --------------------------------------------------------
+    static void valueBox(engine::Node* face, const engine::Color3B& colour = VALUE_BOX) {
+        box(face, 56, 86, 208, 56, colour);
+    }
+    static void unitLabel(engine::Node* face, const std::string& unit) { text(face, unit, BLACK, 239, 127, 24); }
+    static void mainValue(engine::Node* face, const std::string& value) { text(face, value, BLACK, 56, 114, 60); }
+    // The readout rows right of the value box: line, unit, value (a null
+    // value draws only the line and unit).
+    static void upperReadout(engine::Node* face, const std::string& unit, const std::string* value);
+    static void lowerReadout(engine::Node* face, const std::string& unit, const std::string* value);
+    // A left-hand row: line from (4, y + 7) to (155, y + 7), caption at
+    // (4, y), unit at (128, y) in size 16 (value, when given, at (56, y - 3)
+    // in size 24).
+    static void leftRow(engine::Node* face, float y, const std::string& caption, const std::string& unit,
+                        const std::string* value);
+    // A comparator field "judgement:text": the second part at (textX, 210),
+    // "Q113/check.png" at (checkX, 203) when the first part is "PASS".
+    static void comparator(engine::Node* face, const std::string& field, float textX, float checkX);
+    static void buzzerMark(engine::Node* face, const std::string& buzzer, float x);
+
+    // --- Bar graphs -------------------------------------------------------------
+    static constexpr float BAR_SCALE = 32.0f / 41.0f;
+    static constexpr float BAR_TOP = 30;
+    static constexpr int INSULATION_LEVELS = 41;
+    // A scale or level picture of the bar graph, scaled and put at its place.
+    static void barPicture(engine::Node* face, const std::string& path);
+    // "standard/bar_l%02d.png" for a level (1 to 42).
+    static std::string barLevelPicture(int level);
+    // The bar reading of a value text: trimmed; over-range (holds ">") gives
+    // `overRange`, empty gives `empty`, else its leading number (0 for none).
+    static double barValue(const std::string& text, double empty, double overRange);
+    // Level of an insulation value (in the scale's units): 42 - k for the
+    // first threshold k above it; 0 (no level) at or beyond the last.
+    static int insulationLevel(double value);
+    // Level of a surge-protector voltage: the greatest n in 1..41 with value
+    // >= 25 n - 0.5; 0 below 24.5.
+    static int spdLevel(double value);
+
+    // --- Animations ---------------------------------------------------------------
+    void drawMeasuring(engine::Node* face, int type, float x, float y);
+    // The live-voltage mark at (216, 168) with its lamp lit 0.25 s of every
+    // 1.0 s, from 0.75 s after it first shows; noLamp keeps the lamp off.
+    // warn false clears the blink and draws nothing.
+    void updateWarning(engine::Node* face, bool warn, bool noLamp);
+    void clearWarning() { updateWarning(nullptr, false, true); }
+    // The loop test's noise mark (level 1 to 3) with its yellow frame while
+    // the blink phase is set.
+    void drawNoise(engine::Node* face, int level) const;
+    // The loop test's wait dial for the noise level and the wait counter.
+    void redrawMesuring(engine::Node* face) const;
+
+    // The loop noise state, written by the loop face.
+    struct NoiseState {
+        int type = 0;
+        float startTime = 0;
+        std::uint64_t waitMs = 0;
+        float blinkTime = 0;
+        bool blinkPhase = false;
+    };
+    NoiseState& noise() { return noise_; }
+    // The phase disc angle of the phase face, in degrees.
+    float& phaseAngle() { return phaseAngle_; }
+
+    // State, for tests and the builders.
+    int measLastType() const { return measType_; }
+    int measFrame() const { return measFrame_; }
+    bool warningRunning() const { return warnRunning_; }
+    bool warningLampPhase() const { return warnPhase_; }
+
+private:
+    Traits traits_;
+    double clock_ = 0;
+    int measType_ = MEAS_RESET;
+    int measFrame_ = 0;
+    float measTime_ = 0;
+    bool warnRunning_ = false;
+    float warnTime_ = 0;
+    bool warnPhase_ = false;
+    NoiseState noise_;
+    float phaseAngle_ = 0;
+};

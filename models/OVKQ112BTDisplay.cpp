@@ -1,0 +1,696 @@
+#include "models/OVKQ112BTDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+#include "core/LocalizedString.h"
+#include "core/StringUtils.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Layout.h"
+#include "models/MeterModel.h"
+
+using engine::Node;
+using Face = InstallationFace;
+using Fields = OVKQ112BTDisplay::Fields;
+
+namespace {
+
+enum Field : std::size_t { FUNCTION = 7, STATUS = 8, VALUE = 9 };
+constexpr std::size_t MIN_FIELDS = 8; // up to the Function
+
+const engine::Color3B& BLACK = Face::BLACK;
+const engine::Color4F BLACK_LINE{0, 0, 0, 1};
+const engine::Color4F PALE_BLUE{182 / 255.0f, 218 / 255.0f, 1, 1};
+const engine::Color4F RED_LINE{1, 0, 0, 1};
+const engine::Color3B RED{255, 0, 0};
+
+const std::string& at(const Fields& f, std::size_t i) { return MeterModel::field(f, i); }
+bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
+const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count) {
+    return f.size() >= count ? &at(f, i) : nullptr;
+}
+
+// The localised text of a key; one built from instrument text that the table
+// lacks shows the instrument's own text rather than nothing.
+std::string localizedOr(const std::string& key, const std::string& fallback) {
+    const char* text = btframework::LocalizedString::getString(key.c_str(), fallback.c_str());
+    return text && *text ? std::string(text) : fallback;
+}
+std::string T(const char* key) { return localizedOr(key, key); }
+
+std::string trimmed(const std::string& text) { return MeterModel::trimmed(text); }
+
+// A text placed by its byte count at 8 units a character: never left of 0.
+float byteX(float x) { return std::max(0.0f, x); }
+
+// The current of a loop field up to its first "k"; a "k" is drawn over the
+// blank of the " A" unit so that it reads kA.
+void kiloCurrent(Node* face, const std::string& field, float y) {
+    const auto k = field.find('k');
+    Face::text(face, field.substr(0, k), BLACK, 56, y - 3, 24);
+    if (k != std::string::npos) Face::text(face, "k", BLACK, 128, y, 16);
+}
+
+// --- Judgement of a loop record --------------------------------------------------
+struct Judgement {
+    const char* word;
+    engine::Color3B colour;
+    const char* icon;
+};
+const Judgement JUDGEMENTS[] = {
+    {"PASS", Face::PASS_COLOUR, "Q113/good.png"},
+    {"FAIL", Face::FAIL_COLOUR, "Q113/ng.png"},
+    {"WARN", Face::WARN_COLOUR, "Q113/ex.png"},
+};
+const Judgement* judgementOf(const Fields& f) {
+    if (f.size() < 20 || at(f, 19).size() < 4) return nullptr;
+    for (const auto& j : JUDGEMENTS)
+        if (has(at(f, 19), j.word)) return &j;
+    return nullptr;
+}
+
+// --- EV/VOLTS rows -----------------------------------------------------------------
+struct VoltRow {
+    float top;
+    const char* label; // null: no label
+    const char* unit;
+    std::size_t field;
+};
+const VoltRow EV_VOLT_ROWS[] = {
+    {62, "L1-PE", "V", 9},
+    {152, nullptr, "Hz", 10},
+    {92, "L2(N)-PE", "V", 11},
+    {122, "L1-L2(N)", "V", 12},
+};
+
+// --- RCD auto-sequence tables ------------------------------------------------------
+enum class Columns { NONE, BOTH, ONLY_0, ONLY_180 };
+struct PhaseLayout {
+    bool ev;
+    const char* phase;
+    Columns columns;
+};
+const PhaseLayout PHASE_LAYOUTS[] = {
+    {false, "0°/180°", Columns::BOTH}, {false, "180°", Columns::ONLY_180}, {false, "0°", Columns::ONLY_0},
+    {true, "0°/180°", Columns::BOTH},  {true, "0/180°", Columns::BOTH},    {true, "0°", Columns::ONLY_0},
+};
+struct AutoRow {
+    const char* label;
+    float labelSize;
+    std::size_t at0;
+    std::size_t at180; // 0: only the first column has a cell
+    const char* unit;
+};
+const AutoRow AUTO_ROWS[] = {{"x1/2", 16, 9, 10, "ms"}, {" x1", 16, 11, 12, "ms"}, {"Ramp", 16, 13, 14, "mA"}};
+const AutoRow EV_AUTO_ROWS[] = {{" x1", 12, 9, 10, "ms"}, {"Ramp", 16, 13, 0, "mA"}};
+constexpr float ROW_TOPS[] = {79, 109, 139};
+
+void autoCell(Node* face, const std::string& field, const char* unit, float valueX, float unitX, float top) {
+    std::string value = field;
+    const auto u = value.find(unit);
+    if (u != std::string::npos) value = value.substr(0, u);
+    if (value != "Hi ohm") Face::text(face, unit, BLACK, unitX, top + 19, 16);
+    Face::text(face, value, BLACK, valueX, top + 16, 24);
+}
+
+void autoTable(Node* face, const Fields& f, bool ev) {
+    Columns columns = Columns::NONE;
+    for (const auto& l : PHASE_LAYOUTS)
+        if (l.ev == ev && at(f, 23) == l.phase) columns = l.columns;
+    if (columns == Columns::NONE) return;
+    const bool both = columns == Columns::BOTH;
+    const float width = both ? 208 : 125;
+    Face::box(face, 0, 62, width, 16, Face::VALUE_BOX);
+    if (both) {
+        Face::text(face, "  0°", BLACK, 66, 70, 16);
+        Face::text(face, "180°", BLACK, 150, 70, 16);
+    } else {
+        Face::text(face, columns == Columns::ONLY_180 ? "180°" : "  0°", BLACK, 66, 70, 16);
+    }
+    const auto rows = ev ? std::span<const AutoRow>(EV_AUTO_ROWS) : std::span<const AutoRow>(AUTO_ROWS);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const AutoRow& row = rows[r];
+        const float top = ROW_TOPS[r];
+        const std::size_t first = columns == Columns::ONLY_180 ? row.at180 : row.at0;
+        const bool second = both && row.at180 != 0;
+        if (at(f, first).empty() || (second && at(f, row.at180).empty())) continue;
+        Face::box(face, 0, top, width, 29, Face::VALUE_BOX);
+        Face::text(face, row.label, BLACK, 4, top + 19, row.labelSize);
+        autoCell(face, at(f, first), row.unit, 35, 106, top);
+        if (second) autoCell(face, at(f, row.at180), row.unit, 121, 192, top);
+    }
+}
+
+// --- Control pilot -----------------------------------------------------------------
+struct PilotState {
+    const char* state;
+    const char* key;
+    const char* picture;
+    float closeX;
+};
+const PilotState PILOT_STATES[] = {
+    {"A", "value.cplt.a", "Q113/cplt_a.png", 163},
+    {"B", "value.cplt.b", "Q113/cplt_b.png", 147},
+    {"C", "value.cplt.c", "Q113/cplt_c.png", 179},
+    {"D", "value.cplt.d", "Q113/cplt_d.png", 179},
+};
+
+struct PilotText {
+    const char* text;
+    double volts;
+};
+const PilotText PILOT_TEXTS[] = {{"<2.0", 0}, {">15.0", 15}, {">-2.0", 0}, {"<-15.0", -15}};
+
+} // namespace
+
+const OVKQ112BTDisplay::BuilderRow OVKQ112BTDisplay::BUILDERS[] = {
+    {"EV/VOLTS", &OVKQ112BTDisplay::evVoltsDisplay}, {"EV/EARTH", &OVKQ112BTDisplay::earthDisplay},
+    {"VOLTS", &OVKQ112BTDisplay::voltsDisplay},      {"PHASE", &OVKQ112BTDisplay::phaseDisplay},
+    {"EARTH", &OVKQ112BTDisplay::earthDisplay},      {"CONT", &OVKQ112BTDisplay::contDisplay},
+    {"INSU", &OVKQ112BTDisplay::insuDisplay},        {"EV/INSU", &OVKQ112BTDisplay::insuDisplay},
+    {"SPD", &OVKQ112BTDisplay::spdDisplay},          {"LOOP HIGH", &OVKQ112BTDisplay::loopHighDisplay},
+    {"LOOP ATT", &OVKQ112BTDisplay::loopAttDisplay}, {"ELB", &OVKQ112BTDisplay::rcdDisplay},
+    {"ELB RAMP", &OVKQ112BTDisplay::rcdDisplay},     {"ELB AUTO", &OVKQ112BTDisplay::rcdAutoDisplay},
+    {"EV/ELB", &OVKQ112BTDisplay::rcdAutoDisplay},   {"EV/CPLT", &OVKQ112BTDisplay::cpltDisplay},
+    {"EV/LOCK", &OVKQ112BTDisplay::lockDisplay},
+};
+
+OVKQ112BTDisplay::OVKQ112BTDisplay() : face_({Face::KeyCentring::MEASURED_WIDTH}) {}
+
+Node* OVKQ112BTDisplay::create(const std::string& record, float timeStep) {
+    Fields f;
+    btframework::StringUtils::split(record, ",", f);
+    engine::ui::Layout* face = nullptr;
+    Node* frame = face_.createFrame(timeStep, face);
+    if (!face || f.size() < MIN_FIELDS) return frame;
+    for (const auto& row : BUILDERS) {
+        if (f[FUNCTION] == row.function) {
+            (this->*row.builder)(face, f, timeStep);
+            break;
+        }
+    }
+    return frame;
+}
+
+// --- Shared pieces -------------------------------------------------------------------
+
+void OVKQ112BTDisplay::liveWarning(Node* face, const Fields& f, std::size_t field, std::size_t count, float dt) {
+    if (at(f, STATUS) == "STBY" && f.size() >= count && !at(f, field).empty())
+        face_.updateWarning(face, true, dt <= 0);
+    else
+        face_.clearWarning();
+}
+
+void OVKQ112BTDisplay::statusTail(Node* face, const Fields& f, int type, float x, float dt) {
+    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS")
+        face_.drawMeasuring(face, type, x, 86);
+    else
+        face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
+}
+
+// --- Voltage, phase, earth ---------------------------------------------------------
+
+void OVKQ112BTDisplay::voltsDisplay(Node* face, const Fields& f, float) {
+    Face::drawFuncname(face, T("Q112.volt"));
+    Face::valueBox(face);
+    Face::text(face, "L-PE", BLACK, 4, 127, 24);
+    Face::text(face, " V", BLACK, 239, 127, 24);
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    Face::upperReadout(face, "Hz", valueIf(f, 10, 11));
+    Face::leftRow(face, 184, "L-N", "V", valueIf(f, 11, 12));
+    Face::leftRow(face, 210, "N-PE", "V", valueIf(f, 12, 13));
+}
+
+void OVKQ112BTDisplay::evVoltsDisplay(Node* face, const Fields& f, float) {
+    Face::drawFuncname(face, "EV/" + T("Q112.volt"));
+    for (const VoltRow& row : EV_VOLT_ROWS) {
+        Face::box(face, 12, row.top, 196, 29, Face::VALUE_BOX);
+        if (row.label) Face::text(face, row.label, BLACK, 28, row.top + 19, 16);
+        Face::text(face, row.unit, BLACK, 178, row.top + 19, 16);
+        if (f.size() > row.field) Face::text(face, at(f, row.field), BLACK, 104, row.top + 16, 24);
+    }
+}
+
+void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
+    const bool motor = at(f, 9) == "MOTOR";
+    Face::drawFuncname(face, T(motor ? "Q112.phase.motor" : "Q112.phase"));
+    if (f.size() < 11) {
+        Face::valueBox(face);
+    } else {
+        const std::string& rotation = at(f, 10);
+        engine::Color3B colour = Face::VALUE_BOX;
+        std::string t = rotation;
+        const char* disc = nullptr;
+        float turn = 0;
+        if (has(rotation, "1.2.3")) {
+            disc = "Q113/phase_normal.png";
+            turn = 1;
+            colour = Face::PASS_COLOUR;
+            t = T("Q112.phase.normal");
+        } else if (has(rotation, "3.2.1")) {
+            disc = "Q113/phase_reverse.png";
+            turn = -1;
+            colour = Face::FAIL_COLOUR;
+            t = T("Q112.phase.reversed");
+        }
+        if (disc) {
+            // One turn in 1.2 s while animated; the angle carries over.
+            if (auto* sprite = Face::icon(face, disc, 0, 86)) sprite->setRotation(face_.phaseAngle());
+            face_.phaseAngle() += turn * dt * 360.0f / 1.2f;
+        }
+        Face::valueBox(face, colour);
+        if (has(t, "No 3-phase system")) {
+            t = T("Q112.phase.no3p");
+            if (has(t, "No 3-phase system")) {
+                const int size = t.size() < 18 ? 24 : 16;
+                const int length = static_cast<int>(rotation.size());
+                const int x = (204 - size * length / 2) / 2 + 58;
+                Face::text(face, rotation, BLACK, static_cast<float>(x), 114, static_cast<float>(size));
+            } else {
+                Face::text(face, t, BLACK, std::trunc(56 + (204 - Face::textWidth(t, 28)) / 2), 114, 28);
+            }
+        } else if (has(t, "1")) {
+            Face::text(face, t, BLACK, 56, 114, 60);
+        } else {
+            Face::text(face, t, BLACK, std::trunc(56 + (204 - Face::textWidth(t, 48)) / 2), 114, 48);
+        }
+    }
+    if (motor) {
+        static constexpr std::size_t MOTOR_VOLTAGES[] = {11, 13, 14};
+        const bool over = std::any_of(std::begin(MOTOR_VOLTAGES), std::end(MOTOR_VOLTAGES),
+                                      [&](std::size_t i) { return MeterModel::leadingNumber(at(f, i)) > 2.0; });
+        if (over) {
+            Face::text(face, ">2.0V", BLACK, 56, 77, 16);
+            Face::icon(face, "Q113/ex.png", 265, 87);
+        }
+    } else {
+        Face::leftRow(face, 158, "L1-L2", "V", valueIf(f, 11, 12));
+        Face::leftRow(face, 184, "L2-L3", "V", valueIf(f, 13, 14));
+        Face::leftRow(face, 210, "L3-L1", "V", valueIf(f, 14, 15));
+    }
+    Face::upperReadout(face, "Hz", valueIf(f, 12, 13));
+}
+
+void OVKQ112BTDisplay::earthDisplay(Node* face, const Fields& f, float dt) {
+    const bool ev = at(f, FUNCTION) == "EV/EARTH";
+    const bool check = at(f, 10) == "E-CHECK";
+    Face::drawFuncname(face, ev ? "EV/" + T("Q112.earth") : T("Q112.earth"));
+    Face::valueBox(face);
+    Face::unitLabel(face, " Ω");
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (check) {
+        Face::upperReadout(face, "V", valueIf(f, 11, 12));
+        Face::lowerReadout(face, "Hz", valueIf(f, 12, 13));
+        Face::drawWiringIndicator(face, at(f, 13), at(f, 14), at(f, 15));
+        if (f.size() >= 17 && !at(f, 16).empty() && at(f, 16) != "-") {
+            Face::text(face, at(f, 16), BLACK, 121, 210, 16);
+            if (at(f, 17) == "PASS") Face::icon(face, "Q113/check.png", 104, 203);
+        }
+    } else {
+        if (at(f, STATUS) == "STBY" && f.size() >= 14 && !at(f, 13).empty()) {
+            Face::upperReadout(face, "V", &at(f, 13));
+            face_.updateWarning(face, true, dt <= 0);
+        } else {
+            face_.clearWarning();
+        }
+        if (f.size() >= 12 && !at(f, 11).empty()) {
+            face_.drawFKey(face, ev ? 3 : 2, "");
+            if (at(f, 11) != "-") {
+                Face::buzzerMark(face, at(f, 11), ev ? 190 : 110);
+                if (f.size() >= 13 && !at(f, 12).empty()) Face::comparator(face, at(f, 12), 121, 104);
+            }
+        }
+    }
+    if (f.size() >= 11) face_.drawFKey(face, ev ? 2 : 1, localizedOr("Q112.earth." + at(f, 10), at(f, 10)));
+    statusTail(face, f, check ? Face::MEAS_WAIT : Face::MEAS_SLOW_BLINK, 0, dt);
+}
+
+// --- Continuity, insulation, surge protector ----------------------------------------
+
+void OVKQ112BTDisplay::contDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, T("Q112.cont"));
+    Face::valueBox(face);
+    Face::unitLabel(face, " Ω");
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (at(f, STATUS) == "STBY" && f.size() >= 14 && !at(f, 13).empty()) Face::upperReadout(face, "V", &at(f, 13));
+    liveWarning(face, f, 13, 14, dt);
+    if (f.size() >= 11) face_.drawFKey(face, 1, "0ADJ " + at(f, 10));
+    if (f.size() >= 12 && !at(f, 11).empty()) {
+        face_.drawFKey(face, 2, "");
+        Face::buzzerMark(face, at(f, 11), 110);
+        if (f.size() >= 13 && !at(f, 12).empty()) Face::comparator(face, at(f, 12), 129, 112);
+    }
+    statusTail(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
+}
+
+void OVKQ112BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
+    const std::string& range = at(f, 15);
+    const bool tenth = range == "1000V" || range == "500V";
+    Face::drawFuncname(face, at(f, FUNCTION) == "EV/INSU" ? "EV/" + T("Q112.insu") : T("Q112.insu"));
+    Face::barPicture(face, range == "1000V"  ? "standard/bar_scale2000.png"
+                           : range == "500V" ? "standard/bar_scale1000.png"
+                                             : "standard/bar_scale200.png");
+    double value = Face::barValue(at(f, 9), 10000, 10000);
+    if (tenth) value /= 10;
+    if (const int level = Face::insulationLevel(value)) Face::barPicture(face, Face::barLevelPicture(level));
+    Face::valueBox(face);
+    Face::unitLabel(face, "MΩ");
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    Face::leftRow(face, 158, "1min", "MΩ", valueIf(f, 12, 13));
+    Face::line(face, BLACK_LINE, 4, 191, 91, 191);
+    Face::text(face, "DAR", BLACK, 4, 184, 16);
+    if (f.size() >= 14) Face::text(face, at(f, 13), BLACK, 32, 181, 24);
+    Face::line(face, BLACK_LINE, 96, 191, 183, 191);
+    Face::text(face, "PI", BLACK, 96, 184, 16);
+    if (f.size() >= 15) Face::text(face, at(f, 14), BLACK, 124, 181, 24);
+    Face::icon(face, "Q113/time.png", 4, 193);
+    Face::line(face, BLACK_LINE, 4, 217, 91, 217);
+    if (f.size() >= 12) Face::text(face, at(f, 11), BLACK, 32, 207, 24);
+    Face::upperReadout(face, "V", nullptr);
+    if (at(f, STATUS) == "STBY" && f.size() >= 19 && !at(f, 18).empty())
+        Face::text(face, at(f, 18), BLACK, 215, 155, 24);
+    liveWarning(face, f, 18, 19, dt);
+    if (at(f, STATUS) == "MEAS") {
+        Face::icon(face, "Q113/worning1.png", 187, 142);
+        if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 215, 155, 24);
+    }
+    if (f.size() >= 16) face_.drawFKey(face, 2, range);
+    if (f.size() >= 17 && !at(f, 16).empty()) {
+        face_.drawFKey(face, 3, "");
+        if (at(f, 16) != "-") {
+            Face::buzzerMark(face, at(f, 16), 190);
+            if (f.size() >= 18 && !at(f, 17).empty()) Face::comparator(face, at(f, 17), 129, 112);
+        }
+    }
+    statusTail(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
+}
+
+void OVKQ112BTDisplay::spdDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, T("Q112.spd"));
+    const bool over = has(trimmed(at(f, 9)), ">");
+    if (over) Face::barPicture(face, "standard/bar_spd_ol.png");
+    Face::barPicture(face, "standard/bar_scale_spd.png");
+    if (const int level = Face::spdLevel(Face::barValue(at(f, 9), 0, 10000)))
+        Face::barPicture(face, Face::barLevelPicture(level));
+    Face::valueBox(face);
+    Face::unitLabel(face, "V");
+    Face::leftRow(face, 184, "AC", "V", nullptr);
+    // A live voltage above 30 V is shown in place of the DC reading.
+    const bool liveField = at(f, STATUS) == "STBY" && f.size() >= 12 && !at(f, 11).empty();
+    const bool live = f.size() >= 12 && !at(f, 11).empty() && std::trunc(MeterModel::leadingNumber(at(f, 11))) > 30;
+    if (!liveField)
+        face_.clearWarning();
+    else if (live)
+        face_.updateWarning(face, true, dt <= 0);
+    face_.drawFKey(face, 2, "1000V");
+    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+        face_.drawMeasuring(face, Face::MEAS_WAIT, 0, 86);
+        return;
+    }
+    face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
+    if (live)
+        Face::mainValue(face, at(f, 11));
+    else
+        Face::text(face, "DC", BLACK, 4, 125, 24);
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 56, 181, 24);
+}
+
+// --- Loop ----------------------------------------------------------------------------
+
+void OVKQ112BTDisplay::loopHead(Node* face, const Fields& f, const char* title) {
+    const Judgement* j = judgementOf(f);
+    Face::drawFuncname(face, title);
+    Face::valueBox(face, j ? j->colour : Face::VALUE_BOX);
+    Face::unitLabel(face, " Ω");
+    if (j) Face::icon(face, j->icon, 265, 87);
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+}
+
+// The limit text (centred on x 80) and fields 20 and 21 (right-aligned).
+void OVKQ112BTDisplay::loopTexts(Node* face, const Fields& f) {
+    if (f.size() >= 20 && at(f, 19) != ";") {
+        std::vector<std::string> parts;
+        btframework::StringUtils::split(at(f, 19), ";", parts);
+        if (parts.size() >= 2)
+            Face::text(face, parts[0], BLACK, byteX((160.0f - 8.0f * static_cast<float>(parts[0].size())) / 2), 56, 16);
+    }
+    if (f.size() >= 21)
+        Face::text(face, at(f, 20), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 20).size())), 48, 16);
+    if (f.size() >= 22)
+        Face::text(face, at(f, 21), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 21).size())), 64, 16);
+}
+
+void OVKQ112BTDisplay::loopHighDisplay(Node* face, const Fields& f, float dt) {
+    loopHead(face, f, "LOOP HIGH");
+    Face::leftRow(face, 158, has(at(f, 22), "L-PE") ? "PFC" : "PSC", " A", nullptr);
+    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
+    Face::upperReadout(face, "V", valueIf(f, 14, 15));
+    Face::lowerReadout(face, "Hz", valueIf(f, 15, 16));
+    if (f.size() >= 23) {
+        // Mode plates: the mode before its first blank, and after it up to a ":".
+        std::string s = at(f, 22), t;
+        if (const auto p = s.find(' '); p != std::string::npos) {
+            t = trimmed(s.substr(p));
+            s = trimmed(s.substr(0, p));
+        }
+        if (const auto q = t.find(':'); q != std::string::npos) t = trimmed(t.substr(0, q));
+        face_.drawFKey(face, 1, s);
+        if (!t.empty()) face_.drawFKey(face, 2, t);
+    }
+    loopTexts(face, f);
+    statusTail(face, f, Face::MEAS_WAIT, 0, dt);
+    Face::drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
+}
+
+void OVKQ112BTDisplay::loopAttDisplay(Node* face, const Fields& f, float dt) {
+    loopHead(face, f, "LOOP ATT");
+    Face::leftRow(face, 158, "PFC", " A", nullptr);
+    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
+    if (has(at(f, 22), "3W")) {
+        Face::leftRow(face, 184, "L-N", " Ω", valueIf(f, 12, 13));
+        Face::leftRow(face, 210, "PSC", " A", nullptr);
+        if (f.size() >= 12) kiloCurrent(face, at(f, 11), 210);
+    }
+    Face::upperReadout(face, "V", valueIf(f, 14, 15));
+    Face::lowerReadout(face, "Hz", valueIf(f, 15, 16));
+    if (f.size() >= 23) face_.drawFKey(face, 1, at(f, 22));
+    if (f.size() >= 24) face_.drawFKey(face, 2, at(f, 23));
+    loopTexts(face, f);
+    loopNoise(face, f, dt);
+    Face::drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
+}
+
+// The noise level of the record, then the wait dial while measuring.
+void OVKQ112BTDisplay::loopNoise(Node* face, const Fields& f, float dt) {
+    Face::NoiseState& n = face_.noise();
+    const double now = face_.clock();
+    const std::string& noise = at(f, 13);
+    const int level = has(noise, "1") ? 1 : has(noise, "2") ? 2 : has(noise, "3") ? 3 : 0;
+    if (level != n.type) {
+        if (n.type == 0) {
+            n.startTime = static_cast<float>(now);
+            n.waitMs = 0;
+        }
+        n.type = level;
+        n.blinkTime = static_cast<float>(now);
+        n.blinkPhase = false;
+        face_.drawNoise(face, level);
+    }
+    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+        if (n.type >= 1 && n.type <= 3) {
+            const double elapsed = std::max(0.0, now - static_cast<double>(n.startTime));
+            n.waitMs = static_cast<std::uint64_t>(elapsed * 1000 / 500) * 500;
+            face_.redrawMesuring(face);
+            if (now - static_cast<double>(n.blinkTime) >= (n.blinkPhase ? 0.25 : 0.75)) {
+                n.blinkPhase = !n.blinkPhase;
+                n.blinkTime = static_cast<float>(now);
+            }
+            face_.drawNoise(face, n.type);
+        } else {
+            face_.drawMeasuring(face, Face::MEAS_WAIT, 0, 86);
+        }
+    } else {
+        n.blinkPhase = false;
+        face_.drawNoise(face, n.type);
+        face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
+    }
+}
+
+// --- RCD -----------------------------------------------------------------------------
+
+std::string OVKQ112BTDisplay::tripValue(const std::string& field, std::string& timeUnit) {
+    std::string value = field;
+    timeUnit = "ms";
+    auto cut = [&value](const char* unit) {
+        const auto p = value.find(unit);
+        if (p == std::string::npos) return false;
+        value = value.substr(0, p);
+        return true;
+    };
+    if (cut("ms")) timeUnit = "ms";
+    if (cut("s")) timeUnit = " s";
+    cut("mA");
+    cut("V");
+    return value;
+}
+
+// The strip of RCD status elements: warnings, readouts, plates, wiring and
+// the measuring mark at tailX.
+void OVKQ112BTDisplay::rcdStatus(Node* face, const Fields& f, bool testModeKey, float tailX, float dt) {
+    if (f.size() >= 25 && !at(f, 24).empty()) {
+        Face::icon(face, "Q113/warn.png", 218, 46);
+        Face::text(face, "N-PE HiΩ", BLACK, 236, 54, 16);
+    }
+    if (f.size() >= 21) {
+        const bool long20 = at(f, 20).size() > 6;
+        if (long20) Face::icon(face, "Q113/warn.png", 210, 62);
+        Face::text(face, at(f, 20), BLACK, long20 ? 228 : 252, 70, 16);
+    }
+    if (f.size() >= 16) Face::upperReadout(face, "V", &at(f, 15));
+    if (f.size() >= 17) Face::lowerReadout(face, "Hz", &at(f, 16));
+    if (testModeKey && f.size() >= 22) {
+        const bool ramp = at(f, 21) == "RAMP";
+        face_.drawFKey(face, 1, ramp ? " " : at(f, 21));
+        if (ramp) Face::icon(face, "Q113/ramp.png", 32, 222);
+    }
+    if (f.size() >= 23 && !at(f, 22).empty()) face_.drawFKey(face, 2, at(f, 22));
+    if (f.size() >= 24 && !at(f, 23).empty()) face_.drawFKey(face, 3, at(f, 23));
+    Face::drawWiringIndicator(face, at(f, 17), at(f, 18), at(f, 19));
+    statusTail(face, f, Face::MEAS_WAIT, tailX, dt);
+}
+
+void OVKQ112BTDisplay::rcdDisplay(Node* face, const Fields& f, float dt) {
+    std::string timeUnit;
+    const std::string value = tripValue(at(f, 9), timeUnit);
+    Face::drawFuncname(face, T("Q112.rcd"));
+    Face::valueBox(face);
+    if (value != "Hi ohm") Face::unitLabel(face, at(f, FUNCTION) == "ELB RAMP" ? "mA" : timeUnit);
+    if (f.size() >= 10) Face::mainValue(face, value);
+    rcdStatus(face, f, true, 0, dt);
+}
+
+void OVKQ112BTDisplay::rcdAutoDisplay(Node* face, const Fields& f, float dt) {
+    const bool ev = at(f, FUNCTION) == "EV/ELB";
+    Face::drawFuncname(face, ev ? "EV/" + T("Q112.rcd") : T("Q112.rcd"));
+    if (f.size() >= 15) autoTable(face, f, ev);
+    rcdStatus(face, f, !ev, 208, dt);
+}
+
+// --- Charger -------------------------------------------------------------------------
+
+double OVKQ112BTDisplay::pilotVoltage(const std::string& text) {
+    for (const auto& p : PILOT_TEXTS)
+        if (text == p.text) return p.volts;
+    return MeterModel::leadingNumber(text);
+}
+
+int OVKQ112BTDisplay::waveformLevel(double volts) {
+    const double level = 87 - volts * 40 / 12;
+    // Clamped before the cast so that no reading overflows an int.
+    return static_cast<int>(std::clamp(level, -1e6, 1e6));
+}
+
+std::vector<OVKQ112BTDisplay::Segment> OVKQ112BTDisplay::pilotWaveform(const Fields& f) {
+    const std::string a = trimmed(at(f, 9)), b = trimmed(at(f, 10)), d = trimmed(at(f, 11)), fr = trimmed(at(f, 12));
+    auto usable = [](const std::string& s) { return !s.empty() && s != "---.-"; };
+    std::vector<Segment> s;
+    if (usable(a) && usable(b) && usable(d)) {
+        const auto o = static_cast<float>(std::clamp(waveformLevel(pilotVoltage(a)), 37, 87));
+        const auto m = static_cast<float>(std::clamp(waveformLevel(pilotVoltage(b)), 87, 137));
+        const double duty = MeterModel::leadingNumber(d);
+        const float r = duty < 39.95 ? 15.0f : duty < 60.05 ? 30.0f : 45.0f;
+        const bool two = duty < 60.05;
+        s.push_back({191, m, 211, m});
+        s.push_back({211, o, 211 + r, o});
+        s.push_back({211 + r, m, 271, m});
+        if (two) {
+            s.push_back({271, o, 271 + r, o});
+            s.push_back({271 + r, m, 311, m});
+        } else {
+            s.push_back({271, o, 311, o});
+        }
+        if (m != o) {
+            for (float x : {211.0f, 211 + r, 271.0f}) s.push_back({x, o, x, m});
+            if (two) s.push_back({271 + r, o, 271 + r, m});
+        }
+    } else if (fr == "DC" && usable(a)) {
+        const auto l = static_cast<float>(std::clamp(waveformLevel(pilotVoltage(a)), 37, 87));
+        s.push_back({191, l, 311, l});
+    }
+    return s;
+}
+
+void OVKQ112BTDisplay::cpltDisplay(Node* face, const Fields& f, float) {
+    Face::drawFuncname(face, "EV/" + T("Q112.CP"));
+    Face::leftRow(face, 54, "Vtop", "V", valueIf(f, 9, 10));
+    Face::leftRow(face, 80, "Vbase", "V", valueIf(f, 10, 11));
+    Face::leftRow(face, 106, "DUTY", "％", valueIf(f, 11, 12));
+    Face::line(face, BLACK_LINE, 4, 139, 111, 139);
+    if (f.size() >= 13 && !has(at(f, 12), "DC")) Face::text(face, "Hz", BLACK, 88, 132, 16);
+    if (f.size() >= 13) Face::text(face, at(f, 12), BLACK, 4, 129, 24);
+    Face::box(face, 4, 146, 312, 66, Face::VALUE_BOX);
+    const std::string caption = T("Q112.CP.maxc");
+    if (const auto lf = caption.find('\n'); lf != std::string::npos) {
+        Face::text(face, caption.substr(0, lf), BLACK, 8, 159, 12);
+        Face::text(face, caption.substr(lf + 1), BLACK, 8, 169, 12);
+    } else {
+        Face::text(face, caption, BLACK, 8, 165, 16);
+    }
+    Face::text(face, "A", BLACK, 176, 165, 16);
+    Face::text(face, "CP STATE", BLACK, 8, 191, 16);
+    Face::text(face, at(f, 13), BLACK, 104, 162, 24);
+    const PilotState* state = nullptr;
+    for (const auto& p : PILOT_STATES)
+        if (at(f, 14) == p.state) state = &p;
+    Face::text(face, state ? state->state : "---", BLACK, 95, 188, 24);
+    if (state) {
+        Face::text(face, T(state->key), BLACK, 115, 191, 16);
+        Face::text(face, "(", BLACK, 107, 191, 16);
+        Face::text(face, ")", BLACK, state->closeX, 191, 16);
+        Face::icon(face, state->picture, 187, 146);
+    }
+    Face::line(face, PALE_BLUE, 175, 87, 319, 87);
+    for (const Segment& s : pilotWaveform(f)) Face::line(face, BLACK_LINE, s.x1, s.y1, s.x2, s.y2, 3);
+    Face::line(face, PALE_BLUE, 171, 36, 171, 136, 3);
+    Face::line(face, PALE_BLUE, 172, 36, 174, 40, 2);
+    Face::line(face, PALE_BLUE, 170, 36, 168, 40, 2);
+    Face::line(face, PALE_BLUE, 171, 137, 315, 137, 3);
+    Face::line(face, PALE_BLUE, 315, 136, 311, 134, 2);
+    Face::line(face, PALE_BLUE, 315, 138, 311, 140, 2);
+    Face::line(face, RED_LINE, 175, 127, 319, 127);
+    Face::line(face, RED_LINE, 175, 47, 319, 47);
+    Face::text(face, "Vtop", RED, 177, 41, 12);
+    Face::text(face, "Vbase", RED, 177, 120, 12);
+}
+
+void OVKQ112BTDisplay::lockDisplay(Node* face, const Fields& f, float dt) {
+    static const std::string NO_VALUE = " ---.-";
+    Face::drawFuncname(face, "EV/" + T("Q112.lock"));
+    struct LockRow {
+        float y;
+        const char* key;
+        std::size_t value, result;
+    };
+    for (const LockRow& row : {LockRow{51, "Q112.lock.lock", 9, 10}, LockRow{77, "Q112.lock.unlock", 11, 12}}) {
+        Face::line(face, BLACK_LINE, 4, row.y + 7, 195, row.y + 7);
+        Face::text(face, T(row.key), BLACK, 4, row.y, 16);
+        Face::text(face, " Ω", BLACK, 168, row.y, 16);
+        const std::string& v = at(f, row.value);
+        Face::text(face, v.empty() ? NO_VALUE : v, BLACK, 96, row.y - 3, 24);
+        if (at(f, row.result) == "PASS") Face::icon(face, "Q113/check.png", 195, row.y - 9);
+    }
+    Face::valueBox(face);
+    Face::unitLabel(face, " Ω");
+    Face::mainValue(face, !at(f, 11).empty() ? at(f, 11) : at(f, 9));
+    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+        face_.drawMeasuring(face, Face::MEAS_WAIT, 264, 86);
+    } else {
+        face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
+        if (!at(f, 10).empty() && !at(f, 12).empty())
+            Face::icon(face, at(f, 10) == "PASS" && at(f, 12) == "PASS" ? "Q113/good.png" : "Q113/ng.png", 265, 87);
+    }
+    liveWarning(face, f, 13, 14, dt);
+}
