@@ -63,6 +63,7 @@ using TouchType = engine::ui::Widget::TouchEventType;
 constexpr const char* DISPLAY_NAME = "display";
 constexpr const char* FOOTER_NAME = "footer";
 constexpr const char* LIVE_NAME = "functionValue";
+constexpr const char* LAMP_NAME = "lamp";
 constexpr const char* VIEW_BUTTON_NAME = "View";
 constexpr const char* CHECK_NAME = "check";
 constexpr const char* EDITED_IMAGE = "editedImage0.jpeg";
@@ -231,6 +232,9 @@ bool SceneDrawingDisplay::init(BTData* data, int code, const std::vector<unsigne
     }
     shared->csvPath = data->getCsvFilePath();
     context = shared;
+    // A drawing linked to an instrument (chosen in the drawing-mode device
+    // list) measures into its boxes: the device's drawing link connects.
+    if (shared->deviceNoCheck) shared->openDrawingLink();
     deleteCsvData(deleted);
     insertCsvData(inserted);
     return init(shared, nullptr);
@@ -382,8 +386,8 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
         header->addChild(title);
     }
 
-    // The instrument button is shown disabled: no reading reaches a drawing
-    // through it.
+    // The instrument button opens the drawing-mode device list; the chosen
+    // instrument's readings fill the boxes.
     const bool named = context && context->model && context->device;
     engine::ui::Button* instrument = engine::ui::Button::create(named ? "input_o_0.png" : "input_r_0.png",
                                                                 named ? "input_o_1.png" : "input_r_1.png");
@@ -392,9 +396,13 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     instrument->setScale(s);
     instrument->setPosition(Vec2(W - 160 * s - 1, y));
     instrument->setTag(named ? TAG_INSTRUMENT : TAG_NO_INSTRUMENT);
-    instrument->setEnabled(false);
+    ScreenWidgets::bind(instrument, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
     if (named) {
-        if (engine::Sprite* lamp = engine::Sprite::create("disconnected.png")) {
+        const bool up = context->device->getStatus() == CONNECTED;
+        if (engine::Sprite* lamp = engine::Sprite::create(up ? "connected.png" : "disconnected.png")) {
+            lamp->setName(LAMP_NAME);
+            lamp_ = lamp;
+            lampUp_ = up;
             lamp->setPosition(Vec2(lamp->getContentSize().width / 2 + 8, 16));
             instrument->addChild(lamp);
         }
@@ -482,7 +490,7 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
         box->setScale(s);
         box->setName(name);
         box->setTag(TAG_AUTO_SAVE);
-        box->setEnabled(false);
+        ScreenWidgets::bind(box, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
         box->setPosition(Vec2(size.width - box->getContentSize().width * s / 2, size.height / 2));
         if (engine::Label* label =
                 engine::Label::createWithTTF(SceneCommons::text("scene.auto"), SceneCommons::TITLE_FONT, 20)) {
@@ -1143,6 +1151,10 @@ void SceneDrawingDisplay::updateTick(float) { tick += 10; }
 
 void SceneDrawingDisplay::update(float) {
     if (listView) drawDataList();
+    if (lamp_ && context && context->device && (context->device->getStatus() == CONNECTED) != lampUp_) {
+        lampUp_ = !lampUp_;
+        lamp_->setTexture(lampUp_ ? "connected.png" : "disconnected.png");
+    }
     UpdateAutoSave();
     UpdateDisplay();
 }
@@ -1150,6 +1162,7 @@ void SceneDrawingDisplay::update(float) {
 void SceneDrawingDisplay::updateContext(float dt) {
     if (!context) return;
     context->pollingDrawing(dt);
+    if (context->state == BTContext::RUNNING) context->takeDrawingRecord();
     int e = context->leaveState;
     if (leaveTick_ >= 0 && tick - leaveTick_ >= LEAVE_FALLBACK_MS) {
         leaveTick_ = -1;
@@ -1295,6 +1308,12 @@ void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchT
     case TAG_EDITOR: openEditor(); break;
     case TAG_EXPORT: exportPicture(); break;
     case TAG_SAVE: onSave(); break;
+    case TAG_AUTO_SAVE:
+        if (context) context->autoSave = !context->autoSave;
+        UpdateAutoSave();
+        break;
+    case TAG_INSTRUMENT:
+    case TAG_NO_INSTRUMENT: onInstrument(); break;
     default: break;
     }
 }
@@ -1330,6 +1349,14 @@ void SceneDrawingDisplay::onBack() {
     leaveTarget = context->mode;
     context->autoSave = true;
     context->setDeviceNoCheck(false);
+    context->endTransaction();
+}
+
+void SceneDrawingDisplay::onInstrument() {
+    if (!context || leaveTick_ >= 0) return;
+    leaveTick_ = tick;
+    leaveTarget = RETURN_DEVICE_LIST;
+    context->setDeviceNoCheck(true);
     context->endTransaction();
 }
 

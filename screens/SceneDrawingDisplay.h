@@ -41,6 +41,7 @@
 namespace engine {
 class Layer;
 class LayerColor;
+class Sprite;
 namespace ui {
 class Button;
 class ListView;
@@ -217,6 +218,9 @@ private:
     void openCellEditor(engine::Node* cell, bool value);
     void onBack();
     void onSave();
+    // The instrument button: the drawing-mode device list once the
+    // transaction has ended.
+    void onInstrument();
     // A reading to save: the context's latest, or the instrument's latest
     // drawing record when it is a reading (not a START or END line).
     bool hasReading() const;
@@ -246,6 +250,8 @@ private:
     engine::ui::Button* textColorButton_ = nullptr;
     engine::ui::Button* shareButton_ = nullptr;
     ModalBusy* busy_ = nullptr;
+    engine::Sprite* lamp_ = nullptr; // the instrument button's link lamp
+    bool lampUp_ = false;
     bool portrait_ = true;
     bool replaced_ = false;
 };
