@@ -16,6 +16,7 @@
 #include "core/ReturnCode.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingCollaboData.h"
+#include "drawing/DrawingColorPicker.h"
 #include "drawing/DrawingDisplayView.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingEditorFileItem.h"
@@ -63,6 +64,7 @@ using TouchType = engine::ui::Widget::TouchEventType;
 constexpr const char* DISPLAY_NAME = "display";
 constexpr const char* FOOTER_NAME = "footer";
 constexpr const char* LIVE_NAME = "functionValue";
+constexpr const char* LIVE_BACK_NAME = "functionValueBack";
 constexpr const char* LAMP_NAME = "lamp";
 constexpr const char* VIEW_BUTTON_NAME = "View";
 constexpr const char* CHECK_NAME = "check";
@@ -708,13 +710,14 @@ void SceneDrawingDisplay::UpdateDisplay() {
     if (linkDown || latestRecord_.empty() || latestRecord_.find("START") != std::string::npos ||
         latestRecord_.find("END") != std::string::npos) {
         displayLayer->removeChildByName(LIVE_NAME, true);
+        displayLayer->removeChildByName(LIVE_BACK_NAME, true);
         return;
     }
     if (!context || !context->model) return;
     std::vector<std::string> fields = split(latestRecord_);
     const std::string text = context->model->createMiniMeasViewText(fields);
     displayLayer->removeChildByName(LIVE_NAME, true);
-    displayLayer->removeChildByName("functionValueBack", true);
+    displayLayer->removeChildByName(LIVE_BACK_NAME, true);
     if (text.empty()) return;
     engine::Label* label = engine::Label::createWithTTF(text, SceneCommons::BODY_FONT, 11);
     if (!label) return;
@@ -725,7 +728,7 @@ void SceneDrawingDisplay::UpdateDisplay() {
     label->setName(LIVE_NAME);
     engine::LayerColor* back = engine::LayerColor::create(engine::Color4B(76, 76, 76, 90), ls.width + 4, ls.height + 4);
     back->setPosition(Vec2(15, 30 - ls.height - 4));
-    back->setName("functionValueBack");
+    back->setName(LIVE_BACK_NAME);
     displayLayer->addChild(back, Z_BUTTONS);
     displayLayer->addChild(label, Z_BUTTONS);
 }
@@ -1295,11 +1298,11 @@ void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchT
     case TAG_MENU: openMenu(); break;
     case TAG_DELETE: enterDeleteMode(true); break;
     case TAG_TEXT_COLOR:
-        if (!colorPicker) {
-            PendingScreens::notAvailable();
-        } else {
+        if (colorPicker) {
             colorPicker(this, drawing::Drawing::getInstance()->getActiveFGColor(),
                         [this](const Color3B& c) { applyTextColor(c); });
+        } else {
+            openColorPicker();
         }
         break;
     case TAG_COLUMNS: openColumnEditor(); break;
@@ -1526,6 +1529,18 @@ void SceneDrawingDisplay::exportPicture() {
                 addChild(box, Z_OVERLAY);
         },
         0.2f, "exportPicture");
+}
+
+void SceneDrawingDisplay::openColorPicker() {
+    drawing::DrawingColorPicker* picker =
+        drawing::DrawingColorPicker::create(drawing::Drawing::getInstance()->getActiveFGColor());
+    if (!picker) return;
+    picker->callback = [this](engine::Ref* sender, drawing::DrawingColorPickerResult result) {
+        auto* chosen = static_cast<drawing::DrawingColorPicker*>(sender);
+        if (result == drawing::DrawingColorPickerResultOK) applyTextColor(chosen->getSelectedColor());
+        return true;
+    };
+    addChild(picker, Z_OVERLAY);
 }
 
 void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {

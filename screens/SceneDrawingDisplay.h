@@ -89,9 +89,9 @@ public:
     static constexpr const char* EVENT_SEND_BTDATA = "EVENT_SEND_BTDATA";
     static constexpr const char* EVENT_SAVE_DATA = "EVENT_SAVE_DATA";
 
-    // Opens the colour picker preset to a colour; onChosen gets the colour of
-    // an OK. Set by the module that has the picker; unset, the text-colour
-    // button says the picker is not available.
+    // Opens a colour picker preset to a colour; onChosen gets the colour of
+    // an OK. Unset, the text-colour button opens the drawing colour picker
+    // (tests may set a stand-in).
     static std::function<void(engine::Scene* screen, const engine::Color3B& preset,
                               std::function<void(const engine::Color3B&)> onChosen)>
         colorPicker;
@@ -143,6 +143,7 @@ public:
     // The OK of the colour picker: colours the active box and writes the
     // colour into its entry of the editor file and of the drawing file.
     void applyTextColor(const engine::Color3B& colour);
+    void openColorPicker();
     // Exports the active view to the gallery; "saved" only once the file is there.
     void exportPicture();
 

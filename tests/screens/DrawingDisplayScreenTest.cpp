@@ -577,10 +577,14 @@ TEST_F(DrawingScreensTest, InstrumentChosenInTheDeviceListFillsTheBoxesInOrder) 
         ASSERT_TRUE(tester->sendLine(lines[i]));
         ASSERT_TRUE(runUntil([&] { return screen->getLatestRecord().find(values[i]) != std::string::npos; }, 2))
             << "the drawing record is posted to the screen";
+        run(0.05);
+        EXPECT_NE(findByName(screen->getDisplayLayer(), "functionValue"), nullptr) << "the live value line";
         ASSERT_TRUE(tester->sendLine("OVKQ104BT,END"));
         ASSERT_TRUE(runUntil(
             [&] { return (*context->data->getRepogitory())[size_t(i)].find(values[i]) != std::string::npos; }, 2))
             << "record " << i << " holds the reading";
+        run(0.05);
+        EXPECT_EQ(findByName(screen->getDisplayLayer(), "functionValueBack"), nullptr) << "the line goes with its END";
         run(0.2);
     }
     const std::vector<std::string> texts = boxTexts();

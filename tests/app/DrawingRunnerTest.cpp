@@ -1,0 +1,230 @@
+// The drawing road replayed in the runner by touches at screen pixels, with
+// the insulation tester's simulator: open an empty drawing from the recent
+// list, edit it (add a picture from the picker, three boxes), save, choose
+// the tester in the drawing-mode device list, let three measurements fill
+// the boxes in order, comment one, colour one, empty one in delete mode,
+// export the view to the gallery, leave for the drawing menu and reopen the
+// drawing from the recent list; then the data CSV and both drawing files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three measurements once the link is up, each closed by its END.
+constexpr const char* TESTER_SCRIPT = R"(wait 4
+line OVKQ104BT,START
+line OVKQ104BT,500V,01,03, 105.3,MΩ
+wait 1
+line OVKQ104BT,END
+wait 2
+line OVKQ104BT,START
+line OVKQ104BT,1000V,02,01,  2.31,GΩ
+wait 1
+line OVKQ104BT,END
+wait 2
+line OVKQ104BT,START
+line OVKQ104BT,CONT,01,02,  0.52,Ω
+wait 1
+line OVKQ104BT,END
+wait 600
+)";
+
+// Places on the 1080 x 1920 screen, then (the editor locks landscape) on
+// 1920 x 1080: the Data tab, the drawing's row, the display's editor button;
+// the editor's add-view button, the picker's Picture, three taps on the
+// picture (the box tab is open), Save; the display's instrument button, the
+// tester's row; the first record's Comment 1 cell, the editor's OK; the
+// text-colour button, the blue cell, OK; the delete button, the second row,
+// Delete, Yes; the export button, the message's OK; Back (to the drawing
+// menu), its Data tab and the drawing's row.
+constexpr const char* TOUCHES = R"(wait 3
+tap 134 1846
+wait 1
+tap 540 191
+wait 2
+tap 37 148
+wait 2
+tap 120 45
+wait 1
+tap 814 538
+wait 2
+tap 400 400
+wait 0.5
+tap 800 400
+wait 0.5
+tap 1200 400
+wait 0.5
+tap 1865 49
+wait 3
+screenshot edited.png
+tap 1646 41
+wait 2
+tap 791 227
+wait 16
+screenshot measured.png
+tap 1667 290
+wait 1
+type Board A
+tap 791 611
+wait 1
+tap 923 881
+wait 1
+tap 902 477
+tap 844 819
+wait 1
+tap 1549 123
+wait 1.5
+tap 251 287
+wait 0.5
+tap 1784 1002
+wait 1
+tap 824 599
+wait 1.5
+tap 923 181
+wait 1
+tap 959 575
+wait 0.5
+tap 44 42
+wait 3
+tap 135 1002
+wait 1.5
+tap 791 123
+wait 2
+screenshot reopened.png
+quit
+)";
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs with XDG_DATA_HOME pointed at a folder, so the host's gallery lies there.
+class DataHome {
+public:
+    explicit DataHome(const std::string& dir) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    }
+    ~DataHome() {
+        if (old_)
+            setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedInTheRunner) {
+    const bool wasQuiet = engine::Log::isQuiet();
+    engine::Log::setQuiet(true);
+    testsupport::TempFolder dir;
+    DataHome home(dir.path() + "home");
+
+    // An empty drawing data set: the way into drawing mode from the lists.
+    const std::string folder = dir.path() + "docs/OVK-BT/drawing/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "start.csv", std::ios::binary)
+        << "drawing,#0000001,\r\nFileComment,\r\n"
+           "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+    // A 4:3 plan with a pattern, as the picker's answer.
+    const int w = 800, h = 600;
+    std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const std::size_t x = (i / 4) % w, y = (i / 4) / w;
+        rgba[i] = (x / 40 + y / 40) % 2 ? 230 : 200, rgba[i + 1] = 230, rgba[i + 2] = 240, rgba[i + 3] = 255;
+    }
+    engine::Image plan;
+    plan.initWithRawData(rgba.data(), w, h);
+    ASSERT_TRUE(plan.saveToPNG(dir.path() + "plan.png", true));
+
+    RunnerOptions o;
+    o.assetsDir = METER_ASSET_DIR;
+    o.documentsDir = dir.path() + "docs";
+    o.writableDir = dir.path() + "writable/";
+    o.pictureFile = dir.path() + "plan.png";
+    o.fast = true;
+    o.port = 0;
+    std::ofstream(dir.path() + "tester.txt") << TESTER_SCRIPT;
+    o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir.path() + "tester.txt"}};
+    const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
+    fs::create_directories(shots);
+    std::string touches = TOUCHES;
+    for (const char* shot : {"edited.png", "measured.png", "reopened.png"}) {
+        const std::string name = std::string("screenshot ") + shot;
+        touches.replace(touches.find(name), name.size(),
+                        "screenshot " + (shots / ("runner-drawing-" + std::string(shot))).string());
+    }
+    o.scriptFile = dir.path() + "touches.txt";
+    std::ofstream(o.scriptFile) << touches;
+
+    std::ostringstream out, err;
+    Runner runner(o, out, err);
+    EXPECT_EQ(runner.run(), 0) << err.str();
+    engine::Log::setQuiet(wasQuiet);
+    const std::string said = out.str();
+    for (const char* screen : {"screen SceneDrawingEditor", "screen SceneDrawingMenu", "screen SceneRecentData"})
+        EXPECT_NE(said.find(screen), std::string::npos) << screen;
+    EXPECT_NE(said.find("connected to OVKQ104BT-2209376"), std::string::npos);
+
+    // The CSV: the tester's line, a record per box in box order, the
+    // comment on the first, the second emptied in place.
+    const std::vector<std::string> csv = lines(folder + "start.csv");
+    ASSERT_EQ(csv.size(), 6u) << text(folder + "start.csv");
+    EXPECT_EQ(csv[0].rfind("OVKQ104BT,#2209376,", 0), 0u) << csv[0];
+    EXPECT_EQ(csv[3].rfind("'1-1,OVKQ104BT,", 0), 0u) << csv[3];
+    EXPECT_NE(csv[3].find(",500V, 105.3,MΩ,"), std::string::npos) << csv[3];
+    EXPECT_NE(csv[3].find(",Board A,"), std::string::npos) << csv[3];
+    EXPECT_EQ(csv[4], "'1-2,");
+    EXPECT_EQ(csv[5].rfind("'1-3,OVKQ104BT,", 0), 0u) << csv[5];
+    EXPECT_NE(csv[5].find(",CONT,  0.52,Ω,"), std::string::npos) << csv[5];
+
+    // The drawing file: three boxes linked to records 0, 1, 2, the first
+    // in the chosen blue (0068B7), as in the editor file.
+    const std::string drawing = text(folder + "start.json");
+    const std::string editor = text(folder + "start_editor.json");
+    EXPECT_NE(drawing.find("\"no\":0"), std::string::npos);
+    EXPECT_NE(drawing.find("\"no\":1"), std::string::npos);
+    EXPECT_NE(drawing.find("\"no\":2"), std::string::npos);
+    const std::string blue = "\"fontColor\":{\"r\":0,\"g\":104,\"b\":183}";
+    EXPECT_NE(drawing.find(blue), std::string::npos);
+    EXPECT_NE(editor.find(blue), std::string::npos);
+
+    // The exported view in the gallery.
+    const fs::path gallery = dir.path() + "home/meterapp/Gallery";
+    std::vector<fs::path> exported;
+    if (fs::is_directory(gallery))
+        for (const auto& entry : fs::directory_iterator(gallery)) exported.push_back(entry.path());
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported[0].extension(), ".jpg");
+    EXPECT_GT(fs::file_size(exported[0]), 1000u);
+    EXPECT_NE(said.find("runner-drawing-reopened.png"), std::string::npos) << said;
+}
+
+} // namespace
