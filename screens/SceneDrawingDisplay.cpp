@@ -980,9 +980,14 @@ void SceneDrawingDisplay::insertData() {
                 busy_ = nullptr;
             }
         }
-        int first = VIEW_TAG_STEP + 1;
-        doc->setMeasAreaByTag(first);
-        updateFGColorButton(nullptr);
+        // Each batch of the first build starts on the first box. A row added
+        // later (a reading appended past the records) leaves the active box
+        // where the fill moved it, so the next reading goes to the next box.
+        if (!listBuilt_) {
+            int first = VIEW_TAG_STEP + 1;
+            doc->setMeasAreaByTag(first);
+            updateFGColorButton(nullptr);
+        }
         const std::vector<int> counts = boxCounts();
         for (; rowsBuilt_ < end; ++rowsBuilt_) {
             while (static_cast<size_t>(rowViewIndex_) < counts.size() && rowBoxNumber_ > counts[rowViewIndex_]) {
@@ -996,6 +1001,7 @@ void SceneDrawingDisplay::insertData() {
         }
     }
     if (rowsBuilt_ < n) return;
+    listBuilt_ = true;
     if (busy_) {
         busy_->removeFromParentAndCleanup(true);
         busy_ = nullptr;

@@ -242,6 +242,7 @@ private:
     int rowViewIndex_ = 0;
     int rowBoxNumber_ = 1;
     bool listRefresh_ = true;
+    bool listBuilt_ = false; // every record's row built once
     int lastEndState_ = 0;
     int32_t leaveTarget = 0;
     engine::Layer* displayLayer = nullptr;

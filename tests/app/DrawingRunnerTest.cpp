@@ -19,10 +19,13 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "support/TempFolder.h"
+#include "tests/app/RunnerFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using runnertest::lines;
+using runnertest::text;
 
 // Three measurements once the link is up, each closed by its END.
 constexpr const char* TESTER_SCRIPT = R"(wait 4
@@ -107,21 +110,6 @@ wait 2
 screenshot reopened.png
 quit
 )";
-
-std::vector<std::string> lines(const std::string& path) {
-    std::vector<std::string> out;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::string text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs with XDG_DATA_HOME pointed at a folder, so the host's gallery lies there.
 class DataHome {

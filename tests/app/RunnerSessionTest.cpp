@@ -12,10 +12,12 @@
 
 #include "engine/Log.h"
 #include "support/TempFolder.h"
+#include "tests/app/RunnerFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using runnertest::lines;
 
 // The clamp starts a measurement 2 s after the link is up, shows three
 // readings 3 s apart and closes it; then one more short measurement.
@@ -94,16 +96,6 @@ wait 3
 screenshot opendata.png
 quit
 )";
-
-std::vector<std::string> lines(const std::string& path) {
-    std::vector<std::string> out;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 TEST(RunnerSessionTest, ASessionFromScanToARenamedReopenedDataFileRunsInTheRunner) {
     const bool wasQuiet = engine::Log::isQuiet();

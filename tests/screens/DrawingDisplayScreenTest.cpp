@@ -387,6 +387,27 @@ TEST_F(DrawingScreensTest, EditorHandOverRemovesThenInsertsRecordsAndSettlesPosi
     screen->getContext()->endTransaction();
 }
 
+TEST_F(DrawingScreensTest, ReadingsAppendedPastTheRecordsStillFillTheNextBoxes) {
+    launch();
+    // Boxes without records (an older drawing): each saved reading appends.
+    BTData* data = drawingData({3}, {});
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    btframework::BTContext* context = screen->getContext();
+    for (const char* value : {"21", "22", "23"}) {
+        context->latest = std::string("drawing,2026/12/27,10:00:00,V,") + value + ",V,,,,,";
+        run(0.05); // the save button follows the reading
+        tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+        run(0.1); // the new row is built
+    }
+    const std::vector<std::string> stored = records(data);
+    ASSERT_EQ(stored.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(stored[i].find(",2" + std::to_string(i + 1) + ","), std::string::npos) << stored[i];
+    EXPECT_EQ(rowTags(screen), (std::vector<int>{201, 202, 203}));
+    context->endTransaction();
+}
+
 TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
     launch();
     BTData* data = drawingData({3, 2}, FIVE);

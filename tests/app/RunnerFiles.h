@@ -1,0 +1,28 @@
+#pragma once
+// Reading the files that runner tests check.
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace runnertest {
+
+// The file's lines without their line ends (CR LF or LF).
+inline std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The whole file, "" when it cannot be read.
+inline std::string text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace runnertest
