@@ -1,10 +1,15 @@
-// The drawing road replayed in the runner by touches at screen pixels, with
-// the insulation tester's simulator: open an empty drawing from the recent
-// list, edit it (add a picture from the picker, three boxes), save, choose
-// the tester in the drawing-mode device list, let three measurements fill
-// the boxes in order, comment one, colour one, empty one in delete mode,
-// export the view to the gallery, leave for the drawing menu and reopen the
-// drawing from the recent list; then the data CSV and both drawing files.
+// Drawing roads replayed in the runner by touches at screen pixels, both
+// from an empty drawing opened from the recent list (the way into drawing
+// mode from the lists):
+//   - the measuring road, with the insulation tester's simulator: edit (a
+//     picture from the picker, three boxes), save, choose the tester in the
+//     drawing-mode device list, three measurements fill the boxes in order,
+//     comment one, colour one, empty one in delete mode, export the view to
+//     the gallery, leave for the drawing menu and reopen the drawing from the
+//     recent list; then the data CSV, both drawing files and the gallery;
+//   - the editor road: an item of each kind, freehand strokes with the
+//     eraser, a second view added and deleted, save, reopen in the editor
+//     and save again; then the editor file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include "app/Runner.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "support/AppReset.h"
 #include "support/TempFolder.h"
 #include "tests/app/RunnerFiles.h"
 
@@ -111,6 +117,76 @@ screenshot reopened.png
 quit
 )";
 
+// The editor road (landscape after the first editor): the Data tab, the
+// drawing's row, the editor button, add a view, Picture; a box; the text tab,
+// a tap, "Panel 3", OK; the shape tab and a tap (a line); the stamp tab and a
+// tap (a text stamp); the pen tab and a tap, two strokes, the eraser and a
+// stroke across both, OK; add a view, Picture, the box tab, a box; delete the
+// view, Yes; Save; in the display the editor button; Save again.
+constexpr const char* EDITOR_TOUCHES = R"(wait 3
+tap 134 1846
+wait 1
+tap 540 191
+wait 2
+tap 37 148
+wait 2
+tap 120 45
+wait 1
+tap 814 538
+wait 2
+tap 400 400
+wait 0.5
+tap 1862 377
+wait 1
+tap 600 600
+wait 1.5
+type Panel 3
+tap 791 611
+wait 1
+tap 1862 488
+wait 0.5
+tap 400 750
+wait 0.5
+tap 1862 607
+wait 0.5
+tap 900 750
+wait 0.5
+tap 1862 722
+wait 0.5
+tap 1100 600
+wait 1
+drag 300 400 1200 600 12
+wait 0.3
+drag 400 700 1500 300 12
+wait 0.3
+tap 1398 63
+wait 0.3
+drag 750 250 750 800 12
+wait 0.3
+tap 484 1019
+wait 1
+tap 187 45
+wait 1
+tap 814 538
+wait 2
+tap 1862 260
+wait 0.5
+tap 600 500
+wait 0.5
+tap 1743 41
+wait 1
+tap 824 599
+wait 1
+tap 1865 49
+wait 3
+tap 37 121
+wait 2
+screenshot editor-reopened.png
+tap 1865 49
+wait 3
+quit
+)";
+
 // Runs with XDG_DATA_HOME pointed at a folder, so the host's gallery lies there.
 class DataHome {
 public:
@@ -129,54 +205,66 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedInTheRunner) {
-    const bool wasQuiet = engine::Log::isQuiet();
-    engine::Log::setQuiet(true);
+class DrawingRunnerTest : public ::testing::Test {
+protected:
+    // Each road starts as a fresh process would.
+    void SetUp() override { testsupport::resetAppState(); }
+    void TearDown() override { testsupport::resetAppState(); }
+
+    // Runs the touches on a phone holding one empty drawing, with the
+    // tester in range; what the runner said. Screenshots named in the
+    // touches go to the artefacts as "runner-drawing-<name>".
+    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames) {
+        const bool wasQuiet = engine::Log::isQuiet();
+        engine::Log::setQuiet(true);
+        fs::create_directories(folder);
+        std::ofstream(folder + "start.csv", std::ios::binary)
+            << "drawing,#0000001,\r\nFileComment,\r\n"
+               "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+        // A 4:3 plan with a pattern, as the picker's answer.
+        const int w = 800, h = 600;
+        std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            const std::size_t x = (i / 4) % w, y = (i / 4) / w;
+            rgba[i] = (x / 40 + y / 40) % 2 ? 230 : 200, rgba[i + 1] = 230, rgba[i + 2] = 240, rgba[i + 3] = 255;
+        }
+        engine::Image plan;
+        plan.initWithRawData(rgba.data(), w, h);
+        EXPECT_TRUE(plan.saveToPNG(dir.path() + "plan.png", true));
+
+        RunnerOptions o;
+        o.assetsDir = METER_ASSET_DIR;
+        o.documentsDir = dir.path() + "docs";
+        o.writableDir = dir.path() + "writable/";
+        o.pictureFile = dir.path() + "plan.png";
+        o.fast = true;
+        o.port = 0;
+        std::ofstream(dir.path() + "tester.txt") << TESTER_SCRIPT;
+        o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir.path() + "tester.txt"}};
+        const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
+        fs::create_directories(shots);
+        for (const std::string& shot : shotNames) {
+            const std::string name = "screenshot " + shot;
+            touches.replace(touches.find(name), name.size(),
+                            "screenshot " + (shots / ("runner-drawing-" + shot)).string());
+        }
+        o.scriptFile = dir.path() + "touches.txt";
+        std::ofstream(o.scriptFile) << touches;
+
+        std::ostringstream out, err;
+        Runner runner(o, out, err);
+        EXPECT_EQ(runner.run(), 0) << err.str();
+        engine::Log::setQuiet(wasQuiet);
+        return out.str();
+    }
+
     testsupport::TempFolder dir;
-    DataHome home(dir.path() + "home");
-
-    // An empty drawing data set: the way into drawing mode from the lists.
+    DataHome home{dir.path() + "home"};
     const std::string folder = dir.path() + "docs/OVK-BT/drawing/";
-    fs::create_directories(folder);
-    std::ofstream(folder + "start.csv", std::ios::binary)
-        << "drawing,#0000001,\r\nFileComment,\r\n"
-           "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
-    // A 4:3 plan with a pattern, as the picker's answer.
-    const int w = 800, h = 600;
-    std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        const std::size_t x = (i / 4) % w, y = (i / 4) / w;
-        rgba[i] = (x / 40 + y / 40) % 2 ? 230 : 200, rgba[i + 1] = 230, rgba[i + 2] = 240, rgba[i + 3] = 255;
-    }
-    engine::Image plan;
-    plan.initWithRawData(rgba.data(), w, h);
-    ASSERT_TRUE(plan.saveToPNG(dir.path() + "plan.png", true));
+};
 
-    RunnerOptions o;
-    o.assetsDir = METER_ASSET_DIR;
-    o.documentsDir = dir.path() + "docs";
-    o.writableDir = dir.path() + "writable/";
-    o.pictureFile = dir.path() + "plan.png";
-    o.fast = true;
-    o.port = 0;
-    std::ofstream(dir.path() + "tester.txt") << TESTER_SCRIPT;
-    o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir.path() + "tester.txt"}};
-    const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
-    fs::create_directories(shots);
-    std::string touches = TOUCHES;
-    for (const char* shot : {"edited.png", "measured.png", "reopened.png"}) {
-        const std::string name = std::string("screenshot ") + shot;
-        touches.replace(touches.find(name), name.size(),
-                        "screenshot " + (shots / ("runner-drawing-" + std::string(shot))).string());
-    }
-    o.scriptFile = dir.path() + "touches.txt";
-    std::ofstream(o.scriptFile) << touches;
-
-    std::ostringstream out, err;
-    Runner runner(o, out, err);
-    EXPECT_EQ(runner.run(), 0) << err.str();
-    engine::Log::setQuiet(wasQuiet);
-    const std::string said = out.str();
+TEST_F(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedInTheRunner) {
+    const std::string said = runRoad(TOUCHES, {"edited.png", "measured.png", "reopened.png"});
     for (const char* screen : {"screen SceneDrawingEditor", "screen SceneDrawingMenu", "screen SceneRecentData"})
         EXPECT_NE(said.find(screen), std::string::npos) << screen;
     EXPECT_NE(said.find("connected to OVKQ104BT-2209376"), std::string::npos);
@@ -213,6 +301,34 @@ TEST(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedI
     EXPECT_EQ(exported[0].extension(), ".jpg");
     EXPECT_GT(fs::file_size(exported[0]), 1000u);
     EXPECT_NE(said.find("runner-drawing-reopened.png"), std::string::npos) << said;
+}
+
+TEST_F(DrawingRunnerTest, AnItemOfEachKindSurvivesSavingAndReopeningInTheEditor) {
+    const std::string said = runRoad(EDITOR_TOUCHES, {"editor-reopened.png"});
+    EXPECT_NE(said.find("runner-drawing-editor-reopened.png"), std::string::npos) << said;
+
+    // One view (the second was deleted), its items as placed, after a save,
+    // a reopen and a second save.
+    const std::string editor = text(folder + "start_editor.json");
+    ASSERT_FALSE(editor.empty()) << said;
+    auto count = [&](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = editor.find(part); at != std::string::npos; at = editor.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"originalImage\""), 1u) << "one view";
+    EXPECT_EQ(count("\"fontSize\""), 3u) << "a box, a text and a text stamp";
+    EXPECT_NE(editor.find("\"text\":\"Panel 3\""), std::string::npos);
+    EXPECT_NE(editor.find("\"text\":\"\u5165\""), std::string::npos) << "the first stamp word";
+    EXPECT_NE(editor.find("\"type\":\"shape.line\""), std::string::npos);
+    const size_t freehand = editor.find("\"freehand\":[{");
+    ASSERT_NE(freehand, std::string::npos) << "the strokes";
+    const size_t data = editor.find("\"ImageData\":\"", freehand);
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_GT(editor.find('"', data + 13) - (data + 13), 1000u) << "the strokes' picture is stored";
+
+    // The data set has the one box's record.
+    EXPECT_EQ(lines(folder + "start.csv").size(), 4u);
 }
 
 } // namespace
