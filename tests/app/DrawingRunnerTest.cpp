@@ -52,15 +52,11 @@ line OVKQ104BT,END
 wait 600
 )";
 
-// Places on the 1080 x 1920 screen, then (the editor locks landscape) on
-// 1920 x 1080: the Data tab, the drawing's row, the display's editor button;
-// the editor's add-view button, the picker's Picture, three taps on the
-// picture (the box tab is open), Save; the display's instrument button, the
-// tester's row; the first record's Comment 1 cell, the editor's OK; the
-// text-colour button, the blue cell, OK; the delete button, the second row,
-// Delete, Yes; the export button, the message's OK; Back (to the drawing
-// menu), its Data tab and the drawing's row.
-constexpr const char* TOUCHES = R"(wait 3
+// Both roads begin alike, on 1080 x 1920 and then (the editor locks
+// landscape) on 1920 x 1080: the Data tab, the drawing's row, the display's
+// editor button; the editor's add-view button, the picker's Picture, and a
+// tap on the picture (the box tab is open).
+constexpr const char* OPEN_WITH_A_BOX = R"(wait 3
 tap 134 1846
 wait 1
 tap 540 191
@@ -73,7 +69,14 @@ tap 814 538
 wait 2
 tap 400 400
 wait 0.5
-tap 800 400
+)";
+
+// Then two more boxes, Save; the display's instrument button, the
+// tester's row; the first record's Comment 1 cell, the editor's OK; the
+// text-colour button, the blue cell, OK; the delete button, the second row,
+// Delete, Yes; the export button, the message's OK; Back (to the drawing
+// menu), its Data tab and the drawing's row.
+const std::string TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 800 400
 wait 0.5
 tap 1200 400
 wait 0.5
@@ -117,26 +120,12 @@ screenshot reopened.png
 quit
 )";
 
-// The editor road (landscape after the first editor): the Data tab, the
-// drawing's row, the editor button, add a view, Picture; a box; the text tab,
+// The editor road, after the first box: the text tab,
 // a tap, "Panel 3", OK; the shape tab and a tap (a line); the stamp tab and a
 // tap (a text stamp); the pen tab and a tap, two strokes, the eraser and a
 // stroke across both, OK; add a view, Picture, the box tab, a box; delete the
 // view, Yes; Save; in the display the editor button; Save again.
-constexpr const char* EDITOR_TOUCHES = R"(wait 3
-tap 134 1846
-wait 1
-tap 540 191
-wait 2
-tap 37 148
-wait 2
-tap 120 45
-wait 1
-tap 814 538
-wait 2
-tap 400 400
-wait 0.5
-tap 1862 377
+const std::string EDITOR_TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 1862 377
 wait 1
 tap 600 600
 wait 1.5
@@ -243,11 +232,7 @@ protected:
         o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir.path() + "tester.txt"}};
         const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
         fs::create_directories(shots);
-        for (const std::string& shot : shotNames) {
-            const std::string name = "screenshot " + shot;
-            touches.replace(touches.find(name), name.size(),
-                            "screenshot " + (shots / ("runner-drawing-" + shot)).string());
-        }
+        runnertest::placeScreenshots(touches, shotNames, (shots / "runner-drawing-").string());
         o.scriptFile = dir.path() + "touches.txt";
         std::ofstream(o.scriptFile) << touches;
 

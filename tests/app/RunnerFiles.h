@@ -1,5 +1,5 @@
 #pragma once
-// Reading the files that runner tests check.
+// Helpers of the runner tests: the scripts' screenshots and the files they check.
 
 #include <fstream>
 #include <iterator>
@@ -23,6 +23,15 @@ inline std::vector<std::string> lines(const std::string& path) {
 inline std::string text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Points each "screenshot NAME" of a script at the file prefix + NAME.
+inline void placeScreenshots(std::string& script, const std::vector<std::string>& names, const std::string& prefix) {
+    for (const std::string& shot : names) {
+        const std::string step = "screenshot " + shot;
+        const size_t at = script.find(step);
+        if (at != std::string::npos) script.replace(at, step.size(), "screenshot " + prefix + shot);
+    }
 }
 
 } // namespace runnertest

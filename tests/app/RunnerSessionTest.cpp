@@ -111,11 +111,8 @@ TEST(RunnerSessionTest, ASessionFromScanToARenamedReopenedDataFileRunsInTheRunne
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     fs::create_directories(shots);
     std::string touches = TOUCHES;
-    for (const char* shot : {"measured.png", "recent.png", "reopened.png", "opendata.png"}) {
-        const std::string name = std::string("screenshot ") + shot;
-        touches.replace(touches.find(name), name.size(),
-                        "screenshot " + (shots / ("runner-" + std::string(shot))).string());
-    }
+    runnertest::placeScreenshots(touches, {"measured.png", "recent.png", "reopened.png", "opendata.png"},
+                                 (shots / "runner-").string());
     o.scriptFile = dir.path() + "touches.txt";
     std::ofstream(o.scriptFile) << touches;
 
