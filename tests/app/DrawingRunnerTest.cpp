@@ -5,8 +5,9 @@
 //     picture from the picker, three boxes), save, choose the tester in the
 //     drawing-mode device list, three measurements fill the boxes in order,
 //     comment one, colour one, empty one in delete mode, export the view to
-//     the gallery, leave for the drawing menu and reopen the drawing from the
-//     recent list; then the data CSV, both drawing files and the gallery;
+//     the gallery, leave for the drawing menu, start a second drawing there
+//     from a picked picture, and reopen the first from the recent list; then
+//     the data CSV, both drawing files, the gallery and the second drawing;
 //   - the editor road: an item of each kind, freehand strokes with the
 //     eraser, a second view added and deleted, save, reopen in the editor
 //     and save again; then the editor file.
@@ -75,7 +76,8 @@ wait 0.5
 // tester's row; the first record's Comment 1 cell, the editor's OK; the
 // text-colour button, the blue cell, OK; the delete button, the second row,
 // Delete, Yes; the export button, the message's OK; Back (to the drawing
-// menu), its Data tab and the drawing's row.
+// menu); its Picture, a box on the new drawing, Save, Back (the drawing menu
+// again); its Data tab and the first drawing's row (second, under the new).
 const std::string TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 800 400
 wait 0.5
 tap 1200 400
@@ -112,9 +114,17 @@ tap 959 575
 wait 0.5
 tap 44 42
 wait 3
+tap 133 280
+wait 3
+tap 600 500
+wait 0.5
+tap 1865 49
+wait 3
+tap 44 42
+wait 3
 tap 135 1002
 wait 1.5
-tap 791 123
+tap 791 204
 wait 2
 screenshot reopened.png
 quit
@@ -286,6 +296,18 @@ TEST_F(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopene
     EXPECT_EQ(exported[0].extension(), ".jpg");
     EXPECT_GT(fs::file_size(exported[0]), 1000u);
     EXPECT_NE(said.find("runner-drawing-reopened.png"), std::string::npos) << said;
+
+    // The drawing started from the menu: its own data set of one record, with
+    // its drawing and editor files.
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".csv" && entry.path().filename() != "start.csv")
+            others.push_back(entry.path().string());
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(lines(others[0]).size(), 4u);
+    const std::string base = others[0].substr(0, others[0].size() - 4);
+    EXPECT_TRUE(fs::exists(base + ".json"));
+    EXPECT_TRUE(fs::exists(base + "_editor.json"));
 }
 
 TEST_F(DrawingRunnerTest, AnItemOfEachKindSurvivesSavingAndReopeningInTheEditor) {
