@@ -59,10 +59,15 @@ bool DrawingCanvasContainer::beingEdited(const engine::Node* node) {
     return item && item->isSelected();
 }
 
+void DrawingCanvasContainer::dropKept() {
+    layer_ = std::make_unique<engine::KeptLayer>();
+    kept_.clear();
+}
+
 void DrawingCanvasContainer::setKeeping(bool on) {
     if (on == keeping_) return;
     keeping_ = on;
-    layer_.invalidate();
+    layer_->invalidate();
 }
 
 void DrawingCanvasContainer::visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) {
@@ -86,14 +91,14 @@ void DrawingCanvasContainer::visit(engine::RenderContext& ctx, const engine::Aff
         kept_.clear();
         for (size_t i = 0; i < run; ++i) kept_.push_back(lookOf(children.at(i)));
         opacity_ = getDisplayedOpacity();
-        layer_.invalidate();
+        layer_->invalidate();
     }
     keptCount_ = run;
 
     const engine::AffineTransform world = parentTransform.concat(getNodeToParentTransform());
     if (run > 0) {
         const engine::Rect reach(-REACH, -REACH, 2 * REACH, 2 * REACH);
-        layer_.draw(ctx, world, reach, [&](engine::RenderContext& layer) {
+        layer_->draw(ctx, world, reach, [&](engine::RenderContext& layer) {
             for (size_t i = 0; i < run; ++i) children.at(i)->visit(layer, world);
         });
     }

@@ -21,8 +21,10 @@
 //     draws without one of the above (a box renumbered, a loaded value) calls it.
 //
 // Keeping can be switched off (setKeeping(false)): every frame is then drawn
-// directly, as a reference.
+// directly, as a reference. The picture is as large as the part of the
+// target the canvas shows; a canvas put away (another view shown) frees it.
 
+#include <memory>
 #include <vector>
 
 #include "engine/KeptLayer.h"
@@ -37,11 +39,13 @@ public:
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
 
     // The next frame paints the kept part anew.
-    void invalidate() { layer_.invalidate(); }
+    void invalidate() { layer_->invalidate(); }
+    // Frees the kept picture (a canvas put away); the next frame paints anew.
+    void dropKept();
     void setKeeping(bool on);
     bool isKeeping() const { return keeping_; }
     // Whether the last frame copied the kept part instead of painting it.
-    bool wasCopied() const { return layer_.wasCopied(); }
+    bool wasCopied() const { return layer_->wasCopied(); }
     // How many children the last frame took from the kept part.
     size_t getKeptCount() const { return keptCount_; }
 
@@ -59,7 +63,7 @@ private:
     static Look lookOf(const engine::Node* node);
     static bool beingEdited(const engine::Node* node);
 
-    engine::KeptLayer layer_;
+    std::unique_ptr<engine::KeptLayer> layer_ = std::make_unique<engine::KeptLayer>();
     std::vector<Look> kept_;
     uint8_t opacity_ = 255;
     size_t keptCount_ = 0;

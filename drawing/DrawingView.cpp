@@ -276,6 +276,12 @@ void DrawingView::deleteSelectedItem() {
     selection_.clear();
 }
 
+void DrawingView::setActive(bool active) {
+    active_ = active;
+    if (!active)
+        if (DrawingCanvasContainer* kept = getCanvasContainer()) kept->dropKept();
+}
+
 void DrawingView::invalidateKept() {
     if (auto* kept = dynamic_cast<DrawingCanvasContainer*>(getContainer())) kept->invalidate();
 }

@@ -70,7 +70,8 @@ public:
 
     void setViewsNum(const int& number) { viewNumber_ = number; }
     int getViewsNum() const { return viewNumber_; }
-    void setActive(bool active) { active_ = active; }
+    // The shown canvas is active; one put away also frees its kept picture.
+    void setActive(bool active);
     bool isActive() const { return active_; }
     int getMeasCount() const { return static_cast<int>(boxes_.size()); }
     engine::Size getZoomedSize() const;

@@ -97,6 +97,12 @@ TEST_F(DrawingCanvasContainerTest, UnchangedFrameIsACopyOfTheDirectFrame) {
     EXPECT_EQ(keptAgainstDirect(), 0);
     EXPECT_TRUE(copied);
     EXPECT_EQ(keptCount, view->getContainer()->getChildrenCount()) << "nothing selected: the whole canvas is kept";
+
+    // Put away (another view shown) and back: painted anew, then copied.
+    view->setActive(false);
+    view->setActive(true);
+    EXPECT_EQ(keptAgainstDirect(), 0);
+    EXPECT_TRUE(copied);
 }
 
 TEST_F(DrawingCanvasContainerTest, KeptFrameFollowsEveryKindOfChange) {
