@@ -172,6 +172,32 @@ void BTContext::pollingDrawing(float dt) {
     if (leaveState == LEAVING && device->getStatus() == DISCONNECTED) leaveState = LEFT;
 }
 
+bool BTContext::openDrawingLink() {
+    if (!device) return false;
+    device->setDrawingLink(true);
+    device->connect();
+    return true;
+}
+
+bool BTContext::takeDrawingRecord() {
+    while (device && device->getRecordCount() > 0) {
+        const std::string record = device->retrieveData();
+        if (record.empty()) continue;
+        if (contains(record, "START")) {
+            latest.clear();
+        } else if (contains(record, "END") || contains(record, "SAVE")) {
+            const bool save = autoSave && !latest.empty();
+            if (save) saveDrawingData();
+            latest.clear();
+            // One box a poll, so that the record list rebuilds each filled row.
+            if (save) return true;
+        } else {
+            latest = record;
+        }
+    }
+    return false;
+}
+
 void BTContext::polling(float dt) {
     tickUs = getTickUs();
     if (!device) return;

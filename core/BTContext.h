@@ -73,6 +73,16 @@ public:
     void polling(float dt);
     // The drawing display's poll: the device's own poll and the leave state.
     void pollingDrawing(float dt);
+    // Drawing mode with an instrument: opens the device's drawing link (it
+    // connects and reads); false without a device.
+    bool openDrawingLink();
+    // Drawing mode with an instrument: takes the device's queued drawing
+    // records in order: a START record clears `latest`; an END or SAVE record
+    // places `latest` into the active box (saveDrawingData) while automatic
+    // saving is on, and clears it; any other non-empty record becomes
+    // `latest`. Stops after a box is filled (true), so that the record list
+    // rebuilds the row of each filled box before the next one.
+    bool takeDrawingRecord();
     void setBuzzer(bool on);
     void setDeviceNoCheck(bool on);
 

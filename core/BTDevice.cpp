@@ -5,6 +5,8 @@
 
 #include "core/BLE.h"
 #include "core/BTDeviceDelegate.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 
 namespace btframework {
@@ -50,14 +52,14 @@ void BTDevice::send(const std::string&, const std::string&) {}
 bool BTDevice::getWait() { return wait; }
 
 bool BTDevice::connect() {
-    if (noCheck) return true;
+    if (inert()) return true;
     wantsConnection = true;
     if (BLE::GetStatus() == CONNECTED) status = CONNECTED;
     return true;
 }
 
 bool BTDevice::disconnect() {
-    if (noCheck) return true;
+    if (inert()) return true;
     wantsConnection = false;
     lastConnectedAddress().clear();
     return true;
@@ -79,6 +81,12 @@ void BTDevice::appendData(const std::string& line) {
         keep = line.find(EARLY_MODEL) != std::string::npos && line.find("START") != std::string::npos;
     }
     if (!keep || !delegate) return;
+    if (noCheck) {
+        std::string record = delegate->convertToDrawingRecordData(line, this);
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_SEND_BTDATA, &record);
+        repository.push(record);
+        return;
+    }
     repository.push(delegate->convertToRecordData(line, this));
 }
 
@@ -97,7 +105,7 @@ void BTDevice::updateTick(float dt) {
 
 void BTDevice::polling(float dt) {
     updateTick(dt);
-    if (noCheck) return;
+    if (inert()) return;
     const int h = BLE::GetStatus();
     const int o = status;
     if (wantsConnection) {

@@ -30,6 +30,12 @@
 // "this->status = BTStatus ::CONNECTED", "BLE::Disconnect(this->_address)")
 // are fixed texts that log readers match: keep them as they stand.
 //
+// Drawing mode: a device with the no-check flag stays inert (never connects,
+// never reads, queues nothing) unless its drawing link is opened. With the
+// drawing link open it connects and reads like any other, and each reading
+// line is converted for drawings (convertToDrawingRecordData), posted as
+// "EVENT_SEND_BTDATA" with the drawing record as its text, and queued.
+//
 // Main thread only, except `status`, which the range-setup view's connect
 // waiter reads from its own thread.
 
@@ -108,6 +114,11 @@ public:
     // Drawing mode: the device stays inert (never connects, queues nothing).
     void setNoCheck(bool on) { noCheck = on; }
     bool isNoCheck() const { return noCheck; }
+    // Drawing mode with an instrument: the no-check device connects, reads
+    // and hands its readings to the drawing display (see the top).
+    void setDrawingLink(bool on) { drawingLink_ = on; }
+    bool hasDrawingLink() const { return drawingLink_; }
+    static constexpr const char* EVENT_SEND_BTDATA = "EVENT_SEND_BTDATA";
 
     // The address of the link last attempted (process-wide; emptied by
     // disconnect()). A new attempt for the same address keeps the status at 0
@@ -151,6 +162,10 @@ private:
     void loseLink(const char* hostState);
     void deliverLine();
 
+    // Inert: drawing mode without its drawing link.
+    bool inert() const { return noCheck && !drawingLink_; }
+
+    bool drawingLink_ = false;
     // Set after an overflow: bytes are dropped until the next terminator.
     bool resyncing_ = false;
     bool resyncSawCr_ = false;

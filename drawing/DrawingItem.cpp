@@ -1,10 +1,18 @@
 #include "drawing/DrawingItem.h"
 
+#include "drawing/DrawingCanvasContainer.h"
+
 #include "engine/Scale9Sprite.h"
 
 namespace drawing {
 
 bool DrawingItem::init() { return Layout::init(); }
+
+void DrawingItem::changed() {
+    // A selected item is drawn live, never kept.
+    if (selected_) return;
+    if (auto* canvas = dynamic_cast<DrawingCanvasContainer*>(getParent())) canvas->invalidate();
+}
 
 void DrawingItem::setSelected(bool selected) {
     if (selected == selected_) return;

@@ -23,6 +23,9 @@ public:
 protected:
     // Rebuilds the frame around the current size (when selected).
     void refreshFrame();
+    // What the item draws changed: the canvas that keeps a picture of it
+    // while it is not being edited paints anew (DrawingCanvasContainer).
+    void changed();
 
     bool active_ = false;
     bool selected_ = false;

@@ -72,6 +72,7 @@ void DrawingMeasValue::measureSample() {
 }
 
 void DrawingMeasValue::setValue(const std::string& text) {
+    changed();
     param_.text = text;
     uint8_t opacity = 255;
     if (engine::Node* old = getChildByName(VALUE)) {
@@ -108,12 +109,14 @@ std::string DrawingMeasValue::getValue() const {
 }
 
 void DrawingMeasValue::setNo(int no) {
+    changed();
     if (no >= 0 && no_ >= 0 && param_.csvNo >= 0) param_.csvNo += no - no_;
     no_ = no;
     if (auto* label = dynamic_cast<engine::Label*>(getChildByName(NUMBER))) label->setString(numberText(no));
 }
 
 void DrawingMeasValue::setFontSize(float size) {
+    changed();
     param_.fontSize = size;
     measureSample();
     resize(engine::Size(valueWidth_ + VALUE_MARGIN, (param_.fontSize + 2) * 2));
@@ -121,17 +124,20 @@ void DrawingMeasValue::setFontSize(float size) {
 }
 
 void DrawingMeasValue::setNormalColor(const engine::Color3B& color) {
+    changed();
     param_.fontColor = color;
     if (auto* value = getChildByName(VALUE)) value->setColor(color);
 }
 
 void DrawingMeasValue::setActive(bool active) {
+    changed();
     if (auto* normal = getChildByName(NORMAL)) normal->setVisible(!active);
     if (auto* act = getChildByName(ACTIVE)) act->setVisible(active);
     active_ = active;
 }
 
 void DrawingMeasValue::setOpacityOf(const char* name, bool visible) {
+    changed();
     if (auto* node = getChildByName(name)) node->setOpacity(visible ? 255 : 0);
 }
 
@@ -148,6 +154,7 @@ void DrawingMeasValue::setFrameVisible(bool visible) {
 void DrawingMeasValue::setValueVisible(bool visible) { setOpacityOf(VALUE, visible); }
 
 void DrawingMeasValue::resize(const engine::Size& size) {
+    changed();
     setContentSize(size);
     for (const char* name : {NORMAL, ACTIVE}) {
         if (auto* frame = getChildByName(name)) {

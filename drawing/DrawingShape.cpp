@@ -23,16 +23,19 @@ bool DrawingShape::initShape(const DrawingShapeParamater& param, DrawingView* ca
 engine::DrawNode* DrawingShape::getDrawNode() const { return dynamic_cast<engine::DrawNode*>(getChildByName(DRAW)); }
 
 void DrawingShape::setWidth(float width) {
+    changed();
     param_.lineWidth = width;
     redrawShape();
 }
 
 void DrawingShape::setColor(const engine::Color4F& color) {
+    changed();
     param_.lineColor = color;
     redrawShape();
 }
 
 void DrawingShape::redrawShape() {
+    changed();
     const size_t q = oppositeIndex();
     engine::Node* center = getChildByName(DrawingHandles::CENTER);
     std::vector<engine::Node*> handles;

@@ -28,6 +28,7 @@ bool DrawingTextArea::init(const DrawingTextParam& param) {
 }
 
 void DrawingTextArea::setValue(const std::string& text) {
+    changed();
     if (engine::Node* old = getChildByName(LABEL)) removeChild(old, true);
     if (!text.empty()) {
         const float s = AppShell::getDeviceTypeScale();
@@ -46,12 +47,14 @@ void DrawingTextArea::setValue(const std::string& text) {
 }
 
 void DrawingTextArea::setColor(const engine::Color3B& color) {
+    changed();
     param_.fontColor = color;
     if (auto* label = dynamic_cast<engine::Label*>(getChildByName(LABEL)))
         label->setTextColor(engine::Color4B(color, 255));
 }
 
 void DrawingTextArea::setFontSize(float size) {
+    changed();
     param_.fontSize = size;
     setValue(param_.text);
 }

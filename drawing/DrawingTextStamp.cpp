@@ -83,6 +83,7 @@ int DrawingTextStamp::handleIndex(const std::string& name) const {
 }
 
 void DrawingTextStamp::redrawShape(const std::string& name) {
+    changed();
     engine::Node* center = getChildByName(DrawingHandles::CENTER);
     engine::Node* h[4];
     bool all = center != nullptr;

@@ -11,6 +11,7 @@
 #include "core/DrawViewNativeInterface.h"
 #include "core/EventListenerGesture.h"
 #include "core/StringUtils.h"
+#include "drawing/DrawingCanvasContainer.h"
 #include "drawing/DrawingCircle.h"
 #include "drawing/DrawingFreehand.h"
 #include "drawing/DrawingMeasValue.h"
@@ -70,7 +71,7 @@ bool DrawingView::init(const engine::Rect& frame, const std::string& picturePath
     setBounceEnabled(false);
     setDirection(Direction::BOTH);
 
-    auto* container = engine::ui::Layout::create();
+    auto* container = DrawingCanvasContainer::create();
     setContainer(container);
     // A picture that cannot be loaded leaves an empty canvas of the view's size.
     engine::Size pictureSize = frame.size;
@@ -273,6 +274,20 @@ void DrawingView::deleteSelectedItem() {
             for (size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setNo(static_cast<int>(i) + 1);
     }
     selection_.clear();
+}
+
+void DrawingView::setActive(bool active) {
+    active_ = active;
+    if (!active)
+        if (DrawingCanvasContainer* kept = getCanvasContainer()) kept->dropKept();
+}
+
+void DrawingView::invalidateKept() {
+    if (auto* kept = dynamic_cast<DrawingCanvasContainer*>(getContainer())) kept->invalidate();
+}
+
+DrawingCanvasContainer* DrawingView::getCanvasContainer() const {
+    return dynamic_cast<DrawingCanvasContainer*>(getContainer());
 }
 
 void DrawingView::setItemColor(unsigned type, const engine::Color3B& color) {

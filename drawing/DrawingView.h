@@ -1,7 +1,8 @@
 #pragma once
 // The editing canvas of one view: a scroll view whose container holds the
 // view's picture (sprite "canvas", z 0, lower-left at the origin, so item
-// coordinates are picture coordinates) and every item. It pans both ways and
+// coordinates are picture coordinates) and every item; the container keeps
+// a picture of the items not being edited (DrawingCanvasContainer). It pans both ways and
 // zooms from the fit zoom to 3.0; offsets are clamped (bounce off) to
 // max (0, 0) and min (min(viewW - zoomedW, 0), viewH - zoomedH).
 //
@@ -40,6 +41,7 @@ class Event;
 
 namespace drawing {
 
+class DrawingCanvasContainer;
 class DrawingItem;
 class DrawingMeasValue;
 class DrawingShape;
@@ -68,7 +70,8 @@ public:
 
     void setViewsNum(const int& number) { viewNumber_ = number; }
     int getViewsNum() const { return viewNumber_; }
-    void setActive(bool active) { active_ = active; }
+    // The shown canvas is active; one put away also frees its kept picture.
+    void setActive(bool active);
     bool isActive() const { return active_; }
     int getMeasCount() const { return static_cast<int>(boxes_.size()); }
     engine::Size getZoomedSize() const;
@@ -100,6 +103,12 @@ public:
     void setItemFontSize(unsigned type, float size);
     void setItemWidth(unsigned type, float width);
     void reposition(DrawingItem* item);
+    // The container paints the items not being edited once and copies them
+    // while nothing changes (DrawingCanvasContainer); whoever changes what
+    // such an item draws, other than its place, size, look or stacking,
+    // calls this.
+    void invalidateKept();
+    DrawingCanvasContainer* getCanvasContainer() const;
 
     void onItemTapBegan(engine::Touch* touch, engine::Event* event);
     void onItemTapped(engine::Touch* touch, engine::Event* event);

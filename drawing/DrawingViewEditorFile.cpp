@@ -114,6 +114,7 @@ void DrawingView::setEditorFileItem(DrawingEditorFileItem* view, std::vector<Dra
     for (auto* f : view->freehand)
         if (engine::Sprite* sprite = engine::Sprite::create(f->path)) createFreehand(world(f->x, f->y), sprite, f->z);
     clearSelect();
+    invalidateKept();
 }
 
 bool DrawingView::saveEditedImage(DrawingEditorFileItem* view, float scale, bool withValues, bool asJpeg,

@@ -16,6 +16,7 @@
 #include "core/ReturnCode.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingCollaboData.h"
+#include "drawing/DrawingColorPicker.h"
 #include "drawing/DrawingDisplayView.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingEditorFileItem.h"
@@ -63,6 +64,8 @@ using TouchType = engine::ui::Widget::TouchEventType;
 constexpr const char* DISPLAY_NAME = "display";
 constexpr const char* FOOTER_NAME = "footer";
 constexpr const char* LIVE_NAME = "functionValue";
+constexpr const char* LIVE_BACK_NAME = "functionValueBack";
+constexpr const char* LAMP_NAME = "lamp";
 constexpr const char* VIEW_BUTTON_NAME = "View";
 constexpr const char* CHECK_NAME = "check";
 constexpr const char* EDITED_IMAGE = "editedImage0.jpeg";
@@ -213,6 +216,9 @@ bool SceneDrawingDisplay::init(BTData* data, int code, const std::vector<unsigne
     }
     shared->csvPath = data->getCsvFilePath();
     context = shared;
+    // A drawing linked to an instrument (chosen in the drawing-mode device
+    // list) measures into its boxes: the device's drawing link connects.
+    if (shared->deviceNoCheck) shared->openDrawingLink();
     deleteCsvData(deleted);
     insertCsvData(inserted);
     return init(shared, nullptr);
@@ -358,8 +364,8 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
         header->addChild(title);
     }
 
-    // The instrument button is shown disabled: no reading reaches a drawing
-    // through it.
+    // The instrument button opens the drawing-mode device list; the chosen
+    // instrument's readings fill the boxes.
     const bool named = context && context->model && context->device;
     engine::ui::Button* instrument = engine::ui::Button::create(named ? "input_o_0.png" : "input_r_0.png",
                                                                 named ? "input_o_1.png" : "input_r_1.png");
@@ -368,9 +374,13 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     instrument->setScale(s);
     instrument->setPosition(Vec2(W - 160 * s - 1, y));
     instrument->setTag(named ? TAG_INSTRUMENT : TAG_NO_INSTRUMENT);
-    instrument->setEnabled(false);
+    ScreenWidgets::bind(instrument, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
     if (named) {
-        if (engine::Sprite* lamp = engine::Sprite::create("disconnected.png")) {
+        const bool up = context->device->getStatus() == CONNECTED;
+        if (engine::Sprite* lamp = engine::Sprite::create(up ? "connected.png" : "disconnected.png")) {
+            lamp->setName(LAMP_NAME);
+            lamp_ = lamp;
+            lampUp_ = up;
             lamp->setPosition(Vec2(lamp->getContentSize().width / 2 + 8, 16));
             instrument->addChild(lamp);
         }
@@ -458,7 +468,7 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
         box->setScale(s);
         box->setName(name);
         box->setTag(TAG_AUTO_SAVE);
-        box->setEnabled(false);
+        ScreenWidgets::bind(box, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
         box->setPosition(Vec2(size.width - box->getContentSize().width * s / 2, size.height / 2));
         if (engine::Label* label =
                 engine::Label::createWithTTF(SceneCommons::text("scene.auto"), SceneCommons::TITLE_FONT, 20)) {
@@ -676,13 +686,14 @@ void SceneDrawingDisplay::UpdateDisplay() {
     if (linkDown || latestRecord_.empty() || latestRecord_.find("START") != std::string::npos ||
         latestRecord_.find("END") != std::string::npos) {
         displayLayer->removeChildByName(LIVE_NAME, true);
+        displayLayer->removeChildByName(LIVE_BACK_NAME, true);
         return;
     }
     if (!context || !context->model) return;
     std::vector<std::string> fields = split(latestRecord_);
     const std::string text = context->model->createMiniMeasViewText(fields);
     displayLayer->removeChildByName(LIVE_NAME, true);
-    displayLayer->removeChildByName("functionValueBack", true);
+    displayLayer->removeChildByName(LIVE_BACK_NAME, true);
     if (text.empty()) return;
     engine::Label* label = engine::Label::createWithTTF(text, SceneCommons::BODY_FONT, 11);
     if (!label) return;
@@ -693,7 +704,7 @@ void SceneDrawingDisplay::UpdateDisplay() {
     label->setName(LIVE_NAME);
     engine::LayerColor* back = engine::LayerColor::create(engine::Color4B(76, 76, 76, 90), ls.width + 4, ls.height + 4);
     back->setPosition(Vec2(15, 30 - ls.height - 4));
-    back->setName("functionValueBack");
+    back->setName(LIVE_BACK_NAME);
     displayLayer->addChild(back, Z_BUTTONS);
     displayLayer->addChild(label, Z_BUTTONS);
 }
@@ -945,9 +956,14 @@ void SceneDrawingDisplay::insertData() {
                 busy_ = nullptr;
             }
         }
-        int first = VIEW_TAG_STEP + 1;
-        doc->setMeasAreaByTag(first);
-        updateFGColorButton(nullptr);
+        // Each batch of the first build starts on the first box. A row added
+        // later (a reading appended past the records) leaves the active box
+        // where the fill moved it, so the next reading goes to the next box.
+        if (!listBuilt_) {
+            int first = VIEW_TAG_STEP + 1;
+            doc->setMeasAreaByTag(first);
+            updateFGColorButton(nullptr);
+        }
         const std::vector<int> counts = boxCounts();
         for (; rowsBuilt_ < end; ++rowsBuilt_) {
             while (static_cast<size_t>(rowViewIndex_) < counts.size() && rowBoxNumber_ > counts[rowViewIndex_]) {
@@ -961,6 +977,7 @@ void SceneDrawingDisplay::insertData() {
         }
     }
     if (rowsBuilt_ < n) return;
+    listBuilt_ = true;
     if (busy_) {
         busy_->removeFromParentAndCleanup(true);
         busy_ = nullptr;
@@ -1119,6 +1136,10 @@ void SceneDrawingDisplay::updateTick(float) { tick += 10; }
 
 void SceneDrawingDisplay::update(float) {
     if (listView) drawDataList();
+    if (lamp_ && context && context->device && (context->device->getStatus() == CONNECTED) != lampUp_) {
+        lampUp_ = !lampUp_;
+        lamp_->setTexture(lampUp_ ? "connected.png" : "disconnected.png");
+    }
     UpdateAutoSave();
     UpdateDisplay();
 }
@@ -1126,6 +1147,7 @@ void SceneDrawingDisplay::update(float) {
 void SceneDrawingDisplay::updateContext(float dt) {
     if (!context) return;
     context->pollingDrawing(dt);
+    if (context->state == BTContext::RUNNING) context->takeDrawingRecord();
     int e = context->leaveState;
     if (leaveTick_ >= 0 && tick - leaveTick_ >= LEAVE_FALLBACK_MS) {
         leaveTick_ = -1;
@@ -1264,11 +1286,11 @@ void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchT
     case TAG_MENU: openMenu(); break;
     case TAG_DELETE: enterDeleteMode(true); break;
     case TAG_TEXT_COLOR:
-        if (!colorPicker) {
-            PendingScreens::notAvailable();
-        } else {
+        if (colorPicker) {
             colorPicker(this, drawing::Drawing::getInstance()->getActiveFGColor(),
                         [this](const Color3B& c) { applyTextColor(c); });
+        } else {
+            openColorPicker();
         }
         break;
     case TAG_COLUMNS: openColumnEditor(); break;
@@ -1277,6 +1299,12 @@ void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchT
     case TAG_EDITOR: openEditor(); break;
     case TAG_EXPORT: exportPicture(); break;
     case TAG_SAVE: onSave(); break;
+    case TAG_AUTO_SAVE:
+        if (context) context->autoSave = !context->autoSave;
+        UpdateAutoSave();
+        break;
+    case TAG_INSTRUMENT:
+    case TAG_NO_INSTRUMENT: onInstrument(); break;
     default: break;
     }
 }
@@ -1312,6 +1340,14 @@ void SceneDrawingDisplay::onBack() {
     leaveTarget = context->mode;
     context->autoSave = true;
     context->setDeviceNoCheck(false);
+    context->endTransaction();
+}
+
+void SceneDrawingDisplay::onInstrument() {
+    if (!context || leaveTick_ >= 0) return;
+    leaveTick_ = tick;
+    leaveTarget = RETURN_DEVICE_LIST;
+    context->setDeviceNoCheck(true);
     context->endTransaction();
 }
 
@@ -1481,6 +1517,18 @@ void SceneDrawingDisplay::exportPicture() {
                 addChild(box, Z_OVERLAY);
         },
         0.2f, "exportPicture");
+}
+
+void SceneDrawingDisplay::openColorPicker() {
+    drawing::DrawingColorPicker* picker =
+        drawing::DrawingColorPicker::create(drawing::Drawing::getInstance()->getActiveFGColor());
+    if (!picker) return;
+    picker->callback = [this](engine::Ref* sender, drawing::DrawingColorPickerResult result) {
+        auto* chosen = static_cast<drawing::DrawingColorPicker*>(sender);
+        if (result == drawing::DrawingColorPickerResultOK) applyTextColor(chosen->getSelectedColor());
+        return true;
+    };
+    addChild(picker, Z_OVERLAY);
 }
 
 void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {

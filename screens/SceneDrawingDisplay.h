@@ -41,6 +41,7 @@
 namespace engine {
 class Layer;
 class LayerColor;
+class Sprite;
 namespace ui {
 class Button;
 class ListView;
@@ -88,9 +89,9 @@ public:
     static constexpr const char* EVENT_SEND_BTDATA = "EVENT_SEND_BTDATA";
     static constexpr const char* EVENT_SAVE_DATA = "EVENT_SAVE_DATA";
 
-    // Opens the colour picker preset to a colour; onChosen gets the colour of
-    // an OK. Set by the module that has the picker; unset, the text-colour
-    // button says the picker is not available.
+    // Opens a colour picker preset to a colour; onChosen gets the colour of
+    // an OK. Unset, the text-colour button opens the drawing colour picker
+    // (tests may set a stand-in).
     static std::function<void(engine::Scene* screen, const engine::Color3B& preset,
                               std::function<void(const engine::Color3B&)> onChosen)>
         colorPicker;
@@ -142,6 +143,7 @@ public:
     // The OK of the colour picker: colours the active box and writes the
     // colour into its entry of the editor file and of the drawing file.
     void applyTextColor(const engine::Color3B& colour);
+    void openColorPicker();
     // Exports the active view to the gallery; "saved" only once the file is there.
     void exportPicture();
 
@@ -217,6 +219,9 @@ private:
     void openCellEditor(engine::Node* cell, bool value);
     void onBack();
     void onSave();
+    // The instrument button: the drawing-mode device list once the
+    // transaction has ended.
+    void onInstrument();
     // A reading to save: the context's latest, or the instrument's latest
     // drawing record when it is a reading (not a START or END line).
     bool hasReading() const;
@@ -237,6 +242,7 @@ private:
     int rowViewIndex_ = 0;
     int rowBoxNumber_ = 1;
     bool listRefresh_ = true;
+    bool listBuilt_ = false; // every record's row built once
     int lastEndState_ = 0;
     int32_t leaveTarget = 0;
     engine::Layer* displayLayer = nullptr;
@@ -246,6 +252,8 @@ private:
     engine::ui::Button* textColorButton_ = nullptr;
     engine::ui::Button* shareButton_ = nullptr;
     ModalBusy* busy_ = nullptr;
+    engine::Sprite* lamp_ = nullptr; // the instrument button's link lamp
+    bool lampUp_ = false;
     bool portrait_ = true;
     bool replaced_ = false;
 };

@@ -12,10 +12,12 @@
 
 #include "engine/Log.h"
 #include "support/TempFolder.h"
+#include "tests/app/RunnerFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using runnertest::lines;
 
 // The clamp starts a measurement 2 s after the link is up, shows three
 // readings 3 s apart and closes it; then one more short measurement.
@@ -95,16 +97,6 @@ screenshot opendata.png
 quit
 )";
 
-std::vector<std::string> lines(const std::string& path) {
-    std::vector<std::string> out;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
 TEST(RunnerSessionTest, ASessionFromScanToARenamedReopenedDataFileRunsInTheRunner) {
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
@@ -119,11 +111,8 @@ TEST(RunnerSessionTest, ASessionFromScanToARenamedReopenedDataFileRunsInTheRunne
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     fs::create_directories(shots);
     std::string touches = TOUCHES;
-    for (const char* shot : {"measured.png", "recent.png", "reopened.png", "opendata.png"}) {
-        const std::string name = std::string("screenshot ") + shot;
-        touches.replace(touches.find(name), name.size(),
-                        "screenshot " + (shots / ("runner-" + std::string(shot))).string());
-    }
+    runnertest::placeScreenshots(touches, {"measured.png", "recent.png", "reopened.png", "opendata.png"},
+                                 (shots / "runner-").string());
     o.scriptFile = dir.path() + "touches.txt";
     std::ofstream(o.scriptFile) << touches;
 

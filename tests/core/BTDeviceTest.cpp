@@ -10,6 +10,10 @@
 #include "core/BLE.h"
 #include "core/BTDevice.h"
 #include "core/LinkTestSupport.h"
+#include "engine/Director.h"
+#include "engine/EventCustom.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerCustom.h"
 #include "sim/LengthFramedInstrument.h"
 
 using namespace btframework;
@@ -211,6 +215,40 @@ TEST_F(BTDeviceTest, LinesBecomeRecordsOnlyWhileConnected) {
     EXPECT_EQ(device->lines, (std::vector<std::string>{"DEDA111ZO,START", "DEDA111ZO,1.0"}));
     EXPECT_EQ(device->getRecordCount(), 1);
     EXPECT_EQ(device->retrieveData(), "rec:DEDA111ZO,START");
+}
+
+TEST_F(BTDeviceTest, DrawingModeIsInertUntilTheDrawingLinkOpensThenPostsDrawingRecords) {
+    instrument = std::make_shared<sim::LengthFramedInstrument>("OVKQ105DLBT", "77", "AA:01");
+    host->addPeripheral(instrument);
+    auto* device = keep(CutterDevice::create(&delegate, "77", "AA:01"));
+    std::vector<std::string> posted;
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    engine::EventListenerCustom* listener =
+        events->addCustomEventListener(BTDevice::EVENT_SEND_BTDATA, [&](engine::EventCustom* e) {
+            posted.push_back(*static_cast<std::string*>(e->getUserData()));
+        });
+
+    device->setNoCheck(true);
+    device->connect();
+    run(device, 1.0);
+    EXPECT_EQ(device->getStatus(), DISCONNECTED) << "no-check alone never connects";
+    EXPECT_EQ(host->getStatus(), 0);
+
+    device->setDrawingLink(true);
+    device->connect();
+    ASSERT_TRUE(runUntil(
+        device, [&] { return device->getStatus() == CONNECTED; }, 2.0));
+    instrument->injectGarbage(bytes("X\r\n"));
+    run(device, 0.3);
+    EXPECT_EQ(posted, (std::vector<std::string>{"drawing:X"})) << "converted for drawings and posted";
+    EXPECT_EQ(device->retrieveData(), "drawing:X") << "and queued";
+    EXPECT_TRUE(delegate.lines.empty()) << "not converted as a measuring record";
+
+    device->disconnect();
+    ASSERT_TRUE(runUntil(
+        device, [&] { return host->getStatus() == 0; }, 2.0))
+        << "the drawing link disconnects";
+    events->removeEventListener(listener);
 }
 
 TEST_F(BTDeviceTest, TrafficLogNamesControlBytesAndCutsAt255) {

@@ -32,6 +32,9 @@ public:
         lines.push_back(line);
         return "rec:" + line;
     }
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice*) override {
+        return "drawing:" + line;
+    }
     void onReceived(const std::string& code, const std::string& data) override { replies.emplace_back(code, data); }
     void onStatusChaged(btframework::BTStatus from, btframework::BTStatus to) override {
         changes.emplace_back(from, to);

@@ -18,11 +18,13 @@
 #include "engine/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
+#include "screens/DeviceListView.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingMenu.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
+#include "sim/OVKQ104BTSimulator.h"
 #include "tests/screens/ScreenFlowFixture.h"
 #include "widgets/CommentEditor.h"
 #include "widgets/MessageBox.h"
@@ -385,6 +387,27 @@ TEST_F(DrawingScreensTest, EditorHandOverRemovesThenInsertsRecordsAndSettlesPosi
     screen->getContext()->endTransaction();
 }
 
+TEST_F(DrawingScreensTest, ReadingsAppendedPastTheRecordsStillFillTheNextBoxes) {
+    launch();
+    // Boxes without records (an older drawing): each saved reading appends.
+    BTData* data = drawingData({3}, {});
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    btframework::BTContext* context = screen->getContext();
+    for (const char* value : {"21", "22", "23"}) {
+        context->latest = std::string("drawing,2026/12/27,10:00:00,V,") + value + ",V,,,,,";
+        run(0.05); // the save button follows the reading
+        tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+        run(0.1); // the new row is built
+    }
+    const std::vector<std::string> stored = records(data);
+    ASSERT_EQ(stored.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(stored[i].find(",2" + std::to_string(i + 1) + ","), std::string::npos) << stored[i];
+    EXPECT_EQ(rowTags(screen), (std::vector<int>{201, 202, 203}));
+    context->endTransaction();
+}
+
 TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
     launch();
     BTData* data = drawingData({3, 2}, FIVE);
@@ -534,6 +557,86 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
     screen->getContext()->endTransaction();
 }
 
+TEST_F(DrawingScreensTest, InstrumentChosenInTheDeviceListFillsTheBoxesInOrder) {
+    auto tester = std::make_shared<sim::OVKQ104BTSimulator>("2209376", "C4:7F:51:04:3B:0E", sim::Script());
+    host->addPeripheral(tester);
+    launch();
+    // A new drawing: one empty record per box.
+    BTData* data = drawingData({3, 2}, {",", ",", ",", ",", ","});
+    SceneDrawingDisplay* screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+
+    // The instrument button leaves for the drawing-mode device list.
+    tap(button(screen, SceneDrawingDisplay::TAG_NO_INSTRUMENT));
+    ASSERT_TRUE(
+        runUntil([] { return !findAll<btframework::DeviceListView>(director()->getRunningScene()).empty(); }, 3));
+    btframework::DeviceListView* list = findAll<btframework::DeviceListView>(director()->getRunningScene()).front();
+    auto firstRow = [&]() -> engine::Node* {
+        for (engine::ui::Widget* item : list->getListView()->getItems())
+            if (item->getTag() >= 0) return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return firstRow() != nullptr; }, 3));
+    run(0.3);
+    tap(firstRow());
+    screen = rebuilt();
+    ASSERT_NE(screen, nullptr) << "the chosen instrument goes back to the drawing";
+    btframework::BTContext* context = screen->getContext();
+    ASSERT_NE(context->device, nullptr);
+    EXPECT_TRUE(context->deviceNoCheck);
+    ASSERT_TRUE(runUntil([&] { return context->device->getStatus() == btframework::CONNECTED; }, 3))
+        << "the drawing link connects";
+    EXPECT_NE(button(screen, SceneDrawingDisplay::TAG_INSTRUMENT), nullptr) << "the instrument is named";
+
+    // Three measurements, each closed by its END: boxes 1, 2 and 3 in order.
+    const char* values[] = {"105.3", "2.31", "0.52"};
+    const char* lines[] = {"OVKQ104BT,500V,01,03, 105.3,MΩ", "OVKQ104BT,1000V,02,01,  2.31,GΩ",
+                           "OVKQ104BT,CONT,01,02,  0.52,Ω"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[i]);
+        ASSERT_TRUE(tester->sendLine("OVKQ104BT,START"));
+        ASSERT_TRUE(tester->sendLine(lines[i]));
+        ASSERT_TRUE(runUntil([&] { return screen->getLatestRecord().find(values[i]) != std::string::npos; }, 2))
+            << "the drawing record is posted to the screen";
+        run(0.05);
+        EXPECT_NE(findByName(screen->getDisplayLayer(), "functionValue"), nullptr) << "the live value line";
+        ASSERT_TRUE(tester->sendLine("OVKQ104BT,END"));
+        ASSERT_TRUE(runUntil(
+            [&] { return (*context->data->getRepogitory())[size_t(i)].find(values[i]) != std::string::npos; }, 2))
+            << "record " << i << " holds the reading";
+        run(0.05);
+        EXPECT_EQ(findByName(screen->getDisplayLayer(), "functionValueBack"), nullptr) << "the line goes with its END";
+        run(0.2);
+    }
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_EQ(texts.size(), 5u);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(texts[size_t(i)].find(values[i]), std::string::npos) << texts[size_t(i)];
+    EXPECT_EQ(texts[3], "") << "the second view's boxes wait";
+    EXPECT_FALSE(context->autoSave) << "the view's last box stops automatic saving";
+
+    // The records are on disk, in box order, with their box labels.
+    const std::string csv = readFile(data->getCsvFilePath());
+    const size_t first = csv.find("'1-1,OVKQ104BT"), third = csv.find("'1-3,OVKQ104BT");
+    ASSERT_NE(first, std::string::npos) << csv;
+    ASSERT_NE(third, std::string::npos) << csv;
+    EXPECT_NE(csv.find("0.52", third), std::string::npos);
+    EXPECT_NE(rowLabel(row(screen, 2)), "");
+
+    // The automatic-saving switch turns it on again; the next reading fills
+    // box 1 of the view again (after its last box the first is active).
+    tap(findByName(screen, "unchecked"));
+    EXPECT_TRUE(context->autoSave);
+    ASSERT_TRUE(tester->sendLine("OVKQ104BT,START"));
+    ASSERT_TRUE(tester->sendLine("OVKQ104BT,500V,01,03,  77.7,MΩ"));
+    ASSERT_TRUE(tester->sendLine("OVKQ104BT,END"));
+    ASSERT_TRUE(runUntil([&] { return boxTexts()[0].find("77.7") != std::string::npos; }, 2));
+    EXPECT_EQ(context->data->getRepogitory()->size(), 5u) << "box 1's record is replaced";
+    EXPECT_NE((*context->data->getRepogitory())[0].find("77.7"), std::string::npos);
+
+    tap(button(screen, SceneDrawingDisplay::TAG_BACK));
+    EXPECT_NE(settled<btframework::SceneRecentData>(12), nullptr) << "back leaves once the link is down";
+}
+
 TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
     for (bool portrait : {true, false}) {
         launch(portrait);
@@ -559,6 +662,118 @@ TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
 }
 
 // --- Template list ----------------------------------------------------------------
+
+TEST_F(DrawingScreensTest, ViewZoomedToItsBoxStaysInsideTheDisplayAreaInLandscape) {
+    launch(false);
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    drawing::DrawingDisplayView* active = drawing::Drawing::getInstance()->getActDrawingDisplayView();
+    ASSERT_NE(active, nullptr);
+    // The largest zoom, focused on the last box (at the picture's right).
+    active->setZoomScale(drawing::DrawingDisplayView::MAX_ZOOM, false);
+    int last = 3;
+    drawing::Drawing::getInstance()->setMeasAreaByTag(last);
+    active->zoomFocus();
+    run(0.5);
+    ASSERT_TRUE(screenshot("drawing_display_zoomed_landscape.png"));
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/drawing_display_zoomed_landscape.png"));
+    engine::Node* layer = screen->getDisplayLayer();
+    const engine::Rect area(layer->convertToWorldSpace(engine::Vec2()), layer->getContentSize());
+    auto isPicture = [&](const engine::Vec2& world) {
+        const engine::Vec2 px = view()->designToScreen(world);
+        uint8_t r, g, b, a;
+        shot.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, b, a);
+        return std::abs(r - 200) < 12 && std::abs(g - 220) < 12 && std::abs(b - 240) < 12;
+    };
+    EXPECT_TRUE(isPicture({area.getMidX(), area.getMidY()})) << "the zoomed picture fills the display area";
+    // Just outside the area on every side: the list, the header, the footer.
+    const float d = 6;
+    const engine::Vec2 outside[] = {{area.getMaxX() + d, area.getMidY()},
+                                    {area.getMidX(), area.getMaxY() + d},
+                                    {area.getMidX(), area.getMinY() - d},
+                                    {area.getMaxX() + d, area.getMaxY() - d}};
+    for (const engine::Vec2& p : outside) EXPECT_FALSE(isPicture(p)) << "picture drawn at " << p.x << "," << p.y;
+    screen->getContext()->endTransaction();
+}
+
+// The tablet (2048 x 1536 at 264 dpi) in both orientations: the display
+// screen with filled boxes, the drawing menu and the template list.
+TEST_F(DrawingScreensTest, TabletScreenshotsShowFilledBoxesMenuAndTemplates) {
+    for (bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        const std::string suffix = landscape ? "tablet_landscape" : "tablet_portrait";
+        launch(landscape ? engine::Rect(0, 0, 2048, 1536) : engine::Rect(0, 0, 1536, 2048), 264);
+        run(0.5);
+        const engine::Rect screenRect(director()->getVisibleOrigin(), director()->getVisibleSize());
+        auto shot = [&](const std::string& file, engine::Image& image) {
+            EXPECT_TRUE(screenshot(file));
+            EXPECT_TRUE(image.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        };
+        auto pixel = [&](engine::Image& image, const engine::Vec2& world) {
+            const engine::Vec2 px = view()->designToScreen(world);
+            uint8_t r, g, b, a;
+            image.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, b, a);
+            return engine::Color3B(r, g, b);
+        };
+
+        // The display screen: the boxes hold their records' values.
+        BTData* data = drawingData({3, 2}, FIVE);
+        SceneDrawingDisplay* screen = openDisplay(data);
+        ASSERT_NE(screen, nullptr);
+        engine::Image display;
+        shot("drawing_display_" + suffix + ".png", display);
+        engine::Node* layer = screen->getDisplayLayer();
+        const engine::Rect area(layer->convertToWorldSpace(engine::Vec2()), layer->getContentSize());
+        EXPECT_GT(pixel(display, {area.getMidX(), area.getMidY()}).b, 150) << "the picture in the display area";
+        const std::vector<std::string> texts = boxTexts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_NE(texts[0].find("101"), std::string::npos);
+        EXPECT_NE(texts[1].find("102"), std::string::npos);
+        EXPECT_EQ(rowTags(screen).size(), 5u);
+        screen->getContext()->endTransaction();
+        drawing::Drawing::getInstance()->reset();
+
+        // The drawing menu: its three mode buttons on screen, left to right.
+        btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
+        SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+        ASSERT_NE(menu, nullptr);
+        engine::Image menuShot;
+        shot("drawing_menu_" + suffix + ".png", menuShot);
+        float left = -1;
+        for (int tag : {SceneDrawingMenu::TAG_PICTURE, SceneDrawingMenu::TAG_CAMERA, SceneDrawingMenu::TAG_TEMPLATE}) {
+            engine::Node* mode = button(menu, tag);
+            ASSERT_NE(mode, nullptr) << tag;
+            const engine::Vec2 c = mode->convertToWorldSpace(
+                engine::Vec2(mode->getContentSize().width / 2, mode->getContentSize().height / 2));
+            EXPECT_TRUE(screenRect.containsPoint(c)) << tag;
+            EXPECT_GT(c.x, left);
+            left = c.x;
+        }
+
+        // The template list: a row for each of three templates.
+        const std::string folder = root() + "template/";
+        fs::create_directories(folder);
+        for (int i = 0; i < 3; ++i) std::ofstream(folder + "t" + std::to_string(i) + "_editor.json") << "[]";
+        btframework::SceneCommons::replaceScene(SceneTemplateData::create("drawing"));
+        SceneTemplateData* templates = settled<SceneTemplateData>();
+        ASSERT_NE(templates, nullptr);
+        engine::Image listShot;
+        shot("drawing_templates_" + suffix + ".png", listShot);
+        EXPECT_EQ(templates->getList().size(), 3u);
+        int rows = 0;
+        for (engine::ui::Button* b : findAll<engine::ui::Button>(templates)) {
+            if (!b->getChildByTag(SceneTemplateData::TAG_PLATE)) continue;
+            ++rows;
+            const engine::Vec2 c =
+                b->convertToWorldSpace(engine::Vec2(b->getContentSize().width / 2, b->getContentSize().height / 2));
+            EXPECT_TRUE(screenRect.containsPoint(c)) << "row " << b->getTag();
+        }
+        EXPECT_EQ(rows, 3);
+        shell.reset();
+    }
+}
 
 TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode) {
     launch();

@@ -75,9 +75,12 @@ protected:
 
     // Launches the shell on a 1080 x 1920 (or turned) frame at 420 dpi.
     void launch(bool portrait = true) {
-        director()->setOpenGLView(engine::GLView::createWithRect("test", portrait ? engine::Rect(0, 0, 1080, 1920)
-                                                                                  : engine::Rect(0, 0, 1920, 1080)));
-        director()->setScreenDpi(420);
+        launch(portrait ? engine::Rect(0, 0, 1080, 1920) : engine::Rect(0, 0, 1920, 1080), 420);
+    }
+    // Launches the shell on the given frame and screen density.
+    void launch(const engine::Rect& frame, int dpi) {
+        director()->setOpenGLView(engine::GLView::createWithRect("test", frame));
+        director()->setScreenDpi(dpi);
         btframework::installScreens();
         shell = std::make_unique<AppShell>();
         ASSERT_TRUE(shell->applicationDidFinishLaunching());

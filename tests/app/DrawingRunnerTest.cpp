@@ -1,0 +1,341 @@
+// Drawing roads replayed in the runner by touches at screen pixels, both
+// from an empty drawing opened from the recent list (the way into drawing
+// mode from the lists):
+//   - the measuring road, with the insulation tester's simulator: edit (a
+//     picture from the picker, three boxes), save, choose the tester in the
+//     drawing-mode device list, three measurements fill the boxes in order,
+//     comment one, colour one, empty one in delete mode, export the view to
+//     the gallery, leave for the drawing menu, start a second drawing there
+//     from a picked picture, and reopen the first from the recent list; then
+//     the data CSV, both drawing files, the gallery and the second drawing;
+//   - the editor road: an item of each kind, freehand strokes with the
+//     eraser, a second view added and deleted, save, reopen in the editor
+//     and save again; then the editor file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "support/AppReset.h"
+#include "support/TempFolder.h"
+#include "tests/app/RunnerFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using runnertest::lines;
+using runnertest::text;
+
+// Three measurements once the link is up, each closed by its END.
+constexpr const char* TESTER_SCRIPT = R"(wait 4
+line OVKQ104BT,START
+line OVKQ104BT,500V,01,03, 105.3,MΩ
+wait 1
+line OVKQ104BT,END
+wait 2
+line OVKQ104BT,START
+line OVKQ104BT,1000V,02,01,  2.31,GΩ
+wait 1
+line OVKQ104BT,END
+wait 2
+line OVKQ104BT,START
+line OVKQ104BT,CONT,01,02,  0.52,Ω
+wait 1
+line OVKQ104BT,END
+wait 600
+)";
+
+// Both roads begin alike, on 1080 x 1920 and then (the editor locks
+// landscape) on 1920 x 1080: the Data tab, the drawing's row, the display's
+// editor button; the editor's add-view button, the picker's Picture, and a
+// tap on the picture (the box tab is open).
+constexpr const char* OPEN_WITH_A_BOX = R"(wait 3
+tap 134 1846
+wait 1
+tap 540 191
+wait 2
+tap 37 148
+wait 2
+tap 120 45
+wait 1
+tap 814 538
+wait 2
+tap 400 400
+wait 0.5
+)";
+
+// Then two more boxes, Save; the display's instrument button, the
+// tester's row; the first record's Comment 1 cell, the editor's OK; the
+// text-colour button, the blue cell, OK; the delete button, the second row,
+// Delete, Yes; the export button, the message's OK; Back (to the drawing
+// menu); its Picture, a box on the new drawing, Save, Back (the drawing menu
+// again); its Data tab and the first drawing's row (second, under the new).
+const std::string TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 800 400
+wait 0.5
+tap 1200 400
+wait 0.5
+tap 1865 49
+wait 3
+screenshot edited.png
+tap 1646 41
+wait 2
+tap 791 227
+wait 16
+screenshot measured.png
+tap 1667 290
+wait 1
+type Board A
+tap 791 611
+wait 1
+tap 923 881
+wait 1
+tap 902 477
+tap 844 819
+wait 1
+tap 1549 123
+wait 1.5
+tap 251 287
+wait 0.5
+tap 1784 1002
+wait 1
+tap 824 599
+wait 1.5
+tap 923 181
+wait 1
+tap 959 575
+wait 0.5
+tap 44 42
+wait 3
+tap 133 280
+wait 3
+tap 600 500
+wait 0.5
+tap 1865 49
+wait 3
+tap 44 42
+wait 3
+tap 135 1002
+wait 1.5
+tap 791 204
+wait 2
+screenshot reopened.png
+quit
+)";
+
+// The editor road, after the first box: the text tab,
+// a tap, "Panel 3", OK; the shape tab and a tap (a line); the stamp tab and a
+// tap (a text stamp); the pen tab and a tap, two strokes, the eraser and a
+// stroke across both, OK; add a view, Picture, the box tab, a box; delete the
+// view, Yes; Save; in the display the editor button; Save again.
+const std::string EDITOR_TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 1862 377
+wait 1
+tap 600 600
+wait 1.5
+type Panel 3
+tap 791 611
+wait 1
+tap 1862 488
+wait 0.5
+tap 400 750
+wait 0.5
+tap 1862 607
+wait 0.5
+tap 900 750
+wait 0.5
+tap 1862 722
+wait 0.5
+tap 1100 600
+wait 1
+drag 300 400 1200 600 12
+wait 0.3
+drag 400 700 1500 300 12
+wait 0.3
+tap 1398 63
+wait 0.3
+drag 750 250 750 800 12
+wait 0.3
+tap 484 1019
+wait 1
+tap 187 45
+wait 1
+tap 814 538
+wait 2
+tap 1862 260
+wait 0.5
+tap 600 500
+wait 0.5
+tap 1743 41
+wait 1
+tap 824 599
+wait 1
+tap 1865 49
+wait 3
+tap 37 121
+wait 2
+screenshot editor-reopened.png
+tap 1865 49
+wait 3
+quit
+)";
+
+// Runs with XDG_DATA_HOME pointed at a folder, so the host's gallery lies there.
+class DataHome {
+public:
+    explicit DataHome(const std::string& dir) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    }
+    ~DataHome() {
+        if (old_)
+            setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+class DrawingRunnerTest : public ::testing::Test {
+protected:
+    // Each road starts as a fresh process would.
+    void SetUp() override { testsupport::resetAppState(); }
+    void TearDown() override { testsupport::resetAppState(); }
+
+    // Runs the touches on a phone holding one empty drawing, with the
+    // tester in range; what the runner said. Screenshots named in the
+    // touches go to the artefacts as "runner-drawing-<name>".
+    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames) {
+        const bool wasQuiet = engine::Log::isQuiet();
+        engine::Log::setQuiet(true);
+        fs::create_directories(folder);
+        std::ofstream(folder + "start.csv", std::ios::binary)
+            << "drawing,#0000001,\r\nFileComment,\r\n"
+               "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+        // A 4:3 plan with a pattern, as the picker's answer.
+        const int w = 800, h = 600;
+        std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            const std::size_t x = (i / 4) % w, y = (i / 4) / w;
+            rgba[i] = (x / 40 + y / 40) % 2 ? 230 : 200, rgba[i + 1] = 230, rgba[i + 2] = 240, rgba[i + 3] = 255;
+        }
+        engine::Image plan;
+        plan.initWithRawData(rgba.data(), w, h);
+        EXPECT_TRUE(plan.saveToPNG(dir.path() + "plan.png", true));
+
+        RunnerOptions o;
+        o.assetsDir = METER_ASSET_DIR;
+        o.documentsDir = dir.path() + "docs";
+        o.writableDir = dir.path() + "writable/";
+        o.pictureFile = dir.path() + "plan.png";
+        o.fast = true;
+        o.port = 0;
+        std::ofstream(dir.path() + "tester.txt") << TESTER_SCRIPT;
+        o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir.path() + "tester.txt"}};
+        const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
+        fs::create_directories(shots);
+        runnertest::placeScreenshots(touches, shotNames, (shots / "runner-drawing-").string());
+        o.scriptFile = dir.path() + "touches.txt";
+        std::ofstream(o.scriptFile) << touches;
+
+        std::ostringstream out, err;
+        Runner runner(o, out, err);
+        EXPECT_EQ(runner.run(), 0) << err.str();
+        engine::Log::setQuiet(wasQuiet);
+        return out.str();
+    }
+
+    testsupport::TempFolder dir;
+    DataHome home{dir.path() + "home"};
+    const std::string folder = dir.path() + "docs/OVK-BT/drawing/";
+};
+
+TEST_F(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedInTheRunner) {
+    const std::string said = runRoad(TOUCHES, {"edited.png", "measured.png", "reopened.png"});
+    for (const char* screen : {"screen SceneDrawingEditor", "screen SceneDrawingMenu", "screen SceneRecentData"})
+        EXPECT_NE(said.find(screen), std::string::npos) << screen;
+    EXPECT_NE(said.find("connected to OVKQ104BT-2209376"), std::string::npos);
+
+    // The CSV: the tester's line, a record per box in box order, the
+    // comment on the first, the second emptied in place.
+    const std::vector<std::string> csv = lines(folder + "start.csv");
+    ASSERT_EQ(csv.size(), 6u) << text(folder + "start.csv");
+    EXPECT_EQ(csv[0].rfind("OVKQ104BT,#2209376,", 0), 0u) << csv[0];
+    EXPECT_EQ(csv[3].rfind("'1-1,OVKQ104BT,", 0), 0u) << csv[3];
+    EXPECT_NE(csv[3].find(",500V, 105.3,MΩ,"), std::string::npos) << csv[3];
+    EXPECT_NE(csv[3].find(",Board A,"), std::string::npos) << csv[3];
+    EXPECT_EQ(csv[4], "'1-2,");
+    EXPECT_EQ(csv[5].rfind("'1-3,OVKQ104BT,", 0), 0u) << csv[5];
+    EXPECT_NE(csv[5].find(",CONT,  0.52,Ω,"), std::string::npos) << csv[5];
+
+    // The drawing file: three boxes linked to records 0, 1, 2, the first
+    // in the chosen blue (0068B7), as in the editor file.
+    const std::string drawing = text(folder + "start.json");
+    const std::string editor = text(folder + "start_editor.json");
+    EXPECT_NE(drawing.find("\"no\":0"), std::string::npos);
+    EXPECT_NE(drawing.find("\"no\":1"), std::string::npos);
+    EXPECT_NE(drawing.find("\"no\":2"), std::string::npos);
+    const std::string blue = "\"fontColor\":{\"r\":0,\"g\":104,\"b\":183}";
+    EXPECT_NE(drawing.find(blue), std::string::npos);
+    EXPECT_NE(editor.find(blue), std::string::npos);
+
+    // The exported view in the gallery.
+    const fs::path gallery = dir.path() + "home/meterapp/Gallery";
+    std::vector<fs::path> exported;
+    if (fs::is_directory(gallery))
+        for (const auto& entry : fs::directory_iterator(gallery)) exported.push_back(entry.path());
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported[0].extension(), ".jpg");
+    EXPECT_GT(fs::file_size(exported[0]), 1000u);
+    EXPECT_NE(said.find("runner-drawing-reopened.png"), std::string::npos) << said;
+
+    // The drawing started from the menu: its own data set of one record, with
+    // its drawing and editor files.
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".csv" && entry.path().filename() != "start.csv")
+            others.push_back(entry.path().string());
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(lines(others[0]).size(), 4u);
+    const std::string base = others[0].substr(0, others[0].size() - 4);
+    EXPECT_TRUE(fs::exists(base + ".json"));
+    EXPECT_TRUE(fs::exists(base + "_editor.json"));
+}
+
+TEST_F(DrawingRunnerTest, AnItemOfEachKindSurvivesSavingAndReopeningInTheEditor) {
+    const std::string said = runRoad(EDITOR_TOUCHES, {"editor-reopened.png"});
+    EXPECT_NE(said.find("runner-drawing-editor-reopened.png"), std::string::npos) << said;
+
+    // One view (the second was deleted), its items as placed, after a save,
+    // a reopen and a second save.
+    const std::string editor = text(folder + "start_editor.json");
+    ASSERT_FALSE(editor.empty()) << said;
+    auto count = [&](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = editor.find(part); at != std::string::npos; at = editor.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"originalImage\""), 1u) << "one view";
+    EXPECT_EQ(count("\"fontSize\""), 3u) << "a box, a text and a text stamp";
+    EXPECT_NE(editor.find("\"text\":\"Panel 3\""), std::string::npos);
+    EXPECT_NE(editor.find("\"text\":\"\u5165\""), std::string::npos) << "the first stamp word";
+    EXPECT_NE(editor.find("\"type\":\"shape.line\""), std::string::npos);
+    const size_t freehand = editor.find("\"freehand\":[{");
+    ASSERT_NE(freehand, std::string::npos) << "the strokes";
+    const size_t data = editor.find("\"ImageData\":\"", freehand);
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_GT(editor.find('"', data + 13) - (data + 13), 1000u) << "the strokes' picture is stored";
+
+    // The data set has the one box's record.
+    EXPECT_EQ(lines(folder + "start.csv").size(), 4u);
+}
+
+} // namespace
