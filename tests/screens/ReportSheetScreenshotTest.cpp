@@ -2,8 +2,9 @@
 // its reading on the live plate, on the phone (1080 x 1920 at 420 dpi) and on
 // a tablet (2048 x 1536), each held upright and turned. The screen locks
 // landscape, so every picture is wider than high. Each is checked where it
-// must show something: the header bar, the sheet's paper, the plate's dark
-// face and the reading's ink on its value button. Kept as build artefacts.
+// must show something: the header bar, the plate's dark face and the
+// reading's ink on its value button; then the phrase editor opened from the
+// panel's text tab, which must fit the screen. Kept as build artefacts.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,9 +17,12 @@
 #include "engine/Label.h"
 #include "engine/Renderer.h"
 #include "engine/ui/ListView.h"
+#include "report/FormPhraseEditor.h"
+#include "report/ReportManager.h"
 #include "screens/DeviceListView.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneSpreadSheet.h"
+#include "screens/SheetControlPanel.h"
 #include "sim/RIRO103VUSimulator.h"
 #include "spreadsheet/SpreadSheetView.h"
 #include "support/PictureCompare.h"
@@ -155,6 +159,39 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     const engine::Size visible = director()->getVisibleSize();
     EXPECT_LT(corner.x, visible.width / 4);
     EXPECT_LT(corner.y, visible.height / 4);
+
+    // The text tab with its phrase editor's button, then the editor, which
+    // fits the screen at every size.
+    btframework::ReportManager::getInstance()->createPhrase(1, "Insulation OK");
+    btframework::SheetControlPanel* panel = screen->getPanel();
+    panel->loadPhrases();
+    tap(findByTag(panel, btframework::SheetControlPanel::TAB_TEXT | btframework::SheetControlPanel::TAG_TAB_BIT));
+    run(0.4);
+    engine::Node* editButton = findByName(panel->getContent(), "phraseEditor");
+    ASSERT_NE(editButton, nullptr);
+    tap(editButton);
+    run(0.5);
+    auto editors = findAll<btframework::FormPhraseEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    engine::safeRelease(image);
+    image = engine::Renderer::renderRunningScene();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(
+        image->saveToPNG(METER_ASSET_DIR "/../artifacts/report-phrase-editor-" + std::string(c.name) + ".png", false));
+    engine::Node* editorPanel = editors.front()->getChildByName("bg");
+    ASSERT_NE(editorPanel, nullptr);
+    const engine::Vec2 low = editorPanel->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Size size = editorPanel->getContentSize();
+    const engine::Vec2 high = editorPanel->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    const engine::Vec2 origin = director()->getVisibleOrigin();
+    EXPECT_GE(low.x, origin.x);
+    EXPECT_GE(low.y, origin.y);
+    EXPECT_LE(high.x, origin.x + visible.width);
+    EXPECT_LE(high.y, origin.y + visible.height);
+    auto* list = dynamic_cast<engine::ui::ListView*>(editorPanel->getChildByName("list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    EXPECT_GT(inkOn(list->getItems().at(0)), 0.02) << "the phrase's row is drawn";
 }
 
 const Case CASES[] = {
