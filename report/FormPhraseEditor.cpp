@@ -1,5 +1,6 @@
 #include "report/FormPhraseEditor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/NativeInterface.h"
@@ -290,25 +291,34 @@ void FormPhraseEditor::editBoxTextChanged(engine::ui::EditBox* box, const std::s
 }
 
 void FormPhraseEditor::editBoxReturn(engine::ui::EditBox* box) {
+    // Kept until the commit runs (or the editor goes first).
     box->retain();
-    scheduleOnce(
-        [this, box](float) {
-            const int t = box->getTag();
-            const std::string x = withoutLineBreaks(box->getText());
-            ReportManager* store = ReportManager::getInstance();
-            if (!x.empty()) {
-                if (t < 0) {
-                    store->createPhrase(group, x);
-                } else {
-                    store->setPhrase(t, x);
-                }
-            }
-            box->removeFromParent();
-            if (editBox_ == box) editBox_ = nullptr;
-            box->release();
-            redrawList(-1);
-        },
-        0, "editbox");
+    committing_.push_back(box);
+    scheduleOnce([this, box](float) { commit(box); }, 0, "editbox");
+}
+
+void FormPhraseEditor::commit(engine::ui::EditBox* box) {
+    const auto kept = std::find(committing_.begin(), committing_.end(), box);
+    if (kept == committing_.end()) return;
+    committing_.erase(kept);
+    const int t = box->getTag();
+    const std::string x = withoutLineBreaks(box->getText());
+    ReportManager* store = ReportManager::getInstance();
+    if (!x.empty()) {
+        if (t < 0) {
+            store->createPhrase(group, x);
+        } else {
+            store->setPhrase(t, x);
+        }
+    }
+    box->removeFromParent();
+    if (editBox_ == box) editBox_ = nullptr;
+    box->release();
+    redrawList(-1);
+}
+
+FormPhraseEditor::~FormPhraseEditor() {
+    for (engine::ui::EditBox* box : committing_) box->release();
 }
 
 // ---- the two dialogs this editor opens -------------------------------------------

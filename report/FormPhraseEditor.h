@@ -28,6 +28,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Widget.h"
@@ -58,6 +59,7 @@ public:
     static constexpr int MAX_TEXT = 100;
 
     static FormPhraseEditor* create(FormPhraseEditorDelegate* delegate);
+    ~FormPhraseEditor() override;
 
     using ModalLayer::init;
     virtual bool init(FormPhraseEditorDelegate* delegate);
@@ -90,13 +92,16 @@ public:
 
 private:
     engine::ui::Button* headerButton(int tag);
+    // The deferred commit of a returned edit box.
+    void commit(engine::ui::EditBox* box);
 
     int group = -1;
     int mode = MODE_MOVE;
     FormPhraseEditorDelegate* delegate = nullptr;
     engine::Node* panel_ = nullptr;
     engine::ui::ListView* list_ = nullptr;
-    engine::ui::EditBox* editBox_ = nullptr; // the row being edited, if any
+    engine::ui::EditBox* editBox_ = nullptr;       // the row being edited, if any
+    std::vector<engine::ui::EditBox*> committing_; // returned boxes awaiting their commit (retained)
 };
 
 } // namespace btframework
