@@ -693,12 +693,22 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
     case TAG_EXCEL:
         if (NativeInterface::canExcel()) NativeInterface::openExcel(path);
         return;
-    case TAG_SHEETS:
-        if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
-                templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
-                static_cast<ModalSheetSelectorDelegate*>(this)))
-            addChild(selector, 10);
+    case TAG_SHEETS: {
+        // The selector follows a short busy moment, as a tab switch does.
+        ModalBusy* busy = ModalBusy::create();
+        busy->setName("waiting");
+        addChild(busy, 10);
+        scheduleOnce(
+            [this](float) {
+                removeChildByName("waiting", true);
+                if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
+                        templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
+                        static_cast<ModalSheetSelectorDelegate*>(this)))
+                    addChild(selector, 10);
+            },
+            SHEET_SWITCH_DELAY, "sheetSelector");
         return;
+    }
     case TAG_DEVICE_SETUP: leave(1, true); return;
     case TAG_MOVE_WINDOW: moveMeasWindow(); return;
     default:

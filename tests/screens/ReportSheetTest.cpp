@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "platform/xlsx/XlsxTestSupport.h"
 #include "report/FormPhraseEditor.h"
+#include "report/ModalSheetSelector.h"
 #include "report/ReportManager.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneSpreadSheet.h"
@@ -390,7 +391,15 @@ TEST_F(ReportSheetTest, SheetTabsInTheFooterSwitchTheSheet) {
     ASSERT_NE(sheetOf(screen), nullptr);
     EXPECT_EQ(sheetOf(screen)->_delegate, screen);
 
-    // The sheet selector's choice goes through the tabs.
+    // The sheets button opens the selector after a short busy moment; its
+    // choice goes through the tabs.
+    tap(findByName(footer, "sheets"));
+    EXPECT_NE(screen->getChildByName("waiting"), nullptr);
+    run(0.3);
+    auto selectors = findAll<btframework::ModalSheetSelector>(screen);
+    ASSERT_EQ(selectors.size(), 1u);
+    EXPECT_EQ(selectors.front()->getSheetNames(), screen->getSheetNames());
+    selectors.front()->close();
     screen->onModalSheetSelectorClosing(nullptr, 0);
     run(0.3);
     EXPECT_EQ(screen->getSheetView()->getSheetIndex(), 0);
