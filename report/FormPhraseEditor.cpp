@@ -332,9 +332,11 @@ bool FormPhraseEditor::CommentEditorClosing(CommentEditor* editor, CommentEditor
                  30);
         return true;
     }
-    engine::FileUtils::getInstance()->writeStringToFile(ReportManager::getInstance()->exportPhrases(), path);
-    NativeInterface::syncFile(path);
-    addChild(MessageBox::create(DialogKit::text("FormPhraseEditor.message2"),
+    // A write that fails is said so, never reported as saved.
+    const bool written =
+        engine::FileUtils::getInstance()->writeStringToFile(ReportManager::getInstance()->exportPhrases(), path);
+    if (written) NativeInterface::syncFile(path);
+    addChild(MessageBox::create(DialogKit::text(written ? "FormPhraseEditor.message2" : "FormPhraseEditor.message5"),
                                 DialogKit::text("FormPhraseEditor.message3"), MessageBox::OK, nullptr),
              30);
     return true;

@@ -24,7 +24,7 @@
 // "report/phrases/<name>.json" under the storage root. The name is one
 // file-name component: the characters file systems forbid (path separators
 // among them) are dropped, and a name left empty, "." or ".." writes nothing
-// and says so.
+// and says so; so does a write that fails.
 
 #include <ctime>
 #include <string>

@@ -99,6 +99,16 @@ protected:
         run(0.1f);
     }
     template <typename T>
+    static std::vector<T*> findAll(engine::Node* root) {
+        std::vector<T*> out;
+        std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+            if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
+            for (engine::Node* c : n->getChildren()) walk(c);
+        };
+        walk(root);
+        return out;
+    }
+    template <typename T>
     T* topmost() {
         T* found = nullptr;
         std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
@@ -259,6 +269,25 @@ TEST_F(PhraseEditorTest, SaveAndLoadRoundTripReplacesEveryGroup) {
     EXPECT_EQ(texts(3), std::vector<std::string>{"three"});
     EXPECT_EQ(importer->getParent(), nullptr);
     EXPECT_EQ(shown(editor->getList()).front(), "one, \"quoted\"") << "the editor shows the loaded phrases";
+}
+
+TEST_F(PhraseEditorTest, ASaveThatCannotBeWrittenSaysSo) {
+    std::filesystem::create_directories(folder() + "blocked.json"); // a folder where the file would go
+    FormPhraseEditor* editor = open();
+    tap(buttonTagged(editor, FormPhraseEditor::TAG_SAVE));
+    settle();
+    auto* naming = topmost<btframework::CommentEditor>();
+    ASSERT_NE(naming, nullptr);
+    naming->getFirstBox()->setText("blocked");
+    const std::size_t synced = host->syncedFiles().size();
+    tap(buttonTagged(naming, CommentEditorResultOK));
+    auto* message = topmost<btframework::MessageBox>();
+    ASSERT_NE(message, nullptr);
+    bool saysFailed = false;
+    for (auto* label : findAll<engine::Label>(message))
+        saysFailed = saysFailed || label->getString() == "The phrases could not be saved.";
+    EXPECT_TRUE(saysFailed);
+    EXPECT_EQ(host->syncedFiles().size(), synced);
 }
 
 TEST_F(PhraseEditorTest, SavingAnEmptyStoreWritesAnEmptyArray) {
