@@ -1,7 +1,10 @@
 // The report sheet of a 100 x 40 form: building it from its layout, and one
 // frame of it at 1080 x 1920 (420 dpi) zoomed out to the fit and zoomed in to
 // the maximum, each beside one frame of the measuring screen in the same run.
-// Goals: build under 100 ms, frame under 8 ms.
+// Goals: build under 100 ms, frame under 8 ms. Then the report sheet screen
+// with a reading entered automatically on every frame: its per-frame work
+// (the screen's update) and whole frames, beside the measuring screen's
+// frame. Goal: the work under 1.7 ms of the 16.7 ms frame.
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +14,15 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppShell.h"
+#include "core/BTContext.h"
+#include "core/BTData.h"
 #include "core/BTDataManager.h"
+#include "core/BTDataRipository.h"
+#include "core/ModelDelegate.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -25,6 +33,7 @@
 #include "models/ModelRegistration.h"
 #include "rapidjson/document.h"
 #include "screens/SceneMeasuring.h"
+#include "screens/SceneSpreadSheet.h"
 #include "screens/ScreenInstall.h"
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
@@ -175,5 +184,69 @@ void SheetFrameZoomedOut(benchmark::State& state) { SheetFrame(state, false); }
 void SheetFrameZoomedIn(benchmark::State& state) { SheetFrame(state, true); }
 BENCHMARK(SheetFrameZoomedOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(SheetFrameZoomedIn)->Unit(benchmark::kMillisecond);
+
+// A model whose report text is the record itself.
+class LiveModel : public btframework::ModelDelegate {
+public:
+    LiveModel() { modelID = "LIVE"; }
+    std::string getReportText(const std::string& record, bool, int) override { return record; }
+    bool isMinMaxEnabled() override { return true; }
+};
+
+void SheetScreenLiveEntry(benchmark::State& state) {
+    phone();
+    const double reference = phone().measuringFrame();
+    auto* director = engine::Director::getInstance();
+    btframework::BTContext* context = btframework::BTContext::getInstance();
+    context->endTransaction(); // the measuring screen's
+    // A report of the measurement log form, its sheet loaded on its worker.
+    auto* screen = btframework::SceneSpreadSheet::createWithTemplateData(1, -5);
+    if (!screen) {
+        state.SkipWithError("no sheet screen");
+        return;
+    }
+    director->replaceScene(screen);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((!screen->getSheetView()->getSheet() || screen->getChildByName("busy")) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        director->mainLoop(FRAME);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    LiveModel model;
+    context->model = &model;
+    btframework::BTDataRipository* queue = context->data ? context->data->getRepogitory() : nullptr;
+    if (!queue || !screen->getSheetView()->getSheet()) {
+        context->model = nullptr;
+        state.SkipWithError("no sheet");
+        return;
+    }
+    double work = 0, frames = 0, idle = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        screen->update(FRAME); // a frame without a reading
+        idle += seconds(t);
+        queue->push_back("1.5 MΩ");
+        t = std::chrono::steady_clock::now();
+        screen->update(FRAME); // the screen's own per-frame work, an entry included
+        work += seconds(t);
+        queue->push_back("1.5 MΩ");
+        t = std::chrono::steady_clock::now();
+        director->mainLoop(FRAME); // a whole frame, with its entry and drawing
+        frames += seconds(t);
+        ++runs;
+    }
+    context->model = nullptr;
+    const double perWork = work / static_cast<double>(runs), perFrame = frames / static_cast<double>(runs);
+    const double perIdle = idle / static_cast<double>(runs);
+    state.counters["work_ms"] = perWork * 1e3;
+    state.counters["idle_work_ms"] = perIdle * 1e3;
+    state.counters["x_measuring_frame"] = reference > 0 ? perFrame / reference : 0;
+    std::printf("sheet screen, live entry on: work %.3f ms without a reading, %.2f ms with one (goal 1.7 ms), frame "
+                "with one %.2f ms, measuring frame %.2f ms, ratio %.1fx\n",
+                perIdle * 1e3, perWork * 1e3, perFrame * 1e3, reference * 1e3,
+                reference > 0 ? perFrame / reference : 0.0);
+}
+BENCHMARK(SheetScreenLiveEntry)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace

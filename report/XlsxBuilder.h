@@ -18,6 +18,11 @@
 //   4. disposeTemplate(): waits for a running worker, closes the workbook,
 //      removes the work file; later hand-backs do nothing.
 //
+// Disposal runs on the main thread and blocks it until the worker lets go,
+// so a worker must never wait for the main thread: it posts its hand-back
+// and returns without awaiting it, and nothing it calls (the store, the
+// file utilities, the host's file sync) blocks on the main thread.
+//
 // Contents element k belongs to layout sheet k, and layout sheet k names the
 // worksheet it was converted from, so each element is written into that
 // worksheet by name: hidden sheets (which the layout skips) and chartsheets

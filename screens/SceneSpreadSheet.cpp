@@ -1,6 +1,7 @@
 #include "screens/SceneSpreadSheet.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/AppShell.h"
 #include "core/BTContext.h"
@@ -25,6 +26,7 @@
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
 #include "report/ModalSheetSelector.h"
 #include "report/ReportManager.h"
 #include "screens/DeviceListView.h"
@@ -155,17 +157,23 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
         addChild(strip, 100);
     }
     headerHeight_ = 48 * s;
-    const float contentsHeight = visible.height - headerHeight_;
+    // Sheet names that cannot be read count as none: no footer.
+    sheetNames_.clear();
+    ReportManager::getInstance()->getSheetNames(tempSeq, &sheetNames_);
+    footerHeight_ = sheetNames_.size() >= 2 ? 48 * s : 0;
+    const float contentsHeight = visible.height - headerHeight_ - footerHeight_;
     openViewSize_ = engine::Rect(0, 0, visible.width - PANEL_WIDTH, contentsHeight);
     closedViewSize_ = engine::Rect(0, 0, visible.width - SheetControlPanel::STRIP, contentsHeight);
 
     drawContents();
     panel_ = SheetControlPanel::create(
-        engine::Rect(origin_.x + visible.width - PANEL_WIDTH, origin_.y, PANEL_WIDTH, contentsHeight), this);
+        engine::Rect(origin_.x + visible.width - PANEL_WIDTH, origin_.y + footerHeight_, PANEL_WIDTH, contentsHeight),
+        this);
     if (panel_) addChild(panel_, 5);
     if (panel_ && context->model && context->device)
         panel_->setDeviceInfo(context->model->modelID, context->device->getSerialNo());
     drawHeader();
+    if (footerHeight_ > 0) drawFooter();
 
     // The one keyboard input, hidden until the keyboard tool opens it.
     editBox = engine::ui::EditBox::create(Size(visible.width, 48 * s), "input_w.png");
@@ -188,10 +196,10 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
 }
 
 void SceneSpreadSheet::drawContents() {
-    const Size size(visible.width, visible.height - headerHeight_);
+    const Size size(visible.width, visible.height - headerHeight_ - footerHeight_);
     contents_ = engine::LayerColor::create(CONTENTS_COLOUR, size.width, size.height);
     contents_->setName("contents");
-    contents_->setPosition(origin_);
+    contents_->setPosition(Vec2(origin_.x, origin_.y + footerHeight_));
     addChild(contents_);
     ModalBusy* busy = ModalBusy::create();
     busy->setName(BUSY);
@@ -202,6 +210,7 @@ void SceneSpreadSheet::drawContents() {
         builder_.init(templateSeq_, info.SEQ);
         builder_.doExport();
         report_->flash();
+        centreActiveTab();
     });
     if (sheetView_) contents_->addChild(sheetView_);
 }
@@ -330,6 +339,135 @@ void SceneSpreadSheet::drawFileInfo() {
         line(comment, 14, 9);
     }
     header->addChild(b);
+}
+
+// ---- footer: one tab per sheet ------------------------------------------------
+
+void SceneSpreadSheet::drawFooter() {
+    const float fh = footerHeight_;
+    engine::LayerColor* footer = engine::LayerColor::create(CONTENTS_COLOUR, visible.width, fh);
+    footer->setName("footer");
+    footer->setPosition(origin_);
+    addChild(footer, 4);
+
+    int active = 0, row = 0, col = 0;
+    ReportManager::getInstance()->getCursor(info.SEQ, &active, &row, &col);
+    if (active < 0 || active >= static_cast<int>(sheetNames_.size())) active = 0;
+
+    auto* strip = engine::Node::create();
+    strip->setName("tabs");
+    float x = 0;
+    for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i) {
+        engine::Label* on =
+            ScreenWidgets::label(sheetNames_[i], SceneCommons::TITLE_FONT, 20 * s, engine::Color3B(0, 0, 0));
+        engine::Label* off =
+            ScreenWidgets::label(sheetNames_[i], SceneCommons::BODY_FONT, 20 * s, engine::Color3B(128, 128, 128));
+        const float textWidth = std::max(on ? on->getContentSize().width : 0, off ? off->getContentSize().width : 0);
+        engine::ui::Button* tab = engine::ui::Button::create("tab0.png", "tab0.png", "tab1.png");
+        tab->setScale9Enabled(true);
+        tab->setContentSize(Size(textWidth + 24, fh));
+        tab->setAnchorPoint(Vec2(0, 0));
+        tab->setPosition(Vec2(x, 0));
+        tab->setTag(i);
+        tab->setSwallowTouches(false);
+        ScreenWidgets::bind(tab, [this](engine::Ref* sender, TouchType type) { touchTabCallback(sender, type); });
+        for (auto [label, name, lift] : {std::tuple{on, "on", 2.0f}, std::tuple{off, "off", 0.0f}}) {
+            if (!label) continue;
+            label->setName(name);
+            label->setPosition(Vec2((textWidth + 24) / 2, fh / 2 + lift));
+            tab->addChild(label);
+        }
+        strip->addChild(tab);
+        x += textWidth + 24 - TAB_OVERLAP;
+    }
+    const float stripWidth = x + TAB_OVERLAP;
+    strip->setContentSize(Size(stripWidth, fh));
+    for (engine::Node* child : strip->getChildren())
+        if (auto* tab = dynamic_cast<engine::ui::Button*>(child)) {
+            tab->setEnabled(true);
+            if (engine::Node* on = tab->getChildByName("on")) on->setVisible(false);
+        }
+    tabStrip_ = strip;
+    if (stripWidth < visible.width - 48) {
+        footer->addChild(strip);
+    } else {
+        tabScroller_ = engine::ui::ScrollView::create(Size(visible.width - 48, fh));
+        tabScroller_->setName("tabScroller");
+        tabScroller_->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
+        tabScroller_->setBounceEnabled(false);
+        tabScroller_->setSwallowTouches(false);
+        tabScroller_->setMinScale(1);
+        tabScroller_->setMaxScale(1);
+        tabScroller_->setInnerContainerSize(Size(stripWidth, fh));
+        tabScroller_->addChild(strip);
+        footer->addChild(tabScroller_);
+    }
+    activateTab(dynamic_cast<engine::ui::Button*>(strip->getChildByTag(active)));
+
+    engine::ui::Button* sheets =
+        ScreenWidgets::textButton(SceneCommons::text("SceneSpreadSheet.button1"), 22 * s, Size(48, fh));
+    sheets->setName("sheets");
+    sheets->setTag(TAG_SHEETS);
+    sheets->setColor(engine::Color3B(64, 128, 255));
+    sheets->setPosition(Vec2(visible.width - 24, fh / 2));
+    ScreenWidgets::bind(sheets, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    footer->addChild(sheets);
+}
+
+void SceneSpreadSheet::activateTab(engine::ui::Button* tab) {
+    if (!tab) return;
+    auto show = [](engine::ui::Button* b, bool active) {
+        b->setEnabled(!active);
+        b->setLocalZOrder(active ? 10 : 0);
+        if (engine::Node* on = b->getChildByName("on")) on->setVisible(active);
+        if (engine::Node* off = b->getChildByName("off")) off->setVisible(!active);
+    };
+    if (activeTab_ && activeTab_ != tab) show(activeTab_, false);
+    activeTab_ = tab;
+    show(tab, true);
+}
+
+void SceneSpreadSheet::switchToActiveTab(bool centre) {
+    if (!activeTab_ || !sheetView_) return;
+    ModalBusy* busy = ModalBusy::create();
+    busy->setName("waiting");
+    addChild(busy, 10);
+    const int index = activeTab_->getTag();
+    scheduleOnce(
+        [this, index, centre](float) {
+            removeChildByName("waiting", true);
+            sheetView_->createSheet(index);
+            lastDirection_ = 0;
+            if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
+            if (centre) centreActiveTab();
+        },
+        SHEET_SWITCH_DELAY, "changeSheet");
+}
+
+void SceneSpreadSheet::centreActiveTab() {
+    if (!tabScroller_ || !activeTab_ || !tabStrip_) return;
+    const float zoom = tabScroller_->getZoomScale();
+    const float factor = zoom == 1.0f ? 1.15f : zoom;
+    const Size view = tabScroller_->getViewSize();
+    const Vec2 centre =
+        tabStrip_->convertToNodeSpace(tabScroller_->convertToWorldSpace(Vec2(view.width / 2, view.height / 2)));
+    const Size tab = activeTab_->getContentSize();
+    const Vec2 tabCentre = activeTab_->getPosition() + Vec2(tab.width / 2, tab.height / 2);
+    Vec2 target = tabScroller_->getContentOffset() + (centre - tabCentre) * factor;
+    const Vec2 low = tabScroller_->minContainerOffset();
+    const Vec2 high = tabScroller_->maxContainerOffset();
+    target.x = std::clamp(target.x, std::min(low.x, high.x), std::max(low.x, high.x));
+    target.y = std::clamp(target.y, std::min(low.y, high.y), std::max(low.y, high.y));
+    tabScroller_->setContentOffset(target, true);
+}
+
+void SceneSpreadSheet::touchTabCallback(engine::Ref* sender, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    auto* tab = dynamic_cast<engine::ui::Button*>(sender);
+    if (!tab || tab == activeTab_) return;
+    if (tab->getTouchBeganPosition().distance(tab->getTouchEndPosition()) >= TAB_CLICK_SLOP) return;
+    activateTab(tab);
+    switchToActiveTab(false);
 }
 
 // ---- commits ---------------------------------------------------------------
@@ -501,17 +639,10 @@ bool SceneSpreadSheet::onPopupButtonsClosing(PopupButtons*, int index) {
 
 bool SceneSpreadSheet::onModalSheetSelectorClosing(ModalSheetSelector*, int index) {
     if (index < 0 || !sheetView_) return true;
-    ModalBusy* busy = ModalBusy::create();
-    busy->setName("waiting");
-    addChild(busy, 10);
-    scheduleOnce(
-        [this, index](float) {
-            removeChildByName("waiting", true);
-            sheetView_->createSheet(index);
-            lastDirection_ = 0;
-            if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
-        },
-        0.2f, "changeSheet");
+    if (auto* tab = tabStrip_ ? dynamic_cast<engine::ui::Button*>(tabStrip_->getChildByTag(index)) : nullptr) {
+        activateTab(tab);
+        switchToActiveTab(true);
+    }
     return true;
 }
 
@@ -551,12 +682,22 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
     case TAG_EXCEL:
         if (NativeInterface::canExcel()) NativeInterface::openExcel(path);
         return;
-    case TAG_SHEETS:
-        if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
-                templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
-                static_cast<ModalSheetSelectorDelegate*>(this)))
-            addChild(selector, 10);
+    case TAG_SHEETS: {
+        // The selector follows a short busy moment, as a tab switch does.
+        ModalBusy* busy = ModalBusy::create();
+        busy->setName("waiting");
+        addChild(busy, 10);
+        scheduleOnce(
+            [this](float) {
+                removeChildByName("waiting", true);
+                if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
+                        templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
+                        static_cast<ModalSheetSelectorDelegate*>(this)))
+                    addChild(selector, 10);
+            },
+            SHEET_SWITCH_DELAY, "sheetSelector");
         return;
+    }
     case TAG_DEVICE_SETUP: leave(1, true); return;
     case TAG_MOVE_WINDOW: moveMeasWindow(); return;
     default:

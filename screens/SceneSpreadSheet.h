@@ -22,6 +22,7 @@
 // the range setup.
 
 #include <string>
+#include <vector>
 
 #include "core/ReaportInfo.h"
 #include "engine/Scene.h"
@@ -40,6 +41,7 @@ class LayerColor;
 namespace ui {
 class Button;
 class Layout;
+class ScrollView;
 } // namespace ui
 } // namespace engine
 
@@ -77,6 +79,9 @@ public:
     static constexpr int BACK_TIMEOUT_MS = 10001; // leave this long after back, link down or not
     static constexpr float PANEL_WIDTH = 240;
     static constexpr float SLIDE_TIME = 0.2f;
+    static constexpr float TAB_OVERLAP = 6;
+    static constexpr float TAB_CLICK_SLOP = 10; // a tab touch that moved farther is a drag of the strip
+    static constexpr float SHEET_SWITCH_DELAY = 0.2f;
 
     static SceneSpreadSheet* createWithTemplateData(int templateSeq, int code);
     static SceneSpreadSheet* createWithReportData(ReportData* report, int code);
@@ -123,11 +128,23 @@ public:
     const XlsxBuilder& getBuilder() const { return builder_; }
     const std::string& getClipboard() const { return clipboard_; }
     engine::ui::EditBox* getEditBox() const { return editBox; }
+    // The footer's tab strip: the scroll view when the tabs need scrolling
+    // (null otherwise, and with fewer than two sheets); the active tab.
+    engine::ui::ScrollView* getTabScroller() const { return tabScroller_; }
+    engine::ui::Button* getActiveTab() const { return activeTab_; }
+    const std::vector<std::string>& getSheetNames() const { return sheetNames_; }
 
 private:
     void drawHeader();
     void drawContents();
     void drawFileInfo();
+    void drawFooter();
+    // Makes the tab the active one (disabled, in front, "on" shown).
+    void activateTab(engine::ui::Button* tab);
+    // Builds the active tab's sheet 0.2 s later behind a busy layer.
+    void switchToActiveTab(bool centre);
+    void centreActiveTab();
+    void touchTabCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void moveCursor();
     void leave(int code, bool noCheck);
     void updateContext(float dt);
@@ -161,6 +178,11 @@ private:
     engine::Size visible;
     engine::Vec2 origin_;
     float headerHeight_ = 48;
+    float footerHeight_ = 0;
+    std::vector<std::string> sheetNames_;
+    engine::Node* tabStrip_ = nullptr;
+    engine::ui::ScrollView* tabScroller_ = nullptr;
+    engine::ui::Button* activeTab_ = nullptr;
     int templateSeq_ = 0;
 };
 

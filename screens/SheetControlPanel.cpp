@@ -1,14 +1,21 @@
 #include "screens/SheetControlPanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
+#include "engine/Director.h"
 #include "engine/EaseBackOut.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/MoveTo.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "report/FormPhraseEditor.h"
 #include "report/ReportManager.h"
 #include "screens/SceneCommons.h"
 #include "screens/ScreenWidgets.h"
@@ -329,6 +336,61 @@ std::vector<std::string> SheetControlPanel::fixedTexts(const std::string& name, 
     return out;
 }
 
+namespace {
+// Text buttons flow left to right in rows 24 high: each label's left edge 8
+// after the previous label's right edge, a new row when the next would pass
+// the width. A label too wide for a row wraps into as many 24-high lines as
+// it needs and shrinks to fit.
+struct TextFlow {
+    float width;
+    float x = 8;
+    float rowTop;
+    float rowHeight = 0;
+
+    // The button's lower-left corner for a label of that size; starts a new
+    // row when it does not fit.
+    Vec2 place(const Size& box) {
+        if (x > 8 && x + box.width + 8 > width) newRow();
+        const Vec2 at(x - 4, rowTop - box.height);
+        x += box.width + 8;
+        rowHeight = std::max(rowHeight, box.height);
+        return at;
+    }
+    void newRow() {
+        rowTop -= std::max(rowHeight, 24.0f);
+        rowHeight = 0;
+        x = 8;
+    }
+    float bottom() const { return rowTop - std::max(rowHeight, 24.0f); }
+};
+
+constexpr const char* GROUP_PICTURES[4] = {"frase_e60012", "frase_f39800", "frase_1d2088", "frase_009944"};
+} // namespace
+
+engine::ui::Button* SheetControlPanel::textButton(const std::string& text, const std::string& picture, int tag,
+                                                  float width) {
+    engine::Label* label = whiteLabel(text, SceneCommons::TITLE_FONT, 14);
+    if (!label) return nullptr;
+    Size box(label->getContentSize().width, 24);
+    if (box.width + 16 > width) {
+        const float lines = std::ceil(box.width / (width - 16));
+        box = Size(box.width / lines, lines * 24);
+        label->setDimensions(box.width, box.height);
+        label->setOverflow(engine::Label::Overflow::SHRINK);
+        label->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    }
+    engine::ui::Button* b = engine::ui::Button::create(picture + ".png", picture + "_act.png");
+    b->setScale9Enabled(true);
+    b->setContentSize(Size(box.width + 8, box.height));
+    b->setAnchorPoint(Vec2(0, 0));
+    b->setTag(tag);
+    b->setName(text);
+    label->setPosition(Vec2(box.width / 2 + 4, box.height / 2));
+    b->addChild(label);
+    ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchPhraseButtonCallback(sender, type); });
+    return b;
+}
+
 void SheetControlPanel::buildTextContent() {
     engine::ui::Layout* layout = newContent("button.phrase");
     const float w = contentRect.size.width;
@@ -338,32 +400,71 @@ void SheetControlPanel::buildTextContent() {
     localtime_r(&now, &local);
     fixed_ = fixedTexts(deviceName_, serialNo, local);
 
-    // One text button per line: the fixed texts, then each phrase group.
-    float y = h - 48;
-    auto textButton = [&](const std::string& text) {
-        engine::ui::Button* b = engine::ui::Button::create("button_0.png");
-        b->setScale9Enabled(true);
-        b->setContentSize(Size(w - 16, 32));
-        b->setAnchorPoint(Vec2(0, 1));
-        b->setPosition(Vec2(8, y));
-        b->setName(text);
-        if (engine::Label* label =
-                engine::Label::createWithTTF(text, SceneCommons::BODY_FONT, 16, Size(w - 32, 32),
-                                             engine::TextHAlignment::LEFT, engine::TextVAlignment::CENTER)) {
-            label->setOverflow(engine::Label::Overflow::SHRINK);
-            label->setTextColor(engine::Color4B(0, 0, 0, 255));
-            label->setPosition(Vec2((w - 16) / 2, 16));
-            b->addChild(label);
+    // Fixed texts from h - 48 down.
+    TextFlow flow{w, 8, h - 48};
+    for (std::size_t i = 0; i < fixed_.size() && i < 16; ++i)
+        if (engine::ui::Button* b = textButton(fixed_[i], "frase_00aa6e", TAG_FIXED_TEXT | static_cast<int>(i), w)) {
+            b->setPosition(flow.place(Size(b->getContentSize().width - 8, b->getContentSize().height)));
+            layout->addChild(b);
         }
-        ScreenWidgets::bind(b,
+
+    // The phrases' caption with its line and the phrase editor's button.
+    const float base = flow.bottom() - 48;
+    if (engine::Label* caption =
+            whiteLabel(SceneCommons::text("SheetControlPanel.title1"), SceneCommons::BODY_FONT, 16)) {
+        caption->setAnchorPoint(Vec2(0, 0));
+        caption->setPosition(Vec2(8, base));
+        layout->addChild(caption);
+        engine::ui::Button* edit = engine::ui::Button::create("panel_phrase_edit.png");
+        edit->setTag(TAG_PHRASE_EDITOR);
+        edit->setName("phraseEditor");
+        edit->setAnchorPoint(Vec2(1, 0.5f));
+        edit->setPosition(Vec2(w, base + caption->getContentSize().height / 2));
+        ScreenWidgets::bind(edit,
                             [this](engine::Ref* sender, TouchType type) { touchPhraseButtonCallback(sender, type); });
-        layout->addChild(b);
-        y -= 36;
-    };
-    for (const std::string& text : fixed_) textButton(text);
-    for (const auto& group : phrases_)
-        for (const std::string& text : group)
-            if (!text.empty()) textButton(text);
+        layout->addChild(edit);
+    }
+    engine::LayerColor* line = engine::LayerColor::create(SEPARATOR_COLOUR, w - 36, 1);
+    line->setPosition(Vec2(w / 2 - 10 - (w - 36) / 2, base));
+    layout->addChild(line);
+
+    // The phrases, group by group, in a list below.
+    auto* list = engine::ui::ListView::create();
+    list->setName("phrases");
+    list->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    list->setBounceEnabled(true);
+    list->setContentSize(Size(w, std::max(base - 2, 24.0f)));
+    list->setPosition(Vec2(0, 0));
+    layout->addChild(list);
+    for (int g = 1; g <= 4; ++g) {
+        // Each row: a layout as high as its tallest button (at least 24).
+        std::vector<engine::ui::Button*> buttons;
+        for (std::size_t i = 0; i < phrases_[g - 1].size() && i < 0x1000; ++i)
+            if (engine::ui::Button* b =
+                    textButton(phrases_[g - 1][i], GROUP_PICTURES[g - 1], (g << 12) | static_cast<int>(i), w))
+                buttons.push_back(b);
+        std::size_t k = 0;
+        while (k < buttons.size()) {
+            float x = 8, height = 24;
+            std::size_t end = k;
+            for (; end < buttons.size(); ++end) {
+                const float bw = buttons[end]->getContentSize().width - 8;
+                if (end > k && x + bw + 8 > w) break;
+                x += bw + 8;
+                height = std::max(height, buttons[end]->getContentSize().height);
+            }
+            auto* row = engine::ui::Layout::create();
+            row->setContentSize(Size(w, height));
+            x = 8;
+            for (std::size_t m = k; m < end; ++m) {
+                buttons[m]->setPosition(Vec2(x - 4, height - buttons[m]->getContentSize().height));
+                x += buttons[m]->getContentSize().width;
+                row->addChild(buttons[m]);
+            }
+            list->pushBackCustomItem(row);
+            k = end;
+        }
+    }
 }
 
 // ---- touches ---------------------------------------------------------------
@@ -428,9 +529,28 @@ void SheetControlPanel::touchMeasButtonCallback(engine::Ref* sender, TouchType t
 }
 
 void SheetControlPanel::touchPhraseButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    auto* node = dynamic_cast<engine::Node*>(sender);
-    if (node && delegate && !node->getName().empty()) delegate->insertText(this, node->getName());
+    if (type != TouchType::ENDED || !delegate) return;
+    const int tag = SceneCommons::tagOf(sender);
+    if (tag == TAG_PHRASE_EDITOR) {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (FormPhraseEditor* editor = FormPhraseEditor::create(this); editor && scene) scene->addChild(editor, 30);
+        return;
+    }
+    std::string text;
+    const int group = tag >> 12;
+    const std::size_t index = static_cast<std::size_t>(tag & 0xfff);
+    if ((tag & ~0xf) == TAG_FIXED_TEXT) {
+        if (static_cast<std::size_t>(tag & 0xf) < fixed_.size()) text = fixed_[tag & 0xf];
+    } else if (group >= 1 && group <= 4 && index < phrases_[group - 1].size()) {
+        text = phrases_[group - 1][index];
+    }
+    if (!text.empty()) delegate->insertText(this, text);
+}
+
+bool SheetControlPanel::FormPhraseEditorClosing(FormPhraseEditor*, FormPhraseEditorResult) {
+    loadPhrases();
+    ChangePanel(TAB_TEXT, true);
+    return true;
 }
 
 } // namespace btframework

@@ -22,6 +22,7 @@
 #include "engine/Types.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
+#include "report/FormPhraseEditorDelegate.h"
 
 namespace engine {
 class LayerColor;
@@ -34,11 +35,13 @@ namespace btframework {
 
 class SheetControlPanelDelegate;
 
-class SheetControlPanel : public engine::ui::Layout {
+class SheetControlPanel : public engine::ui::Layout, public FormPhraseEditorDelegate {
 public:
     static constexpr int TAB_MEAS = 0x100;
     static constexpr int TAB_TEXT = 0x200;
     static constexpr int TAB_EMPTY = 0x300;
+    static constexpr int TAG_PHRASE_EDITOR = 0x101;
+    static constexpr int TAG_FIXED_TEXT = 0x10; // | index
     static constexpr int TAG_TAB_BIT = 0x1000;
     static constexpr int TAG_OPEN = 0x2000;
     static constexpr int TAG_CLOSE = 0x2001;
@@ -96,6 +99,8 @@ public:
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void touchMeasButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void touchPhraseButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // Reloads the phrases and shows the text tab again.
+    bool FormPhraseEditorClosing(FormPhraseEditor* editor, FormPhraseEditorResult result) override;
 
     // Current settings, as the screen reads them.
     int direction = DIRECTION_RIGHT;
@@ -113,6 +118,8 @@ private:
     engine::ui::Layout* newContent(const char* titleKey);
     void buildMeasContent();
     void buildTextContent();
+    // A text button of the text tab: the picture "<picture>.png" around a white label.
+    engine::ui::Button* textButton(const std::string& text, const std::string& picture, int tag, float width);
     void moveTo(const engine::Vec2& target);
     void selectChoice(int tag, const int (&group)[3]);
 

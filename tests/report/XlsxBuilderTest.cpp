@@ -3,6 +3,9 @@
 // later hand-backs; the work file's name.
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "engine/Director.h"
@@ -101,6 +104,51 @@ TEST_F(XlsxBuilderTest, DisposalWaitsForTheWorkerAndDropsItsHandBack) {
     // The queued hand-backs find no builder to touch.
     scheduler()->runMainThreadQueue();
     EXPECT_FALSE(exists(root() + "report/.temp.xlsx"));
+}
+
+TEST_F(XlsxBuilderTest, DisposalWhileTheWorkerIsBusyNeedsNoMainThread) {
+    // The worker is held inside the host's file sync (after its save) until
+    // another thread lets it go; meanwhile this thread, the main thread,
+    // disposes and runs no main-thread queue: the worker never waits for it.
+    const int tpl = 3; // a built-in form, with a workbook
+    const int report = store()->createReport(tpl);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false;
+    host->setActionListener([&](const simhost::HostAction& action) {
+        if (action.method != "syncFile") return;
+        std::unique_lock<std::mutex> g(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(g, [&] { return released; });
+    });
+    XlsxBuilder builder;
+    builder.init(tpl, report);
+    ASSERT_TRUE(handBack(builder)); // prepared
+    const std::string workFile = builder.getWorkFilePath();
+    ASSERT_TRUE(exists(workFile));
+    builder.doExport();
+    {
+        std::unique_lock<std::mutex> g(mutex);
+        ASSERT_TRUE(changed.wait_for(g, std::chrono::seconds(20), [&] { return entered; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::mutex> g(mutex);
+        released = true;
+        changed.notify_all();
+    });
+    auto disposal = std::async(std::launch::async, [&] { builder.disposeTemplate(); });
+    const bool returned = disposal.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    releaser.join();
+    host->setActionListener(nullptr);
+    ASSERT_TRUE(returned) << "disposal waited for the main thread";
+    EXPECT_FALSE(exists(workFile));
+    EXPECT_TRUE(exists(store()->getReportPath(report))) << "the running export was finished";
+    // The export's hand-back, queued meanwhile, finds the builder disposed.
+    scheduler()->runMainThreadQueue();
+    EXPECT_FALSE(builder.isBusy());
+    EXPECT_EQ(builder.getPendingCount(), 0);
 }
 
 } // namespace

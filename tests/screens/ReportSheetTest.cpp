@@ -12,6 +12,8 @@
 #include "engine/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "platform/xlsx/XlsxTestSupport.h"
+#include "report/FormPhraseEditor.h"
+#include "report/ModalSheetSelector.h"
 #include "report/ReportManager.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneSpreadSheet.h"
@@ -50,13 +52,14 @@ protected:
         if (auto* screen = running<SceneSpreadSheet>()) waitFor([&] { return !screen->getBuilder().isBusy(); });
         ScreenFlowTest::TearDown();
     }
-    // A new report of the first built-in form, its sheet built.
-    SceneSpreadSheet* openSheet() {
-        launchToNewData<btframework::SceneNewData>();
+    // A new report of the first built-in form (or of that template), its sheet built.
+    SceneSpreadSheet* openSheet(int templateSeq = 0) {
+        if (!shell) launchToNewData<btframework::SceneNewData>();
         std::vector<btframework::TemplateInfo> stored;
         btframework::ReportManager::getInstance()->getTemplates(&stored);
         if (stored.empty()) return nullptr;
-        SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(stored.back().seq, -5);
+        SceneSpreadSheet* screen =
+            SceneSpreadSheet::createWithTemplateData(templateSeq > 0 ? templateSeq : stored.back().seq, -5);
         if (!screen) return nullptr;
         director()->replaceScene(screen);
         settled<SceneSpreadSheet>();
@@ -348,6 +351,89 @@ TEST_F(ReportSheetTest, TheReportRoadFillsTheExportedWorkbook) {
                                          ", column=" + std::to_string(col) + ").value)");
     ASSERT_EQ(out.status, 0) << out.output;
     EXPECT_EQ(out.output, year + "\n");
+}
+
+TEST_F(ReportSheetTest, SheetTabsInTheFooterSwitchTheSheet) {
+    // The measurement log (template 1) has two sheets; the insulation form (3) one.
+    SceneSpreadSheet* single = openSheet(3);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->getChildByName("footer"), nullptr);
+    EXPECT_EQ(single->getActiveTab(), nullptr);
+    EXPECT_FLOAT_EQ(single->getChildByName("contents")->getPositionY(), director()->getVisibleOrigin().y)
+        << "without a footer the contents reach the bottom";
+    waitFor([&] { return !single->getBuilder().isBusy(); });
+    btframework::BTContext::getInstance()->endTransaction(); // as leaving does
+    SceneSpreadSheet* screen = openSheet(1);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getSheetNames().size(), 2u);
+    engine::Node* footer = screen->getChildByName("footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_GT(screen->getChildByName("contents")->getPositionY(), footer->getPositionY());
+    EXPECT_EQ(screen->getTabScroller(), nullptr) << "two short tabs fit without scrolling";
+    auto* first = dynamic_cast<engine::ui::Button*>(findByName(footer, "tabs")->getChildByTag(0));
+    auto* second = dynamic_cast<engine::ui::Button*>(findByName(footer, "tabs")->getChildByTag(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(screen->getActiveTab(), first);
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_TRUE(first->getChildByName("on")->isVisible());
+    EXPECT_FALSE(first->getChildByName("off")->isVisible());
+    EXPECT_FLOAT_EQ(second->getPositionX(), first->getContentSize().width - SceneSpreadSheet::TAB_OVERLAP);
+
+    tap(second);
+    EXPECT_NE(screen->getChildByName("waiting"), nullptr);
+    run(0.3);
+    EXPECT_EQ(screen->getChildByName("waiting"), nullptr);
+    EXPECT_EQ(screen->getSheetView()->getSheetIndex(), 1);
+    EXPECT_EQ(screen->getActiveTab(), second);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_FALSE(first->getChildByName("on")->isVisible());
+    ASSERT_NE(sheetOf(screen), nullptr);
+    EXPECT_EQ(sheetOf(screen)->_delegate, screen);
+
+    // The sheets button opens the selector after a short busy moment; its
+    // choice goes through the tabs.
+    tap(findByName(footer, "sheets"));
+    EXPECT_NE(screen->getChildByName("waiting"), nullptr);
+    run(0.3);
+    auto selectors = findAll<btframework::ModalSheetSelector>(screen);
+    ASSERT_EQ(selectors.size(), 1u);
+    EXPECT_EQ(selectors.front()->getSheetNames(), screen->getSheetNames());
+    selectors.front()->close();
+    screen->onModalSheetSelectorClosing(nullptr, 0);
+    run(0.3);
+    EXPECT_EQ(screen->getSheetView()->getSheetIndex(), 0);
+    EXPECT_EQ(screen->getActiveTab(), first);
+}
+
+TEST_F(ReportSheetTest, ThePhraseEditorOpensFromTheTextTabWhichItsCloseRefreshes) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    SheetControlPanel* panel = screen->getPanel();
+    tap(findByTag(panel, SheetControlPanel::TAB_TEXT | SheetControlPanel::TAG_TAB_BIT));
+    run(0.3);
+    tap(findByName(panel->getContent(), "phraseEditor"));
+    auto editors = findAll<btframework::FormPhraseEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    run(0.4);
+    btframework::ReportManager::getInstance()->createPhrase(2, "Cable, \"new\"");
+    EXPECT_EQ(findByName(panel->getContent(), "Cable, \"new\""), nullptr);
+    tap(findByName(editors.front(), "close"));
+    frame();
+    EXPECT_TRUE(findAll<btframework::FormPhraseEditor>(screen).empty());
+    EXPECT_EQ(panel->getOpenTabTag(), SheetControlPanel::TAB_TEXT);
+    EXPECT_EQ(panel->getPhrases(2), std::vector<std::string>{"Cable, \"new\""});
+    engine::Node* phrase = findByName(panel->getContent(), "Cable, \"new\"");
+    ASSERT_NE(phrase, nullptr);
+    EXPECT_EQ(phrase->getTag(), 2 << 12);
+
+    // The phrase goes into the active cell as it stands.
+    spreadsheet::Cell* cell = firstEditable(sheetOf(screen));
+    ASSERT_NE(cell, nullptr);
+    tap(phrase);
+    frame();
+    frame();
+    EXPECT_EQ(cell->_text, "Cable, \"new\"");
 }
 
 } // namespace

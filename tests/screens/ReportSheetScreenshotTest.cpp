@@ -1,0 +1,212 @@
+// Pictures of the report sheet screen with the insulation tester linked and
+// its reading on the live plate, on the phone (1080 x 1920 at 420 dpi) and on
+// a tablet (2048 x 1536), each held upright and turned. The screen locks
+// landscape, so every picture is wider than high. Each is checked where it
+// must show something: the header bar, the plate's dark face and the
+// reading's ink on its value button; then the phrase editor opened from the
+// panel's text tab, which must fit the screen. Kept as build artefacts.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ScreenFlowFixture.h"
+#include "core/BTContext.h"
+#include "core/BTDevice.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Renderer.h"
+#include "engine/ui/ListView.h"
+#include "report/FormPhraseEditor.h"
+#include "report/ReportManager.h"
+#include "screens/DeviceListView.h"
+#include "screens/SceneNewData.h"
+#include "screens/SceneSpreadSheet.h"
+#include "screens/SheetControlPanel.h"
+#include "sim/RIRO103VUSimulator.h"
+#include "spreadsheet/SpreadSheetView.h"
+#include "support/PictureCompare.h"
+
+namespace {
+
+using btframework::SceneSpreadSheet;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Case {
+    const char* name;
+    float width, height;
+    int dpi;
+};
+
+class ReportSheetScreenshotTest : public screentest::ScreenFlowTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void TearDown() override {
+        if (auto* screen = running<SceneSpreadSheet>()) waitFor([&] { return !screen->getBuilder().isBusy(); });
+        engine::safeRelease(image);
+        image = nullptr;
+        director()->reset();
+        ScreenFlowTest::TearDown();
+    }
+    // Frames until done; the loader and the builder work in real time.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    Rgb pixel(const engine::Node* node, float fx, float fy) const {
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 p =
+            view()->designToScreen(node->convertToWorldSpace(engine::Vec2(size.width * fx, size.height * fy)));
+        const int x = std::clamp(static_cast<int>(p.x), 0, image->getWidth() - 1);
+        const int y = std::clamp(static_cast<int>(p.y), 0, image->getHeight() - 1);
+        const unsigned char* px = image->getData() + (static_cast<std::size_t>(y) * image->getWidth() + x) * 4;
+        return {px[0], px[1], px[2]};
+    }
+    static bool near(Rgb a, Rgb b, int tolerance = 12) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+    double inkOn(const engine::Node* node) const {
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 a = view()->designToScreen(node->convertToWorldSpace(engine::Vec2(0, 0)));
+        const engine::Vec2 b = view()->designToScreen(node->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+        const int x0 = static_cast<int>(std::min(a.x, b.x)), y0 = static_cast<int>(std::min(a.y, b.y));
+        return PictureCompare::inkShare(PictureCompare::crop(*image, x0, y0, static_cast<int>(std::abs(b.x - a.x)),
+                                                             static_cast<int>(std::abs(b.y - a.y))));
+    }
+
+    engine::Image* image = nullptr;
+};
+
+TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
+    const Case& c = GetParam();
+    sim::Script script;
+    script.wait(0.5).line("RIRO103VU,START").line("RIRO103VU,500V,250,MOhm").wait(600);
+    host->addPeripheral(std::make_shared<sim::RIRO103VUSimulator>("2300001", "02:00:00:00:00:09", script));
+    director()->setOpenGLView(engine::GLView::createWithRect("test", engine::Rect(0, 0, c.width, c.height)));
+    director()->setScreenDpi(c.dpi);
+    btframework::installScreens();
+    shell = std::make_unique<AppShell>();
+    ASSERT_TRUE(shell->applicationDidFinishLaunching());
+    ASSERT_TRUE(runUntil([] { return running<btframework::SceneNewData>() && !director()->isInTransition(); }, 3));
+
+    // The insulation form (template 3), then the tester chosen in the device list.
+    SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(3, -5);
+    ASSERT_NE(screen, nullptr);
+    director()->replaceScene(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->getSheetView()->getSheet() && !screen->getChildByName("busy"); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    tap(findByName(screen, "dev0"));
+    auto listShown = [] { return !findAll<btframework::DeviceListView>(director()->getRunningScene()).empty(); };
+    ASSERT_TRUE(runUntil([&] { return listShown() && !director()->isInTransition(); }, 3));
+    auto* devices = findAll<btframework::DeviceListView>(director()->getRunningScene()).front();
+    ASSERT_TRUE(runUntil([&] { return devices->getDeviceCount() > 0; }, 5));
+    engine::Node* row = nullptr;
+    for (engine::ui::Widget* item : devices->getListView()->getItems())
+        if (!row && item->getTag() >= 0) row = item;
+    tap(row);
+    screen = nullptr;
+    // The shown value button of the plate's window.
+    auto shownValue = [](engine::Node* plate) -> engine::Label* {
+        for (auto* label : findAll<engine::Label>(plate)) {
+            if (label->getName() != "value") continue;
+            bool shown = true;
+            for (engine::Node* n = label; n && n != plate; n = n->getParent()) shown = shown && n->isVisible();
+            if (shown) return label;
+        }
+        return nullptr;
+    };
+    engine::Node* plate = nullptr;
+    const bool shown = waitFor([&] {
+        screen = running<SceneSpreadSheet>();
+        if (!screen || director()->isInTransition()) return false;
+        if (!screen->getSheetView()->getSheet() || screen->getChildByName("busy")) return false;
+        plate = findByName(screen, "measWindow");
+        engine::Label* value = plate ? shownValue(plate) : nullptr;
+        return value && value->getString() == "250MΩ" && plate->getNumberOfRunningActions() == 0;
+    });
+    if (!shown) {
+        std::string seen = screen ? "sheet screen" : "other screen";
+        if (plate)
+            for (auto* label : findAll<engine::Label>(plate))
+                seen += " [" + label->getName() + ":" + label->getString() + "]";
+        FAIL() << seen;
+    }
+    run(0.5);
+
+    image = engine::Renderer::renderRunningScene();
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->getWidth(), image->getHeight()) << "landscape only";
+    EXPECT_TRUE(
+        image->saveToPNG(METER_ASSET_DIR "/../artifacts/report-sheet-plate-" + std::string(c.name) + ".png", false));
+
+    engine::Node* header = findByName(screen, "header");
+    ASSERT_NE(header, nullptr);
+    const Rgb bar = pixel(header, 0.15f, 0.5f);
+    EXPECT_TRUE(near(bar, {39, 49, 66})) << "header bar: " << bar.r << "," << bar.g << "," << bar.b;
+    const Rgb face = pixel(plate, 0.9f, 0.9f);
+    EXPECT_LT(face.r + face.g + face.b, 3 * 110) << "the plate's dark face";
+    engine::Node* value = shownValue(plate);
+    ASSERT_NE(value, nullptr);
+    EXPECT_GT(inkOn(value), 0.02) << "the reading is drawn";
+    // The plate stands at the lower left of the sheet area, inside the screen.
+    const engine::Vec2 corner = plate->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Size visible = director()->getVisibleSize();
+    EXPECT_LT(corner.x, visible.width / 4);
+    EXPECT_LT(corner.y, visible.height / 4);
+
+    // The text tab with its phrase editor's button, then the editor, which
+    // fits the screen at every size.
+    btframework::ReportManager::getInstance()->createPhrase(1, "Insulation OK");
+    btframework::SheetControlPanel* panel = screen->getPanel();
+    panel->loadPhrases();
+    tap(findByTag(panel, btframework::SheetControlPanel::TAB_TEXT | btframework::SheetControlPanel::TAG_TAB_BIT));
+    run(0.4);
+    engine::Node* editButton = findByName(panel->getContent(), "phraseEditor");
+    ASSERT_NE(editButton, nullptr);
+    tap(editButton);
+    run(0.5);
+    auto editors = findAll<btframework::FormPhraseEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    engine::safeRelease(image);
+    image = engine::Renderer::renderRunningScene();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(
+        image->saveToPNG(METER_ASSET_DIR "/../artifacts/report-phrase-editor-" + std::string(c.name) + ".png", false));
+    engine::Node* editorPanel = editors.front()->getChildByName("bg");
+    ASSERT_NE(editorPanel, nullptr);
+    const engine::Vec2 low = editorPanel->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Size size = editorPanel->getContentSize();
+    const engine::Vec2 high = editorPanel->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    const engine::Vec2 origin = director()->getVisibleOrigin();
+    EXPECT_GE(low.x, origin.x);
+    EXPECT_GE(low.y, origin.y);
+    EXPECT_LE(high.x, origin.x + visible.width);
+    EXPECT_LE(high.y, origin.y + visible.height);
+    auto* list = dynamic_cast<engine::ui::ListView*>(editorPanel->getChildByName("list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    EXPECT_GT(inkOn(list->getItems().at(0)), 0.02) << "the phrase's row is drawn";
+}
+
+const Case CASES[] = {
+    {"phone", 1080, 1920, 420},
+    {"phone-turned", 1920, 1080, 420},
+    {"tablet", 2048, 1536, 320},
+    {"tablet-upright", 1536, 2048, 320},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReportSheetScreenshotTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+} // namespace
