@@ -683,8 +683,7 @@ void SceneDrawingDisplay::UpdateAutoSave() {
 void SceneDrawingDisplay::UpdateDisplay() {
     if (!displayLayer) return;
     const bool linkDown = context && context->device && context->device->getStatus() != CONNECTED;
-    if (linkDown || latestRecord_.empty() || latestRecord_.find("START") != std::string::npos ||
-        latestRecord_.find("END") != std::string::npos) {
+    if (linkDown || latestRecord_.empty() || isMarker(latestRecord_)) {
         displayLayer->removeChildByName(LIVE_NAME, true);
         displayLayer->removeChildByName(LIVE_BACK_NAME, true);
         return;
@@ -1353,8 +1352,14 @@ void SceneDrawingDisplay::onInstrument() {
 
 bool SceneDrawingDisplay::hasReading() const {
     if (context && !context->latest.empty()) return true;
-    return !latestRecord_.empty() && latestRecord_.find("START") == std::string::npos &&
-           latestRecord_.find("END") == std::string::npos;
+    return !latestRecord_.empty() && !isMarker(latestRecord_);
+}
+
+bool SceneDrawingDisplay::isMarker(const std::string& record) const {
+    using btframework::ModelDelegate;
+    const int marker = context && context->model ? context->model->markerOf(record) : ModelDelegate::MARKER_BY_TEXT;
+    if (marker != ModelDelegate::MARKER_BY_TEXT) return marker != ModelDelegate::MARKER_NONE;
+    return record.find("START") != std::string::npos || record.find("END") != std::string::npos;
 }
 
 void SceneDrawingDisplay::onSave() {

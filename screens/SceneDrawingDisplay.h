@@ -225,6 +225,9 @@ private:
     // A reading to save: the context's latest, or the instrument's latest
     // drawing record when it is a reading (not a START or END line).
     bool hasReading() const;
+    // A START or END line rather than a reading: the model answers where it
+    // can (records with a status field), else the words in the text decide.
+    bool isMarker(const std::string& record) const;
     void onBoxTapped();
     std::vector<int> boxCounts() const;
     int recordCount() const;

@@ -60,8 +60,9 @@ protected:
 
     // A drawing data set with one view per entry of boxes, its records and
     // both files (the boxes' record links 0, 1, ... in order).
-    BTData* drawingData(const std::vector<int>& boxes, const std::vector<std::string>& records) {
-        std::string id = "drawing", name = "drawing", serial = "#0000001", none;
+    BTData* drawingData(const std::vector<int>& boxes, const std::vector<std::string>& records,
+                        std::string name = "drawing") {
+        std::string id = "drawing", serial = "#0000001", none;
         BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, none, "", 0);
         data->setDrawing(true);
         for (const std::string& r : records) data->getRepogitory()->push_back(r);
@@ -635,6 +636,38 @@ TEST_F(DrawingScreensTest, InstrumentChosenInTheDeviceListFillsTheBoxesInOrder) 
 
     tap(button(screen, SceneDrawingDisplay::TAG_BACK));
     EXPECT_NE(settled<btframework::SceneRecentData>(12), nullptr) << "back leaves once the link is down";
+}
+
+TEST_F(DrawingScreensTest, MarkerWordsInASerialOrValueLeaveARecordAReading) {
+    // The installation tester's records carry a status field, so the model
+    // tells markers; "START" or "END" inside a serial number is no marker.
+    launch();
+    BTData* data = drawingData({2}, {",", ","}, "OVKQ112BT");
+    SceneDrawingDisplay* screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getContext()->model, nullptr);
+    struct Case {
+        const char* name;
+        std::string record;
+        bool reading;
+    };
+    const Case cases[] = {
+        {"serial holding both words", "2026/12/27,10:00:00,,,,,STARTEND7,VOLTS,MEAS,230,50.0,229,1", true},
+        {"status END", "2026/12/27,10:00:00,,,,,2212001,VOLTS,END,230,50.0,229,1", false},
+        {"status START", "2026/12/27,10:00:00,,,,,2212001,VOLTS,START,230,50.0,229,1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string record = c.record;
+        engine::EventCustom sent(SceneDrawingDisplay::EVENT_SEND_BTDATA);
+        sent.setUserData(&record);
+        director()->getEventDispatcher()->dispatchEvent(&sent);
+        screen->getContext()->latest.clear();
+        run(0.05);
+        auto* save = dynamic_cast<engine::ui::Button*>(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->isEnabled(), c.reading) << "save offers only a reading";
+    }
 }
 
 TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
