@@ -110,13 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(size - 2));
     }
 
-    const Loaded first = load(modelID, model->modelName, root);
-    {
+    const auto save = [&] {
         std::string id = modelID, name = model->modelName, root_ = root, fileName = "fuzz.csv";
         btframework::BTData* set = btframework::BTData::create(id, name, fileName, root_);
         set->load();
         if (!set->flash()) fail("the file", "written", "not on disk");
-    }
+    };
+    // The installation testers write their records in blocks by Function and
+    // leave out, by rule, a record without one, so their first save may drop
+    // records of a foreign file; from then on a save must keep everything.
+    if (!drawing && (model->modelName == "OVKQ112BT" || model->modelName == "OVKQ113BT")) save();
+    const Loaded first = load(modelID, model->modelName, root);
+    save();
     const Loaded second = load(modelID, model->modelName, root);
     compare(first, second);
 

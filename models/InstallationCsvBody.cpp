@@ -1,5 +1,7 @@
 #include "models/InstallationCsvBody.h"
 
+#include <algorithm>
+
 #include "models/InstallationLineConverter.h"
 #include "models/MeterModel.h"
 
@@ -29,7 +31,12 @@ bool InstallationCsvBody::write(std::ostream& out, const std::vector<std::string
             out << CRLF << headerRow(table, fields) << CRLF;
             lastFunction = function;
         }
-        out << i + 1 << "," << records[i] << CRLF;
+        // A line break inside a record would split its line for the reader;
+        // it is written as a blank, as every data file does.
+        std::string line = records[i];
+        std::replace_if(
+            line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        out << i + 1 << "," << line << CRLF;
     }
     return true;
 }

@@ -12,7 +12,8 @@
 //   (blank line)
 //   No,Date,...,Function,Status,CONT[Ω],0ADJ,Buzzer,COMP,LIVE[V]
 //   3,<record 3>
-// A record's number is its position in the list counted from 1; a record of
+// A line break inside a record is written as a blank. A record's number is
+// its position in the list counted from 1; a record of
 // fewer than 8 fields (no Function) is left out and its number stays unused.
 // A block opens whenever field 7 differs from the Function of the last
 // header row written (none at the start), so a Function that comes back

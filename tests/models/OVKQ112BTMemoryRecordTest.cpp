@@ -174,6 +174,15 @@ TEST_F(OVKQ112BTMemoryRecordTest, Mrv2HeaderAndFileName) {
     EXPECT_EQ(R::mrv2FileName(t), "OVKQ112BT_2026-03-05-09-07-03.mrv2");
 }
 
+TEST(OVKQ112BTCsvHeadersTest, ALineBreakInsideARecordIsWrittenAsABlank) {
+    // Else the reader would take the rest of the record for a line of its own.
+    std::ostringstream out;
+    InstallationCsvBody::write(out, {"d,t,-,-,c1\rc2,,S,VOLTS,STBY,1,2\n,3,4"}, OVKQ112BTCsvHeaders::table());
+    const std::string head = OVKQ112BTCsvHeaders::table().head;
+    EXPECT_EQ(out.str(),
+              "\r\n" + head + ",L-PE[V],L-PE[Hz],L-N[V],N-PE[V]\r\n1,d,t,-,-,c1 c2,,S,VOLTS,STBY,1,2 ,3,4\r\n");
+}
+
 TEST(OVKQ112BTCsvHeadersTest, BlocksOpenWhenTheFunctionChanges) {
     const std::string volts = "d,t,-,-,c,,S,VOLTS,STBY,1,2,3,4";
     const std::string cont = "d,t,-,-,c,,S,CONT,STBY,1,,,";
