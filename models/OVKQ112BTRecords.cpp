@@ -1,5 +1,7 @@
 #include "models/OVKQ112BTRecords.h"
 
+#include "models/OVKQ112BTCsvHeaders.h"
+
 namespace {
 
 using C = InstallationLineConverter;
@@ -187,8 +189,11 @@ const L::HeightRow HEIGHTS[] = {{"ELB AUTO", 1.5f}, {"EV/VOLTS", 1.5f}};
 
 const L::ListTable LIST_TABLE{NAMES, VALUES, HEIGHTS};
 
+const InstallationTester::Tables TABLES{LINE_TABLE, DRAWING_TABLE, LIST_TABLE, OVKQ112BTCsvHeaders::table()};
+
 } // namespace
 
 const InstallationLineConverter::Table& OVKQ112BTRecords::lineTable() { return LINE_TABLE; }
 const InstallationDrawingRecords::Table& OVKQ112BTRecords::drawingTable() { return DRAWING_TABLE; }
 const InstallationDataList::ListTable& OVKQ112BTRecords::listTable() { return LIST_TABLE; }
+const InstallationTester::Tables& OVKQ112BTRecords::tables() { return TABLES; }
