@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "MeterTestSupport.h"
+#include "InstallationTestSupport.h"
 #include "core/BTData.h"
 #include "core/BTDataRipository.h"
 #include "core/DataListColInfo.h"
@@ -19,43 +19,14 @@
 
 namespace {
 
+using modeltest::CellCase;
+
 const std::string HEAD = "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status";
 const std::string PLACE = "2024/03/05,07:08:09,35.5,139.25,,,2310452,";
 
 std::string record(const std::string& rest) { return PLACE + rest; }
 
-class OVKQ113BTDataFileTest : public modeltest::SingleMeterTest<OVKQ113BT> {
-protected:
-    std::string body(const std::vector<std::string>& records) {
-        btframework::BTDataRipository list;
-        for (const auto& r : records) list.push_back(r);
-        std::ostringstream out;
-        EXPECT_TRUE(meter.model->flashData(&out, &list));
-        return out.str();
-    }
-    std::vector<std::string> readBack(const std::string& bodyText) {
-        const std::string root = phone->documents() + "/OVK-BT/";
-        const std::string name = "OVKQ113BT_2024-03-05-07-08-09.csv";
-        std::filesystem::create_directories(root + "Q113");
-        std::ofstream(root + "Q113/" + name, std::ios::binary)
-            << "OVKQ113BT,2310452,C4:7F:51:00:00:01\r\nFileComment,\r\n"
-            << bodyText;
-        std::string id = "Q113", model = "OVKQ113BT", file = name, r = root;
-        btframework::BTData* data = btframework::BTData::create(id, model, file, r);
-        if (!data) return {};
-        data->load();
-        const auto* records = data->getRepogitory();
-        return {records->begin(), records->end()};
-    }
-    std::string cell(const std::vector<std::string>& fields, int columnId, float* fontSize = nullptr) {
-        const btframework::DataListColInfo column{"c", 1, engine::TextHAlignment::CENTER, columnId, true};
-        auto* label =
-            dynamic_cast<engine::Label*>(meter.model->createDataListContent(fields, &column, engine::Size(200, 42)));
-        if (!label) return "(none)";
-        if (fontSize) *fontSize = label->getFontSize();
-        return label->getString();
-    }
-};
+class OVKQ113BTDataFileTest : public modeltest::InstallationTest<OVKQ113BT> {};
 
 TEST_F(OVKQ113BTDataFileTest, BodyOpensABlockForEveryChangeOfFunction) {
     const std::string volts1 = record("VOLTS,MEAS,230,50.0,229,1");
@@ -108,13 +79,6 @@ TEST_F(OVKQ113BTDataFileTest, HeaderRowsPerFunctionAndTheGenericRow) {
                                              "Function,Status\r\n3," +
                                              blank + "\r\n");
 }
-
-struct CellCase {
-    const char* name;
-    const char* record; // after the place fields 0 to 6
-    int column;
-    const char* expected; // "(none)" no cell
-};
 
 const CellCase CELL_CASES[] = {
     {"Volts", "VOLTS,MEAS,230,50.0,229,1", 30, "230V"},

@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "MeterTestSupport.h"
+#include "InstallationTestSupport.h"
 #include "core/LocalizedString.h"
 #include "core/ModelDelegate.h"
 #include "models/OVKQ113BT.h"
@@ -17,14 +17,13 @@
 
 namespace {
 
+using modeltest::DrawingCase;
+using modeltest::LineCase;
+
 using modeltest::SERIAL;
 using R = OVKQ113BTRecords;
 
-class OVKQ113BTRecordsTest : public modeltest::SingleMeterTest<OVKQ113BT> {
-protected:
-    std::string head() const { return std::string(PREFIX) + LOCATION + ",,," + SERIAL + ","; }
-    std::string drawingTail() const { return LOCATION + ",,," + SERIAL; }
-};
+class OVKQ113BTRecordsTest : public modeltest::InstallationTest<OVKQ113BT> {};
 
 // RCD line fields 2 to 15 (mains, wiring, UL, mode, IΔn, type, phase, time left, spare).
 #define RCD_HEAD(mode, type, phase, left)                                                                              \
@@ -32,13 +31,6 @@ protected:
 #define LOOP_HEAD(word, limit) "OVKQ113BT," word ",MEAS,230,V,50.0,Hz,OK,OK,OK," limit ",B16,L-PE,3P,1.44,L-PE,NO TRIP,"
 // Record fields 18 to 26 of an RCD record with RCD_HEAD (the type field as given).
 #define RCD_SHARED(mode, type) "230,50.0,OK,OK,OK,50," mode ",30mA," type
-
-struct LineCase {
-    const char* name;
-    const char* line;
-    const char* expected; // the record after its head; "" no record
-    bool raw;             // expected is the whole result (an end line)
-};
 
 const LineCase LINE_CASES[] = {
     {"VoltsJustFits", "OVKQ113BT,VOLTS,MEAS,230,V,50.0,Hz,229,V,1,V", "VOLTS,MEAS,230,50.0,229,1", false},
@@ -173,12 +165,6 @@ TEST_F(OVKQ113BTRecordsTest, ARecordWithoutALocationKeepsItsFieldPositions) {
 }
 
 // --- Drawing records -------------------------------------------------------------------
-
-struct DrawingCase {
-    const char* name;
-    const char* line;
-    const char* expected; // fields 3 to 5 with their trailing comma; "" no record
-};
 
 const DrawingCase DRAWING_CASES[] = {
     {"VoltsStartMarker", "OVKQ113BT,VOLTS,START", "VOLTS,START,,"},
