@@ -1,18 +1,12 @@
 #include "sim/OVKQ113BTSimulator.h"
 
+#include "sim/InstallationSession.h"
+
 namespace sim {
 
 namespace {
 
 constexpr const char* TAG = "OVKQ113BT,";
-
-// One test of the session: its word, its readings (the fields after the
-// status) and how it closes.
-struct LiveTest {
-    const char* word;
-    std::vector<std::string> readings;
-    bool endsWithReading; // the last reading again under the status END; else "<word>,END"
-};
 
 // Fields 2 to 15 of an RCD line: mains, wiring, UL, mode, IΔn, type, phase,
 // remaining time and a spare field.
@@ -49,8 +43,8 @@ std::vector<std::string> autoLines(bool longForm) {
     return lines;
 }
 
-const std::vector<LiveTest>& liveTests() {
-    static const std::vector<LiveTest> tests = {
+const std::vector<InstallationSession::Test>& liveTests() {
+    static const std::vector<InstallationSession::Test> tests = {
         {"VOLTS", {"229,V,50.0,Hz,229,V,0,V", "231,V,50.0,Hz,230,V,1,V"}, true},
         {"PHASE", {"400,V,50.0,Hz,401,V,399,V,1.2.3"}, true},
         {"EARTH", {"2W,12.5,Ω,0.0,V"}, false},
@@ -71,17 +65,6 @@ const std::vector<LiveTest>& liveTests() {
     return tests;
 }
 
-// The line without its last n fields.
-std::string shorten(const std::string& line, std::size_t n) {
-    std::string out = line;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t comma = out.rfind(',');
-        if (comma == std::string::npos) break;
-        out.erase(comma);
-    }
-    return out;
-}
-
 } // namespace
 
 OVKQ113BTSimulator::OVKQ113BTSimulator(std::string serial, std::string address)
@@ -91,30 +74,11 @@ OVKQ113BTSimulator::OVKQ113BTSimulator(std::string serial, std::string address, 
     : LengthFramedInstrument(NAME_KEY, std::move(serial), std::move(address), std::move(script)) {}
 
 std::vector<std::string> OVKQ113BTSimulator::liveLines(std::size_t shortenBy) {
-    // Each test: START (the first reading's fields under the status START;
-    // an insulation test first shows its standby line), the readings, END.
-    std::vector<std::string> out;
-    for (const LiveTest& test : liveTests()) {
-        const std::string head = std::string(TAG) + test.word + ",";
-        const std::string& first = test.readings.front();
-        if (test.word == std::string("INSU")) out.push_back(head + "STBY," + first);
-        out.push_back(head + "START," + first);
-        for (const std::string& reading : test.readings) out.push_back(shorten(head + "MEAS," + reading, shortenBy));
-        out.push_back(test.endsWithReading ? head + "END," + test.readings.back() : head + "END");
-    }
-    return out;
+    return InstallationSession::lines(TAG, liveTests(), shortenBy);
 }
 
 Script OVKQ113BTSimulator::script(const Faults& faults) {
-    Script script;
-    script.wait(1.0);
-    std::size_t n = 0;
-    for (const std::string& line : liveLines(faults.shortenBy)) {
-        if (++n == faults.dropAtLine) script.drop(faults.dropSeconds);
-        script.line(line);
-        script.wait(line.find(",MEAS,") != std::string::npos ? 0.6 : 0.3);
-    }
-    return script;
+    return InstallationSession::script(liveLines(faults.shortenBy), faults.dropAtLine, faults.dropSeconds);
 }
 
 } // namespace sim

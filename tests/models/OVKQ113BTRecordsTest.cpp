@@ -295,3 +295,26 @@ TEST_F(OVKQ113BTRecordsTest, SimulatorSessionSpeaksTheModel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OVKQ113BTSimulatorTest, FaultScriptDropsTheLinkBeforeTheGivenLine) {
+    using Kind = sim::Script::Step::Kind;
+    const auto steps = sim::OVKQ113BTSimulator::script({1, 3, 1.5}).steps();
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].kind == Kind::Drop) {
+            EXPECT_EQ(lines, 2u);
+            EXPECT_EQ(steps[i].micros, 1500000);
+            ASSERT_LT(i + 1, steps.size());
+            EXPECT_EQ(steps[i + 1].kind, Kind::Line);
+        }
+        lines += steps[i].kind == Kind::Line;
+    }
+    EXPECT_EQ(lines, sim::OVKQ113BTSimulator::liveLines().size());
+    // The default session has no drop and whole lines.
+    for (const auto& step : sim::OVKQ113BTSimulator::defaultScript().steps()) EXPECT_NE(step.kind, Kind::Drop);
+    EXPECT_NE(sim::OVKQ113BTSimulator::liveLines(1), sim::OVKQ113BTSimulator::liveLines());
+}
+
+} // namespace
