@@ -313,7 +313,8 @@ TEST(OVKQ113BTSimulatorTest, FaultScriptDropsTheLinkBeforeTheGivenLine) {
     }
     EXPECT_EQ(lines, sim::OVKQ113BTSimulator::liveLines().size());
     // The default session has no drop and whole lines.
-    for (const auto& step : sim::OVKQ113BTSimulator::defaultScript().steps()) EXPECT_NE(step.kind, Kind::Drop);
+    const sim::Script session = sim::OVKQ113BTSimulator::defaultScript();
+    for (const auto& step : session.steps()) EXPECT_NE(step.kind, Kind::Drop);
     EXPECT_NE(sim::OVKQ113BTSimulator::liveLines(1), sim::OVKQ113BTSimulator::liveLines());
 }
 
