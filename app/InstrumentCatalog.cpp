@@ -14,6 +14,7 @@
 #include "sim/OVKQ109BTSimulator.h"
 #include "sim/OVKQ110BTSimulator.h"
 #include "sim/OVKQ112BTSimulator.h"
+#include "sim/OVKQ113BTSimulator.h"
 #include "sim/RAZI108ZASimulator.h"
 #include "sim/RIRO103VUSimulator.h"
 #include "sim/ShortFramedInstrument.h"
@@ -68,6 +69,7 @@ const std::vector<InstrumentCatalog::Kind>& InstrumentCatalog::kinds() {
         model<sim::OVKQ109BTSimulator>("short", "phase checker"),
         {sim::OVKQ112BTSimulator::NAME_KEY, "length", sim::OVKQ112BTSimulator::NAME_KEY,
          "installation tester with settings, a memory of results and charging-station tests", &makeQ112},
+        model<sim::OVKQ113BTSimulator>("length", "installation tester with loop and RCD tests"),
     };
     return table;
 }

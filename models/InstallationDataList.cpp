@@ -118,3 +118,9 @@ std::string InstallationDataList::pair8(const std::string& left, const std::stri
 std::string InstallationDataList::text(const std::string& key, const std::string& fallback) {
     return btframework::LocalizedString::getString(key.c_str(), fallback.c_str());
 }
+
+std::string InstallationDataList::valueVolts(const Fields& f) { return valuePlain(f) + "V"; }
+std::string InstallationDataList::valueOhm(const Fields& f) { return valuePlain(f) + "Ω"; }
+std::string InstallationDataList::valueMegaOhm(const Fields& f) { return valuePlain(f) + "MΩ"; }
+std::string InstallationDataList::valuePlain(const Fields& f) { return listValueText(at(f, Field::FIRST_VALUE)); }
+std::string InstallationDataList::valueRcd(const Fields& f) { return listRcdValueText(at(f, Field::FIRST_VALUE)); }

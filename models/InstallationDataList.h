@@ -83,4 +83,12 @@ public:
     static const std::string& at(const Fields& fields, std::size_t i);
     // Field i is in the record and not empty.
     static bool present(const Fields& fields, std::size_t i) { return !at(fields, i).empty(); }
+
+    // Value cells both models share: field 9 by listValueText with its unit
+    // appended ("V", "Ω", "MΩ", none), and field 9 by listRcdValueText.
+    static std::string valueVolts(const Fields& fields);
+    static std::string valueOhm(const Fields& fields);
+    static std::string valueMegaOhm(const Fields& fields);
+    static std::string valuePlain(const Fields& fields);
+    static std::string valueRcd(const Fields& fields);
 };

@@ -66,6 +66,8 @@ bool parseDecimal(const std::string& s, double& value) {
 
 } // namespace
 
+OVKQ112BT::OVKQ112BT() : InstallationTester(OVKQ112BTRecords::tables()) {}
+
 bool OVKQ112BT::init() {
     if (!view_) view_ = new OVKQ112BTSetupView(this);
     return setIdentity("Q112", "OVKQ112BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
@@ -475,57 +477,6 @@ void OVKQ112BT::toast(const std::string& message) {
 }
 
 // --- Records, data file body, data lists, drawing records ----------------------------
-
-std::string OVKQ112BT::convertToRecordData(const std::string& line, btframework::BTDevice* link) {
-    const auto result = InstallationLineConverter::convert(OVKQ112BTRecords::lineTable(), line, link);
-    if (result.started) clearWindowTexts();
-    return result.text;
-}
-
-std::string OVKQ112BT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* link) {
-    return InstallationDrawingRecords::convert(OVKQ112BTRecords::drawingTable(), line, link, rcdAuto_);
-}
-
-int OVKQ112BT::markerOf(const std::string& record) {
-    const std::vector<std::string> f = splitFields(record);
-    // An end line comes back as "<code>,END,...": its field 1 is the status.
-    const std::string& lineStatus = field(f, 1);
-    const std::string& status = f.size() > OVKQ112BTRecords::STATUS ? f[OVKQ112BTRecords::STATUS] : lineStatus;
-    if (lineStatus == "END" || status == "END") return MARKER_END;
-    if (lineStatus == "START" || status == "START") return MARKER_START;
-    return MARKER_NONE;
-}
-
-bool OVKQ112BT::flashData(std::ostringstream* out, btframework::BTDataRipository* records) {
-    if (!out || !records) return true;
-    return InstallationCsvBody::write(*out, *records, OVKQ112BTCsvHeaders::table());
-}
-
-const btframework::DataListColInfo* OVKQ112BT::getDataListColInfo() { return InstallationDataList::columns(); }
-
-float OVKQ112BT::getDataListHeight(const std::vector<std::string>& fields, float height) {
-    return InstallationDataList::rowHeight(OVKQ112BTRecords::listTable(), fields, height);
-}
-
-engine::Node* OVKQ112BT::createDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column,
-                                               const engine::Size& cellSize) {
-    return InstallationDataList::createCell(OVKQ112BTRecords::listTable(), fields, column, cellSize);
-}
-
-engine::Node* OVKQ112BT::createMeasDetail(const std::vector<std::string>&, const engine::Size&) { return nullptr; }
-
-int OVKQ112BT::getRecordColumnIndex(unsigned id) { return InstallationDataList::recordColumnIndex(id); }
-
-engine::Node* OVKQ112BT::createDrawingDataListContent(const std::vector<std::string>& fields,
-                                                      const btframework::DataListColInfo* column,
-                                                      const engine::Size& cellSize) {
-    return InstallationDrawingRecords::functionCell(*this, fields, column, cellSize);
-}
-
-std::string OVKQ112BT::createMiniMeasViewText(const std::vector<std::string>& fields) {
-    return InstallationDrawingRecords::miniText(*this, fields);
-}
 
 float OVKQ112BT::getDrawingDataListHeight(const std::vector<std::string>& fields, float height) {
     return fields.size() >= 4 && contains(fields[3], "ELB AUTO") ? height * 1.5f : height;

@@ -29,9 +29,7 @@
 #include <vector>
 
 #include "core/BTStatus.h"
-#include "models/DrawingMeterModel.h"
-#include "models/InstallationDrawingRecords.h"
-#include "models/InstallationWindow.h"
+#include "models/InstallationTester.h"
 #include "models/OVKQ112BTDisplay.h"
 #include "models/OVKQ112BTSetupData.h"
 #include "widgets/ModalSelectionDelegate.h"
@@ -43,7 +41,7 @@ class BTData;
 
 class OVKQ112BTSetupView;
 
-class OVKQ112BT : public DrawingMeterModel, public btframework::ModalSelectionDelegate {
+class OVKQ112BT : public InstallationTester, public btframework::ModalSelectionDelegate {
 public:
     static constexpr const char* EVENT_INIT_SETTINGVIEW = "EVENT_INIT_SETTINGVIEW";
     static constexpr const char* WAITING_NAME = "waiting";
@@ -63,6 +61,7 @@ public:
     };
 
     static OVKQ112BT* create() { return createModel<OVKQ112BT>(); }
+    OVKQ112BT();
     bool init();
     ~OVKQ112BT() override;
 
@@ -152,28 +151,10 @@ public:
     btframework::BT10Device* getDevice() const { return device; }
 
     // --- Records, data file body, data lists, drawing records ------------------
-    // Line and record formats: OVKQ112BTRecords.h (record fields: its Field).
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
-    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
-    // Only the status field makes a marker: a record whose Status is "START"
-    // starts a measurement, "END" (or an end line) ends it; marker words
-    // inside a serial number or a value leave a record a reading.
-    int markerOf(const std::string& record) override;
-    bool flashData(std::ostringstream* out, btframework::BTDataRipository* records) override;
-    const btframework::DataListColInfo* getDataListColInfo() override;
-    float getDataListHeight(const std::vector<std::string>& fields, float height) override;
-    engine::Node* createDataListContent(const std::vector<std::string>& fields,
-                                        const btframework::DataListColInfo* column,
-                                        const engine::Size& cellSize) override;
-    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned id) override;
-    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column,
-                                               const engine::Size& cellSize) override;
-    std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
+    // InstallationTester with Q112's tables: line and record formats in
+    // OVKQ112BTRecords.h (record fields: its Field).
     // 1.5 times the height for a drawing record of the RCD auto sequence.
     virtual float getDrawingDataListHeight(const std::vector<std::string>& fields, float height);
-    const InstallationDrawingRecords::AutoState& getRcdAutoState() const { return rcdAuto_; }
 
     // --- Measurement windows (OVKQ112BTWindows.cpp) ------------------------------
     // updateMeasWindow runs every per-Function window below in this order;
@@ -187,10 +168,6 @@ public:
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
     // Ranks the continuity and insulation readings (InstallationValueParser).
     static float toFloat(const std::string& value, const std::string& unit);
-    // Empties the kept texts; a "START" line of the instrument calls it.
-    void clearWindowTexts() { windowTexts_.clearKept(); }
-    const InstallationWindow::Texts& getWindowTexts() const { return windowTexts_; }
-    InstallationWindow::Texts& windowTexts() { return windowTexts_; }
 
     using WindowFields = std::vector<std::string>;
     // One window: the record split at ",", then the arguments of updateMeasWindow.
@@ -221,7 +198,6 @@ public:
 private:
     // The limit of a range code (100..160, 200); null for another code.
     const RangeEntry* rangeEntry(int code) const;
-    InstallationWindow::Texts windowTexts_;
 
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
@@ -257,7 +233,5 @@ private:
     std::size_t repliesSeen_ = 0;
     std::string transferError_;
 
-    // RCD auto-sequence state of the drawing conversion.
-    InstallationDrawingRecords::AutoState rcdAuto_;
     OVKQ112BTDisplay display_;
 };

@@ -1,5 +1,7 @@
 #include "models/OVKQ112BTRecords.h"
 
+#include "models/OVKQ112BTCsvHeaders.h"
+
 namespace {
 
 using C = InstallationLineConverter;
@@ -119,7 +121,6 @@ const L::TextRow NAMES[] = {
     {"ELB AUTO", 8, 16, nameRcd},      {"ELB Uc", 8, 16, nameRcdUc}, {"EV/ELB", 8, 16, nameEvRcd},
 };
 
-std::string valueVolts(const Fields& f) { return v(f, F::VALUE) + "V"; }
 std::string valueEvVolts(const Fields& f) {
     return v(f, F::VOLTS_L_PE) + "V\n" + v(f, F::VOLTS_L_N) + "V\n" + v(f, F::VOLTS_N_PE) + "V";
 }
@@ -130,9 +131,6 @@ std::string valuePhase(const Fields& f) {
     if (rotation.find("No 3-phase system") != std::string::npos) return t("Q112.phase.no3p");
     return rotation;
 }
-std::string valueOhm(const Fields& f) { return v(f, F::VALUE) + "Ω"; }
-std::string valueMegaOhm(const Fields& f) { return v(f, F::VALUE) + "MΩ"; }
-std::string valueRcd(const Fields& f) { return r(f, F::RCD_VALUE); }
 // One line per step of the phase the sequence ran at, or both phases side by side.
 std::string valueRcdAuto(const Fields& f) {
     const std::string& phase = at(f, F::RCD_PHASE);
@@ -178,12 +176,12 @@ std::string valueLock(const Fields& f) {
 }
 
 const L::TextRow VALUES[] = {
-    {"VOLTS", 10, 16, valueVolts},     {"EV/VOLTS", 13, 14, valueEvVolts}, {"PHASE", 11, 16, valuePhase},
-    {"EARTH", 10, 16, valueOhm},       {"EV/EARTH", 10, 16, valueOhm},     {"CONT", 10, 16, valueOhm},
-    {"LOOP HIGH", 10, 16, valueOhm},   {"LOOP ATT", 10, 16, valueOhm},     {"INSU", 10, 16, valueMegaOhm},
-    {"EV/INSU", 10, 16, valueMegaOhm}, {"SPD", 10, 16, valueVolts},        {"ELB", 10, 16, valueRcd},
-    {"ELB RAMP", 10, 16, valueRcd},    {"ELB Uc", 10, 16, valueRcd},       {"ELB AUTO", 8, 14, valueRcdAuto},
-    {"EV/ELB", 8, 14, valueEvRcd},     {"EV/CPLT", 8, 16, valueCplt},      {"EV/LOCK", 8, 16, valueLock},
+    {"VOLTS", 10, 16, L::valueVolts},     {"EV/VOLTS", 13, 14, valueEvVolts}, {"PHASE", 11, 16, valuePhase},
+    {"EARTH", 10, 16, L::valueOhm},       {"EV/EARTH", 10, 16, L::valueOhm},  {"CONT", 10, 16, L::valueOhm},
+    {"LOOP HIGH", 10, 16, L::valueOhm},   {"LOOP ATT", 10, 16, L::valueOhm},  {"INSU", 10, 16, L::valueMegaOhm},
+    {"EV/INSU", 10, 16, L::valueMegaOhm}, {"SPD", 10, 16, L::valueVolts},     {"ELB", 10, 16, L::valueRcd},
+    {"ELB RAMP", 10, 16, L::valueRcd},    {"ELB Uc", 10, 16, L::valueRcd},    {"ELB AUTO", 8, 14, valueRcdAuto},
+    {"EV/ELB", 8, 14, valueEvRcd},        {"EV/CPLT", 8, 16, valueCplt},      {"EV/LOCK", 8, 16, valueLock},
 };
 
 // The two Functions whose value cell has three lines.
@@ -191,8 +189,11 @@ const L::HeightRow HEIGHTS[] = {{"ELB AUTO", 1.5f}, {"EV/VOLTS", 1.5f}};
 
 const L::ListTable LIST_TABLE{NAMES, VALUES, HEIGHTS};
 
+const InstallationTester::Tables TABLES{LINE_TABLE, DRAWING_TABLE, LIST_TABLE, OVKQ112BTCsvHeaders::table()};
+
 } // namespace
 
 const InstallationLineConverter::Table& OVKQ112BTRecords::lineTable() { return LINE_TABLE; }
 const InstallationDrawingRecords::Table& OVKQ112BTRecords::drawingTable() { return DRAWING_TABLE; }
 const InstallationDataList::ListTable& OVKQ112BTRecords::listTable() { return LIST_TABLE; }
+const InstallationTester::Tables& OVKQ112BTRecords::tables() { return TABLES; }

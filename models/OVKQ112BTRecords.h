@@ -47,9 +47,7 @@
 
 #include <cstddef>
 
-#include "models/InstallationDataList.h"
-#include "models/InstallationDrawingRecords.h"
-#include "models/InstallationLineConverter.h"
+#include "models/InstallationTester.h"
 
 class OVKQ112BTRecords {
 public:
@@ -151,6 +149,7 @@ public:
     static const InstallationLineConverter::Table& lineTable();
     static const InstallationDrawingRecords::Table& drawingTable();
     static const InstallationDataList::ListTable& listTable();
+    static const InstallationTester::Tables& tables();
     // Steps of the RCD auto sequence in a drawing conversion.
     static constexpr std::size_t AUTO_STEPS = 6;
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sim/InstallationSession.h"
+
 namespace sim {
 
 OVKQ112BTSimulator::OVKQ112BTSimulator(std::string serial, std::string address, Script script)
@@ -41,14 +43,6 @@ namespace {
 
 constexpr const char* TAG = "OVKQ112BT,";
 
-// One test of the session: its code, its readings (the values after the
-// status) and how it closes.
-struct LiveTest {
-    const char* code;
-    std::vector<std::string> readings;
-    bool endsWithReading; // the last reading again under the status END; else "<code>,END"
-};
-
 // The line fields 2 to 15 of an RCD line: mains, wiring, mode, IΔn, type, phase.
 std::string rcdHead(const char* mode, const char* phase) {
     return std::string("230,V,50.0,Hz,OK,OK,OK,-,") + mode + ",30mA,AC," + phase + ",,";
@@ -66,8 +60,8 @@ std::string autoLine(int steps) {
     return out + ",,";
 }
 
-const std::vector<LiveTest>& liveTests() {
-    static const std::vector<LiveTest> tests = {
+const std::vector<InstallationSession::Test>& liveTests() {
+    static const std::vector<InstallationSession::Test> tests = {
         {"VOLTS", {"229,V,50.0,Hz,229,V,0,V", "231,V,50.0,Hz,230,V,1,V"}, true},
         {"PHASE", {"400,V,50.0,Hz,401,V,399,V,1.2.3,NORMAL"}, true},
         {"EARTH", {"2W,12.5,Ω,0.0,V,ON,100,PASS"}, false},
@@ -94,32 +88,11 @@ const std::vector<LiveTest>& liveTests() {
 } // namespace
 
 const std::vector<std::string>& OVKQ112BTSimulator::liveLines() {
-    // Each test: START (the first reading's fields under the status START;
-    // an insulation test first shows its standby line), the readings, END.
-    static const std::vector<std::string> lines = [] {
-        std::vector<std::string> out;
-        for (const LiveTest& test : liveTests()) {
-            const std::string head = std::string(TAG) + test.code + ",";
-            const std::string& first = test.readings.front();
-            if (test.code == std::string("INSU")) out.push_back(head + "STBY," + first);
-            out.push_back(head + "START," + first);
-            for (const std::string& reading : test.readings) out.push_back(head + "MEAS," + reading);
-            out.push_back(test.endsWithReading ? head + "END," + test.readings.back() : head + "END");
-        }
-        return out;
-    }();
+    static const std::vector<std::string> lines = InstallationSession::lines(TAG, liveTests());
     return lines;
 }
 
-Script OVKQ112BTSimulator::defaultScript() {
-    Script script;
-    script.wait(1.0);
-    for (const std::string& line : liveLines()) {
-        script.line(line);
-        script.wait(line.find(",MEAS,") != std::string::npos ? 0.6 : 0.3);
-    }
-    return script;
-}
+Script OVKQ112BTSimulator::defaultScript() { return InstallationSession::script(liveLines()); }
 
 const std::map<std::string, std::string>& OVKQ112BTSimulator::factoryData() {
     static const std::map<std::string, std::string> texts = {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "MeterTestSupport.h"
+#include "InstallationTestSupport.h"
 #include "core/BTData.h"
 #include "core/BTDataRipository.h"
 #include "core/DataListColInfo.h"
@@ -18,44 +18,14 @@
 
 namespace {
 
+using modeltest::CellCase;
+
 const std::string HEAD = "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status";
 const std::string PLACE = "2024/03/05,07:08:09,35.5,139.25,,,2310452,";
 
 std::string record(const std::string& rest) { return PLACE + rest; }
 
-class OVKQ112BTDataFileTest : public modeltest::SingleMeterTest<OVKQ112BT> {
-protected:
-    std::string body(const std::vector<std::string>& records) {
-        btframework::BTDataRipository list;
-        for (const auto& r : records) list.push_back(r);
-        std::ostringstream out;
-        EXPECT_TRUE(meter.model->flashData(&out, &list));
-        return out.str();
-    }
-    // The data set's records after reading a file of the two first lines and the body.
-    std::vector<std::string> readBack(const std::string& bodyText) {
-        const std::string root = phone->documents() + "/OVK-BT/";
-        const std::string name = "OVKQ112BT_2024-03-05-07-08-09.csv";
-        std::filesystem::create_directories(root + "Q112");
-        std::ofstream(root + "Q112/" + name, std::ios::binary)
-            << "OVKQ112BT,2310452,C4:7F:51:00:00:01\r\nFileComment,\r\n"
-            << bodyText;
-        std::string id = "Q112", model = "OVKQ112BT", file = name, r = root;
-        btframework::BTData* data = btframework::BTData::create(id, model, file, r);
-        if (!data) return {};
-        data->load();
-        const auto* records = data->getRepogitory();
-        return {records->begin(), records->end()};
-    }
-    std::string cell(const std::vector<std::string>& fields, int columnId, float* fontSize = nullptr) {
-        const btframework::DataListColInfo column{"c", 1, engine::TextHAlignment::CENTER, columnId, true};
-        auto* label =
-            dynamic_cast<engine::Label*>(meter.model->createDataListContent(fields, &column, engine::Size(200, 42)));
-        if (!label) return "(none)";
-        if (fontSize) *fontSize = label->getFontSize();
-        return label->getString();
-    }
-};
+class OVKQ112BTDataFileTest : public modeltest::InstallationTest<OVKQ112BT> {};
 
 TEST_F(OVKQ112BTDataFileTest, BodyOpensABlockForEveryChangeOfFunction) {
     const std::string volts1 = record("VOLTS,MEAS,230,50.0,229,1");
@@ -100,13 +70,6 @@ TEST_F(OVKQ112BTDataFileTest, ReadingBackKeepsRecordsWhoseCommentsHoldNo) {
     const std::string commented = "2024/03/05,07:08:09,35.5,139.25,Room No,No,2310452,CONT,MEAS,0.12,OFF,ON,PASS:2.00";
     EXPECT_EQ(readBack(body({commented, commented})), (std::vector<std::string>{commented, commented}));
 }
-
-struct CellCase {
-    const char* name;
-    const char* record; // after the place fields 0 to 6
-    int column;
-    const char* expected; // "(none)" no cell
-};
 
 const CellCase CELL_CASES[] = {
     {"Volts", "VOLTS,MEAS,230,50.0,229,1", 30, "230V"},

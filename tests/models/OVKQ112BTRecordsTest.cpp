@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "MeterTestSupport.h"
+#include "InstallationTestSupport.h"
 #include "core/ModelDelegate.h"
 #include "models/InstallationLineConverter.h"
 #include "models/OVKQ112BT.h"
@@ -15,21 +15,12 @@
 
 namespace {
 
+using modeltest::DrawingCase;
+using modeltest::LineCase;
+
 using modeltest::SERIAL;
 
-class OVKQ112BTRecordsTest : public modeltest::SingleMeterTest<OVKQ112BT> {
-protected:
-    // The head every record begins with: date, time, location, comments, serial.
-    std::string head() const { return std::string(PREFIX) + LOCATION + ",,," + SERIAL + ","; }
-    std::string drawingTail() const { return LOCATION + ",,," + SERIAL; }
-};
-
-struct LineCase {
-    const char* name;
-    const char* line;
-    const char* expected; // the record after its head; "" no record
-    bool raw;             // expected is the whole result (an end line)
-};
+class OVKQ112BTRecordsTest : public modeltest::InstallationTest<OVKQ112BT> {};
 
 const LineCase LINE_CASES[] = {
     {"VoltsJustFits", "OVKQ112BT,VOLTS,MEAS,230,V,50.0,Hz,229,V,1,V", "VOLTS,MEAS,230,50.0,229,1", false},
@@ -164,12 +155,6 @@ TEST_F(OVKQ112BTRecordsTest, TheSerialIsTheLinksWhateverTheLineCarries) {
 }
 
 // --- Drawing records -------------------------------------------------------------------
-
-struct DrawingCase {
-    const char* name;
-    const char* line;
-    const char* expected; // fields 3 to 5 with their trailing comma; "" no record
-};
 
 const DrawingCase DRAWING_CASES[] = {
     {"Volts", "OVKQ112BT,VOLTS,MEAS,230,V,50.0,Hz,229,V,1,V", "VOLTS:L-PE,230,V,"},
