@@ -1,7 +1,12 @@
 #pragma once
 // Instrument model Q113; its link speaks the framed protocol with length.
 
+#include <string>
+#include <vector>
+
+#include "models/InstallationWindow.h"
 #include "models/ModelBase.h"
+#include "models/RangeLimit.h"
 
 class OVKQ113BT : public ModelBase {
 public:
@@ -9,4 +14,45 @@ public:
     bool init();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
+
+    // User limits of the insulation ranges 100 V to 1000 V and of earth resistance.
+    RangeLimit insuLimit100V;
+    RangeLimit insuLimit250V;
+    RangeLimit insuLimit500V;
+    RangeLimit insuLimit1000V;
+    RangeLimit earthLimit;
+
+    // --- Measurement windows (OVKQ113BTWindows.cpp) ------------------------------
+    // updateMeasWindow runs the ten per-Function windows below in this order;
+    // each shows its rows for its own Function and removes them for any
+    // other (InstallationWindow tells the steps). The automatic RCD sequence
+    // keeps no report text: it is entered by a tap only.
+    void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                          bool autoMark) override;
+    std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+    static float toFloat(const std::string& value, const std::string& unit);
+    void clearWindowTexts() { windowTexts_.clearKept(); }
+    const InstallationWindow::Texts& getWindowTexts() const { return windowTexts_; }
+
+    using WindowFields = std::vector<std::string>;
+    // One window: the record split at ",", then the arguments of updateMeasWindow.
+    using WindowUpdater = void(const WindowFields& fields, engine::ui::Layout* window,
+                               const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoMark);
+    WindowUpdater _VOLTS_updateMeasWindow;
+    WindowUpdater _PHASE_updateMeasWindow;
+    WindowUpdater _EARTH_updateMeasWindow;
+    WindowUpdater _CONT_updateMeasWindow;
+    WindowUpdater _INSU_updateMeasWindow;
+    WindowUpdater _SPD_updateMeasWindow;
+    WindowUpdater _LOOP_HIGH_updateMeasWindow;
+    WindowUpdater _LOOP_ATT_updateMeasWindow;
+    WindowUpdater _RCD_updateMeasWindow;
+    WindowUpdater _RCD_AUTO_updateMeasWindow;
+
+private:
+    // The insulation limit of a test voltage text ("500V"); null for none.
+    const RangeLimit* insulationLimit(const std::string& voltage) const;
+    InstallationWindow::Texts windowTexts_;
+    // --- End of measurement windows ----------------------------------------------
 };
