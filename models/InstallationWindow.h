@@ -151,6 +151,11 @@ public:
                                   const char* silentFunction);
 
     // --- One window ---------------------------------------------------------------
+    // A model's window: the record split at ",", then the arguments of the
+    // model's updateMeasWindow.
+    using Fields = std::vector<std::string>;
+    using Updater = void(const Fields& fields, engine::ui::Layout* window,
+                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoMark);
     using Fill = std::function<void(const Rows&)>;
     // Steps 1-4 of the header comment; the rows are passed to fill only when
     // both exist.

@@ -164,10 +164,8 @@ public:
     const InstallationWindow::Texts& getWindowTexts() const { return windowTexts_; }
     InstallationWindow::Texts& windowTexts() { return windowTexts_; }
 
-    using WindowFields = std::vector<std::string>;
-    // One window: the record split at ",", then the arguments of updateMeasWindow.
-    using WindowUpdater = void(const WindowFields& fields, engine::ui::Layout* window,
-                               const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoMark);
+    using WindowFields = InstallationWindow::Fields;
+    using WindowUpdater = InstallationWindow::Updater;
     WindowUpdater _VOLTS_updateMeasWindow;
     WindowUpdater _EV_VOLTS_updateMeasWindow;
     WindowUpdater _PHASE_updateMeasWindow;

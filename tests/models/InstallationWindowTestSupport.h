@@ -16,8 +16,61 @@
 #include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/ui/Layout.h"
+#include "support/PictureCompare.h"
 
 namespace windowtest {
+
+// Pixels per design unit: the phone at 420 dpi, and a tablet.
+constexpr float PHONE_SCALE = 2.625f;
+constexpr float TABLET_SCALE = 2.0f;
+
+// Renders the window layout at the scale into the build's artefacts and
+// returns the picture.
+inline engine::Image* renderWindow(engine::ui::Layout* window, const std::string& file, float scale = PHONE_SCALE) {
+    const engine::Size size = window->getContentSize();
+    auto* target = engine::RenderTexture::create(int(size.width * scale + 0.5f), int(size.height * scale + 0.5f));
+    if (!target) return nullptr;
+    const float oldScale = window->getScale();
+    window->setScale(scale);
+    window->setAnchorPoint({0, 0});
+    window->setPosition(0, 0);
+    target->beginWithClear(0.08f, 0.08f, 0.08f, 1);
+    target->draw(window);
+    target->end();
+    window->setScale(oldScale);
+    engine::Image* image = target->newImage();
+    if (!image) return nullptr;
+    const std::string dir = METER_ASSET_DIR "/../artifacts";
+    std::filesystem::create_directories(dir);
+    image->saveToFile(dir + "/" + file);
+    return image;
+}
+
+// The colour at a point of the window in design units (y up).
+inline const std::uint8_t* pixelAt(engine::Image* image, float x, float y) {
+    const int px = std::clamp(int(x * PHONE_SCALE), 0, image->getWidth() - 1);
+    const int py = std::clamp(image->getHeight() - 1 - int(y * PHONE_SCALE), 0, image->getHeight() - 1);
+    return image->getData() + (std::size_t(py) * image->getWidth() + px) * 4;
+}
+
+inline bool isBackground(const std::uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
+
+// A text a window must show: a plate ("...Button") or a label of a row.
+struct Shown {
+    const char* row;
+    const char* name;
+    const char* text;
+};
+
+// A picture of a window: centres of plates that must be drawn, a point
+// with nothing on it.
+struct Shot {
+    const char* file;
+    std::string record;
+    bool withUnit;
+    std::vector<engine::Vec2> plates;
+    engine::Vec2 empty;
+};
 
 template <class Model>
 class InstallationWindowTest : public modeltest::ModelTest {
@@ -73,43 +126,64 @@ protected:
         return out;
     }
 
+    // A window's record shows its rows and texts and gives its report text;
+    // the with-unit flag only swaps the rows; a record one field short of
+    // what the window reads changes nothing.
+    void checkWindow(const std::string& record, const std::string& shortRecord, const char* stem,
+                     const std::vector<Shown>& shown, const char* reportWithUnit, const char* reportWithout) {
+        const std::string joined = std::string(stem) + "0", split = std::string(stem) + "1";
+        show(record, true, 0, true);
+        EXPECT_EQ(window->getChildrenCount(), 2u) << "the rows of any other Function are gone";
+        EXPECT_TRUE(visible(joined.c_str()));
+        EXPECT_FALSE(visible(split.c_str()));
+        for (const Shown& s : shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
+        EXPECT_EQ(model->getReportText(record, true, 0), reportWithUnit);
+        EXPECT_EQ(model->getReportText(record, false, 2), reportWithout);
+
+        show(record, false);
+        EXPECT_FALSE(visible(joined.c_str()));
+        EXPECT_TRUE(visible(split.c_str())) << "the flag only swaps the rows";
+        for (const Shown& s : shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
+
+        show(shortRecord, true);
+        EXPECT_FALSE(visible(joined.c_str()));
+        for (const Shown& s : shown) EXPECT_EQ(text(s.row, s.name), s.text) << "short: " << s.row << " " << s.name;
+        EXPECT_EQ(model->getReportText(record, false, 0), reportWithout);
+        EXPECT_GE(window->getContentSize().width, 864);
+        EXPECT_GE(window->getContentSize().height, 48);
+    }
+
+    // Each shot in a fresh window, at the phone's scale into the artefacts:
+    // its plates drawn, its empty point not; the tablet's picture alike.
+    void checkPictures(const std::vector<Shot>& shots) {
+        for (const Shot& s : shots) {
+            SCOPED_TRACE(s.file);
+            engine::ui::Layout* fresh = newWindow();
+            std::swap(window, fresh);
+            show(s.record, s.withUnit, 0, true);
+            engine::Image* image = renderWindow(window, s.file);
+            ASSERT_NE(image, nullptr);
+            for (const engine::Vec2& p : s.plates) {
+                const std::uint8_t* c = pixelAt(image, p.x, p.y - 18); // inside the plate, below its text
+                EXPECT_FALSE(isBackground(c)) << "a plate at " << p.x << "," << p.y;
+            }
+            EXPECT_TRUE(isBackground(pixelAt(image, s.empty.x, s.empty.y))) << "nothing drawn there";
+            const std::string tabletFile = std::string(s.file).insert(std::string(s.file).size() - 4, "-tablet");
+            if (engine::Image* tablet = renderWindow(window, tabletFile, TABLET_SCALE)) {
+                const Picture small = PictureCompare::crop(*tablet, 0, 0, tablet->getWidth(), tablet->getHeight());
+                const Picture big = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+                EXPECT_GT(PictureCompare::similarity(PictureCompare::resized(big, small.width, small.height), small),
+                          0.8);
+                tablet->release();
+            }
+            image->release();
+            window->release();
+            window = fresh;
+        }
+    }
+
     Model* model = nullptr;
     engine::ui::Layout* window = nullptr;
 };
-
-// Pixels per design unit: the phone at 420 dpi, and a tablet.
-constexpr float PHONE_SCALE = 2.625f;
-constexpr float TABLET_SCALE = 2.0f;
-
-// Renders the window layout at the scale into the build's artefacts and
-// returns the picture.
-inline engine::Image* renderWindow(engine::ui::Layout* window, const std::string& file, float scale = PHONE_SCALE) {
-    const engine::Size size = window->getContentSize();
-    auto* target = engine::RenderTexture::create(int(size.width * scale + 0.5f), int(size.height * scale + 0.5f));
-    if (!target) return nullptr;
-    const float oldScale = window->getScale();
-    window->setScale(scale);
-    window->setAnchorPoint({0, 0});
-    window->setPosition(0, 0);
-    target->beginWithClear(0.08f, 0.08f, 0.08f, 1);
-    target->draw(window);
-    target->end();
-    window->setScale(oldScale);
-    engine::Image* image = target->newImage();
-    if (!image) return nullptr;
-    const std::string dir = METER_ASSET_DIR "/../artifacts";
-    std::filesystem::create_directories(dir);
-    image->saveToFile(dir + "/" + file);
-    return image;
-}
-
-// The colour at a point of the window in design units (y up).
-inline const std::uint8_t* pixelAt(engine::Image* image, float x, float y) {
-    const int px = std::clamp(int(x * PHONE_SCALE), 0, image->getWidth() - 1);
-    const int py = std::clamp(image->getHeight() - 1 - int(y * PHONE_SCALE), 0, image->getHeight() - 1);
-    return image->getData() + (std::size_t(py) * image->getWidth() + px) * 4;
-}
-
-inline bool isBackground(const std::uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
 
 } // namespace windowtest

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstring>
 
 #include "InstallationWindowTestSupport.h"
 #include "MeterTestSupport.h"
@@ -57,11 +56,7 @@ protected:
     }
 };
 
-struct Shown {
-    const char* row;
-    const char* name; // a plate ("...Button") or a label
-    const char* text;
-};
+using windowtest::Shown;
 
 struct WindowCase {
     const char* label;
@@ -273,27 +268,8 @@ std::vector<WindowCase> windowCases() {
 TEST_F(OVKQ112BTWindowTest, EveryFunctionShowsItsRowsWithTheirTextsAndReportText) {
     for (const WindowCase& c : windowCases()) {
         SCOPED_TRACE(c.label);
-        const std::string joined = std::string(c.stem) + "0", split = std::string(c.stem) + "1";
-        show(c.record, true, 0, true);
-        EXPECT_EQ(window->getChildrenCount(), 2u) << "the rows of any other Function are gone";
-        EXPECT_TRUE(visible(joined.c_str()));
-        EXPECT_FALSE(visible(split.c_str()));
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
-        EXPECT_EQ(model->getReportText(c.record, true, 0), c.reportWithUnit);
-        EXPECT_EQ(model->getReportText(c.record, false, 2), c.reportWithout);
-
-        show(c.record, false);
-        EXPECT_FALSE(visible(joined.c_str()));
-        EXPECT_TRUE(visible(split.c_str())) << "the flag only swaps the rows";
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
-
-        // One field short: nothing changes, whatever the short record holds.
-        show(shortRecord(fields(c.record)[7], c.needs - 1), true);
-        EXPECT_FALSE(visible(joined.c_str()));
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << "short: " << s.row << " " << s.name;
-        EXPECT_EQ(model->getReportText(c.record, false, 0), c.reportWithout);
-        EXPECT_GE(window->getContentSize().width, 864);
-        EXPECT_GE(window->getContentSize().height, 48);
+        checkWindow(c.record, shortRecord(fields(c.record)[7], c.needs - 1), c.stem, c.shown, c.reportWithUnit,
+                    c.reportWithout);
     }
 }
 
@@ -638,19 +614,8 @@ TEST_F(OVKQ112BTWindowTest, RowsAreLaidOutAsTheirTablesSay) {
 
 // --- Pictures ------------------------------------------------------------------------------
 
-using windowtest::isBackground;
-using windowtest::pixelAt;
-using windowtest::renderWindow;
-using windowtest::TABLET_SCALE;
-
 TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
-    struct Shot {
-        const char* file;
-        std::string record;
-        bool withUnit;
-        std::vector<engine::Vec2> plates; // centres of plates that must be drawn
-        engine::Vec2 empty;               // a point with nothing on it
-    } shots[] = {
+    checkPictures({
         {"q112-window-volts.png",
          rec("VOLTS", {"MEAS", "230.1", "50.0", "229.8", "0.4"}),
          true,
@@ -719,31 +684,7 @@ TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
          false,
          {{240, 24}, {496, 24}},
          {700, 24}},
-    };
-    for (const Shot& s : shots) {
-        SCOPED_TRACE(s.file);
-        Layout* fresh = newWindow();
-        std::swap(window, fresh);
-        show(s.record, s.withUnit, 0, true);
-        engine::Image* image = renderWindow(window, s.file);
-        ASSERT_NE(image, nullptr);
-        for (const engine::Vec2& p : s.plates) {
-            const std::uint8_t* c = pixelAt(image, p.x, p.y - 18); // inside the plate, below its text
-            EXPECT_FALSE(isBackground(c)) << "a plate at " << p.x << "," << p.y;
-        }
-        EXPECT_TRUE(isBackground(pixelAt(image, s.empty.x, s.empty.y))) << "nothing drawn there";
-        // The same window on a tablet shows the same picture, only smaller.
-        const std::string tabletFile = std::string(s.file).insert(std::strlen(s.file) - 4, "-tablet");
-        if (engine::Image* tablet = renderWindow(window, tabletFile, TABLET_SCALE)) {
-            const Picture small = PictureCompare::crop(*tablet, 0, 0, tablet->getWidth(), tablet->getHeight());
-            const Picture big = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
-            EXPECT_GT(PictureCompare::similarity(PictureCompare::resized(big, small.width, small.height), small), 0.8);
-            tablet->release();
-        }
-        image->release();
-        window->release();
-        window = fresh;
-    }
+    });
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstring>
 #include <map>
 
 #include "InstallationWindowTestSupport.h"
@@ -32,11 +31,7 @@ std::string rec(const std::string& function, std::size_t n, const std::map<int, 
 
 class OVKQ113BTWindowTest : public windowtest::InstallationWindowTest<OVKQ113BT> {};
 
-struct Shown {
-    const char* row;
-    const char* name; // a plate ("...Button") or a label
-    const char* text;
-};
+using windowtest::Shown;
 
 struct WindowCase {
     const char* label;
@@ -212,30 +207,10 @@ std::vector<WindowCase> windowCases() {
 TEST_F(OVKQ113BTWindowTest, EveryFunctionShowsItsRowsWithTheirTextsAndReportText) {
     for (const WindowCase& c : windowCases()) {
         SCOPED_TRACE(c.label);
-        const std::string record = rec(c.function, c.needs + 2, c.set);
-        const std::string joined = std::string(c.stem) + "0", split = std::string(c.stem) + "1";
-        show(record, true, 0, true);
-        EXPECT_EQ(window->getChildrenCount(), 2u) << "the rows of any other Function are gone";
-        EXPECT_TRUE(visible(joined.c_str()));
-        EXPECT_FALSE(visible(split.c_str()));
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
-        EXPECT_EQ(model->getReportText(record, true, 0), c.reportWithUnit);
-        EXPECT_EQ(model->getReportText(record, false, 2), c.reportWithout);
-
-        show(record, false);
-        EXPECT_FALSE(visible(joined.c_str()));
-        EXPECT_TRUE(visible(split.c_str())) << "the flag only swaps the rows";
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
-
-        // One field short: nothing changes, whatever the short record holds.
-        std::map<int, std::string> other;
+        std::map<int, std::string> other; // what the short record holds is never shown
         for (int i = 9; i < int(c.needs); ++i) other[i] = "X";
-        show(rec(c.function, c.needs - 1, other), true);
-        EXPECT_FALSE(visible(joined.c_str()));
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << "short: " << s.row << " " << s.name;
-        EXPECT_EQ(model->getReportText(record, false, 0), c.reportWithout);
-        EXPECT_GE(window->getContentSize().width, 864);
-        EXPECT_GE(window->getContentSize().height, 48);
+        checkWindow(rec(c.function, c.needs + 2, c.set), rec(c.function, c.needs - 1, other), c.stem, c.shown,
+                    c.reportWithUnit, c.reportWithout);
     }
 }
 
@@ -516,19 +491,8 @@ TEST(OVKQ113BTValueParserTest, ToFloatNeverFailsAndReadsTheLeadingNumber) {
 
 // --- Pictures ------------------------------------------------------------------------------
 
-using windowtest::isBackground;
-using windowtest::pixelAt;
-using windowtest::renderWindow;
-using windowtest::TABLET_SCALE;
-
 TEST_F(OVKQ113BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
-    struct Shot {
-        const char* file;
-        std::string record;
-        bool withUnit;
-        std::vector<engine::Vec2> plates; // centres of plates that must be drawn
-        engine::Vec2 empty;               // a point with nothing on it
-    } shots[] = {
+    checkPictures({
         {"q113-window-volts.png",
          rec("VOLTS", 13, {{9, "230"}, {10, "50.0"}, {11, "229.8"}, {12, "0.4"}}),
          true,
@@ -578,31 +542,7 @@ TEST_F(OVKQ113BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
          false,
          {{176, 72}, {368, 24}, {560, 72}},
          {768, 72}},
-    };
-    for (const Shot& s : shots) {
-        SCOPED_TRACE(s.file);
-        Layout* fresh = newWindow();
-        std::swap(window, fresh);
-        show(s.record, s.withUnit, 0, true);
-        engine::Image* image = renderWindow(window, s.file);
-        ASSERT_NE(image, nullptr);
-        for (const engine::Vec2& p : s.plates) {
-            const std::uint8_t* c = pixelAt(image, p.x, p.y - 18); // inside the plate, below its text
-            EXPECT_FALSE(isBackground(c)) << "a plate at " << p.x << "," << p.y;
-        }
-        EXPECT_TRUE(isBackground(pixelAt(image, s.empty.x, s.empty.y))) << "nothing drawn there";
-        // The same window on a tablet shows the same picture, only smaller.
-        const std::string tabletFile = std::string(s.file).insert(std::strlen(s.file) - 4, "-tablet");
-        if (engine::Image* tablet = renderWindow(window, tabletFile, TABLET_SCALE)) {
-            const Picture small = PictureCompare::crop(*tablet, 0, 0, tablet->getWidth(), tablet->getHeight());
-            const Picture big = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
-            EXPECT_GT(PictureCompare::similarity(PictureCompare::resized(big, small.width, small.height), small), 0.8);
-            tablet->release();
-        }
-        image->release();
-        window->release();
-        window = fresh;
-    }
+    });
 }
 
 } // namespace
