@@ -8,6 +8,8 @@
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "models/InstallationValueParser.h"
+#include "models/InstallationWindowTables.h"
 #include "models/MeterViews.h"
 
 using btframework::StringUtils;
@@ -258,6 +260,102 @@ std::string InstallationWindow::valueOf(engine::Node* row, const char* plate) {
     engine::Node* button = row ? row->getChildByName(plate) : nullptr;
     auto* label = button ? button->getChildByNameAs<Label>("value") : nullptr;
     return label ? label->getString() : "";
+}
+
+void InstallationWindow::fillPlates(const Rows& rows, std::span<const PlateField> plates,
+                                    const std::vector<std::string>& fields) {
+    for (const PlateField& p : plates) fillPlate(rows, p.plate, field(fields, p.field), p.unit, p.unitLabel);
+}
+
+void InstallationWindow::fillKeptPlates(Texts& texts, const Rows& rows, std::span<const PlateField> plates,
+                                        const std::vector<std::string>& fields, bool autoMark) {
+    fillPlates(rows, plates, fields);
+    const PlateField& main = plates.front();
+    texts.shownTextWithUnit = withUnitText(field(fields, main.field), main.unit);
+    texts.shownText = field(fields, main.field);
+    setMarks(rows, main.plate, autoMark, false, 0);
+}
+
+void InstallationWindow::fillMainValue(Texts& texts, const Rows& rows, const std::string& value,
+                                       const std::string& unit) {
+    fillPlate(rows, "valueButton", value, unit, "unit");
+    texts.shownTextWithUnit = withUnitText(value, unit);
+    texts.shownText = value;
+}
+
+void InstallationWindow::setRange(const Rows& rows, const std::string& text) {
+    setLabel(rows.joined, "range", text);
+    setLabel(rows.split, "range", text);
+}
+
+std::string InstallationWindow::phaseWord(const std::string& result) {
+    const std::string t = StringUtils::trim(result, StringUtils::TRIM_CHARS);
+    if (t == "1.2.3") return text("value.phase.123", t);
+    if (t == "3.2.1") return text("value.phase.321", t);
+    if (t == "-.-.-") return "";
+    return text("value.phase.err", "Err");
+}
+
+void InstallationWindow::fillPhase(Texts& texts, const Rows& rows, const std::string& result,
+                                   std::span<const PlateField> plates, const std::vector<std::string>& fields,
+                                   bool autoMark) {
+    const std::string word = phaseWord(result);
+    setValue(rows.joined, "resultButton", word);
+    setValue(rows.split, "resultButton", word);
+    texts.shownTextWithUnit = texts.shownText = word;
+    setMarks(rows, "resultButton", autoMark, false, 0);
+    for (const PlateField& p : plates) {
+        const std::string& value = field(fields, p.field);
+        setValue(rows.joined, p.plate, value + p.unit);
+        setValue(rows.split, p.plate, value);
+        setLabel(rows.split, p.unitLabel, p.unit);
+    }
+}
+
+std::string InstallationWindow::heldValue(Texts& texts, const std::string& value, const char* unit, int hold) {
+    texts.minMax.take(value, unit, InstallationValueParser::toFloat);
+    std::string shown = value, shownUnit = unit;
+    texts.minMax.apply(hold, shown, shownUnit);
+    return shown;
+}
+
+void InstallationWindow::fillEarth(Texts& texts, const Rows& rows, const std::string& mode, const std::string& value,
+                                   bool autoMark) {
+    setRange(rows, mode);
+    fillMainValue(texts, rows, value, InstallationWindowTables::OHM);
+    setMarks(rows, "valueButton", autoMark, false, 0);
+}
+
+void InstallationWindow::fillInsulation(Texts& texts, const Rows& rows, const std::vector<std::string>& fields,
+                                        const std::string& value, int hold, bool autoMark) {
+    static constexpr PlateField MINUTE[] = {{"1minButton", 12, InstallationWindowTables::MEGOHM, "1min_unit"}};
+    static constexpr const char* RATIOS[] = {"DARButton", "PIButton"}; // fields 13 and 14, as they came
+    setRange(rows, field(fields, 15));
+    fillMainValue(texts, rows, value, InstallationWindowTables::MEGOHM);
+    setMarks(rows, "valueButton", autoMark, true, hold);
+    fillPlates(rows, MINUTE, fields);
+    for (int i = 0; i < 2; ++i) {
+        setValue(rows.joined, RATIOS[i], field(fields, 13 + i));
+        setValue(rows.split, RATIOS[i], field(fields, 13 + i));
+    }
+}
+
+void InstallationWindow::fillRcd(Texts& texts, const Rows& rows, const std::string& reading, const std::string& mode,
+                                 bool autoMark, bool hiOhmClearsUnit) {
+    // Looked for in this order; the value keeps the text before the last found.
+    static constexpr const char* UNITS[] = {"ms", "s", "mA", "V"};
+    setRange(rows, mode);
+    std::string value = reading, unit = "ms";
+    for (const char* u : UNITS) cutAtUnit(value, u, unit);
+    const bool hiOhm = value == HI_OHM;
+    if (hiOhm && hiOhmClearsUnit) unit.clear();
+    const std::string joined = hiOhm ? value : withUnitText(value, unit);
+    setValue(rows.joined, "valueButton", joined);
+    setValue(rows.split, "valueButton", value);
+    setLabel(rows.split, "unit", unit);
+    texts.shownTextWithUnit = joined;
+    texts.shownText = value;
+    setMarks(rows, "valueButton", autoMark, false, 0);
 }
 
 bool InstallationWindow::cutAtUnit(std::string& value, const char* unitText, std::string& unit) {

@@ -151,6 +151,11 @@ public:
                                   const char* silentFunction);
 
     // --- One window ---------------------------------------------------------------
+    // A model's window: the record split at ",", then the arguments of the
+    // model's updateMeasWindow.
+    using Fields = std::vector<std::string>;
+    using Updater = void(const Fields& fields, engine::ui::Layout* window,
+                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoMark);
     using Fill = std::function<void(const Rows&)>;
     // Steps 1-4 of the header comment; the rows are passed to fill only when
     // both exist.
@@ -176,6 +181,47 @@ public:
     static void setMarks(const Rows& rows, const char* plate, bool autoMark, bool minMax, int hold);
     // The text of a plate's "value" label ("" when absent).
     static std::string valueOf(engine::Node* row, const char* plate);
+
+    // A plate filled from one field (joined: trimmed with unit; split: as it is).
+    struct PlateField {
+        const char* plate;
+        int field;
+        const char* unit;
+        const char* unitLabel; // split row's unit label; null: none
+    };
+    static void fillPlates(const Rows& rows, std::span<const PlateField> plates,
+                           const std::vector<std::string>& fields);
+    // fillPlates, then keeps the first plate's texts and sets its "auto" mark.
+    static void fillKeptPlates(Texts& texts, const Rows& rows, std::span<const PlateField> plates,
+                               const std::vector<std::string>& fields, bool autoMark);
+    // The main plate "valueButton" with the split row's "unit": the value
+    // (already held and limited) with its unit, kept as the report text.
+    static void fillMainValue(Texts& texts, const Rows& rows, const std::string& value, const std::string& unit);
+    // Both rows' second line "range".
+    static void setRange(const Rows& rows, const std::string& text);
+
+    // The phase word of a result code: "1.2.3", "3.2.1" localised, "-.-.-"
+    // nothing, anything else the error word.
+    static std::string phaseWord(const std::string& result);
+    // "resultButton" shows (and keeps) the word; the other plates append their
+    // unit to the untrimmed field, empty or not.
+    static void fillPhase(Texts& texts, const Rows& rows, const std::string& result, std::span<const PlateField> plates,
+                          const std::vector<std::string>& fields, bool autoMark);
+    // Takes the reading into the minimum and maximum, then gives the reading,
+    // or with hold 1 or 2 the kept minimum or maximum.
+    static std::string heldValue(Texts& texts, const std::string& value, const char* unit, int hold);
+    // Earth: the mode line and the (limited) resistance.
+    static void fillEarth(Texts& texts, const Rows& rows, const std::string& mode, const std::string& value,
+                          bool autoMark);
+    // Insulation: field 15 on the mode line, the shown (held, limited) value
+    // with the hold marks, the one-minute value, DAR and PI as they came.
+    static void fillInsulation(Texts& texts, const Rows& rows, const std::vector<std::string>& fields,
+                               const std::string& value, int hold, bool autoMark);
+    // RCD: the reading split into value and unit ("25ms", "1.5s", "18mA",
+    // "1.2V"; none of them: "ms"); "Hi ohm" stands alone on the joined plate,
+    // and with hiOhmClearsUnit the unit label is empty too.
+    static void fillRcd(Texts& texts, const Rows& rows, const std::string& reading, const std::string& mode,
+                        bool autoMark, bool hiOhmClearsUnit);
 
     // Cuts the value before the first unit text and sets unit; false when absent.
     static bool cutAtUnit(std::string& value, const char* unitText, std::string& unit);

@@ -169,10 +169,8 @@ public:
     // Ranks the continuity and insulation readings (InstallationValueParser).
     static float toFloat(const std::string& value, const std::string& unit);
 
-    using WindowFields = std::vector<std::string>;
-    // One window: the record split at ",", then the arguments of updateMeasWindow.
-    using WindowUpdater = void(const WindowFields& fields, engine::ui::Layout* window,
-                               const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold, bool autoMark);
+    using WindowFields = InstallationWindow::Fields;
+    using WindowUpdater = InstallationWindow::Updater;
     WindowUpdater _VOLTS_updateMeasWindow;
     WindowUpdater _EV_VOLTS_updateMeasWindow;
     WindowUpdater _PHASE_updateMeasWindow;

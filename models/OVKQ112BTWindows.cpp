@@ -29,20 +29,23 @@
 // own table ("250V" to code 110, "100V" to 100), as stored settings use it.
 
 #include <array>
+#include <span>
 
 #include "core/StringUtils.h"
 #include "engine/ui/Layout.h"
 #include "models/InstallationValueParser.h"
+#include "models/InstallationWindowTables.h"
 #include "models/OVKQ112BT.h"
 
 using btframework::StringUtils;
 using W = InstallationWindow;
+using T = InstallationWindowTables;
 using engine::Size;
 
 namespace {
 
-constexpr const char* OHM = "Ω";
-constexpr const char* MEGOHM = "MΩ";
+constexpr const char* OHM = T::OHM;
+constexpr const char* MEGOHM = T::MEGOHM;
 constexpr std::size_t PHASE_FIELD = 23;
 constexpr const char* PHASE_0 = "0°";
 constexpr const char* PHASE_180 = "180°";
@@ -51,32 +54,10 @@ bool functionIs(const std::vector<std::string>& fields, const char* function) {
     return W::field(fields, int(W::FUNCTION_FIELD)) == function;
 }
 
-// A plate filled from one field (joined: trimmed with unit; split: as it is).
-struct PlateField {
-    const char* plate;
-    int field;
-    const char* unit;
-    const char* unitLabel;
-};
-
-void fillPlates(const W::Rows& rows, std::span<const PlateField> plates, const std::vector<std::string>& fields) {
-    for (const PlateField& p : plates) W::fillPlate(rows, p.plate, W::field(fields, p.field), p.unit, p.unitLabel);
-}
+using PlateField = W::PlateField;
 
 // --- Voltage -----------------------------------------------------------------------
 
-constexpr W::Element VOLT_ELEMENTS[] = {
-    W::caption("function.volt"), W::point("L-PE:", 32),        W::mainPlate("lpevButton", 64),
-    W::unit("unit", 176),        W::plate("lpehzButton", 192), W::unit("lpehz_unit", 304),
-    W::point("L-N:", 352),       W::plate("lnvButton", 384),   W::unit("lnv_unit", 496),
-    W::point("N-PE:", 544),      W::plate("npevButton", 576),  W::unit("npev_unit", 688),
-};
-constexpr PlateField VOLT_PLATES[] = {
-    {"lpevButton", 9, "V", "unit"},
-    {"lpehzButton", 10, "Hz", "lpehz_unit"},
-    {"lnvButton", 11, "V", "lnv_unit"},
-    {"npevButton", 12, "V", "npev_unit"},
-};
 constexpr W::Element EV_VOLT_ELEMENTS[] = {
     W::caption("function.volt", W::Source::EV_KEY),
     W::point("L1-PE:", 32, 14),
@@ -98,21 +79,10 @@ constexpr PlateField EV_VOLT_PLATES[] = {
     {"l3l1vButton", 12, "V", "l3l1v_unit"},
 };
 constexpr Size VOLT_SIZE{640, 48};
-constexpr W::RowsSpec VOLT_ROWS{"volt0", "volt1", VOLT_SIZE, VOLT_SIZE, {}, VOLT_ELEMENTS, {}};
 constexpr W::RowsSpec EV_VOLT_ROWS{"voltEV0", "voltEV1", VOLT_SIZE, VOLT_SIZE, {}, EV_VOLT_ELEMENTS, {}};
 
 // --- Phase rotation ------------------------------------------------------------------
 
-constexpr W::Element PHASE_ELEMENTS[] = {
-    W::caption("function.phase"), W::plate("resultButton", 64, 24, 96, 96, 0, W::AUTO_MARK),
-    W::point("L1-L2:", 192),      W::plate("l12vButton", 224),
-    W::unit("unit", 336),         W::plate("l12hzButton", 352),
-    W::unit("l12hz_unit", 464),   W::point("L2-L3:", 512),
-    W::plate("l23vButton", 544),  W::unit("l23v_unit", 656),
-    W::point("L3-L1:", 704),      W::plate("l31vButton", 736),
-    W::unit("l31v_unit", 848),
-};
-constexpr W::RowsSpec PHASE_ROWS{"phase0", "phase1", {864, 48}, {864, 48}, {}, PHASE_ELEMENTS, {}};
 // The voltage plates append their unit to the untrimmed field, empty or not.
 constexpr PlateField PHASE_PLATES[] = {
     {"l12vButton", 11, "V", "unit"},
@@ -121,27 +91,12 @@ constexpr PlateField PHASE_PLATES[] = {
     {"l31vButton", 14, "V", "l31v_unit"},
 };
 
-std::string phaseWord(const std::string& result) {
-    const std::string t = StringUtils::trim(result, StringUtils::TRIM_CHARS);
-    if (t == "1.2.3") return W::text("value.phase.123", t);
-    if (t == "3.2.1") return W::text("value.phase.321", t);
-    if (t == "-.-.-") return "";
-    return W::text("value.phase.err", "Err");
-}
-
 // --- Earth, continuity, insulation ----------------------------------------------------
 
-constexpr W::Element EARTH_CAPTION[] = {W::caption("function.earth")};
 constexpr W::Element EV_EARTH_CAPTION[] = {W::caption("function.earth", W::Source::EV_KEY)};
-constexpr W::Element EARTH_ELEMENTS[] = {
-    W::subcaption("range", nullptr),
-    W::mainPlate("valueButton", 64),
-    W::unit("unit", 176),
-};
-constexpr Size SMALL_SIZE{192, 48};
-constexpr W::RowsSpec EARTH_ROWS{"earth0", "earth1", SMALL_SIZE, SMALL_SIZE, EARTH_CAPTION, EARTH_ELEMENTS, {}};
-constexpr W::RowsSpec EV_EARTH_ROWS{"earthEV0",       "earthEV1",     SMALL_SIZE, SMALL_SIZE,
-                                    EV_EARTH_CAPTION, EARTH_ELEMENTS, {}};
+constexpr Size SMALL_SIZE = T::SMALL_SIZE;
+constexpr W::RowsSpec EV_EARTH_ROWS{"earthEV0",       "earthEV1",        SMALL_SIZE, SMALL_SIZE,
+                                    EV_EARTH_CAPTION, T::EARTH_ELEMENTS, {}};
 constexpr int RESISTANCE_CODE = 200;
 
 constexpr W::Element CONT_ELEMENTS[] = {
@@ -151,28 +106,9 @@ constexpr W::Element CONT_ELEMENTS[] = {
 };
 constexpr W::RowsSpec CONT_ROWS{"cont0", "cont1", SMALL_SIZE, SMALL_SIZE, {}, CONT_ELEMENTS, {}};
 
-constexpr W::Element INSU_CAPTION[] = {W::caption("function.insu")};
 constexpr W::Element EV_INSU_CAPTION[] = {W::caption("function.insu", W::Source::EV_KEY)};
-constexpr W::Element INSU_ELEMENTS[] = {
-    W::subcaption("range", nullptr),
-    W::mainPlate("valueButton", 64, W::AUTO_MARK | W::MIN_MAX_MARKS),
-    W::unit("unit", 176),
-    W::point("1min:", 224),
-    W::plate("1minButton", 256),
-    W::unit("1min_unit", 368),
-    W::point("DAR:", 416),
-    W::plate("DARButton", 448, 24, 96, 96),
-    W::point("PI:", 576),
-    W::plate("PIButton", 608, 24, 96, 96),
-};
-constexpr Size INSU_JOINED{704, 48}, INSU_SPLIT{768, 48};
-constexpr W::RowsSpec INSU_ROWS{"insu0", "insu1", INSU_JOINED, INSU_SPLIT, INSU_CAPTION, INSU_ELEMENTS, {}};
-constexpr W::RowsSpec EV_INSU_ROWS{"insuEV0", "insuEV1", INSU_JOINED, INSU_SPLIT, EV_INSU_CAPTION, INSU_ELEMENTS, {}};
-// The one-minute value, DAR and PI show the current record whatever the
-// hold; DAR and PI as they came, in both rows.
-constexpr PlateField INSU_MINUTE_PLATE[] = {{"1minButton", 12, MEGOHM, "1min_unit"}};
-constexpr PlateField INSU_RATIO_PLATES[] = {{"DARButton", 13, "", nullptr}, {"PIButton", 14, "", nullptr}};
-
+constexpr W::RowsSpec EV_INSU_ROWS{"insuEV0",        "insuEV1", T::INSU_JOINED, T::INSU_SPLIT, EV_INSU_CAPTION,
+                                   T::INSU_ELEMENTS, {}};
 // Test voltage (trimmed, exact) to range code.
 struct VoltageCode {
     const char* voltage;
@@ -192,30 +128,9 @@ int codeOfVoltage(std::span<const VoltageCode> table, const std::string& voltage
 
 // --- Surge protector, RCD --------------------------------------------------------------
 
-constexpr W::Element SPD_ELEMENTS[] = {
-    W::caption("SPD", W::Source::LITERAL),
-    W::subcaption("range", "1000V"),
-    W::point("DC:", 96),
-    W::plate("valueButton", 128, 24, 128, 96, 1, W::AUTO_MARK),
-    W::unit("unit", 240),
-    W::point("AC:", 288),
-    W::plate("acButton", 320),
-    W::unit("ac_unit", 432),
-};
-constexpr W::RowsSpec SPD_ROWS{"spd0", "spd1", {384, 48}, {768, 48}, {}, SPD_ELEMENTS, {}};
-constexpr PlateField SPD_PLATES[] = {{"valueButton", 9, "V", "unit"}, {"acButton", 10, "V", "ac_unit"}};
-
-constexpr W::Element RCD_ELEMENTS[] = {
-    W::caption("Q112.rcd2"),
-    W::subcaption("range", nullptr),
-    W::mainPlate("valueButton", 64),
-    W::unit("unit", 176),
-};
-constexpr W::RowsSpec RCD_ROWS{"rcd0", "rcd1", SMALL_SIZE, SMALL_SIZE, {}, RCD_ELEMENTS, {}};
+constexpr W::Element RCD_CAPTION[] = {W::caption("Q112.rcd2")};
+constexpr W::RowsSpec RCD_ROWS{"rcd0", "rcd1", SMALL_SIZE, SMALL_SIZE, RCD_CAPTION, T::RCD_ELEMENTS, {}};
 constexpr const char* RCD_FUNCTIONS[] = {"ELB", "ELB RAMP", "ELB Uc"};
-// Looked for in this order; the reading keeps the text before the last found.
-constexpr const char* RCD_UNITS[] = {"ms", "s", "mA", "V"};
-
 // --- RCD auto sequences ------------------------------------------------------------------
 
 using Units = W::Units;
@@ -316,24 +231,6 @@ constexpr W::Element LOCK_ELEMENTS[] = {
 constexpr W::RowsSpec LOCK_ROWS{"lock0", "lock1", {704, 48}, {768, 48}, {}, LOCK_ELEMENTS, {}};
 constexpr PlateField LOCK_PLATES[] = {{"lockButton", 9, OHM, "unit"}, {"unlockButton", 11, OHM, "unlock_unit"}};
 
-// Fills the plates, keeps the first plate's texts and sets its "auto" mark.
-void fillKeptPlates(W::Texts& texts, const W::Rows& rows, std::span<const PlateField> plates,
-                    const std::vector<std::string>& fields, bool autoMark) {
-    fillPlates(rows, plates, fields);
-    const PlateField& main = plates.front();
-    texts.shownTextWithUnit = W::withUnitText(W::field(fields, main.field), main.unit);
-    texts.shownText = W::field(fields, main.field);
-    W::setMarks(rows, main.plate, autoMark, false, 0);
-}
-
-// The main value plate of earth, continuity, insulation and RCD: the value
-// (already held and limited) with its unit, kept as the report text.
-void fillMainValue(W::Texts& texts, const W::Rows& rows, const std::string& value, const std::string& unit) {
-    W::fillPlate(rows, "valueButton", value, unit, "unit");
-    texts.shownTextWithUnit = W::withUnitText(value, unit);
-    texts.shownText = value;
-}
-
 } // namespace
 
 // --- Dispatcher ----------------------------------------------------------------------------
@@ -390,32 +287,22 @@ const OVKQ112BT::RangeEntry* OVKQ112BT::rangeEntry(int code) const {
 void OVKQ112BT::_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, VOLT_ROWS, functionIs(fields, "VOLTS"), fields, 13, onTap, withUnit,
-           [&](const W::Rows& rows) { fillKeptPlates(windowTexts_, rows, VOLT_PLATES, fields, autoMark); });
+    W::run(window, T::VOLT_ROWS, functionIs(fields, "VOLTS"), fields, 13, onTap, withUnit,
+           [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, T::VOLT_PLATES, fields, autoMark); });
 }
 
 void OVKQ112BT::_EV_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                            const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                            bool autoMark) {
     W::run(window, EV_VOLT_ROWS, functionIs(fields, "EV/VOLTS"), fields, 13, onTap, withUnit,
-           [&](const W::Rows& rows) { fillKeptPlates(windowTexts_, rows, EV_VOLT_PLATES, fields, autoMark); });
+           [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, EV_VOLT_PLATES, fields, autoMark); });
 }
 
 void OVKQ112BT::_PHASE_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, PHASE_ROWS, functionIs(fields, "PHASE"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
-        const std::string word = phaseWord(W::field(fields, 10));
-        W::setValue(rows.joined, "resultButton", word);
-        W::setValue(rows.split, "resultButton", word);
-        windowTexts_.shownTextWithUnit = windowTexts_.shownText = word;
-        W::setMarks(rows, "resultButton", autoMark, false, 0);
-        for (const PlateField& p : PHASE_PLATES) {
-            const std::string& value = W::field(fields, p.field);
-            W::setValue(rows.joined, p.plate, value + p.unit);
-            W::setValue(rows.split, p.plate, value);
-            W::setLabel(rows.split, p.unitLabel, p.unit);
-        }
+    W::run(window, T::PHASE_ROWS, functionIs(fields, "PHASE"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
+        W::fillPhase(windowTexts_, rows, W::field(fields, 10), PHASE_PLATES, fields, autoMark);
     });
 }
 
@@ -425,22 +312,9 @@ namespace {
 void earthWindow(W::Texts& texts, const OVKQ112BT::RangeEntry& limit, const W::Rows& rows,
                  const std::vector<std::string>& fields, bool autoMark) {
     const std::string& mode = W::field(fields, 10);
-    const std::string modeText = W::text(("Q112.earth." + mode).c_str(), mode);
-    W::setLabel(rows.joined, "range", modeText);
-    W::setLabel(rows.split, "range", modeText);
-    fillMainValue(texts, rows,
-                  InstallationValueParser::limited(W::field(fields, 9), limit.enabled, limit.upperBound, limit.display),
-                  OHM);
-    W::setMarks(rows, "valueButton", autoMark, false, 0);
-}
-
-// The held value: tracks the minimum and maximum of every reading, then
-// gives the current one, or with hold 1 or 2 the kept minimum or maximum.
-std::string heldValue(W::Texts& texts, const std::string& value, const char* unit, int hold) {
-    texts.minMax.take(value, unit, InstallationValueParser::toFloat);
-    std::string shown = value, shownUnit = unit;
-    texts.minMax.apply(hold, shown, shownUnit);
-    return shown;
+    W::fillEarth(texts, rows, W::text(("Q112.earth." + mode).c_str(), mode),
+                 InstallationValueParser::limited(W::field(fields, 9), limit.enabled, limit.upperBound, limit.display),
+                 autoMark);
 }
 
 } // namespace
@@ -448,7 +322,7 @@ std::string heldValue(W::Texts& texts, const std::string& value, const char* uni
 void OVKQ112BT::_EARTH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, EARTH_ROWS, functionIs(fields, "EARTH"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
+    W::run(window, T::EARTH_ROWS, functionIs(fields, "EARTH"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
         earthWindow(windowTexts_, *rangeEntry(RESISTANCE_CODE), rows, fields, autoMark);
     });
 }
@@ -465,7 +339,7 @@ void OVKQ112BT::_CONT_updateMeasWindow(const WindowFields& fields, engine::ui::L
                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                        bool autoMark) {
     W::run(window, CONT_ROWS, functionIs(fields, "CONT"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
-        fillMainValue(windowTexts_, rows, heldValue(windowTexts_, W::field(fields, 9), OHM, hold), OHM);
+        W::fillMainValue(windowTexts_, rows, W::heldValue(windowTexts_, W::field(fields, 9), OHM, hold), OHM);
         W::setMarks(rows, "valueButton", autoMark, true, hold);
     });
 }
@@ -474,17 +348,9 @@ namespace {
 
 void insulationWindow(W::Texts& texts, const OVKQ112BT::RangeEntry* limit, const W::Rows& rows,
                       const std::vector<std::string>& fields, int hold, bool autoMark) {
-    const std::string& voltage = W::field(fields, 15);
-    W::setLabel(rows.joined, "range", voltage);
-    W::setLabel(rows.split, "range", voltage);
-    std::string value = heldValue(texts, W::field(fields, 9), MEGOHM, hold);
+    std::string value = W::heldValue(texts, W::field(fields, 9), MEGOHM, hold);
     if (limit) value = InstallationValueParser::limited(value, limit->enabled, limit->upperBound, limit->display);
-    fillMainValue(texts, rows, value, MEGOHM);
-    W::setMarks(rows, "valueButton", autoMark, true, hold);
-    fillPlates(rows, INSU_MINUTE_PLATE, fields);
-    for (const PlateField& p : INSU_RATIO_PLATES)
-        for (engine::Node* row : {static_cast<engine::Node*>(rows.joined), static_cast<engine::Node*>(rows.split)})
-            W::setValue(row, p.plate, W::field(fields, p.field));
+    W::fillInsulation(texts, rows, fields, value, hold, autoMark);
 }
 
 } // namespace
@@ -492,7 +358,7 @@ void insulationWindow(W::Texts& texts, const OVKQ112BT::RangeEntry* limit, const
 void OVKQ112BT::_INSU_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                        bool autoMark) {
-    W::run(window, INSU_ROWS, functionIs(fields, "INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
+    W::run(window, T::INSU_ROWS, functionIs(fields, "INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
         insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(INSU_CODES, W::field(fields, 15))), rows, fields, hold,
                          autoMark);
     });
@@ -510,8 +376,8 @@ void OVKQ112BT::_EV_INSU_updateMeasWindow(const WindowFields& fields, engine::ui
 void OVKQ112BT::_SPD_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                       bool autoMark) {
-    W::run(window, SPD_ROWS, functionIs(fields, "SPD"), fields, 11, onTap, withUnit,
-           [&](const W::Rows& rows) { fillKeptPlates(windowTexts_, rows, SPD_PLATES, fields, autoMark); });
+    W::run(window, T::SPD_ROWS, functionIs(fields, "SPD"), fields, 11, onTap, withUnit,
+           [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, T::SPD_PLATES, fields, autoMark); });
 }
 
 void OVKQ112BT::_RCD_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
@@ -520,18 +386,8 @@ void OVKQ112BT::_RCD_updateMeasWindow(const WindowFields& fields, engine::ui::La
     bool matches = false;
     for (const char* function : RCD_FUNCTIONS) matches = matches || functionIs(fields, function);
     W::run(window, RCD_ROWS, matches, fields, 22, onTap, withUnit, [&](const W::Rows& rows) {
-        W::setLabel(rows.joined, "range", W::field(fields, 21));
-        W::setLabel(rows.split, "range", W::field(fields, 21));
-        std::string value = W::field(fields, 9), unit = "ms";
-        for (const char* u : RCD_UNITS) W::cutAtUnit(value, u, unit);
-        // "Hi ohm" stands for value and unit: the joined plate shows it alone.
-        const std::string joined = value == W::HI_OHM ? value : W::withUnitText(value, unit);
-        W::setValue(rows.joined, "valueButton", joined);
-        W::setValue(rows.split, "valueButton", value);
-        W::setLabel(rows.split, "unit", unit);
-        windowTexts_.shownTextWithUnit = joined;
-        windowTexts_.shownText = value;
-        W::setMarks(rows, "valueButton", autoMark, false, 0);
+        // "Hi ohm" stands for value and unit on the joined plate; the unit label stays.
+        W::fillRcd(windowTexts_, rows, W::field(fields, 9), W::field(fields, 21), autoMark, false);
     });
 }
 
@@ -586,7 +442,7 @@ void OVKQ112BT::_EV_RCD_AUTO180_updateMeasWindow(const WindowFields& fields, eng
 void OVKQ112BT::_EV_CPLT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
     W::run(window, CPLT_ROWS, functionIs(fields, "EV/CPLT"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
-        fillPlates(rows, CPLT_PLATES, fields);
+        W::fillPlates(rows, CPLT_PLATES, fields);
         const std::string& frequency = W::field(fields, 12);
         const bool dc = frequency.find("DC") != std::string::npos;
         W::fillPlate(rows, "22Button", frequency, dc ? "" : "Hz", nullptr);
@@ -604,5 +460,5 @@ void OVKQ112BT::_EV_CPLT_updateMeasWindow(const WindowFields& fields, engine::ui
 void OVKQ112BT::_EV_LOCK_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
     W::run(window, LOCK_ROWS, functionIs(fields, "EV/LOCK"), fields, 12, onTap, withUnit,
-           [&](const W::Rows& rows) { fillPlates(rows, LOCK_PLATES, fields); });
+           [&](const W::Rows& rows) { W::fillPlates(rows, LOCK_PLATES, fields); });
 }

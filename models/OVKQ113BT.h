@@ -6,7 +6,11 @@
 // testers' shared code with Q113's tables (OVKQ113BTRecords.h, whose Field
 // names the record fields).
 
+#include <string>
+#include <vector>
+
 #include "models/InstallationTester.h"
+#include "models/InstallationWindow.h"
 #include "models/RangeLimit.h"
 
 class OVKQ113BT : public InstallationTester {
@@ -31,4 +35,33 @@ public:
     RangeLimit insuLimit500V;
     RangeLimit insuLimit1000V;
     RangeLimit earthLimit;
+
+    // --- Measurement windows (OVKQ113BTWindows.cpp) ------------------------------
+    // updateMeasWindow runs the ten per-Function windows below in this order;
+    // each shows its rows for its own Function and removes them for any
+    // other (InstallationWindow tells the steps). The automatic RCD sequence
+    // keeps no report text: it is entered by a tap only.
+    void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
+                          const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
+                          bool autoMark) override;
+    std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+    static float toFloat(const std::string& value, const std::string& unit);
+
+    using WindowFields = InstallationWindow::Fields;
+    using WindowUpdater = InstallationWindow::Updater;
+    WindowUpdater _VOLTS_updateMeasWindow;
+    WindowUpdater _PHASE_updateMeasWindow;
+    WindowUpdater _EARTH_updateMeasWindow;
+    WindowUpdater _CONT_updateMeasWindow;
+    WindowUpdater _INSU_updateMeasWindow;
+    WindowUpdater _SPD_updateMeasWindow;
+    WindowUpdater _LOOP_HIGH_updateMeasWindow;
+    WindowUpdater _LOOP_ATT_updateMeasWindow;
+    WindowUpdater _RCD_updateMeasWindow;
+    WindowUpdater _RCD_AUTO_updateMeasWindow;
+
+private:
+    // The insulation limit of a test voltage text ("500V"); null for none.
+    const RangeLimit* insulationLimit(const std::string& voltage) const;
+    // --- End of measurement windows ----------------------------------------------
 };

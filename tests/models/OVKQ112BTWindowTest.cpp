@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstring>
 
+#include "InstallationWindowTestSupport.h"
 #include "MeterTestSupport.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -45,58 +45,8 @@ std::string autoRec(const std::string& function, std::initializer_list<const cha
     return r + "," + phase;
 }
 
-class OVKQ112BTWindowTest : public modeltest::ModelTest {
+class OVKQ112BTWindowTest : public windowtest::InstallationWindowTest<OVKQ112BT> {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        model = OVKQ112BT::create();
-        model->retain();
-        window = newWindow();
-    }
-    void TearDown() override {
-        window->release();
-        model->release();
-        ModelTest::TearDown();
-    }
-    static Layout* newWindow() {
-        auto* w = Layout::create();
-        w->setContentSize({120, 24}); // the title row the sheet sets before each call
-        w->retain();
-        return w;
-    }
-    void show(const std::string& record, bool withUnit = true, int hold = 0, bool autoMark = false) {
-        model->updateMeasWindow(record, window, nullptr, withUnit, hold, autoMark);
-    }
-    engine::Node* node(const char* row, const char* name = nullptr) {
-        engine::Node* r = window->getChildByName(row);
-        return r && name ? r->getChildByName(name) : r;
-    }
-    bool visible(const char* row, const char* name = nullptr) {
-        engine::Node* n = node(row, name);
-        return n && n->isVisible();
-    }
-    // A plate's "value" text, or a label's text.
-    std::string text(const char* row, const std::string& name) {
-        engine::Node* n = node(row, name.c_str());
-        if (!n) return "<none>";
-        if (name.ends_with("Button")) n = n->getChildByName("value");
-        auto* label = dynamic_cast<engine::Label*>(n);
-        return label ? label->getString() : "<none>";
-    }
-    bool mark(const char* row, const char* plate, const char* name) {
-        engine::Node* p = node(row, plate);
-        engine::Node* m = p ? p->getChildByName(name) : nullptr;
-        return m && m->isVisible();
-    }
-    // The texts of the unnamed labels of a row (captions, point labels).
-    std::vector<std::string> captions(const char* row) {
-        std::vector<std::string> out;
-        if (engine::Node* r = node(row))
-            for (engine::Node* child : r->getChildren())
-                if (auto* label = dynamic_cast<engine::Label*>(child); label && child->getName().empty())
-                    out.push_back(label->getString());
-        return out;
-    }
     void setLimit(int code, const char* bound, const char* display, bool on = true) {
         auto* store = engine::SettingsStore::getInstance();
         const std::string key = "devsup.common." + std::to_string(code);
@@ -104,16 +54,9 @@ protected:
         store->setStringForKey((key + ".ubound").c_str(), bound);
         store->setStringForKey((key + ".udisp").c_str(), display);
     }
-
-    OVKQ112BT* model = nullptr;
-    Layout* window = nullptr;
 };
 
-struct Shown {
-    const char* row;
-    const char* name; // a plate ("...Button") or a label
-    const char* text;
-};
+using windowtest::Shown;
 
 struct WindowCase {
     const char* label;
@@ -325,27 +268,8 @@ std::vector<WindowCase> windowCases() {
 TEST_F(OVKQ112BTWindowTest, EveryFunctionShowsItsRowsWithTheirTextsAndReportText) {
     for (const WindowCase& c : windowCases()) {
         SCOPED_TRACE(c.label);
-        const std::string joined = std::string(c.stem) + "0", split = std::string(c.stem) + "1";
-        show(c.record, true, 0, true);
-        EXPECT_EQ(window->getChildrenCount(), 2u) << "the rows of any other Function are gone";
-        EXPECT_TRUE(visible(joined.c_str()));
-        EXPECT_FALSE(visible(split.c_str()));
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
-        EXPECT_EQ(model->getReportText(c.record, true, 0), c.reportWithUnit);
-        EXPECT_EQ(model->getReportText(c.record, false, 2), c.reportWithout);
-
-        show(c.record, false);
-        EXPECT_FALSE(visible(joined.c_str()));
-        EXPECT_TRUE(visible(split.c_str())) << "the flag only swaps the rows";
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
-
-        // One field short: nothing changes, whatever the short record holds.
-        show(shortRecord(fields(c.record)[7], c.needs - 1), true);
-        EXPECT_FALSE(visible(joined.c_str()));
-        for (const Shown& s : c.shown) EXPECT_EQ(text(s.row, s.name), s.text) << "short: " << s.row << " " << s.name;
-        EXPECT_EQ(model->getReportText(c.record, false, 0), c.reportWithout);
-        EXPECT_GE(window->getContentSize().width, 864);
-        EXPECT_GE(window->getContentSize().height, 48);
+        checkWindow(c.record, shortRecord(fields(c.record)[7], c.needs - 1), c.stem, c.shown, c.reportWithUnit,
+                    c.reportWithout);
     }
 }
 
@@ -690,49 +614,8 @@ TEST_F(OVKQ112BTWindowTest, RowsAreLaidOutAsTheirTablesSay) {
 
 // --- Pictures ------------------------------------------------------------------------------
 
-// Pixels per design unit: the phone at 420 dpi, and a tablet.
-constexpr float PHONE_SCALE = 2.625f;
-constexpr float TABLET_SCALE = 2.0f;
-
-// Renders the window layout at the scale into the build's artefacts and
-// returns the picture.
-engine::Image* renderWindow(Layout* window, const std::string& file, float scale = PHONE_SCALE) {
-    const engine::Size size = window->getContentSize();
-    auto* target = engine::RenderTexture::create(int(size.width * scale + 0.5f), int(size.height * scale + 0.5f));
-    if (!target) return nullptr;
-    const float oldScale = window->getScale();
-    window->setScale(scale);
-    window->setAnchorPoint({0, 0});
-    window->setPosition(0, 0);
-    target->beginWithClear(0.08f, 0.08f, 0.08f, 1);
-    target->draw(window);
-    target->end();
-    window->setScale(oldScale);
-    engine::Image* image = target->newImage();
-    if (!image) return nullptr;
-    const std::string dir = METER_ASSET_DIR "/../artifacts";
-    std::filesystem::create_directories(dir);
-    image->saveToFile(dir + "/" + file);
-    return image;
-}
-
-// The colour at a point of the window in design units (y up).
-const std::uint8_t* pixelAt(engine::Image* image, float x, float y) {
-    const int px = std::clamp(int(x * PHONE_SCALE), 0, image->getWidth() - 1);
-    const int py = std::clamp(image->getHeight() - 1 - int(y * PHONE_SCALE), 0, image->getHeight() - 1);
-    return image->getData() + (std::size_t(py) * image->getWidth() + px) * 4;
-}
-
-bool isBackground(const std::uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
-
 TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
-    struct Shot {
-        const char* file;
-        std::string record;
-        bool withUnit;
-        std::vector<engine::Vec2> plates; // centres of plates that must be drawn
-        engine::Vec2 empty;               // a point with nothing on it
-    } shots[] = {
+    checkPictures({
         {"q112-window-volts.png",
          rec("VOLTS", {"MEAS", "230.1", "50.0", "229.8", "0.4"}),
          true,
@@ -801,31 +684,7 @@ TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
          false,
          {{240, 24}, {496, 24}},
          {700, 24}},
-    };
-    for (const Shot& s : shots) {
-        SCOPED_TRACE(s.file);
-        Layout* fresh = newWindow();
-        std::swap(window, fresh);
-        show(s.record, s.withUnit, 0, true);
-        engine::Image* image = renderWindow(window, s.file);
-        ASSERT_NE(image, nullptr);
-        for (const engine::Vec2& p : s.plates) {
-            const std::uint8_t* c = pixelAt(image, p.x, p.y - 18); // inside the plate, below its text
-            EXPECT_FALSE(isBackground(c)) << "a plate at " << p.x << "," << p.y;
-        }
-        EXPECT_TRUE(isBackground(pixelAt(image, s.empty.x, s.empty.y))) << "nothing drawn there";
-        // The same window on a tablet shows the same picture, only smaller.
-        const std::string tabletFile = std::string(s.file).insert(std::strlen(s.file) - 4, "-tablet");
-        if (engine::Image* tablet = renderWindow(window, tabletFile, TABLET_SCALE)) {
-            const Picture small = PictureCompare::crop(*tablet, 0, 0, tablet->getWidth(), tablet->getHeight());
-            const Picture big = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
-            EXPECT_GT(PictureCompare::similarity(PictureCompare::resized(big, small.width, small.height), small), 0.8);
-            tablet->release();
-        }
-        image->release();
-        window->release();
-        window = fresh;
-    }
+    });
 }
 
 } // namespace

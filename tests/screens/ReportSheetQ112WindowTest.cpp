@@ -11,9 +11,9 @@
 #include "core/ReportData.h"
 #include "engine/Label.h"
 #include "report/ReportManager.h"
+#include "screens/ReportSheetWindowFixture.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneSpreadSheet.h"
-#include "screens/ScreenFlowFixture.h"
 #include "screens/SheetControlPanel.h"
 #include "sim/OVKQ112BTSimulator.h"
 #include "spreadsheet/Cell.h"
@@ -33,57 +33,11 @@ std::string record(const std::string& function, const std::string& values) {
     return std::string("2024/03/05,07:08:09,35.5,139.25,,,") + SERIAL + "," + function + ",MEAS," + values;
 }
 
-class ReportSheetQ112WindowTest : public ScreenFlowTest {
+class ReportSheetQ112WindowTest : public ReportSheetWindowTest {
 protected:
-    void TearDown() override {
-        if (auto* screen = running<SceneSpreadSheet>()) waitFor([&] { return !screen->getBuilder().isBusy(); });
-        ScreenFlowTest::TearDown();
-    }
-    // A new report of the first built-in form, linked to the simulated Q112,
-    // its sheet built and the link up.
     SceneSpreadSheet* openLinkedSheet() {
-        host->addPeripheral(std::make_shared<sim::OVKQ112BTSimulator>(SERIAL, ADDRESS));
-        launchToNewData<btframework::SceneNewData>();
-        auto* store = btframework::ReportManager::getInstance();
-        std::vector<btframework::TemplateInfo> stored;
-        store->getTemplates(&stored);
-        if (stored.empty()) return nullptr;
-        btframework::ReaportInfo info;
-        store->getReport(store->createReport(stored.back().seq), &info);
-        btframework::ReportData* report = btframework::ReportData::create(info);
-        if (!report) return nullptr;
-        std::string serial = SERIAL, address = ADDRESS;
-        report->setModelName("OVKQ112BT");
-        report->setDeviceInfo(serial, address);
-        report->flash();
-        SceneSpreadSheet* screen = SceneSpreadSheet::createWithReportData(report, -5);
-        if (!screen) return nullptr;
-        director()->replaceScene(screen);
-        settled<SceneSpreadSheet>();
-        waitFor([&] {
-            auto* device = btframework::BTContext::getInstance()->device;
-            return screen->getSheetView()->getSheet() && !screen->getChildByName("busy") && device &&
-                   device->getStatus() == btframework::BTStatus::CONNECTED;
-        });
-        return screen->getSheetView()->getSheet() ? screen : nullptr;
-    }
-    bool waitFor(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-    // The window's row of that name (under the sheet's window frame).
-    static engine::Node* windowRow(SceneSpreadSheet* screen, const char* row) {
-        engine::Node* layout = findByName(screen, "measWindowLayout");
-        return layout ? layout->getChildByName(row) : nullptr;
-    }
-    static std::string plateText(engine::Node* row, const char* plate) {
-        engine::Node* p = row ? row->getChildByName(plate) : nullptr;
-        auto* value = p ? p->getChildByNameAs<engine::Label>("value") : nullptr;
-        return value ? value->getString() : "<none>";
+        return ReportSheetWindowTest::openLinkedSheet(std::make_shared<sim::OVKQ112BTSimulator>(SERIAL, ADDRESS),
+                                                      "OVKQ112BT", SERIAL, ADDRESS);
     }
 };
 
