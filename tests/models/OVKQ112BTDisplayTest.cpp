@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FaceItems.h"
 #include "ModelTestFixture.h"
 #include "core/AppShell.h"
 #include "engine/GLView.h"
@@ -26,53 +27,7 @@ namespace {
 
 using Face = InstallationFace;
 
-// One drawn item in display units: a text by its left edge and middle, any
-// other node by its top-left corner.
-struct Item {
-    std::string what; // the text, the picture's path, "box", "line", "fkeyN", "funcname"
-    float x = 0, y = 0;
-    bool label = false;
-    engine::Color3B colour;
-};
-
-std::vector<Item> itemsOf(engine::Node* frame) {
-    std::vector<Item> items;
-    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
-    if (!face) return items;
-    for (auto* child : face->getChildren()) {
-        Item item;
-        const auto size = child->getContentSize();
-        const float scale = child->getScale();
-        if (auto* label = dynamic_cast<engine::Label*>(child)) {
-            item.what = label->getString();
-            item.label = true;
-            item.x = (label->getPositionX() - size.width / 2) / 2;
-            item.y = (480 - label->getPositionY()) / 2;
-            item.colour = engine::Color3B(label->getTextColor().r, label->getTextColor().g, label->getTextColor().b);
-        } else {
-            item.what = child->getName();
-            item.x = (child->getPositionX() - size.width * scale / 2) / 2;
-            item.y = (480 - child->getPositionY() - size.height * scale / 2) / 2;
-            item.colour = child->getColor();
-        }
-        items.push_back(item);
-    }
-    return items;
-}
-
-std::vector<std::string> namesOf(const std::vector<Item>& items) {
-    std::vector<std::string> out;
-    for (const auto& i : items) out.push_back(i.what);
-    return out;
-}
-
-const Item* find(const std::vector<Item>& items, const std::string& what) {
-    for (const auto& i : items)
-        if (i.what == what) return &i;
-    return nullptr;
-}
-
-bool holds(const std::vector<Item>& items, const std::string& what) { return find(items, what) != nullptr; }
+using namespace facetest;
 
 // A record of the Function with its values from field 8 (the Status) on.
 std::string record(const std::string& function, const std::string& rest) {
