@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/AppShell.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/RenderTexture.h"
+#include "engine/TextureCache.h"
+#include "support/PictureCompare.h"
 
 namespace facetest {
 
@@ -80,6 +89,47 @@ inline void expectShows(const std::vector<Item>& items, const std::vector<std::s
                         const std::vector<std::string>& hidden) {
     for (const auto& s : shown) EXPECT_TRUE(holds(items, s)) << s;
     for (const auto& s : hidden) EXPECT_FALSE(holds(items, s)) << s;
+}
+
+// The screens a face is shown on: phones and tablets, both ways up.
+struct Screen {
+    const char* name;
+    float w, h;
+};
+inline constexpr Screen SCREENS[] = {
+    {"1080x1920", 1080, 1920}, {"1920x1080", 1920, 1080}, {"2048x1536", 2048, 1536}, {"1536x2048", 1536, 2048}};
+
+// The resource set and content scale of a screen (the shorter side picks
+// them, so a screen turned shows the same face); returns the scale.
+inline float useScreen(const Screen& screen) {
+    const auto& set = AppShell::resourceSetFor(std::min(screen.w, screen.h));
+    engine::Director::getInstance()->setContentScaleFactor(set.size / 480.0f);
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(set.folder) + "/"});
+    return engine::Director::getInstance()->getContentScaleFactor();
+}
+inline void useScaleOne() {
+    engine::Director::getInstance()->setContentScaleFactor(1.0f);
+    engine::TextureCache::getInstance().removeAllTextures();
+}
+
+// A face frame over a light background, saved as the artefact
+// ${build}/artifacts/<artefact>; the render texture holds content-scale
+// pixels per point.
+inline Picture renderFrame(engine::Node* frame, const std::string& artefact) {
+    auto* target = engine::RenderTexture::create(648, 488);
+    if (!target) return {};
+    target->beginWithClear(0.94f, 0.94f, 0.9f, 1.0f);
+    target->draw(frame);
+    target->end();
+    engine::Image* image = target->newImage();
+    if (!image) return {};
+    const std::string dir = METER_ASSET_DIR "/../artifacts";
+    std::filesystem::create_directories(dir);
+    image->saveToFile(dir + "/" + artefact);
+    Picture p = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+    image->release();
+    return p;
 }
 
 } // namespace facetest

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -15,12 +14,8 @@
 
 #include "FaceItems.h"
 #include "ModelTestFixture.h"
-#include "core/AppShell.h"
-#include "engine/Image.h"
-#include "engine/RenderTexture.h"
 #include "models/OVKQ113BT.h"
 #include "models/OVKQ113BTDisplay.h"
-#include "support/PictureCompare.h"
 
 namespace {
 
@@ -346,44 +341,36 @@ TEST_F(OVKQ113BTDisplayTest, EveryFaceRendersAsAPicture) {
 class OVKQ113BTFaceScaleTest : public OVKQ113BTDisplayTest {
 protected:
     void TearDown() override {
-        engine::Director::getInstance()->setContentScaleFactor(1.0f);
-        engine::TextureCache::getInstance().removeAllTextures();
+        useScaleOne();
         OVKQ113BTDisplayTest::TearDown();
     }
 };
 
-TEST_F(OVKQ113BTFaceScaleTest, PanelColourStandsInPlaceAtPhoneAndTabletDensity) {
-    struct Screen {
-        const char* name;
-        float w, h;
-    } screens[] = {
-        {"1080x1920", 1080, 1920}, {"1920x1080", 1920, 1080}, {"2048x1536", 2048, 1536}, {"1536x2048", 1536, 2048}};
-    const std::string cont = SAMPLES[3].rec; // pass panel
-    for (const auto& screen : screens) {
-        SCOPED_TRACE(screen.name);
-        const auto& set = AppShell::resourceSetFor(std::min(screen.w, screen.h));
-        const float scale = set.size / 480.0f;
-        engine::Director::getInstance()->setContentScaleFactor(scale);
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::FileUtils::getInstance()->setSearchPaths({std::string(set.folder) + "/"});
-        auto* target = engine::RenderTexture::create(648, 488);
-        ASSERT_NE(target, nullptr);
-        target->beginWithClear(0.94f, 0.94f, 0.9f, 1.0f);
-        target->draw(display.create(cont, 0));
-        target->end();
-        engine::Image* image = target->newImage();
-        ASSERT_NE(image, nullptr);
-        const std::string dir = METER_ASSET_DIR "/../artifacts";
-        std::filesystem::create_directories(dir);
-        image->saveToFile(dir + "/q113-cont-" + screen.name + ".png");
-        const Picture picture = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
-        image->release();
-        ASSERT_EQ(picture.width, static_cast<int>(648 * scale + 0.5f));
-        // The panel right of the value (face pixels 420, 200 from the top; the frame adds 4).
-        const std::uint8_t* px = picture.at(static_cast<int>((4 + 420) * scale), static_cast<int>((4 + 200) * scale));
-        EXPECT_NEAR(px[0], 109, 6);
-        EXPECT_NEAR(px[1], 182, 6);
-        EXPECT_NEAR(px[2], 170, 6);
+// Each face at phone and tablet density, shrunk to the 1x picture's size, is
+// the same picture (structural similarity); the continuity face's pass panel
+// stands in its colour right of the value on every screen.
+TEST_F(OVKQ113BTFaceScaleTest, FacesAreTheSamePictureAtPhoneAndTabletDensity) {
+    std::vector<Picture> references;
+    for (const auto& s : SAMPLES)
+        references.push_back(renderFrame(display.create(s.rec, 0), std::string("q113-") + s.name + "-1x.png"));
+    for (const auto& screen : SCREENS) {
+        const float scale = useScreen(screen);
+        for (std::size_t i = 0; i < std::size(SAMPLES); ++i) {
+            SCOPED_TRACE(std::string(SAMPLES[i].name) + " on " + screen.name);
+            const Picture big = renderFrame(display.create(SAMPLES[i].rec, 0),
+                                            std::string("q113-") + SAMPLES[i].name + "-" + screen.name + ".png");
+            ASSERT_EQ(big.width, static_cast<int>(648 * scale + 0.5f));
+            const Picture small = PictureCompare::resized(big, references[i].width, references[i].height);
+            EXPECT_GT(PictureCompare::similarity(small, references[i]), 0.92);
+            if (std::string(SAMPLES[i].name) == "cont") {
+                // Face pixels (420, 200) from the top; the frame adds 4.
+                const std::uint8_t* px =
+                    big.at(static_cast<int>((4 + 420) * scale), static_cast<int>((4 + 200) * scale));
+                EXPECT_NEAR(px[0], 109, 6);
+                EXPECT_NEAR(px[1], 182, 6);
+                EXPECT_NEAR(px[2], 170, 6);
+            }
+        }
     }
 }
 
