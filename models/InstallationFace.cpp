@@ -24,7 +24,7 @@ namespace {
 float px(float x) { return 2 * x; }
 float py(float y) { return InstallationFace::HEIGHT - 2 * y; }
 
-const engine::Color4F BLACK_LINE{0, 0, 0, 1};
+const engine::Color4F& BLACK_LINE = InstallationFace::BLACK_LINE;
 
 // Pictures and hold times of the measuring marks, by type.
 struct MeasFrames {
@@ -76,9 +76,6 @@ int keyCharacters(const std::string& text) {
 }
 
 const std::string& at(const InstallationFace::Fields& f, std::size_t i) { return MeterModel::field(f, i); }
-const std::string* valueIf(const InstallationFace::Fields& f, std::size_t i, std::size_t count) {
-    return f.size() >= count ? &at(f, i) : nullptr;
-}
 bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
 constexpr std::size_t STATUS = 8;
 
@@ -373,6 +370,10 @@ void InstallationFace::spdBar(Node* face, const std::string& value) {
 
 // --- Faces shared by both models ---------------------------------------------------
 
+const std::string* InstallationFace::valueIf(const Fields& f, std::size_t i, std::size_t count) {
+    return f.size() >= count ? &at(f, i) : nullptr;
+}
+
 std::string InstallationFace::rcdResult(const std::string& field, std::string& timeUnit) {
     std::string value = field;
     timeUnit = "ms";
@@ -417,6 +418,15 @@ void InstallationFace::voltsFace(Node* face, const std::string& title, const Fie
     upperReadout(face, "Hz", valueIf(f, 10, 11));
     leftRow(face, 184, "L-N", "V", valueIf(f, 11, 12));
     leftRow(face, 210, "N-PE", "V", valueIf(f, 12, 13));
+}
+
+int InstallationFace::phaseDisc(Node* face, const std::string& rotation, float dt) {
+    const int turn = has(rotation, "1.2.3") ? 1 : has(rotation, "3.2.1") ? -1 : 0;
+    if (turn == 0) return 0;
+    if (auto* sprite = icon(face, turn > 0 ? "Q113/phase_normal.png" : "Q113/phase_reverse.png", 0, 86))
+        sprite->setRotation(phaseAngle_);
+    phaseAngle_ += static_cast<float>(turn) * dt * 360.0f / 1.2f;
+    return turn;
 }
 
 void InstallationFace::insulationRows(Node* face, const Fields& f) {

@@ -49,6 +49,7 @@ public:
     static constexpr const char* FKEY_PICTURE = "Q113/fkey.png";
 
     static constexpr engine::Color3B BLACK{0, 0, 0};
+    static constexpr engine::Color4F BLACK_LINE{0, 0, 0, 1};
     static constexpr engine::Color3B WHITE{255, 255, 255};
     static constexpr engine::Color3B YELLOW{255, 255, 0};
     static constexpr engine::Color3B VALUE_BOX{218, 218, 170};
@@ -160,6 +161,8 @@ public:
     // " s", else "ms"), then "mA", then "V".
     static std::string rcdResult(const std::string& field, std::string& timeUnit);
     using Fields = std::vector<std::string>;
+    // Field i of a record that has at least `count` fields, else null.
+    static const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count);
     // The RCD warnings: the N-PE high-resistance mark (when field nPe holds
     // a text) and the touch-voltage limit of field ul, with a warning mark
     // when it is longer than 6 bytes.
@@ -174,6 +177,12 @@ public:
     static const Judgement* judge(const std::string& text, bool withWarn);
     // Voltage: L-PE value panel, Hz readout, L-N and N-PE rows (fields 9-12).
     static void voltsFace(engine::Node* face, const std::string& title, const Fields& f);
+    // The turning phase disc at (0, 86) for a rotation text holding
+    // "1.2.3" (turn 1, clockwise) or "3.2.1" (turn -1): drawn at the kept
+    // angle, which then moves one turn per 1.2 s of dt. Returns the turn (0:
+    // no disc); panelColour gives the value panel's colour for it.
+    int phaseDisc(engine::Node* face, const std::string& rotation, float dt);
+    static engine::Color3B panelColour(int turn) { return turn > 0 ? PASS_COLOUR : turn < 0 ? FAIL_COLOUR : VALUE_BOX; }
     // The insulation rows: 1 min (12), DAR (13), PI (14) and the time (11).
     static void insulationRows(engine::Node* face, const Fields& f);
     // The loop faces (fields 9-23) with their measuring mark and noise wait.

@@ -6,9 +6,7 @@
 #include <span>
 
 #include "core/LocalizedString.h"
-#include "core/StringUtils.h"
 #include "engine/Sprite.h"
-#include "engine/ui/Layout.h"
 #include "models/MeterModel.h"
 
 using engine::Node;
@@ -20,16 +18,14 @@ namespace {
 enum Field : std::size_t { FUNCTION = 7, STATUS = 8, VALUE = 9 };
 
 const engine::Color3B& BLACK = Face::BLACK;
-const engine::Color4F BLACK_LINE{0, 0, 0, 1};
+const engine::Color4F& BLACK_LINE = Face::BLACK_LINE;
 const engine::Color4F PALE_BLUE{182 / 255.0f, 218 / 255.0f, 1, 1};
 const engine::Color4F RED_LINE{1, 0, 0, 1};
 const engine::Color3B RED{255, 0, 0};
 
 const std::string& at(const Fields& f, std::size_t i) { return MeterModel::field(f, i); }
 bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
-const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count) {
-    return f.size() >= count ? &at(f, i) : nullptr;
-}
+constexpr auto valueIf = &Face::valueIf;
 
 // The localised text of a key; one built from instrument text that the table
 // lacks shows the instrument's own text rather than nothing.
@@ -187,27 +183,9 @@ void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
         Face::valueBox(face);
     } else {
         const std::string& rotation = at(f, 10);
-        engine::Color3B colour = Face::VALUE_BOX;
-        std::string t = rotation;
-        const char* disc = nullptr;
-        float turn = 0;
-        if (has(rotation, "1.2.3")) {
-            disc = "Q113/phase_normal.png";
-            turn = 1;
-            colour = Face::PASS_COLOUR;
-            t = T("Q112.phase.normal");
-        } else if (has(rotation, "3.2.1")) {
-            disc = "Q113/phase_reverse.png";
-            turn = -1;
-            colour = Face::FAIL_COLOUR;
-            t = T("Q112.phase.reversed");
-        }
-        if (disc) {
-            // One turn in 1.2 s while animated; the angle carries over.
-            if (auto* sprite = Face::icon(face, disc, 0, 86)) sprite->setRotation(face_.phaseAngle());
-            face_.phaseAngle() += turn * dt * 360.0f / 1.2f;
-        }
-        Face::valueBox(face, colour);
+        const int turn = face_.phaseDisc(face, rotation, dt);
+        std::string t = turn > 0 ? T("Q112.phase.normal") : turn < 0 ? T("Q112.phase.reversed") : rotation;
+        Face::valueBox(face, Face::panelColour(turn));
         if (has(t, "No 3-phase system")) {
             t = T("Q112.phase.no3p");
             if (has(t, "No 3-phase system")) {

@@ -1,8 +1,5 @@
 #include "models/OVKQ113BTDisplay.h"
 
-#include "core/StringUtils.h"
-#include "engine/Sprite.h"
-#include "engine/ui/Layout.h"
 #include "models/MeterModel.h"
 
 using engine::Node;
@@ -14,18 +11,13 @@ namespace {
 enum Field : std::size_t { FUNCTION = 7, STATUS = 8 };
 
 const engine::Color3B& BLACK = Face::BLACK;
-const engine::Color4F BLACK_LINE{0, 0, 0, 1};
+const engine::Color4F& BLACK_LINE = Face::BLACK_LINE;
 const engine::Color3B AC30_GREY{64, 64, 64};
 
 const std::string& at(const Fields& f, std::size_t i) { return MeterModel::field(f, i); }
 bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
-const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count) {
-    return f.size() >= count ? &at(f, i) : nullptr;
-}
+constexpr auto valueIf = &Face::valueIf;
 std::string before(const std::string& text, const char* mark) { return text.substr(0, text.find(mark)); }
-
-// The phase disc turns once every 1.2 s.
-constexpr float PHASE_DEGREES_PER_SECOND = 360.0f / 1.2f;
 
 // RCD type marks: the type picture (and the S mark of a selective type) at
 // grid y 224, right after the type text. The text of `wide` rows is centred
@@ -129,24 +121,7 @@ void OVKQ113BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
         Face::valueBox(face);
     } else {
         const std::string& sequence = at(f, 9);
-        engine::Color3B colour = Face::VALUE_BOX;
-        const char* disc = nullptr;
-        float turn = 0;
-        if (has(sequence, "1.2.3")) {
-            disc = "Q113/phase_normal.png";
-            turn = 1;
-            colour = Face::PASS_COLOUR;
-        } else if (has(sequence, "3.2.1")) {
-            disc = "Q113/phase_reverse.png";
-            turn = -1;
-            colour = Face::FAIL_COLOUR;
-        }
-        if (disc) {
-            // Drawn at the current angle, then turned on for the next frame.
-            if (auto* sprite = Face::icon(face, disc, 0, 86)) sprite->setRotation(face_.phaseAngle());
-            face_.phaseAngle() += turn * dt * PHASE_DEGREES_PER_SECOND;
-        }
-        Face::valueBox(face, colour);
+        Face::valueBox(face, Face::panelColour(face_.phaseDisc(face, sequence, dt)));
         if (has(sequence, "No 3-phase system")) {
             int size = 0;
             const int x = noPhaseSystemX(static_cast<int>(sequence.size()), size);
