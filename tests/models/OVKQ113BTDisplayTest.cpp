@@ -212,7 +212,8 @@ TEST_F(OVKQ113BTDisplayTest, MeasuringMarkStepsByTheFaceClock) {
     EXPECT_FALSE(holds(face(rcd("RCD", {{8, "STBY"}}), 0.2f), "Q113/wait_001.png"));
     EXPECT_EQ(display.face().measLastType(), Face::MEAS_RESET);
     EXPECT_TRUE(holds(face(rcd("RCD AUTO", {{8, "MEAS"}}), 0.2f), "Q113/wait_000.png"));
-    const Item* mark = find(face(rcd("RCD AUTO", {{8, "MEAS"}}), 0.01f), "Q113/wait_000.png");
+    const auto autoFace = face(rcd("RCD AUTO", {{8, "MEAS"}}), 0.01f);
+    const Item* mark = find(autoFace, "Q113/wait_000.png");
     ASSERT_NE(mark, nullptr);
     EXPECT_FLOAT_EQ(mark->x, 208);
     // An SPD face shows its values only while no live measurement runs.
