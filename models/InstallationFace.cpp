@@ -1,5 +1,6 @@
 #include "models/InstallationFace.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/StringUtils.h"
@@ -23,7 +24,7 @@ namespace {
 float px(float x) { return 2 * x; }
 float py(float y) { return InstallationFace::HEIGHT - 2 * y; }
 
-const engine::Color4F BLACK_LINE{0, 0, 0, 1};
+const engine::Color4F& BLACK_LINE = InstallationFace::BLACK_LINE;
 
 // Pictures and hold times of the measuring marks, by type.
 struct MeasFrames {
@@ -74,6 +75,27 @@ int keyCharacters(const std::string& text) {
     return n;
 }
 
+const std::string& at(const InstallationFace::Fields& f, std::size_t i) { return MeterModel::field(f, i); }
+bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
+constexpr std::size_t STATUS = 8;
+
+// A text placed by its byte count at 8 units a character: never left of 0.
+float byteX(float x) { return std::max(0.0f, x); }
+
+// The current of a loop field up to its first "k"; a "k" is drawn over the
+// blank of the " A" unit so that it reads kA.
+void kiloCurrent(Node* face, const std::string& field, float y) {
+    const auto k = field.find('k');
+    InstallationFace::text(face, field.substr(0, k), InstallationFace::BLACK, 56, y - 3, 24);
+    if (k != std::string::npos) InstallationFace::text(face, "k", InstallationFace::BLACK, 128, y, 16);
+}
+
+const InstallationFace::Judgement JUDGEMENTS[] = {
+    {"PASS", InstallationFace::PASS_COLOUR, "Q113/good.png"},
+    {"FAIL", InstallationFace::FAIL_COLOUR, "Q113/ng.png"},
+    {"WARN", InstallationFace::WARN_COLOUR, "Q113/ex.png"},
+};
+
 } // namespace
 
 // --- Frame --------------------------------------------------------------------------
@@ -88,6 +110,14 @@ Layout* InstallationFace::createFrame(float timeStep, Layout*& face) {
     face->setPosition(Vec2(FRAME_MARGIN, FRAME_MARGIN));
     face->setName("face");
     frame->addChild(face);
+    return frame;
+}
+
+Node* InstallationFace::frameFor(const std::string& record, float timeStep, Fields& f, Node*& face) {
+    btframework::StringUtils::split(record, ",", f);
+    Layout* inner = nullptr;
+    Node* frame = createFrame(timeStep, inner);
+    face = f.size() >= 8 ? inner : nullptr;
     return frame;
 }
 
@@ -317,5 +347,203 @@ void InstallationFace::redrawMesuring(Node* face) const {
     for (int i = 0; i < squares; ++i) {
         const Square& s = WAIT_SQUARES[i];
         box(face, s.x1, s.y1 + WAIT_TOP, s.x2 - s.x1 + 1, s.y2 - s.y1 + 1, WHITE);
+    }
+}
+
+// --- Bar graphs on values ------------------------------------------------------------
+
+void InstallationFace::insulationBar(Node* face, const std::string& value, const std::string& range) {
+    const bool tenth = range == "1000V" || range == "500V";
+    barPicture(face, range == "1000V"  ? "standard/bar_scale2000.png"
+                     : range == "500V" ? "standard/bar_scale1000.png"
+                                       : "standard/bar_scale200.png");
+    double v = barValue(value, 10000, 10000);
+    if (tenth) v /= 10;
+    if (const int level = insulationLevel(v)) barPicture(face, barLevelPicture(level));
+}
+
+void InstallationFace::spdBar(Node* face, const std::string& value) {
+    if (has(MeterModel::trimmed(value), ">")) barPicture(face, "standard/bar_spd_ol.png");
+    barPicture(face, "standard/bar_scale_spd.png");
+    if (const int level = spdLevel(barValue(value, 0, 10000))) barPicture(face, barLevelPicture(level));
+}
+
+// --- Faces shared by both models ---------------------------------------------------
+
+const std::string* InstallationFace::valueIf(const Fields& f, std::size_t i, std::size_t count) {
+    return f.size() >= count ? &at(f, i) : nullptr;
+}
+
+std::string InstallationFace::rcdResult(const std::string& field, std::string& timeUnit) {
+    std::string value = field;
+    timeUnit = "ms";
+    auto cut = [&value](const char* unit) {
+        const auto p = value.find(unit);
+        if (p == std::string::npos) return false;
+        value = value.substr(0, p);
+        return true;
+    };
+    cut("ms");
+    if (cut("s")) timeUnit = " s";
+    cut("mA");
+    cut("V");
+    return value;
+}
+
+void InstallationFace::rcdWarnings(Node* face, const Fields& f, std::size_t nPe, std::size_t ul) {
+    if (f.size() > nPe && !at(f, nPe).empty()) {
+        icon(face, "Q113/warn.png", 218, 46);
+        text(face, "N-PE HiΩ", BLACK, 236, 54, 16);
+    }
+    if (f.size() > ul) {
+        const bool longLimit = at(f, ul).size() > 6;
+        if (longLimit) icon(face, "Q113/warn.png", 210, 62);
+        text(face, at(f, ul), BLACK, longLimit ? 228 : 252, 70, 16);
+    }
+}
+
+const InstallationFace::Judgement* InstallationFace::judge(const std::string& text, bool withWarn) {
+    if (text.size() < 4) return nullptr;
+    for (const auto& j : JUDGEMENTS)
+        if ((withWarn || std::string(j.word) != "WARN") && has(text, j.word)) return &j;
+    return nullptr;
+}
+
+void InstallationFace::voltsFace(Node* face, const std::string& title, const Fields& f) {
+    drawFuncname(face, title);
+    valueBox(face);
+    text(face, "L-PE", BLACK, 4, 127, 24);
+    text(face, " V", BLACK, 239, 127, 24);
+    if (f.size() >= 10) mainValue(face, at(f, 9));
+    upperReadout(face, "Hz", valueIf(f, 10, 11));
+    leftRow(face, 184, "L-N", "V", valueIf(f, 11, 12));
+    leftRow(face, 210, "N-PE", "V", valueIf(f, 12, 13));
+}
+
+int InstallationFace::phaseDisc(Node* face, const std::string& rotation, float dt) {
+    const int turn = has(rotation, "1.2.3") ? 1 : has(rotation, "3.2.1") ? -1 : 0;
+    if (turn == 0) return 0;
+    if (auto* sprite = icon(face, turn > 0 ? "Q113/phase_normal.png" : "Q113/phase_reverse.png", 0, 86))
+        sprite->setRotation(phaseAngle_);
+    phaseAngle_ += static_cast<float>(turn) * dt * 360.0f / 1.2f;
+    return turn;
+}
+
+void InstallationFace::insulationRows(Node* face, const Fields& f) {
+    leftRow(face, 158, "1min", "MΩ", valueIf(f, 12, 13));
+    line(face, BLACK_LINE, 4, 191, 91, 191);
+    text(face, "DAR", BLACK, 4, 184, 16);
+    if (f.size() >= 14) text(face, at(f, 13), BLACK, 32, 181, 24);
+    line(face, BLACK_LINE, 96, 191, 183, 191);
+    text(face, "PI", BLACK, 96, 184, 16);
+    if (f.size() >= 15) text(face, at(f, 14), BLACK, 124, 181, 24);
+    icon(face, "Q113/time.png", 4, 193);
+    line(face, BLACK_LINE, 4, 217, 91, 217);
+    if (f.size() >= 12) text(face, at(f, 11), BLACK, 32, 207, 24);
+}
+
+void InstallationFace::liveMark(Node* face, const Fields& f, int type, float x, float dt) {
+    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS")
+        drawMeasuring(face, type, x, 86);
+    else
+        drawMeasuring(face, MEAS_RESET, 0, 0);
+}
+
+void InstallationFace::loopHead(Node* face, const Fields& f, const char* title) {
+    const Judgement* j = f.size() >= 20 ? judge(at(f, 19), true) : nullptr;
+    drawFuncname(face, title);
+    valueBox(face, j ? j->colour : VALUE_BOX);
+    unitLabel(face, " Ω");
+    if (j) icon(face, j->mark, 265, 87);
+    if (f.size() >= 10) mainValue(face, at(f, 9));
+}
+
+// The limit text (centred on x 80) and fields 20 and 21 (right-aligned).
+void InstallationFace::loopTexts(Node* face, const Fields& f) {
+    if (f.size() >= 20 && at(f, 19) != ";") {
+        std::vector<std::string> parts;
+        btframework::StringUtils::split(at(f, 19), ";", parts);
+        if (parts.size() >= 2)
+            text(face, parts[0], BLACK, byteX((160.0f - 8.0f * static_cast<float>(parts[0].size())) / 2), 56, 16);
+    }
+    if (f.size() >= 21)
+        text(face, at(f, 20), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 20).size())), 48, 16);
+    if (f.size() >= 22)
+        text(face, at(f, 21), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 21).size())), 64, 16);
+}
+
+void InstallationFace::loopHighFace(Node* face, const Fields& f, float dt) {
+    loopHead(face, f, "LOOP HIGH");
+    leftRow(face, 158, has(at(f, 22), "L-PE") ? "PFC" : "PSC", " A", nullptr);
+    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
+    upperReadout(face, "V", valueIf(f, 14, 15));
+    lowerReadout(face, "Hz", valueIf(f, 15, 16));
+    if (f.size() >= 23) {
+        // Mode plates: the mode before its first blank, and after it up to a ":".
+        std::string s = at(f, 22), t;
+        if (const auto p = s.find(' '); p != std::string::npos) {
+            t = MeterModel::trimmed(s.substr(p));
+            s = MeterModel::trimmed(s.substr(0, p));
+        }
+        if (const auto q = t.find(':'); q != std::string::npos) t = MeterModel::trimmed(t.substr(0, q));
+        drawFKey(face, 1, s);
+        if (!t.empty()) drawFKey(face, 2, t);
+    }
+    loopTexts(face, f);
+    liveMark(face, f, MEAS_WAIT, 0, dt);
+    drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
+}
+
+void InstallationFace::loopAttFace(Node* face, const Fields& f, float dt) {
+    loopHead(face, f, "LOOP ATT");
+    leftRow(face, 158, "PFC", " A", nullptr);
+    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
+    if (has(at(f, 22), "3W")) {
+        leftRow(face, 184, "L-N", " Ω", valueIf(f, 12, 13));
+        leftRow(face, 210, "PSC", " A", nullptr);
+        if (f.size() >= 12) kiloCurrent(face, at(f, 11), 210);
+    }
+    upperReadout(face, "V", valueIf(f, 14, 15));
+    lowerReadout(face, "Hz", valueIf(f, 15, 16));
+    if (f.size() >= 23) drawFKey(face, 1, at(f, 22));
+    if (f.size() >= 24) drawFKey(face, 2, at(f, 23));
+    loopTexts(face, f);
+    loopNoise(face, f, dt);
+    drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
+}
+
+// The noise level of the record, then the wait dial while measuring.
+void InstallationFace::loopNoise(Node* face, const Fields& f, float dt) {
+    NoiseState& n = noise_;
+    const double now = clock_;
+    const std::string& noise = at(f, 13);
+    const int level = has(noise, "1") ? 1 : has(noise, "2") ? 2 : has(noise, "3") ? 3 : 0;
+    if (level != n.type) {
+        if (n.type == 0) {
+            n.startTime = static_cast<float>(now);
+            n.waitMs = 0;
+        }
+        n.type = level;
+        n.blinkTime = static_cast<float>(now);
+        n.blinkPhase = false;
+        if (traits_.noiseMarkOnChange) drawNoise(face, level);
+    }
+    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+        if (n.type >= 1 && n.type <= 3) {
+            const double elapsed = std::max(0.0, now - static_cast<double>(n.startTime));
+            n.waitMs = static_cast<std::uint64_t>(elapsed * 1000 / 500) * 500;
+            redrawMesuring(face);
+            if (now - static_cast<double>(n.blinkTime) >= (n.blinkPhase ? 0.25 : 0.75)) {
+                n.blinkPhase = !n.blinkPhase;
+                n.blinkTime = static_cast<float>(now);
+            }
+            drawNoise(face, n.type);
+        } else {
+            drawMeasuring(face, MEAS_WAIT, 0, 86);
+        }
+    } else {
+        n.blinkPhase = false;
+        drawNoise(face, n.type);
+        drawMeasuring(face, MEAS_RESET, 0, 0);
     }
 }

@@ -49,6 +49,7 @@ public:
     static constexpr const char* FKEY_PICTURE = "Q113/fkey.png";
 
     static constexpr engine::Color3B BLACK{0, 0, 0};
+    static constexpr engine::Color4F BLACK_LINE{0, 0, 0, 1};
     static constexpr engine::Color3B WHITE{255, 255, 255};
     static constexpr engine::Color3B YELLOW{255, 255, 0};
     static constexpr engine::Color3B VALUE_BOX{218, 218, 170};
@@ -61,6 +62,9 @@ public:
     enum class KeyCentring { MEASURED_WIDTH, BYTE_COUNT };
     struct Traits {
         KeyCentring keyCentring;
+        // The loop face draws the noise mark once more when the noise level
+        // changes (before the measuring part draws it again).
+        bool noiseMarkOnChange = true;
     };
 
     // Kinds of measuring mark: 1 slow blink, 2 even blink, 3 wait animation;
@@ -74,6 +78,17 @@ public:
     // 640 x 480 face at (4, 4) in it. `face` receives the inner layout.
     engine::ui::Layout* createFrame(float timeStep, engine::ui::Layout*& face);
     double clock() const { return clock_; }
+    // A model's face: the frame, and the builder of the first row whose
+    // Function (field 7) the record holds exactly, called with the face,
+    // the fields and the time step; a record of fewer than 8 fields or with
+    // another Function leaves the face empty.
+    template <class Owner>
+    struct BuilderRow {
+        const char* function;
+        void (Owner::*builder)(engine::Node*, const std::vector<std::string>&, float);
+    };
+    template <class Owner, std::size_t N>
+    engine::Node* build(Owner& owner, const BuilderRow<Owner> (&rows)[N], const std::string& record, float timeStep);
 
     // --- Drawing helpers (display units) ----------------------------------------
     static engine::Label* text(engine::Node* face, const std::string& text, const engine::Color3B& colour, float x,
@@ -135,6 +150,48 @@ public:
     // >= 25 n - 0.5; 0 below 24.5.
     static int spdLevel(double value);
 
+    // The insulation bar on field 9 (value) and the range ("1000V" and
+    // "500V" read a tenth on the 2000 and 1000 scales); the surge-protector
+    // bar on field 9 (over-range adds the OL mark).
+    static void insulationBar(engine::Node* face, const std::string& value, const std::string& range);
+    static void spdBar(engine::Node* face, const std::string& value);
+
+    // --- Faces shared by both models ----------------------------------------------
+    // The RCD result rule: the value cut before "ms", then "s" (time unit
+    // " s", else "ms"), then "mA", then "V".
+    static std::string rcdResult(const std::string& field, std::string& timeUnit);
+    using Fields = std::vector<std::string>;
+    // Field i of a record that has at least `count` fields, else null.
+    static const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count);
+    // The RCD warnings: the N-PE high-resistance mark (when field nPe holds
+    // a text) and the touch-voltage limit of field ul, with a warning mark
+    // when it is longer than 6 bytes.
+    static void rcdWarnings(engine::Node* face, const Fields& f, std::size_t nPe, std::size_t ul);
+    // Judgement of a text: PASS, FAIL and (withWarn) WARN, each with its
+    // panel colour and mark; null below 4 bytes or without a word.
+    struct Judgement {
+        const char* word;
+        engine::Color3B colour;
+        const char* mark;
+    };
+    static const Judgement* judge(const std::string& text, bool withWarn);
+    // Voltage: L-PE value panel, Hz readout, L-N and N-PE rows (fields 9-12).
+    static void voltsFace(engine::Node* face, const std::string& title, const Fields& f);
+    // The turning phase disc at (0, 86) for a rotation text holding
+    // "1.2.3" (turn 1, clockwise) or "3.2.1" (turn -1): drawn at the kept
+    // angle, which then moves one turn per 1.2 s of dt. Returns the turn (0:
+    // no disc); panelColour gives the value panel's colour for it.
+    int phaseDisc(engine::Node* face, const std::string& rotation, float dt);
+    static engine::Color3B panelColour(int turn) { return turn > 0 ? PASS_COLOUR : turn < 0 ? FAIL_COLOUR : VALUE_BOX; }
+    // The insulation rows: 1 min (12), DAR (13), PI (14) and the time (11).
+    static void insulationRows(engine::Node* face, const Fields& f);
+    // The loop faces (fields 9-23) with their measuring mark and noise wait.
+    void loopHighFace(engine::Node* face, const Fields& f, float dt);
+    void loopAttFace(engine::Node* face, const Fields& f, float dt);
+    // The live rule: the measuring mark of `type` at (x, 86) while a live
+    // record (dt > 0) is in "MEAS", else the mark's reset.
+    void liveMark(engine::Node* face, const Fields& f, int type, float x, float dt);
+
     // --- Animations ---------------------------------------------------------------
     void drawMeasuring(engine::Node* face, int type, float x, float y);
     // The live-voltage mark at (216, 168) with its lamp lit 0.25 s of every
@@ -177,4 +234,27 @@ private:
     bool warnPhase_ = false;
     NoiseState noise_;
     float phaseAngle_ = 0;
+
+    void loopHead(engine::Node* face, const Fields& f, const char* title);
+    void loopTexts(engine::Node* face, const Fields& f);
+    void loopNoise(engine::Node* face, const Fields& f, float dt);
+    // The record's fields and the frame; face is null when no builder is to
+    // draw (fewer than 8 fields).
+    engine::Node* frameFor(const std::string& record, float timeStep, Fields& f, engine::Node*& face);
 };
+
+template <class Owner, std::size_t N>
+engine::Node* InstallationFace::build(Owner& owner, const BuilderRow<Owner> (&rows)[N], const std::string& record,
+                                      float timeStep) {
+    Fields f;
+    engine::Node* face = nullptr;
+    engine::Node* frame = frameFor(record, timeStep, f, face);
+    if (!face) return frame;
+    for (const auto& row : rows) {
+        if (f[7] == row.function) {
+            (owner.*row.builder)(face, f, timeStep);
+            break;
+        }
+    }
+    return frame;
+}

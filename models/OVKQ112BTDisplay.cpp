@@ -6,9 +6,7 @@
 #include <span>
 
 #include "core/LocalizedString.h"
-#include "core/StringUtils.h"
 #include "engine/Sprite.h"
-#include "engine/ui/Layout.h"
 #include "models/MeterModel.h"
 
 using engine::Node;
@@ -18,19 +16,16 @@ using Fields = OVKQ112BTDisplay::Fields;
 namespace {
 
 enum Field : std::size_t { FUNCTION = 7, STATUS = 8, VALUE = 9 };
-constexpr std::size_t MIN_FIELDS = 8; // up to the Function
 
 const engine::Color3B& BLACK = Face::BLACK;
-const engine::Color4F BLACK_LINE{0, 0, 0, 1};
+const engine::Color4F& BLACK_LINE = Face::BLACK_LINE;
 const engine::Color4F PALE_BLUE{182 / 255.0f, 218 / 255.0f, 1, 1};
 const engine::Color4F RED_LINE{1, 0, 0, 1};
 const engine::Color3B RED{255, 0, 0};
 
 const std::string& at(const Fields& f, std::size_t i) { return MeterModel::field(f, i); }
 bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
-const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count) {
-    return f.size() >= count ? &at(f, i) : nullptr;
-}
+constexpr auto valueIf = &Face::valueIf;
 
 // The localised text of a key; one built from instrument text that the table
 // lacks shows the instrument's own text rather than nothing.
@@ -41,35 +36,6 @@ std::string localizedOr(const std::string& key, const std::string& fallback) {
 std::string T(const char* key) { return localizedOr(key, key); }
 
 std::string trimmed(const std::string& text) { return MeterModel::trimmed(text); }
-
-// A text placed by its byte count at 8 units a character: never left of 0.
-float byteX(float x) { return std::max(0.0f, x); }
-
-// The current of a loop field up to its first "k"; a "k" is drawn over the
-// blank of the " A" unit so that it reads kA.
-void kiloCurrent(Node* face, const std::string& field, float y) {
-    const auto k = field.find('k');
-    Face::text(face, field.substr(0, k), BLACK, 56, y - 3, 24);
-    if (k != std::string::npos) Face::text(face, "k", BLACK, 128, y, 16);
-}
-
-// --- Judgement of a loop record --------------------------------------------------
-struct Judgement {
-    const char* word;
-    engine::Color3B colour;
-    const char* icon;
-};
-const Judgement JUDGEMENTS[] = {
-    {"PASS", Face::PASS_COLOUR, "Q113/good.png"},
-    {"FAIL", Face::FAIL_COLOUR, "Q113/ng.png"},
-    {"WARN", Face::WARN_COLOUR, "Q113/ex.png"},
-};
-const Judgement* judgementOf(const Fields& f) {
-    if (f.size() < 20 || at(f, 19).size() < 4) return nullptr;
-    for (const auto& j : JUDGEMENTS)
-        if (has(at(f, 19), j.word)) return &j;
-    return nullptr;
-}
 
 // --- EV/VOLTS rows -----------------------------------------------------------------
 struct VoltRow {
@@ -165,7 +131,7 @@ const PilotText PILOT_TEXTS[] = {{"<2.0", 0}, {">15.0", 15}, {">-2.0", 0}, {"<-1
 
 } // namespace
 
-const OVKQ112BTDisplay::BuilderRow OVKQ112BTDisplay::BUILDERS[] = {
+const Face::BuilderRow<OVKQ112BTDisplay> OVKQ112BTDisplay::BUILDERS[] = {
     {"EV/VOLTS", &OVKQ112BTDisplay::evVoltsDisplay}, {"EV/EARTH", &OVKQ112BTDisplay::earthDisplay},
     {"VOLTS", &OVKQ112BTDisplay::voltsDisplay},      {"PHASE", &OVKQ112BTDisplay::phaseDisplay},
     {"EARTH", &OVKQ112BTDisplay::earthDisplay},      {"CONT", &OVKQ112BTDisplay::contDisplay},
@@ -180,18 +146,7 @@ const OVKQ112BTDisplay::BuilderRow OVKQ112BTDisplay::BUILDERS[] = {
 OVKQ112BTDisplay::OVKQ112BTDisplay() : face_({Face::KeyCentring::MEASURED_WIDTH}) {}
 
 Node* OVKQ112BTDisplay::create(const std::string& record, float timeStep) {
-    Fields f;
-    btframework::StringUtils::split(record, ",", f);
-    engine::ui::Layout* face = nullptr;
-    Node* frame = face_.createFrame(timeStep, face);
-    if (!face || f.size() < MIN_FIELDS) return frame;
-    for (const auto& row : BUILDERS) {
-        if (f[FUNCTION] == row.function) {
-            (this->*row.builder)(face, f, timeStep);
-            break;
-        }
-    }
-    return frame;
+    return face_.build(*this, BUILDERS, record, timeStep);
 }
 
 // --- Shared pieces -------------------------------------------------------------------
@@ -204,24 +159,12 @@ void OVKQ112BTDisplay::liveWarning(Node* face, const Fields& f, std::size_t fiel
 }
 
 void OVKQ112BTDisplay::statusTail(Node* face, const Fields& f, int type, float x, float dt) {
-    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS")
-        face_.drawMeasuring(face, type, x, 86);
-    else
-        face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
+    face_.liveMark(face, f, type, x, dt);
 }
 
 // --- Voltage, phase, earth ---------------------------------------------------------
 
-void OVKQ112BTDisplay::voltsDisplay(Node* face, const Fields& f, float) {
-    Face::drawFuncname(face, T("Q112.volt"));
-    Face::valueBox(face);
-    Face::text(face, "L-PE", BLACK, 4, 127, 24);
-    Face::text(face, " V", BLACK, 239, 127, 24);
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    Face::upperReadout(face, "Hz", valueIf(f, 10, 11));
-    Face::leftRow(face, 184, "L-N", "V", valueIf(f, 11, 12));
-    Face::leftRow(face, 210, "N-PE", "V", valueIf(f, 12, 13));
-}
+void OVKQ112BTDisplay::voltsDisplay(Node* face, const Fields& f, float) { Face::voltsFace(face, T("Q112.volt"), f); }
 
 void OVKQ112BTDisplay::evVoltsDisplay(Node* face, const Fields& f, float) {
     Face::drawFuncname(face, "EV/" + T("Q112.volt"));
@@ -240,27 +183,9 @@ void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
         Face::valueBox(face);
     } else {
         const std::string& rotation = at(f, 10);
-        engine::Color3B colour = Face::VALUE_BOX;
-        std::string t = rotation;
-        const char* disc = nullptr;
-        float turn = 0;
-        if (has(rotation, "1.2.3")) {
-            disc = "Q113/phase_normal.png";
-            turn = 1;
-            colour = Face::PASS_COLOUR;
-            t = T("Q112.phase.normal");
-        } else if (has(rotation, "3.2.1")) {
-            disc = "Q113/phase_reverse.png";
-            turn = -1;
-            colour = Face::FAIL_COLOUR;
-            t = T("Q112.phase.reversed");
-        }
-        if (disc) {
-            // One turn in 1.2 s while animated; the angle carries over.
-            if (auto* sprite = Face::icon(face, disc, 0, 86)) sprite->setRotation(face_.phaseAngle());
-            face_.phaseAngle() += turn * dt * 360.0f / 1.2f;
-        }
-        Face::valueBox(face, colour);
+        const int turn = face_.phaseDisc(face, rotation, dt);
+        std::string t = turn > 0 ? T("Q112.phase.normal") : turn < 0 ? T("Q112.phase.reversed") : rotation;
+        Face::valueBox(face, Face::panelColour(turn));
         if (has(t, "No 3-phase system")) {
             t = T("Q112.phase.no3p");
             if (has(t, "No 3-phase system")) {
@@ -347,27 +272,12 @@ void OVKQ112BTDisplay::contDisplay(Node* face, const Fields& f, float dt) {
 
 void OVKQ112BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
     const std::string& range = at(f, 15);
-    const bool tenth = range == "1000V" || range == "500V";
     Face::drawFuncname(face, at(f, FUNCTION) == "EV/INSU" ? "EV/" + T("Q112.insu") : T("Q112.insu"));
-    Face::barPicture(face, range == "1000V"  ? "standard/bar_scale2000.png"
-                           : range == "500V" ? "standard/bar_scale1000.png"
-                                             : "standard/bar_scale200.png");
-    double value = Face::barValue(at(f, 9), 10000, 10000);
-    if (tenth) value /= 10;
-    if (const int level = Face::insulationLevel(value)) Face::barPicture(face, Face::barLevelPicture(level));
+    Face::insulationBar(face, at(f, 9), range);
     Face::valueBox(face);
     Face::unitLabel(face, "MΩ");
     if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    Face::leftRow(face, 158, "1min", "MΩ", valueIf(f, 12, 13));
-    Face::line(face, BLACK_LINE, 4, 191, 91, 191);
-    Face::text(face, "DAR", BLACK, 4, 184, 16);
-    if (f.size() >= 14) Face::text(face, at(f, 13), BLACK, 32, 181, 24);
-    Face::line(face, BLACK_LINE, 96, 191, 183, 191);
-    Face::text(face, "PI", BLACK, 96, 184, 16);
-    if (f.size() >= 15) Face::text(face, at(f, 14), BLACK, 124, 181, 24);
-    Face::icon(face, "Q113/time.png", 4, 193);
-    Face::line(face, BLACK_LINE, 4, 217, 91, 217);
-    if (f.size() >= 12) Face::text(face, at(f, 11), BLACK, 32, 207, 24);
+    Face::insulationRows(face, f);
     Face::upperReadout(face, "V", nullptr);
     if (at(f, STATUS) == "STBY" && f.size() >= 19 && !at(f, 18).empty())
         Face::text(face, at(f, 18), BLACK, 215, 155, 24);
@@ -389,11 +299,7 @@ void OVKQ112BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
 
 void OVKQ112BTDisplay::spdDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, T("Q112.spd"));
-    const bool over = has(trimmed(at(f, 9)), ">");
-    if (over) Face::barPicture(face, "standard/bar_spd_ol.png");
-    Face::barPicture(face, "standard/bar_scale_spd.png");
-    if (const int level = Face::spdLevel(Face::barValue(at(f, 9), 0, 10000)))
-        Face::barPicture(face, Face::barLevelPicture(level));
+    Face::spdBar(face, at(f, 9));
     Face::valueBox(face);
     Face::unitLabel(face, "V");
     Face::leftRow(face, 184, "AC", "V", nullptr);
@@ -420,135 +326,20 @@ void OVKQ112BTDisplay::spdDisplay(Node* face, const Fields& f, float dt) {
 
 // --- Loop ----------------------------------------------------------------------------
 
-void OVKQ112BTDisplay::loopHead(Node* face, const Fields& f, const char* title) {
-    const Judgement* j = judgementOf(f);
-    Face::drawFuncname(face, title);
-    Face::valueBox(face, j ? j->colour : Face::VALUE_BOX);
-    Face::unitLabel(face, " Ω");
-    if (j) Face::icon(face, j->icon, 265, 87);
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-}
+void OVKQ112BTDisplay::loopHighDisplay(Node* face, const Fields& f, float dt) { face_.loopHighFace(face, f, dt); }
 
-// The limit text (centred on x 80) and fields 20 and 21 (right-aligned).
-void OVKQ112BTDisplay::loopTexts(Node* face, const Fields& f) {
-    if (f.size() >= 20 && at(f, 19) != ";") {
-        std::vector<std::string> parts;
-        btframework::StringUtils::split(at(f, 19), ";", parts);
-        if (parts.size() >= 2)
-            Face::text(face, parts[0], BLACK, byteX((160.0f - 8.0f * static_cast<float>(parts[0].size())) / 2), 56, 16);
-    }
-    if (f.size() >= 21)
-        Face::text(face, at(f, 20), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 20).size())), 48, 16);
-    if (f.size() >= 22)
-        Face::text(face, at(f, 21), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 21).size())), 64, 16);
-}
-
-void OVKQ112BTDisplay::loopHighDisplay(Node* face, const Fields& f, float dt) {
-    loopHead(face, f, "LOOP HIGH");
-    Face::leftRow(face, 158, has(at(f, 22), "L-PE") ? "PFC" : "PSC", " A", nullptr);
-    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
-    Face::upperReadout(face, "V", valueIf(f, 14, 15));
-    Face::lowerReadout(face, "Hz", valueIf(f, 15, 16));
-    if (f.size() >= 23) {
-        // Mode plates: the mode before its first blank, and after it up to a ":".
-        std::string s = at(f, 22), t;
-        if (const auto p = s.find(' '); p != std::string::npos) {
-            t = trimmed(s.substr(p));
-            s = trimmed(s.substr(0, p));
-        }
-        if (const auto q = t.find(':'); q != std::string::npos) t = trimmed(t.substr(0, q));
-        face_.drawFKey(face, 1, s);
-        if (!t.empty()) face_.drawFKey(face, 2, t);
-    }
-    loopTexts(face, f);
-    statusTail(face, f, Face::MEAS_WAIT, 0, dt);
-    Face::drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
-}
-
-void OVKQ112BTDisplay::loopAttDisplay(Node* face, const Fields& f, float dt) {
-    loopHead(face, f, "LOOP ATT");
-    Face::leftRow(face, 158, "PFC", " A", nullptr);
-    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
-    if (has(at(f, 22), "3W")) {
-        Face::leftRow(face, 184, "L-N", " Ω", valueIf(f, 12, 13));
-        Face::leftRow(face, 210, "PSC", " A", nullptr);
-        if (f.size() >= 12) kiloCurrent(face, at(f, 11), 210);
-    }
-    Face::upperReadout(face, "V", valueIf(f, 14, 15));
-    Face::lowerReadout(face, "Hz", valueIf(f, 15, 16));
-    if (f.size() >= 23) face_.drawFKey(face, 1, at(f, 22));
-    if (f.size() >= 24) face_.drawFKey(face, 2, at(f, 23));
-    loopTexts(face, f);
-    loopNoise(face, f, dt);
-    Face::drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
-}
-
-// The noise level of the record, then the wait dial while measuring.
-void OVKQ112BTDisplay::loopNoise(Node* face, const Fields& f, float dt) {
-    Face::NoiseState& n = face_.noise();
-    const double now = face_.clock();
-    const std::string& noise = at(f, 13);
-    const int level = has(noise, "1") ? 1 : has(noise, "2") ? 2 : has(noise, "3") ? 3 : 0;
-    if (level != n.type) {
-        if (n.type == 0) {
-            n.startTime = static_cast<float>(now);
-            n.waitMs = 0;
-        }
-        n.type = level;
-        n.blinkTime = static_cast<float>(now);
-        n.blinkPhase = false;
-        face_.drawNoise(face, level);
-    }
-    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
-        if (n.type >= 1 && n.type <= 3) {
-            const double elapsed = std::max(0.0, now - static_cast<double>(n.startTime));
-            n.waitMs = static_cast<std::uint64_t>(elapsed * 1000 / 500) * 500;
-            face_.redrawMesuring(face);
-            if (now - static_cast<double>(n.blinkTime) >= (n.blinkPhase ? 0.25 : 0.75)) {
-                n.blinkPhase = !n.blinkPhase;
-                n.blinkTime = static_cast<float>(now);
-            }
-            face_.drawNoise(face, n.type);
-        } else {
-            face_.drawMeasuring(face, Face::MEAS_WAIT, 0, 86);
-        }
-    } else {
-        n.blinkPhase = false;
-        face_.drawNoise(face, n.type);
-        face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
-    }
-}
+void OVKQ112BTDisplay::loopAttDisplay(Node* face, const Fields& f, float dt) { face_.loopAttFace(face, f, dt); }
 
 // --- RCD -----------------------------------------------------------------------------
 
 std::string OVKQ112BTDisplay::tripValue(const std::string& field, std::string& timeUnit) {
-    std::string value = field;
-    timeUnit = "ms";
-    auto cut = [&value](const char* unit) {
-        const auto p = value.find(unit);
-        if (p == std::string::npos) return false;
-        value = value.substr(0, p);
-        return true;
-    };
-    if (cut("ms")) timeUnit = "ms";
-    if (cut("s")) timeUnit = " s";
-    cut("mA");
-    cut("V");
-    return value;
+    return Face::rcdResult(field, timeUnit);
 }
 
 // The strip of RCD status elements: warnings, readouts, plates, wiring and
 // the measuring mark at tailX.
 void OVKQ112BTDisplay::rcdStatus(Node* face, const Fields& f, bool testModeKey, float tailX, float dt) {
-    if (f.size() >= 25 && !at(f, 24).empty()) {
-        Face::icon(face, "Q113/warn.png", 218, 46);
-        Face::text(face, "N-PE HiΩ", BLACK, 236, 54, 16);
-    }
-    if (f.size() >= 21) {
-        const bool long20 = at(f, 20).size() > 6;
-        if (long20) Face::icon(face, "Q113/warn.png", 210, 62);
-        Face::text(face, at(f, 20), BLACK, long20 ? 228 : 252, 70, 16);
-    }
+    Face::rcdWarnings(face, f, 24, 20);
     if (f.size() >= 16) Face::upperReadout(face, "V", &at(f, 15));
     if (f.size() >= 17) Face::lowerReadout(face, "Hz", &at(f, 16));
     if (testModeKey && f.size() >= 22) {

@@ -62,12 +62,7 @@ public:
     using Fields = std::vector<std::string>;
 
 private:
-    using Builder = void (OVKQ112BTDisplay::*)(engine::Node*, const Fields&, float);
-    struct BuilderRow {
-        const char* function;
-        Builder builder;
-    };
-    static const BuilderRow BUILDERS[];
+    static const InstallationFace::BuilderRow<OVKQ112BTDisplay> BUILDERS[];
 
     void voltsDisplay(engine::Node* face, const Fields& f, float dt);
     void evVoltsDisplay(engine::Node* face, const Fields& f, float dt);
@@ -87,9 +82,6 @@ private:
     void liveWarning(engine::Node* face, const Fields& f, std::size_t field, std::size_t count, float dt);
     void statusTail(engine::Node* face, const Fields& f, int type, float x, float dt);
     void rcdStatus(engine::Node* face, const Fields& f, bool testModeKey, float tailX, float dt);
-    void loopHead(engine::Node* face, const Fields& f, const char* title);
-    void loopTexts(engine::Node* face, const Fields& f);
-    void loopNoise(engine::Node* face, const Fields& f, float dt);
 
     InstallationFace face_;
 };

@@ -11,6 +11,7 @@
 
 #include "models/InstallationTester.h"
 #include "models/InstallationWindow.h"
+#include "models/OVKQ113BTDisplay.h"
 #include "models/RangeLimit.h"
 
 class OVKQ113BT : public InstallationTester {
@@ -60,7 +61,15 @@ public:
     WindowUpdater _RCD_updateMeasWindow;
     WindowUpdater _RCD_AUTO_updateMeasWindow;
 
+    // Instrument face (OVKQ113BTDisplay): the face of one record, rebuilt on
+    // every frame; its animation state lives in display_ for the model's life.
+    engine::Node* createDisplay(const std::string& record, bool, float dt) override {
+        return display_.create(record, dt);
+    }
+    OVKQ113BTDisplay& display() { return display_; }
+
 private:
+    OVKQ113BTDisplay display_;
     // The insulation limit of a test voltage text ("500V"); null for none.
     const RangeLimit* insulationLimit(const std::string& voltage) const;
     // --- End of measurement windows ----------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FaceItems.h"
 #include "ModelTestFixture.h"
 #include "core/AppShell.h"
 #include "engine/GLView.h"
@@ -26,53 +27,7 @@ namespace {
 
 using Face = InstallationFace;
 
-// One drawn item in display units: a text by its left edge and middle, any
-// other node by its top-left corner.
-struct Item {
-    std::string what; // the text, the picture's path, "box", "line", "fkeyN", "funcname"
-    float x = 0, y = 0;
-    bool label = false;
-    engine::Color3B colour;
-};
-
-std::vector<Item> itemsOf(engine::Node* frame) {
-    std::vector<Item> items;
-    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
-    if (!face) return items;
-    for (auto* child : face->getChildren()) {
-        Item item;
-        const auto size = child->getContentSize();
-        const float scale = child->getScale();
-        if (auto* label = dynamic_cast<engine::Label*>(child)) {
-            item.what = label->getString();
-            item.label = true;
-            item.x = (label->getPositionX() - size.width / 2) / 2;
-            item.y = (480 - label->getPositionY()) / 2;
-            item.colour = engine::Color3B(label->getTextColor().r, label->getTextColor().g, label->getTextColor().b);
-        } else {
-            item.what = child->getName();
-            item.x = (child->getPositionX() - size.width * scale / 2) / 2;
-            item.y = (480 - child->getPositionY() - size.height * scale / 2) / 2;
-            item.colour = child->getColor();
-        }
-        items.push_back(item);
-    }
-    return items;
-}
-
-std::vector<std::string> namesOf(const std::vector<Item>& items) {
-    std::vector<std::string> out;
-    for (const auto& i : items) out.push_back(i.what);
-    return out;
-}
-
-const Item* find(const std::vector<Item>& items, const std::string& what) {
-    for (const auto& i : items)
-        if (i.what == what) return &i;
-    return nullptr;
-}
-
-bool holds(const std::vector<Item>& items, const std::string& what) { return find(items, what) != nullptr; }
+using namespace facetest;
 
 // A record of the Function with its values from field 8 (the Status) on.
 std::string record(const std::string& function, const std::string& rest) {
@@ -508,47 +463,19 @@ TEST_F(OVKQ112BTDisplayTest, EveryFaceRendersAsAPicture) {
 class OVKQ112BTFaceScaleTest : public OVKQ112BTDisplayTest {
 protected:
     void TearDown() override {
-        engine::Director::getInstance()->setContentScaleFactor(1.0f);
-        engine::TextureCache::getInstance().removeAllTextures();
+        useScaleOne();
         OVKQ112BTDisplayTest::TearDown();
     }
-    // The frame of the record over a light background; the render texture
-    // holds content-scale pixels per point.
     Picture render(const std::string& rec, const std::string& artefact) {
-        engine::Node* frame = display.create(rec, 0);
-        auto* target = engine::RenderTexture::create(648, 488);
-        if (!target) return {};
-        target->beginWithClear(0.94f, 0.94f, 0.9f, 1.0f);
-        target->draw(frame);
-        target->end();
-        engine::Image* image = target->newImage();
-        if (!image) return {};
-        const std::string dir = METER_ASSET_DIR "/../artifacts";
-        std::filesystem::create_directories(dir);
-        image->saveToFile(dir + "/" + artefact);
-        Picture p = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
-        image->release();
-        return p;
-    }
-    void useScreen(float w, float h) {
-        const auto& set = AppShell::resourceSetFor(std::min(w, h));
-        engine::Director::getInstance()->setContentScaleFactor(set.size / 480.0f);
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::FileUtils::getInstance()->setSearchPaths({std::string(set.folder) + "/"});
+        return renderFrame(display.create(rec, 0), artefact);
     }
 };
 
 TEST_F(OVKQ112BTFaceScaleTest, FacesAreTheSamePictureAtEveryScreenDensity) {
-    struct Screen {
-        const char* name;
-        float w, h;
-    } screens[] = {
-        {"1080x1920", 1080, 1920}, {"1920x1080", 1920, 1080}, {"2048x1536", 2048, 1536}, {"1536x2048", 1536, 2048}};
     std::vector<Picture> references;
     for (const auto& s : SAMPLES) references.push_back(render(s.rec, std::string("q112-") + s.name + "-1x.png"));
-    for (const auto& screen : screens) {
-        useScreen(screen.w, screen.h);
-        const float scale = engine::Director::getInstance()->getContentScaleFactor();
+    for (const auto& screen : SCREENS) {
+        const float scale = useScreen(screen);
         for (std::size_t i = 0; i < std::size(SAMPLES); ++i) {
             SCOPED_TRACE(std::string(SAMPLES[i].name) + " on " + screen.name);
             const Picture big =

@@ -1,7 +1,8 @@
-// The installation tester's face on the data-details screen: a stored Q112
-// data set opened from the recent data shows each record's face, on the
-// phone (1080 x 1920 at 420 dpi) and the tablet (2048 x 1536), both
-// orientations. Screenshots go to ${build}/artifacts/q112-details-<screen>.png.
+// The installation testers' faces on the data-details screen: a stored Q112
+// or Q113 data set opened from the recent data shows each record's face, on
+// the phone (1080 x 1920 at 420 dpi) and the tablet (2048 x 1536), both
+// orientations. Screenshots go to
+// ${build}/artifacts/<q112|q113>-details-<screen>.png.
 #include "StoredDataFixture.h"
 #include "core/BTContext.h"
 #include "engine/GLView.h"
@@ -14,9 +15,33 @@ using namespace btframework;
 
 namespace {
 
-constexpr const char* Q112_HEADER = "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status";
+constexpr const char* HEADER = "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status";
 
-class Q112FaceScreensTest : public screentest::StoredDataTest {
+// A tester's stored data set: a voltage record and an insulation record
+// (250 V range, 0.5 MΩ: bar level 28), with what their faces show.
+struct Tester {
+    const char* prefix;
+    const char* modelId;
+    const char* modelName;
+    std::vector<std::string> records;
+    const char* insulationTitle;
+};
+const Tester TESTERS[] = {
+    {"q112",
+     "Q112",
+     "OVKQ112BT",
+     {"2026/01/05,10:00:00,35.5,139.25,,,Q1234,VOLTS,HOLD,230,50.0,229,1",
+      "2026/01/05,10:01:00,35.5,139.25,,,Q1234,INSU,HOLD,0.5,,0:30,0.6,1.2,1.1,250V,ON,PASS:"},
+     "INSU"},
+    {"q113",
+     "Q113",
+     "OVKQ113BT",
+     {"2026/01/05,10:00:00,35.5,139.25,,,Q13001,VOLTS,STBY,230,50.0,229,1",
+      "2026/01/05,10:01:00,35.5,139.25,,,Q13001,INSU,STBY,0.5,,0:30,0.6,1.2,1.1,250V,PASS:1.0,"},
+     "INSULATION"},
+};
+
+class InstallationFaceScreensTest : public screentest::StoredDataTest, public ::testing::WithParamInterface<Tester> {
 protected:
     void launchOn(float w, float h, float dpi) {
         director()->setOpenGLView(engine::GLView::createWithRect("test", engine::Rect(0, 0, w, h)));
@@ -25,12 +50,10 @@ protected:
         shell = std::make_unique<AppShell>();
         ASSERT_TRUE(shell->applicationDidFinishLaunching());
     }
-    // The data-details screen on the record of the stored Q112 data set.
+    // The data-details screen on the record of the stored data set.
     SceneDataDetails* openDetails(float w, float h, float dpi, int index) {
-        storeFile("Q112", "OVKQ112BT", "installation.csv",
-                  {"2026/01/05,10:00:00,35.5,139.25,,,Q1234,VOLTS,HOLD,230,50.0,229,1",
-                   "2026/01/05,10:01:00,35.5,139.25,,,Q1234,INSU,HOLD,0.5,,0:30,0.6,1.2,1.1,250V,ON,PASS:"},
-                  "", 0, Q112_HEADER);
+        const Tester& t = GetParam();
+        storeFile(t.modelId, t.modelName, "installation.csv", t.records, "", 0, HEADER);
         launchOn(w, h, dpi);
         auto* recent = settled<SceneRecentData>(3);
         frame();
@@ -49,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(Q112FaceScreensTest, DetailsShowTheRecordsFaceOnPhoneAndTablet) {
+TEST_P(InstallationFaceScreensTest, DetailsShowTheRecordsFaceOnPhoneAndTablet) {
     struct Screen {
         const char* name;
         float w, h, dpi;
@@ -80,7 +103,7 @@ TEST_F(Q112FaceScreensTest, DetailsShowTheRecordsFaceOnPhoneAndTablet) {
             engine::Vec2(box.origin.x + box.size.width, box.origin.y + box.size.height));
         const float widthOnScreen = far.x - corner.x;
         EXPECT_GT(widthOnScreen, 0.3f * director()->getVisibleSize().width) << widthOnScreen;
-        EXPECT_TRUE(screenshot(std::string("q112-details-") + s.name + ".png"));
+        EXPECT_TRUE(screenshot(std::string(GetParam().prefix) + "-details-" + s.name + ".png"));
         // The insulation record's face, with its bar graph from the screen's resource set.
         details = show<SceneDataDetails>(SceneDataDetails::create(BTContext::getInstance(), 1));
         ASSERT_NE(details, nullptr);
@@ -88,11 +111,14 @@ TEST_F(Q112FaceScreensTest, DetailsShowTheRecordsFaceOnPhoneAndTablet) {
         pages = details->getPageView();
         engine::Node* insu = findByName(pages->getPage(static_cast<std::size_t>(pages->getCurrentPageIndex())), "face");
         ASSERT_NE(insu, nullptr);
-        EXPECT_TRUE(holds(texts(insu), "INSU"));
+        EXPECT_TRUE(holds(texts(insu), GetParam().insulationTitle));
         EXPECT_NE(findByName(insu, "standard/bar_l28.png"), nullptr);
         TearDown();
         SetUp();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Testers, InstallationFaceScreensTest, ::testing::ValuesIn(TESTERS),
+                         [](const auto& info) { return std::string(info.param.modelId); });
 
 } // namespace

@@ -1,0 +1,307 @@
+#include "models/OVKQ113BTDisplay.h"
+
+#include "models/MeterModel.h"
+
+using engine::Node;
+using Face = InstallationFace;
+using Fields = OVKQ113BTDisplay::Fields;
+
+namespace {
+
+enum Field : std::size_t { FUNCTION = 7, STATUS = 8 };
+
+const engine::Color3B& BLACK = Face::BLACK;
+const engine::Color4F& BLACK_LINE = Face::BLACK_LINE;
+const engine::Color3B AC30_GREY{64, 64, 64};
+
+const std::string& at(const Fields& f, std::size_t i) { return MeterModel::field(f, i); }
+bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
+constexpr auto valueIf = &Face::valueIf;
+std::string before(const std::string& text, const char* mark) { return text.substr(0, text.find(mark)); }
+
+// RCD type marks: the type picture (and the S mark of a selective type) at
+// grid y 224, right after the type text. The text of `wide` rows is centred
+// in 68 grid units from x 160 (offset D), the others in 56 (offset F); the
+// pictures sit at their base x less the offset.
+struct TypeMark {
+    const char* type;
+    const char* picture;
+    bool wide;
+    int pictureX;
+    int sMarkX; // 0: not selective
+};
+const TypeMark TYPE_MARKS[] = {
+    {"TYPE AC", "Q113/type_ac.png", true, 228, 0},  {"TYPE AC-S", "Q113/type_ac.png", false, 216, 227},
+    {"TYPE A", "Q113/type_a.png", true, 229, 0},    {"TYPE A-S", "Q113/type_a.png", false, 218, 229},
+    {"TYPE B", "Q113/type_b.png", true, 229, 0},    {"TYPE B-S", "Q113/type_b.png", false, 218, 229},
+    {"TYPE F", "Q113/type_f.png", true, 229, 0},    {"TYPE F-S", "Q113/type_f.png", false, 218, 229},
+    {"TYPE EV", "Q113/type_ev.png", false, 216, 0},
+};
+constexpr float TYPE_MARK_Y = 224;
+
+// The RCD AUTO rows: trip times at 0° and 180° under a grid y top of
+// `top` (plus 30 for an EV device, whose rows are the AC 30 mA ones).
+struct AutoRow {
+    const char* label;
+    std::size_t at0, at180;
+    float top;
+};
+const AutoRow AUTO_ROWS[] = {{"x1/2", 11, 12, 79}, {" x1", 13, 14, 109}, {" x5", 15, 16, 139}};
+constexpr float EV_ROW_SHIFT = 30;
+constexpr float DC_ROW_TOP = 79;
+
+// One trip time of the AUTO face: unit label (unless "Hi ohm"), then value.
+void autoCell(Node* face, const std::string& value, const std::string& unit, float valueX, float unitX, float top) {
+    if (value != "Hi ohm") Face::text(face, unit, BLACK, unitX, top + 19, 16);
+    Face::text(face, value, BLACK, valueX, top + 16, 24);
+}
+
+// The DC 6 mA value rule: cut before "ms", then before "s" (unit " s"); an
+// over-range value gets a leading blank.
+std::string dcValue(const std::string& field, std::string& unit) {
+    std::string value = before(field, "ms");
+    unit = "ms";
+    if (has(value, "s")) {
+        value = before(value, "s");
+        unit = " s";
+    }
+    if (has(value, ">")) value = " " + value;
+    return value;
+}
+
+} // namespace
+
+const Face::BuilderRow<OVKQ113BTDisplay> OVKQ113BTDisplay::BUILDERS[] = {
+    {"VOLTS", &OVKQ113BTDisplay::voltsDisplay},
+    {"PHASE", &OVKQ113BTDisplay::phaseDisplay},
+    {"EARTH", &OVKQ113BTDisplay::earthDisplay},
+    {"CONT", &OVKQ113BTDisplay::contDisplay},
+    {"INSU", &OVKQ113BTDisplay::insuDisplay},
+    {"SPD", &OVKQ113BTDisplay::spdDisplay},
+    {"LOOP HIGH", &OVKQ113BTDisplay::loopHighDisplay},
+    {"LOOP ATT", &OVKQ113BTDisplay::loopAttDisplay},
+    {"RCD", &OVKQ113BTDisplay::rcdDisplay},
+    {"RCD RAMP", &OVKQ113BTDisplay::rcdDisplay},
+    {"RCD Uc", &OVKQ113BTDisplay::rcdDisplay},
+    {"RCD AUTO", &OVKQ113BTDisplay::rcdAutoDisplay},
+};
+
+OVKQ113BTDisplay::OVKQ113BTDisplay() : face_({Face::KeyCentring::BYTE_COUNT, false}) {}
+
+Node* OVKQ113BTDisplay::create(const std::string& record, float timeStep) {
+    return face_.build(*this, BUILDERS, record, timeStep);
+}
+
+// --- Shared pieces -------------------------------------------------------------------
+
+// The live voltage right of the panel in standby; with `warning` it also
+// runs the live-voltage warning, which is cleared whenever none is shown.
+void OVKQ113BTDisplay::standby(Node* face, const Fields& f, std::size_t field, bool warning, float dt) {
+    const bool shown = f.size() >= field + 1 && at(f, STATUS) == "STBY" && !at(f, field).empty();
+    if (shown) Face::upperReadout(face, "V", &at(f, field));
+    if (!warning) return;
+    if (shown)
+        face_.updateWarning(face, true, dt <= 0);
+    else
+        face_.clearWarning();
+}
+
+// --- Voltage, phase, earth ---------------------------------------------------------
+
+void OVKQ113BTDisplay::voltsDisplay(Node* face, const Fields& f, float) { Face::voltsFace(face, "VOLTS", f); }
+
+int OVKQ113BTDisplay::noPhaseSystemX(int length, int& size) {
+    size = length == 17 ? 24 : 16;
+    return (204 - size * length / 2) / 2 + 58;
+}
+
+void OVKQ113BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "PHASE ROTATION");
+    if (f.size() < 10) {
+        Face::valueBox(face);
+    } else {
+        const std::string& sequence = at(f, 9);
+        Face::valueBox(face, Face::panelColour(face_.phaseDisc(face, sequence, dt)));
+        if (has(sequence, "No 3-phase system")) {
+            int size = 0;
+            const int x = noPhaseSystemX(static_cast<int>(sequence.size()), size);
+            Face::text(face, sequence, BLACK, static_cast<float>(x), 114, static_cast<float>(size));
+        } else {
+            Face::mainValue(face, sequence);
+        }
+    }
+    Face::leftRow(face, 158, "L1-L2", "V", valueIf(f, 10, 11));
+    Face::upperReadout(face, "Hz", valueIf(f, 11, 12));
+    Face::leftRow(face, 184, "L2-L3", "V", valueIf(f, 12, 13));
+    Face::leftRow(face, 210, "L3-L1", "V", valueIf(f, 13, 14));
+}
+
+void OVKQ113BTDisplay::earthDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "EARTH");
+    Face::valueBox(face);
+    Face::unitLabel(face, " Ω");
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    standby(face, f, 11, true, dt);
+    if (f.size() >= 11) face_.drawFKey(face, 1, at(f, 10));
+    face_.liveMark(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
+}
+
+// --- Continuity, insulation, surge protector ----------------------------------------
+
+void OVKQ113BTDisplay::contDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "CONTINUITY");
+    const Face::Judgement* j = f.size() >= 13 ? Face::judge(at(f, 12), false) : nullptr;
+    Face::valueBox(face, j ? j->colour : Face::VALUE_BOX);
+    Face::unitLabel(face, " Ω");
+    if (j) Face::icon(face, j->mark, 265, 87);
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    standby(face, f, 14, true, dt);
+    if (f.size() >= 11) face_.drawFKey(face, 1, "NULL " + at(f, 10));
+    if (f.size() >= 12) {
+        face_.drawFKey(face, 2, "");
+        const bool on = at(f, 11) == "ON";
+        Face::icon(face, on ? "Q113/bzr_on.png" : "Q113/bzr_off.png", 110, 220);
+        if (on) Face::text(face, " <2Ω", BLACK, 100, 212, 16);
+    }
+    if (f.size() >= 13) face_.drawFKey(face, 3, before(at(f, 12), ":"));
+    if (f.size() >= 14) face_.drawFKey(face, 4, at(f, 13));
+    face_.liveMark(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
+}
+
+void OVKQ113BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "INSULATION");
+    Face::insulationBar(face, at(f, 9), at(f, 15));
+    const Face::Judgement* j = f.size() >= 17 ? Face::judge(at(f, 16), false) : nullptr;
+    Face::valueBox(face, j ? j->colour : Face::VALUE_BOX);
+    Face::unitLabel(face, "MΩ");
+    if (j) Face::icon(face, j->mark, 265, 87);
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    Face::insulationRows(face, f);
+    Face::upperReadout(face, "V", nullptr);
+    if (at(f, STATUS) == "STBY" && f.size() >= 18 && !at(f, 17).empty()) {
+        Face::text(face, at(f, 17), BLACK, 215, 155, 24);
+        face_.updateWarning(face, true, dt <= 0);
+    } else {
+        face_.clearWarning();
+    }
+    if (at(f, STATUS) == "MEAS") {
+        Face::icon(face, "Q113/worning1.png", 187, 142);
+        if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 215, 155, 24);
+    }
+    if (f.size() >= 16) face_.drawFKey(face, 2, at(f, 15));
+    if (f.size() >= 17) face_.drawFKey(face, 3, before(at(f, 16), ":"));
+    face_.liveMark(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
+}
+
+void OVKQ113BTDisplay::spdDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "SPD(Varistor)");
+    Face::spdBar(face, at(f, 9));
+    Face::valueBox(face);
+    Face::unitLabel(face, "V");
+    Face::leftRow(face, 184, "AC", "V", nullptr);
+    standby(face, f, 11, false, dt);
+    face_.drawFKey(face, 2, "1000V");
+    // The varistor voltages are hidden while a live measurement runs.
+    face_.liveMark(face, f, Face::MEAS_WAIT, 0, dt);
+    if (face_.measLastType() == Face::MEAS_WAIT) return;
+    Face::text(face, "DC", BLACK, 4, 125, 24);
+    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 56, 181, 24);
+}
+
+// --- Loop ----------------------------------------------------------------------------
+
+void OVKQ113BTDisplay::loopHighDisplay(Node* face, const Fields& f, float dt) { face_.loopHighFace(face, f, dt); }
+
+void OVKQ113BTDisplay::loopAttDisplay(Node* face, const Fields& f, float dt) { face_.loopAttFace(face, f, dt); }
+
+// --- RCD -----------------------------------------------------------------------------
+
+// L-PE voltage and frequency, the selective device's wait and plate 1.
+void OVKQ113BTDisplay::rcdSupply(Node* face, const Fields& f) {
+    if (f.size() >= 19) Face::upperReadout(face, "V", &at(f, 18));
+    if (f.size() >= 20) Face::lowerReadout(face, "Hz", &at(f, 19));
+    if (f.size() >= 27 && has(at(f, 26), "S")) {
+        const std::string& wait = at(f, 17);
+        Face::icon(face, wait.empty() ? "Q113/hourglass0.png" : "Q113/hourglass1.png", 4, 193);
+        Face::line(face, BLACK_LINE, 4, 217, 91, 217);
+        if (!wait.empty()) Face::text(face, wait, BLACK, 32, 207, 24);
+        Face::text(face, "sec", BLACK, 57, 210, 16);
+    }
+    if (f.size() >= 25) {
+        const bool ramp = at(f, 24) == "RAMP";
+        face_.drawFKey(face, 1, ramp ? " " : at(f, 24));
+        if (ramp) Face::icon(face, "Q113/ramp.png", 32, 222);
+    }
+}
+
+void OVKQ113BTDisplay::typeMarks(Node* face, const std::string& type) {
+    const std::string t = before(type, "-S");
+    const int n = static_cast<int>(t.size());
+    const int d = (68 - 8 * n) / 2, fo = (56 - 8 * n) / 2;
+    face_.drawFKey(face, 3, " ");
+    const TypeMark* mark = nullptr;
+    for (const auto& m : TYPE_MARKS)
+        if (type == m.type) mark = &m;
+    const int offset = !mark || mark->wide ? d : fo;
+    if (mark) {
+        Face::icon(face, mark->picture, static_cast<float>(mark->pictureX - offset), TYPE_MARK_Y);
+        if (mark->sMarkX) Face::icon(face, "Q113/smark.png", static_cast<float>(mark->sMarkX - offset), TYPE_MARK_Y);
+    }
+    Face::text(face, t, BLACK, static_cast<float>(160 + offset), 230, 16);
+}
+
+void OVKQ113BTDisplay::rcdDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "RCD");
+    Face::valueBox(face);
+    if (f.size() >= 10) {
+        std::string timeUnit;
+        const std::string value = Face::rcdResult(at(f, 9), timeUnit);
+        const std::string& function = at(f, FUNCTION);
+        if (value != "Hi ohm")
+            Face::unitLabel(face, function == "RCD RAMP" ? "mA" : function == "RCD Uc" ? " V" : timeUnit);
+        Face::mainValue(face, value);
+    }
+    Face::rcdWarnings(face, f, 28, 23);
+    rcdSupply(face, f);
+    if (f.size() >= 26) face_.drawFKey(face, 2, at(f, 25));
+    if (f.size() >= 27 && !at(f, 26).empty()) typeMarks(face, at(f, 26));
+    if (f.size() >= 28 && !at(f, 27).empty()) face_.drawFKey(face, 4, " " + at(f, 27));
+    if (f.size() >= 23) Face::drawWiringIndicator(face, at(f, 20), at(f, 21), at(f, 22));
+    face_.liveMark(face, f, Face::MEAS_WAIT, 0, dt);
+}
+
+void OVKQ113BTDisplay::rcdAutoDisplay(Node* face, const Fields& f, float dt) {
+    Face::drawFuncname(face, "RCD");
+    const bool ev = at(f, 26) == "TYPE EV";
+    if (f.size() >= 17) {
+        Face::box(face, 0, 62, 208, 16, Face::VALUE_BOX);
+        Face::text(face, "  0°(+)", BLACK, 54, 70, 16);
+        Face::text(face, "180°(-)", BLACK, 138, 70, 16);
+        const float o = ev ? EV_ROW_SHIFT : 0;
+        if (ev && !at(f, 9).empty() && !at(f, 10).empty()) {
+            Face::box(face, 0, DC_ROW_TOP, 208, 29, Face::VALUE_BOX);
+            Face::text(face, "DC6mA", BLACK, 4, 98, 14);
+            std::string unit;
+            std::string value = dcValue(at(f, 9), unit);
+            autoCell(face, value, unit, 32, 106, DC_ROW_TOP);
+            value = dcValue(at(f, 10), unit);
+            autoCell(face, value, unit, 116, 190, DC_ROW_TOP);
+        }
+        for (const AutoRow& row : AUTO_ROWS) {
+            if (at(f, row.at0).empty() || at(f, row.at180).empty()) continue;
+            const float top = o + row.top;
+            Face::box(face, 0, top, 208, 29, Face::VALUE_BOX);
+            if (o > 0) Face::text(face, "AC30mA", AC30_GREY, 4, top + 6, 12);
+            Face::text(face, row.label, BLACK, 4, top + 19, 16);
+            autoCell(face, before(at(f, row.at0), "ms"), "ms", 32, 106, top);
+            autoCell(face, before(at(f, row.at180), "ms"), "ms", 116, 190, top);
+        }
+        Face::rcdWarnings(face, f, 28, 23);
+    }
+    rcdSupply(face, f);
+    if (f.size() >= 26 && !ev) face_.drawFKey(face, 2, at(f, 25));
+    if (f.size() >= 27 && !at(f, 26).empty()) typeMarks(face, at(f, 26));
+    if (f.size() >= 23) Face::drawWiringIndicator(face, at(f, 20), at(f, 21), at(f, 22));
+    face_.liveMark(face, f, Face::MEAS_WAIT, 208, dt);
+}

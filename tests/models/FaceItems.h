@@ -1,0 +1,135 @@
+#pragma once
+// Reading an installation tester's face back from its node tree: every
+// child of the frame's "face" as the text or picture it shows, with its
+// place in grid units (2 pixels, from the top left).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/AppShell.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/RenderTexture.h"
+#include "engine/TextureCache.h"
+#include "support/PictureCompare.h"
+
+namespace facetest {
+
+// One drawn item in display units: a text by its left edge and middle, any
+// other node by its top-left corner.
+struct Item {
+    std::string what; // the text, the picture's path, "box", "line", "fkeyN", "funcname"
+    float x = 0, y = 0;
+    bool label = false;
+    engine::Color3B colour;
+};
+
+inline std::vector<Item> itemsOf(engine::Node* frame) {
+    std::vector<Item> items;
+    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
+    if (!face) return items;
+    for (auto* child : face->getChildren()) {
+        Item item;
+        const auto size = child->getContentSize();
+        const float scale = child->getScale();
+        if (auto* label = dynamic_cast<engine::Label*>(child)) {
+            item.what = label->getString();
+            item.label = true;
+            item.x = (label->getPositionX() - size.width / 2) / 2;
+            item.y = (480 - label->getPositionY()) / 2;
+            item.colour = engine::Color3B(label->getTextColor().r, label->getTextColor().g, label->getTextColor().b);
+        } else {
+            item.what = child->getName();
+            item.x = (child->getPositionX() - size.width * scale / 2) / 2;
+            item.y = (480 - child->getPositionY() - size.height * scale / 2) / 2;
+            item.colour = child->getColor();
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+inline std::vector<std::string> namesOf(const std::vector<Item>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.what);
+    return out;
+}
+
+inline const Item* find(const std::vector<Item>& items, const std::string& what) {
+    for (const auto& i : items)
+        if (i.what == what) return &i;
+    return nullptr;
+}
+
+inline bool holds(const std::vector<Item>& items, const std::string& what) { return find(items, what) != nullptr; }
+
+// A face frame: 648 x 488 with the 640 x 480 face at (4, 4); the number of
+// items on the face.
+inline std::size_t checkFrame(engine::Node* frame) {
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return 0;
+    EXPECT_EQ(frame->getContentSize(), engine::Size(648, 488));
+    engine::Node* face = frame->getChildByName("face");
+    EXPECT_NE(face, nullptr);
+    if (!face) return 0;
+    EXPECT_EQ(face->getContentSize(), engine::Size(640, 480));
+    EXPECT_EQ(face->getPosition(), engine::Vec2(4, 4));
+    return face->getChildrenCount();
+}
+
+// Every `shown` item is on the face and no `hidden` one.
+inline void expectShows(const std::vector<Item>& items, const std::vector<std::string>& shown,
+                        const std::vector<std::string>& hidden) {
+    for (const auto& s : shown) EXPECT_TRUE(holds(items, s)) << s;
+    for (const auto& s : hidden) EXPECT_FALSE(holds(items, s)) << s;
+}
+
+// The screens a face is shown on: phones and tablets, both ways up.
+struct Screen {
+    const char* name;
+    float w, h;
+};
+inline constexpr Screen SCREENS[] = {
+    {"1080x1920", 1080, 1920}, {"1920x1080", 1920, 1080}, {"2048x1536", 2048, 1536}, {"1536x2048", 1536, 2048}};
+
+// The resource set and content scale of a screen (the shorter side picks
+// them, so a screen turned shows the same face); returns the scale.
+inline float useScreen(const Screen& screen) {
+    const auto& set = AppShell::resourceSetFor(std::min(screen.w, screen.h));
+    engine::Director::getInstance()->setContentScaleFactor(set.size / 480.0f);
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(set.folder) + "/"});
+    return engine::Director::getInstance()->getContentScaleFactor();
+}
+inline void useScaleOne() {
+    engine::Director::getInstance()->setContentScaleFactor(1.0f);
+    engine::TextureCache::getInstance().removeAllTextures();
+}
+
+// A face frame over a light background, saved as the artefact
+// ${build}/artifacts/<artefact>; the render texture holds content-scale
+// pixels per point.
+inline Picture renderFrame(engine::Node* frame, const std::string& artefact) {
+    auto* target = engine::RenderTexture::create(648, 488);
+    if (!target) return {};
+    target->beginWithClear(0.94f, 0.94f, 0.9f, 1.0f);
+    target->draw(frame);
+    target->end();
+    engine::Image* image = target->newImage();
+    if (!image) return {};
+    const std::string dir = METER_ASSET_DIR "/../artifacts";
+    std::filesystem::create_directories(dir);
+    image->saveToFile(dir + "/" + artefact);
+    Picture p = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+    image->release();
+    return p;
+}
+
+} // namespace facetest
