@@ -238,28 +238,17 @@ bool DUVA108DAV::init() {
         "Date,Time,Wiring,Result,Value1,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Mode,Inv,Live1,Live2,Live3,Latitude,Longitude,memo1,memo2,SerialNo");
 }
 
-btframework::BTDevice* DUVA108DAV::createDevice(std::string& serialNo, std::string& address) {
-    return createBTZ1Link(serialNo, address);
-}
-
 // --- Records ----------------------------------------------------------------------
 
 std::string DUVA108DAV::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    return wiringRecord(ohmToOmega(payload), device);
+    return poleRecord(line, TAG, device);
 }
 
 std::string DUVA108DAV::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    const auto p = splitFields(payload);
-    return std::string(TAG) + wiringRecord(field(p, 0) + "," + field(p, 1) + ",,", device);
+    return poleDrawingRecord(line, TAG, device);
 }
 
 // --- Lists and detail -------------------------------------------------------------
-
-const btframework::DataListColInfo* DUVA108DAV::getDataListColInfo() { return wiringColumns(); }
 
 float DUVA108DAV::getDataListHeight(const std::vector<std::string>& fields, float height) {
     if (fields.size() < HEIGHT_FIELDS || fields[WIRING] != "1P") return height;

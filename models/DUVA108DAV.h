@@ -19,9 +19,7 @@ public:
     static DUVA108DAV* create() { return createModel<DUVA108DAV>(); }
     bool init();
 
-    btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
-    const btframework::DataListColInfo* getDataListColInfo() override;
     // A "1P" record with live L2-E or L1-E voltages needs more lines.
     float getDataListHeight(const std::vector<std::string>& fields, float height) override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,

@@ -158,10 +158,6 @@ bool OVKQ109BT::init() {
         "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,ohm,clmp,Latitude,Longitude,Comment1,Comment2,SerialNo");
 }
 
-btframework::BTDevice* OVKQ109BT::createDevice(std::string& serialNo, std::string& address) {
-    return createBTZ1Link(serialNo, address);
-}
-
 bool OVKQ109BT::detailOpened() { return gDetailOpened; }
 
 // --- Records ----------------------------------------------------------------------

@@ -59,7 +59,6 @@ public:
     // Not a wiring tester for the measuring screen's blink phase: its display
     // blinks by its own timer.
     bool isWiringTester() override { return false; }
-    btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
     const btframework::DataListColInfo* getDataListColInfo() override;
     const btframework::DataListColInfo* getDrawingDataListColInfo() override { return nullptr; }

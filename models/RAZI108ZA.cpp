@@ -72,28 +72,17 @@ bool RAZI108ZA::init() {
         "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Inv,Mode,Live,Latitude,Longitude,Comment1,Comment2,SerialNo");
 }
 
-btframework::BTDevice* RAZI108ZA::createDevice(std::string& serialNo, std::string& address) {
-    return createBTZ1Link(serialNo, address);
-}
-
 // --- Records ----------------------------------------------------------------------
 
 std::string RAZI108ZA::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    return wiringRecord(ohmToOmega(payload), device);
+    return poleRecord(line, TAG, device);
 }
 
 std::string RAZI108ZA::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    const auto p = splitFields(payload);
-    return std::string(TAG) + wiringRecord(field(p, 0) + "," + field(p, 1) + ",,", device);
+    return poleDrawingRecord(line, TAG, device);
 }
 
 // --- Lists and detail -------------------------------------------------------------
-
-const btframework::DataListColInfo* RAZI108ZA::getDataListColInfo() { return wiringColumns(); }
 
 engine::Node* RAZI108ZA::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {

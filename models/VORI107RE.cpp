@@ -72,10 +72,6 @@ bool VORI107RE::init() {
         "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,Longitude,Comment1,Comment2,SerialNo");
 }
 
-btframework::BTDevice* VORI107RE::createDevice(std::string& serialNo, std::string& address) {
-    return createBTZ1Link(serialNo, address);
-}
-
 bool VORI107RE::detailOpened() { return gDetailOpened; }
 
 // --- Records ----------------------------------------------------------------------
@@ -107,8 +103,6 @@ std::string VORI107RE::convertToDrawingRecordData(const std::string& line, btfra
 }
 
 // --- Lists and detail -------------------------------------------------------------
-
-const btframework::DataListColInfo* VORI107RE::getDataListColInfo() { return wiringColumns(); }
 
 engine::Node* VORI107RE::createDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column, const Size& cellSize) {

@@ -17,9 +17,7 @@ public:
     static VORI107RE* create() { return createModel<VORI107RE>(); }
     bool init();
 
-    btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
-    const btframework::DataListColInfo* getDataListColInfo() override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,
                                         const btframework::DataListColInfo* column,
                                         const engine::Size& cellSize) override;

@@ -89,6 +89,19 @@ std::string WiringTester::wiringRecord(const std::string& body, btframework::BTD
     return dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
 }
 
+std::string WiringTester::poleRecord(const std::string& line, const char* tag, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, tag, payload)) return "";
+    return wiringRecord(ohmToOmega(payload), device);
+}
+
+std::string WiringTester::poleDrawingRecord(const std::string& line, const char* tag, btframework::BTDevice* device) {
+    std::string payload;
+    if (!takePayload(line, tag, payload)) return "";
+    const auto p = splitFields(payload);
+    return std::string(tag) + wiringRecord(field(p, 0) + "," + field(p, 1) + ",,", device);
+}
+
 engine::Node* WiringTester::addPanelLabel(engine::Node* panel, const std::string& text, float fontSize,
                                           const Size& size, const Vec2& centre) {
     if (!panel) return nullptr;

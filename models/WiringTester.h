@@ -64,6 +64,13 @@ public:
     };
     static const btframework::DataListColInfo* wiringColumns();
 
+    // Every wiring tester speaks the short framing (BTZ1); the three wiring
+    // testers list wiringColumns() (the phase checker has its own columns).
+    btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override {
+        return createBTZ1Link(serialNo, address);
+    }
+    const btframework::DataListColInfo* getDataListColInfo() override { return wiringColumns(); }
+
     // Where a wiring tester's record keeps what its list shows: one row per
     // model, from the model's own field enum.
     struct ListFields {
@@ -85,6 +92,11 @@ public:
     // --- Records ----------------------------------------------------------------
     // dateTimePrefix() + body + location + ",,," + serial + ",".
     static std::string wiringRecord(const std::string& body, btframework::BTDevice* device);
+    // The two- and three-pole testers' lines ("<tag>" + fields): the record is
+    // the payload with its first "Ohm" made "Ω"; the drawing record keeps the
+    // tag and the first two fields. "" for a line of another tag.
+    static std::string poleRecord(const std::string& line, const char* tag, btframework::BTDevice* device);
+    static std::string poleDrawingRecord(const std::string& line, const char* tag, btframework::BTDevice* device);
 
     // --- Views ------------------------------------------------------------------
     // Function (field functionIndex) at the left edge, 48 pt, centre y H/2 + 65;
