@@ -440,7 +440,11 @@ TEST_F(DrawingRunnerTest, TurningTheDisplayKeepsItsViewAndColoursAndUnchangedSav
          at = again.find("start_editor.json", at + 1))
         ++saves;
     EXPECT_GE(saves, 2u) << again;
-    EXPECT_EQ(originals(text(folder + "start_editor.json")), before);
+    const std::vector<std::string> after = originals(text(folder + "start_editor.json"));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t v = 0; v < after.size(); ++v)
+        EXPECT_TRUE(after[v] == before[v]) << "view " << v + 1 << "'s original picture was encoded anew ("
+                                           << before[v].size() << " -> " << after[v].size() << " characters)";
 }
 
 } // namespace
