@@ -109,7 +109,9 @@ public:
     // Boxes in the views before the current one, minus one (all boxes when
     // no view is current).
     int countMeasArea() const;
-    // The header's back, save and delete-view actions.
+    // The header's back, save and delete-view actions. Back saves nothing
+    // and goes to the display screen of an existing data set (with the back
+    // code), else (a new drawing, a template) to the drawing menu.
     void goBack();
     void startSave();
     void askDeleteView();
