@@ -23,7 +23,8 @@ int InstallationTester::markerOf(const std::string& record) {
 }
 
 int InstallationTester::drawingMarkerOf(const std::string& record) {
-    const std::string& value = field(splitFields(record), InstallationDrawingRecords::VALUE);
+    const std::vector<std::string> f = splitFields(record);
+    const std::string& value = field(f, InstallationDrawingRecords::VALUE);
     if (value == "START") return MARKER_START;
     if (value == "END") return MARKER_END;
     return MARKER_NONE;
