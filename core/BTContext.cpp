@@ -66,8 +66,18 @@ void BTContext::destroyInstance() {
 }
 
 BTContext::~BTContext() {
+    clearDrawingItems();
     engine::safeRelease(device);
     engine::safeRelease(data);
+}
+
+void BTContext::holdDrawingItems(std::vector<drawing::DrawingFileItem*> items, std::vector<engine::Ref*> refs) {
+    for (engine::Ref* ref : refs)
+        if (ref) ref->retain();
+    for (engine::Ref* ref : drawingItemRefs_)
+        if (ref) ref->release();
+    drawingItems_ = std::move(items);
+    drawingItemRefs_ = std::move(refs);
 }
 
 int64_t BTContext::getTickUs() { return engine::Clock::realtimeUs(); }
@@ -384,7 +394,7 @@ engine::Node* BTContext::createDisplay(const std::string& record, float scale) {
 engine::Node* BTContext::createDrawingDisplay(const engine::Size& size, std::string name, float scale) {
     DrawingDocument* doc = DrawingDocument::getInstance();
     if (!doc) return nullptr;
-    return doc->createDrawingDisplay(latest, drawingItems, size, std::move(name), measuring, scale);
+    return doc->createDrawingDisplay(latest, drawingItems_, size, std::move(name), measuring, scale);
 }
 
 engine::Node* BTContext::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& size) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/DataListColInfo.h"
+#include "engine/Ref.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -120,7 +121,16 @@ public:
     std::string beginTime;
     BTData* data = nullptr; // retained while it is the current data set
     SettingData* settingsSet = nullptr;
-    std::vector<drawing::DrawingFileItem*> drawingItems;
+    // The drawing-view list: the views of the shown drawing file, each
+    // retained while the list holds it (Item is drawing::DrawingFileItem;
+    // the conversion to engine::Ref is made where that type is known).
+    template <typename Item>
+    void setDrawingItems(const std::vector<Item*>& items) {
+        holdDrawingItems(std::vector<drawing::DrawingFileItem*>(items.begin(), items.end()),
+                         std::vector<engine::Ref*>(items.begin(), items.end()));
+    }
+    void clearDrawingItems() { holdDrawingItems({}, {}); }
+    const std::vector<drawing::DrawingFileItem*>& getDrawingItems() const { return drawingItems_; }
     ModelDelegate* model = nullptr;
     BTDevice* device = nullptr; // retained
     bool displayFull = false;
@@ -151,6 +161,10 @@ public:
     BTContext& operator=(const BTContext&) = delete;
 
 private:
+    void holdDrawingItems(std::vector<drawing::DrawingFileItem*> items, std::vector<engine::Ref*> refs);
+    std::vector<drawing::DrawingFileItem*> drawingItems_;
+    std::vector<engine::Ref*> drawingItemRefs_;
+
     std::string settingsPrefix() const;
     bool isDataModel(const char* name) const;
     void askDeviceToLeave();

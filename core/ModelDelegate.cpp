@@ -44,6 +44,7 @@ void ModelDelegate::updateMeasWindow(const std::string&, engine::ui::Layout*, co
 std::string ModelDelegate::getReportText(const std::string&, bool, int) { return ""; }
 bool ModelDelegate::isMinMaxEnabled() { return false; }
 int ModelDelegate::markerOf(const std::string&) { return MARKER_BY_TEXT; }
+int ModelDelegate::drawingMarkerOf(const std::string&) { return MARKER_BY_TEXT; }
 
 std::string ModelDelegate::getFunctionName(const std::string& code, const std::string& fallback) {
     static const struct {

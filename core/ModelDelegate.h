@@ -93,6 +93,10 @@ public:
     // "SAVE"); a model whose records carry a status field answers itself.
     enum Marker : int { MARKER_BY_TEXT = -1, MARKER_NONE = 0, MARKER_START = 1, MARKER_END = 2 };
     virtual int markerOf(const std::string& record);
+    // The same for a drawing record (Model, Date, Time, Function, Value, ...),
+    // which a model whose records carry a status field marks in its Value
+    // field; the default lets the words decide.
+    virtual int drawingMarkerOf(const std::string& record);
 
     // Localised name of an instrument function code ("VOLTS", "EARTH", ...);
     // any other code (compared whole, case-sensitively) gives the fallback.

@@ -553,10 +553,14 @@ void DrawingControlPanel::addStampWords(engine::ui::Layout* panel) {
                                          h - 96 - CELL * static_cast<float>(cell / 4) - 24));
         button->setTag(static_cast<int>(j));
         const engine::Color3B colour = word.green ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0);
-        button->setTitleFontName(TITLE_FONT);
-        button->setTitleFontSize(word.labelSize);
-        button->setTitleColor(colour);
-        button->setTitleText(word.text);
+        // The word in the stamp font, red or green with a white outline.
+        if (engine::Label* label = engine::Label::createWithTTF(word.text, STAMP_FONT, word.labelSize)) {
+            label->setTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+            label->enableOutline(engine::Color4B(255, 255, 255, 255), 1);
+            label->setName(STAMP_WORD_NAME);
+            label->setPosition(engine::Vec2(21 * u, 21));
+            button->addChild(label, 1);
+        }
         const std::string text = word.text;
         button->addClickEventListener([this, button, text, colour](engine::Ref*) {
             button->setEnabled(false);

@@ -54,6 +54,9 @@ public:
     static constexpr float SLIDE_TIME = 0.2f;
 
     // Settings-store keys.
+    // The stamp panel's word labels: their font and name.
+    static constexpr const char* STAMP_FONT = "fonts/TanukiMagic.ttf";
+    static constexpr const char* STAMP_WORD_NAME = "word";
     static constexpr const char* KEY_MEAS_SIZE = "meas.fontSize";
     static constexpr const char* KEY_MEAS_COLOUR = "meas.fontColor";
     static constexpr const char* KEY_TEXT_SIZE = "text.fontSize";

@@ -1,6 +1,8 @@
 #include "drawing/DrawingEditorFile.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "core/BTData.h"
 #include "core/DrawViewNativeInterface.h"
@@ -25,8 +27,13 @@ bool DrawingEditorFile::isTemplatePath(const std::string& path) {
     return btframework::BTData::isTemplateRoot(std::filesystem::path(path).parent_path().string());
 }
 
-std::string DrawingEditorFile::freehandPicturePath(int view, int k) {
-    return J::writablePath() + "freehandImage" + std::to_string(view) + "_" + std::to_string(k) + ".jpeg";
+std::string DrawingEditorFile::freehandPicturePath(int view, int k, unsigned load) {
+    return J::scratchPath("freehandImage", std::to_string(view) + "_" + std::to_string(k), load);
+}
+
+void DrawingEditorFile::noteError(const std::string& error) {
+    DrawViewNativeInterface::log("DrawingEditorFile::load() " + error);
+    loadErrors.push_back(error);
 }
 
 namespace {
@@ -138,48 +145,90 @@ bool DrawingEditorFile::load() {
     DrawViewNativeInterface::log("DrawingEditorFile::load() " + filePath);
     rapidjson::Document doc;
     if (!J::parse(filePath, doc)) return false;
+    const unsigned load = J::nextLoad();
     for (const auto& element : doc.GetArray()) {
         if (!element.IsObject()) continue;
         const int n = static_cast<int>(items.size());
         DrawingEditorFileItem* view = DrawingEditorFileItem::create();
         fileComment = J::text(element, "fileComment");
-        view->originalImage = J::writablePath() + "originalImage" + std::to_string(n) + ".jpeg";
-        view->keptOriginal.decode(J::text(element, "originalImage"), view->originalImage);
-        forEach(element, "meas", [&](const J::Value& o) { view->meas.pushBack(J::readMeas(o)); });
-        auto textParam = [](const J::Value& o) {
-            return DrawingTextParam{J::text(o, "text"), num(o, "fontSize"), J::color3(o, "fontColor")};
+        view->originalImage = J::scratchPath("originalImage", std::to_string(n), load);
+        if (!view->keptOriginal.decode(J::text(element, "originalImage"), view->originalImage))
+            view->originalImage.clear();
+        // Each kind's items in order; one with a number out of range is left out.
+        auto each = [&](const char* kind, auto read) {
+            int index = 0;
+            forEach(element, kind, [&](const J::Value& o) {
+                ItemNumbers numbers(o);
+                read(o, numbers);
+                if (!numbers.ok()) noteError(J::itemError(n, kind, index, numbers.bad()));
+                ++index;
+            });
         };
-        forEach(element, "text", [&](const J::Value& o) {
-            view->addText(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"), textParam(o));
+        struct Place {
+            float x, y, width, height;
+        };
+        auto place = [](ItemNumbers& r) {
+            return Place{r.real("x"), r.real("y"), r.whole("width"), r.whole("height")};
+        };
+        each("meas", [&](const J::Value& o, ItemNumbers& r) {
+            std::string bad;
+            DrawingFileItemMeas* box = J::readMeas(o, bad);
+            if (box)
+                view->meas.pushBack(box);
+            else
+                r.fail(bad);
         });
-        forEach(element, "textStamp", [&](const J::Value& o) {
-            view->addTextStamp(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"), textParam(o));
+        auto textParam = [](const J::Value& o, ItemNumbers& r) {
+            return DrawingTextParam{J::text(o, "text"), r.real("fontSize"), J::color3(o, "fontColor")};
+        };
+        each("text", [&](const J::Value& o, ItemNumbers& r) {
+            const Place p = place(r);
+            const DrawingTextParam param = textParam(o, r);
+            if (r.ok()) view->addText(p.x, p.y, J::zOrder(o), p.width, p.height, param);
         });
-        forEach(element, "stamp", [&](const J::Value& o) {
-            view->addStamp(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"),
-                           J::text(o, "path"));
+        each("textStamp", [&](const J::Value& o, ItemNumbers& r) {
+            const Place p = place(r);
+            const DrawingTextParam param = textParam(o, r);
+            if (r.ok()) view->addTextStamp(p.x, p.y, J::zOrder(o), p.width, p.height, param);
         });
-        forEach(element, "shape", [&](const J::Value& o) {
+        each("stamp", [&](const J::Value& o, ItemNumbers& r) {
+            const Place p = place(r);
+            if (r.ok()) view->addStamp(p.x, p.y, J::zOrder(o), p.width, p.height, J::text(o, "path"));
+        });
+        each("shape", [&](const J::Value& o, ItemNumbers& r) {
+            const Place p = place(r);
             DrawingShapeParamater param;
-            param.lineWidth = num(o, "lineWidth");
+            param.lineWidth = r.real("lineWidth");
             param.lineColor = engine::Color4F(0, 0, 0, 0);
-            if (auto it = o.FindMember("lineColor"); it != o.MemberEnd() && it->value.IsObject())
-                param.lineColor =
-                    engine::Color4F(num(it->value, "r"), num(it->value, "g"), num(it->value, "b"), num(it->value, "a"));
-            DrawingFileItemShape* shape = view->addShape(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"),
-                                                         num(o, "height"), param, J::text(o, "type"));
-            if (const J::Value* points = J::array(o, "points"); points && points->Size() == 4) {
-                for (const auto& p : points->GetArray()) shape->points.push_back(p.IsNumber() ? p.GetFloat() : 0.0f);
+            std::string bad;
+            if (auto it = o.FindMember("lineColor"); it != o.MemberEnd() && it->value.IsObject()) {
+                ItemNumbers c(it->value);
+                param.lineColor = engine::Color4F(c.real("r"), c.real("g"), c.real("b"), c.real("a"));
+                if (!c.ok()) bad = "lineColor";
             }
+            std::vector<float> points;
+            if (const J::Value* list = J::array(o, "points"); list && list->Size() == 4)
+                for (const auto& v : list->GetArray()) {
+                    const double d = v.IsNumber() ? v.GetDouble() : 0.0;
+                    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) bad = "points";
+                    points.push_back(bad.empty() ? static_cast<float>(d) : 0.0f);
+                }
+            if (!bad.empty()) r.fail(bad);
+            if (!r.ok()) return;
+            DrawingFileItemShape* shape =
+                view->addShape(p.x, p.y, J::zOrder(o), p.width, p.height, param, J::text(o, "type"));
+            shape->points = points;
         });
         int k = 0;
-        forEach(element, "freehand", [&](const J::Value& o) {
-            const std::string path = freehandPicturePath(n, k);
+        each("freehand", [&](const J::Value& o, ItemNumbers& r) {
+            const Place p = place(r);
+            if (!r.ok()) return;
+            std::string path = freehandPicturePath(n, k, load);
             if (auto it = o.FindMember("ImageData"); it != o.MemberEnd()) {
-                DrawViewNativeInterface::decodeByBase64(J::text(o, "ImageData"), path);
+                if (!J::decodeInto(J::text(o, "ImageData"), path)) path.clear();
                 ++k;
             }
-            view->addFreehandImage(num(o, "x"), num(o, "y"), J::zOrder(o), num(o, "width"), num(o, "height"), path);
+            view->addFreehandImage(p.x, p.y, J::zOrder(o), p.width, p.height, path);
         });
         addItem(view);
     }

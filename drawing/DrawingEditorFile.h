@@ -18,11 +18,15 @@
 // do not know it ignore it, and without it a line is rebuilt rising.
 //
 // Loading appends the views found; view n's picture is decoded into
-// <writable>"originalImage"<n>".jpeg" and its freehand pictures into
-// <writable>"freehandImage"<n>"_"<k>".jpeg" (the separator keeps the names of
-// views 1 and 11 apart). The last view's "fileComment" wins.
+// <writable>"originalImage"<n>"-"<load>".jpeg" and its freehand pictures into
+// <writable>"freehandImage"<n>"_"<k>"-"<load>".jpeg", <load> a number of its
+// own per load (the "_" keeps the names of views 1 and 11 apart). A picture
+// that does not decode leaves an empty path. An item with a number out of
+// range is left out and noted in loadErrors. The last view's "fileComment"
+// wins.
 
 #include <string>
+#include <vector>
 
 #include "drawing/DrawingEditorFileItem.h"
 #include "engine/RefVector.h"
@@ -48,12 +52,17 @@ public:
     // is a templates folder (as the catalogue decides), not a path that
     // merely contains the word somewhere.
     static bool isTemplatePath(const std::string& path);
-    // The name of view n's decoded freehand picture k.
-    static std::string freehandPicturePath(int view, int k);
+    // The name of view n's decoded freehand picture k in load number `load`.
+    static std::string freehandPicturePath(int view, int k, unsigned load);
 
     std::string filePath;
     std::string fileComment;
     engine::RefVector<DrawingEditorFileItem> items;
+    // One text per item that load() left out ("view 0 text 1: "x" out of range").
+    std::vector<std::string> loadErrors;
+
+private:
+    void noteError(const std::string& error);
 };
 
 } // namespace drawing

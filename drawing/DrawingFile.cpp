@@ -50,19 +50,34 @@ bool DrawingFile::load() {
     DrawViewNativeInterface::log("DrawingFile::load() " + filePath);
     rapidjson::Document doc;
     if (!J::parse(filePath, doc)) return false;
+    const unsigned load = J::nextLoad();
     for (const auto& element : doc.GetArray()) {
         if (!element.IsObject()) continue;
         const int n = static_cast<int>(items.size());
         DrawingFileItem* view = DrawingFileItem::create();
-        view->editedImage = J::writablePath() + "editedImage" + std::to_string(n) + ".jpeg";
-        view->keptEdited.decode(J::text(element, "editedImage"), view->editedImage);
+        view->editedImage = J::scratchPath("editedImage", std::to_string(n), load);
+        if (!view->keptEdited.decode(J::text(element, "editedImage"), view->editedImage)) view->editedImage.clear();
         view->scale = readScale(element);
-        if (const J::Value* boxes = J::array(element, "meas"))
-            for (const auto& o : boxes->GetArray())
-                if (o.IsObject()) view->meas.pushBack(J::readMeas(o));
+        if (const J::Value* boxes = J::array(element, "meas")) {
+            int index = 0;
+            for (const auto& o : boxes->GetArray()) {
+                if (!o.IsObject()) continue;
+                std::string bad;
+                if (DrawingFileItemMeas* box = J::readMeas(o, bad))
+                    view->meas.pushBack(box);
+                else
+                    noteError(J::itemError(n, "meas", index, bad));
+                ++index;
+            }
+        }
         addItem(view);
     }
     return true;
+}
+
+void DrawingFile::noteError(const std::string& error) {
+    DrawViewNativeInterface::log("DrawingFile::load() " + error);
+    loadErrors.push_back(error);
 }
 
 } // namespace drawing

@@ -9,9 +9,12 @@
 // Box "x"/"y" are canvas positions times the scale (edited-picture pixels);
 // "width"/"height" canvas units. "editedImage.scale" is always a real; read
 // back only from a real within float range, else -1 (the earlier form).
-// Loading decodes view n's picture into <writable>"editedImage"<n>".jpeg".
+// Loading decodes view n's picture into <writable>"editedImage"<n>"-"<load>".jpeg"
+// (a number of its own per load); a box with a number out of range is left
+// out and noted in loadErrors.
 
 #include <string>
+#include <vector>
 
 #include "drawing/DrawingFileItem.h"
 #include "engine/RefVector.h"
@@ -38,6 +41,11 @@ public:
 
     std::string filePath;
     engine::RefVector<DrawingFileItem> items;
+    // One text per item that load() left out ("view 0 meas 2: "width" out of range").
+    std::vector<std::string> loadErrors;
+
+private:
+    void noteError(const std::string& error);
 };
 
 } // namespace drawing

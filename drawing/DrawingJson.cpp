@@ -1,5 +1,6 @@
 #include "drawing/DrawingJson.h"
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -27,15 +28,31 @@ bool fileStamp(const std::string& path, std::uintmax_t& size, std::int64_t& stam
 }
 } // namespace
 
-void KeptPicture::decode(const std::string& base64, const std::string& path) {
-    DrawViewNativeInterface::decodeByBase64(base64, path);
-    path_ = path;
+KeptPicture::Scratch::~Scratch() {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+bool DrawingJson::decodeInto(const std::string& base64, const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (!base64.empty()) DrawViewNativeInterface::decodeByBase64(base64, path);
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec) return true;
+    fs::remove(path, ec);
+    return false;
+}
+
+bool KeptPicture::decode(const std::string& base64, const std::string& path) {
+    scratch_.reset();
+    base64_.clear();
+    if (!DrawingJson::decodeInto(base64, path) || !fileStamp(path, size_, stamp_)) return false;
+    scratch_.reset(new Scratch{path}); // made in place: a temporary's end would remove the file
     base64_ = base64;
-    if (!fileStamp(path, size_, stamp_)) path_.clear();
+    return true;
 }
 
 bool KeptPicture::holds(const std::string& path) const {
-    if (path_.empty() || path != path_) return false;
+    if (!scratch_ || path != scratch_->path) return false;
     std::uintmax_t size = 0;
     std::int64_t stamp = 0;
     return fileStamp(path, size, stamp) && size == size_ && stamp == stamp_;
@@ -44,6 +61,26 @@ bool KeptPicture::holds(const std::string& path) const {
 std::string KeptPicture::encode(const std::string& path, bool jpeg) const {
     if (holds(path)) return base64_;
     return jpeg ? DrawViewNativeInterface::encodeToJpegBase64(path) : DrawViewNativeInterface::encodeToPngBase64(path);
+}
+
+float ItemNumbers::real(const char* name) {
+    const double v = DrawingJson::number(object_, name);
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+        if (bad_.empty()) bad_ = name;
+        return 0;
+    }
+    return static_cast<float>(v);
+}
+
+float ItemNumbers::whole(const char* name) {
+    const double v = std::trunc(DrawingJson::number(object_, name));
+    // Checked as the float the adders truncate to int, so that conversion is defined.
+    const float f = std::isfinite(v) && std::fabs(v) < 4294967296.0 ? static_cast<float>(v) : INFINITY;
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) {
+        if (bad_.empty()) bad_ = name;
+        return 0;
+    }
+    return f;
 }
 
 double DrawingJson::number(const Value& object, const char* name) {
@@ -122,13 +159,29 @@ void DrawingJson::writeMeas(Writer& w, const DrawingFileItemMeas& meas) {
     w.EndObject();
 }
 
-DrawingFileItemMeas* DrawingJson::readMeas(const Value& o) {
+DrawingFileItemMeas* DrawingJson::readMeas(const Value& o, std::string& bad) {
+    ItemNumbers n(o);
     DrawingMeasParam param;
-    param.fontSize = static_cast<float>(number(o, "fontSize"));
+    param.fontSize = n.real("fontSize");
     param.fontColor = color3(o, "fontColor");
-    return DrawingFileItemMeas::create(static_cast<float>(number(o, "x")), static_cast<float>(number(o, "y")),
-                                       zOrder(o), static_cast<int>(number(o, "width")),
-                                       static_cast<int>(number(o, "height")), integer(o, "no"), param);
+    const float x = n.real("x"), y = n.real("y"), width = n.whole("width"), height = n.whole("height");
+    bad = n.bad();
+    if (!n.ok()) return nullptr;
+    return DrawingFileItemMeas::create(x, y, zOrder(o), static_cast<int>(width), static_cast<int>(height),
+                                       integer(o, "no"), param);
+}
+
+std::string DrawingJson::itemError(int view, const char* kind, int index, const std::string& bad) {
+    return "view " + std::to_string(view) + " " + kind + " " + std::to_string(index) + ": \"" + bad + "\" out of range";
+}
+
+std::string DrawingJson::scratchPath(const std::string& stem, const std::string& number, unsigned load) {
+    return writablePath() + stem + number + "-" + std::to_string(load) + ".jpeg";
+}
+
+unsigned DrawingJson::nextLoad() {
+    static unsigned loads = 0;
+    return ++loads;
 }
 
 bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {

@@ -14,12 +14,23 @@
 // and atomically (the previous file stands until the new one is complete);
 // the host sync follows every attempt, and a failed write is reported.
 //
-// Pictures: the files carry pictures as Base64. A picture decoded on load is
+// Pictures: the files carry pictures as Base64. Each load decodes them into
+// scratch files of its own (scratchPath: a number per load in the name, so a
+// later load never overwrites, or is shown from the cached texture of, an
+// earlier one's picture). A text that gives no picture leaves no file and an
+// empty path, never the picture of an earlier load. A decoded picture is
 // remembered with its file's size and time stamp; saving it again while the
 // file is unchanged writes the text as loaded instead of asking the host to
-// encode it anew (each JPEG encoding loses quality).
+// encode it anew (each JPEG encoding loses quality). The scratch file goes
+// with the last copy of the KeptPicture that decoded it.
+//
+// Numbers: every number read from a file is checked against the range of
+// the field it goes into before it is converted (ItemNumbers); an item with
+// a number out of range is not loaded, and the file notes a load error for
+// that item.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -35,17 +46,45 @@ class DrawingFileItemMeas;
 
 class KeptPicture {
 public:
-    // Decodes the text into path through the host and remembers it.
-    void decode(const std::string& base64, const std::string& path);
+    // Decodes the text into path through the host (whatever stood there is
+    // removed first) and remembers it; false, with no file at path, when the
+    // text gives no picture.
+    bool decode(const std::string& base64, const std::string& path);
     // The Base64 of the file at path: as loaded when unchanged, else the host's encoding.
     std::string encode(const std::string& path, bool jpeg) const;
     bool holds(const std::string& path) const;
 
 private:
-    std::string path_;
+    struct Scratch {
+        std::string path;
+        ~Scratch();
+    };
+    std::shared_ptr<const Scratch> scratch_;
     std::string base64_;
     std::uintmax_t size_ = 0;
     std::int64_t stamp_ = 0;
+};
+
+// The numbers of one JSON object, each checked before conversion; the first
+// member out of range is kept (and further reads of it give 0).
+class ItemNumbers {
+public:
+    explicit ItemNumbers(const rapidjson::Value& object) : object_(object) {}
+    // A number within the range of a float (missing or not a number: 0).
+    float real(const char* name);
+    // A size: truncated toward zero, within the range of a 32-bit int.
+    float whole(const char* name);
+    // Marks the object as out of range in `name` (kept when the first).
+    void fail(const std::string& name) {
+        if (bad_.empty()) bad_ = name;
+    }
+    bool ok() const { return bad_.empty(); }
+    // The member out of range ("width"), empty when all were in range.
+    const std::string& bad() const { return bad_; }
+
+private:
+    const rapidjson::Value& object_;
+    std::string bad_;
 };
 
 class DrawingJson {
@@ -65,8 +104,18 @@ public:
     // A box object, the same in both files: common members, "no", "text"
     // (always empty), "fontSize", "fontColor".
     static void writeMeas(Writer& w, const DrawingFileItemMeas& meas);
-    // The box of an object (parameter text empty, other fields default).
-    static DrawingFileItemMeas* readMeas(const Value& object);
+    // The box of an object (parameter text empty, other fields default);
+    // null, with the member out of range in `bad`, when a number does not fit.
+    static DrawingFileItemMeas* readMeas(const Value& object, std::string& bad);
+    // The text of a load error for item `index` of kind `kind` in view `view`.
+    static std::string itemError(int view, const char* kind, int index, const std::string& bad);
+    // A scratch file of the writable folder for one load: <stem><number>"-"<load>".jpeg".
+    static std::string scratchPath(const std::string& stem, const std::string& number, unsigned load);
+    // A new number for each load.
+    static unsigned nextLoad();
+    // Decodes Base64 into a picture file at path through the host, after
+    // removing whatever stood there; false, with no file, when nothing was written.
+    static bool decodeInto(const std::string& base64, const std::string& path);
 
     // Reads and parses the file; false (with the "parse error:" log line)
     // when it is missing, empty, malformed, or its root is not an array.

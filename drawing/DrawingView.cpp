@@ -286,6 +286,20 @@ void DrawingView::invalidateKept() {
     if (auto* kept = dynamic_cast<DrawingCanvasContainer*>(getContainer())) kept->invalidate();
 }
 
+void DrawingView::restorePicture() {
+    engine::Node* container = getContainer();
+    if (!container) return;
+    container->setVisible(true);
+    if (!container->getChildByName(PICTURE))
+        if (engine::Sprite* picture = engine::Sprite::create(picturePath_)) {
+            const engine::Size size = picture->getContentSize();
+            picture->setName(PICTURE);
+            picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+            container->addChild(picture, 0);
+        }
+    invalidateKept();
+}
+
 DrawingCanvasContainer* DrawingView::getCanvasContainer() const {
     return dynamic_cast<DrawingCanvasContainer*>(getContainer());
 }
@@ -324,9 +338,18 @@ void DrawingView::setItemWidth(unsigned type, float width) {
 void DrawingView::reposition(DrawingItem* item) {
     const engine::Size container = getCanvasSize();
     const engine::Size size = item->getContentSize();
-    auto clampAxis = [](float v, float c) { return std::clamp(v, std::min(c, 0.0f), std::max(c, 0.0f)); };
+    const engine::Vec2 anchor = item->getAnchorPoint();
+    // Per axis, by the item's lower-left edge (position less the anchor's
+    // share of the size, so centred items stay inside too): within [0, c]
+    // for c = canvas - item; an item larger than the canvas is centred on it.
+    auto clampAxis = [](float position, float length, float share, float canvas) {
+        const float c = canvas - length;
+        const float edge = c < 0 ? c / 2 : std::clamp(position - length * share, 0.0f, c);
+        return edge + length * share;
+    };
     const engine::Vec2 p = item->getPosition();
-    const engine::Vec2 q(clampAxis(p.x, container.width - size.width), clampAxis(p.y, container.height - size.height));
+    const engine::Vec2 q(clampAxis(p.x, size.width, anchor.x, container.width),
+                         clampAxis(p.y, size.height, anchor.y, container.height));
     if (!(q == p)) item->setPosition(q);
 }
 

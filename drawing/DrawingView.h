@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/DrawingJson.h"
 #include "drawing/DrawingParam.h"
 #include "drawing/MovingCollection.h"
 #include "engine/ui/ScrollView.h"
@@ -109,6 +110,9 @@ public:
     // calls this.
     void invalidateKept();
     DrawingCanvasContainer* getCanvasContainer() const;
+    // Shows the content again with its picture (after a save that was
+    // begun, which hides both, could not go on).
+    void restorePicture();
 
     void onItemTapBegan(engine::Touch* touch, engine::Event* event);
     void onItemTapped(engine::Touch* touch, engine::Event* event);
@@ -159,6 +163,8 @@ private:
     void arrange(const std::function<void(std::vector<DrawingItem*>&, const std::vector<DrawingItem*>&)>& change);
 
     std::string picturePath_;
+    // The picture as loaded from the editor file: written back unchanged.
+    KeptPicture keptOriginal_;
     int freehandCounter_ = 0;
     int viewNumber_ = 0;
     bool active_ = false;

@@ -58,6 +58,7 @@ DrawingEditorFileItem* DrawingView::saveToEditorFile(bool withoutLinks) {
     DrawViewNativeInterface::log("DrawingView::saveToEditorFile() Start\xEF\xBC\x9A" + std::to_string(viewNumber_));
     DrawingEditorFileItem* view = DrawingEditorFileItem::create();
     view->originalImage = picturePath_;
+    view->keptOriginal = keptOriginal_;
     for (DrawingMeasValue* box : boxes_) {
         DrawingMeasParam param = box->getParam();
         param.text.clear();
@@ -95,11 +96,14 @@ DrawingEditorFileItem* DrawingView::saveToEditorFile(bool withoutLinks) {
 void DrawingView::setEditorFileItem(DrawingEditorFileItem* view, std::vector<DrawingFileItemValueCsvNo*> links) {
     DrawViewNativeInterface::log("DrawingView::setEditorFileItem() getZoomScale:" + num(getZoomScale()));
     if (!view) return;
+    if (view->originalImage == picturePath_) keptOriginal_ = view->keptOriginal;
     engine::Node* container = getContainer();
     auto world = [container](float x, float y) { return container->convertToWorldSpace(engine::Vec2(x, y)); };
     for (size_t i = 0; i < view->meas.size(); ++i) {
         const DrawingFileItemMeas* m = view->meas[i];
         DrawingMeasParam param = m->param;
+        // Without a link from the drawing file the box keeps the one stored here.
+        param.csvNo = m->no;
         if (i < links.size() && links[i]) {
             param.text = links[i]->value;
             param.csvNo = links[i]->csvNo;

@@ -46,6 +46,9 @@ class Node;
 
 class InstallationDrawingRecords {
 public:
+    // The drawing record's Value field: a reading's value, or the block
+    // marker's "START" / "END".
+    static constexpr std::size_t VALUE = 4;
     // A function other than RCD: label (with ":" and details when given), value, unit.
     struct Rule {
         const char* code;      // line field 0

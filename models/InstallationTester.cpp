@@ -22,6 +22,14 @@ int InstallationTester::markerOf(const std::string& record) {
     return MARKER_NONE;
 }
 
+int InstallationTester::drawingMarkerOf(const std::string& record) {
+    const std::vector<std::string> f = splitFields(record);
+    const std::string& value = field(f, InstallationDrawingRecords::VALUE);
+    if (value == "START") return MARKER_START;
+    if (value == "END") return MARKER_END;
+    return MARKER_NONE;
+}
+
 bool InstallationTester::flashData(std::ostringstream* out, btframework::BTDataRipository* records) {
     if (!out || !records) return true;
     return InstallationCsvBody::write(*out, *records, tables_.csv);

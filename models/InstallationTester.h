@@ -31,6 +31,9 @@ public:
     // starts a measurement, "END" (or an end line) ends it; marker words
     // inside a serial number or a value leave a record a reading.
     int markerOf(const std::string& record) override;
+    // A drawing record is a block marker when its Value (field 4) is "START"
+    // or "END"; an auto-sequence reading with its trailing "END" is a reading.
+    int drawingMarkerOf(const std::string& record) override;
     bool flashData(std::ostringstream* out, btframework::BTDataRipository* records) override;
     const btframework::DataListColInfo* getDataListColInfo() override;
     float getDataListHeight(const std::vector<std::string>& fields, float height) override;

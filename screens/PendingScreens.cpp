@@ -15,6 +15,7 @@ std::function<engine::Scene*(ReportData*, int)> PendingScreens::spreadSheet;
 std::function<engine::Scene*(int, int)> PendingScreens::spreadSheetFromTemplate;
 std::function<engine::Scene*(BTData*, int)> PendingScreens::drawingDisplay;
 std::function<engine::Scene*(BTData*, const std::string&)> PendingScreens::drawingEditor;
+std::function<engine::Scene*(BTData*, int)> PendingScreens::storedDrawingEditor;
 std::function<engine::Scene*(BTContext*, bool, bool)> PendingScreens::deviceSetupView;
 std::function<engine::Scene*(BTContext*, bool)> PendingScreens::rangeSetupView;
 std::function<engine::Scene*(BTContext*, int)> PendingScreens::dataDetails;
@@ -35,6 +36,7 @@ void PendingScreens::reset() {
     spreadSheetFromTemplate = nullptr;
     drawingDisplay = nullptr;
     drawingEditor = nullptr;
+    storedDrawingEditor = nullptr;
     deviceSetupView = nullptr;
     rangeSetupView = nullptr;
     dataDetails = nullptr;

@@ -39,6 +39,9 @@ public:
     static std::function<engine::Scene*(int templateSeq, int code)> spreadSheetFromTemplate;
     static std::function<engine::Scene*(BTData* data, int code)> drawingDisplay;
     static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;
+    // The drawing editor on a data set's stored drawing (or a template),
+    // handing `code` back when it is left.
+    static std::function<engine::Scene*(BTData* data, int code)> storedDrawingEditor;
     static std::function<engine::Scene*(BTContext* context, bool drawing, bool fromDeviceList)> deviceSetupView;
     static std::function<engine::Scene*(BTContext* context, bool drawing)> rangeSetupView;
     static std::function<engine::Scene*(BTContext* context, int record)> dataDetails;

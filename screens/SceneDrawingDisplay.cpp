@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "core/AppShell.h"
@@ -68,7 +69,6 @@ constexpr const char* LIVE_BACK_NAME = "functionValueBack";
 constexpr const char* LAMP_NAME = "lamp";
 constexpr const char* VIEW_BUTTON_NAME = "View";
 constexpr const char* CHECK_NAME = "check";
-constexpr const char* EDITED_IMAGE = "editedImage0.jpeg";
 constexpr int Z_BUTTONS = 100;
 constexpr int Z_OVERLAY = 10;
 const Color3B GREY{128, 128, 128};
@@ -244,20 +244,14 @@ void SceneDrawingDisplay::insertCsvData(const std::vector<unsigned int>& positio
 
 bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigned int>* keep) {
     drawing::Drawing* doc = drawing::Drawing::getInstance();
+    // The view and box shown before a rebuild are shown again once the new
+    // display stands (restoreActive), whichever view they were in.
     if (drawing::DrawingDisplayView* active = doc->getActDrawingDisplayView()) {
-        const int t = active->getTag();
-        int before = 0;
-        if (t >= 2 * VIEW_TAG_STEP) {
-            const std::vector<int> counts = doc->getMeasBoxCounts();
-            for (int i = 0; i < t / VIEW_TAG_STEP - 1 && static_cast<size_t>(i) < counts.size(); ++i)
-                before += counts[i];
-        }
-        pendingBoxTag_ = t + before + doc->getActMeasAreaTag() + 1;
+        pendingViewTag_ = active->getTag();
+        pendingBoxTag_ = pendingViewTag_ + doc->getActMeasAreaTag() + 1;
     }
     if (!Scene::init()) return false;
     dropUnused();
-    engine::TextureCache::getInstance().removeTextureForKey(engine::FileUtils::getInstance()->getWritablePath() +
-                                                            EDITED_IMAGE);
     if (withContext) {
         withContext->resumeTransaction();
         context = withContext;
@@ -279,6 +273,9 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
         busy_ = ModalBusy::create();
         if (busy_) addChild(busy_, Z_OVERLAY);
     }
+
+    // Without a record list (full display) nothing waits for the rows.
+    if (!listView) restoreActive();
 
     handlingRotate();
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
@@ -302,7 +299,7 @@ std::vector<int> SceneDrawingDisplay::boxCounts() const {
     // own) those of the drawing file.
     std::vector<int> counts = drawing::Drawing::getInstance()->getMeasBoxCounts();
     if (counts.empty() && context)
-        for (drawing::DrawingFileItem* item : context->drawingItems)
+        for (drawing::DrawingFileItem* item : context->getDrawingItems())
             counts.push_back(static_cast<int>(item->meas.size()));
     return counts;
 }
@@ -562,7 +559,7 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
     }
     updateFGColorButton(displayLayer);
 
-    const size_t views = context ? context->drawingItems.size() : 0;
+    const size_t views = context ? context->getDrawingItems().size() : 0;
     for (size_t n = 1; n <= views; ++n) {
         engine::ui::Button* b =
             makeButton("viewbutton.png", "", static_cast<int>(n) * VIEW_TAG_STEP, s, "viewbutton_act.png");
@@ -583,11 +580,10 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
 void SceneDrawingDisplay::loadJson() {
     if (!context || !context->data) return;
     drawing::DrawingFile* file = drawing::DrawingFile::create(context->data->getFilePathCustomExtension("json"));
-    context->drawingItems.clear();
+    context->clearDrawingItems();
     if (!file || !file->load()) return;
-    // The file's views live as long as the screen's display: keep the file.
-    setUserObject(file);
-    for (drawing::DrawingFileItem* item : file->items) context->drawingItems.push_back(item);
+    // The list holds each view, so they outlive the file and this screen.
+    context->setDrawingItems(std::vector<drawing::DrawingFileItem*>(file->items.begin(), file->items.end()));
 }
 
 void SceneDrawingDisplay::drawDisplay(float s) {
@@ -595,8 +591,12 @@ void SceneDrawingDisplay::drawDisplay(float s) {
     const Size target = Size(displayLayer->getContentSize().width - 3, displayLayer->getContentSize().height - 3);
     displayLayer->removeChildByName(DISPLAY_NAME, true);
     engine::TextureCache::getInstance().removeUnusedTextures();
-    engine::Node* node =
-        context->createDrawingDisplay(target, engine::FileUtils::getInstance()->getWritablePath() + EDITED_IMAGE, s);
+    // The first view's picture sets the display's scale (each load decodes
+    // into pictures of its own names, so no cached texture of an earlier one
+    // stands in).
+    const auto& items = context->getDrawingItems();
+    const std::string first = items.empty() ? std::string() : items.front()->editedImage;
+    engine::Node* node = context->createDrawingDisplay(target, first, s);
     if (node) {
         const Size own = node->getContentSize();
         node->setIgnoreAnchorPointForPosition(false);
@@ -616,9 +616,9 @@ void SceneDrawingDisplay::UpdateMeasValue() {
     BTDataRipository* records = context && context->data ? context->data->getRepogitory() : nullptr;
     if (records && !records->empty()) {
         const std::vector<drawing::DrawingDisplayView*> views = doc->getAllDrawingDisplayView();
-        for (size_t i = 0; i < context->drawingItems.size() && i < views.size(); ++i) {
+        for (size_t i = 0; i < context->getDrawingItems().size() && i < views.size(); ++i) {
             doc->setActView(VIEW_TAG_STEP + VIEW_TAG_STEP * static_cast<int>(i));
-            const auto& entries = context->drawingItems[i]->meas;
+            const auto& entries = context->getDrawingItems()[i]->meas;
             for (size_t j = 0; j < entries.size(); ++j) {
                 const int no = entries.at(j)->no;
                 if (no == -1) continue;
@@ -981,10 +981,7 @@ void SceneDrawingDisplay::insertData() {
         busy_->removeFromParentAndCleanup(true);
         busy_ = nullptr;
     }
-    if (pendingBoxTag_ >= 0) {
-        doc->setMeasAreaByTag(pendingBoxTag_);
-        pendingBoxTag_ = -1;
-    }
+    restoreActive();
     if (savedViewTag >= 0) {
         doc->setActView(savedViewTag);
         savedViewTag = -1;
@@ -995,6 +992,18 @@ void SceneDrawingDisplay::insertData() {
         doc->setMeasAreaByTag(tag);
         savedBoxTag = -1;
     }
+}
+
+void SceneDrawingDisplay::restoreActive() {
+    if (pendingBoxTag_ < 0) return;
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    if (pendingViewTag_ > 0 && pendingViewTag_ != doc->getActDrawingDisplayViewTag()) {
+        doc->setActView(pendingViewTag_);
+        switchViewButton();
+    }
+    doc->setMeasAreaByTag(pendingBoxTag_);
+    pendingBoxTag_ = pendingViewTag_ = -1;
+    updateFGColorButton(nullptr);
 }
 
 void SceneDrawingDisplay::replaceRowData(int index) {
@@ -1173,6 +1182,7 @@ void SceneDrawingDisplay::releaseViews() {
 
 void SceneDrawingDisplay::leave() {
     if (replaced_) return;
+    flushPendingWrites();
     unscheduleAllCallbacks();
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     engine::Scene* next = nullptr;
@@ -1222,6 +1232,9 @@ void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(Sce
 
 void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
     if (replaced_) return;
+    // A write waiting on its timer is made now (before the views go): the
+    // new screen starts from what it wrote.
+    const std::string notice = flushPendingWrites();
     if (displayLayer) displayLayer->removeFromParentAndCleanup(true);
     displayLayer = nullptr;
     textColorButton_ = nullptr;
@@ -1231,6 +1244,7 @@ void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transit
     const std::vector<unsigned int> kept = keep ? *keep : std::vector<unsigned int>();
     SceneDrawingDisplay* next = create(context, keep ? &kept : nullptr);
     if (!next) return;
+    next->showNotice(notice);
     replaced_ = true;
     if (transition == Transition::FADE)
         SceneCommons::replaceWithFade(next, 0.5f);
@@ -1357,7 +1371,8 @@ bool SceneDrawingDisplay::hasReading() const {
 
 bool SceneDrawingDisplay::isMarker(const std::string& record) const {
     using btframework::ModelDelegate;
-    const int marker = context && context->model ? context->model->markerOf(record) : ModelDelegate::MARKER_BY_TEXT;
+    const int marker =
+        context && context->model ? context->model->drawingMarkerOf(record) : ModelDelegate::MARKER_BY_TEXT;
     if (marker != ModelDelegate::MARKER_BY_TEXT) return marker != ModelDelegate::MARKER_NONE;
     return record.find("START") != std::string::npos || record.find("END") != std::string::npos;
 }
@@ -1467,11 +1482,12 @@ void SceneDrawingDisplay::openExcel() {
 
 void SceneDrawingDisplay::openEditor() {
     if (!context || !context->data || replaced_) return;
-    if (!PendingScreens::drawingEditor) {
+    if (!PendingScreens::storedDrawingEditor) {
         PendingScreens::notAvailable();
         return;
     }
     CommonUtils::removeEditorFreehandImage();
+    flushPendingWrites();
     unscheduleAllCallbacks();
     unhandlingRotate();
     context->autoSave = true;
@@ -1493,11 +1509,14 @@ void SceneDrawingDisplay::openEditor() {
     AppShell::lockRotation(static_cast<LockRotation>(2));
     replaced_ = true;
     BTData* data = context->data;
+    // The editor hands the return code back, so that a drawing opened from a
+    // data list goes back there once edited.
+    const int code = context->mode;
     data->retain();
     scheduleOnce(
-        [this, data](float) {
+        [this, data, code](float) {
             releaseViews();
-            engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
+            engine::Scene* next = PendingScreens::make(PendingScreens::storedDrawingEditor, data, code);
             data->release();
             if (next) SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
             DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
@@ -1509,19 +1528,45 @@ void SceneDrawingDisplay::exportPicture() {
     if (!context || !context->data) return;
     auto* overlay = ModalBusy::create();
     if (overlay) addChild(overlay, Z_OVERLAY);
+    std::string path = context->data->getEditorFilePath();
+    pendingExport_ = [path]() mutable {
+        return !path.empty() && drawing::Drawing::getInstance()->ExportImageData(path);
+    };
     scheduleOnce(
         [this, overlay](float) {
-            std::string path = context && context->data ? context->data->getEditorFilePath() : std::string();
-            const bool saved = !path.empty() && drawing::Drawing::getInstance()->ExportImageData(path);
+            const std::string notice = runPendingExport();
             if (overlay) overlay->removeFromParentAndCleanup(true);
-            // "Saved" only when the picture has reached the gallery.
-            const char* key = !saved        ? "scene.drawing.save.ng"
-                              : isAndroid() ? "scene.drawing.save.ok.android"
-                                            : "scene.drawing.save.ok.ios";
-            if (MessageBox* box = MessageBox::create(SceneCommons::text(key), "", MessageBox::OK, nullptr))
-                addChild(box, Z_OVERLAY);
+            showNotice(notice);
         },
         0.2f, "exportPicture");
+}
+
+std::string SceneDrawingDisplay::runPendingExport() {
+    if (!pendingExport_) return "";
+    const std::function<bool()> job = std::move(pendingExport_);
+    pendingExport_ = nullptr;
+    // "Saved" only when the picture has reached the gallery.
+    return !job()        ? "scene.drawing.save.ng"
+           : isAndroid() ? "scene.drawing.save.ok.android"
+                         : "scene.drawing.save.ok.ios";
+}
+
+void SceneDrawingDisplay::runPendingColour() {
+    if (!pendingColour_) return;
+    const std::function<void()> job = std::move(pendingColour_);
+    pendingColour_ = nullptr;
+    job();
+}
+
+std::string SceneDrawingDisplay::flushPendingWrites() {
+    runPendingColour();
+    return runPendingExport();
+}
+
+void SceneDrawingDisplay::showNotice(const std::string& key) {
+    if (key.empty()) return;
+    if (MessageBox* box = MessageBox::create(SceneCommons::text(key.c_str()), "", MessageBox::OK, nullptr))
+        addChild(box, Z_OVERLAY);
 }
 
 void SceneDrawingDisplay::openColorPicker() {
@@ -1545,32 +1590,33 @@ void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
     updateFGColorButton(nullptr);
     const int box = doc->getActMeasAreaTag();
     const int view = doc->getActDrawingDisplayViewTag() / VIEW_TAG_STEP - 1;
-    BTData* data = context->data;
-    data->retain();
-    scheduleOnce(
-        [this, data, box, view, colour, overlay](float) {
-            // Both files get the colour in the same entry; a view or entry the
-            // file lacks is left alone.
-            if (view >= 0) {
-                drawing::DrawingEditorFile* editorFile =
-                    drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
-                if (editorFile && editorFile->load() && static_cast<size_t>(view) < editorFile->items.size()) {
-                    auto& meas = editorFile->items.at(static_cast<size_t>(view))->meas;
-                    if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
-                        meas.at(static_cast<size_t>(box))->param.fontColor = colour;
-                        editorFile->save();
-                    }
-                }
-                drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
-                if (file && file->load() && static_cast<size_t>(view) < file->items.size()) {
-                    auto& meas = file->items.at(static_cast<size_t>(view))->meas;
-                    if (box >= 0 && static_cast<size_t>(box) < meas.size()) {
-                        meas.at(static_cast<size_t>(box))->param.fontColor = colour;
-                        file->save();
-                    }
-                }
+    context->data->retain();
+    const std::shared_ptr<BTData> data(context->data, [](BTData* held) { held->release(); });
+    // Both files get the colour in the same entry; a view or entry the file
+    // lacks is left alone. Run by the timer, or at once by a rebuild or a
+    // leave before it fires.
+    pendingColour_ = [data, box, view, colour] {
+        if (view < 0 || box < 0) return;
+        drawing::DrawingEditorFile* editorFile = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+        if (editorFile && editorFile->load() && static_cast<size_t>(view) < editorFile->items.size()) {
+            auto& meas = editorFile->items.at(static_cast<size_t>(view))->meas;
+            if (static_cast<size_t>(box) < meas.size()) {
+                meas.at(static_cast<size_t>(box))->param.fontColor = colour;
+                editorFile->save();
             }
-            data->release();
+        }
+        drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+        if (file && file->load() && static_cast<size_t>(view) < file->items.size()) {
+            auto& meas = file->items.at(static_cast<size_t>(view))->meas;
+            if (static_cast<size_t>(box) < meas.size()) {
+                meas.at(static_cast<size_t>(box))->param.fontColor = colour;
+                file->save();
+            }
+        }
+    };
+    scheduleOnce(
+        [this, overlay](float) {
+            runPendingColour();
             scheduleOnce(
                 [overlay](float) {
                     if (overlay) overlay->removeFromParentAndCleanup(true);

@@ -204,6 +204,15 @@ private:
     engine::ui::Button* buildRow(int record, int viewNumber, int boxNumber, bool withTick);
 
     void rebuild(const std::vector<unsigned int>* keep, Transition transition);
+    // The view and box active before a rebuild, made active again.
+    void restoreActive();
+    // Writes waiting on their 0.2 s timer (the text colour into both files,
+    // the export): run at once; a rebuild or a leave never drops one. The
+    // export's notice key comes back ("" when none ran).
+    std::string flushPendingWrites();
+    void runPendingColour();
+    std::string runPendingExport();
+    void showNotice(const std::string& key);
     void leave();
     void releaseViews();
     void dropUnused();
@@ -237,6 +246,9 @@ private:
     BTContext* context = nullptr;
     int screenMode_ = 0;
     int pendingBoxTag_ = -1;
+    int pendingViewTag_ = -1;
+    std::function<void()> pendingColour_;
+    std::function<bool()> pendingExport_;
     int measMode_ = 0;
     int64_t tick = 0;
     int64_t leaveTick_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "core/AppShell.h"
@@ -704,7 +705,7 @@ void SceneDrawingEditor::goBack() {
     // The next screen first: without one the editor stays as it is.
     engine::Scene* next = existingData ? btframework::PendingScreens::make(btframework::PendingScreens::drawingDisplay,
                                                                            drawingData, backCode)
-                                       : btframework::PendingScreens::make(btframework::PendingScreens::recentData);
+                                       : btframework::PendingScreens::make(btframework::PendingScreens::drawingMenu);
     if (!next) {
         btframework::PendingScreens::notAvailable();
         return;
@@ -743,15 +744,14 @@ void SceneDrawingEditor::applyChangeLists(std::vector<std::string>& records, con
 void SceneDrawingEditor::startSave() {
     if (saving_ || leaving_ || views.empty()) return;
     saving_ = true;
+    ++saveRun_;
     dropPictures();
     if (btframework::ModalBusy* busy = btframework::ModalBusy::create()) {
         busy->setName(BUSY_NAME);
         // Giving the wait up lets the user leave by the back button; the
-        // files written so far stay.
-        busy->setWayOut(btframework::ModalBusy::WAY_OUT_DELAY, [this] {
-            saving_ = false;
-            removeBusy();
-        });
+        // files written so far stay, and the views come back.
+        busy->setWayOut(btframework::ModalBusy::WAY_OUT_DELAY,
+                        [this] { abandonSave("scene.drawingEditor.save.stopped"); });
         addChild(busy, 40);
     }
     runAction(
@@ -765,11 +765,17 @@ void SceneDrawingEditor::save() {
         int boxes = 0;
         for (DrawingView* view : views) boxes += view->getMeasCount();
         std::string id = "drawing", name = "drawing", serial = "#0000001", address;
-        drawingData = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", boxes);
+        btframework::BTDataManager* manager = btframework::BTDataManager::getInstance(false);
+        drawingData = manager->createData(id, name, serial, address, "", boxes);
+        // A data set whose file could not be written is none: the drawing's
+        // files would have no records beside them.
+        if (drawingData && !std::filesystem::exists(drawingData->getCsvFilePath())) {
+            manager->deleteData(drawingData);
+            drawingData = nullptr;
+        }
         if (!drawingData) {
             log("SceneDrawingEditor::save() no data set");
-            saving_ = false;
-            removeBusy();
+            abandonSave("scene.drawingEditor.save.nodata");
             return;
         }
     }
@@ -788,38 +794,59 @@ void SceneDrawingEditor::save() {
     log("SceneDrawingEditor::save() File:" + jsonPath);
     auto drawingFile = hold(DrawingFile::create(jsonPath));
     auto self = hold(this);
-    int index = 0;
-    for (DrawingEditorFileItem* stored : editorFile->items) {
+    // One slot per view, in view order, so that every view keeps its index
+    // in the drawing file (the boxes' records follow the views by it): a
+    // slot is filled when its picture is written, or at once and without a
+    // picture when the view cannot be rendered. The file is written after
+    // each with the views done so far, from the first on.
+    auto slots = std::make_shared<engine::RefVector<DrawingFileItem>>();
+    auto filled = std::make_shared<std::vector<bool>>(editorFile->items.size(), false);
+    for (size_t i = 0; i < editorFile->items.size(); ++i) slots->pushBack(DrawingFileItem::create());
+    const int run = saveRun_;
+    const auto fill = [self, drawingFile, editorFile, slots, filled, run](size_t index, float f,
+                                                                          const std::string& path) {
+        log("SceneDrawingEditor::save() fileSavedCallback()");
+        DrawingFileItem* item = slots->at(index);
+        item->editedImage = path;
+        item->scale = f;
+        for (DrawingFileItemMeas* box : editorFile->items.at(index)->meas) {
+            DrawingMeasParam param = box->param;
+            param.text.clear();
+            item->addMeas(box->x * f, box->y * f, box->z, box->width, box->height, box->no, param);
+        }
+        (*filled)[index] = true;
+        drawingFile->clear();
+        for (size_t i = 0; i < filled->size() && (*filled)[i]; ++i) drawingFile->addItem(slots->at(i));
+        drawingFile->save();
+        // A save given up meanwhile hands over no more.
+        if (self->saving_ && self->saveRun_ == run) self->onImageSaveEnded(nullptr);
+    };
+    for (size_t index = 0; index < editorFile->items.size(); ++index) {
+        DrawingEditorFileItem* stored = editorFile->items.at(index);
         log("SceneDrawingEditor::save() call saveEditedImage");
         engine::Size pictureSize;
         if (engine::Sprite* picture = engine::Sprite::create(stored->originalImage))
             pictureSize = picture->getContentSize();
         const float f = editedScale(pictureSize);
-        auto view = hold(stored);
         const bool started = DrawingView::saveEditedImage(
-            stored, f, false, false, "", index, 0,
-            [self, drawingFile, editorFile, view, f](const std::string& path) {
-                log("SceneDrawingEditor::save() fileSavedCallback()");
-                DrawingFileItem* item = DrawingFileItem::create();
-                item->editedImage = path;
-                item->scale = f;
-                for (DrawingFileItemMeas* box : view->meas)
-                    item->addMeas(box->x * f, box->y * f, box->z, box->width, box->height, box->no, [&] {
-                        DrawingMeasParam param = box->param;
-                        param.text.clear();
-                        return param;
-                    }());
-                drawingFile->addItem(item);
-                drawingFile->save();
-                self->onImageSaveEnded(nullptr);
-            },
-            true, true, true);
-        // A view whose picture cannot be rendered is left out of the drawing
-        // file but counted, so the hand-over still comes.
-        if (!started) onImageSaveEnded(nullptr);
-        ++index;
+            stored, f, false, false, "", static_cast<int>(index), 0,
+            [fill, index, f](const std::string& path) { fill(index, f, path); }, true, true, true);
+        if (!started) {
+            log("SceneDrawingEditor::save() view " + std::to_string(index) + " kept without its picture");
+            fill(index, f, std::string());
+        }
     }
     if (savingViews_ == 0) onImageSaveEnded(nullptr);
+}
+
+void SceneDrawingEditor::abandonSave(const char* reasonKey) {
+    saving_ = false;
+    ++saveRun_;
+    removeBusy();
+    // The canvases lost their pictures when the save began: give them back.
+    for (DrawingView* view : views) view->restorePicture();
+    if (auto* box = btframework::MessageBox::create(LocalizedString::getString(reasonKey), "", 0, nullptr))
+        addChild(box, 40);
 }
 
 void SceneDrawingEditor::onImageSaveEnded(engine::Ref*) {

@@ -8,10 +8,10 @@
 //
 // Opened four ways: on a picked picture (a new drawing; back code -4), on a
 // data set and a picture (the measuring screen; -4), on a stored drawing or
-// a template (data set and back code). The factory behind
-// PendingScreens::drawingEditor (data, picture) takes a non-empty picture to
-// mean the first two forms and an empty one to mean a stored drawing (back
-// code -4).
+// a template (data set and back code). PendingScreens::drawingEditor (data,
+// picture) makes the first two forms, PendingScreens::storedDrawingEditor
+// (data, code) the last: the display screen passes its context's return code,
+// the template list -4.
 //
 // Records and boxes. Record i of the data set belongs to box i counted across
 // the views. The editor notes each box's record position when it opens
@@ -31,8 +31,11 @@
 // Saving: the editor file at once, then one edited picture per view (written
 // when the engine next renders), the drawing file after each picture, and the
 // hand-over once every view is done (a view whose picture cannot be written
-// counts as done, so the save never hangs). A missing display screen leaves
-// the editor on screen with its overlay's way out.
+// is kept in its place without a picture, so the save never hangs and later
+// views keep their indexes). A missing display screen leaves the editor on
+// screen with its overlay's way out. A save that cannot make its data set, or
+// that the user stops by the overlay's way out, gives the views their
+// pictures back and says what failed.
 
 #include <string>
 #include <vector>
@@ -106,7 +109,9 @@ public:
     // Boxes in the views before the current one, minus one (all boxes when
     // no view is current).
     int countMeasArea() const;
-    // The header's back, save and delete-view actions.
+    // The header's back, save and delete-view actions. Back saves nothing
+    // and goes to the display screen of an existing data set (with the back
+    // code), else (a new drawing, a template) to the drawing menu.
     void goBack();
     void startSave();
     void askDeleteView();
@@ -147,6 +152,9 @@ private:
     void noteOpened();
     void removeBusy();
     void save();
+    // A save that cannot go on: the views get their pictures back and a
+    // message says why (the text of reasonKey).
+    void abandonSave(const char* reasonKey);
     void onImageSaveEnded(engine::Ref* sender);
     void moveDrawingDisplay();
     void dropPictures();
@@ -169,6 +177,7 @@ private:
     int savedImageCount = 0;
     int savingViews_ = 0;
     bool saving_ = false;
+    int saveRun_ = 0; // numbers the saves, so a given-up one's pictures hand over nothing
     bool leaving_ = false;
     float headerHeight_ = 0;
     DrawingChangeList changes_;

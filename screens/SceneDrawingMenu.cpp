@@ -188,8 +188,10 @@ void SceneDrawingMenu::update(float) {
     picturePath.clear();
     engine::Sprite* picture = engine::Sprite::create(path);
     if (!picture) {
-        // A file that does not load as a picture opens nothing.
+        // A file that does not load as a picture opens nothing: the menu
+        // stands as it was before the picture came.
         engine::log("SceneDrawingMenu: %s is not a picture", path.c_str());
+        restoreMenu();
         return;
     }
     const float scaleFactor = engine::Director::getInstance()->getContentScaleFactor();
@@ -201,7 +203,10 @@ void SceneDrawingMenu::update(float) {
     }
     engine::RenderTexture* target =
         engine::RenderTexture::create(static_cast<int>(own.width * f), static_cast<int>(own.height * f));
-    if (!target) return;
+    if (!target) {
+        restoreMenu();
+        return;
+    }
     target->beginWithClear(0, 0, 0, 0);
     engine::LayerColor* holder = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), own.width, own.height);
     holder->setAnchorPoint(Vec2(0, 0));
@@ -216,23 +221,51 @@ void SceneDrawingMenu::update(float) {
     const std::string name = shrunkFileName(path);
     const auto format = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? engine::Image::Format::PNG
                                                                                          : engine::Image::Format::JPG;
-    if (engine::Node* busy = ModalBusy::create()) addChild(busy, 10);
-    target->saveToFile(name, format, true, [this](engine::RenderTexture*, const std::string& written) {
-        std::string copy = written;
-        engine::Director::getInstance()->getScheduler()->runOnMainThread(
-            [this, copy]() mutable { openDrawingEditor(copy); });
-    });
+    ModalBusy* busy = ModalBusy::create();
+    if (busy) addChild(busy, 10);
+    retain(); // until the written picture has been handed on
+    const bool started =
+        target->saveToFile(name, format, true, [this](engine::RenderTexture*, const std::string& written) {
+            std::string copy = written;
+            engine::Director::getInstance()->getScheduler()->runOnMainThread([this, copy]() mutable {
+                if (engine::Node* waiting = getChildByName(BUSY_NAME)) waiting->removeFromParentAndCleanup(true);
+                openDrawingEditor(copy);
+                release();
+            });
+        });
+    if (busy) busy->setName(BUSY_NAME);
+    if (!started) {
+        if (busy) busy->removeFromParentAndCleanup(true);
+        restoreMenu();
+        release();
+    }
+}
+
+void SceneDrawingMenu::restoreMenu() {
+    setScale(1.0f);
+    setPosition(Vec2(0, 0));
+    AppShell::unlockRotation();
+    SceneCommons::unwatchRotationAndForeground();
+    unschedule("checkRotate");
+    // Watching again against the orientation the menu was laid out for, so
+    // a frame the lock has turned meanwhile rebuilds it.
+    const bool laidOutPortrait = portrait_;
+    handlingRotate();
+    portrait_ = laidOutPortrait;
 }
 
 void SceneDrawingMenu::openDrawingEditor(std::string& path) {
     DrawViewNativeInterface::log("openDrawingEditor()");
     engine::Scene* editor = PendingScreens::make(PendingScreens::drawingEditor, nullptr, path);
     if (!editor) {
+        restoreMenu();
         PendingScreens::notAvailable();
         return;
     }
-    engine::Director::getInstance()->pushScene(
-        engine::TransitionZoomFlipAngular::create(0.2f, editor, engine::TransitionScene::Orientation::RIGHT_OVER));
+    // Replaced, not pushed: every way out of the editor makes a new screen,
+    // so a menu kept below it would only pile up on the scene stack.
+    unscheduleAllCallbacks();
+    SceneCommons::replaceWithZoomFlip(editor, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
 }
 
 } // namespace btframework

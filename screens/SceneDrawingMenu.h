@@ -7,8 +7,11 @@
 // path; the screen locks the orientation to landscape (the editor works in
 // landscape only) and on the next frame opens the drawing editor on it,
 // after shrinking a picture whose longer side is above 4093 pixels into
-// "tempImage.png" / "tempImage.jpg" in the writable folder. The editor is
-// pushed: the menu stays below it.
+// "tempImage.png" / "tempImage.jpg" in the writable folder. The editor
+// replaces the menu (every way out of the editor builds its next screen
+// anew, so a menu kept below it would pile up on the scene stack). A file
+// that is not a picture, or an editor that cannot be made, leaves the menu as
+// it was: unsqueezed, unlocked and watching rotation again.
 //
 // Tags: -10 gallery, -12 camera, -11 templates.
 
@@ -30,6 +33,7 @@ public:
     static constexpr int TAG_TEMPLATE = -11;
     static constexpr int TAG_CAMERA = -12;
     static constexpr float MAX_SIDE = 4093.0f;
+    static constexpr const char* BUSY_NAME = "waiting";
 
     static SceneDrawingMenu* create();
 
@@ -58,6 +62,8 @@ public:
 private:
     void rebuild();
     void stopWatching();
+    // Undoes what a picture's arrival did (squeeze, lock, no listeners).
+    void restoreMenu();
 
     std::string picturePath;
     bool portrait_ = false;

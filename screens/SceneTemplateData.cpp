@@ -213,7 +213,7 @@ void SceneTemplateData::touchButtonCallback_DataList(engine::Ref* sender, TouchT
 
 void SceneTemplateData::openData(BTData* data) {
     if (!data || replaced_) return;
-    if (!PendingScreens::drawingEditor) {
+    if (!PendingScreens::storedDrawingEditor) {
         PendingScreens::notAvailable();
         return;
     }
@@ -237,7 +237,8 @@ void SceneTemplateData::openData(BTData* data) {
             engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
             // The editor knows a template by its folder and goes back to the
             // drawing menu (-4) when it is left.
-            engine::Scene* editor = PendingScreens::make(PendingScreens::drawingEditor, data, std::string());
+            engine::Scene* editor =
+                PendingScreens::make(PendingScreens::storedDrawingEditor, data, RETURN_DRAWING_MENU);
             data->release();
             SceneCommons::replaceWithZoomFlip(editor, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
         },

@@ -45,13 +45,13 @@ void installScreens() {
         return SceneDrawingDisplay::create(data, code);
     };
     PendingScreens::drawingMenu = []() -> engine::Scene* { return SceneDrawingMenu::create(); };
-    // A picture opens a new drawing (on the data set when one is given); no
-    // picture opens the data set's stored drawing.
+    // A picture opens a new drawing (on the data set when one is given).
     PendingScreens::drawingEditor = [](BTData* data, const std::string& picture) -> engine::Scene* {
-        if (!picture.empty())
-            return data ? drawing::SceneDrawingEditor::create(data, picture)
-                        : drawing::SceneDrawingEditor::create(picture);
-        return data ? drawing::SceneDrawingEditor::create(data, drawing::SceneDrawingEditor::BACK_TO_MENU) : nullptr;
+        if (picture.empty()) return nullptr;
+        return data ? drawing::SceneDrawingEditor::create(data, picture) : drawing::SceneDrawingEditor::create(picture);
+    };
+    PendingScreens::storedDrawingEditor = [](BTData* data, int code) -> engine::Scene* {
+        return data ? drawing::SceneDrawingEditor::create(data, code) : nullptr;
     };
     drawing::Drawing::install();
     OVKQ112BT::setToastSink([](const std::string& text) { SceneCommons::openToast(text); });

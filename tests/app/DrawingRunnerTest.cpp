@@ -5,12 +5,15 @@
 //     picture from the picker, three boxes), save, choose the tester in the
 //     drawing-mode device list, three measurements fill the boxes in order,
 //     comment one, colour one, empty one in delete mode, export the view to
-//     the gallery, leave for the drawing menu, start a second drawing there
-//     from a picked picture, and reopen the first from the recent list; then
-//     the data CSV, both drawing files, the gallery and the second drawing;
+//     the gallery, leave for the recent list it came from, and reopen it
+//     there; then the data CSV, both drawing files and the gallery;
 //   - the editor road: an item of each kind, freehand strokes with the
 //     eraser, a second view added and deleted, save, reopen in the editor
-//     and save again; then the editor file.
+//     and save again; then the editor file;
+//   - the two-view road: two views saved, the second view's box coloured
+//     and the phone turned at once, coloured again and turned at once, Back
+//     to the recent list; then, in a second run, reopened and saved twice
+//     without a change: the colours and the original pictures' bytes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,9 +78,8 @@ wait 0.5
 // Then two more boxes, Save; the display's instrument button, the
 // tester's row; the first record's Comment 1 cell, the editor's OK; the
 // text-colour button, the blue cell, OK; the delete button, the second row,
-// Delete, Yes; the export button, the message's OK; Back (to the drawing
-// menu); its Picture, a box on the new drawing, Save, Back (the drawing menu
-// again); its Data tab and the first drawing's row (second, under the new).
+// Delete, Yes; the export button, the message's OK; Back (to the recent list
+// the drawing was opened from, still in landscape) and its row again.
 const std::string TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 800 400
 wait 0.5
 tap 1200 400
@@ -114,17 +116,7 @@ tap 959 575
 wait 0.5
 tap 44 42
 wait 3
-tap 133 280
-wait 3
-tap 600 500
-wait 0.5
-tap 1865 49
-wait 3
-tap 44 42
-wait 3
-tap 135 1002
-wait 1.5
-tap 791 204
+tap 791 123
 wait 2
 screenshot reopened.png
 quit
@@ -213,13 +205,14 @@ protected:
     // Runs the touches on a phone holding one empty drawing, with the
     // tester in range; what the runner said. Screenshots named in the
     // touches go to the artefacts as "runner-drawing-<name>".
-    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames) {
+    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames, bool fresh = true) {
         const bool wasQuiet = engine::Log::isQuiet();
         engine::Log::setQuiet(true);
         fs::create_directories(folder);
-        std::ofstream(folder + "start.csv", std::ios::binary)
-            << "drawing,#0000001,\r\nFileComment,\r\n"
-               "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+        if (fresh)
+            std::ofstream(folder + "start.csv", std::ios::binary)
+                << "drawing,#0000001,\r\nFileComment,\r\n"
+                   "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
         // A 4:3 plan with a pattern, as the picker's answer.
         const int w = 800, h = 600;
         std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
@@ -260,8 +253,11 @@ protected:
 
 TEST_F(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedInTheRunner) {
     const std::string said = runRoad(TOUCHES, {"edited.png", "measured.png", "reopened.png"});
-    for (const char* screen : {"screen SceneDrawingEditor", "screen SceneDrawingMenu", "screen SceneRecentData"})
-        EXPECT_NE(said.find(screen), std::string::npos) << screen;
+    // Opened from the recent list, edited, measured into: back to the recent list.
+    const size_t edited = said.find("screen SceneDrawingEditor");
+    ASSERT_NE(edited, std::string::npos) << said;
+    EXPECT_NE(said.find("screen SceneRecentData", edited), std::string::npos) << said;
+    EXPECT_EQ(said.find("screen SceneDrawingMenu"), std::string::npos) << said;
     EXPECT_NE(said.find("connected to OVKQ104BT-2209376"), std::string::npos);
 
     // The CSV: the tester's line, a record per box in box order, the
@@ -297,17 +293,12 @@ TEST_F(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopene
     EXPECT_GT(fs::file_size(exported[0]), 1000u);
     EXPECT_NE(said.find("runner-drawing-reopened.png"), std::string::npos) << said;
 
-    // The drawing started from the menu: its own data set of one record, with
-    // its drawing and editor files.
+    // No other data set was made.
     std::vector<std::string> others;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".csv" && entry.path().filename() != "start.csv")
             others.push_back(entry.path().string());
-    ASSERT_EQ(others.size(), 1u);
-    EXPECT_EQ(lines(others[0]).size(), 4u);
-    const std::string base = others[0].substr(0, others[0].size() - 4);
-    EXPECT_TRUE(fs::exists(base + ".json"));
-    EXPECT_TRUE(fs::exists(base + "_editor.json"));
+    EXPECT_TRUE(others.empty());
 }
 
 TEST_F(DrawingRunnerTest, AnItemOfEachKindSurvivesSavingAndReopeningInTheEditor) {
@@ -336,6 +327,124 @@ TEST_F(DrawingRunnerTest, AnItemOfEachKindSurvivesSavingAndReopeningInTheEditor)
 
     // The data set has the one box's record.
     EXPECT_EQ(lines(folder + "start.csv").size(), 4u);
+}
+
+// The two-view road: from the recent list (portrait) the display's editor
+// button; a view (the picker's Picture) with a box; a second view with two
+// boxes; Save. In the display (landscape) the view button 2, the text-colour
+// button, the blue cell, OK and at once a turn; in portrait the text-colour
+// button, the green cell, OK and at once a turn back; Back.
+constexpr const char* TWO_VIEWS = R"(wait 3
+tap 134 1846
+wait 1
+tap 540 191
+wait 2
+tap 37 148
+wait 2
+tap 120 45
+wait 1
+tap 814 538
+wait 2
+tap 400 400
+wait 0.5
+tap 187 45
+wait 1
+tap 814 538
+wait 2
+tap 400 400
+wait 0.5
+tap 900 400
+wait 0.5
+tap 1865 49
+wait 3
+tap 164 131
+wait 1
+tap 923 881
+wait 1
+tap 902 477
+tap 844 819
+rotate
+wait 2
+tap 1042 897
+wait 1
+tap 367 1013
+tap 423 1240
+rotate
+wait 2
+screenshot turned.png
+tap 44 42
+wait 3
+quit
+)";
+
+// Reopened from the recent list, the editor saves it unchanged, twice.
+constexpr const char* SAVED_TWICE = R"(wait 3
+tap 134 1846
+wait 1
+tap 540 191
+wait 2
+tap 37 148
+wait 2
+tap 1865 49
+wait 3
+tap 37 121
+wait 2
+tap 1865 49
+wait 3
+quit
+)";
+
+// The "originalImage" texts of an editor file, view by view.
+std::vector<std::string> originals(const std::string& editor) {
+    std::vector<std::string> out;
+    const std::string key = "\"originalImage\":\"";
+    for (size_t at = editor.find(key); at != std::string::npos; at = editor.find(key, at + 1)) {
+        const size_t from = at + key.size();
+        out.push_back(editor.substr(from, editor.find('"', from) - from));
+    }
+    return out;
+}
+
+TEST_F(DrawingRunnerTest, TurningTheDisplayKeepsItsViewAndColoursAndUnchangedSavesKeepThePictures) {
+    const std::string said = runRoad(TWO_VIEWS, {"turned.png"});
+    const size_t display = said.find("screen SceneDrawingDisplay");
+    ASSERT_NE(display, std::string::npos) << said;
+    EXPECT_NE(said.find("screen SceneRecentData", display), std::string::npos) << "Back goes where it came from";
+    EXPECT_EQ(said.find("screen SceneDrawingMenu"), std::string::npos) << said;
+
+    // Both colours were chosen for the second view's first box, each just
+    // before a turn: the last one stands there in both files, nothing
+    // landed in the first view.
+    for (const char* name : {"start.json", "start_editor.json"}) {
+        SCOPED_TRACE(name);
+        const std::string file = text(folder + name);
+        const std::string green = "\"fontColor\":{\"r\":0,\"g\":153,\"b\":68}";
+        const std::string black = "\"fontColor\":{\"r\":0,\"g\":0,\"b\":0}";
+        std::vector<std::string> colours;
+        for (size_t at = file.find("\"fontColor\""); at != std::string::npos; at = file.find("\"fontColor\"", at + 1))
+            colours.push_back(file.substr(at, file.find('}', at) + 1 - at));
+        ASSERT_EQ(colours.size(), 3u) << file.size();
+        EXPECT_EQ(colours[0], black) << "view 1's box";
+        EXPECT_EQ(colours[1], green) << "view 2's first box";
+        EXPECT_EQ(colours[2], black) << "view 2's second box";
+    }
+
+    // Reopened and saved twice without a change: the original pictures keep their bytes.
+    const std::vector<std::string> before = originals(text(folder + "start_editor.json"));
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_GT(before[0].size(), 1000u);
+    testsupport::resetAppState();
+    const std::string again = runRoad(SAVED_TWICE, {}, false);
+    size_t saves = 0;
+    for (size_t at = again.find("start_editor.json"); at != std::string::npos;
+         at = again.find("start_editor.json", at + 1))
+        ++saves;
+    EXPECT_GE(saves, 2u) << again;
+    const std::vector<std::string> after = originals(text(folder + "start_editor.json"));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t v = 0; v < after.size(); ++v)
+        EXPECT_TRUE(after[v] == before[v]) << "view " << v + 1 << "'s original picture was encoded anew ("
+                                           << before[v].size() << " -> " << after[v].size() << " characters)";
 }
 
 } // namespace

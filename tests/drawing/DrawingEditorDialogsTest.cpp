@@ -2,15 +2,20 @@
 // filter and trim, the panel's value steps, toggles and stored preferences,
 // and the freehand editor's strokes read back at sampled pixels.
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "core/LocalizedString.h"
 #include "drawing/DrawingColorPicker.h"
 #include "drawing/DrawingControlPanel.h"
 #include "drawing/DrawingControlPanelDelegate.h"
 #include "drawing/DrawingFreehandEditor.h"
+#include "drawing/DrawingImagePallet.h"
+#include "drawing/DrawingImagePicker.h"
 #include "drawing/DrawingTextArea.h"
 #include "drawing/DrawingTextAreaEditor.h"
 #include "drawing/MenuItem.h"
@@ -18,11 +23,13 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 
 namespace {
 
@@ -301,6 +308,73 @@ TEST_F(EditorDialogsTest, ColourPickerOpensOnTheNearestCellAndOnlyOkChangesTheSe
             EXPECT_TRUE(recorder.calls.empty());
         }
     }
+}
+
+// --- Picture source picker and stamp words ----------------------------------------
+
+template <typename T>
+void collect(engine::Node* node, std::vector<T*>& out) {
+    if (auto* hit = dynamic_cast<T*>(node)) out.push_back(hit);
+    for (engine::Node* child : node->getChildren()) collect(child, out);
+}
+
+TEST_F(EditorDialogsTest, PicturePickerShowsTheModeCaptionOverItsPalletOfTwoSources) {
+    auto* picker = drawing::DrawingImagePicker::create();
+    ASSERT_NE(picker, nullptr);
+    scene->addChild(picker);
+    run(0.3);
+    std::vector<engine::Label*> labels;
+    collect(picker, labels);
+    std::vector<std::string> texts;
+    for (engine::Label* l : labels) texts.push_back(l->getString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), btframework::LocalizedString::getString("scene.modeselection")),
+              texts.end());
+    // The sources sit on two plates in the pallet's one-row list.
+    ASSERT_NE(picker->pallet, nullptr);
+    std::vector<engine::ui::ListView*> lists;
+    collect(picker->pallet, lists);
+    ASSERT_EQ(lists.size(), 1u);
+    std::vector<engine::Node*> plates;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+        if (n->getTag() == drawing::DrawingImagePallet::TAG_PLATE) plates.push_back(n);
+        for (engine::Node* c : n->getChildren()) walk(c);
+    };
+    walk(lists[0]);
+    ASSERT_EQ(plates.size(), 2u);
+    EXPECT_LT(plates[0]->getPositionX(), plates[1]->getPositionX());
+    const int expected[] = {drawing::DrawingImagePallet::TAG_LIBRARY, drawing::DrawingImagePallet::TAG_CAMERA};
+    const char* asked[] = {"showImageUI", "showCameraUI"};
+    for (int i = 0; i < 2; ++i) {
+        auto* source = dynamic_cast<engine::ui::Button*>(plates[static_cast<size_t>(i)]->getChildByTag(expected[i]));
+        ASSERT_NE(source, nullptr) << i;
+        EXPECT_EQ(source->getContentSize(), plates[static_cast<size_t>(i)]->getContentSize());
+        picker->pallet->touchButtonCallback_ModeSelection(source, Touch::ENDED);
+        EXPECT_EQ(phone->host->actions().back().method, asked[i]);
+    }
+    EXPECT_NE(picker->getParent(), nullptr) << "the picker stays until a picture comes";
+}
+
+TEST_F(EditorDialogsTest, StampWordsAreDrawnInTheStampFontWithAWhiteOutline) {
+    auto* panel = DrawingControlPanel::create(engine::Rect(240, 0, 240, 752), nullptr);
+    ASSERT_NE(panel, nullptr);
+    scene->addChild(panel);
+    panel->touchButtonCallback(panel->getChildByTag(0x1400), Touch::ENDED);
+    ASSERT_EQ(panel->getOpenTabTag(), 0x400);
+    for (int j = 0; j < 14; ++j) {
+        SCOPED_TRACE(j);
+        auto* button = dynamic_cast<engine::ui::Button*>(panel->getToolPanel()->getChildByTag(j));
+        ASSERT_NE(button, nullptr);
+        auto* word = dynamic_cast<engine::Label*>(button->getChildByName(DrawingControlPanel::STAMP_WORD_NAME));
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(word->getFontFile(), "fonts/TanukiMagic.ttf");
+        EXPECT_TRUE(word->isOutlineEnabled());
+        EXPECT_FLOAT_EQ(word->getOutlineSize(), 1);
+    }
+    auto* ok = dynamic_cast<engine::Label*>(
+        panel->getToolPanel()->getChildByTag(10)->getChildByName(DrawingControlPanel::STAMP_WORD_NAME));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getString(), "OK");
+    EXPECT_EQ(ok->getTextColor(), engine::Color4B(0, 255, 0, 255));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(DrawingFilesTest, EveryItemKindRoundTripsThroughTheEditorFile) {
     EXPECT_EQ(loaded->fileComment, "comment \"A\"");
     ASSERT_EQ(loaded->items.size(), 1u);
     DrawingEditorFileItem* v = loaded->items[0];
-    EXPECT_EQ(v->originalImage, writable() + "originalImage0.jpeg");
+    EXPECT_EQ(v->originalImage.rfind(writable() + "originalImage0-", 0), 0u) << v->originalImage;
     EXPECT_TRUE(fs::exists(v->originalImage));
     ASSERT_EQ(v->meas.size(), 1u);
     const DrawingFileItemMeas* m = v->meas[0];
@@ -80,7 +80,7 @@ TEST_F(DrawingFilesTest, EveryItemKindRoundTripsThroughTheEditorFile) {
     EXPECT_FLOAT_EQ(v->shape[0]->param.lineColor.b, 0.5f);
     EXPECT_EQ(v->shape[0]->points, (std::vector<float>{0, 100, 100, 0}));
     ASSERT_EQ(v->freehand.size(), 1u);
-    EXPECT_EQ(v->freehand[0]->path, DrawingEditorFile::freehandPicturePath(0, 0));
+    EXPECT_EQ(v->freehand[0]->path.rfind(writable() + "freehandImage0_0-", 0), 0u) << v->freehand[0]->path;
     EXPECT_TRUE(fs::exists(v->freehand[0]->path));
 }
 
@@ -109,6 +109,98 @@ TEST_F(DrawingFilesTest, EditorFileWritesEveryMemberInOrderAndReadsByTheRules) {
     EXPECT_EQ(m->no, 0);
     EXPECT_EQ(m->param.fontColor, engine::Color3B(1, 255, 18));
     EXPECT_FLOAT_EQ(loaded->items[0]->meas[1]->x, 0);
+}
+
+TEST_F(DrawingFilesTest, ANumberOutOfRangeLeavesItsItemOutWithALoadError) {
+    // Each row: one item of a kind with one number that does not fit where
+    // it goes, beside a sound item of the same kind that still loads.
+    const std::string sound = "\"x\":1,\"y\":2,\"z\":1,\"width\":30,\"height\":20";
+    struct Row {
+        const char* kind;
+        std::string bad; // the item object's members
+        const char* member;
+    } rows[] = {
+        {"meas", "\"x\":1,\"y\":2,\"width\":1e30,\"height\":20,\"fontSize\":14", "width"},
+        {"meas", "\"x\":1,\"y\":2,\"width\":30,\"height\":20,\"fontSize\":1e300", "fontSize"},
+        {"text", "\"x\":1,\"y\":2,\"width\":30,\"height\":3221474830,\"text\":\"A\"", "height"},
+        {"textStamp", "\"x\":1e39,\"y\":2,\"width\":30,\"height\":20,\"text\":\"OK\"", "x"},
+        {"stamp", "\"x\":1,\"y\":-1e40,\"width\":30,\"height\":20,\"path\":\"s.png\"", "y"},
+        {"shape", "\"x\":1,\"y\":2,\"width\":3e11,\"height\":20,\"type\":\"shape.rectangle\"", "width"},
+        {"shape", "\"x\":1,\"y\":2,\"width\":30,\"height\":20,\"type\":\"shape.line\",\"points\":[0,1e39,2,3]",
+         "points"},
+        {"shape", "\"x\":1,\"y\":2,\"width\":30,\"height\":20,\"type\":\"shape.line\",\"lineColor\":{\"r\":1e40}",
+         "lineColor"},
+        {"freehand", "\"x\":1,\"y\":2,\"width\":-3e10,\"height\":20", "width"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bad);
+        const std::string extra = std::string(row.kind) == "meas"    ? ",\"fontSize\":14"
+                                  : std::string(row.kind) == "shape" ? ",\"type\":\"shape.rectangle\""
+                                                                     : "";
+        write(documents() + "n_editor.json",
+              std::string("[{\"fileComment\":\"\",\"") + row.kind + "\":[{" + sound + extra + "},{" + row.bad + "}]}]");
+        DrawingEditorFile* file = DrawingEditorFile::create(documents() + "n_editor.json", "");
+        ASSERT_TRUE(file->load());
+        ASSERT_EQ(file->items.size(), 1u);
+        const DrawingEditorFileItem* v = file->items[0];
+        const size_t loaded = v->meas.size() + v->text.size() + v->textStamp.size() + v->stamp.size() +
+                              v->shape.size() + v->freehand.size();
+        EXPECT_EQ(loaded, 1u) << "the sound item alone";
+        ASSERT_EQ(file->loadErrors.size(), 1u);
+        EXPECT_NE(file->loadErrors[0].find(std::string(row.kind) + " 1"), std::string::npos) << file->loadErrors[0];
+        EXPECT_NE(file->loadErrors[0].find(std::string("\"") + row.member + "\""), std::string::npos)
+            << file->loadErrors[0];
+    }
+    // The drawing file's boxes by the same rule; a 3e11-wide box never comes back narrower.
+    write(documents() + "n.json", "[{\"editedImage\":\"\",\"editedImage.scale\":1.0,\"meas\":[{" + sound +
+                                      "},{\"x\":1,\"y\":2,\"width\":3e11,\"height\":20}]}]");
+    DrawingFile* drawn = DrawingFile::create(documents() + "n.json");
+    ASSERT_TRUE(drawn->load());
+    ASSERT_EQ(drawn->items.size(), 1u);
+    ASSERT_EQ(drawn->items[0]->meas.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn->items[0]->meas[0]->width, 30);
+    ASSERT_EQ(drawn->loadErrors.size(), 1u);
+    EXPECT_NE(drawn->loadErrors[0].find("\"width\""), std::string::npos);
+}
+
+TEST_F(DrawingFilesTest, APictureThatDoesNotDecodeLeavesNoPathToAnEarlierLoadsPicture) {
+    // Drawing A with a photo and a stroke, loaded; then drawing B whose
+    // pictures are empty or broken Base64.
+    const std::string photo = colourPicture("a.png", 40, 30, {250, 0, 0, 255});
+    const std::string stroke = colourPicture("s.png", 10, 10, {0, 0, 255, 255});
+    DrawingEditorFile* a = DrawingEditorFile::create(documents() + "a_editor.json", "");
+    DrawingEditorFileItem* view = DrawingEditorFileItem::create();
+    view->originalImage = photo;
+    view->addFreehandImage(5, 5, 1, 10, 10, stroke);
+    a->addItem(view);
+    ASSERT_TRUE(a->save());
+    DrawingEditorFile* loadedA = DrawingEditorFile::create(a->filePath, "");
+    ASSERT_TRUE(loadedA->load());
+    const std::string photoA = loadedA->items[0]->originalImage;
+    const std::string strokeA = loadedA->items[0]->freehand[0]->path;
+    ASSERT_TRUE(fs::exists(photoA));
+    ASSERT_TRUE(fs::exists(strokeA));
+
+    for (const char* text : {"", "!!not base64!!"}) {
+        SCOPED_TRACE(text);
+        write(documents() + "b_editor.json", std::string("[{\"fileComment\":\"\",\"originalImage\":\"") + text +
+                                                 "\",\"freehand\":[{\"x\":5,\"y\":5,\"width\":10,"
+                                                 "\"height\":10,\"ImageData\":\"" +
+                                                 text + "\"}]}]");
+        DrawingEditorFile* b = DrawingEditorFile::create(documents() + "b_editor.json", "");
+        ASSERT_TRUE(b->load());
+        ASSERT_EQ(b->items.size(), 1u);
+        EXPECT_EQ(b->items[0]->originalImage, "") << "no picture, not A's";
+        ASSERT_EQ(b->items[0]->freehand.size(), 1u);
+        EXPECT_EQ(b->items[0]->freehand[0]->path, "") << "no stroke, not A's";
+    }
+    // A second load of A gets pictures of its own names; the first load's stay.
+    DrawingEditorFile* again = DrawingEditorFile::create(a->filePath, "");
+    ASSERT_TRUE(again->load());
+    EXPECT_NE(again->items[0]->originalImage, photoA);
+    EXPECT_NE(again->items[0]->freehand[0]->path, strokeA);
+    EXPECT_TRUE(fs::exists(photoA));
+    EXPECT_TRUE(fs::exists(again->items[0]->originalImage));
 }
 
 TEST_F(DrawingFilesTest, UnreadableFilesAddNothingAndAreLogged) {
@@ -175,7 +267,7 @@ TEST_F(DrawingFilesTest, ShapesSurviveRepeatedSaveAndReopenUnchanged) {
 TEST_F(DrawingFilesTest, FreehandPictureNamesStayApartForTwelveViews) {
     std::set<std::string> names;
     for (int view = 0; view < 12; ++view)
-        for (int k = 0; k < 12; ++k) names.insert(DrawingEditorFile::freehandPicturePath(view, k));
+        for (int k = 0; k < 12; ++k) names.insert(DrawingEditorFile::freehandPicturePath(view, k, 1));
     EXPECT_EQ(names.size(), 144u);
 
     const std::string picture = colourPicture("plan.png", 200, 200, {200, 200, 200, 255});
@@ -216,7 +308,8 @@ TEST_F(DrawingFilesTest, DrawingFileRoundTripsScaleAndBoxes) {
     ASSERT_EQ(loaded->items.size(), 4u);
     EXPECT_FLOAT_EQ(loaded->items[0]->scale, 1.0f);
     EXPECT_FLOAT_EQ(loaded->items[1]->scale, 0.125f);
-    EXPECT_EQ(loaded->items[3]->editedImage, writable() + "editedImage3.jpeg");
+    EXPECT_EQ(loaded->items[3]->editedImage.rfind(writable() + "editedImage3-", 0), 0u)
+        << loaded->items[3]->editedImage;
     const DrawingFileItemMeas* m = loaded->items[1]->meas[0];
     EXPECT_EQ(m->no, -1);
     EXPECT_FLOAT_EQ(m->x, 125.5f);

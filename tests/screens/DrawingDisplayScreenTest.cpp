@@ -6,6 +6,8 @@
 
 #include "core/BTData.h"
 #include "core/BTDataRipository.h"
+#include "core/BTDeviceDelegate.h"
+#include "core/ModelDelegate.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingDisplayView.h"
 #include "drawing/DrawingEditorFile.h"
@@ -436,6 +438,49 @@ TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
     EXPECT_EQ(file->items.at(0)->meas.at(1)->param.fontColor.g, 0) << "other boxes keep their colour";
 }
 
+TEST_F(DrawingScreensTest, TurningRightAfterAColourChangeKeepsTheColourAndTheSecondView) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    SceneDrawingDisplay::colorPicker = [&](engine::Scene*, const engine::Color3B&,
+                                           std::function<void(const engine::Color3B&)> chosen) {
+        chosen(engine::Color3B(0x00, 0x99, 0x44));
+    };
+    tapRow(screen, 4); // box 2-2: the second view is active
+    ASSERT_EQ(drawing::Drawing::getInstance()->getActDrawingDisplayViewTag(), 400);
+    tap(screen->getTextColorButton());
+    // Turned within the colour's 0.2 s write timer.
+    view()->setFrameSize(1920, 1080);
+    view()->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::NO_BORDER);
+    run(0.55);
+    SceneDrawingDisplay* turned = rebuilt();
+    ASSERT_NE(turned, nullptr);
+    ASSERT_NE(turned, screen);
+    drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+    ASSERT_TRUE(file->load());
+    drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+    ASSERT_TRUE(editor->load());
+    EXPECT_EQ(file->items.at(1)->meas.at(1)->param.fontColor, engine::Color3B(0x00, 0x99, 0x44));
+    EXPECT_EQ(editor->items.at(1)->meas.at(1)->param.fontColor, engine::Color3B(0x00, 0x99, 0x44));
+    // The same view and box are shown again, with their view button.
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
+    EXPECT_EQ(doc->getActDrawingDisplayViewTag(), 400);
+    EXPECT_EQ(doc->getActMeasAreaTag(), 1);
+    engine::ui::Button* second = button(turned->getDisplayLayer(), 400);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->isEnabled());
+    EXPECT_EQ(turned->getTextColorButton()->getName(), "text_color_009944.png");
+
+    // Back in the foreground on the second view: still the second view.
+    director()->getEventDispatcher()->dispatchCustomEvent(btframework::SceneCommons::EVENT_FOREGROUND);
+    SceneDrawingDisplay* back = rebuilt();
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, turned);
+    EXPECT_EQ(doc->getActDrawingDisplayViewTag(), 400);
+    back->getContext()->endTransaction();
+}
+
 TEST_F(DrawingScreensTest, BoxDisplayModesShowTheirPartsAndAreStored) {
     launch();
     BTData* data = drawingData({2}, {",", ","});
@@ -461,6 +506,60 @@ TEST_F(DrawingScreensTest, BackLeavesForTheDrawingMenuAndAnUnknownCodeNeverHangs
         EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
         EXPECT_TRUE(drawing::Drawing::getInstance()->getMeasBoxCounts().empty()) << "the views are released";
     }
+}
+
+TEST_F(DrawingScreensTest, APickedFileThatIsNoPictureLeavesTheMenuUsable) {
+    launch();
+    int editors = 0;
+    btframework::PendingScreens::drawingEditor = [&](BTData*, const std::string&) -> engine::Scene* {
+        ++editors;
+        return engine::Scene::create();
+    };
+    btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
+    SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+    ASSERT_NE(menu, nullptr);
+    std::string notes = tmp + "/notes.txt";
+    std::ofstream(notes) << "not a picture";
+    engine::EventCustom event(btframework::SceneCommons::EVENT_SELECTED_PICTURE);
+    event.setUserData(&notes);
+    director()->getEventDispatcher()->dispatchEvent(&event);
+    run(0.1);
+    EXPECT_EQ(editors, 0);
+    EXPECT_EQ(running<SceneDrawingMenu>(), menu);
+    EXPECT_FLOAT_EQ(menu->getScaleX(), 1.0f) << "not squeezed any more";
+    EXPECT_FLOAT_EQ(menu->getScaleY(), 1.0f);
+    std::string lastLock;
+    for (const simhost::HostAction& a : host->actions())
+        if (a.method == "lockRotation" || a.method == "unlockRotation") lastLock = a.method;
+    EXPECT_EQ(lastLock, "unlockRotation");
+    // Watching rotation again: the turned frame rebuilds the menu, which
+    // still takes a picture.
+    SceneDrawingMenu* again = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (again = running<SceneDrawingMenu>()) != nullptr && again != menu; }, 2));
+    std::string path = picture("picked.png", {10, 200, 10, 255});
+    event.setUserData(&path);
+    director()->getEventDispatcher()->dispatchEvent(&event);
+    run(0.1);
+    EXPECT_EQ(editors, 1);
+}
+
+TEST_F(DrawingScreensTest, TheContextKeepsItsDrawingViewsAfterTheScreenIsGone) {
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+    btframework::BTContext* context = screen->getContext();
+    ASSERT_EQ(context->getDrawingItems().size(), 2u);
+    // The screen and the drawing file it loaded go; the list's views stay.
+    btframework::SceneCommons::replaceScene(engine::Scene::create());
+    run(0.5);
+    ASSERT_EQ(running<SceneDrawingDisplay>(), nullptr);
+    ASSERT_EQ(context->getDrawingItems().size(), 2u);
+    EXPECT_EQ(context->getDrawingItems()[0]->getReferenceCount(), 1u) << "held by the list alone";
+    EXPECT_EQ(context->getDrawingItems()[0]->meas.size(), 3u);
+    EXPECT_EQ(context->getDrawingItems()[1]->meas.size(), 2u);
+    context->clearDrawingItems();
+    context->endTransaction();
 }
 
 TEST_F(DrawingScreensTest, ExportSaysSavedOnlyWhenThePictureWasWritten) {
@@ -493,6 +592,13 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
         editedOn = d;
         return SceneDrawingDisplay::create(d ? d : data, std::vector<unsigned>{}, std::vector<unsigned>{}, -1);
     };
+    // The stored drawing's editor hands its back code on to the display.
+    int editedWithCode = 0;
+    btframework::PendingScreens::storedDrawingEditor = [&](BTData* d, int code) -> engine::Scene* {
+        editedOn = d;
+        editedWithCode = code;
+        return SceneDrawingDisplay::create(d, std::vector<unsigned>{}, std::vector<unsigned>{}, code);
+    };
     btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
     SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
     ASSERT_NE(menu, nullptr);
@@ -512,6 +618,7 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
     SceneDrawingDisplay* screen = rebuilt();
     ASSERT_NE(screen, nullptr) << "the picked picture went to the editor, which handed over";
     EXPECT_EQ(editedOn, nullptr) << "a picked picture starts without a data set";
+    EXPECT_EQ(director()->getSceneStackSize(), 1u) << "the editor replaced the menu";
     screen->getContext()->endTransaction();
     drawing::Drawing::getInstance()->reset();
 
@@ -544,6 +651,7 @@ TEST_F(DrawingScreensTest, DrawingRoadFromTheMenuThroughTheEditorToTheRecentList
     screen = rebuilt();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(editedOn, data);
+    EXPECT_EQ(editedWithCode, -1) << "opened from the recent list, edited, back to the recent list";
     tap(button(screen, SceneDrawingDisplay::TAG_BACK));
     EXPECT_NE(settled<btframework::SceneRecentData>(3), nullptr);
 
@@ -638,35 +746,52 @@ TEST_F(DrawingScreensTest, InstrumentChosenInTheDeviceListFillsTheBoxesInOrder) 
     EXPECT_NE(settled<btframework::SceneRecentData>(12), nullptr) << "back leaves once the link is down";
 }
 
-TEST_F(DrawingScreensTest, MarkerWordsInASerialOrValueLeaveARecordAReading) {
-    // The installation tester's records carry a status field, so the model
-    // tells markers; "START" or "END" inside a serial number is no marker.
+TEST_F(DrawingScreensTest, InstallationTesterStartAndEndDrawingRecordsAreNoReadings) {
+    // The installation testers' drawing records (as their converters make
+    // them) carry START and END in their Value field: neither shows on the
+    // live line nor can be saved into a box; the reading between them can.
     launch();
-    BTData* data = drawingData({2}, {",", ","}, "OVKQ112BT");
-    SceneDrawingDisplay* screen = openDisplay(data, -1);
-    ASSERT_NE(screen, nullptr);
-    ASSERT_NE(screen->getContext()->model, nullptr);
-    struct Case {
-        const char* name;
-        std::string record;
-        bool reading;
-    };
-    const Case cases[] = {
-        {"serial holding both words", "2026/12/27,10:00:00,,,,,STARTEND7,VOLTS,MEAS,230,50.0,229,1", true},
-        {"status END", "2026/12/27,10:00:00,,,,,2212001,VOLTS,END,230,50.0,229,1", false},
-        {"status START", "2026/12/27,10:00:00,,,,,2212001,VOLTS,START,230,50.0,229,1", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string record = c.record;
-        engine::EventCustom sent(SceneDrawingDisplay::EVENT_SEND_BTDATA);
-        sent.setUserData(&record);
-        director()->getEventDispatcher()->dispatchEvent(&sent);
-        screen->getContext()->latest.clear();
-        run(0.05);
-        auto* save = dynamic_cast<engine::ui::Button*>(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
-        ASSERT_NE(save, nullptr);
-        EXPECT_EQ(save->isEnabled(), c.reading) << "save offers only a reading";
+    for (std::string model : {"OVKQ112BT", "OVKQ113BT"}) {
+        SCOPED_TRACE(model);
+        BTData* data = drawingData({2}, {",", ","}, model);
+        SceneDrawingDisplay* screen = openDisplay(data, -1);
+        ASSERT_NE(screen, nullptr);
+        btframework::BTContext* context = screen->getContext();
+        ASSERT_NE(context->model, nullptr);
+        auto* converter = dynamic_cast<btframework::BTDeviceDelegate*>(context->model);
+        ASSERT_NE(converter, nullptr);
+        struct Case {
+            const char* name;
+            std::string line;
+            bool reading;
+        };
+        const Case cases[] = {
+            {"start", model + ",VOLTS,START", false},
+            {"reading", model + ",VOLTS,MEAS,230,V,50,Hz,230,V,0,V", true},
+            {"end", model + ",VOLTS,END", false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string record = converter->convertToDrawingRecordData(c.line, nullptr);
+            ASSERT_FALSE(record.empty());
+            engine::EventCustom sent(SceneDrawingDisplay::EVENT_SEND_BTDATA);
+            sent.setUserData(&record);
+            director()->getEventDispatcher()->dispatchEvent(&sent);
+            context->latest.clear();
+            run(0.05);
+            auto* save = dynamic_cast<engine::ui::Button*>(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+            ASSERT_NE(save, nullptr);
+            EXPECT_EQ(save->isEnabled(), c.reading) << "save offers only a reading: " << record;
+            if (c.reading) continue;
+            EXPECT_EQ(findByName(screen->getDisplayLayer(), "functionValue"), nullptr) << "no live line";
+            // A tap on the disabled save writes nothing into the next box.
+            tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+            run(0.05);
+            for (const std::string& r : *context->data->getRepogitory())
+                EXPECT_EQ(r.find("END"), std::string::npos) << r;
+        }
+        context->endTransaction();
+        drawing::Drawing::getInstance()->reset();
     }
 }
 
@@ -861,8 +986,10 @@ TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode
 
     // A tapped template opens in the editor, in landscape.
     BTData* opened = nullptr;
-    btframework::PendingScreens::drawingEditor = [&](BTData* d, const std::string&) -> engine::Scene* {
+    int openedWithCode = 0;
+    btframework::PendingScreens::storedDrawingEditor = [&](BTData* d, int code) -> engine::Scene* {
         opened = d;
+        openedWithCode = code;
         return SceneDrawingMenu::create();
     };
     BTData* first = screen->getList()[0];
@@ -870,6 +997,7 @@ TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode
     EXPECT_EQ(opened, nullptr) << "the editor comes 0.2 s later";
     EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
     EXPECT_EQ(opened, first);
+    EXPECT_EQ(openedWithCode, -4);
 }
 
 } // namespace

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ScreenFlowFixture.h"
 #include "core/BTData.h"
+#include "core/BTDataManager.h"
 #include "core/BTDataRipository.h"
+#include "core/LocalizedString.h"
 #include "drawing/DrawingControlPanel.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFile.h"
@@ -24,6 +28,7 @@
 #include "drawing/DrawingView.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
@@ -31,6 +36,7 @@
 #include "engine/ui/Widget.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingEditor.h"
+#include "screens/SceneDrawingMenu.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -66,8 +72,11 @@ protected:
         return path;
     }
 
-    SceneDrawingEditor* open(btframework::BTData* data, const std::string& path) {
-        engine::Scene* next = btframework::PendingScreens::make(btframework::PendingScreens::drawingEditor, data, path);
+    // The editor on a picture, or (no picture) on the data set's stored drawing.
+    SceneDrawingEditor* open(btframework::BTData* data, const std::string& path, int code = -4) {
+        using btframework::PendingScreens;
+        engine::Scene* next = path.empty() ? PendingScreens::make(PendingScreens::storedDrawingEditor, data, code)
+                                           : PendingScreens::make(PendingScreens::drawingEditor, data, path);
         EXPECT_NE(next, nullptr);
         btframework::SceneCommons::replaceScene(next);
         return settled<SceneDrawingEditor>();
@@ -343,7 +352,7 @@ TEST_F(DrawingEditorFlowTest, DeletingTheOnlyViewDisablesSaveAndTapsDoNothing) {
     EXPECT_EQ(editor->getCurrentView(), nullptr);
 }
 
-TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDataList) {
+TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDrawingMenu) {
     // Opened on a data set: back to its display screen with the editor's code.
     std::string id = "drawing", name = "drawing", serial = "#0000001", address;
     btframework::BTData* data =
@@ -359,13 +368,152 @@ TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDataLis
     EXPECT_EQ(shownCode, SceneDrawingEditor::BACK_TO_MENU);
     EXPECT_FALSE(std::filesystem::exists(data->getEditorFilePath()));
 
-    // A new drawing: back to the data list, no display screen.
+    // A new drawing, and a template: back to the drawing menu, no display screen.
     SceneDrawingEditor* fresh = open(nullptr, picture("b.png", 400, 300, {200, 200, 200, 255}));
     ASSERT_NE(fresh, nullptr);
     tap(findByName(fresh, SceneDrawingEditor::BACK_NAME));
     run(0.5);
     EXPECT_EQ(displays, 1);
     EXPECT_EQ(running<SceneDrawingEditor>(), nullptr);
+    EXPECT_NE(settled<btframework::SceneDrawingMenu>(), nullptr);
+}
+
+// --- What the user did stays ---------------------------------------------------------
+
+// The Base64 text of the first view's original picture in an editor file.
+std::string originalPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string key = "\"originalImage\":\"";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    return text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+}
+
+TEST_F(DrawingEditorFlowTest, SavingAnUnchangedDrawingKeepsTheOriginalPicturesBytes) {
+    // A picture with detail, so that each new JPEG encoding would differ.
+    const int w = 320, h = 240;
+    std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const std::size_t x = (i / 4) % w, y = (i / 4) / w;
+        rgba[i] = static_cast<unsigned char>((x * 7 + y * 13) % 256), rgba[i + 1] = static_cast<unsigned char>(x ^ y),
+        rgba[i + 2] = static_cast<unsigned char>((x * y) % 251), rgba[i + 3] = 255;
+    }
+    engine::Image plan;
+    plan.initWithRawData(rgba.data(), w, h);
+    ASSERT_TRUE(plan.saveToPNG(tmp + "/detail.png", true));
+    SceneDrawingEditor* editor = open(nullptr, tmp + "/detail.png");
+    ASSERT_NE(editor, nullptr);
+    tapPicture(editor, 0.5f, 0.5f);
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_TRUE(runUntil([&] { return displays > 0; }, 3));
+    btframework::BTData* data = shownData;
+    data->retain();
+    const std::string first = originalPicture(data->getEditorFilePath());
+    ASSERT_GT(first.size(), 100u);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        run(0.5);
+        SceneDrawingEditor* again = open(data, "");
+        ASSERT_NE(again, nullptr);
+        tap(findByName(again, SceneDrawingEditor::SAVE_NAME));
+        ASSERT_TRUE(runUntil([&] { return displays > round; }, 3));
+        EXPECT_EQ(originalPicture(data->getEditorFilePath()), first);
+    }
+    data->release();
+}
+
+TEST_F(DrawingEditorFlowTest, AViewWithoutAPictureKeepsItsPlaceInTheDrawingFile) {
+    std::string id = "drawing", name = "drawing", serial = "#0000001", address;
+    btframework::BTData* data =
+        btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 3);
+    ASSERT_NE(data, nullptr);
+    // View 1 has no picture (one box), view 2 a picture (two boxes).
+    drawing::DrawingEditorFile* stored = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+    drawing::DrawingEditorFileItem* bare = drawing::DrawingEditorFileItem::create();
+    bare->addMeas(10, 10, 1, 80, 32, 0, {"", 14, {0, 0, 0}, 0});
+    drawing::DrawingEditorFileItem* shown = drawing::DrawingEditorFileItem::create();
+    shown->originalImage = picture("b.png", 400, 300, {200, 200, 200, 255});
+    shown->addMeas(10, 10, 1, 80, 32, 1, {"", 14, {0, 0, 0}, 1});
+    shown->addMeas(110, 10, 1, 80, 32, 2, {"", 14, {0, 0, 0}, 2});
+    stored->addItem(bare);
+    stored->addItem(shown);
+    ASSERT_TRUE(stored->save());
+    SceneDrawingEditor* editor = open(data, "", -1);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getViews().size(), 2u);
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_TRUE(runUntil([&] { return displays > 0; }, 3));
+    EXPECT_EQ(shownCode, -1);
+    drawing::DrawingFile* drawn = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+    ASSERT_TRUE(drawn->load());
+    ASSERT_EQ(drawn->items.size(), 2u) << "the view without a picture stays in its place";
+    EXPECT_EQ(drawn->items.at(0)->meas.size(), 1u);
+    ASSERT_EQ(drawn->items.at(1)->meas.size(), 2u);
+    EXPECT_EQ(drawn->items.at(1)->meas.at(0)->no, 1);
+    EXPECT_EQ(drawn->items.at(1)->meas.at(1)->no, 2);
+}
+
+TEST_F(DrawingEditorFlowTest, ASaveThatCannotMakeItsDataSetGivesTheViewsBackAndSaysSo) {
+    // The drawings' folder cannot be made: a file stands in its place.
+    const std::string root = btframework::BTDataManager::getInstance(false)->getStorageRoot();
+    std::filesystem::remove_all(root + "drawing");
+    std::ofstream(root + "drawing") << "in the way";
+    SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    tapPicture(editor, 0.5f, 0.5f);
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    run(1.0);
+    EXPECT_EQ(displays, 0);
+    EXPECT_EQ(running<SceneDrawingEditor>(), editor);
+    EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+    DrawingView* view = editor->getCurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->getContainer()->isVisible());
+    EXPECT_NE(view->getContainer()->getChildByName(DrawingView::PICTURE), nullptr) << "the picture is back";
+    EXPECT_EQ(view->getMeasCount(), 1);
+    auto boxes = findAll<btframework::MessageBox>(editor);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string shown;
+    for (engine::Label* l : findAll<engine::Label>(boxes[0])) shown += l->getString();
+    EXPECT_NE(shown.find(btframework::LocalizedString::getString("scene.drawingEditor.save.nodata")), std::string::npos)
+        << shown;
+    std::string key = "drawing";
+    EXPECT_TRUE(btframework::BTDataManager::getInstance(false)->getDataList(key, false).empty())
+        << "no data set left behind";
+    std::filesystem::remove(root + "drawing");
+}
+
+TEST_F(DrawingEditorFlowTest, ANewFreehandPictureStaysInsideTheCanvas) {
+    SceneDrawingEditor* editor = open(nullptr, picture("small.png", 300, 200, {200, 200, 200, 255}));
+    ASSERT_NE(editor, nullptr);
+    DrawingView* view = editor->getCurrentView();
+    const engine::Size canvas = view->getContainer()->getContentSize();
+    struct Case {
+        const char* name;
+        int w, h;
+        float fx, fy; // the tap, as fractions of the picture from its top left
+    } cases[] = {{"near the left edge", 100, 60, 0.02f, 0.5f},
+                 {"near the top right corner", 100, 60, 0.98f, 0.02f},
+                 {"wider than the canvas", 600, 60, 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Sprite* stroke = engine::Sprite::create(picture("stroke.png", c.w, c.h, {0, 0, 255, 255}));
+        ASSERT_NE(stroke, nullptr);
+        view->createFreehand(at(editor, c.fx, c.fy), stroke, -1);
+        run(0.05);
+        auto* item = dynamic_cast<drawing::DrawingFreehand*>(view->getItems().back());
+        ASSERT_NE(item, nullptr);
+        const engine::Rect box = item->getBoundingBox();
+        if (box.size.width <= canvas.width) {
+            EXPECT_GE(box.getMinX(), -0.01f);
+            EXPECT_LE(box.getMaxX(), canvas.width + 0.01f);
+        } else {
+            EXPECT_NEAR(box.getMidX(), canvas.width / 2, 0.01f) << "as little outside as can be, on both sides";
+        }
+        EXPECT_GE(box.getMinY(), -0.01f);
+        EXPECT_LE(box.getMaxY(), canvas.height + 0.01f);
+    }
 }
 
 } // namespace
