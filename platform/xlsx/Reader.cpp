@@ -185,8 +185,10 @@ bool Reader::Impl::readStyles(const std::string& part) {
         f.textRotation = align.attribute("textRotation").as_int();
         f.wrapText = align.attribute("wrapText").as_bool();
         f.shrinkToFit = align.attribute("shrinkToFit").as_bool();
-        pugi::xml_attribute applyAlignment = xf.attribute("applyAlignment");
-        f.appliesAlignment = applyAlignment ? applyAlignment.as_bool() : static_cast<bool>(align);
+        // Spreadsheet programs show an xf's own alignment and border whatever
+        // applyAlignment and applyBorder say ("0" is common in files made by
+        // other tools); those attributes only weigh against cell styles.
+        f.appliesAlignment = align || xf.attribute("applyAlignment").as_bool();
 
         std::size_t borderId = xf.attribute("borderId").as_uint();
         if (borderId < borders.size()) {
@@ -199,8 +201,7 @@ bool Reader::Impl::readStyles(const std::string& part) {
             f.diagonalUp = b.up;
             f.diagonalDown = b.down;
         }
-        pugi::xml_attribute applyBorder = xf.attribute("applyBorder");
-        f.appliesBorder = applyBorder ? applyBorder.as_bool() : borderId != 0;
+        f.appliesBorder = borderId != 0 || xf.attribute("applyBorder").as_bool();
         formats.push_back(std::move(f));
     }
     return true;

@@ -254,6 +254,36 @@ wb.save(sys.argv[1])
     EXPECT_EQ(text(s["merges"]), R"([{"ref":"B2:E2"}])");
 }
 
+// applyAlignment="0" and applyBorder="0" on a cell format: LibreOffice and
+// openpyxl still show its alignment and border, and so does the layout.
+TEST_F(TemplateConverterTest, FormatsMarkedNotToApplyStillAlignAndBorder) {
+    const std::string styles =
+        "<fonts><font><sz val=\"11\"/></font></fonts>"
+        "<borders><border/><border><left style=\"thin\"/><bottom style=\"thick\"/></border></borders>"
+        "<cellXfs><xf borderId=\"0\"/>"
+        "<xf borderId=\"1\" applyBorder=\"0\"/>"
+        "<xf borderId=\"0\" applyAlignment=\"0\"><alignment horizontal=\"center\" vertical=\"top\" wrapText=\"1\"/></xf>"
+        "</cellXfs>";
+    const std::string path = save(xlsxtest::packageOf(xlsxtest::workbookParts(
+        {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+         "</row></sheetData>"},
+        "", styles)));
+    auto doc = layoutOfFile(path);
+    ASSERT_EQ(doc.Size(), 1u);
+    EXPECT_EQ(
+        text(cellAt(doc[0], 1, 1)),
+        R"({"r":1,"c":1,"fontSize":11.0,"leftBorder":{"style":"thin"},"bottomBorder":{"style":"thick"},"rotation":0,"shrink":false,"wrap":false})");
+    EXPECT_EQ(
+        text(cellAt(doc[0], 1, 2)),
+        R"({"r":1,"c":2,"fontSize":11.0,"horizontalAlignment":"center","verticalAlignment":"top","text":"x","rotation":0,"shrink":false,"wrap":true})");
+    if (xlsxtest::openpyxlPython().empty()) return;
+    const auto seen = xlsxtest::openpyxlRead(
+        path, "ws = wb.worksheets[0]\n"
+              "print(ws['A1'].border.left.style, ws['A1'].border.bottom.style, ws['B1'].alignment.horizontal)\n");
+    // The last line: openpyxl warns on stderr about the styles' missing default.
+    EXPECT_TRUE(seen.output.ends_with("\nthin thick center\n") || seen.output == "thin thick center\n") << seen.output;
+}
+
 TEST_F(TemplateConverterTest, StreamedLayoutEqualsTheLayoutOfTheSheetRecords) {
     // The app converts uploads with convert(); the forms tool writes the
     // records it read. Both give the same text for every built-in form.
