@@ -152,7 +152,7 @@ Worksheet* Writer::findWorksheet(const std::string& name) {
             return nullptr;
         }
         auto sheet = std::make_unique<Worksheet>(s.name, s.part);
-        if (!sheet->load(*xml, &impl_->error)) return nullptr;
+        if (!sheet->load(std::move(*xml), &impl_->error)) return nullptr;
         return impl_->loaded.emplace(s.part, std::move(sheet)).first->second.get();
     }
     return nullptr;

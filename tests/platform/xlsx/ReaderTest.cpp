@@ -393,7 +393,9 @@ TEST(ReaderParts, DefaultSizesWhereTheXmlIsSilent) {
     }
 }
 
-TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence) {
+// Spreadsheet programs draw an xf's alignment and border whatever its
+// applyAlignment / applyBorder say (those only matter against cell styles).
+TEST(ReaderParts, AppliesAlignmentAndBorderAsSpreadsheetProgramsShowThem) {
     const std::string styles =
         "<fonts><font><sz val=\"11\"/></font><font><sz val=\"20\"/></font></fonts>"
         "<borders><border/><border><left style=\"Thin\"/><right style=\"unknownStyle\"/><bottom style=\"none\"/></border></borders>"
@@ -413,7 +415,7 @@ TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence) {
         double fontSize;
     } cases[] = {
         {"no attributes: present alignment and border", 0, true, true, 20},
-        {"attributes 0 win over presence", 1, false, false, 11},
+        {"attributes 0 change nothing", 1, true, true, 11},
         {"applyAlignment without element; font id out of range", 2, true, false, 11},
     };
     for (const Case& c : cases) {
@@ -522,10 +524,24 @@ std::string withHugeStatedSize(std::string zip, const std::string& part) {
     return zip;
 }
 
+// A sheet body whose cell A1 holds elements nested this deep in its inline
+// string (worksheet, sheetData, row, c and is come on top).
+std::string nestedCell(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) open += "<x>";
+    for (int i = 0; i < levels; ++i) close += "</x>";
+    return "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + open + close + "</is></c></row></sheetData>";
+}
+
+std::string secondSheet(const std::string& body) { return packageOf(workbookParts({"<sheetData/>", body})); }
+
 TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
     auto parts = workbookParts({"<sheetData/>", "<sheetData><row>"});
     auto missing = workbookParts({"<sheetData/>", "<sheetData/>"});
     missing.pop_back();
+    std::string manyCells = "<sheetData><row r=\"1\">";
+    for (int i = 0; i < 1'100'000; ++i) manyCells += "<c/>";
+    manyCells += "</row></sheetData>";
     struct Case {
         const char* name;
         std::string bytes;
@@ -535,9 +551,25 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
         {"missing sheet part", packageOf(missing), "missing part xl/worksheets/sheet2.xml"},
         {"part stating 4 GB",
          withHugeStatedSize(packageOf(workbookParts({"<sheetData/>", "<sheetData/>"})), "xl/worksheets/sheet2.xml"),
-         "cannot read part xl/worksheets/sheet2.xml"},
+         "part xl/worksheets/sheet2.xml is too large"},
+        // What hostile uploads do: 12 KB that nest a million elements in one
+        // cell, a few KB that inflate beyond 32 MiB, a sheet of a million
+        // tiny elements.
+        {"elements nested a million deep", secondSheet(nestedCell(1'000'000)),
+         "XML nested too deeply in xl/worksheets/sheet2.xml"},
+        {"elements nested one level beyond the bound", secondSheet(nestedCell(Package::MAX_XML_DEPTH - 4)),
+         "XML nested too deeply in xl/worksheets/sheet2.xml"},
+        {"part inflating beyond its bound", secondSheet("<sheetData/>" + std::string(Package::MAX_PART_SIZE, ' ')),
+         "part xl/worksheets/sheet2.xml is too large"},
+        {"more markup than a tree may take", secondSheet(manyCells), "too much markup in xl/worksheets/sheet2.xml"},
     };
     TempFolder dir;
+    {
+        // Nesting up to the bound reads.
+        Opened o;
+        openParts(o, dir, workbookParts({nestedCell(Package::MAX_XML_DEPTH - 5)}));
+        EXPECT_TRUE(o.ok) << o.reader.error();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "sheet.xlsx";
