@@ -326,12 +326,26 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out) {
             }
             if (!CellRef::validColumn(cell.column)) break;
             columnNumber = cell.column;
+            if (out.cells().size() == SheetContents::MAX_CELLS) {
+                error =
+                    "more than " + std::to_string(SheetContents::MAX_CELLS) + " cells in sheet '" + sheet.title + "'";
+                out = SheetContents();
+                return false;
+            }
             readCell(c, cell);
             out.addCell(std::move(cell));
         }
     }
-    for (pugi::xml_node m : Package::child(root, "mergeCells").children())
-        if (Package::is(m, "mergeCell")) out.merges.push_back(m.attribute("ref").as_string());
+    for (pugi::xml_node m : Package::child(root, "mergeCells").children()) {
+        if (!Package::is(m, "mergeCell")) continue;
+        if (out.merges.size() == SheetContents::MAX_MERGES) {
+            error = "more than " + std::to_string(SheetContents::MAX_MERGES) + " merged ranges in sheet '" +
+                    sheet.title + "'";
+            out = SheetContents();
+            return false;
+        }
+        out.merges.push_back(m.attribute("ref").as_string());
+    }
     out.finish();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "report/ReportFixture.h"
 #include "report/TemplateConverter.h"
 #include "xlsx/Builder.h"
+#include "xlsx/CellRef.h"
 
 using btframework::TemplateConverter;
 using reporttest::ReportFixture;
@@ -160,6 +161,29 @@ TEST_F(TemplateConverterTest, MergesAreClippedToTheSheetEditorsCells) {
     b.addMerge(sheet, "B5:B6");
     auto doc = layoutOf(b);
     EXPECT_EQ(text(doc[0]["merges"]), R"([{"ref":"A1:C2"},{"ref":"D1:D256"},{"ref":"IV3:IV5"},{"ref":"B5:B6"}])");
+}
+
+TEST_F(TemplateConverterTest, MergesAndCellsAreBounded) {
+    // More merged ranges than the sheet editor's cells could hold disjoint:
+    // the first MAX_MERGES are kept.
+    std::string merges = "<sheetData><row r=\"1\"><c r=\"A1\"/></row></sheetData><mergeCells>";
+    for (std::size_t i = 0; i < TemplateConverter::MAX_MERGES + 100; ++i)
+        merges += "<mergeCell ref=\"" + xlsx::CellRef::format(1 + static_cast<int>(i % 200), 1) + ":B300\"/>";
+    merges += "</mergeCells>";
+    auto doc = layoutOfFile(save(xlsxtest::packageOf(xlsxtest::workbookParts({merges}))));
+    ASSERT_EQ(doc.Size(), 1u);
+    EXPECT_EQ(doc[0]["merges"].Size(), TemplateConverter::MAX_MERGES);
+    EXPECT_STREQ(doc[0]["merges"][0]["ref"].GetString(), "A1:B256");
+
+    // Sheets whose grids give more cells than a layout may hold in all.
+    const std::string corner = "<sheetData><row r=\"100\"><c r=\"GR100\"/></row></sheetData>";
+    std::vector<std::string> sheets(TemplateConverter::MAX_LAYOUT_CELLS / 20000, corner);
+    EXPECT_NE(TemplateConverter::convert(save(xlsxtest::packageOf(xlsxtest::workbookParts(sheets)))), "error");
+    sheets.push_back("<sheetData><row r=\"1\"><c r=\"A1\"/></row></sheetData>");
+    std::string why;
+    EXPECT_EQ(TemplateConverter::convert(save(xlsxtest::packageOf(xlsxtest::workbookParts(sheets))), {}, &why),
+              "error");
+    EXPECT_EQ(why, "more than 100000 cells in the sheets of the workbook");
 }
 
 TEST_F(TemplateConverterTest, HiddenSheetsProgressAndErrors) {

@@ -3,6 +3,7 @@
 // errors of files that are no workbook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,22 @@ std::string nestedCell(int levels) {
 
 std::string secondSheet(const std::string& body) { return packageOf(workbookParts({"<sheetData/>", body})); }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A sheet body of this many empty cells, rows of 16,384 (the last row
+// shorter).
+std::string cellRows(std::size_t cells) {
+    std::string body = "<sheetData>";
+    for (std::size_t done = 0; done < cells; done += 16384)
+        body += "<row>" + repeated("<c/>", std::min<std::size_t>(16384, cells - done)) + "</row>";
+    return body + "</sheetData>";
+}
+
 TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
     auto parts = workbookParts({"<sheetData/>", "<sheetData><row>"});
     auto missing = workbookParts({"<sheetData/>", "<sheetData/>"});
@@ -562,6 +579,12 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
         {"part inflating beyond its bound", secondSheet("<sheetData/>" + std::string(Package::MAX_PART_SIZE, ' ')),
          "part xl/worksheets/sheet2.xml is too large"},
         {"more markup than a tree may take", secondSheet(manyCells), "too much markup in xl/worksheets/sheet2.xml"},
+        {"more cells than a sheet may have", secondSheet(cellRows(SheetContents::MAX_CELLS + 1)),
+         "more than 500000 cells in sheet 'Sheet2'"},
+        {"more merged ranges than a sheet may have",
+         secondSheet("<sheetData/><mergeCells>" +
+                     repeated("<mergeCell ref=\"A1:B2\"/>", SheetContents::MAX_MERGES + 1) + "</mergeCells>"),
+         "more than 65536 merged ranges in sheet 'Sheet2'"},
     };
     TempFolder dir;
     {
