@@ -1,11 +1,15 @@
 #include "report/ReportManager.h"
 
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "core/BTDataManager.h"
 #include "core/LocalizedString.h"
@@ -989,9 +993,13 @@ std::string ReportManager::getReportsFolder() { return getStorageRoot() + "repor
 std::string ReportManager::doConvert(const std::string& path, const std::string& name, const std::string&) {
     // The test for a running conversion and the start are one step.
     if (!beginImport(name)) return "";
+    std::string why;
     std::string layout = TemplateConverter::convert(
-        path, [this](const std::string& status, int progress) { setImportProgress(status, progress); });
-    if (layout == "error") return layout;
+        path, [this](const std::string& status, int progress) { setImportProgress(status, progress); }, &why);
+    if (layout == "error") {
+        engine::log("ReportManager: template \"%s\" cannot be converted: %s", name.c_str(), why.c_str());
+        return layout;
+    }
     setImportProgress("", 99);
     return layout;
 }
@@ -1010,6 +1018,35 @@ std::mutex& previewRendererLock() {
 }
 
 constexpr const char* CONVERSION_FILE = ".cnv.tmp";
+
+// Imports run on the HTTP server's worker threads, and each thread
+// allocates from a malloc arena of its own. glibc raises its trim threshold
+// whenever a large block is freed, after which an arena keeps the pages of
+// its peak: every import left several MiB resident in another arena (ten
+// imports of a 150 x 29 form took the app from 16 to 105 MiB, each further
+// one 5 MiB more). Declared first in an import: from the first import on the
+// thresholds stay fixed at glibc's defaults, so freed memory goes back, and
+// at the end of the import, once every other local is gone, what lies free
+// inside the arenas is returned too.
+class ImportMemory {
+public:
+    ImportMemory() {
+#if defined(__GLIBC__)
+        static std::once_flag fixed;
+        std::call_once(fixed, [] {
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        });
+#endif
+    }
+    ImportMemory(const ImportMemory&) = delete;
+    ImportMemory& operator=(const ImportMemory&) = delete;
+    ~ImportMemory() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+};
 
 bool copyFile(const std::string& from, const std::string& to) {
     const std::vector<std::uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(from);
@@ -1122,6 +1159,7 @@ std::string ReportManager::createTemplate(const std::string& name, const std::st
 
 std::string ReportManager::createTemplateWithFile(const std::string& name, const std::string& path, const std::string&,
                                                   bool, const std::string& colWidth) {
+    const ImportMemory memory;
     const std::string layout = doConvert(path, name, colWidth);
     // Another conversion runs: its import members stay as they are.
     if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
@@ -1142,6 +1180,7 @@ std::string ReportManager::createTemplateWithFile(const std::string& name, const
 
 std::string ReportManager::createTemplateWithConv(const std::string& name, const std::string& base64, bool,
                                                   const std::string& colWidth) {
+    const ImportMemory memory;
     auto* files = engine::FileUtils::getInstance();
     const std::string file = files->getWritablePath() + CONVERSION_FILE;
     std::vector<std::uint8_t> bytes;
