@@ -109,12 +109,14 @@ def hostile_workbooks():
     yield "nested 1,000,000 deep in one cell", workbook([
         b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is>' + b"<x>" * deep + b"</x>" * deep
         + b"</is></c></row></sheetData>"], level=9)
-    # 250 MiB of a sheet: blank padding after the cells.
-    yield "sheet inflating to 250 MiB", workbook([
-        b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c></row></sheetData>'
-        + b" " * (250 << 20)], level=9)
-    merges = b"".join(b'<mergeCell ref="%s%d:%s%d"/>' % (column(1 + (i % 100) * 2).encode(), 1 + i // 100 * 2,
-                                                       column(2 + (i % 100) * 2).encode(), 2 + i // 100 * 2)
+    # 250 MiB of a sheet: rows of 200 formatted cells (placed one after the
+    # other, without references), far beyond the grid.
+    row = b"<row>" + b'<c s="1"/>' * 200 + b"</row>"
+    yield "sheet inflating to 250 MiB", workbook([b"<sheetData>" + row * ((250 << 20) // len(row)) + b"</sheetData>"],
+                                                 level=9)
+    # A million merged ranges, all within the sheet editor's 256 x 256 cells.
+    merges = b"".join(b'<mergeCell ref="%s%d:%s%d"/>' % (column(1 + i // 255 % 255).encode(), 1 + i % 255,
+                                                       column(2 + i // 255 % 255).encode(), 2 + i % 255)
                       for i in range(1000000))
     yield "1,000,000 merges", workbook([
         b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c></row></sheetData>'

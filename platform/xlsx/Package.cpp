@@ -148,15 +148,12 @@ std::int64_t Package::index(const std::string& part) const {
 
 bool Package::has(const std::string& part) const { return index(part) >= 0; }
 
-bool Package::readPart(const std::string& part, const std::function<char*(std::size_t)>& buffer, bool* tooLarge) const {
+bool Package::readPart(const std::string& part, const std::function<char*(std::size_t)>& buffer) const {
     std::int64_t i = index(part);
     if (i < 0) return false;
     zip_stat_t st;
     if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-    if (st.size > MAX_PART_SIZE) {
-        if (tooLarge) *tooLarge = true;
-        return false;
-    }
+    if (st.size > MAX_PART_SIZE) return false;
     zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(i), 0);
     if (!file) return false;
     char* data = buffer(static_cast<std::size_t>(st.size));
@@ -249,6 +246,16 @@ bool parseBuffer(char* data, std::size_t size, bool own, pugi::xml_document& doc
 
 } // namespace
 
+std::string Package::unreadable(const std::string& part) const {
+    std::int64_t i = index(part);
+    if (i < 0) return "missing part " + part;
+    zip_stat_t st;
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size > MAX_PART_SIZE)
+        return "part " + part + " is too large (over " + std::to_string(MAX_PART_SIZE >> 20) + " MiB uncompressed)";
+    return "cannot read part " + part;
+}
+
 bool Package::parseXml(std::string& text, pugi::xml_document& doc, const std::string& part, std::string& error) {
     return parseBuffer(text.data(), text.size(), false, doc, part, error);
 }
@@ -258,20 +265,14 @@ bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::str
     // held once, not copied again by the parser.
     char* data = nullptr;
     std::size_t size = 0;
-    bool tooLarge = false;
-    const bool ok = readPart(
-        part,
-        [&](std::size_t n) {
-            size = n;
-            data = static_cast<char*>(pugi::get_memory_allocation_function()(n ? n : 1));
-            return data;
-        },
-        &tooLarge);
+    const bool ok = readPart(part, [&](std::size_t n) {
+        size = n;
+        data = static_cast<char*>(pugi::get_memory_allocation_function()(n ? n : 1));
+        return data;
+    });
     if (!ok) {
         if (data) pugi::get_memory_deallocation_function()(data);
-        error = tooLarge ? "part " + part + " is too large (over " + std::to_string(MAX_PART_SIZE >> 20) +
-                               " MiB uncompressed)"
-                         : (has(part) ? "cannot read part " : "missing part ") + part;
+        error = unreadable(part);
         return false;
     }
     return parseBuffer(data, size, true, doc, part, error);

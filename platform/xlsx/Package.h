@@ -71,6 +71,9 @@ public:
     // Uncompressed bytes of a part; nothing when missing, unreadable
     // (damaged, encrypted) or larger than MAX_PART_SIZE.
     std::optional<std::string> read(const std::string& part) const;
+    // Why read() gives nothing for a part: "missing part X", "part X is too
+    // large (...)" or "cannot read part X".
+    std::string unreadable(const std::string& part) const;
     // Parses a part as XML (whitespace-only text kept, declaration kept);
     // false with error "missing part X", "cannot read part X", "part X is
     // too large", or parseXml's errors.
@@ -149,9 +152,8 @@ public:
 
 private:
     // Reads a part into the memory buffer(size) gives; false when missing,
-    // unreadable or, with *tooLarge set, larger than MAX_PART_SIZE.
-    bool readPart(const std::string& part, const std::function<char*(std::size_t)>& buffer,
-                  bool* tooLarge = nullptr) const;
+    // unreadable or larger than MAX_PART_SIZE.
+    bool readPart(const std::string& part, const std::function<char*(std::size_t)>& buffer) const;
 
     std::string bytes_;
     zip* zip_ = nullptr;

@@ -430,8 +430,9 @@ TEST(Writer, OpenRefusesWhatIsNoWorkbook) {
 
 // A template whose cell nests 30,000 elements: editing that cell would free
 // the nested tree recursively, which overflows a phone's 1 MB worker stack.
-// The worksheet is refused when read, on such a thread too.
-TEST(Writer, RefusesASheetNestedTooDeepOnASmallStack) {
+// The worksheet is refused when read, on such a thread too; so is one that
+// inflates beyond the bound of a part.
+TEST(Writer, RefusesSheetsNestedTooDeepOrTooLarge) {
     std::string open, close;
     for (int i = 0; i < 30'000; ++i) open += "<x>";
     for (int i = 0; i < 30'000; ++i) close += "</x>";
@@ -462,6 +463,13 @@ TEST(Writer, RefusesASheetNestedTooDeepOnASmallStack) {
     pthread_attr_destroy(&attr);
     EXPECT_FALSE(run.found);
     EXPECT_EQ(run.error.rfind("XML nested too deeply in xl/worksheets/sheet1.xml", 0), 0u) << run.error;
+
+    // A sheet that inflates beyond what a part may be is refused too, by name.
+    writeFile(path, packageOf(workbookParts({"<sheetData/>" + std::string(Package::MAX_PART_SIZE, ' ')})));
+    Writer w;
+    ASSERT_TRUE(w.open(path)) << w.error();
+    EXPECT_EQ(w.worksheet("Sheet1"), nullptr);
+    EXPECT_EQ(w.error(), "part xl/worksheets/sheet1.xml is too large (over 32 MiB uncompressed)");
 }
 
 TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile) {
