@@ -171,7 +171,31 @@ std::mutex& instanceLock() {
 
 // ---- Instance --------------------------------------------------------------
 
+namespace {
+
+// Imports run on the HTTP server's worker threads, and with glibc each thread
+// allocated from a malloc arena of its own, whose trim threshold rose each
+// time a large block was freed; after that an arena kept the pages of its
+// peak. Every import so left several MiB resident in another arena: ten
+// imports of a 150 x 29 form took the app from 16 to 105 MiB, and each
+// further one cost 5 MiB more. Set once, when the store is made (before the
+// server starts its threads): fixed thresholds (glibc's defaults), so freed
+// memory goes back, and two arenas shared by all threads.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    static std::once_flag set;
+    std::call_once(set, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_ARENA_MAX, 2);
+    });
+#endif
+}
+
+} // namespace
+
 ReportManager::ReportManager() : storeLink_(std::make_unique<ReportStoreLink>(this)) {
+    returnFreedMemory();
     ReportStore::setInstance(storeLink_.get());
 }
 
@@ -1019,26 +1043,12 @@ std::mutex& previewRendererLock() {
 
 constexpr const char* CONVERSION_FILE = ".cnv.tmp";
 
-// Imports run on the HTTP server's worker threads, and each thread
-// allocates from a malloc arena of its own. glibc raises its trim threshold
-// whenever a large block is freed, after which an arena keeps the pages of
-// its peak: every import left several MiB resident in another arena (ten
-// imports of a 150 x 29 form took the app from 16 to 105 MiB, each further
-// one 5 MiB more). Declared first in an import: from the first import on the
-// thresholds stay fixed at glibc's defaults, so freed memory goes back, and
-// at the end of the import, once every other local is gone, what lies free
-// inside the arenas is returned too.
+// Ends an import by giving back what lies free inside the malloc arenas;
+// declared first in an import, so it runs after every other local is gone
+// (see returnFreedMemory).
 class ImportMemory {
 public:
-    ImportMemory() {
-#if defined(__GLIBC__)
-        static std::once_flag fixed;
-        std::call_once(fixed, [] {
-            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        });
-#endif
-    }
+    ImportMemory() = default;
     ImportMemory(const ImportMemory&) = delete;
     ImportMemory& operator=(const ImportMemory&) = delete;
     ~ImportMemory() {
