@@ -53,13 +53,15 @@ STYLES = ('<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s"><fonts c
           '</styleSheet>' % MAIN_NS)
 
 
-def workbook(sheet_bodies, level=6):
+def workbook(sheet_bodies, level=6, shared=None):
     """A workbook whose sheets have these bodies (bytes or str inside <worksheet>)."""
     sheets = "".join('<sheet name="Sheet%d" sheetId="%d" r:id="rId%d"/>' % (i + 1, i + 1, i + 1)
                      for i in range(len(sheet_bodies)))
     rels = "".join('<Relationship Id="rId%d" Type="%s/worksheet" Target="worksheets/sheet%d.xml"/>'
                    % (i + 1, REL_NS, i + 1) for i in range(len(sheet_bodies)))
     rels += '<Relationship Id="rS" Type="%s/styles" Target="styles.xml"/>' % REL_NS
+    if shared:
+        rels += '<Relationship Id="rT" Type="%s/sharedStrings" Target="sharedStrings.xml"/>' % REL_NS
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=level) as z:
         z.writestr("[Content_Types].xml",
@@ -71,6 +73,9 @@ def workbook(sheet_bodies, level=6):
                    'xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
                    % rels)
         z.writestr("xl/styles.xml", STYLES)
+        if shared:
+            z.writestr("xl/sharedStrings.xml", b'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="'
+                       + MAIN_NS.encode() + b'">' + shared + b"</sst>")
         for i, body in enumerate(sheet_bodies):
             if isinstance(body, str):
                 body = body.encode()
@@ -124,6 +129,15 @@ def hostile_workbooks():
     cells = b"".join(b'<row r="%d">' % r + b"".join(b'<c r="%s%d" s="1"/>' % (column(c).encode(), r)
                                                     for c in range(1, 201)) + b"</row>" for r in range(1, 2001))
     yield "400,000 cells", workbook([b"<sheetData>" + cells + b"</sheetData>"], level=9)
+    # Just within the bounds: a tree of about 128 MiB, 500,000 cells.
+    yield "a tree just within its bound", workbook([
+        b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c></row></sheetData>'
+        + b"<x>a</x>" * 1040000], level=9)
+    yield "500,000 cells", workbook([b"<sheetData>" + (b"<row>" + b'<c s="1"/>' * 10000 + b"</row>") * 50
+                                     + b"</sheetData>"], level=9)
+    yield "400,000 cells naming one 32 KB text", workbook(
+        [b"<sheetData>" + (b"<row>" + b'<c t="s"><v>0</v></c>' * 10000 + b"</row>") * 40 + b"</sheetData>"],
+        level=9, shared=b"<si><t>" + b"x" * 32768 + b"</t></si>")
     corner = b'<sheetData><row r="100"><c r="GR100" s="1"/></row></sheetData>'
     yield "200 sheets of a full grid each", workbook([corner] * 200, level=9)
 
@@ -223,8 +237,10 @@ def repeat(count, as_base64, same_name=False):
         app.close()
 
 
-def hostile(as_base64):
+def hostile(as_base64, only=None):
     for name, data in hostile_workbooks():
+        if only and only not in name:
+            continue
         app = App()
         try:
             time.sleep(1)
@@ -249,6 +265,7 @@ def main():
     p.add_argument("--count", type=int, default=50)
     p.add_argument("--base64", action="store_true")
     p.add_argument("--same-name", action="store_true", help="every import under one template name")
+    p.add_argument("--only", help="hostile: only the workbooks whose description holds this text")
     p.add_argument("--app", default=APP, help="the runner to measure (default: this tree's)")
     a = p.parse_args()
     APP = os.path.abspath(a.app)
@@ -257,7 +274,7 @@ def main():
     if a.mode == "repeat":
         repeat(a.count, a.base64, a.same_name)
     else:
-        hostile(a.base64)
+        hostile(a.base64, a.only)
 
 
 if __name__ == "__main__":

@@ -302,6 +302,7 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out) {
     }
 
     int rowNumber = 0;
+    std::size_t text = 0;
     for (pugi::xml_node row : Package::child(root, "sheetData").children()) {
         if (!Package::is(row, "row")) continue;
         int r = row.attribute("r").as_int(0);
@@ -333,6 +334,13 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out) {
                 return false;
             }
             readCell(c, cell);
+            text += cell.text.size();
+            if (text > SheetContents::MAX_TEXT) {
+                error = "more than " + std::to_string(SheetContents::MAX_TEXT >> 20) + " MiB of cell text in sheet '" +
+                        sheet.title + "'";
+                out = SheetContents();
+                return false;
+            }
             out.addCell(std::move(cell));
         }
     }

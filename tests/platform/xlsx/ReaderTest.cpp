@@ -585,6 +585,13 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
          secondSheet("<sheetData/><mergeCells>" +
                      repeated("<mergeCell ref=\"A1:B2\"/>", SheetContents::MAX_MERGES + 1) + "</mergeCells>"),
          "more than 65536 merged ranges in sheet 'Sheet2'"},
+        {"cells that copy one long shared string beyond the text a sheet may have",
+         packageOf(workbookParts(
+             {"<sheetData/>", "<sheetData>" +
+                                  repeated("<row>" + repeated("<c t=\"s\"><v>0</v></c>", 8193) + "</row>", 2) +
+                                  "</sheetData>"},
+             "<si><t>" + std::string(2048, 'x') + "</t></si>")),
+         "more than 32 MiB of cell text in sheet 'Sheet2'"},
     };
     TempFolder dir;
     {
