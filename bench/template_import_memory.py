@@ -53,7 +53,7 @@ STYLES = ('<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s"><fonts c
           '</styleSheet>' % MAIN_NS)
 
 
-def workbook(sheet_bodies, level=6, shared=None):
+def workbook(sheet_bodies, level=6, shared=None, styles=STYLES):
     """A workbook whose sheets have these bodies (bytes or str inside <worksheet>)."""
     sheets = "".join('<sheet name="Sheet%d" sheetId="%d" r:id="rId%d"/>' % (i + 1, i + 1, i + 1)
                      for i in range(len(sheet_bodies)))
@@ -72,7 +72,7 @@ def workbook(sheet_bodies, level=6, shared=None):
         z.writestr("xl/_rels/workbook.xml.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships '
                    'xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
                    % rels)
-        z.writestr("xl/styles.xml", STYLES)
+        z.writestr("xl/styles.xml", styles)
         if shared:
             z.writestr("xl/sharedStrings.xml", b'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="'
                        + MAIN_NS.encode() + b'">' + shared + b"</sst>")
@@ -138,6 +138,9 @@ def hostile_workbooks():
     yield "400,000 cells naming one 32 KB text", workbook(
         [b"<sheetData>" + (b"<row>" + b'<c t="s"><v>0</v></c>' * 10000 + b"</row>") * 40 + b"</sheetData>"],
         level=9, shared=b"<si><t>" + b"x" * 32768 + b"</t></si>")
+    yield "a million cell formats", workbook(
+        [b'<sheetData><row r="1"><c r="A1" s="1"/></row></sheetData>'], level=9,
+        styles=STYLES.replace("<cellXfs count=\"2\">", "<cellXfs>" + "<xf/>" * 1000000))
     corner = b'<sheetData><row r="100"><c r="GR100" s="1"/></row></sheetData>'
     yield "200 sheets of a full grid each", workbook([corner] * 200, level=9)
 

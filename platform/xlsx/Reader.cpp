@@ -51,6 +51,23 @@ std::string itemText(const pugi::xml_node& item) {
     return TextEscape::decode(text);
 }
 
+// More entries than this in one list of the styles part are refused: real
+// workbooks stay under Excel's 64,000 formats, and a million entries of a
+// few bytes each would cost hundreds of MiB as formats.
+constexpr std::size_t MAX_STYLE_ENTRIES = 65'536;
+
+// Whether a list of the styles part has more entries than MAX_STYLE_ENTRIES.
+bool tooManyEntries(const pugi::xml_node& list, std::string& error) {
+    std::size_t n = 0;
+    for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling())
+        if (e.type() == pugi::node_element && ++n > MAX_STYLE_ENTRIES) {
+            error = "more than " + std::to_string(MAX_STYLE_ENTRIES) + " entries in <" + Package::localName(list) +
+                    "> of the styles";
+            return true;
+        }
+    return false;
+}
+
 struct Font {
     double size = 11.0;
     bool bold = false;
@@ -123,6 +140,8 @@ bool Reader::Impl::readStyles(const std::string& part) {
     if (!package.has(part)) return true; // a dangling relationship: no formats
     if (!package.readXml(part, doc, error)) return false;
     pugi::xml_node root = doc.document_element();
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellXfs"})
+        if (tooManyEntries(Package::child(root, list), error)) return false;
 
     std::map<int, std::string> codes;
     for (pugi::xml_node n : Package::child(root, "numFmts").children())

@@ -500,6 +500,13 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError) {
              return packageOf(parts);
          }(),
          "broken XML in xl/styles.xml"},
+        {"more cell formats than a workbook may have",
+         [&] {
+             std::string xfs = "<cellXfs>";
+             for (int i = 0; i < 65'537; ++i) xfs += "<xf/>";
+             return packageOf(workbookParts({"<sheetData/>"}, "", xfs + "</cellXfs>"));
+         }(),
+         "more than 65536 entries in <cellXfs> of the styles"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
