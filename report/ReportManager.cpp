@@ -1,15 +1,15 @@
 #include "report/ReportManager.h"
 
 #include <sqlite3.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/BTDataManager.h"
 #include "core/LocalizedString.h"
