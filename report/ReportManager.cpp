@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/BTDataManager.h"
 #include "core/LocalizedString.h"
@@ -167,7 +171,31 @@ std::mutex& instanceLock() {
 
 // ---- Instance --------------------------------------------------------------
 
+namespace {
+
+// Imports run on the HTTP server's worker threads, and with glibc each thread
+// allocated from a malloc arena of its own, whose trim threshold rose each
+// time a large block was freed; after that an arena kept the pages of its
+// peak. Every import so left several MiB resident in another arena: ten
+// imports of a 150 x 29 form took the app from 16 to 105 MiB, and each
+// further one cost 5 MiB more. Set once, when the store is made (before the
+// server starts its threads): fixed thresholds (glibc's defaults), so freed
+// memory goes back, and two arenas shared by all threads.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    static std::once_flag set;
+    std::call_once(set, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_ARENA_MAX, 2);
+    });
+#endif
+}
+
+} // namespace
+
 ReportManager::ReportManager() : storeLink_(std::make_unique<ReportStoreLink>(this)) {
+    returnFreedMemory();
     ReportStore::setInstance(storeLink_.get());
 }
 
@@ -989,9 +1017,13 @@ std::string ReportManager::getReportsFolder() { return getStorageRoot() + "repor
 std::string ReportManager::doConvert(const std::string& path, const std::string& name, const std::string&) {
     // The test for a running conversion and the start are one step.
     if (!beginImport(name)) return "";
+    std::string why;
     std::string layout = TemplateConverter::convert(
-        path, [this](const std::string& status, int progress) { setImportProgress(status, progress); });
-    if (layout == "error") return layout;
+        path, [this](const std::string& status, int progress) { setImportProgress(status, progress); }, &why);
+    if (layout == "error") {
+        engine::log("ReportManager: template \"%s\" cannot be converted: %s", name.c_str(), why.c_str());
+        return layout;
+    }
     setImportProgress("", 99);
     return layout;
 }
@@ -1010,6 +1042,21 @@ std::mutex& previewRendererLock() {
 }
 
 constexpr const char* CONVERSION_FILE = ".cnv.tmp";
+
+// Ends an import by giving back what lies free inside the malloc arenas;
+// declared first in an import, so it runs after every other local is gone
+// (see returnFreedMemory).
+class ImportMemory {
+public:
+    ImportMemory() = default;
+    ImportMemory(const ImportMemory&) = delete;
+    ImportMemory& operator=(const ImportMemory&) = delete;
+    ~ImportMemory() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+};
 
 bool copyFile(const std::string& from, const std::string& to) {
     const std::vector<std::uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(from);
@@ -1122,6 +1169,7 @@ std::string ReportManager::createTemplate(const std::string& name, const std::st
 
 std::string ReportManager::createTemplateWithFile(const std::string& name, const std::string& path, const std::string&,
                                                   bool, const std::string& colWidth) {
+    const ImportMemory memory;
     const std::string layout = doConvert(path, name, colWidth);
     // Another conversion runs: its import members stay as they are.
     if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
@@ -1142,6 +1190,7 @@ std::string ReportManager::createTemplateWithFile(const std::string& name, const
 
 std::string ReportManager::createTemplateWithConv(const std::string& name, const std::string& base64, bool,
                                                   const std::string& colWidth) {
+    const ImportMemory memory;
     auto* files = engine::FileUtils::getInstance();
     const std::string file = files->getWritablePath() + CONVERSION_FILE;
     std::vector<std::uint8_t> bytes;

@@ -166,6 +166,7 @@ void convertFrame(const xlsx::SheetContents& contents, SheetData& sheet) {
         if (!row.hidden && width > 0) row.size = std::max(row.size, rowPixels(contents.rowHeight(i + 1)));
     }
     for (const std::string& ref : contents.merges) {
+        if (sheet.merges.size() == TemplateConverter::MAX_MERGES) break;
         std::string clipped = clipMerge(ref);
         if (!clipped.empty()) sheet.merges.push_back(std::move(clipped));
     }
@@ -327,11 +328,21 @@ bool readSheets(const std::string& path, std::string* error, const TemplateConve
     const int total = n + 2;
     if (progress) progress("", progressAt(1, total));
     int converted = 0;
+    std::size_t cells = 0;
     for (int index = 0; index < n; ++index) {
         if (reader.sheetHidden(index) || reader.sheetKind(index) != xlsx::SheetKind::Worksheet) continue;
         xlsx::SheetContents contents;
         if (!reader.readSheet(index, contents)) {
             if (error) *error = reader.error();
+            return false;
+        }
+        int width = 0, height = 0;
+        gridSize(contents, width, height);
+        cells += static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        if (cells > TemplateConverter::MAX_LAYOUT_CELLS) {
+            if (error)
+                *error = "more than " + std::to_string(TemplateConverter::MAX_LAYOUT_CELLS) +
+                         " cells in the sheets of the workbook";
             return false;
         }
         ++converted;
@@ -381,12 +392,12 @@ std::string TemplateConverter::toJson(const std::vector<SheetData>& sheets) {
     return out;
 }
 
-std::string TemplateConverter::convert(const std::string& path, const Progress& progress) {
+std::string TemplateConverter::convert(const std::string& path, const Progress& progress, std::string* error) {
     // Cells go straight into the text: the same steps as read + toJson,
     // without keeping every cell.
     std::string out = "[";
     bool first = true;
-    const bool ok = readSheets(path, nullptr, progress, [&](FormatCache& formats, const xlsx::SheetContents& contents) {
+    const bool ok = readSheets(path, error, progress, [&](FormatCache& formats, const xlsx::SheetContents& contents) {
         SheetData frame;
         convertFrame(contents, frame);
         if (!first) out += ',';

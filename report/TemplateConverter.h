@@ -26,10 +26,14 @@
 //      diagonal direction. Without a format: font size 0, nothing else.
 //   4. Merged ranges in file order, clipped to the sheet editor's 256 x 256
 //      cells (a range wholly beyond is dropped), so a hostile template cannot
-//      make millions of cells.
+//      make millions of cells; at most MAX_MERGES of them are kept.
+// A workbook whose sheets would give more than MAX_LAYOUT_CELLS cell objects
+// in all is refused: its layout, and every step that parses it again
+// (previews, the sheet editor), would cost hundreds of MiB.
 // Progress of N sheets: 10 + 89/(N+2), one step per converted sheet
 // 10 + 89(k+1)/(N+2), then 10 + 89(n+2)/(N+2).
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +50,10 @@ public:
     static constexpr int MAX_ROWS = 100;
     static constexpr int MAX_COLS = 200;
     static constexpr int SHEET_LIMIT = 256; // rows and columns of the sheet editor
+    // As many disjoint ranges of two cells as the sheet editor's cells hold.
+    static constexpr std::size_t MAX_MERGES = SHEET_LIMIT * SHEET_LIMIT / 2;
+    // Five sheets of a full grid (a real form has a few thousand cells a sheet).
+    static constexpr std::size_t MAX_LAYOUT_CELLS = 5 * MAX_ROWS * MAX_COLS;
 
     // Called with the sheet title being converted ("" between sheets) and
     // the progress value.
@@ -57,8 +65,9 @@ public:
                      const Progress& progress = {});
     // The layout JSON of converted sheets, written compactly.
     static std::string toJson(const std::vector<SheetData>& sheets);
-    // read + toJson; "error" when the workbook cannot be read.
-    static std::string convert(const std::string& path, const Progress& progress = {});
+    // read + toJson; "error" when the workbook cannot be read (why in
+    // *error).
+    static std::string convert(const std::string& path, const Progress& progress = {}, std::string* error = nullptr);
 
     // A style name of the workbook (any case) as the layout writes it: one of
     // the thirteen names in lower case, else "".

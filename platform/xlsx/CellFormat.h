@@ -48,10 +48,11 @@ struct CellFormat {
     bool diagonalUp = false;
     bool diagonalDown = false;
 
-    // Whether the xf applies its alignment and its border. In a file these
-    // are the applyAlignment / applyBorder attributes where present; where
-    // absent the reader decides by presence: an <alignment> child, a borderId
-    // other than 0. The builder writes the attributes from what is set.
+    // Whether the xf applies its alignment and its border. The reader takes
+    // them as spreadsheet programs show the cell: an <alignment> child, a
+    // borderId other than 0 (or the attribute applyAlignment / applyBorder
+    // "1"); an attribute "0" does not take them away. The builder writes the
+    // attributes from what is set.
     bool appliesAlignment = false;
     bool appliesBorder = false;
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -125,9 +126,10 @@ bool Package::openBytes(std::string bytes, std::string& error) {
     }
 
     // Content types are needed by both readers and writers: parse them once.
-    if (auto types = read("[Content_Types].xml")) {
+    {
         pugi::xml_document doc;
-        if (doc.load_buffer(types->data(), types->size(), XML_PARSE)) {
+        std::string ignored;
+        if (has("[Content_Types].xml") && readXml("[Content_Types].xml", doc, ignored)) {
             for (pugi::xml_node n : doc.document_element().children()) {
                 if (is(n, "Override"))
                     overrides_[normalise(n.attribute("PartName").as_string())] = n.attribute("ContentType").as_string();
@@ -146,35 +148,134 @@ std::int64_t Package::index(const std::string& part) const {
 
 bool Package::has(const std::string& part) const { return index(part) >= 0; }
 
-std::optional<std::string> Package::read(const std::string& part) const {
+bool Package::readPart(const std::string& part, const std::function<char*(std::size_t)>& buffer) const {
     std::int64_t i = index(part);
-    if (i < 0) return std::nullopt;
+    if (i < 0) return false;
     zip_stat_t st;
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        st.size > MAX_PART_SIZE)
-        return std::nullopt;
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (st.size > MAX_PART_SIZE) return false;
     zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(i), 0);
-    if (!file) return std::nullopt;
-    std::string data;
-    data.resize(static_cast<std::size_t>(st.size));
-    zip_int64_t got = data.empty() ? 0 : zip_fread(file, data.data(), data.size());
+    if (!file) return false;
+    char* data = buffer(static_cast<std::size_t>(st.size));
+    zip_int64_t got = st.size == 0 ? 0 : data ? zip_fread(file, data, st.size) : -1;
     zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return std::nullopt;
+    return got >= 0 && static_cast<zip_uint64_t>(got) == st.size;
+}
+
+std::optional<std::string> Package::read(const std::string& part) const {
+    std::string data;
+    if (!readPart(part, [&data](std::size_t size) {
+            data.resize(size);
+            return data.data();
+        }))
+        return std::nullopt;
     return data;
 }
 
-bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const {
-    std::optional<std::string> data = read(part);
-    if (!data) {
-        error = (has(part) ? "cannot read part " : "missing part ") + part;
+namespace {
+
+// Bytes the tree of an XML text will take at most: a node per tag and
+// perhaps one for its text, an attribute per "=" (pugixml's node and
+// attribute records).
+constexpr std::uint64_t NODE_BYTES = 64, ATTRIBUTE_BYTES = 40;
+std::uint64_t treeBytesOf(const char* p, std::size_t size) {
+    std::uint64_t tags = 0, signs = 0;
+    const char* end = p + size;
+    for (; p < end; ++p) {
+        if (*p == '=')
+            ++signs;
+        else if (*p == '<' && (p + 1 == end || p[1] != '/'))
+            ++tags;
+    }
+    return tags * 2 * NODE_BYTES + signs * ATTRIBUTE_BYTES;
+}
+
+// The deepest nesting of a parsed tree, walked without recursion; stops
+// counting once beyond limit.
+int depthOf(const pugi::xml_document& doc, int limit) {
+    int depth = 0, deepest = 0;
+    pugi::xml_node n = doc.first_child();
+    if (n) depth = deepest = 1;
+    while (n && deepest <= limit) {
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (n != doc && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n == doc) break;
+        n = n.next_sibling();
+    }
+    return deepest;
+}
+
+} // namespace
+
+namespace {
+
+// Parses size bytes at data in place. With own, the buffer came from
+// pugixml's allocation function and the document frees it, whatever the
+// outcome; else it must outlive the document.
+bool parseBuffer(char* data, std::size_t size, bool own, pugi::xml_document& doc, const std::string& part,
+                 std::string& error) {
+    doc.reset();
+    if (const std::uint64_t tree = treeBytesOf(data, size); tree > Package::MAX_XML_TREE) {
+        if (own) pugi::get_memory_deallocation_function()(data);
+        error = "too much markup in " + part + " (its tree would take " + std::to_string(tree >> 20) +
+                " MiB, at most " + std::to_string(Package::MAX_XML_TREE >> 20) + ")";
         return false;
     }
-    pugi::xml_parse_result result = doc.load_buffer(data->data(), data->size(), XML_PARSE);
+    pugi::xml_parse_result result =
+        own ? doc.load_buffer_inplace_own(data, size, XML_PARSE) : doc.load_buffer_inplace(data, size, XML_PARSE);
     if (!result || !doc.document_element()) {
         error = "broken XML in " + part + (result ? "" : std::string(" (") + result.description() + ")");
+        doc.reset();
+        return false;
+    }
+    if (depthOf(doc, Package::MAX_XML_DEPTH) > Package::MAX_XML_DEPTH) {
+        error =
+            "XML nested too deeply in " + part + " (more than " + std::to_string(Package::MAX_XML_DEPTH) + " levels)";
+        doc.reset();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+std::string Package::unreadable(const std::string& part) const {
+    std::int64_t i = index(part);
+    if (i < 0) return "missing part " + part;
+    zip_stat_t st;
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size > MAX_PART_SIZE)
+        return "part " + part + " is too large (over " + std::to_string(MAX_PART_SIZE >> 20) + " MiB uncompressed)";
+    return "cannot read part " + part;
+}
+
+bool Package::parseXml(std::string& text, pugi::xml_document& doc, const std::string& part, std::string& error) {
+    return parseBuffer(text.data(), text.size(), false, doc, part, error);
+}
+
+bool Package::readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const {
+    // Read straight into a buffer the document takes over: the text is
+    // held once, not copied again by the parser.
+    char* data = nullptr;
+    std::size_t size = 0;
+    const bool ok = readPart(part, [&](std::size_t n) {
+        size = n;
+        data = static_cast<char*>(pugi::get_memory_allocation_function()(n ? n : 1));
+        return data;
+    });
+    if (!ok) {
+        if (data) pugi::get_memory_deallocation_function()(data);
+        error = unreadable(part);
+        return false;
+    }
+    return parseBuffer(data, size, true, doc, part, error);
 }
 
 std::string Package::contentType(const std::string& part) const {

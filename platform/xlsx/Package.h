@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,18 +51,37 @@ public:
     // Entry names in archive order.
     const std::vector<std::string>& entries() const { return entries_; }
     bool has(const std::string& part) const;
-    // A part's uncompressed size beyond which it is not read: the size an
-    // archive states is the writer's word, and a hostile one could ask for
-    // any amount of memory.
-    static constexpr std::uint64_t MAX_PART_SIZE = 256u << 20;
+    // What one part may cost. Real workbooks' parts stay under 10 MB; a
+    // small hostile upload can inflate to hundreds of megabytes, or nest
+    // elements a million deep (freeing or editing such a tree recurses once
+    // per level, and a phone's worker thread has a 1 MB stack).
+    //   MAX_PART_SIZE: uncompressed bytes of a part read at all (the size an
+    //     archive states is the writer's word, so it is checked before
+    //     anything is allocated);
+    //   MAX_XML_DEPTH: nesting levels of an XML part;
+    //   MAX_XML_TREE: bytes the parsed tree of an XML part may take,
+    //     estimated before it is parsed from its tags ("<" not starting an end
+    //     tag: an element and perhaps its text, 2 x 64 bytes) and "=" signs
+    //     (an attribute each, 40 bytes). A worksheet of 10 MB of cells
+    //     estimates at about 100 MB.
+    static constexpr std::uint64_t MAX_PART_SIZE = 32u << 20;
+    static constexpr int MAX_XML_DEPTH = 256;
+    static constexpr std::uint64_t MAX_XML_TREE = 128u << 20;
 
     // Uncompressed bytes of a part; nothing when missing, unreadable
     // (damaged, encrypted) or larger than MAX_PART_SIZE.
     std::optional<std::string> read(const std::string& part) const;
+    // Why read() gives nothing for a part: "missing part X", "part X is too
+    // large (...)" or "cannot read part X".
+    std::string unreadable(const std::string& part) const;
     // Parses a part as XML (whitespace-only text kept, declaration kept);
-    // false with error "missing part X", "cannot read part X" or "broken XML
-    // in X".
+    // false with error "missing part X", "cannot read part X", "part X is
+    // too large", or parseXml's errors.
     bool readXml(const std::string& part, pugi::xml_document& doc, std::string& error) const;
+    // Parses XML text of a part in place (the text must outlive doc, and is
+    // changed): false with error "broken XML in X", "too much markup in X"
+    // or "XML nested too deeply in X" beyond the bounds above.
+    static bool parseXml(std::string& text, pugi::xml_document& doc, const std::string& part, std::string& error);
 
     // Content type from [Content_Types].xml: the Override for the part, else
     // the Default for its extension; "" when none.
@@ -131,6 +151,10 @@ public:
     static bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
 
 private:
+    // Reads a part into the memory buffer(size) gives; false when missing,
+    // unreadable or larger than MAX_PART_SIZE.
+    bool readPart(const std::string& part, const std::function<char*(std::size_t)>& buffer) const;
+
     std::string bytes_;
     zip* zip_ = nullptr;
     void* source_ = nullptr;

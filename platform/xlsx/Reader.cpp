@@ -51,6 +51,23 @@ std::string itemText(const pugi::xml_node& item) {
     return TextEscape::decode(text);
 }
 
+// More entries than this in one list of the styles part are refused: real
+// workbooks stay under Excel's 64,000 formats, and a million entries of a
+// few bytes each would cost hundreds of MiB as formats.
+constexpr std::size_t MAX_STYLE_ENTRIES = 65'536;
+
+// Whether a list of the styles part has more entries than MAX_STYLE_ENTRIES.
+bool tooManyEntries(const pugi::xml_node& list, std::string& error) {
+    std::size_t n = 0;
+    for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling())
+        if (e.type() == pugi::node_element && ++n > MAX_STYLE_ENTRIES) {
+            error = "more than " + std::to_string(MAX_STYLE_ENTRIES) + " entries in <" + Package::localName(list) +
+                    "> of the styles";
+            return true;
+        }
+    return false;
+}
+
 struct Font {
     double size = 11.0;
     bool bold = false;
@@ -123,6 +140,8 @@ bool Reader::Impl::readStyles(const std::string& part) {
     if (!package.has(part)) return true; // a dangling relationship: no formats
     if (!package.readXml(part, doc, error)) return false;
     pugi::xml_node root = doc.document_element();
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellXfs"})
+        if (tooManyEntries(Package::child(root, list), error)) return false;
 
     std::map<int, std::string> codes;
     for (pugi::xml_node n : Package::child(root, "numFmts").children())
@@ -185,8 +204,10 @@ bool Reader::Impl::readStyles(const std::string& part) {
         f.textRotation = align.attribute("textRotation").as_int();
         f.wrapText = align.attribute("wrapText").as_bool();
         f.shrinkToFit = align.attribute("shrinkToFit").as_bool();
-        pugi::xml_attribute applyAlignment = xf.attribute("applyAlignment");
-        f.appliesAlignment = applyAlignment ? applyAlignment.as_bool() : static_cast<bool>(align);
+        // Spreadsheet programs show an xf's own alignment and border whatever
+        // applyAlignment and applyBorder say ("0" is common in files made by
+        // other tools); those attributes only weigh against cell styles.
+        f.appliesAlignment = align || xf.attribute("applyAlignment").as_bool();
 
         std::size_t borderId = xf.attribute("borderId").as_uint();
         if (borderId < borders.size()) {
@@ -199,8 +220,7 @@ bool Reader::Impl::readStyles(const std::string& part) {
             f.diagonalUp = b.up;
             f.diagonalDown = b.down;
         }
-        pugi::xml_attribute applyBorder = xf.attribute("applyBorder");
-        f.appliesBorder = applyBorder ? applyBorder.as_bool() : borderId != 0;
+        f.appliesBorder = borderId != 0 || xf.attribute("applyBorder").as_bool();
         formats.push_back(std::move(f));
     }
     return true;
@@ -301,6 +321,7 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out) {
     }
 
     int rowNumber = 0;
+    std::size_t text = 0;
     for (pugi::xml_node row : Package::child(root, "sheetData").children()) {
         if (!Package::is(row, "row")) continue;
         int r = row.attribute("r").as_int(0);
@@ -325,12 +346,33 @@ bool Reader::Impl::readSheet(const Sheet& sheet, SheetContents& out) {
             }
             if (!CellRef::validColumn(cell.column)) break;
             columnNumber = cell.column;
+            if (out.cells().size() == SheetContents::MAX_CELLS) {
+                error =
+                    "more than " + std::to_string(SheetContents::MAX_CELLS) + " cells in sheet '" + sheet.title + "'";
+                out = SheetContents();
+                return false;
+            }
             readCell(c, cell);
+            text += cell.text.size();
+            if (text > SheetContents::MAX_TEXT) {
+                error = "more than " + std::to_string(SheetContents::MAX_TEXT >> 20) + " MiB of cell text in sheet '" +
+                        sheet.title + "'";
+                out = SheetContents();
+                return false;
+            }
             out.addCell(std::move(cell));
         }
     }
-    for (pugi::xml_node m : Package::child(root, "mergeCells").children())
-        if (Package::is(m, "mergeCell")) out.merges.push_back(m.attribute("ref").as_string());
+    for (pugi::xml_node m : Package::child(root, "mergeCells").children()) {
+        if (!Package::is(m, "mergeCell")) continue;
+        if (out.merges.size() == SheetContents::MAX_MERGES) {
+            error = "more than " + std::to_string(SheetContents::MAX_MERGES) + " merged ranges in sheet '" +
+                    sheet.title + "'";
+            out = SheetContents();
+            return false;
+        }
+        out.merges.push_back(m.attribute("ref").as_string());
+    }
     out.finish();
     return true;
 }

@@ -17,6 +17,13 @@
 //      the same part), the styles part and the shared strings (both optional).
 // readSheet(index) then parses one sheet part.
 //
+// Bounds: a part is read up to Package::MAX_PART_SIZE uncompressed, an XML
+// tree up to Package::MAX_XML_TREE and MAX_XML_DEPTH levels; a sheet with
+// more than SheetContents::MAX_CELLS cells, MAX_MERGES merged ranges or
+// MAX_TEXT bytes of cell texts is refused, and so is a styles part with
+// more than 65,536 fonts, fills, borders, number formats or cell formats.
+// Each refusal is an error naming the part or sheet.
+//
 // Every sheet of <sheets> counts, in workbook order. Chartsheets and other
 // sheet kinds are listed with their kind and read as sheets without cells.
 // Errors name what failed: "not a ZIP archive", "broken XML in

@@ -15,6 +15,7 @@
 // present, empty ones (a format only) included; empty when there are none.
 // Merged ranges are the <mergeCell ref> texts in file order, not clipped.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,6 +32,14 @@ class SheetContents {
 public:
     static constexpr double EXCEL_COLUMN_WIDTH = 8.43;
     static constexpr double EXCEL_ROW_HEIGHT = 15.0;
+    // The most cells, merged ranges and text the reader takes from one
+    // sheet; a sheet with more is refused (real forms have a few thousand cells and
+    // dozens of merges; a hostile one could cost hundreds of MiB).
+    static constexpr std::size_t MAX_CELLS = 500'000;
+    static constexpr std::size_t MAX_MERGES = 65'536;
+    // The most bytes of cell texts in all: cells that name one long shared
+    // string each get a copy of it.
+    static constexpr std::size_t MAX_TEXT = 32u << 20;
 
     std::string title;
     bool hidden = false; // state "hidden" or "veryHidden"

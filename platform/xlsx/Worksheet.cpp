@@ -23,8 +23,6 @@ namespace xlsx {
 
 namespace {
 
-constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
 int rowNumber(const pugi::xml_node& row) { return row.attribute("r").as_int(0); }
 
 int columnOf(const pugi::xml_node& cell) {
@@ -59,11 +57,13 @@ Worksheet::~Worksheet() = default;
 
 std::string Worksheet::qualified(const char* localName) const { return prefix_ + localName; }
 
-bool Worksheet::load(const std::string& xml, std::string* error) {
-    pugi::xml_parse_result result = doc_.load_buffer(xml.data(), xml.size(), XML_PARSE);
+bool Worksheet::load(std::string xml, std::string* error) {
+    source_ = std::move(xml);
+    std::string why;
+    const bool parsed = Package::parseXml(source_, doc_, partName_, why);
     pugi::xml_node root = doc_.document_element();
-    if (!result || !root || !Package::is(root, "worksheet")) {
-        if (error) *error = "broken XML in " + partName_;
+    if (!parsed || !Package::is(root, "worksheet")) {
+        if (error) *error = parsed ? "broken XML in " + partName_ : why;
         return false;
     }
     std::string rootName = root.name();

@@ -31,8 +31,9 @@ public:
 
     Cell cell(int row, int column);
 
-    // Used by the Writer: parse the part's XML; serialise it; what changed.
-    bool load(const std::string& xml, std::string* error);
+    // Used by the Writer: parse the part's XML (kept, the tree points into
+    // it; the bounds of Package::parseXml apply); serialise it; what changed.
+    bool load(std::string xml, std::string* error);
     std::string save() const;
     bool modified() const { return modified_; }
     bool droppedFormula() const { return droppedFormula_; }
@@ -48,6 +49,7 @@ private:
 
     std::string name_;
     std::string partName_;
+    std::string source_; // the parsed text, which the tree points into
     pugi::xml_document doc_;
     pugi::xml_node sheetData_;
     std::string prefix_; // namespace prefix of the worksheet's elements, with ':'

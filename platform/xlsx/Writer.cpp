@@ -148,11 +148,11 @@ Worksheet* Writer::findWorksheet(const std::string& name) {
         if (found != impl_->loaded.end()) return found->second.get();
         std::optional<std::string> xml = impl_->package.read(s.part);
         if (!xml) {
-            impl_->error = "missing part " + s.part;
+            impl_->error = impl_->package.unreadable(s.part);
             return nullptr;
         }
         auto sheet = std::make_unique<Worksheet>(s.name, s.part);
-        if (!sheet->load(*xml, &impl_->error)) return nullptr;
+        if (!sheet->load(std::move(*xml), &impl_->error)) return nullptr;
         return impl_->loaded.emplace(s.part, std::move(sheet)).first->second.get();
     }
     return nullptr;

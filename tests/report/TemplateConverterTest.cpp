@@ -10,6 +10,7 @@
 #include "report/ReportFixture.h"
 #include "report/TemplateConverter.h"
 #include "xlsx/Builder.h"
+#include "xlsx/CellRef.h"
 
 using btframework::TemplateConverter;
 using reporttest::ReportFixture;
@@ -162,6 +163,29 @@ TEST_F(TemplateConverterTest, MergesAreClippedToTheSheetEditorsCells) {
     EXPECT_EQ(text(doc[0]["merges"]), R"([{"ref":"A1:C2"},{"ref":"D1:D256"},{"ref":"IV3:IV5"},{"ref":"B5:B6"}])");
 }
 
+TEST_F(TemplateConverterTest, MergesAndCellsAreBounded) {
+    // More merged ranges than the sheet editor's cells could hold disjoint:
+    // the first MAX_MERGES are kept.
+    std::string merges = "<sheetData><row r=\"1\"><c r=\"A1\"/></row></sheetData><mergeCells>";
+    for (std::size_t i = 0; i < TemplateConverter::MAX_MERGES + 100; ++i)
+        merges += "<mergeCell ref=\"" + xlsx::CellRef::format(1 + static_cast<int>(i % 200), 1) + ":B300\"/>";
+    merges += "</mergeCells>";
+    auto doc = layoutOfFile(save(xlsxtest::packageOf(xlsxtest::workbookParts({merges}))));
+    ASSERT_EQ(doc.Size(), 1u);
+    EXPECT_EQ(doc[0]["merges"].Size(), TemplateConverter::MAX_MERGES);
+    EXPECT_STREQ(doc[0]["merges"][0]["ref"].GetString(), "A1:B256");
+
+    // Sheets whose grids give more cells than a layout may hold in all.
+    const std::string corner = "<sheetData><row r=\"100\"><c r=\"GR100\"/></row></sheetData>";
+    std::vector<std::string> sheets(TemplateConverter::MAX_LAYOUT_CELLS / 20000, corner);
+    EXPECT_NE(TemplateConverter::convert(save(xlsxtest::packageOf(xlsxtest::workbookParts(sheets)))), "error");
+    sheets.push_back("<sheetData><row r=\"1\"><c r=\"A1\"/></row></sheetData>");
+    std::string why;
+    EXPECT_EQ(TemplateConverter::convert(save(xlsxtest::packageOf(xlsxtest::workbookParts(sheets))), {}, &why),
+              "error");
+    EXPECT_EQ(why, "more than 100000 cells in the sheets of the workbook");
+}
+
 TEST_F(TemplateConverterTest, HiddenSheetsProgressAndErrors) {
     xlsx::Builder b;
     for (const char* name : {"First", "Hidden", "Third"}) {
@@ -252,6 +276,36 @@ wb.save(sys.argv[1])
     EXPECT_EQ(text(bordered["bottomBorder"]), R"({"style":"mediumdashed"})");
     EXPECT_EQ(text(bordered["topBorder"]), R"({"style":"hair"})");
     EXPECT_EQ(text(s["merges"]), R"([{"ref":"B2:E2"}])");
+}
+
+// applyAlignment="0" and applyBorder="0" on a cell format: LibreOffice and
+// openpyxl still show its alignment and border, and so does the layout.
+TEST_F(TemplateConverterTest, FormatsMarkedNotToApplyStillAlignAndBorder) {
+    const std::string styles =
+        "<fonts><font><sz val=\"11\"/></font></fonts>"
+        "<borders><border/><border><left style=\"thin\"/><bottom style=\"thick\"/></border></borders>"
+        "<cellXfs><xf borderId=\"0\"/>"
+        "<xf borderId=\"1\" applyBorder=\"0\"/>"
+        "<xf borderId=\"0\" applyAlignment=\"0\"><alignment horizontal=\"center\" vertical=\"top\" wrapText=\"1\"/></xf>"
+        "</cellXfs>";
+    const std::string path = save(xlsxtest::packageOf(xlsxtest::workbookParts(
+        {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+         "</row></sheetData>"},
+        "", styles)));
+    auto doc = layoutOfFile(path);
+    ASSERT_EQ(doc.Size(), 1u);
+    EXPECT_EQ(
+        text(cellAt(doc[0], 1, 1)),
+        R"({"r":1,"c":1,"fontSize":11.0,"leftBorder":{"style":"thin"},"bottomBorder":{"style":"thick"},"rotation":0,"shrink":false,"wrap":false})");
+    EXPECT_EQ(
+        text(cellAt(doc[0], 1, 2)),
+        R"({"r":1,"c":2,"fontSize":11.0,"horizontalAlignment":"center","verticalAlignment":"top","text":"x","rotation":0,"shrink":false,"wrap":true})");
+    if (xlsxtest::openpyxlPython().empty()) return;
+    const auto seen = xlsxtest::openpyxlRead(
+        path, "ws = wb.worksheets[0]\n"
+              "print(ws['A1'].border.left.style, ws['A1'].border.bottom.style, ws['B1'].alignment.horizontal)\n");
+    // The last line: openpyxl warns on stderr about the styles' missing default.
+    EXPECT_TRUE(seen.output.ends_with("\nthin thick center\n") || seen.output == "thin thick center\n") << seen.output;
 }
 
 TEST_F(TemplateConverterTest, StreamedLayoutEqualsTheLayoutOfTheSheetRecords) {

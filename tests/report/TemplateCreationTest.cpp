@@ -12,7 +12,9 @@
 #include "ReportFixture.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
+#include "platform/xlsx/XlsxTestSupport.h"
 #include "xlsx/Builder.h"
+#include "xlsx/Package.h"
 
 namespace reporttest {
 namespace {
@@ -154,6 +156,42 @@ TEST_F(TemplateCreationTest, FailuresStoreNothingAndSaySo) {
         EXPECT_EQ(store()->getImportState().progress, -1) << c.what;
     }
     EXPECT_EQ(readFile(earlier), "kept");
+}
+
+// Small uploads that would cost without bound: each is refused while its
+// parts are read, before a preview is asked for, and nothing is stored.
+TEST_F(TemplateCreationTest, HostileWorkbooksAreRefusedWhenRead) {
+    std::string deep;
+    for (int i = 0; i < 1'000'000; ++i) deep += "<x>";
+    for (int i = 0; i < 1'000'000; ++i) deep += "</x>";
+    const std::string corner = "<sheetData><row r=\"100\"><c r=\"GR100\"/></row></sheetData>";
+    struct Case {
+        const char* what;
+        std::vector<std::string> sheets;
+    } cases[] = {
+        {"a million elements nested in one cell",
+         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + deep + "</is></c></row></sheetData>"}},
+        {"a sheet inflating beyond its bound", {"<sheetData/>" + std::string(xlsx::Package::MAX_PART_SIZE, ' ')}},
+        {"six sheets of a full grid", std::vector<std::string>(6, corner)},
+    };
+    rendererGiving({0});
+    for (const Case& c : cases) {
+        const std::string bytes = xlsxtest::packageOf(xlsxtest::workbookParts(c.sheets));
+        ASSERT_LT(bytes.size(), 200'000u) << c.what;
+        const std::string b64 = ReportManager::encodeBase64(bytes.data(), bytes.size());
+        const std::string result =
+            onWorker([&] { return store()->createTemplateWithConv("hostile.xlsx", b64, true, ""); });
+        EXPECT_EQ(result, "{\"result\" : \"LOAD ERROR\" }") << c.what;
+        EXPECT_EQ(store()->getImportState().result, -1) << c.what;
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(newTemplates(), 0);
+    // Five full sheets are still a template.
+    const std::string bytes = xlsxtest::packageOf(xlsxtest::workbookParts(std::vector<std::string>(5, corner)));
+    const std::string b64 = ReportManager::encodeBase64(bytes.data(), bytes.size());
+    EXPECT_EQ(onWorker([&] { return store()->createTemplateWithConv("five.xlsx", b64, true, ""); }),
+              "{\"result\" : \"OK\" }");
+    EXPECT_EQ(newTemplates(), 1);
 }
 
 TEST_F(TemplateCreationTest, StoppingPreviewsEndsTheWaitWithAFailure) {

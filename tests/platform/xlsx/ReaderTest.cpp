@@ -3,6 +3,7 @@
 // errors of files that are no workbook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -393,7 +394,9 @@ TEST(ReaderParts, DefaultSizesWhereTheXmlIsSilent) {
     }
 }
 
-TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence) {
+// Spreadsheet programs draw an xf's alignment and border whatever its
+// applyAlignment / applyBorder say (those only matter against cell styles).
+TEST(ReaderParts, AppliesAlignmentAndBorderAsSpreadsheetProgramsShowThem) {
     const std::string styles =
         "<fonts><font><sz val=\"11\"/></font><font><sz val=\"20\"/></font></fonts>"
         "<borders><border/><border><left style=\"Thin\"/><right style=\"unknownStyle\"/><bottom style=\"none\"/></border></borders>"
@@ -413,7 +416,7 @@ TEST(ReaderParts, AppliesAlignmentAndBorderByAttributeElsePresence) {
         double fontSize;
     } cases[] = {
         {"no attributes: present alignment and border", 0, true, true, 20},
-        {"attributes 0 win over presence", 1, false, false, 11},
+        {"attributes 0 change nothing", 1, true, true, 11},
         {"applyAlignment without element; font id out of range", 2, true, false, 11},
     };
     for (const Case& c : cases) {
@@ -497,6 +500,13 @@ TEST(ReaderErrors, FilesThatAreNoReadableWorkbookGiveAnError) {
              return packageOf(parts);
          }(),
          "broken XML in xl/styles.xml"},
+        {"more cell formats than a workbook may have",
+         [&] {
+             std::string xfs = "<cellXfs>";
+             for (int i = 0; i < 65'537; ++i) xfs += "<xf/>";
+             return packageOf(workbookParts({"<sheetData/>"}, "", xfs + "</cellXfs>"));
+         }(),
+         "more than 65536 entries in <cellXfs> of the styles"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -522,10 +532,40 @@ std::string withHugeStatedSize(std::string zip, const std::string& part) {
     return zip;
 }
 
+// A sheet body whose cell A1 holds elements nested this deep in its inline
+// string (worksheet, sheetData, row, c and is come on top).
+std::string nestedCell(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) open += "<x>";
+    for (int i = 0; i < levels; ++i) close += "</x>";
+    return "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + open + close + "</is></c></row></sheetData>";
+}
+
+std::string secondSheet(const std::string& body) { return packageOf(workbookParts({"<sheetData/>", body})); }
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A sheet body of this many empty cells, rows of 16,384 (the last row
+// shorter).
+std::string cellRows(std::size_t cells) {
+    std::string body = "<sheetData>";
+    for (std::size_t done = 0; done < cells; done += 16384)
+        body += "<row>" + repeated("<c/>", std::min<std::size_t>(16384, cells - done)) + "</row>";
+    return body + "</sheetData>";
+}
+
 TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
     auto parts = workbookParts({"<sheetData/>", "<sheetData><row>"});
     auto missing = workbookParts({"<sheetData/>", "<sheetData/>"});
     missing.pop_back();
+    std::string manyCells = "<sheetData><row r=\"1\">";
+    for (int i = 0; i < 1'100'000; ++i) manyCells += "<c/>";
+    manyCells += "</row></sheetData>";
     struct Case {
         const char* name;
         std::string bytes;
@@ -535,9 +575,38 @@ TEST(ReaderErrors, BrokenOrMissingSheetPartFailsThatSheetOnly) {
         {"missing sheet part", packageOf(missing), "missing part xl/worksheets/sheet2.xml"},
         {"part stating 4 GB",
          withHugeStatedSize(packageOf(workbookParts({"<sheetData/>", "<sheetData/>"})), "xl/worksheets/sheet2.xml"),
-         "cannot read part xl/worksheets/sheet2.xml"},
+         "part xl/worksheets/sheet2.xml is too large"},
+        // What hostile uploads do: 12 KB that nest a million elements in one
+        // cell, a few KB that inflate beyond 32 MiB, a sheet of a million
+        // tiny elements.
+        {"elements nested a million deep", secondSheet(nestedCell(1'000'000)),
+         "XML nested too deeply in xl/worksheets/sheet2.xml"},
+        {"elements nested one level beyond the bound", secondSheet(nestedCell(Package::MAX_XML_DEPTH - 4)),
+         "XML nested too deeply in xl/worksheets/sheet2.xml"},
+        {"part inflating beyond its bound", secondSheet("<sheetData/>" + std::string(Package::MAX_PART_SIZE, ' ')),
+         "part xl/worksheets/sheet2.xml is too large"},
+        {"more markup than a tree may take", secondSheet(manyCells), "too much markup in xl/worksheets/sheet2.xml"},
+        {"more cells than a sheet may have", secondSheet(cellRows(SheetContents::MAX_CELLS + 1)),
+         "more than 500000 cells in sheet 'Sheet2'"},
+        {"more merged ranges than a sheet may have",
+         secondSheet("<sheetData/><mergeCells>" +
+                     repeated("<mergeCell ref=\"A1:B2\"/>", SheetContents::MAX_MERGES + 1) + "</mergeCells>"),
+         "more than 65536 merged ranges in sheet 'Sheet2'"},
+        {"cells that copy one long shared string beyond the text a sheet may have",
+         packageOf(workbookParts(
+             {"<sheetData/>", "<sheetData>" +
+                                  repeated("<row>" + repeated("<c t=\"s\"><v>0</v></c>", 8193) + "</row>", 2) +
+                                  "</sheetData>"},
+             "<si><t>" + std::string(2048, 'x') + "</t></si>")),
+         "more than 32 MiB of cell text in sheet 'Sheet2'"},
     };
     TempFolder dir;
+    {
+        // Nesting up to the bound reads.
+        Opened o;
+        openParts(o, dir, workbookParts({nestedCell(Package::MAX_XML_DEPTH - 5)}));
+        EXPECT_TRUE(o.ok) << o.reader.error();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "sheet.xlsx";

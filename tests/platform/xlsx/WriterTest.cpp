@@ -4,6 +4,7 @@
 // and LibreOffice.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -424,7 +425,51 @@ TEST(Writer, OpenRefusesWhatIsNoWorkbook) {
     Writer w;
     ASSERT_TRUE(w.open(path));
     EXPECT_EQ(w.worksheet("Sheet1"), nullptr);
-    EXPECT_EQ(w.error(), "broken XML in xl/worksheets/sheet1.xml");
+    EXPECT_EQ(w.error(), "broken XML in xl/worksheets/sheet1.xml (Start-end tags mismatch)");
+}
+
+// A template whose cell nests 30,000 elements: editing that cell would free
+// the nested tree recursively, which overflows a phone's 1 MB worker stack.
+// The worksheet is refused when read, on such a thread too; so is one that
+// inflates beyond the bound of a part.
+TEST(Writer, RefusesSheetsNestedTooDeepOrTooLarge) {
+    std::string open, close;
+    for (int i = 0; i < 30'000; ++i) open += "<x>";
+    for (int i = 0; i < 30'000; ++i) close += "</x>";
+    TempFolder dir;
+    const std::string path = dir.path() + "deep.xlsx";
+    writeFile(path, packageOf(workbookParts({"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + open + close +
+                                             "</is></c></row></sheetData>"})));
+    struct Run {
+        std::string path, error;
+        bool found = true;
+    } run{path, "", true};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1u << 20);
+    pthread_t thread;
+    auto body = [](void* arg) -> void* {
+        auto* r = static_cast<Run*>(arg);
+        Writer w;
+        if (!w.open(r->path)) return nullptr;
+        Worksheet* ws = w.worksheet("Sheet1");
+        r->found = ws != nullptr;
+        r->error = w.error();
+        if (ws) ws->cell(1, 1).setText("filled");
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_FALSE(run.found);
+    EXPECT_EQ(run.error.rfind("XML nested too deeply in xl/worksheets/sheet1.xml", 0), 0u) << run.error;
+
+    // A sheet that inflates beyond what a part may be is refused too, by name.
+    writeFile(path, packageOf(workbookParts({"<sheetData/>" + std::string(Package::MAX_PART_SIZE, ' ')})));
+    Writer w;
+    ASSERT_TRUE(w.open(path)) << w.error();
+    EXPECT_EQ(w.worksheet("Sheet1"), nullptr);
+    EXPECT_EQ(w.error(), "part xl/worksheets/sheet1.xml is too large (over 32 MiB uncompressed)");
 }
 
 TEST(Writer, FailedSaveLeavesTheOldFileAndNoTempFile) {
