@@ -393,7 +393,8 @@ void Runner::playScript() {
 
 void Runner::perform(const TouchScript::Step& step) {
     using Kind = TouchScript::Step::Kind;
-    const std::string where = "script line " + std::to_string(step.line) + ": ";
+    // Steps of the phone view carry no line.
+    const std::string where = step.line > 0 ? "script line " + std::to_string(step.line) + ": " : "phone view: ";
     const bool needsForeground = step.kind == Kind::Tap || step.kind == Kind::Drag || step.kind == Kind::Pinch ||
                                  step.kind == Kind::Type || step.kind == Kind::Delete || step.kind == Kind::Clear ||
                                  step.kind == Kind::Return;

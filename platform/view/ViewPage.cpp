@@ -22,7 +22,7 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
   #panel { flex: 0 0 320px; overflow-y: auto; padding: 10px 12px; background: #2b3038;
     border-left: 1px solid #3a404a; }
   body.narrow #page { flex-direction: column; height: auto; }
-  body.narrow #stage { height: 78vh; flex: 0 0 auto; }
+  body.narrow #stage { flex: 0 0 auto; }
   body.narrow #panel { flex: 0 0 auto; border-left: 0; border-top: 1px solid #3a404a; }
   h2 { font-size: 13px; text-transform: uppercase; letter-spacing: .05em; color: #9aa4b2;
     margin: 14px 0 6px; }
@@ -81,7 +81,11 @@ window.viewState = null;
 let frameW = canvas.width, frameH = canvas.height;
 
 function fit() {
-  document.body.classList.toggle("narrow", window.innerWidth < 720 || window.innerWidth < window.innerHeight * 0.9);
+  const narrow = window.innerWidth < 720 || window.innerWidth < window.innerHeight * 0.9;
+  document.body.classList.toggle("narrow", narrow);
+  // Narrow: the screen above the panel, no taller than the window's most of it.
+  stage.style.height = narrow ?
+    Math.round(Math.min(window.innerHeight * 0.78, (window.innerWidth - 16) * frameH / frameW + 16)) + "px" : "";
   const w = stage.clientWidth - 16, h = stage.clientHeight - 16;
   const scale = Math.max(0.05, Math.min(w / frameW, h / frameH));
   canvas.style.width = Math.floor(frameW * scale) + "px";
@@ -256,6 +260,7 @@ function show(state) {
     box.appendChild(row);
     list.appendChild(box);
   }
+  fit();
 }
 fit();
 poll("/frame?after=", "X-Frame", showFrame);
