@@ -184,31 +184,39 @@ std::string PhoneView::stateJson(const Status& status) const {
 }
 
 void PhoneView::afterFrame(const Status& status) {
-    server_.setState(stateJson(status));
     const auto now = std::chrono::steady_clock::now();
-    if (server_.watched(now) && frames_.due(now)) drawScreen();
+    if (now - stateAt_ >= STATE_PERIOD) {
+        server_.setState(stateJson(status));
+        stateAt_ = now;
+    }
+    drawMillis_ = 0;
+    drew_ = server_.watched(now) && frames_.due(now) && drawScreen();
+    shareMillis_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count() - drawMillis_;
 }
 
-void PhoneView::drawScreen() {
+bool PhoneView::drawScreen() {
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* glView = director->getOpenGLView();
     engine::Scene* scene = director->getRunningSceneOrTransition();
-    if (!glView || !scene) return;
+    if (!glView || !scene) return false;
     const int width = int(glView->getFrameSize().width), height = int(glView->getFrameSize().height);
     std::vector<std::uint8_t> pixels = frames_.buffer(width, height);
-    if (pixels.empty()) return;
+    if (pixels.empty()) return false;
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        const auto start = std::chrono::steady_clock::now();
         {
             engine::RenderContext ctx(surface, engine::Renderer::viewTransform(*glView));
             ctx.clear(engine::Color4F(0, 0, 0, 1));
             engine::Renderer::render(scene, ctx);
         }
         cairo_surface_flush(surface);
+        drawMillis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         cairo_surface_destroy(surface);
-        frames_.submit(std::move(pixels), width, height, std::chrono::steady_clock::now());
-        return;
+        return frames_.submit(std::move(pixels), width, height, std::chrono::steady_clock::now());
     }
     cairo_surface_destroy(surface);
+    return false;
 }

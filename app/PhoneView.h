@@ -19,10 +19,11 @@
 // dropped or stalled.
 //
 // After each frame the phone's state (screen, instruments) goes to the page
-// when it changed, and while a page watches, at most FrameEncoder's rate, the
+// when it changed (looked at every STATE_PERIOD), and while a page watches, at most FrameEncoder's rate, the
 // running scene is drawn at the frame size into one of the encoder's buffers
 // and handed to its worker, which encodes it off the app's thread.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ public:
         bool rotationLocked = false;
     };
     static constexpr int PINCH_MOVES = 10;
+    // The state goes to the page at most this often.
+    static constexpr std::chrono::milliseconds STATE_PERIOD{100};
 
     // samplesFolder holds the bundled sample pictures (*.png, *.jpg);
     // uploads are kept in a folder of the view's own, removed at the end.
@@ -74,6 +77,10 @@ public:
     std::vector<Action> takeActions();
     void afterFrame(const Status& status);
 
+    // Whether the last afterFrame drew the screen for the page.
+    bool drewLastFrame() const { return drew_; }
+    // The last afterFrame's time on the app's thread, without the drawing (ms).
+    double lastShareMillis() const { return shareMillis_; }
     const std::vector<std::string>& samples() const { return samples_; }
     // The state text the page gets (tests).
     std::string stateJson(const Status& status) const;
@@ -81,13 +88,18 @@ public:
 private:
     void handInPicture(const view::ViewInput& input);
     sim::Instrument* instrument(const std::string& address) const;
-    void drawScreen();
+    // Draws the running scene into one of the encoder's buffers and hands it over.
+    bool drawScreen();
 
     simhost::SimulatedHost& host_;
     std::vector<std::shared_ptr<sim::Instrument>> instruments_;
     std::map<std::string, bool> inRange_;
     std::vector<std::string> samples_;
     std::string uploadFolder_;
+    bool drew_ = false;
+    double drawMillis_ = 0;
+    double shareMillis_ = 0;
+    std::chrono::steady_clock::time_point stateAt_{};
 
     view::FrameEncoder frames_;
     view::InputQueue input_;

@@ -109,6 +109,8 @@ public:
     double elapsed() const { return time_; }
     // While running; null before the start and after the stop.
     simhost::SimulatedHost* host() const { return host_.get(); }
+    // The phone view while running with it; null otherwise.
+    PhoneView* phoneView() const { return view_.get(); }
     // The instruments put in range, in the order given; kept after the stop
     // so that a test can read what they were sent.
     const std::vector<std::shared_ptr<sim::Instrument>>& instruments() const { return instruments_; }
