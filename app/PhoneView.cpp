@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -20,10 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A new folder of this process's own (mkdtemp: made with mode 0700, never an
+// existing one); "" when none can be made.
 std::string uniqueUploadFolder() {
-    static int made = 0;
-    return (fs::temp_directory_path() / ("meterapp-view-" + std::to_string(::getpid()) + "-" + std::to_string(++made)))
-        .string();
+    std::string pattern = (fs::temp_directory_path() / "meterapp-view-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 std::vector<std::string> picturesIn(const std::string& folder) {
@@ -87,7 +89,7 @@ PhoneView::PhoneView(simhost::SimulatedHost& host, std::vector<std::shared_ptr<s
 PhoneView::~PhoneView() {
     server_.stop();
     std::error_code ec;
-    fs::remove_all(uploadFolder_, ec);
+    if (!uploadFolder_.empty()) fs::remove_all(uploadFolder_, ec);
 }
 
 bool PhoneView::start(int port, std::string* error) { return server_.start(port, error); }
@@ -151,7 +153,8 @@ void PhoneView::handInPicture(const view::ViewInput& input) {
         return;
     }
     // Only the server names an uploaded file, always in the view's own folder.
-    if (fs::path(input.text).parent_path() == fs::path(uploadFolder_)) host_.pickPicture(input.text);
+    if (!uploadFolder_.empty() && fs::path(input.text).parent_path() == fs::path(uploadFolder_))
+        host_.pickPicture(input.text);
 }
 
 sim::Instrument* PhoneView::instrument(const std::string& address) const {

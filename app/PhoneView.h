@@ -61,7 +61,8 @@ public:
     static constexpr std::chrono::milliseconds STATE_PERIOD{100};
 
     // samplesFolder holds the bundled sample pictures (*.png, *.jpg);
-    // uploads are kept in a folder of the view's own, removed at the end.
+    // uploads are kept in a new folder of the view's own under the temporary
+    // folder, removed at the end.
     PhoneView(simhost::SimulatedHost& host, std::vector<std::shared_ptr<sim::Instrument>> instruments,
               const std::string& samplesFolder);
     ~PhoneView();

@@ -234,8 +234,7 @@ int ViewServer::onPicture(mg_connection* conn, void* self) {
     if (!server.readBody(conn, MOST_PICTURE, body)) return refuse(conn, 413, "Payload Too Large");
     const std::string extension = pictureExtension(body);
     if (extension.empty()) return refuse(conn, 415, "Unsupported Media Type");
-    std::error_code ec;
-    std::filesystem::create_directories(server.uploadFolder_, ec);
+    if (server.uploadFolder_.empty()) return refuse(conn, 500, "Internal Server Error");
     const std::string path =
         (std::filesystem::path(server.uploadFolder_) / ("picture-" + std::to_string(++server.pictures_) + extension))
             .string();

@@ -13,8 +13,9 @@
 //                           naming the first bad line, 503 when the queue is full
 //   POST /picture?to=picker|camera
 //                           the bytes of a PNG or JPEG picture (at most
-//                           MOST_PICTURE); stored under the upload folder by a
-//                           name of the server's own, then queued as a Picture
+//                           MOST_PICTURE); stored in the upload folder (made
+//                           by the owner, of its own) by a name of the
+//                           server's own, then queued as a Picture
 //
 // Every request must carry Host "127.0.0.1:PORT"; a POST with an Origin
 // other than "http://127.0.0.1:PORT" is refused (403), one without a length

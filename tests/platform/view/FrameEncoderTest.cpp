@@ -111,11 +111,14 @@ TEST(FrameEncoder, RefusesAPictureWhileTheWorkerIsBusy) {
     const int w = 2048, h = 1536;
     std::vector<std::uint8_t> big = encoder.buffer(w, h);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i * 7);
+    std::vector<std::uint8_t> next = encoder.buffer(w, h);
     ASSERT_TRUE(encoder.submit(std::move(big), w, h, now));
     now += 1s;
-    const bool second = encoder.submit(encoder.buffer(w, h), w, h, now);
+    const bool busy = !encoder.due(now);
+    const bool second = encoder.submit(std::move(next), w, h, now);
     encoder.drain();
-    if (second) GTEST_SKIP() << "the worker finished before the second picture";
+    if (!busy) GTEST_SKIP() << "the worker finished before the second picture";
+    EXPECT_FALSE(second);
     EXPECT_EQ(encoder.framesMade(), 1u);
 }
 
