@@ -15,7 +15,8 @@ app did. Two roads, each with its own runner:
            the link.
   picture  (390 x 844): the server refuses foreign Host and Origin headers
            and file names in the input; connected on the measuring screen, a
-           picture file chosen in the page's picker opens the drawing editor.
+           picture file chosen in the page's picker opens the drawing editor,
+           and the wheel pinches its picture larger.
 
 Screenshots of the page go to ARTEFACT_DIR/phone-view/.
 
@@ -389,6 +390,18 @@ def picture_road(meterapp, assets, phone_dir, shots):
         app.wait_line(lambda l: l == "meterapp: screen SceneDrawingEditor", 20, mark)
         time.sleep(2)
         page.shot("drawing-editor")
+
+        # The wheel pinches: the picture on the canvas grows.
+        points = grid(1920, 1080, top=150, bottom=1000, across=24, down=12)
+        before = page.pixels(points)
+        page.js("""const c = document.getElementById('screen'), b = c.getBoundingClientRect();
+                   c.dispatchEvent(new WheelEvent('wheel', {deltaY: -500, clientX: b.left + b.width * 0.3,
+                       clientY: b.top + b.height * 0.5, bubbles: true, cancelable: true}));""")
+        time.sleep(2.5)
+        after = page.pixels(points)
+        changed = sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
+        check(changed >= len(points) // 10, "the wheel did not zoom the drawing (%d points changed)" % changed)
+        page.shot("drawing-zoomed")
         page.quit()
     finally:
         app.stop()
