@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "app/InstrumentCatalog.h"
+#include "app/PhoneView.h"
 #include "bridge/Registry.h"
 #include "core/AppEntry.h"
 #include "core/AppShell.h"
@@ -238,7 +239,32 @@ bool Runner::start() {
     auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
     page_ = std::make_unique<simhost::ImportPagePlayer>(shell && shell->getServer() ? shell->getServer()->port()
                                                                                     : options_.port);
+    if (options_.view) startView();
     return true;
+}
+
+void Runner::startView() {
+    view_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples");
+    std::string error;
+    bool started = view_->start(options_.viewPort, &error);
+    // The usual port taken (another run holds it): any free one.
+    if (!started && options_.viewPort == RunnerOptions::DEFAULT_VIEW_PORT) started = view_->start(0, &error);
+    if (!started) {
+        warn(error + "; running without it");
+        view_.reset();
+        return;
+    }
+    say("meterapp: open " + view_->address() + " in a browser to see and use the phone");
+}
+
+void Runner::playView() {
+    for (PhoneView::Action& action : view_->takeActions()) {
+        if (!action.touch) {
+            perform(action.step);
+        } else if (!inBackground_) {
+            inject(action.phase);
+        }
+    }
 }
 
 void Runner::reportServer() {
@@ -282,6 +308,7 @@ void Runner::loop() {
 void Runner::frame(double dt) {
     if (surfaceOwed_.exchange(false)) deliverLockedSurface();
     playScript();
+    if (view_) playView();
     if (quit_) return;
     // The clock reads the end of this frame's step, as a real clock would.
     if (options_.fast && engine::Clock::isFake()) engine::Clock::advanceFakeUs(micros(time_ + dt) - micros(time_));
@@ -292,6 +319,10 @@ void Runner::frame(double dt) {
     ++frames_;
     reportScreen();
     reportLink();
+    if (view_) {
+        view_->afterFrame(
+            {screenWidth_, screenHeight_, options_.dpi, shownScreenName_, inBackground_, rotationLock_.load() >= 0});
+    }
     if (frameHook_) frameHook_(*this);
 }
 
@@ -300,7 +331,8 @@ void Runner::reportScreen() {
     const engine::Scene* scene = director()->getRunningScene();
     if (!scene || scene == shownScreen_) return;
     shownScreen_ = scene;
-    say("meterapp: screen " + screenName(*scene));
+    shownScreenName_ = screenName(*scene);
+    say("meterapp: screen " + shownScreenName_);
 }
 
 void Runner::reportLink() {
@@ -361,7 +393,8 @@ void Runner::playScript() {
 
 void Runner::perform(const TouchScript::Step& step) {
     using Kind = TouchScript::Step::Kind;
-    const std::string where = "script line " + std::to_string(step.line) + ": ";
+    // Steps of the phone view carry no line.
+    const std::string where = step.line > 0 ? "script line " + std::to_string(step.line) + ": " : "phone view: ";
     const bool needsForeground = step.kind == Kind::Tap || step.kind == Kind::Drag || step.kind == Kind::Pinch ||
                                  step.kind == Kind::Type || step.kind == Kind::Delete || step.kind == Kind::Clear ||
                                  step.kind == Kind::Return;
@@ -460,6 +493,7 @@ void Runner::deliverLockedSurface() {
 }
 
 void Runner::stop() {
+    view_.reset();
     if (launched_) {
         if (!inBackground_) {
             if (auto* view = director()->getOpenGLView()) view->cancelAllTouches();

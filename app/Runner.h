@@ -31,6 +31,11 @@
 //   in range: KEY-SERIAL at ADDRESS               each instrument, at the start
 //   meterapp: serving http://127.0.0.1:8081/      the app's HTTP server, once
 //                                                 launched (--port)
+//   meterapp: open http://127.0.0.1:8082/ ...     the phone view (PhoneView),
+//                                                 when on (--view-port,
+//                                                 --no-view); its input is
+//                                                 played at the start of each
+//                                                 frame, as the script's is
 //   meterapp: screen SceneMeasuring               a new screen (as its
 //                                                 transition begins)
 //   meterapp: connected to KEY-SERIAL at ADDRESS  the link is up
@@ -66,6 +71,7 @@
 #include "app/RunnerOptions.h"
 #include "app/TouchScript.h"
 
+class PhoneView;
 namespace sim {
 class Instrument;
 } // namespace sim
@@ -103,6 +109,8 @@ public:
     double elapsed() const { return time_; }
     // While running; null before the start and after the stop.
     simhost::SimulatedHost* host() const { return host_.get(); }
+    // The phone view while running with it; null otherwise.
+    PhoneView* phoneView() const { return view_.get(); }
     // The instruments put in range, in the order given; kept after the stop
     // so that a test can read what they were sent.
     const std::vector<std::shared_ptr<sim::Instrument>>& instruments() const { return instruments_; }
@@ -112,6 +120,8 @@ private:
     void loop();
     void frame(double dt);
     void playScript();
+    void startView();
+    void playView();
     void perform(const TouchScript::Step& step);
     void inject(const TouchScript::TouchPhase& phase);
     void screenshot(const std::string& file);
@@ -134,6 +144,9 @@ private:
     std::unique_ptr<simhost::SimulatedHost> host_;
     // Plays the import page in the web view that renders nothing.
     std::unique_ptr<simhost::ImportPagePlayer> page_;
+    // The browser view of the screen, when on.
+    std::unique_ptr<PhoneView> view_;
+    std::string shownScreenName_;
     std::vector<std::shared_ptr<sim::Instrument>> instruments_;
     std::function<void(Runner&)> frameHook_;
 

@@ -76,12 +76,13 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
         options.instruments.push_back(std::move(*instrument));
     } else if (name == "--script") {
         options.scriptFile = value;
-    } else if (name == "--port") {
+    } else if (name == "--port" || name == "--view-port") {
         const auto port = parseInt(value);
         if (!port || *port < 0 || *port > 65535) {
-            return fail(error, "--port wants a port number from 0 to 65535, not \"" + value + "\"");
+            return fail(error, name + " wants a port number from 0 to 65535, not \"" + value + "\"");
         }
-        options.port = *port;
+        (name == "--port" ? options.port : options.viewPort) = *port;
+        if (name == "--view-port") options.view = true;
     } else if (name == "--picture") {
         options.pictureFile = value;
     } else if (name == "--seconds") {
@@ -97,7 +98,7 @@ bool applyValue(const std::string& name, const std::string& value, RunnerOptions
 bool takesValue(const std::string& name) {
     static const std::set<std::string> names = {"--assets",  "--documents", "--writable",   "--frame",
                                                 "--dpi",     "--language",  "--instrument", "--script",
-                                                "--seconds", "--port",      "--picture"};
+                                                "--seconds", "--port",      "--picture",    "--view-port"};
     return names.count(name) != 0;
 }
 
@@ -149,12 +150,13 @@ std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (name == "--fast") {
+        if (name == "--fast" || name == "--no-view") {
             if (value) {
-                fail(error, "--fast takes no value");
+                fail(error, name + " takes no value");
                 return std::nullopt;
             }
-            options.fast = true;
+            if (name == "--fast") options.fast = true;
+            if (name == "--no-view") options.view = false;
             continue;
         }
         if (!takesValue(name)) {
@@ -204,6 +206,9 @@ std::string RunnerOptions::usage(const std::string& program) {
            "  --script FILE       replay a script of touches, typing, waits and screenshots\n"
            "  --seconds N         stop after N seconds\n"
            "  --port N            the app's HTTP server port on 127.0.0.1 (default 8081; 0: any free)\n"
+           "  --view-port N       the phone view's port on 127.0.0.1 (default 8082; 0: any free):\n"
+           "                      open the printed address in a browser to see and use the phone\n"
+           "  --no-view           no phone view\n"
            "  --fast              run frames as fast as possible with a fixed 1/60 s step; the\n"
            "                      app's clock follows the frames' time\n"
            "  --help              this text\n"

@@ -22,6 +22,10 @@
 //   --seconds N         stop after N seconds of frame time
 //   --port N            the app's HTTP server port on 127.0.0.1 (default
 //                       8081; 0 takes any free port, for tests)
+//   --view-port N       the phone view's port on 127.0.0.1 (default 8082; 0 takes
+//                       any free port)
+//   --no-view           no phone view (the command line's default opens it;
+//                       a RunnerOptions made in code has it off)
 //   --fast              frames as fast as possible with a fixed time step; the
 //                       engine's clock follows the frames' time
 //   --help              the usage text
@@ -59,6 +63,10 @@ public:
     std::string pictureFile; // "" = the host's default
     std::optional<double> seconds;
     int port = 8081;
+    // The browser view of the phone's screen (PhoneView) and its port.
+    static constexpr int DEFAULT_VIEW_PORT = 8082;
+    bool view = false;
+    int viewPort = DEFAULT_VIEW_PORT;
     bool fast = false;
     bool help = false;
 

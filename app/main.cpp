@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "meterapp";
     RunnerOptions defaults;
     defaults.assetsDir = METER_ASSET_DIR;
+    // A person runs this: the phone's screen opens in a browser.
+    defaults.view = true;
     std::string error;
     const auto options = RunnerOptions::parse(std::vector<std::string>(argv + 1, argv + argc), defaults, &error);
     if (!options) {

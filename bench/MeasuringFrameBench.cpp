@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -25,25 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchRunner.h"
 #include "app/Runner.h"
-#include "core/BTContext.h"
-#include "core/BTDataManager.h"
-#include "core/BTDevice.h"
-#include "core/LocalizedString.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/SettingsStore.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/ui/ListView.h"
-#include "screens/DeviceListView.h"
-#include "screens/PendingScreens.h"
 #include "screens/SceneMeasuring.h"
-#include "screens/SceneNewData.h"
 
 namespace {
 
@@ -73,22 +62,9 @@ double millisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double threadCpuMillis() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 struct FrameTimes {
     std::vector<double> first, wall, cpu;
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t i = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
 
 // Median of repeated opaque full-screen copies at the frame size.
 double referenceMillis(int width, int height) {
@@ -111,35 +87,7 @@ double referenceMillis(int width, int height) {
     }
     cairo_surface_destroy(source);
     cairo_surface_destroy(target);
-    return percentile(times, 0.5);
-}
-
-// What one run of the app leaves in the process, cleared before the next.
-void forgetLastRun(const std::string& writable) {
-    btframework::BTContext::destroyInstance();
-    btframework::BTDataManager::destroyInstance();
-    btframework::BTDevice::clearLastConnectedAddress();
-    btframework::PendingScreens::reset();
-    btframework::LocalizedString::reset();
-    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-    engine::TextureCache::getInstance().removeAllTextures();
-    engine::SettingsStore::getInstance()->reloadFrom(writable);
-}
-
-// Taps the first instrument row of the new-data screen, once it lists one.
-bool tapFirstInstrument() {
-    engine::Director* director = engine::Director::getInstance();
-    auto* newData = dynamic_cast<btframework::SceneNewData*>(director->getRunningScene());
-    if (!newData || director->isInTransition() || !newData->getDeviceList()) return false;
-    for (engine::ui::Widget* item : newData->getDeviceList()->getListView()->getItems()) {
-        if (item->getTag() < 0) continue;
-        const engine::Size size = item->getContentSize();
-        const engine::Vec2 world = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        const engine::Vec2 screen = director->getOpenGLView()->designToScreen(world);
-        director->getOpenGLView()->tap(screen.x, screen.y);
-        return true;
-    }
-    return false;
+    return BenchRunner::percentile(times, 0.5);
 }
 
 // Runs the app with the model's instrument and times SAMPLES frames of its
@@ -147,19 +95,10 @@ bool tapFirstInstrument() {
 FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) {
     const fs::path dir = fs::temp_directory_path() / ("frame-bench-" + model);
     fs::remove_all(dir);
-    RunnerOptions o;
-    o.assetsDir = METER_ASSET_DIR;
-    o.documentsDir = (dir / "docs").string();
-    o.writableDir = (dir / "writable").string() + "/";
-    o.frameWidth = size.width;
-    o.frameHeight = size.height;
-    o.dpi = size.dpi;
-    o.language = "en";
-    o.fast = true;
-    o.seconds = GIVE_UP_SECONDS + SAMPLES * Runner::FAST_STEP;
-    o.instruments = {{model, model, "2400001", ""}};
+    const RunnerOptions o = BenchRunner::options(dir.string(), model, size.width, size.height, size.dpi,
+                                                 GIVE_UP_SECONDS + SAMPLES * Runner::FAST_STEP);
 
-    forgetLastRun(o.writableDir);
+    BenchRunner::forgetLastRun(o.writableDir);
     FrameTimes times;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
     bool tapped = false;
@@ -169,7 +108,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
     runner.setFrameHook([&](Runner& r) {
         engine::Director* director = engine::Director::getInstance();
         if (!tapped) {
-            tapped = tapFirstInstrument();
+            tapped = BenchRunner::tapFirstInstrument();
             return;
         }
         auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
@@ -180,7 +119,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
         }
         if (r.elapsed() - connectedAt < SETTLE_SECONDS) return;
         const auto start = Clock::now();
-        const double cpuStart = threadCpuMillis();
+        const double cpuStart = BenchRunner::threadCpuMillis();
         {
             engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
             ctx.clear(engine::Color4F(0, 0, 0, 1));
@@ -191,7 +130,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
             return;
         }
         times.wall.push_back(millisSince(start));
-        times.cpu.push_back(threadCpuMillis() - cpuStart);
+        times.cpu.push_back(BenchRunner::threadCpuMillis() - cpuStart);
         if (times.wall.size() >= std::size_t(SAMPLES)) Runner::requestStop();
     });
     runner.run();
@@ -211,10 +150,10 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
         return;
     }
     const double reference = referenceMillis(size.width, size.height);
-    const double p99 = percentile(times.wall, 0.99);
-    state.counters["p50_ms"] = percentile(times.wall, 0.5);
+    const double p99 = BenchRunner::percentile(times.wall, 0.99);
+    state.counters["p50_ms"] = BenchRunner::percentile(times.wall, 0.5);
     state.counters["p99_ms"] = p99;
-    state.counters["cpu_p99_ms"] = percentile(times.cpu, 0.99);
+    state.counters["cpu_p99_ms"] = BenchRunner::percentile(times.cpu, 0.99);
     state.counters["first_ms"] = times.first.empty() ? 0 : times.first.front();
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;

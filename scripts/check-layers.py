@@ -19,6 +19,7 @@ LAYERS = {
     "platform/xlsx": {"xlsx"},
     "platform/host": {"host", "bridge", "engine"},
     "platform/sim": {"sim", "host", "bridge", "engine"},
+    "platform/view": {"view"},
     "core": {"core", "engine", "bridge"},
     "widgets": {"widgets", "core", "engine", "bridge"},
     "models": {"models", "widgets", "core", "engine", "bridge"},
@@ -28,7 +29,7 @@ LAYERS = {
     "screens": {"screens", "models", "report", "spreadsheet", "drawing", "widgets", "core",
                 "engine", "bridge", "xlsx"},
     "app": {"app", "screens", "models", "report", "spreadsheet", "drawing", "widgets", "core",
-            "engine", "bridge", "xlsx", "host", "sim"},
+            "engine", "bridge", "xlsx", "host", "sim", "view"},
 }
 # Include roots that name a module (anything else, such as <vector> or "rapidjson/...", is
 # a system or package header and is not checked).

@@ -525,6 +525,11 @@ void SimulatedHost::showCameraUI() {
     pendingPictures_.push_back(config_.cameraFile.empty() ? config_.pictureFile : config_.cameraFile);
 }
 
+void SimulatedHost::pickPicture(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pendingPictures_.push_back(path);
+}
+
 std::string SimulatedHost::encodeToJpegBase64(const std::string& path) const { return encodePicture(path, true); }
 
 std::string SimulatedHost::encodeToPngBase64(const std::string& path) const { return encodePicture(path, false); }

@@ -154,6 +154,10 @@ public:
     // --- "meterapp/host/DrawView" ---
     void showImageUI();
     void showCameraUI();
+    // The user picks a picture in the host's picker (or takes one with its
+    // camera) without the app asking: handed in during the next tick as the
+    // picker's answer is (a missing file counts as cancelled).
+    void pickPicture(const std::string& path);
     std::string encodeToJpegBase64(const std::string& path) const;
     std::string encodeToPngBase64(const std::string& path) const;
     void decodeByBase64(const std::string& base64, const std::string& path);

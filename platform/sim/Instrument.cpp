@@ -93,6 +93,7 @@ bool Instrument::sendLine(const std::string& utf8) {
     auto sjis = ShiftJis::fromUtf8(utf8);
     if (!sjis) return false;
     queueBytes(*sjis + "\r\n", 0);
+    lastLine_ = utf8;
     return true;
 }
 
@@ -163,7 +164,10 @@ void Instrument::playScript() {
     while (waitLeft_ == 0 && step_ < steps.size() && streaming()) {
         const Script::Step& step = steps[step_++];
         switch (step.kind) {
-        case Script::Step::Kind::Line: queueBytes(step.bytes + "\r\n", 0); break;
+        case Script::Step::Kind::Line:
+            queueBytes(step.bytes + "\r\n", 0);
+            lastLine_ = step.text;
+            break;
         case Script::Step::Kind::Wait: waitLeft_ = step.micros; break;
         case Script::Step::Kind::Drop: startDrop(step.micros); break;
         case Script::Step::Kind::Stall: stallUntil_ = std::max(stallUntil_, nowMicros_ + step.micros); break;

@@ -88,6 +88,9 @@ public:
     std::size_t scriptPosition() const { return step_; }
     bool scriptFinished() const { return step_ >= script_.steps().size() && waitLeft_ == 0; }
 
+    // The text of the last reading line sent ("" before the first).
+    const std::string& lastLine() const { return lastLine_; }
+
     // Sends a reading line (UTF-8 text, sent in Shift-JIS with CR LF) now.
     // False when the instrument is not streaming or the text has no
     // Shift-JIS form.
@@ -196,6 +199,7 @@ private:
 
     std::vector<std::string> received_;
     std::size_t rejected_ = 0;
+    std::string lastLine_;
 };
 
 } // namespace sim

@@ -65,6 +65,26 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     EXPECT_TRUE(parse({"-h"}, &error)->help);
 }
 
+TEST(RunnerOptionsTest, ThePhoneViewIsOnByItsPortAndOffByNoView) {
+    std::string error;
+    RunnerOptions viewing;
+    viewing.view = true;
+    const auto defaults = RunnerOptions::parse({}, viewing, &error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_TRUE(defaults->view);
+    EXPECT_EQ(defaults->viewPort, RunnerOptions::DEFAULT_VIEW_PORT);
+    const auto off = RunnerOptions::parse({"--no-view"}, viewing, &error);
+    ASSERT_TRUE(off) << error;
+    EXPECT_FALSE(off->view);
+    // Options made in code have it off; asking for a port turns it on.
+    EXPECT_FALSE(parse({}, &error)->view);
+    const auto free = parse({"--view-port=0", "--port", "9000"}, &error);
+    ASSERT_TRUE(free) << error;
+    EXPECT_TRUE(free->view);
+    EXPECT_EQ(free->viewPort, 0);
+    EXPECT_EQ(free->port, 9000);
+}
+
 TEST(RunnerOptionsTest, BadOptionsGiveAMessageNamingTheOption) {
     struct Case {
         std::vector<std::string> args;
@@ -87,6 +107,9 @@ TEST(RunnerOptionsTest, BadOptionsGiveAMessageNamingTheOption) {
         {{"--seconds", "nan"}, "--seconds wants a number of seconds above 0"},
         {{"--seconds", "1s"}, "--seconds wants a number of seconds above 0"},
         {{"--fast=yes"}, "--fast takes no value"},
+        {{"--no-view=1"}, "--no-view takes no value"},
+        {{"--view-port", "http"}, "--view-port wants a port number from 0 to 65535"},
+        {{"--view-port"}, "--view-port needs a value"},
         {{"--instrument", "generic-length"}, "--instrument wants KIND:KEY-SERIAL[:SCRIPTFILE]"},
         {{"--instrument", "generic-length:NOSERIAL"}, "no \"-\" before the serial"},
         {{"--instrument", "generic-length:KEY-"}, "empty serial number"},

@@ -189,7 +189,9 @@ std::pair<long, long> pngSize(const fs::path& file) {
 // every picture is in every set at the set's scale. Only the showcase of the
 // display recipes ("sample/") and the report forms' previews
 // ("formN.xlsx.png", shown at their own pixel size like any template's
-// preview) live at the root.
+// preview) live at the root, and the phone view's sample pictures
+// ("viewsamples/"), files the host's picker hands in, never loaded as pictures
+// of a resource set.
 TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
     auto isSet = [](const std::string& folder) {
         for (const auto& set : assetgen::ResourceSets::all())
@@ -201,7 +203,7 @@ TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
         if (entry.path().extension() != ".png") continue;
         const fs::path relative = entry.path().lexically_relative(ASSETS);
         const std::string top = relative.begin()->string();
-        if (top == "sample") continue;
+        if (top == "sample" || top == "viewsamples") continue;
         if (top.rfind("form", 0) == 0 && top.size() > 13 && top.compare(top.size() - 9, 9, ".xlsx.png") == 0) continue;
         if (!isSet(top)) {
             ADD_FAILURE() << relative << " is drawn at 1x only, outside the resource sets";

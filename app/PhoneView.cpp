@@ -1,0 +1,225 @@
+#include "app/PhoneView.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "host/SimulatedHost.h"
+#include "sim/Instrument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new folder of this process's own (mkdtemp: made with mode 0700, never an
+// existing one); "" when none can be made.
+std::string uniqueUploadFolder() {
+    std::string pattern = (fs::temp_directory_path() / "meterapp-view-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::vector<std::string> picturesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file(ec) && (ext == ".png" || ext == ".jpg")) found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// "floor-plan.png" -> "floor plan"
+std::string sampleName(const std::string& path) {
+    std::string name = fs::path(path).stem().string();
+    std::replace(name.begin(), name.end(), '-', ' ');
+    return name;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+const char* flag(bool on) { return on ? "true" : "false"; }
+
+engine::EventTouch::EventCode codeOf(view::ViewInput::Phase phase) {
+    using Phase = view::ViewInput::Phase;
+    using Code = engine::EventTouch::EventCode;
+    switch (phase) {
+    case Phase::Began: return Code::BEGAN;
+    case Phase::Moved: return Code::MOVED;
+    case Phase::Ended: return Code::ENDED;
+    case Phase::Cancelled: return Code::CANCELLED;
+    }
+    return Code::CANCELLED;
+}
+
+} // namespace
+
+PhoneView::PhoneView(simhost::SimulatedHost& host, std::vector<std::shared_ptr<sim::Instrument>> instruments,
+                     const std::string& samplesFolder)
+    : host_(host), instruments_(std::move(instruments)), samples_(picturesIn(samplesFolder)),
+      uploadFolder_(uniqueUploadFolder()), server_(frames_, input_, uploadFolder_) {
+    for (const auto& instrument : instruments_) inRange_[instrument->address()] = true;
+}
+
+PhoneView::~PhoneView() {
+    server_.stop();
+    std::error_code ec;
+    if (!uploadFolder_.empty()) fs::remove_all(uploadFolder_, ec);
+}
+
+bool PhoneView::start(int port, std::string* error) { return server_.start(port, error); }
+
+std::string PhoneView::address() const {
+    return "http://" + std::string(view::ViewServer::LOOPBACK) + ":" + std::to_string(port()) + "/";
+}
+
+std::vector<PhoneView::Action> PhoneView::takeActions() {
+    using Kind = view::ViewInput::Kind;
+    using StepKind = TouchScript::Step::Kind;
+    std::vector<Action> actions;
+    const auto step = [&](StepKind kind) -> TouchScript::Step& {
+        actions.emplace_back();
+        actions.back().step.kind = kind;
+        return actions.back().step;
+    };
+    for (const view::ViewInput& in : input_.take()) {
+        switch (in.kind) {
+        case Kind::Touch: {
+            Action action;
+            action.touch = true;
+            action.phase.code = codeOf(in.phase);
+            action.phase.points = {{in.id, in.x, in.y}};
+            actions.push_back(std::move(action));
+            break;
+        }
+        case Kind::Pinch: {
+            TouchScript::Step& s = step(StepKind::Pinch);
+            s.x = in.x;
+            s.y = in.y;
+            s.startDistance = in.from;
+            s.endDistance = in.to;
+            s.steps = PINCH_MOVES;
+            break;
+        }
+        case Kind::Type: step(StepKind::Type).text = in.text; break;
+        case Kind::Delete: step(StepKind::Delete).steps = 1; break;
+        case Kind::Return: step(StepKind::Return); break;
+        case Kind::Rotate: step(StepKind::Rotate); break;
+        case Kind::Background: step(StepKind::Background); break;
+        case Kind::Foreground: step(StepKind::Foreground); break;
+        case Kind::Picture: handInPicture(in); break;
+        case Kind::Range:
+            if (instrument(in.text) && host_.setInRange(in.text, in.inRange)) inRange_[in.text] = in.inRange;
+            break;
+        case Kind::Drop:
+            if (auto* found = instrument(in.text)) found->dropLink(0);
+            break;
+        case Kind::Stall:
+            if (auto* found = instrument(in.text)) found->stall(in.seconds);
+            break;
+        }
+    }
+    return actions;
+}
+
+void PhoneView::handInPicture(const view::ViewInput& input) {
+    if (input.sample >= 0) {
+        if (std::size_t(input.sample) < samples_.size()) host_.pickPicture(samples_[std::size_t(input.sample)]);
+        return;
+    }
+    // Only the server names an uploaded file, always in the view's own folder.
+    if (!uploadFolder_.empty() && fs::path(input.text).parent_path() == fs::path(uploadFolder_))
+        host_.pickPicture(input.text);
+}
+
+sim::Instrument* PhoneView::instrument(const std::string& address) const {
+    for (const auto& instrument : instruments_) {
+        if (instrument->address() == address) return instrument.get();
+    }
+    return nullptr;
+}
+
+std::string PhoneView::stateJson(const Status& status) const {
+    std::string json = "{\"screen\":{\"width\":" + std::to_string(status.width) +
+                       ",\"height\":" + std::to_string(status.height) + ",\"dpi\":" + std::to_string(status.dpi) +
+                       ",\"name\":" + quoted(status.screen) + "},\"background\":" + flag(status.background) +
+                       ",\"rotationLocked\":" + flag(status.rotationLocked) + ",\"samples\":[";
+    for (std::size_t i = 0; i < samples_.size(); ++i) json += (i ? "," : "") + quoted(sampleName(samples_[i]));
+    json += "],\"instruments\":[";
+    const bool linked = host_.getStatus() == simhost::BleRadio::Connected;
+    const std::string linkedAddress = linked ? host_.linkedAddress() : std::string();
+    for (std::size_t i = 0; i < instruments_.size(); ++i) {
+        const sim::Instrument& t = *instruments_[i];
+        const auto range = inRange_.find(t.address());
+        json += std::string(i ? "," : "") + "{\"name\":" + quoted(t.bluetoothName()) +
+                ",\"key\":" + quoted(t.nameKey()) + ",\"serial\":" + quoted(t.serial()) +
+                ",\"address\":" + quoted(t.address()) +
+                ",\"inRange\":" + flag(range != inRange_.end() && range->second) +
+                ",\"connected\":" + flag(t.address() == linkedAddress) + ",\"stalled\":" + flag(t.stalled()) +
+                ",\"lastLine\":" + quoted(t.lastLine()) + "}";
+    }
+    return json + "]}";
+}
+
+void PhoneView::afterFrame(const Status& status) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - stateAt_ >= STATE_PERIOD) {
+        server_.setState(stateJson(status));
+        stateAt_ = now;
+    }
+    drawMillis_ = 0;
+    drew_ = server_.watched(now) && frames_.due(now) && drawScreen();
+    shareMillis_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count() - drawMillis_;
+}
+
+bool PhoneView::drawScreen() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* glView = director->getOpenGLView();
+    engine::Scene* scene = director->getRunningSceneOrTransition();
+    if (!glView || !scene) return false;
+    const int width = int(glView->getFrameSize().width), height = int(glView->getFrameSize().height);
+    std::vector<std::uint8_t> pixels = frames_.buffer(width, height);
+    if (pixels.empty()) return false;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            engine::RenderContext ctx(surface, engine::Renderer::viewTransform(*glView));
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            engine::Renderer::render(scene, ctx);
+        }
+        cairo_surface_flush(surface);
+        drawMillis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        cairo_surface_destroy(surface);
+        return frames_.submit(std::move(pixels), width, height, std::chrono::steady_clock::now());
+    }
+    cairo_surface_destroy(surface);
+    return false;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The runner's side of the browser view of the phone: it serves the view
+// (view::ViewServer on 127.0.0.1), turns the page's input into what a touch
+// script does, and feeds the screen's pictures to the encoder.
+//
+//   PhoneView phoneView(host, instruments, samplesFolder);
+//   phoneView.start(port, &error);             // "http://127.0.0.1:PORT/"
+//   each frame, on the app's thread:
+//     for (auto& action : phoneView.takeActions()) ...   // touches and steps
+//     ... the frame ...
+//     phoneView.afterFrame(status);
+//
+// Touches reach the view as the script's touch phases (screen pixels, y
+// down); a pinch, typed text, the keyboard's keys, rotate, background and
+// foreground as the script's steps, so the runner plays both on its one
+// road. The rest is done here, on the app's thread too: a picture (uploaded,
+// or one of the bundled samples) is handed in by the host as after its
+// picker; the instruments are taken out of range and back, their links
+// dropped or stalled.
+//
+// After each frame the phone's state (screen, instruments) goes to the page
+// when it changed (looked at every STATE_PERIOD), and while a page watches, at most FrameEncoder's rate, the
+// running scene is drawn at the frame size into one of the encoder's buffers
+// and handed to its worker, which encodes it off the app's thread.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TouchScript.h"
+#include "view/FrameEncoder.h"
+#include "view/InputQueue.h"
+#include "view/ViewServer.h"
+
+namespace sim {
+class Instrument;
+} // namespace sim
+namespace simhost {
+class SimulatedHost;
+} // namespace simhost
+
+class PhoneView {
+public:
+    // One thing the runner plays: a touch phase or a script step.
+    struct Action {
+        bool touch = false;
+        TouchScript::TouchPhase phase;
+        TouchScript::Step step;
+    };
+    // What the page shows of the phone.
+    struct Status {
+        int width = 0, height = 0, dpi = 0;
+        std::string screen;
+        bool background = false;
+        bool rotationLocked = false;
+    };
+    static constexpr int PINCH_MOVES = 10;
+    // The state goes to the page at most this often.
+    static constexpr std::chrono::milliseconds STATE_PERIOD{100};
+
+    // samplesFolder holds the bundled sample pictures (*.png, *.jpg);
+    // uploads are kept in a new folder of the view's own under the temporary
+    // folder, removed at the end.
+    PhoneView(simhost::SimulatedHost& host, std::vector<std::shared_ptr<sim::Instrument>> instruments,
+              const std::string& samplesFolder);
+    ~PhoneView();
+    PhoneView(const PhoneView&) = delete;
+    PhoneView& operator=(const PhoneView&) = delete;
+
+    bool start(int port, std::string* error);
+    int port() const { return server_.port(); }
+    std::string address() const;
+
+    // The page's input since the last call; instrument and picture inputs are
+    // carried out here and not returned.
+    std::vector<Action> takeActions();
+    void afterFrame(const Status& status);
+
+    // Whether the last afterFrame drew the screen for the page.
+    bool drewLastFrame() const { return drew_; }
+    // The last afterFrame's time on the app's thread, without the drawing (ms).
+    double lastShareMillis() const { return shareMillis_; }
+    const std::vector<std::string>& samples() const { return samples_; }
+    // The state text the page gets (tests).
+    std::string stateJson(const Status& status) const;
+
+private:
+    void handInPicture(const view::ViewInput& input);
+    sim::Instrument* instrument(const std::string& address) const;
+    // Draws the running scene into one of the encoder's buffers and hands it over.
+    bool drawScreen();
+
+    simhost::SimulatedHost& host_;
+    std::vector<std::shared_ptr<sim::Instrument>> instruments_;
+    std::map<std::string, bool> inRange_;
+    std::vector<std::string> samples_;
+    std::string uploadFolder_;
+    bool drew_ = false;
+    double drawMillis_ = 0;
+    double shareMillis_ = 0;
+    std::chrono::steady_clock::time_point stateAt_{};
+
+    view::FrameEncoder frames_;
+    view::InputQueue input_;
+    view::ViewServer server_;
+};

@@ -1,0 +1,74 @@
+#include "BenchRunner.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "core/BTContext.h"
+#include "core/BTDataManager.h"
+#include "core/BTDevice.h"
+#include "core/LocalizedString.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/ListView.h"
+#include "screens/DeviceListView.h"
+#include "screens/PendingScreens.h"
+#include "screens/SceneNewData.h"
+
+RunnerOptions BenchRunner::options(const std::string& dir, const std::string& model, int width, int height, int dpi,
+                                   double seconds) {
+    RunnerOptions o;
+    o.assetsDir = METER_ASSET_DIR;
+    o.documentsDir = dir + "/docs";
+    o.writableDir = dir + "/writable/";
+    o.frameWidth = width;
+    o.frameHeight = height;
+    o.dpi = dpi;
+    o.language = "en";
+    o.fast = true;
+    o.seconds = seconds;
+    o.instruments = {{model, model, "2400001", ""}};
+    return o;
+}
+
+double BenchRunner::threadCpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double BenchRunner::percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t i = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
+void BenchRunner::forgetLastRun(const std::string& writable) {
+    btframework::BTContext::destroyInstance();
+    btframework::BTDataManager::destroyInstance();
+    btframework::BTDevice::clearLastConnectedAddress();
+    btframework::PendingScreens::reset();
+    btframework::LocalizedString::reset();
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::SettingsStore::getInstance()->reloadFrom(writable);
+}
+
+bool BenchRunner::tapFirstInstrument() {
+    engine::Director* director = engine::Director::getInstance();
+    auto* newData = dynamic_cast<btframework::SceneNewData*>(director->getRunningScene());
+    if (!newData || director->isInTransition() || !newData->getDeviceList()) return false;
+    for (engine::ui::Widget* item : newData->getDeviceList()->getListView()->getItems()) {
+        if (item->getTag() < 0) continue;
+        const engine::Size size = item->getContentSize();
+        const engine::Vec2 world = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        const engine::Vec2 screen = director->getOpenGLView()->designToScreen(world);
+        director->getOpenGLView()->tap(screen.x, screen.y);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the benchmarks that run the app in the runner share: a clean start,
+// the tap that connects the first instrument, percentiles.
+
+#include <string>
+#include <vector>
+
+#include "app/RunnerOptions.h"
+
+class BenchRunner {
+public:
+    // What one run of the app leaves in the process, cleared before the next.
+    static void forgetLastRun(const std::string& writable);
+    // Taps the first instrument row of the new-data screen, once it lists one.
+    static bool tapFirstInstrument();
+    // Options of a --fast run in English in the folder dir (its "docs" and
+    // "writable"), with one instrument of the model in range, that gives up
+    // after `seconds`.
+    static RunnerOptions options(const std::string& dir, const std::string& model, int width, int height, int dpi,
+                                 double seconds);
+    // The calling thread's own CPU time, in ms.
+    static double threadCpuMillis();
+    // The value at fraction p (0 to 1) of the sorted values; 0 for none.
+    static double percentile(std::vector<double> values, double p);
+};

@@ -1,0 +1,225 @@
+// The app's frame time with a browser watching the phone view, against the
+// same frames with no view, measured in the same run.
+//
+// The runner starts the app (--fast) on the 1080 x 1920 phone with the clamp
+// meter in range; the frame hook taps its row, waits until the measuring
+// screen is connected and readings have had time to arrive, then times
+// SAMPLES frames. A frame is what a phone does in it: the runner's frame
+// (host, engine, the view's share) plus one drawing of the screen at the
+// frame size. Without the view the hook draws it, as the renderer's
+// each-frame hook does; with the view, a frame in which the view drew for the
+// page has had its drawing, and the hook draws only in the others. So the
+// difference is what the view adds: its state, the hand-off of the picture,
+// and the encoder's worker and the server's threads taking the machine's
+// time while a client fetches every frame (a thread here, as the page does).
+//
+// Counters (wall clock; cpu: the app thread's own CPU time, which leaves out
+// time other processes took from it on a shared machine): ref_p50_ms,
+// ref_p99_ms, ref_cpu_p99_ms (no view), view_p50_ms, view_p99_ms,
+// view_cpu_p99_ms (watched), p99_growth_ms (view - ref), p99_per_ref
+// (view / ref), frames_sent
+// (frames the client received while sampling: changed pictures only) and
+// drawn_for_view (frames in which the view drew and handed in a picture) and
+// view_share_p99_ms (the view's own time on the app's thread after a frame,
+// its drawing left out: state, hand-off; the figure the load of a shared
+// machine disturbs least).
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchRunner.h"
+#include "app/PhoneView.h"
+#include "app/Runner.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "screens/SceneMeasuring.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int SAMPLES = 400;
+// Runs without and with the view alternate, so that a change in the
+// machine's load falls on both; the samples of each side are pooled.
+constexpr int PAIRS = 3;
+constexpr double SETTLE_SECONDS = 3;
+constexpr double GIVE_UP_SECONDS = 30;
+constexpr int WIDTH = 1080, HEIGHT = 1920, DPI = 420;
+
+double millisBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// One GET on a fresh connection; the whole answer, "" when it failed.
+std::string httpGet(int port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), 0) == ssize_t(request.size())) {
+            char buffer[65536];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, std::size_t(n));
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+// Fetches every new frame, as the page does, until stopped.
+struct Watcher {
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread thread;
+
+    void start(int port) {
+        thread = std::thread([this, port] {
+            unsigned long seen = 0;
+            while (!stop.load()) {
+                const std::string answer = httpGet(port, "/frame?after=" + std::to_string(seen));
+                const auto at = answer.find("X-Frame: ");
+                if (at == std::string::npos) continue;
+                seen = std::stoul(answer.substr(at + 9));
+                ++frames;
+            }
+        });
+    }
+    ~Watcher() {
+        stop.store(true);
+        if (thread.joinable()) thread.join();
+    }
+};
+
+struct Run {
+    std::vector<double> frames, cpu, share;
+    int sent = 0;
+    int drawnForView = 0;
+
+    void add(const Run& other) {
+        frames.insert(frames.end(), other.frames.begin(), other.frames.end());
+        cpu.insert(cpu.end(), other.cpu.begin(), other.cpu.end());
+        share.insert(share.end(), other.share.begin(), other.share.end());
+        sent += other.sent;
+        drawnForView += other.drawnForView;
+    }
+};
+
+Run frameTimes(bool watched) {
+    const fs::path dir = fs::temp_directory_path() / (watched ? "phone-view-bench-watched" : "phone-view-bench");
+    fs::remove_all(dir);
+    RunnerOptions o = BenchRunner::options(dir.string(), "OVKQ102RBT", WIDTH, HEIGHT, DPI,
+                                           GIVE_UP_SECONDS + SAMPLES * Runner::FAST_STEP);
+    o.port = 0;
+    o.view = watched;
+    o.viewPort = 0;
+
+    BenchRunner::forgetLastRun(o.writableDir);
+    Run run;
+    Watcher watcher;
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, WIDTH, HEIGHT);
+    bool tapped = false;
+    double connectedAt = -1;
+    int sentAtStart = 0;
+    Clock::time_point lastEnd;
+    double lastCpu = 0;
+    std::ostringstream out, err;
+    Runner runner(o, out, err);
+    runner.setFrameHook([&](Runner& r) {
+        engine::Director* director = engine::Director::getInstance();
+        if (watched && !watcher.thread.joinable() && r.phoneView()) watcher.start(r.phoneView()->port());
+        if (!tapped) {
+            tapped = BenchRunner::tapFirstInstrument();
+            return;
+        }
+        auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
+        if (!screen || director->isInTransition()) return;
+        if (connectedAt < 0) {
+            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
+            return;
+        }
+        const bool sampling = r.elapsed() - connectedAt >= SETTLE_SECONDS;
+        if (sampling && run.frames.empty()) sentAtStart = watcher.frames.load();
+        // The frame's drawing, unless the view made it.
+        const bool viewDrew = r.phoneView() && r.phoneView()->drewLastFrame();
+        if (sampling && viewDrew) ++run.drawnForView;
+        if (sampling && r.phoneView()) run.share.push_back(r.phoneView()->lastShareMillis());
+        if (!viewDrew) {
+            engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
+        }
+        const auto end = Clock::now();
+        const double cpu = BenchRunner::threadCpuMillis();
+        if (sampling && lastEnd != Clock::time_point()) {
+            run.frames.push_back(millisBetween(lastEnd, end));
+            run.cpu.push_back(cpu - lastCpu);
+        }
+        lastEnd = end;
+        lastCpu = cpu;
+        if (run.frames.size() >= std::size_t(SAMPLES)) {
+            run.sent = watcher.frames.load() - sentAtStart;
+            Runner::requestStop();
+        }
+    });
+    runner.run();
+    cairo_surface_destroy(frame);
+    fs::remove_all(dir);
+    return run;
+}
+
+void PhoneViewFrame(benchmark::State& state) {
+    const bool wasQuiet = engine::Log::isQuiet();
+    engine::Log::setQuiet(true);
+    Run reference, watched;
+    for (auto _ : state) {
+        for (int pair = 0; pair < PAIRS; ++pair) {
+            reference.add(frameTimes(false));
+            watched.add(frameTimes(true));
+        }
+    }
+    engine::Log::setQuiet(wasQuiet);
+    const std::size_t wanted = std::size_t(SAMPLES) * PAIRS;
+    if (reference.frames.size() < wanted || watched.frames.size() < wanted) {
+        state.SkipWithError("the measuring screen did not come up");
+        return;
+    }
+    const double refP99 = BenchRunner::percentile(reference.frames, 0.99);
+    const double viewP99 = BenchRunner::percentile(watched.frames, 0.99);
+    state.counters["ref_p50_ms"] = BenchRunner::percentile(reference.frames, 0.5);
+    state.counters["ref_p99_ms"] = refP99;
+    state.counters["view_p50_ms"] = BenchRunner::percentile(watched.frames, 0.5);
+    state.counters["view_p99_ms"] = viewP99;
+    state.counters["p99_growth_ms"] = viewP99 - refP99;
+    state.counters["p99_per_ref"] = refP99 > 0 ? viewP99 / refP99 : 0;
+    state.counters["ref_cpu_p99_ms"] = BenchRunner::percentile(reference.cpu, 0.99);
+    state.counters["view_cpu_p99_ms"] = BenchRunner::percentile(watched.cpu, 0.99);
+    state.counters["frames_sent"] = watched.sent;
+    state.counters["drawn_for_view"] = watched.drawnForView;
+    state.counters["view_share_p99_ms"] = BenchRunner::percentile(watched.share, 0.99);
+}
+
+BENCHMARK(PhoneViewFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "view/FrameEncoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace view {
+
+namespace {
+
+std::size_t bytesOf(int width, int height) {
+    return width > 0 && height > 0 ? std::size_t(width) * std::size_t(height) * 4 : 0;
+}
+
+// libjpeg reports fatal errors through error_exit; jump back to the encoder.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+extern "C" void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+
+} // namespace
+
+FrameEncoder::FrameEncoder(int perSecond, int quality)
+    : period_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(1.0 / (perSecond > 0 ? perSecond : MOST_PER_SECOND)))),
+      quality_(quality), worker_([this] { work(); }) {}
+
+FrameEncoder::~FrameEncoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    published_.notify_all();
+    worker_.join();
+}
+
+bool FrameEncoder::due(TimePoint now) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !stopping_ && !busy_ && (!haveLast_ || now - lastTaken_ >= period_);
+}
+
+std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height) {
+    std::vector<std::uint8_t> pixels;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pixels.swap(spare_);
+    }
+    pixels.resize(bytesOf(width, height));
+    return pixels;
+}
+
+bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now) {
+    const std::size_t size = bytesOf(width, height);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (size == 0 || pixels.size() != size || stopping_ || busy_ || (haveLast_ && now - lastTaken_ < period_)) {
+            if (spare_.empty()) spare_.swap(pixels);
+            return false;
+        }
+        pending_.swap(pixels);
+        pendingWidth_ = width;
+        pendingHeight_ = height;
+        havePending_ = true;
+        busy_ = true;
+        haveLast_ = true;
+        lastTaken_ = now;
+    }
+    wake_.notify_one();
+    return true;
+}
+
+std::shared_ptr<const FrameEncoder::Frame> FrameEncoder::newer(std::uint64_t after,
+                                                               std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    published_.wait_for(lock, timeout, [&] { return stopping_ || (latest_ && latest_->number > after); });
+    return latest_ && latest_->number > after ? latest_ : nullptr;
+}
+
+std::shared_ptr<const FrameEncoder::Frame> FrameEncoder::latest() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return latest_;
+}
+
+std::uint64_t FrameEncoder::framesMade() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return made_;
+}
+
+std::uint64_t FrameEncoder::unchangedPictures() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unchanged_;
+}
+
+void FrameEncoder::drain() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    published_.wait(lock, [&] { return stopping_ || !busy_; });
+}
+
+void FrameEncoder::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || havePending_; });
+        if (stopping_) return;
+        std::vector<std::uint8_t> picture;
+        picture.swap(pending_);
+        const int width = pendingWidth_, height = pendingHeight_;
+        havePending_ = false;
+        lock.unlock();
+
+        // Only this thread touches previous_.
+        const bool same = width == previousWidth_ && height == previousHeight_ && picture.size() == previous_.size() &&
+                          std::memcmp(picture.data(), previous_.data(), picture.size()) == 0;
+        std::shared_ptr<Frame> frame;
+        if (!same) {
+            frame = std::make_shared<Frame>();
+            frame->width = width;
+            frame->height = height;
+            frame->jpeg = encodeJpeg(picture.data(), width, height, quality_);
+        }
+        std::vector<std::uint8_t> freed;
+        if (same) {
+            freed.swap(picture);
+        } else {
+            freed.swap(previous_);
+            previous_.swap(picture);
+            previousWidth_ = width;
+            previousHeight_ = height;
+        }
+
+        lock.lock();
+        if (same) {
+            ++unchanged_;
+        } else if (!frame->jpeg.empty()) {
+            frame->number = ++made_;
+            latest_ = std::move(frame);
+        }
+        if (spare_.empty()) spare_.swap(freed);
+        busy_ = false;
+        published_.notify_all();
+    }
+}
+
+std::string FrameEncoder::encodeJpeg(const std::uint8_t* pixels, int width, int height, int quality) {
+    if (!pixels || width < 1 || height < 1) return {};
+    jpeg_compress_struct cinfo{};
+    JpegError err{};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    // cairo's ARGB32 words, little-endian: B G R A in memory.
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.dct_method = JDCT_IFAST;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + std::size_t(cinfo.next_scanline) * std::size_t(width) * 4);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string jpeg(reinterpret_cast<const char*>(out), outSize);
+    std::free(out);
+    return jpeg;
+}
+
+} // namespace view

@@ -1,0 +1,99 @@
+#pragma once
+// Turns the pictures of the phone's screen into JPEG frames for the browser
+// view, on a worker thread of its own.
+//
+//   FrameEncoder frames;
+//   if (frames.due(now)) {                            // the app's thread
+//       auto pixels = frames.buffer(w, h);            // draw the screen into it
+//       frames.submit(std::move(pixels), w, h, now);
+//   }
+//   auto frame = frames.newer(seen, 500ms);           // a server thread
+//
+// Pixels are cairo's ARGB32 as the renderer leaves them (opaque, rows of
+// width * 4 bytes, B G R A in memory on this machine). A picture may be handed
+// in at most perSecond times a second and only while the worker is idle, so
+// the app's thread never waits for an encoding and never queues more than one
+// picture. The worker compares each picture with the one before: an unchanged
+// picture makes no frame, so frame numbers (from 1) count changes only.
+// Buffers go back and forth between the two threads, so a steady stream
+// allocates nothing.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace view {
+
+class FrameEncoder {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    struct Frame {
+        std::uint64_t number = 0;
+        int width = 0;
+        int height = 0;
+        std::string jpeg;
+    };
+    static constexpr int MOST_PER_SECOND = 30;
+    static constexpr int QUALITY = 80;
+
+    explicit FrameEncoder(int perSecond = MOST_PER_SECOND, int quality = QUALITY);
+    ~FrameEncoder();
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+    // Whether a picture handed in at `now` would be taken.
+    bool due(TimePoint now) const;
+    // A buffer of width * height * 4 bytes to draw into (a recycled one when
+    // the size fits; its contents are left over).
+    std::vector<std::uint8_t> buffer(int width, int height);
+    // Hands a picture to the worker; false (the picture is dropped) when it is
+    // not due or the buffer does not hold width x height pixels.
+    bool submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now);
+
+    // The newest frame numbered above `after`, waiting up to `timeout` for one;
+    // null when none came (or the encoder is closing).
+    std::shared_ptr<const Frame> newer(std::uint64_t after, std::chrono::milliseconds timeout) const;
+    std::shared_ptr<const Frame> latest() const;
+    // Frames made and pictures found unchanged, so far.
+    std::uint64_t framesMade() const;
+    std::uint64_t unchangedPictures() const;
+    // Blocks until the worker has dealt with what was handed in (tests, benches).
+    void drain() const;
+
+    // JPEG of an ARGB32 picture ("" for an empty or invalid one).
+    static std::string encodeJpeg(const std::uint8_t* pixels, int width, int height, int quality);
+
+private:
+    void work();
+
+    const std::chrono::steady_clock::duration period_;
+    const int quality_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable wake_;
+    mutable std::condition_variable published_;
+    bool stopping_ = false;
+    bool busy_ = false;
+    bool haveLast_ = false;
+    TimePoint lastTaken_{};
+
+    std::vector<std::uint8_t> pending_;
+    int pendingWidth_ = 0, pendingHeight_ = 0;
+    bool havePending_ = false;
+    std::vector<std::uint8_t> previous_;
+    int previousWidth_ = 0, previousHeight_ = 0;
+    std::vector<std::uint8_t> spare_;
+
+    std::shared_ptr<const Frame> latest_;
+    std::uint64_t made_ = 0;
+    std::uint64_t unchanged_ = 0;
+
+    std::thread worker_;
+};
+
+} // namespace view

@@ -1,0 +1,31 @@
+#include "view/InputQueue.h"
+
+namespace view {
+
+bool InputQueue::push(ViewInput input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.size() >= MOST) return false;
+    queue_.push_back(std::move(input));
+    return true;
+}
+
+bool InputQueue::push(std::vector<ViewInput> inputs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inputs.size() > MOST - queue_.size()) return false;
+    for (ViewInput& input : inputs) queue_.push_back(std::move(input));
+    return true;
+}
+
+std::vector<ViewInput> InputQueue::take() {
+    std::vector<ViewInput> taken;
+    std::lock_guard<std::mutex> lock(mutex_);
+    taken.swap(queue_);
+    return taken;
+}
+
+std::size_t InputQueue::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size();
+}
+
+} // namespace view

@@ -1,0 +1,31 @@
+#pragma once
+// What the browser view's server threads hand to the app's loop: inputs are
+// pushed from any thread and taken, all at once and in order, on the app's
+// thread at the start of a frame. The queue holds at most MOST inputs; beyond
+// that pushes are refused, so a flood from the page cannot grow it.
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "view/ViewInput.h"
+
+namespace view {
+
+class InputQueue {
+public:
+    static constexpr std::size_t MOST = 4096;
+
+    // False (nothing queued) when the queue is full.
+    bool push(ViewInput input);
+    // Several at once, all or none.
+    bool push(std::vector<ViewInput> inputs);
+    std::vector<ViewInput> take();
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<ViewInput> queue_;
+};
+
+} // namespace view

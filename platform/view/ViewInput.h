@@ -1,0 +1,52 @@
+#pragma once
+// One thing the browser view asks of the phone, parsed from the page's words.
+// A line each, words split by single spaces; coordinates are screen pixels
+// with y down, as a touch script gives them:
+//
+//   touch began|moved|ended|cancelled ID X Y   one touch point (ID 0 to 9)
+//   pinch X Y D1 D2               two touches around (X, Y), their distance
+//                                 going from D1 to D2
+//   type TEXT                     the text after "type " into the edit box
+//   delete | return               the keyboard's keys
+//   rotate | background | foreground
+//   sample picker|camera N        bundled sample picture N handed in by the
+//                                 host's picker or camera
+//   range ADDRESS in|out          the instrument comes into or leaves range
+//   drop ADDRESS                  its link drops (until it is connected again)
+//   stall ADDRESS SECONDS         its link stalls (0 < SECONDS <= 60)
+//
+// A picture file of the browser's machine arrives by upload instead: the
+// server stores it and makes the Picture input itself; no page line can name
+// a file. Anything else, or a value out of its range, is refused.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace view {
+
+struct ViewInput {
+    enum class Kind { Touch, Pinch, Type, Delete, Return, Rotate, Background, Foreground, Picture, Range, Drop, Stall };
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    static constexpr int MOST_TOUCHES = 10;
+    static constexpr float MOST_COORDINATE = 100000;
+    static constexpr std::size_t MOST_TEXT = 4096;
+    static constexpr double MOST_STALL = 60;
+    static constexpr int MOST_SAMPLE = 100;
+
+    Kind kind = Kind::Touch;
+    Phase phase = Phase::Began; // Touch
+    int id = 0;                 // Touch
+    float x = 0, y = 0;         // Touch, Pinch (centre)
+    float from = 0, to = 0;     // Pinch: distances
+    std::string text;           // Type: the text; Picture: the stored file; Range, Drop, Stall: the address
+    bool camera = false;        // Picture: handed in by the camera rather than the picker
+    int sample = -1;            // Picture: the bundled sample, or -1 for the file in text
+    bool inRange = false;       // Range
+    double seconds = 0;         // Stall
+
+    static std::optional<ViewInput> parse(std::string_view line);
+    bool operator==(const ViewInput&) const = default;
+};
+
+} // namespace view

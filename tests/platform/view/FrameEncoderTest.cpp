@@ -1,0 +1,125 @@
+#include "view/FrameEncoder.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using view::FrameEncoder;
+using namespace std::chrono_literals;
+
+constexpr int W = 64, H = 48;
+
+// A picture of one colour, as cairo keeps it (B G R A bytes).
+std::vector<std::uint8_t> solid(FrameEncoder& encoder, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> pixels = encoder.buffer(W, H);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = b;
+        pixels[i + 1] = g;
+        pixels[i + 2] = r;
+        pixels[i + 3] = 255;
+    }
+    return pixels;
+}
+
+// The decoded frame's pixel at (x, y) as R G B.
+std::vector<int> decodedAt(const std::string& jpeg, int x, int y) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> row(cinfo.output_width * 3);
+    std::vector<int> rgb;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[] = {row.data()};
+        const int line = int(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        if (line == y) rgb = {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return rgb;
+}
+
+TEST(FrameEncoder, EncodesTheColoursCairoStores) {
+    FrameEncoder encoder;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(encoder.submit(solid(encoder, 200, 40, 10), W, H, t0));
+    const auto frame = encoder.newer(0, 5s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->number, 1u);
+    EXPECT_EQ(frame->width, W);
+    EXPECT_EQ(frame->height, H);
+    const auto rgb = decodedAt(frame->jpeg, 10, 10);
+    ASSERT_EQ(rgb.size(), 3u);
+    EXPECT_NEAR(rgb[0], 200, 6);
+    EXPECT_NEAR(rgb[1], 40, 6);
+    EXPECT_NEAR(rgb[2], 10, 6);
+}
+
+TEST(FrameEncoder, MakesAFrameOnlyWhenThePictureChanged) {
+    FrameEncoder encoder(1000);
+    auto now = std::chrono::steady_clock::now();
+    const auto hand = [&](std::uint8_t red) {
+        now += 10ms;
+        EXPECT_TRUE(encoder.submit(solid(encoder, red, 0, 0), W, H, now));
+        encoder.drain();
+    };
+    hand(10);
+    hand(10);
+    hand(10);
+    EXPECT_EQ(encoder.framesMade(), 1u);
+    EXPECT_EQ(encoder.unchangedPictures(), 2u);
+    hand(90);
+    EXPECT_EQ(encoder.framesMade(), 2u);
+    EXPECT_EQ(encoder.latest()->number, 2u);
+    // A poll for a frame after the newest waits and answers none.
+    EXPECT_FALSE(encoder.newer(2, 20ms));
+}
+
+TEST(FrameEncoder, TakesAtMostThirtyPicturesASecond) {
+    FrameEncoder encoder;
+    const auto t0 = std::chrono::steady_clock::now();
+    // One frame of a 60 Hz loop after another for one second.
+    int taken = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const auto now = t0 + std::chrono::microseconds(frame * 16667);
+        if (!encoder.due(now)) continue;
+        if (encoder.submit(solid(encoder, std::uint8_t(frame), 0, 0), W, H, now)) ++taken;
+        encoder.drain();
+    }
+    EXPECT_EQ(taken, 30);
+    // Too early, and a buffer of the wrong size, are refused.
+    const auto last = t0 + std::chrono::microseconds(59 * 16667);
+    EXPECT_FALSE(encoder.submit(solid(encoder, 1, 2, 3), W, H, last + 1ms));
+    EXPECT_FALSE(encoder.submit(std::vector<std::uint8_t>(10), W, H, last + 1s));
+}
+
+TEST(FrameEncoder, RefusesAPictureWhileTheWorkerIsBusy) {
+    FrameEncoder encoder(1000);
+    auto now = std::chrono::steady_clock::now();
+    // A big picture keeps the worker busy for a while; the next one handed in
+    // at once is dropped, not queued.
+    const int w = 2048, h = 1536;
+    std::vector<std::uint8_t> big = encoder.buffer(w, h);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i * 7);
+    std::vector<std::uint8_t> next = encoder.buffer(w, h);
+    ASSERT_TRUE(encoder.submit(std::move(big), w, h, now));
+    now += 1s;
+    const bool busy = !encoder.due(now);
+    const bool second = encoder.submit(std::move(next), w, h, now);
+    encoder.drain();
+    if (!busy) GTEST_SKIP() << "the worker finished before the second picture";
+    EXPECT_FALSE(second);
+    EXPECT_EQ(encoder.framesMade(), 1u);
+}
+
+} // namespace
