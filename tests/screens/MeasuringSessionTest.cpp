@@ -389,6 +389,49 @@ TEST_F(MeasuringSessionTest, LongListsAreBuiltTenRowsAFrameUnderTheSpinner) {
     EXPECT_EQ(tags.back(), 0);
 }
 
+// The phase checker's rows are half as tall again as others: the new mark
+// (records stamped after the transaction began; here stamped in the future)
+// stands at the row's top and leaves the record number centred below it
+// readable, on the phone and on the tablet.
+TEST_F(MeasuringSessionTest, NewMarkOnATallRowLeavesTheRecordNumberReadable) {
+    const struct {
+        const char* name;
+        engine::Rect frame;
+        int dpi;
+    } screens[] = {{"1080x1920", {0, 0, 1080, 1920}, 420}, {"2048x1536", {0, 0, 2048, 1536}, 320}};
+    for (const auto& size : screens) {
+        SCOPED_TRACE(size.name);
+        if (shell) TearDown(), SetUp();
+        storeFile("Q109", "OVKQ109BT", "phase.csv",
+                  {"2099/01/01,10:00:00,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,ON,ON,35.5,139.25,,,SN,"}, "", 0,
+                  "No,Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,Ohm,Clmp,"
+                  "Latitude,Longitude,Comment1,Comment2,SerialNo,");
+        launch(size.frame, size.dpi);
+        SceneRecentData* recent = settled<SceneRecentData>(3);
+        ASSERT_NE(recent, nullptr);
+        frame();
+        ASSERT_FALSE(recent->getRecentList().empty());
+        director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
+        SceneMeasuring* screen = settled<SceneMeasuring>();
+        ASSERT_NE(screen, nullptr);
+        frame();
+        Button* row = listOf(screen)->rowOf(0);
+        ASSERT_NE(row, nullptr);
+        ASSERT_GT(row->getContentSize().height, 48) << "a tall row";
+        engine::Node* mark = row->getChildByName(MeasuringDataList::NEW_MARK);
+        ASSERT_NE(mark, nullptr);
+        engine::Label* number = nullptr;
+        for (engine::Node* child : row->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child); label && label->getString() == "1") number = label;
+        ASSERT_NE(number, nullptr);
+        // The number's line, centred in its box, lies wholly below the mark.
+        const float lineTop = number->getPositionY() + number->getLineHeight() / 2;
+        EXPECT_GE(mark->getBoundingBox().getMinY(), lineTop);
+        EXPECT_LE(mark->getBoundingBox().getMaxY(), row->getContentSize().height + 0.01f);
+        EXPECT_TRUE(screenshot(std::string("new-mark-tall-row-") + size.name + ".png"));
+    }
+}
+
 TEST_F(MeasuringSessionTest, SelectAllTogglesAndCancelLeavesRecordDeleteMode) {
     storeClamp("three.csv", 3);
     SceneRecentData* recent = launchToRecent();
