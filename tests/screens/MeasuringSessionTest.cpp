@@ -432,6 +432,37 @@ TEST_F(MeasuringSessionTest, NewMarkOnATallRowLeavesTheRecordNumberReadable) {
     }
 }
 
+// The multimeter's clamp-sensor function wraps to three lines in the
+// narrow Function column of the phone; its text stays readable (it shrank to
+// about 7 dp) and inside its cell.
+TEST_F(MeasuringSessionTest, WrappedFunctionTextOnThePhoneStaysReadable) {
+    storeFile("Q101", "OVKQ101RBT", "sensor.csv",
+              {"2026/01/05,10:00:00,35.5,139.25,,,2208133,ACmV,SENSOR,AUTO, 23.8,mV"}, "", 0,
+              "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Mode,Range,Value,Unit");
+    SceneRecentData* recent = launchToRecent();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_FALSE(recent->getRecentList().empty());
+    director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
+    SceneMeasuring* screen = settled<SceneMeasuring>();
+    ASSERT_NE(screen, nullptr);
+    frame();
+    Button* row = listOf(screen)->rowOf(0);
+    ASSERT_NE(row, nullptr);
+    engine::Label* function = nullptr;
+    for (engine::Label* label : findAll<engine::Label>(row))
+        if (label->getString().find("RMS") != std::string::npos) function = label;
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->getStringNumLines(), 3);
+    // As large as the date and time beside it (14 points, 9 dp on this phone).
+    engine::Label* stamp = nullptr;
+    for (engine::Label* label : findAll<engine::Label>(row))
+        if (label->getString().find("2026/01/05") != std::string::npos) stamp = label;
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_GE(function->getRenderingFontSize(), stamp->getRenderingFontSize());
+    EXPECT_LE(function->getStringNumLines() * function->getLineHeight(), function->getContentSize().height + 0.01f);
+    EXPECT_TRUE(screenshot("function-cell-phone.png"));
+}
+
 TEST_F(MeasuringSessionTest, SelectAllTogglesAndCancelLeavesRecordDeleteMode) {
     storeClamp("three.csv", 3);
     SceneRecentData* recent = launchToRecent();
