@@ -103,6 +103,25 @@ protected:
         frame();
         tap(row);
     }
+    // Opens the newest data set of the recent data on the measuring screen,
+    // once the recent data shows; the row of its first record (null if none).
+    Button* firstRowOfNewestData() {
+        SceneRecentData* recent = settled<SceneRecentData>(3);
+        if (!recent) return nullptr;
+        frame();
+        if (recent->getRecentList().empty()) return nullptr;
+        director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
+        SceneMeasuring* screen = settled<SceneMeasuring>();
+        if (!screen) return nullptr;
+        frame();
+        return listOf(screen)->rowOf(0);
+    }
+    // The first label under the node whose text holds `part`.
+    static engine::Label* labelHolding(engine::Node* node, const std::string& part) {
+        for (engine::Label* label : findAll<engine::Label>(node))
+            if (label->getString().find(part) != std::string::npos) return label;
+        return nullptr;
+    }
     // The menu bar's tab that carries the key's label.
     static Button* menuTab(engine::Node* screen, const char* key) {
         for (Button* b : findAll<Button>(screen))
@@ -407,15 +426,7 @@ TEST_F(MeasuringSessionTest, NewMarkOnATallRowLeavesTheRecordNumberReadable) {
                   "No,Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,Ohm,Clmp,"
                   "Latitude,Longitude,Comment1,Comment2,SerialNo,");
         launch(size.frame, size.dpi);
-        SceneRecentData* recent = settled<SceneRecentData>(3);
-        ASSERT_NE(recent, nullptr);
-        frame();
-        ASSERT_FALSE(recent->getRecentList().empty());
-        director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
-        SceneMeasuring* screen = settled<SceneMeasuring>();
-        ASSERT_NE(screen, nullptr);
-        frame();
-        Button* row = listOf(screen)->rowOf(0);
+        Button* row = firstRowOfNewestData();
         ASSERT_NE(row, nullptr);
         ASSERT_GT(row->getContentSize().height, 48) << "a tall row";
         engine::Node* mark = row->getChildByName(MeasuringDataList::NEW_MARK);
@@ -439,24 +450,14 @@ TEST_F(MeasuringSessionTest, WrappedFunctionTextOnThePhoneStaysReadable) {
     storeFile("Q101", "OVKQ101RBT", "sensor.csv",
               {"2026/01/05,10:00:00,35.5,139.25,,,2208133,ACmV,SENSOR,AUTO, 23.8,mV"}, "", 0,
               "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Mode,Range,Value,Unit");
-    SceneRecentData* recent = launchToRecent();
-    ASSERT_NE(recent, nullptr);
-    ASSERT_FALSE(recent->getRecentList().empty());
-    director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
-    SceneMeasuring* screen = settled<SceneMeasuring>();
-    ASSERT_NE(screen, nullptr);
-    frame();
-    Button* row = listOf(screen)->rowOf(0);
+    launch();
+    Button* row = firstRowOfNewestData();
     ASSERT_NE(row, nullptr);
-    engine::Label* function = nullptr;
-    for (engine::Label* label : findAll<engine::Label>(row))
-        if (label->getString().find("RMS") != std::string::npos) function = label;
+    engine::Label* function = labelHolding(row, "RMS");
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->getStringNumLines(), 3);
     // As large as the date and time beside it (14 points, 9 dp on this phone).
-    engine::Label* stamp = nullptr;
-    for (engine::Label* label : findAll<engine::Label>(row))
-        if (label->getString().find("2026/01/05") != std::string::npos) stamp = label;
+    engine::Label* stamp = labelHolding(row, "2026/01/05");
     ASSERT_NE(stamp, nullptr);
     EXPECT_GE(function->getRenderingFontSize(), stamp->getRenderingFontSize());
     EXPECT_LE(function->getStringNumLines() * function->getLineHeight(), function->getContentSize().height + 0.01f);
