@@ -97,6 +97,10 @@ Label* MeterViews::listLabel(const std::string& text, const btframework::DataLis
     if (!label) return nullptr;
     label->setTextColor(WHITE);
     label->enableWrap(wrap);
+    // Wrapped lines stand one em apart, the line box of the app's list font;
+    // the packaged font's own box of about 1.45 em shrank a three-line
+    // function text in a row of 48 to 9 points.
+    if (wrap) label->setLineHeightEm(LIST_LINE_EM);
     label->setOverflow(Label::Overflow::SHRINK);
     return label;
 }

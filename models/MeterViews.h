@@ -45,6 +45,8 @@ class Layout;
 class MeterViews {
 public:
     static constexpr const char* LIST_FONT = "fonts/mplus-1c-regular.ttf";
+    // Lines of a wrapped list label, in ems of its font size.
+    static constexpr float LIST_LINE_EM = 1.0f;
     static constexpr const char* DETAIL_FONT = "fonts/mplus-1c-medium.ttf";
 
     // --- Pictures ---------------------------------------------------------------

@@ -29,6 +29,12 @@ constexpr float VALUE_LINE = 416, VALUE_LEFT = 165, VALUE2_LINE = 104, VALUE2_LE
 constexpr float DIGIT_SCALE = 0.55f, DOT_SCALE = 0.75f;
 constexpr std::size_t VALUE_SHORT = 4, VALUE2_SHORT = 6; // Value lengths below which blanks move the pen
 constexpr int VALUE2_CELLS = 4;
+// A decimal point of the second value sits at the digits' feet in the gap
+// before the next digit: its centre DOT_DROP below the Value2 line less half
+// its picture's height (77 put it on the face frame's bottom edge) and
+// DOT_BACK left of the pen (the pen plus half its width plus 6 put it over
+// the next digit once it stood that high).
+constexpr float DOT_DROP = 57, DOT_BACK = 2;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -205,7 +211,7 @@ void WiringTester::drawValue2(engine::Node* canvas, const std::string& prefix, c
         if (c == '.') {
             addCentred(
                 canvas, prefix + "seg/seg_dot.png",
-                [x](const Size& s) { return Vec2(VALUE2_LEFT + x + s.width / 2 + 6, VALUE2_LINE - s.height / 2 - 77); },
+                [x](const Size& s) { return Vec2(VALUE2_LEFT + x - DOT_BACK, VALUE2_LINE - s.height / 2 - DOT_DROP); },
                 DOT_SCALE);
         } else if (isDigit(c)) {
             auto* digit = addCentred(

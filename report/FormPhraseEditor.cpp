@@ -61,10 +61,12 @@ constexpr HeaderButton HEADER_BUTTONS[] = {
     {FormPhraseEditor::TAG_LOAD, "edit_open.png", "", "", 3, 1},
 };
 
-constexpr float TAB_SIZE = 24;           // unscaled
-constexpr float ROW_UP_FROM_RIGHT = 24;  // over s
-constexpr float ROW_DOWN_FROM_RIGHT = 8; // over s
-constexpr float ROW_DEL_FROM_RIGHT = 16; // over s
+constexpr float TAB_SIZE = 24; // unscaled
+// The move buttons, each as wide as the row is high (24 / s), side by side
+// at the row's right end without overlapping.
+constexpr float ROW_UP_FROM_RIGHT = 36;   // over s
+constexpr float ROW_DOWN_FROM_RIGHT = 12; // over s
+constexpr float ROW_DEL_FROM_RIGHT = 16;  // over s
 constexpr float JUMP_TIME = 1.0f;
 constexpr float JUMP_HEIGHT = 5;
 constexpr int JUMPS = 5;

@@ -31,6 +31,8 @@ constexpr int CANCEL_TAG = ReportTemplateImporterResultCancelled;
 
 constexpr const char* FILENAME_TOKEN = "import-filename-";
 constexpr const char* DOING_TOKEN = "import-doing-";
+// Between the percentage and the spinner at the end of the progress row (times s).
+constexpr float PROGRESS_GAP = 6;
 
 bool contains(const std::string& text, const char* token) { return text.find(token) != std::string::npos; }
 
@@ -224,12 +226,14 @@ void ReportTemplateImporter::showProgress() {
     progLabel_->setName(PROG_NAME);
     const float progWidth = progLabel_->getContentSize().width;
     progLabel_->setString("0%");
-    progLabel_->setPosition(size.width - 32 * s - progWidth / 2, 16 * s);
+    // The percentage keeps a gap from the spinner that ends the row.
+    const float progRight = size.width - 32 * s - PROGRESS_GAP * s;
+    progLabel_->setPosition(progRight - progWidth / 2, 16 * s);
     panel_->addChild(progLabel_, 1);
 
     engine::Label* importing = bodyLabel(DialogKit::text("report.importing"), 20 * s, white);
     importing->setAnchorPoint(engine::Vec2(1, 0.5f));
-    importing->setPosition(size.width - 32 * s - progWidth, 16 * s);
+    importing->setPosition(progRight - progWidth, 16 * s);
     panel_->addChild(importing, 1);
 
     addSpinner(panel_, engine::Vec2(size.width - 16 * s, 16 * s), s);

@@ -250,7 +250,11 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
         if (deleteMode && mark->getContentSize().width > markWidth)
             mark->setScale(markWidth / mark->getContentSize().width);
         const Size size = mark->getBoundingBox().size;
-        mark->setPosition(Vec2(size.width / 2, ROW_HEIGHT - size.height / 2));
+        // The check mark stands where a normal row's top is; the new mark goes
+        // to the top of every row, so that on a taller row it stays clear of
+        // the number centred in the row.
+        const float top = deleteMode ? ROW_HEIGHT : rh;
+        mark->setPosition(Vec2(size.width / 2, top - size.height / 2));
         row->addChild(mark);
     }
 

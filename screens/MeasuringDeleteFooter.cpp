@@ -43,8 +43,8 @@ void MeasuringDeleteFooter::updateBadge() {
 void MeasuringDeleteFooter::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
     if (type != TouchType::ENDED || SceneCommons::tagOf(sender) != TAG_DELETE) return;
     if (!actions_.selection || actions_.selection->empty()) return;
-    const std::string message = ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"),
-                                                           static_cast<long>(actions_.selection->size()));
+    const std::string message =
+        ScreenWidgets::countText("scene.deleteconfirm", static_cast<long>(actions_.selection->size()));
     MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 0x24, this);
     if (!box) return;
     if (engine::Scene* screen = getScene()) screen->addChild(box);

@@ -39,6 +39,9 @@ const engine::Color4B BACKGROUND{39, 49, 66, 255};
 const Color3B BLUE{0, 0, 255};
 const Color3B GREY{128, 128, 128};
 constexpr const char* NO_LOCATION = "-";
+// The date and time end this much further left than 48 from the row's end,
+// clear of the delete button in the screen's corner (56 wide).
+constexpr float STAMP_CLEARANCE = 8;
 
 // Places a node so that its lower-left corner is at the point, whatever its anchor.
 void placeLowerLeft(engine::Node* node, const Vec2& point) {
@@ -180,7 +183,9 @@ void SceneDataDetails::addPage(engine::ui::PageView* pages, int index, const std
     placeLowerLeft(info, portrait ? Vec2(4, Hp - 84) : Vec2(4, Hp - 52));
     page->addChild(info);
 
-    const Size panelSize = portrait ? Size(Wp - 8, T) : Size(Wp / 2 - 4, (Hp - 104) / 2);
+    // In landscape the right column starts at Wp / 2 + 4 and ends, as in
+    // portrait, at the paper's right edge (Wp - 4).
+    const Size panelSize = portrait ? Size(Wp - 8, T) : Size(Wp / 2 - 8, (Hp - 104) / 2);
     engine::Node* detail = context ? context->createMeasDetail(fields, panelSize) : nullptr;
 
     const Size displaySize = !portrait ? Size(Wp / 2 - 4, Hp - 104) : detail ? Size(Wp - 8, T) : Size(Wp - 8, 2 * T);
@@ -225,7 +230,7 @@ engine::ui::Layout* SceneDataDetails::createDataInfo(const Size& size, int numbe
         stamp->setAlignment(engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
         stamp->setOverflow(engine::Label::Overflow::SHRINK);
         stamp->setAnchorPoint(Vec2(1, 0.5f));
-        stamp->setPosition(Vec2(size.width - 48, size.height / 2));
+        stamp->setPosition(Vec2(size.width - 48 - STAMP_CLEARANCE, size.height / 2));
         row->addChild(stamp);
     }
     return row;

@@ -167,7 +167,7 @@ void SceneDeleteForm::touchButtonCallback(engine::Ref* sender, TouchType type) {
     }
     if (type == TouchType::ENDED && tag == TAG_DELETE) {
         const std::string message =
-            ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
+            ScreenWidgets::countText("scene.deleteconfirm", static_cast<long>(selection.size()));
         addChild(MessageBox::create(message, SceneCommons::text("scene.confirm"), 0x24, this), 20);
         return;
     }

@@ -1659,7 +1659,7 @@ void SceneDrawingDisplay::touchButtonCallback_Delete(engine::Ref* sender, TouchT
     case TAG_DELETE: {
         if (selection.empty()) return;
         const std::string message =
-            ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
+            ScreenWidgets::countText("scene.deleteconfirm", static_cast<long>(selection.size()));
         if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 36, this))
             addChild(box, Z_OVERLAY);
         break;

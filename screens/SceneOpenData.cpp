@@ -395,7 +395,7 @@ void SceneOpenData::touchButtonCallback_DataDeletion(engine::Ref* sender, TouchT
     case TAG_DELETE: {
         if (selection.empty()) return;
         const std::string message =
-            ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
+            ScreenWidgets::countText("scene.deleteconfirm", static_cast<long>(selection.size()));
         if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 0x24, this)) {
             addChild(box);
         }

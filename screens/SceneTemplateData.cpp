@@ -268,7 +268,7 @@ void SceneTemplateData::touchButtonCallback_DataDeletion(engine::Ref* sender, To
     case TAG_DELETE: {
         if (selection.empty()) return;
         const std::string message =
-            ScreenWidgets::formatCount(SceneCommons::text("scene.deleteconfirm"), static_cast<long>(selection.size()));
+            ScreenWidgets::countText("scene.deleteconfirm", static_cast<long>(selection.size()));
         if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 36, this))
             addChild(box, 10);
         break;

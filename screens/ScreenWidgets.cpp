@@ -122,4 +122,10 @@ std::string ScreenWidgets::formatCount(const std::string& format, long number) {
     return text;
 }
 
+std::string ScreenWidgets::countText(const std::string& key, long number) {
+    const std::string whole = LocalizedString::getString(key.c_str());
+    const std::string one = number == 1 ? LocalizedString::getString((key + ".one").c_str(), whole.c_str()) : whole;
+    return formatCount(one, number);
+}
+
 } // namespace btframework

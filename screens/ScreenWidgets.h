@@ -75,6 +75,9 @@ public:
     // the number; a text without one is returned as it is. The text is never
     // used as a printf format, so a stray "%" in a translation is harmless.
     static std::string formatCount(const std::string& format, long number);
+    // formatCount of the key's localised text; for a count of one the text of
+    // key + ".one" (the singular form) where the language has it.
+    static std::string countText(const std::string& key, long number);
 };
 
 } // namespace btframework

@@ -100,6 +100,9 @@ engine::ui::Button* ColumnEditor::createColButton(const std::string& text, int t
                                      engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     if (label) {
         label->setTextColor(engine::Color4B(128, 128, 128, 255));
+        // Narrow slots (many columns on a phone) shrink the title until its
+        // words fit whole rather than breaking one inside.
+        label->setOverflow(engine::Label::Overflow::SHRINK);
         label->setPosition(size.width / 2, size.height - 20);
         button->addChild(label);
     }

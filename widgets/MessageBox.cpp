@@ -55,6 +55,10 @@ bool MessageBox::init(const std::string& message, const std::string& title, uint
     delegate = receiver;
 
     engine::Label* text = engine::Label::createWithTTF(message, DialogKit::BODY_FONT, 20 * s);
+    // A message wider than the screen allows (the panel with its frame within
+    // the visible width) wraps at that width instead of widening the box.
+    const float widest = DialogKit::visibleArea().size.width - DialogKit::FRAME_MARGIN - 8 * s;
+    if (text && widest > 0 && text->getContentSize().width > widest) text->setDimensions(widest, 0);
     const engine::Size m = text ? text->getContentSize() : engine::Size();
     engine::Label* heading =
         title.empty() ? nullptr : DialogKit::createTitle(title, s, engine::Color4B(127, 143, 164, 255));

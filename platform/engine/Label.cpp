@@ -151,16 +151,26 @@ bool Label::fitsBox(const TextLayout& layout) const {
     return true;
 }
 
+void Label::setLineHeightEm(float em) {
+    if (em == lineHeightEm_) return;
+    lineHeightEm_ = em;
+    relayout();
+}
+
 void Label::relayout() {
     if (fonts_.empty()) return;
     const float pad = 2 * outlineSize_;
     const float maxWidth = dimensions_.width > 0 ? std::max(0.0f, dimensions_.width - pad) : 0.0f;
     float size = fontSize_;
-    layout_.layout(chars_, fonts_, size, maxWidth, wrap_, breakWithoutSpace_);
+    auto layoutAt = [&](float at) {
+        layout_.layout(chars_, fonts_, at, maxWidth, wrap_, breakWithoutSpace_);
+        if (lineHeightEm_ > 0) layout_.setLineHeight(lineHeightEm_ * at);
+    };
+    layoutAt(size);
     if (overflow_ == Overflow::SHRINK && (dimensions_.width > 0 || dimensions_.height > 0)) {
         while (!fitsBox(layout_) && size > 1) {
             size = std::max(1.0f, std::ceil(size) - 1);
-            layout_.layout(chars_, fonts_, size, maxWidth, wrap_, breakWithoutSpace_);
+            layoutAt(size);
         }
     }
     const float empty = chars_.empty() ? 0.0f : pad;

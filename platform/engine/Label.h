@@ -100,6 +100,9 @@ public:
     bool isShadowEnabled() const { return shadow_; }
 
     float getLineHeight() const { return layout_.lineHeight(); }
+    // Lines `em` times the rendering font size apart (0, the default: the
+    // font's own line box); shrinking keeps the proportion.
+    void setLineHeightEm(float em);
 
     void draw(RenderContext& ctx) override;
     // The content rectangle and the text block, grown by a line height, the
@@ -120,6 +123,7 @@ private:
     TextVAlignment vAlignment_ = TextVAlignment::TOP;
     bool wrap_ = true;
     bool breakWithoutSpace_ = false;
+    float lineHeightEm_ = 0;
     Overflow overflow_ = Overflow::NONE;
 
     Color4B textColor_{255, 255, 255, 255};

@@ -114,6 +114,11 @@ std::u32string TextLayout::decodeUtf8(const std::string& text) {
     return out;
 }
 
+void TextLayout::setLineHeight(float height) {
+    baseline_ += (height - lineHeight_) / 2;
+    lineHeight_ = height;
+}
+
 void TextLayout::layout(const std::u32string& text, const std::vector<FontFace*>& fonts, float size, float maxWidth,
                         bool wrap, bool breakAnywhere) {
     lines_.clear();

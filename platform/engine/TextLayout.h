@@ -44,6 +44,9 @@ public:
     float width() const { return width_; }
     float height() const { return lineHeight_ * float(lines_.size()); }
     float lineHeight() const { return lineHeight_; }
+    // Spaces the lines `height` apart instead of the font's line box, the
+    // glyphs staying centred in each line.
+    void setLineHeight(float height);
     // Distance from the top of a line to its baseline.
     float baseline() const { return baseline_; }
     float fontSize() const { return size_; }

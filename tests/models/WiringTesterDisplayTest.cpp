@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "MeterTestSupport.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "models/DUVA108DAV.h"
 #include "models/OVKQ109BT.h"
 #include "models/RAZI108ZA.h"
 #include "models/VORI107RE.h"
+#include "support/PictureCompare.h"
 
 using modeltest::ModelTest;
 using modeltest::ModelWithLink;
@@ -38,6 +45,36 @@ protected:
     }
     // The descendant picture of that name.
     static engine::Node* picture(engine::Node* root, const std::string& name) { return findByName(root, name); }
+
+    // The display drawn at scale 1 over the light face colour, rows from the top.
+    static Picture render(engine::Node* display) {
+        auto* plate = engine::LayerColor::create(engine::Color4B(236, 238, 232, 255), display->getContentSize().width,
+                                                 display->getContentSize().height);
+        plate->addChild(display);
+        auto* target = engine::RenderTexture::create(int(plate->getContentSize().width + 0.5f),
+                                                     int(plate->getContentSize().height + 0.5f));
+        target->beginWithClear(0, 0, 0, 1);
+        target->draw(plate);
+        target->end();
+        engine::Image* image = target->newImage();
+        Picture out = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+        image->release();
+        return out;
+    }
+    // Dark grey LCD ink, and the red of faults and badges.
+    static bool isDark(const std::uint8_t* p) {
+        return std::max({p[0], p[1], p[2]}) < 110 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 30;
+    }
+    static bool isRed(const std::uint8_t* p) { return p[0] > 150 && p[1] < 110 && p[2] < 110 && p[0] - p[1] > 80; }
+    // Red pixels within a layout rectangle (y up) of the picture.
+    static int redIn(const Picture& picture, const engine::Rect& r) {
+        int red = 0;
+        for (int y = std::max(0, int(picture.height - r.getMaxY()));
+             y < std::min(picture.height, int(picture.height - r.getMinY())); ++y)
+            for (int x = std::max(0, int(r.getMinX())); x < std::min(picture.width, int(r.getMaxX())); ++x)
+                red += isRed(picture.at(x, y));
+        return red;
+    }
 };
 
 TEST_F(WiringTesterDisplayTest, Q107ResultPictureFollowsResultAndSecondValue) {
@@ -175,6 +212,73 @@ TEST_F(WiringTesterDisplayTest, R108UVoltageFaceAndResultFaces) {
     ASSERT_NE(five, nullptr);
     EXPECT_NEAR(five->getPositionX(), 160 + 49.142857 + five->getContentSize().width / 2, 1e-3);
     EXPECT_EQ(display(r108, "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t")->getChildrenCount(), 0u);
+}
+
+// The single-phase 200 V faces: the wiring name "1P 200V" ends before the
+// red result text begins, and the L1-E and L2-E voltages shown beside the
+// digits stand clear of the red Inv and Live badges.
+TEST_F(WiringTesterDisplayTest, R108USinglePhaseTextsStayClearOfEachOther) {
+    ModelWithLink<DUVA108DAV> r108;
+    for (const char* result : {"電圧異常", "L-N逆接続", "L-E逆接続", "N-E逆接続", "L1-E逆接続", "L2-E逆接続", "E未接続",
+                               "N未接続", "N-E判定不可"}) {
+        SCOPED_TRACE(result);
+        const std::string line = std::string("OVKQ108A ,1P,") + result + ",<5,V,202,V,101,V,,,,ON,ON,ON,ON,";
+        engine::Node* d = display(r108, line);
+        const Picture picture = render(d);
+        // The top line of the result panel (picture rows 70 to 135 of the
+        // 700 x 1000 face shown at 0.7 from y = 714).
+        int lastDark = -1, firstRed = picture.width;
+        for (int y = 39; y < 85; ++y)
+            for (int x = 30; x < 450; ++x) {
+                if (isDark(picture.at(x, y))) lastDark = std::max(lastDark, x);
+                if (isRed(picture.at(x, y))) firstRed = std::min(firstRed, x);
+            }
+        ASSERT_GE(lastDark, 0) << "the wiring name is drawn";
+        ASSERT_LT(firstRed, picture.width) << "the result is drawn in red";
+        EXPECT_LT(lastDark + 4, firstRed);
+        int labels = 0;
+        for (engine::Node* child : d->getChildren()) {
+            if (!dynamic_cast<engine::Label*>(child)) continue;
+            ++labels;
+            EXPECT_EQ(redIn(picture, child->getBoundingBox()), 0) << static_cast<engine::Label*>(child)->getString();
+        }
+        EXPECT_EQ(labels, 4) << "both voltages with their units";
+        EXPECT_TRUE(has(shownPictures(d), "R108U/lcd/result_live.png"));
+        EXPECT_TRUE(has(shownPictures(d), "R108U/lcd/result_inv.png"));
+        if (std::string(result) == "L1-E逆接続") EXPECT_TRUE(shot(display(r108, line), "wiring-R108U-1p.png"));
+    }
+}
+
+// The Q107's and Q108's second value: its decimal point stands above the
+// bottom edge of the face's frame, not on it.
+TEST_F(WiringTesterDisplayTest, SecondValueDecimalPointStandsAboveTheFrame) {
+    ModelWithLink<VORI107RE> q107;
+    ModelWithLink<RAZI108ZA> q108;
+    const std::pair<engine::Node*, const char*> displays[] = {
+        {display(q107, "VORI107RE,3W,101,V,正常,1.5,V,"), "Q107/seg/seg_dot.png"},
+        {display(q108, "RAZI108ZA,3P,正常,101,V,1.5,V,,,,"), "Q108/seg/seg_dot.png"}};
+    for (const auto& [d, name] : displays) {
+        SCOPED_TRACE(name);
+        engine::Node* dot = picture(d, name);
+        ASSERT_NE(dot, nullptr);
+        ASSERT_EQ(dot->getParent(), d);
+        const engine::Rect box = dot->getBoundingBox();
+        const Picture picture = render(d);
+        // The frame's grey-green bottom edge, found up the middle column.
+        int frameTop = -1;
+        for (int y = picture.height - 1; y > picture.height / 2; --y) {
+            const std::uint8_t* p = picture.at(picture.width / 2, y);
+            if (p[0] < 130 && p[1] < 140 && p[1] > p[0] && p[1] > p[2])
+                frameTop = picture.height - y;
+            else if (frameTop >= 0)
+                break;
+        }
+        ASSERT_GT(frameTop, 0);
+        EXPECT_GE(box.getMinY(), frameTop) << "frame up to " << frameTop;
+        // And it is seen: its middle is dark.
+        const std::uint8_t* middle = picture.at(int(box.getMidX()), picture.height - 1 - int(box.getMidY()));
+        EXPECT_TRUE(isDark(middle)) << int(middle[0]) << "," << int(middle[1]) << "," << int(middle[2]);
+    }
 }
 
 TEST_F(WiringTesterDisplayTest, Q109LightsItsSegmentsAndLed) {

@@ -129,6 +129,24 @@ protected:
     Closer closer;
 };
 
+// At the phone's UI scale and at 1, a row's up and down buttons stand side
+// by side within the row's right end without overlapping.
+TEST_F(PhraseEditorTest, MoveButtonsStandSideBySideWithinTheRow) {
+    store()->createPhrase(1, "first");
+    for (float s : {450.0f / 640, 1.0f}) {
+        SCOPED_TRACE(s);
+        AppShell::scale = s;
+        FormPhraseEditor* editor = open();
+        engine::Node* row = editor->getList()->getItems().at(0);
+        const engine::Rect up = rowButton(editor->getList(), 0, "up")->getBoundingBox();
+        const engine::Rect down = rowButton(editor->getList(), 0, "down")->getBoundingBox();
+        EXPECT_LE(up.getMaxX(), down.getMinX() + 0.01f);
+        EXPECT_LE(down.getMaxX(), row->getContentSize().width + 0.01f);
+        EXPECT_NEAR(up.size.width, row->getContentSize().height, 0.01f) << "as large as before";
+        editor->close();
+    }
+}
+
 TEST_F(PhraseEditorTest, OpensOnGroupOneInMoveModeWithTheNewRowLast) {
     store()->createPhrase(1, "first");
     store()->createPhrase(2, "other group");

@@ -10,6 +10,7 @@
 #include "report/ReportManager.h"
 #include "report/ReportTemplateImporter.h"
 #include "widgets/DialogFixture.h"
+#include "widgets/DialogKit.h"
 
 namespace reporttest {
 namespace {
@@ -153,6 +154,32 @@ TEST_F(ReportTemplateImporterTest, ChosenNameIsDecodedAndStartsTheImport) {
     EXPECT_EQ(panel()->getChildByName("cancel"), nullptr);
     EXPECT_EQ(label("prog"), "0%");
     EXPECT_EQ(label("sheet"), " ");
+}
+
+// "Importing 100%" stands left of the spinner with a gap, at the phone's UI
+// scale and at 1.
+TEST_F(ReportTemplateImporterTest, ProgressTextKeepsClearOfTheSpinner) {
+    for (float s : {450.0f / 640, 1.0f}) {
+        SCOPED_TRACE(s);
+        AppShell::scale = s;
+        freshDialog();
+        page("import-filename-plan.xlsx");
+        page("import-doing-4/4-S");
+        run(0.2f); // the spinner shows its frames
+        ASSERT_EQ(label("prog"), "100%");
+        const engine::Rect spinner = panel()->getChildByName("waiting")->getBoundingBox();
+        ASSERT_NEAR(spinner.size.width, 32 * s, 0.5f);
+        const engine::Rect prog = panel()->getChildByName("prog")->getBoundingBox();
+        EXPECT_LE(prog.getMaxX() + 4 * s, spinner.getMinX());
+        EXPECT_GT(prog.getMaxX(), spinner.getMinX() - 12 * s) << "the percentage stays beside the spinner";
+        for (engine::Node* child : panel()->getChildren()) {
+            auto* importing = dynamic_cast<engine::Label*>(child);
+            if (importing && importing->getString() == btframework::DialogKit::text("report.importing")) {
+                EXPECT_LE(importing->getBoundingBox().getMaxX(), prog.getMinX() + 0.01f);
+            }
+        }
+    }
+    AppShell::scale = 1;
 }
 
 TEST_F(ReportTemplateImporterTest, ProgressFromTheStoreAndFromThePage) {

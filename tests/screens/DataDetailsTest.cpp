@@ -1,6 +1,8 @@
 // The record pages of the data details, on a data set opened from the recent
 // data: paging, deleting, comments written back to the data file, the new
 // badge, the map, records saved meanwhile and the way back.
+#include <ostream>
+
 #include "StoredDataFixture.h"
 #include "core/BTContext.h"
 #include "core/BTData.h"
@@ -38,6 +40,13 @@ protected:
         return pages->getPage(static_cast<std::size_t>(pages->getCurrentPageIndex()));
     }
     static Button* buttonOf(engine::Node* root, int tag) { return dynamic_cast<Button*>(findByTag(root, tag)); }
+    // A node's content rectangle in world points (no rotation).
+    static engine::Rect worldRect(const engine::Node* node) {
+        const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    }
     static Button* dialogButton(engine::Node* dialog, int tag) {
         for (Button* b : findAll<Button>(dialog))
             if (b->getTag() == tag && !dynamic_cast<engine::ui::EditBox*>(static_cast<engine::Node*>(b))) return b;
@@ -197,6 +206,55 @@ TEST_F(DataDetailsTest, RecordsOfTheSecondTheTransactionBeganAreNotNew) {
     EXPECT_FALSE(MeasuringDataList::isNew({"2026/01/05", "10:00:06"}, begin));
     EXPECT_FALSE(MeasuringDataList::isNew({"2026/01/05"}, begin));
 }
+
+// The phone and the tablet, both ways up.
+struct DetailsScreen {
+    const char* name;
+    int width, height, dpi;
+};
+void PrintTo(const DetailsScreen& screen, std::ostream* out) { *out << screen.name; }
+
+class DataDetailsOnScreenTest : public DataDetailsTest, public ::testing::WithParamInterface<DetailsScreen> {};
+
+// The page's texts: the date and time end clear of the delete button in the
+// corner, and every text (the large unit of the reading at the right among
+// them) keeps inside the paper with a margin.
+TEST_P(DataDetailsOnScreenTest, TextsStayOnThePaperAndClearOfTheCornerButtons) {
+    const DetailsScreen& size = GetParam();
+    path = storeFile("Q102", "OVKQ102RBT", "clamp.csv", records(2));
+    launch(engine::Rect(0, 0, size.width, size.height), size.dpi);
+    SceneRecentData* recent = settled<SceneRecentData>(3);
+    ASSERT_NE(recent, nullptr);
+    frame();
+    tap(rows(recent->getListView()).at(0));
+    ASSERT_NE(settled<SceneMeasuring>(), nullptr);
+    SceneDataDetails* details = show<SceneDataDetails>(SceneDataDetails::create(BTContext::getInstance(), 1));
+    ASSERT_NE(details, nullptr);
+    engine::ui::Widget* page = shownPage(details);
+    const engine::Rect paper = worldRect(page->getChildren().at(0));
+    const engine::Rect trash = worldRect(buttonOf(details, SceneDataDetails::TAG_DELETE));
+    bool stamped = false;
+    for (engine::Label* label : findAll<engine::Label>(page)) {
+        if (!label->isVisible() || label->getString().empty()) continue;
+        SCOPED_TRACE(label->getString());
+        const engine::Rect box = worldRect(label);
+        EXPECT_LE(box.getMaxX(), paper.getMaxX() - 4);
+        EXPECT_GE(box.getMinX(), paper.getMinX());
+        if (label->getString() == "2026/01/05 10:00:01") {
+            stamped = true;
+            EXPECT_LE(box.getMaxX(), trash.getMinX()) << "the date ends left of the delete button";
+        }
+    }
+    EXPECT_TRUE(stamped);
+    ASSERT_TRUE(screenshot(std::string("data-details-") + size.name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DataDetailsOnScreenTest,
+                         ::testing::Values(DetailsScreen{"1920x1080", 1920, 1080, 420},
+                                           DetailsScreen{"1080x1920", 1080, 1920, 420},
+                                           DetailsScreen{"2048x1536", 2048, 1536, 320},
+                                           DetailsScreen{"1536x2048", 1536, 2048, 320}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 TEST_F(DataDetailsTest, TurningKeepsTheRecordAndBackReturnsToTheMeasuringScreen) {
     SceneDataDetails* details = openDetails(records(3), 1);

@@ -103,6 +103,25 @@ protected:
         frame();
         tap(row);
     }
+    // Opens the newest data set of the recent data on the measuring screen,
+    // once the recent data shows; the row of its first record (null if none).
+    Button* firstRowOfNewestData() {
+        SceneRecentData* recent = settled<SceneRecentData>(3);
+        if (!recent) return nullptr;
+        frame();
+        if (recent->getRecentList().empty()) return nullptr;
+        director()->replaceScene(SceneMeasuring::create(recent->getRecentList()[0], SceneRecentData::CODE));
+        SceneMeasuring* screen = settled<SceneMeasuring>();
+        if (!screen) return nullptr;
+        frame();
+        return listOf(screen)->rowOf(0);
+    }
+    // The first label under the node whose text holds `part`.
+    static engine::Label* labelHolding(engine::Node* node, const std::string& part) {
+        for (engine::Label* label : findAll<engine::Label>(node))
+            if (label->getString().find(part) != std::string::npos) return label;
+        return nullptr;
+    }
     // The menu bar's tab that carries the key's label.
     static Button* menuTab(engine::Node* screen, const char* key) {
         for (Button* b : findAll<Button>(screen))
@@ -387,6 +406,62 @@ TEST_F(MeasuringSessionTest, LongListsAreBuiltTenRowsAFrameUnderTheSpinner) {
     const std::vector<int> tags = rowTags(screen);
     EXPECT_EQ(tags.front(), 24);
     EXPECT_EQ(tags.back(), 0);
+}
+
+// The phase checker's rows are half as tall again as others: the new mark
+// (records stamped after the transaction began; here stamped in the future)
+// stands at the row's top and leaves the record number centred below it
+// readable, on the phone and on the tablet.
+TEST_F(MeasuringSessionTest, NewMarkOnATallRowLeavesTheRecordNumberReadable) {
+    const struct {
+        const char* name;
+        engine::Rect frame;
+        int dpi;
+    } screens[] = {{"1080x1920", {0, 0, 1080, 1920}, 420}, {"2048x1536", {0, 0, 2048, 1536}, 320}};
+    for (const auto& size : screens) {
+        SCOPED_TRACE(size.name);
+        if (shell) TearDown(), SetUp();
+        storeFile("Q109", "OVKQ109BT", "phase.csv",
+                  {"2099/01/01,10:00:00,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,ON,ON,35.5,139.25,,,SN,"}, "", 0,
+                  "No,Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,Ohm,Clmp,"
+                  "Latitude,Longitude,Comment1,Comment2,SerialNo,");
+        launch(size.frame, size.dpi);
+        Button* row = firstRowOfNewestData();
+        ASSERT_NE(row, nullptr);
+        ASSERT_GT(row->getContentSize().height, 48) << "a tall row";
+        engine::Node* mark = row->getChildByName(MeasuringDataList::NEW_MARK);
+        ASSERT_NE(mark, nullptr);
+        engine::Label* number = nullptr;
+        for (engine::Node* child : row->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child); label && label->getString() == "1") number = label;
+        ASSERT_NE(number, nullptr);
+        // The number's line, centred in its box, lies wholly below the mark.
+        const float lineTop = number->getPositionY() + number->getLineHeight() / 2;
+        EXPECT_GE(mark->getBoundingBox().getMinY(), lineTop);
+        EXPECT_LE(mark->getBoundingBox().getMaxY(), row->getContentSize().height + 0.01f);
+        EXPECT_TRUE(screenshot(std::string("new-mark-tall-row-") + size.name + ".png"));
+    }
+}
+
+// The multimeter's clamp-sensor function wraps to three lines in the
+// narrow Function column of the phone; its text stays readable (it shrank to
+// about 7 dp) and inside its cell.
+TEST_F(MeasuringSessionTest, WrappedFunctionTextOnThePhoneStaysReadable) {
+    storeFile("Q101", "OVKQ101RBT", "sensor.csv",
+              {"2026/01/05,10:00:00,35.5,139.25,,,2208133,ACmV,SENSOR,AUTO, 23.8,mV"}, "", 0,
+              "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Mode,Range,Value,Unit");
+    launch();
+    Button* row = firstRowOfNewestData();
+    ASSERT_NE(row, nullptr);
+    engine::Label* function = labelHolding(row, "RMS");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->getStringNumLines(), 3);
+    // As large as the date and time beside it (14 points, 9 dp on this phone).
+    engine::Label* stamp = labelHolding(row, "2026/01/05");
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_GE(function->getRenderingFontSize(), stamp->getRenderingFontSize());
+    EXPECT_LE(function->getStringNumLines() * function->getLineHeight(), function->getContentSize().height + 0.01f);
+    EXPECT_TRUE(screenshot("function-cell-phone.png"));
 }
 
 TEST_F(MeasuringSessionTest, SelectAllTogglesAndCancelLeavesRecordDeleteMode) {

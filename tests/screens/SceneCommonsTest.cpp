@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneNewData.h"
+#include "screens/ScreenWidgets.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -103,6 +104,15 @@ TEST_F(SceneCommonsTest, PlateTextsSizesAndKilobytes) {
     EXPECT_FLOAT_EQ(SceneCommons::plateTitleSize("", 38), 38) << "no division by an empty text";
     const long cases[][2] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {1048576, 1024}};
     for (const auto& c : cases) EXPECT_EQ(SceneCommons::kilobytes(c[0]), c[1]) << c[0];
+}
+
+// The delete question names one item in the singular, more in the plural;
+// a language without a singular form keeps its one text.
+TEST_F(SceneCommonsTest, DeleteQuestionCountsOneItemInTheSingular) {
+    EXPECT_EQ(ScreenWidgets::countText("scene.deleteconfirm", 1), "Delete the 1 selected item?");
+    EXPECT_EQ(ScreenWidgets::countText("scene.deleteconfirm", 3), "Delete the 3 selected items?");
+    EXPECT_EQ(ScreenWidgets::countText("scene.nrecords", 1),
+              ScreenWidgets::formatCount(SceneCommons::text("scene.nrecords"), 1));
 }
 
 TEST_F(SceneCommonsTest, DataSetRowsShowPlateNameCommentCountAndSize) {

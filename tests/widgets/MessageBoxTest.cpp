@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Screenshot.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 using btframework::MessageBox;
@@ -87,7 +88,7 @@ TEST_F(MessageBoxTest, PanelIsAtLeast328sWideAndGrowsWithTheMessage) {
         MessageBox* shortBox = open("OK?", "", 0, nullptr);
         EXPECT_FLOAT_EQ(panelOf(shortBox)->getContentSize().width, 328 * s);
 
-        const std::string wide(60, 'W');
+        const std::string wide(22, 'W'); // wider than 320 s, narrower than the screen
         MessageBox* wideBox = open(wide, "", 0, nullptr);
         auto* text = engine::Label::createWithTTF(wide, "fonts/mplus-1c-regular.ttf", 20 * s);
         ASSERT_GT(text->getContentSize().width, 320 * s);
@@ -95,6 +96,34 @@ TEST_F(MessageBoxTest, PanelIsAtLeast328sWideAndGrowsWithTheMessage) {
         shortBox->close();
         wideBox->close();
     }
+}
+
+// On the phone (1080 x 1920 at 420 dpi: 450 x 800 visible, UI scale 0.703) a
+// one-line message wider than the screen wraps at its words, so the panel
+// with its frame stays on the screen and every line within the panel.
+TEST_F(MessageBoxTest, MessageWiderThanThePhoneWrapsAndKeepsTheBoxOnTheScreen) {
+    useScreen(1080, 1920);
+    view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::NO_BORDER);
+    AppShell::scale = 450.0f / 640;
+    const engine::Rect visible = btframework::DialogKit::visibleArea();
+    const std::string message = btframework::DialogKit::text("settings.failed");
+    ASSERT_FALSE(message.empty());
+    MessageBox* box = open(message, "", 0, nullptr);
+    engine::Layer* panel = panelOf(box);
+    const engine::Rect outer = worldRect(panel);
+    EXPECT_GE(outer.getMinX() - btframework::DialogKit::FRAME_MARGIN / 2, visible.getMinX() - 0.01f);
+    EXPECT_LE(outer.getMaxX() + btframework::DialogKit::FRAME_MARGIN / 2, visible.getMaxX() + 0.01f);
+    engine::Label* text = nullptr;
+    for (engine::Node* child : panel->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child)) text = label;
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->getStringNumLines(), 1);
+    EXPECT_FLOAT_EQ(text->getRenderingFontSize(), 20 * AppShell::scale);
+    const engine::Rect lines = worldRect(text);
+    EXPECT_GE(lines.getMinX(), outer.getMinX());
+    EXPECT_LE(lines.getMaxX(), outer.getMaxX());
+    EXPECT_GE(lines.getMinY(), worldRect(buttonTagged(box, MessageBoxResultOK)).getMaxY());
+    ASSERT_TRUE(engine::Screenshot::capture(artefact("messagebox_phone_wrapped.png")));
 }
 
 TEST_F(MessageBoxTest, MessageStartsBelowTitleOrFourSBelowTopWithout) {

@@ -248,6 +248,64 @@ TEST_F(ColumnEditorTest, EditorWithItsFrameFitsThePhoneWidth) {
     }
 }
 
+// A model with a measuring instrument's eight columns.
+class WideColumnModel : public btframework::ModelDelegate {
+public:
+    WideColumnModel() { modelID = "Q998"; }
+    const btframework::DataListColInfo* getDataListColInfo() override { return COLUMNS; }
+    static constexpr btframework::DataListColInfo COLUMNS[] = {
+        {"datalist.datetime", 2, TextHAlignment::LEFT, 10, true},
+        {"datalist.function", 0.8f, TextHAlignment::CENTER, 20, true},
+        {"datalist.value", 1.5f, TextHAlignment::CENTER, 30, true},
+        {"datalist.location", 1, TextHAlignment::LEFT, 40, false},
+        {"datalist.comment1", 1, TextHAlignment::LEFT, 50, false},
+        {"datalist.comment2", 1, TextHAlignment::LEFT, 60, false},
+        {"datalist.serialno", 1, TextHAlignment::LEFT, 70, false},
+        {"datalist.measureinfo", 1, TextHAlignment::LEFT, 80, false},
+        {nullptr, 0, TextHAlignment::LEFT, 0, false},
+    };
+};
+
+// On the phone the eight column titles share narrow slots: each title keeps
+// its words whole ("Function", "Comment" on one line each) inside its box,
+// shrunk where it has to be.
+TEST_F(ColumnEditorTest, ColumnTitlesOnThePhoneKeepTheirWordsWhole) {
+    WideColumnModel wide;
+    context.model = &wide;
+    useScreen(1080, 1920);
+    view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::NO_BORDER);
+    AppShell::scale = 450.0f / 640;
+    ColumnEditor* editor = open();
+    ASSERT_EQ(editor->getColumnButtons().size(), 8u);
+    for (engine::ui::Button* column : editor->getColumnButtons()) {
+        engine::Label* title = nullptr;
+        for (engine::Node* child : column->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child)) title = label;
+        ASSERT_NE(title, nullptr);
+        SCOPED_TRACE(title->getString());
+        const engine::Size box = title->getContentSize();
+        const std::string text = title->getString();
+        std::size_t start = 0;
+        int words = 0;
+        // Words end at a blank or after a slash ("Date/" "Time").
+        while (start < text.size()) {
+            std::size_t end = text.find_first_of(" /", start);
+            end = end == std::string::npos ? text.size() : end + (text[end] == '/');
+            auto* word = engine::Label::createWithTTF(text.substr(start, end - start), title->getFontFile(),
+                                                      title->getRenderingFontSize());
+            ASSERT_NE(word, nullptr);
+            EXPECT_LE(word->getContentSize().width, box.width + 0.5f) << text.substr(start, end - start);
+            start = end + (end < text.size() && text[end] == ' ');
+            ++words;
+        }
+        // No more lines than words: no word was broken across two.
+        EXPECT_LE(title->getStringNumLines(), words);
+        EXPECT_LE(title->getStringNumLines() * title->getLineHeight(), box.height + 0.5f);
+    }
+    EXPECT_TRUE(engine::Screenshot::capture(artefact("columneditor_phone.png")));
+    context.model = &model;
+}
+
 TEST_F(ColumnEditorTest, FixedHeightPanelsKeepTheirRowsClearOfTheButtonRow) {
     useJapanese();
     for (float s : {0.75f, 1.0f, 1.5f}) {

@@ -100,6 +100,26 @@ TEST_F(LabelTest, ShrinkLowersFontSizeUntilTextFitsBox) {
 
 // A heading in a narrow box: wrapped at word boundaries and shrunk until its
 // longest word fits a line, never broken inside a word.
+// Lines set one em apart take three lines at 14 into a box of 42 that the
+// font's own taller line box shrinks them out of; the glyphs are drawn
+// inside the box either way.
+TEST_F(LabelTest, LineHeightInEmsSpacesLinesAndShrinksLess) {
+    Label* own = make("AC\nsensor\nRMS", 16, Size(80, 42));
+    Label* em = make("AC\nsensor\nRMS", 16, Size(80, 42));
+    for (Label* label : {own, em}) label->setOverflow(Label::Overflow::SHRINK);
+    em->setLineHeightEm(1.0f);
+    EXPECT_FLOAT_EQ(em->getRenderingFontSize(), 14);
+    EXPECT_FLOAT_EQ(em->getLineHeight(), 14);
+    EXPECT_LT(own->getRenderingFontSize(), 11);
+    auto image = draw(em);
+    int inked = 0;
+    for (int y = 0; y < image->getHeight(); ++y)
+        for (int x = 0; x < image->getWidth(); ++x) inked += image->getData()[(y * image->getWidth() + x) * 4 + 3] > 0;
+    EXPECT_GT(inked, 50);
+    em->setLineHeightEm(0);
+    EXPECT_FLOAT_EQ(em->getRenderingFontSize(), own->getRenderingFontSize()) << "0 is the font's own box again";
+}
+
 TEST_F(LabelTest, WrappedShrinkStopsWhenTheLongestWordFits) {
     struct Row {
         const char* text;
