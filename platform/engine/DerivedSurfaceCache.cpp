@@ -171,6 +171,10 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(copy);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) { // a failed draw: never kept
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
     if (drawn.size() >= DRAWN_COPIES) {
         cairo_surface_destroy(drawn.front().second);
         drawn.pop_front();

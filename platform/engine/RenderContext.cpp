@@ -80,6 +80,16 @@ bool RenderContext::reachesVisibleArea(const AffineTransform& nodeToTarget, cons
              box.getMinY() >= area.getMaxY());
 }
 
+bool RenderContext::isDegenerate(const AffineTransform& nodeToTarget) const {
+    // Below a millionth of a pixel per unit square nothing is visible.
+    constexpr double MIN_PIXEL_AREA = 1e-6;
+    const AffineTransform t = unitToPixel_.concat(nodeToTarget);
+    const double det = double(t.a) * t.d - double(t.b) * t.c;
+    const bool finite = std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+                        std::isfinite(t.tx) && std::isfinite(t.ty);
+    return !finite || !(std::fabs(det) >= MIN_PIXEL_AREA);
+}
+
 void RenderContext::clear(const Color4F& color) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
