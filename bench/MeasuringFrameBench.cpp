@@ -65,7 +65,7 @@ constexpr int WARM_UP_FRAMES = 2;
 // Simulated seconds after which a model that never reaches the screen gives up.
 constexpr double GIVE_UP_SECONDS = 30;
 
-const char* const MODELS[] = {"RIRO103VU",  "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT", "OVKQ104BT",
+const char* const MODELS[] = {"RIRO103VU",   "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT", "OVKQ104BT",
                               "OVKQ105DLBT", "OVKQ106BT",  "VORI107RE",  "RAZI108ZA", "DUVA108DAV",
                               "OVKQ109BT",   "DEDA111ZO",  "OVKQ112BT",  "OVKQ113BT"};
 
