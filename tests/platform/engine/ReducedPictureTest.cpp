@@ -3,6 +3,8 @@
 // changes (a render target) is never sampled from a stale copy.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -114,6 +116,20 @@ protected:
         return enginetest::ImagePtr(rt->newImage());
     }
 };
+
+TEST_F(ClearLayerTest, KeepsOnlyTheInkBoxUntilTiled) {
+    Texture2D* clear = layer(600, 400, false);
+    EXPECT_EQ(clear->getPixelsWide(), 600);
+    EXPECT_EQ(clear->getPixelsHigh(), 400);
+    EXPECT_LE(cairo_image_surface_get_width(clear->getSurface()) * cairo_image_surface_get_height(clear->getSurface()),
+              600 * 400 / 10);
+    Texture2D* faint = layer(600, 400, true);
+    EXPECT_EQ(cairo_image_surface_get_width(faint->getSurface()), 600);
+    clear->setRepeat(true); // a tiled picture repeats all of itself
+    EXPECT_EQ(cairo_image_surface_get_width(clear->getSurface()), 600);
+    EXPECT_EQ(cairo_image_surface_get_height(clear->getSurface()), 400);
+    EXPECT_EQ(clear->getSurfaceOffsetX(), 0);
+}
 
 TEST_F(ClearLayerTest, DrawsAsAFullFillAtEveryScale) {
     const struct {
