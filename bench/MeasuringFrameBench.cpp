@@ -1,23 +1,30 @@
 // Frame time of the measuring screen, per model and screen size.
 //
 // The runner starts the app (--fast) with one simulated instrument of the
-// model in range; the frame hook taps the instrument's row on the new-data
-// screen, waits until the measuring screen is connected and readings have
-// had time to arrive, then draws the running scene into a frame-size picture
-// after each of WARM_UP_FRAMES + SAMPLES frames, as the renderer's
-// each-frame hook does, and times each drawing alone.
+// model in range, playing its simulator's session; the frame hook taps the
+// instrument's row on the new-data screen, and from then on draws the running
+// scene into a frame-size picture after every frame, as the renderer's
+// each-frame hook does. A frame is its update (the runner's step: host,
+// simulator, scheduler and actions, from the end of one hook to the start of
+// the next) plus that drawing. Once the measuring screen is connected and
+// readings have had time to arrive, WARM_UP_FRAMES + SAMPLES frames are timed.
 //
 // Reference, measured in the same run: one opaque full-screen copy of a
 // frame-size picture onto another (the least any software frame costs).
-// Counters: p50_ms, p99_ms (wall clock), cpu_p99_ms (the drawing thread's
-// own CPU time, which leaves out time other processes took from it on a
-// shared machine), first_ms (the screen's first drawing), ref_ms and
-// p99_per_ref (p99 / reference).
+// Counters: p50_ms, p99_ms (update + render, wall clock), update_p99_ms,
+// render_p99_ms, cpu_p99_ms (the drawing thread's own CPU time for the render,
+// which leaves out time other processes took from it on a shared machine),
+// first_ms (the screen's first drawing), worst_ms (the longest single frame
+// from the tap on, the screen's first frames included), peak_mb (the process's
+// peak resident size during the run), ref_ms and p99_per_ref (p99 / reference).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -48,8 +55,9 @@ constexpr int WARM_UP_FRAMES = 2;
 // Simulated seconds after which a model that never reaches the screen gives up.
 constexpr double GIVE_UP_SECONDS = 30;
 
-const char* const MODELS[] = {"RIRO103VU", "OVKQ101RBT",  "OVKQ102RBT", "OVKQ110BT",
-                              "OVKQ104BT", "OVKQ105DLBT", "OVKQ106BT"};
+const char* const MODELS[] = {"RIRO103VU",   "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT", "OVKQ104BT",
+                              "OVKQ105DLBT", "OVKQ106BT",  "VORI107RE",  "RAZI108ZA", "DUVA108DAV",
+                              "OVKQ109BT",   "DEDA111ZO",  "OVKQ112BT",  "OVKQ113BT"};
 
 struct FrameSize {
     int width, height, dpi;
@@ -63,8 +71,32 @@ double millisSince(Clock::time_point start) {
 }
 
 struct FrameTimes {
-    std::vector<double> first, wall, cpu;
+    std::vector<double> first, wall, cpu, update, render;
+    double worst = 0;
+    double peakMb = 0;
 };
+
+// Starts the process's peak resident size afresh (Linux: clear_refs 5),
+// from what the process holds once freed memory went back to the system.
+void resetPeakResident() {
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The process's peak resident size since the last reset, in MiB.
+double peakResidentMb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb / 1024;
+}
 
 // Median of repeated opaque full-screen copies at the frame size.
 double referenceMillis(int width, int height) {
@@ -99,25 +131,22 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
                                                  GIVE_UP_SECONDS + SAMPLES * Runner::FAST_STEP);
 
     BenchRunner::forgetLastRun(o.writableDir);
+    resetPeakResident();
     FrameTimes times;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
     bool tapped = false;
     double connectedAt = -1;
+    Clock::time_point hookEnd{};
     std::ostringstream out, err;
     Runner runner(o, out, err);
     runner.setFrameHook([&](Runner& r) {
         engine::Director* director = engine::Director::getInstance();
+        const double update = tapped ? millisSince(hookEnd) : 0;
         if (!tapped) {
             tapped = BenchRunner::tapFirstInstrument();
+            hookEnd = Clock::now();
             return;
         }
-        auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
-        if (!screen || director->isInTransition()) return;
-        if (connectedAt < 0) {
-            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
-            return;
-        }
-        if (r.elapsed() - connectedAt < SETTLE_SECONDS) return;
         const auto start = Clock::now();
         const double cpuStart = BenchRunner::threadCpuMillis();
         {
@@ -125,15 +154,29 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
             ctx.clear(engine::Color4F(0, 0, 0, 1));
             engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
         }
-        if (times.first.size() < std::size_t(WARM_UP_FRAMES)) {
-            times.first.push_back(millisSince(start));
+        const double render = millisSince(start);
+        const double cpu = BenchRunner::threadCpuMillis() - cpuStart;
+        times.worst = std::max(times.worst, update + render);
+        hookEnd = Clock::now();
+        auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
+        if (!screen || director->isInTransition()) return;
+        if (connectedAt < 0) {
+            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
             return;
         }
-        times.wall.push_back(millisSince(start));
-        times.cpu.push_back(BenchRunner::threadCpuMillis() - cpuStart);
+        if (r.elapsed() - connectedAt < SETTLE_SECONDS) return;
+        if (times.first.size() < std::size_t(WARM_UP_FRAMES)) {
+            times.first.push_back(render);
+            return;
+        }
+        times.update.push_back(update);
+        times.render.push_back(render);
+        times.wall.push_back(update + render);
+        times.cpu.push_back(cpu);
         if (times.wall.size() >= std::size_t(SAMPLES)) Runner::requestStop();
     });
     runner.run();
+    times.peakMb = peakResidentMb();
     cairo_surface_destroy(frame);
     fs::remove_all(dir);
     return times;
@@ -153,8 +196,12 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
     const double p99 = BenchRunner::percentile(times.wall, 0.99);
     state.counters["p50_ms"] = BenchRunner::percentile(times.wall, 0.5);
     state.counters["p99_ms"] = p99;
+    state.counters["update_p99_ms"] = BenchRunner::percentile(times.update, 0.99);
+    state.counters["render_p99_ms"] = BenchRunner::percentile(times.render, 0.99);
     state.counters["cpu_p99_ms"] = BenchRunner::percentile(times.cpu, 0.99);
     state.counters["first_ms"] = times.first.empty() ? 0 : times.first.front();
+    state.counters["worst_ms"] = times.worst;
+    state.counters["peak_mb"] = times.peakMb;
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
 }

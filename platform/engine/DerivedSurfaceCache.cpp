@@ -20,6 +20,8 @@ constexpr int SINGLE_COLOUR = -1;
 // The surfaces derived from one picture; null entries record "none".
 struct Copies {
     std::map<Key, cairo_surface_t*> levels;
+    // Ink boxes per region; x1 <= x0 for a region with no ink.
+    std::map<Key, std::array<int, 4>> ink;
     // Most recent last: the drawings kept, and the keys asked for once.
     std::deque<std::pair<std::vector<double>, cairo_surface_t*>> drawn;
     std::deque<std::vector<double>> askedOnce;
@@ -141,6 +143,40 @@ cairo_surface_t* DerivedSurfaceCache::singleColour(cairo_surface_t* surface, int
     return colour;
 }
 
+bool DerivedSurfaceCache::inkBounds(cairo_surface_t* surface, int x, int y, int width, int height, int box[4]) {
+    if (!regionInside(surface, x, y, width, height)) return false;
+    Copies* copies = copiesOf(surface, true);
+    const Key key{x, y, width, height, 0};
+    if (copies) {
+        auto found = copies->ink.find(key);
+        if (found != copies->ink.end()) {
+            std::copy(found->second.begin(), found->second.end(), box);
+            return box[2] > box[0];
+        }
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // Premultiplied ARGB32: a clear pixel is 0 in every channel.
+    int x0 = x + width, y0 = y + height, x1 = x, y1 = y;
+    for (int j = y; j < y + height; ++j) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(j) * stride);
+        int i = x;
+        while (i < x + width && row[i] == 0) ++i;
+        if (i == x + width) continue;
+        int last = x + width - 1;
+        while (row[last] == 0) --last;
+        x0 = std::min(x0, i);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, j);
+        y1 = j + 1;
+    }
+    const std::array<int, 4> found = x1 > x0 ? std::array<int, 4>{x0, y0, x1, y1} : std::array<int, 4>{0, 0, 0, 0};
+    if (copies) copies->ink.emplace(key, found);
+    std::copy(found.begin(), found.end(), box);
+    return found[2] > found[0];
+}
+
 cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
                                             int height, const std::function<void(cairo_t*)>& draw) {
     if (!surface || width < 1 || height < 1) return nullptr;
@@ -171,6 +207,10 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(copy);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) { // a failed draw: never kept
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
     if (drawn.size() >= DRAWN_COPIES) {
         cairo_surface_destroy(drawn.front().second);
         drawn.pop_front();

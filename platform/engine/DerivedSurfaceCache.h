@@ -19,6 +19,10 @@ typedef struct _cairo cairo_t;
 // nine-slice panel) samples to that colour under any filter, so it is drawn
 // as a 1 x 1 picture repeated, which cairo fills without sampling.
 //
+// Ink bounds: most of a layer picture (a display's lit parts, a frame)
+// can be clear; the renderer fills only around the part of a region that
+// has any ink, which draws the same pixels at a fraction of the cost.
+//
 // Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
 // same place every frame) is kept as drawn onto a clear surface once it has
 // been asked for twice, and copied pixel for pixel from then on; the
@@ -43,6 +47,10 @@ public:
     // A 1 x 1 surface of the region's one colour (owned by the cache); null
     // when the region has more than one.
     static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);
+    // The smallest box (x0, y0, x1, y1, surface pixels) holding every pixel
+    // of the region that is not fully clear; false when the whole region is
+    // clear. Kept per region.
+    static bool inkBounds(cairo_surface_t* surface, int x, int y, int width, int height, int box[4]);
     static constexpr std::size_t DRAWN_COPIES = 4;
     // A width x height surface (owned by the cache) holding what draw(cr)
     // paints onto it when clear, drawn once per key (the numbers that fix the

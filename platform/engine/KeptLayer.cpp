@@ -57,6 +57,9 @@ void KeptLayer::invalidate(const Rect& ownRect) {
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
                      const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
+    if (ctx.isDegenerate(nodeToTarget)) return; // covers no pixel
+    // A picture that a failed draw left in cairo's error state is never reused.
+    if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
     // The whole pixels the layer can change: its box inside the visible area.
     const Rect box = ctx.pixelBounds(nodeToTarget, ownRect);
     const Rect& area = ctx.getVisibleArea();

@@ -357,7 +357,7 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     const std::size_t n = children_.size();
     for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
     Rect extent;
-    if (!getDrawExtent(extent) || ctx.reachesVisibleArea(world, extent)) draw(ctx);
+    if (!ctx.isDegenerate(world) && (!getDrawExtent(extent) || ctx.reachesVisibleArea(world, extent))) draw(ctx);
     for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
 }
 

@@ -80,6 +80,16 @@ bool RenderContext::reachesVisibleArea(const AffineTransform& nodeToTarget, cons
              box.getMinY() >= area.getMaxY());
 }
 
+bool RenderContext::isDegenerate(const AffineTransform& nodeToTarget) const {
+    // Below a millionth of a pixel per unit square nothing is visible.
+    constexpr double MIN_PIXEL_AREA = 1e-6;
+    const AffineTransform t = unitToPixel_.concat(nodeToTarget);
+    const double det = double(t.a) * t.d - double(t.b) * t.c;
+    const bool finite = std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+                        std::isfinite(t.tx) && std::isfinite(t.ty);
+    return !finite || !(std::fabs(det) >= MIN_PIXEL_AREA);
+}
+
 void RenderContext::clear(const Color4F& color) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -123,8 +133,10 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     cairo_surface_t* sampled = surface;
     cairo_surface_t* sub = nullptr;
     int level = 0; // of reduction
+    cairo_surface_t* colourOf = nullptr;
+    double footprint = 1; // picture pixels one target pixel samples, per axis
     if (cairo_surface_t* colour = DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0)) {
-        sampled = colour;
+        sampled = colourOf = colour;
         extend = CAIRO_EXTEND_REPEAT;
     } else if (linear) {
         cairo_matrix_t userToDevice;
@@ -146,18 +158,45 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
             }
         }
         filter = pixelsPerDevice > 4 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+        if (filter == CAIRO_FILTER_GOOD) footprint = std::sqrt(pixelsPerDevice);
     }
     if (sampled == surface && (x0 != 0 || y0 != 0 || x1 != sw || y1 != sh)) {
         // Sample only inside the region, so nothing outside it bleeds in.
         sub = cairo_surface_create_for_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
         sampled = sub;
     }
+    Rect area = fill ? *fill : destination;
+    if (!repeat && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER && sampled != colourOf) {
+        // Over normal blending clear pixels change nothing: fill only around
+        // the region's ink, grown by what the filter can reach from it.
+        int ink[4];
+        if (!DerivedSurfaceCache::inkBounds(surface, x0, y0, x1 - x0, y1 - y0, ink)) {
+            if (sub) cairo_surface_destroy(sub);
+            return;
+        }
+        if (ink[0] > x0 || ink[1] > y0 || ink[2] < x1 || ink[3] < y1) {
+            const double reach = 2 * std::ldexp(1.0, level) + 2 + 3 * footprint;
+            const double ix0 = std::max<double>(x0, ink[0] - reach), iy0 = std::max<double>(y0, ink[1] - reach);
+            const double ix1 = std::min<double>(x1, ink[2] + reach), iy1 = std::min<double>(y1, ink[3] + reach);
+            // Picture pixels (y down) -> user space (y up).
+            const double ux0 = destination.origin.x + (ix0 - source.origin.x) / sx;
+            const double ux1 = destination.origin.x + (ix1 - source.origin.x) / sx;
+            const double uy1 = destination.getMaxY() - (iy0 - source.origin.y) / sy;
+            const double uy0 = destination.getMaxY() - (iy1 - source.origin.y) / sy;
+            const double ax0 = std::max<double>(area.getMinX(), ux0), ax1 = std::min<double>(area.getMaxX(), ux1);
+            const double ay0 = std::max<double>(area.getMinY(), uy0), ay1 = std::min<double>(area.getMaxY(), uy1);
+            if (!(ax1 > ax0 && ay1 > ay0)) {
+                if (sub) cairo_surface_destroy(sub);
+                return;
+            }
+            area = Rect(float(ax0), float(ay0), float(ax1 - ax0), float(ay1 - ay0));
+        }
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sampled);
     cairo_pattern_set_extend(pattern, extend);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, filter);
 
-    const Rect& area = fill ? *fill : destination;
     const int sampledRegion[5] = {x0, y0, x1, y1, level};
     if (drawKept(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
         cairo_pattern_destroy(pattern);

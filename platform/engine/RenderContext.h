@@ -64,6 +64,11 @@ public:
     Rect pixelBounds(const AffineTransform& nodeToTarget, const Rect& ownRect) const;
     // Whether drawing inside that rectangle can change a visible pixel.
     bool reachesVisibleArea(const AffineTransform& nodeToTarget, const Rect& ownRect) const;
+    // Whether nodeToTarget squeezes a node's space to (almost) nothing or is
+    // not finite: such a node covers no pixel (a flip passing edge-on), and
+    // drawing through it can put cairo's context or target into an error
+    // state, so it is not drawn.
+    bool isDegenerate(const AffineTransform& nodeToTarget) const;
 
     // Fills the whole target with one colour (no blending).
     void clear(const Color4F& color);

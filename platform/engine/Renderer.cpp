@@ -30,7 +30,10 @@ void renderFrame(Scene* scene) {
     const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
     if (w < 1 || h < 1) return;
     FrameState& s = state();
-    if (!s.frame || cairo_image_surface_get_width(s.frame) != w || cairo_image_surface_get_height(s.frame) != h) {
+    // A frame surface left in cairo's error state by a failed draw stays so
+    // for good: make a new one rather than show blank frames from then on.
+    if (!s.frame || cairo_surface_status(s.frame) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_width(s.frame) != w || cairo_image_surface_get_height(s.frame) != h) {
         if (s.frame) cairo_surface_destroy(s.frame);
         s.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     }

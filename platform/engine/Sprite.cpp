@@ -132,12 +132,15 @@ void Sprite::dropTint() {
 cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
     const Color3B color = getDisplayedColor();
     cairo_surface_t* source = texture_->getSurface();
+    // Into the surface's pixels (a trimmed picture holds only its ink box).
+    pixelRect.origin.x -= float(texture_->getSurfaceOffsetX());
+    pixelRect.origin.y -= float(texture_->getSurfaceOffsetY());
     if (color == Color3B::white()) {
         dropTint();
         return source;
     }
     // The part of the texture that is sampled (all of it when tiling).
-    const int sw = texture_->getPixelsWide(), sh = texture_->getPixelsHigh();
+    const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
     int x0 = 0, y0 = 0, x1 = sw, y1 = sh;
     if (!texture_->isRepeat()) {
         x0 = std::clamp(int(std::floor(pixelRect.getMinX())), 0, sw);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -27,7 +28,34 @@ Texture2D::~Texture2D() {
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
     const int w = image->getWidth(), h = image->getHeight();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const unsigned char* src = image->getData();
+    // The box around every pixel that is not fully clear.
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = src + static_cast<std::size_t>(y) * w * 4;
+        int first = 0;
+        while (first < w && row[first * 4 + 3] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last * 4 + 3] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1; // all clear: one clear pixel
+    // Keep only the box (with a clear margin, so sampling past its edge
+    // repeats clear pixels) when that saves a good part of the picture.
+    // The box's corners fall on a grid of TRIM_ALIGN pixels, so the reduced
+    // copies average the same blocks of pixels as the whole picture's would.
+    const auto down = [](int v) { return std::max(0, (v - TRIM_MARGIN) / TRIM_ALIGN * TRIM_ALIGN); };
+    const auto up = [](int v, int end) {
+        return std::min(end, (v + TRIM_MARGIN + TRIM_ALIGN - 1) / TRIM_ALIGN * TRIM_ALIGN);
+    };
+    x0 = down(x0), y0 = down(y0), x1 = up(x1, w), y1 = up(y1, h);
+    if (double(x1 - x0) * (y1 - y0) > TRIM_BELOW * w * h) x0 = y0 = 0, x1 = w, y1 = h;
+    const int sw = x1 - x0, sh = y1 - y0;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return false;
@@ -35,11 +63,10 @@ bool Texture2D::initWithImage(const Image* image) {
     cairo_surface_flush(s);
     unsigned char* dst = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* src = image->getData();
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < sh; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
-        const unsigned char* p = src + static_cast<std::size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x, p += 4) {
+        const unsigned char* p = src + (static_cast<std::size_t>(y + y0) * w + x0) * 4;
+        for (int x = 0; x < sw; ++x, p += 4) {
             uint32_t a = p[3];
             uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
@@ -48,11 +75,40 @@ bool Texture2D::initWithImage(const Image* image) {
     cairo_surface_mark_dirty(s);
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = s;
+    offsetX_ = x0;
+    offsetY_ = y0;
     pixelsWide_ = w;
     pixelsHigh_ = h;
     scale_ = contentScaleFactor();
     ++version_;
+    if (repeat_) untrim();
     return true;
+}
+
+void Texture2D::setRepeat(bool repeat) {
+    repeat_ = repeat;
+    if (repeat_) untrim();
+}
+
+void Texture2D::untrim() {
+    if (!surface_ || (offsetX_ == 0 && offsetY_ == 0 && cairo_image_surface_get_width(surface_) == pixelsWide_ &&
+                      cairo_image_surface_get_height(surface_) == pixelsHigh_))
+        return;
+    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide_, pixelsHigh_);
+    if (cairo_surface_status(full) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(full);
+        return;
+    }
+    cairo_t* cr = cairo_create(full);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface_, offsetX_, offsetY_);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(full);
+    cairo_surface_destroy(surface_);
+    surface_ = full;
+    offsetX_ = offsetY_ = 0;
+    ++version_;
 }
 
 bool Texture2D::initWithSurface(cairo_surface_t* surface) {
@@ -62,6 +118,7 @@ bool Texture2D::initWithSurface(cairo_surface_t* surface) {
     cairo_surface_reference(surface);
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = surface;
+    offsetX_ = offsetY_ = 0;
     pixelsWide_ = cairo_image_surface_get_width(surface);
     pixelsHigh_ = cairo_image_surface_get_height(surface);
     scale_ = contentScaleFactor();

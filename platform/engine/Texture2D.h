@@ -2,6 +2,12 @@
 // A picture held for drawing: premultiplied 32-bit pixels in a cairo image
 // surface. Sizes in points are the pixel sizes divided by the director's
 // content scale factor at the time the texture was made.
+//
+// A picture made from an image that is mostly clear (a display's layer: a
+// lit segment on a full-screen picture) keeps only the box around its ink,
+// with a clear margin: its surface then holds the picture's pixels from
+// getSurfaceOffset() on, and every pixel outside the surface is clear. The
+// picture's size stays the image's; drawing subtracts the offset.
 
 #include <string>
 
@@ -29,21 +35,34 @@ public:
     Size getContentSize() const;
 
     // Tiling: a sprite rectangle larger than the texture repeats it.
-    void setRepeat(bool repeat) { repeat_ = repeat; }
+    // (A tiled picture holds all of its pixels.)
+    void setRepeat(bool repeat);
     bool isRepeat() const { return repeat_; }
     // Smooth (bilinear) or nearest-pixel sampling when scaled.
     void setLinearFilter(bool linear) { linear_ = linear; }
     bool isLinearFilter() const { return linear_; }
 
     cairo_surface_t* getSurface() const { return surface_; }
+    // Where the surface's top-left pixel lies in the picture (pixels, y down).
+    int getSurfaceOffsetX() const { return offsetX_; }
+    int getSurfaceOffsetY() const { return offsetY_; }
     // Bumped whenever the pixels change (render targets), so cached derived
     // pictures (tinted copies) know when to refresh; markChanged() also drops
     // the reduced copies kept with the surface.
     unsigned getVersion() const { return version_; }
     void markChanged();
 
+    // Clear pixels kept around the ink box, and the share of the picture
+    // above which the whole picture is kept.
+    static constexpr int TRIM_MARGIN = 4;
+    static constexpr int TRIM_ALIGN = 64;
+    static constexpr double TRIM_BELOW = 0.7;
+
 private:
+    void untrim();
+
     cairo_surface_t* surface_ = nullptr;
+    int offsetX_ = 0, offsetY_ = 0;
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;
     float scale_ = 1;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <limits>
+
 #include "DrawingFixture.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
@@ -138,6 +142,68 @@ TEST_F(RenderSceneTest, EachFrameRenderingKeepsLastFrame) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getWidth(), 120);
     EXPECT_EQ(pixel(*image, 60, 100), GREEN);
+}
+
+// A sprite squeezed to almost nothing (as a flip animation passes through
+// zero) is skipped; it must not leave the kept frame surface unusable.
+TEST_F(RenderSceneTest, AlmostSingularSpriteLeavesLaterFramesDrawn) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(GREEN, 60, 100));
+    std::string red = writePicture("check32.png", 32, 32, [](int x, int y) { return (x + y) % 2 ? RED : BLUE; });
+    Sprite* flat = Sprite::create(red);
+    ASSERT_NE(flat, nullptr);
+    flat->setPosition(30, 50);
+    scene->addChild(flat);
+    Director::getInstance()->runWithScene(scene);
+    Renderer::setRenderEachFrame(true);
+    const float scales[] = {-7.7e-9f, 0.0f, 1e-30f, std::numeric_limits<float>::quiet_NaN()};
+    for (float scale : scales) {
+        SCOPED_TRACE(scale);
+        flat->setVisible(true);
+        flat->setScaleX(scale);
+        Director::getInstance()->mainLoop(1.0f / 60);
+        flat->setVisible(false);
+        Director::getInstance()->mainLoop(1.0f / 60);
+        cairo_surface_t* frame = Renderer::getLastFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(cairo_surface_status(frame), CAIRO_STATUS_SUCCESS);
+        enginetest::ImagePtr image(Renderer::newImageOfSurface(frame));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(pixel(*image, 60, 100), GREEN);
+    }
+    Renderer::setRenderEachFrame(false);
+}
+
+TEST_F(RenderSceneTest, NodeSqueezedToNothingIsNotDrawn) {
+    struct Counting : Node {
+        int draws = 0;
+        void draw(RenderContext&) override { ++draws; }
+    };
+    struct Case {
+        const char* name;
+        float scaleX, scaleY;
+        bool drawn;
+    } cases[] = {
+        {"plain", 1, 1, true},
+        {"thin but visible", 0.01f, 1, true},
+        {"flip edge-on", -7.7e-9f, 1, false},
+        {"zero", 0, 1, false},
+        {"both tiny", 1e-4f, 1e-4f, false},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 1, false},
+        {"infinite", std::numeric_limits<float>::infinity(), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = Scene::create();
+        auto* node = new Counting();
+        node->autorelease();
+        node->setPosition(30, 50);
+        node->setScale(c.scaleX, c.scaleY);
+        scene->addChild(node);
+        auto image = render(scene, 120, 200);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(node->draws > 0, c.drawn);
+    }
 }
 
 TEST_F(RenderSceneTest, CaptureWithoutSceneFails) { EXPECT_FALSE(Screenshot::capture(temp_.path() + "none.png")); }
