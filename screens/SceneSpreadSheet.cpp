@@ -41,6 +41,7 @@
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
 #include "widgets/FileInfoEditor.h"
+#include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 #include "widgets/PopupButtons.h"
 
@@ -171,7 +172,7 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
         this);
     if (panel_) addChild(panel_, 5);
     if (panel_ && context->model && context->device)
-        panel_->setDeviceInfo(context->model->modelID, context->device->getSerialNo());
+        panel_->setDeviceInfo(context->model->modelName, context->device->getSerialNo());
     drawHeader();
     if (footerHeight_ > 0) drawFooter();
 
@@ -212,7 +213,15 @@ void SceneSpreadSheet::drawContents() {
         report_->flash();
         centreActiveTab();
     });
-    if (sheetView_) contents_->addChild(sheetView_);
+    if (!sheetView_) return;
+    // A form that cannot be shown: say so and let the header's buttons lead away.
+    sheetView_->setLoadFailedCallback([this] {
+        removeChildByName(BUSY, true);
+        const std::string text = SceneCommons::text("SceneSpreadSheet.loaderror");
+        if (engine::Label* loading = sheetView_->getLoadingLabel()) loading->setString(text);
+        addChild(MessageBox::create(text, SceneCommons::text("scene.confirm"), MessageBox::OK, nullptr), 20);
+    });
+    contents_->addChild(sheetView_);
 }
 
 void SceneSpreadSheet::drawHeader() {
@@ -292,7 +301,7 @@ void SceneSpreadSheet::drawHeader() {
         return b;
     };
     if (linked) {
-        const std::string text = context->model->modelID + "-" + context->device->getSerialNo();
+        const std::string text = context->model->modelName + "-" + context->device->getSerialNo();
         for (const Link& l : links) {
             engine::ui::Button* b = linkButton(l.picture, l.tag, l.name, text, engine::Color3B(255, 255, 255));
             if (auto* icon = engine::Sprite::create(l.icon)) {
@@ -429,6 +438,9 @@ void SceneSpreadSheet::activateTab(engine::ui::Button* tab) {
 
 void SceneSpreadSheet::switchToActiveTab(bool centre) {
     if (!activeTab_ || !sheetView_) return;
+    // The new sheet replaces the cells of this one: what is being typed is
+    // stored into its cell before.
+    storeEditedCell(false);
     ModalBusy* busy = ModalBusy::create();
     busy->setName("waiting");
     addChild(busy, 10);
@@ -436,6 +448,7 @@ void SceneSpreadSheet::switchToActiveTab(bool centre) {
     scheduleOnce(
         [this, index, centre](float) {
             removeChildByName("waiting", true);
+            storeEditedCell(false);
             sheetView_->createSheet(index);
             lastDirection_ = 0;
             if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
@@ -590,21 +603,28 @@ void SceneSpreadSheet::editBoxTextChanged(engine::ui::EditBox* box, const std::s
     placeEditBox(cell);
 }
 
-void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox* box) {
-    scheduleOnce(
-        [this, box](float) {
-            auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
-            if (!cell || !sheetView_) return;
-            cell->beginUpdating();
-            setCellText(cell, box->getText());
-            cell->endUpdating();
-            sheetView_->syncCellContents();
-            box->setVisible(false);
-            sheetView_->scrollToActiveCell(nullptr);
-            afterStore();
-            moveCursor();
-        },
-        0, "editBoxReturn");
+void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox*) {
+    scheduleOnce([this](float) { storeEditedCell(true); }, 0, "editBoxReturn");
+}
+
+bool SceneSpreadSheet::isEditing() const { return editBox && editBox->getUserData() != nullptr; }
+
+void SceneSpreadSheet::storeEditedCell(bool moveOn) {
+    auto* cell = editBox ? static_cast<spreadsheet::Cell*>(editBox->getUserData()) : nullptr;
+    if (!cell || !sheetView_) return;
+    // The box lets go of the cell first: closing the keyboard reports a return,
+    // whose commit must then find nothing to do.
+    editBox->setUserData(nullptr);
+    if (editBox->isEditing()) editBox->closeKeyboard();
+    unschedule("editBoxReturn");
+    cell->beginUpdating();
+    setCellText(cell, editBox->getText());
+    cell->endUpdating();
+    sheetView_->syncCellContents();
+    editBox->setVisible(false);
+    if (moveOn) sheetView_->scrollToActiveCell(nullptr);
+    afterStore();
+    if (moveOn) moveCursor();
 }
 
 void SceneSpreadSheet::onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell* cell) {
@@ -802,7 +822,9 @@ void SceneSpreadSheet::update(float) {
 void SceneSpreadSheet::enterSavedReading() {
     if (!context || !context->data) return;
     BTDataRipository* queue = context->data->getRepogitory();
-    if (!queue || queue->empty()) return;
+    // While the keyboard edits a cell, readings wait in the queue: the return
+    // would overwrite the entry and move the cursor a second time.
+    if (!queue || queue->empty() || isEditing()) return;
     const std::string record = queue->front();
     queue->remove({0});
     if (!panel_ || panel_->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
@@ -855,7 +877,7 @@ void SceneSpreadSheet::redrawMeasWindow() {
         layout->setName(PLATE_LAYOUT);
         layout->setPosition(Vec2(PLATE_INSET_X, PLATE_INSET_Y));
         plate->addChild(layout);
-        if (engine::Label* title = ScreenWidgets::label(context->model->modelID, SceneCommons::TITLE_FONT, 20,
+        if (engine::Label* title = ScreenWidgets::label(context->model->modelName, SceneCommons::TITLE_FONT, 20,
                                                         engine::Color3B(255, 255, 255))) {
             title->setName("labelTitle");
             title->setAnchorPoint(Vec2(0, 0.5f));

@@ -117,6 +117,8 @@ public:
     void redrawMeasWindow();
     // Takes at most one saved reading and, with automatic entry on, enters it.
     void enterSavedReading();
+    // True from the keyboard tool until the typed text is stored.
+    bool isEditing() const;
 
     // Sets a cell's text as an edit does: a check box ticks when the text is its ticked form.
     static void setCellText(spreadsheet::Cell* cell, const std::string& text);
@@ -152,6 +154,9 @@ private:
     void placeEditBox(spreadsheet::Cell* cell);
     void moveMeasWindow();
     void afterStore();
+    // Stores the edit box's text into the cell it edits and hides the box;
+    // moveOn then moves the cursor as a commit does. Nothing while no cell is edited.
+    void storeEditedCell(bool moveOn);
 
     XlsxBuilder builder_;
     ReportData* report_ = nullptr;
