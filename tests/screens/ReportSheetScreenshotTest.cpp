@@ -151,6 +151,12 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     EXPECT_TRUE(near(bar, {39, 49, 66})) << "header bar: " << bar.r << "," << bar.g << "," << bar.b;
     const Rgb face = pixel(plate, 0.9f, 0.9f);
     EXPECT_LT(face.r + face.g + face.b, 3 * 110) << "the plate's dark face";
+    // The plate is opaque: left of its up button its face has its own colour,
+    // whatever the sheet or the background under it.
+    for (float fy : {0.25f, 0.5f, 0.75f}) {
+        const Rgb at = pixel(plate, 6 / plate->getContentSize().width, fy);
+        EXPECT_TRUE(near(at, {27, 36, 49}, 4)) << "plate face at " << fy << ": " << at.r << "," << at.g << "," << at.b;
+    }
     engine::Node* value = shownValue(plate);
     ASSERT_NE(value, nullptr);
     EXPECT_GT(inkOn(value), 0.02) << "the reading is drawn";
