@@ -27,8 +27,8 @@ protected:
     SceneSpreadSheet* openTester() {
         sim::Script script;
         script.wait(0.5).line("RIRO103VU,START").line("RIRO103VU,500V,250,MOhm").wait(600);
-        return openLinkedSheet(std::make_shared<sim::RIRO103VUSimulator>(SERIAL, ADDRESS, script), "RIRO103VU",
-                               SERIAL, ADDRESS);
+        return openLinkedSheet(std::make_shared<sim::RIRO103VUSimulator>(SERIAL, ADDRESS, script), "RIRO103VU", SERIAL,
+                               ADDRESS);
     }
     // The text of the first label under a node.
     static std::string labelText(engine::Node* node) {
