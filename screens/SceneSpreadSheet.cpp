@@ -280,7 +280,7 @@ void SceneSpreadSheet::drawHeader() {
         const char* picture;
         const char* icon;
     } links[] = {{TAG_LINK_DISCONNECTED, "dev1", "input_o", "disconnected.png"},
-                 {TAG_LINK_CONNECTING, "dev2", "input_b", "connected.png"},
+                 {TAG_LINK_CONNECTING, "dev2", "input_b", "connecting.png"},
                  {TAG_LINK_CONNECTED, "dev3", "input_g", "connected.png"}};
     auto linkButton = [&](const std::string& picture, int tag, const char* name, const std::string& text,
                           const engine::Color3B& colour) {
@@ -304,7 +304,11 @@ void SceneSpreadSheet::drawHeader() {
         const std::string text = context->model->modelName + "-" + context->device->getSerialNo();
         for (const Link& l : links) {
             engine::ui::Button* b = linkButton(l.picture, l.tag, l.name, text, engine::Color3B(255, 255, 255));
-            if (auto* icon = engine::Sprite::create(l.icon)) {
+            // Connecting turns its 16 x 16 frames; the other states are still pictures.
+            engine::Sprite* icon = l.tag == TAG_LINK_CONNECTING ? SceneCommons::createStripAnimation(l.icon, 16)
+                                                                : engine::Sprite::create(l.icon);
+            if (icon) {
+                icon->setName("icon");
                 icon->setPosition(Vec2(16, 16));
                 b->addChild(icon);
             }
@@ -333,19 +337,25 @@ void SceneSpreadSheet::drawFileInfo() {
     ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
     const std::string comment = trimComment(info.COMMENT);
     const Size box = b->getContentSize();
-    auto line = [&](const std::string& text, float size, float y) {
-        if (engine::Label* label =
-                ScreenWidgets::label(text, SceneCommons::BODY_FONT, size, engine::Color3B(255, 255, 255))) {
+    auto line = [&](const std::string& text, float size, float y, const char* name) {
+        if (engine::Label* label = ScreenWidgets::fittedLabel(text, SceneCommons::BODY_FONT, size,
+                                                              engine::Color3B(255, 255, 255), box.width - 32)) {
+            label->setName(name);
             label->setAnchorPoint(Vec2(0, 0.5f));
             label->setPosition(Vec2(4, y));
             b->addChild(label);
         }
     };
     if (comment.empty()) {
-        line(baseName(info.NAME), 20, box.height / 2);
+        line(baseName(info.NAME), 20, box.height / 2, "name");
     } else {
-        line(baseName(info.NAME), 20, box.height - 12);
-        line(comment, 14, 9);
+        line(baseName(info.NAME), 20, box.height - 12, "name");
+        line(comment, 14, 9, "comment");
+    }
+    if (auto* edit = engine::Sprite::create("edit.png")) {
+        edit->setAnchorPoint(Vec2(1, 0.5f));
+        edit->setPosition(Vec2(box.width - 8, box.height / 2));
+        b->addChild(edit);
     }
     header->addChild(b);
 }
@@ -889,11 +899,27 @@ void SceneSpreadSheet::redrawMeasWindow() {
             disc->setAnchorPoint(Vec2(1, 0.5f));
             layout->addChild(disc);
         }
+        // The "reading" badge left of the hint.
+        if (engine::Label* badge = ScreenWidgets::label(SceneCommons::text("scene.spreadsheet.measvalue"),
+                                                        SceneCommons::BODY_FONT, 16, engine::Color3B(255, 255, 255))) {
+            engine::Scale9Sprite* selimg = engine::Scale9Sprite::create("plate_sel_0.png");
+            if (selimg) {
+                const Size text = badge->getContentSize();
+                selimg->setName("selimg");
+                selimg->setContentSize(Size(text.width + 8, text.height + 2));
+                selimg->setAnchorPoint(Vec2(1, 0.5f));
+                badge->setPosition(Vec2((text.width + 8) / 2, (text.height + 2) / 2));
+                selimg->addChild(badge);
+                layout->addChild(selimg);
+            }
+        }
     }
     engine::Node* title = layout->getChildByName("labelTitle");
     engine::Node* disc = layout->getChildByName("labelDisc");
-    const float rowHeight = std::max(title ? title->getContentSize().height : 0.0f, 24.0f);
-    const float rowWidth = (title ? title->getContentSize().width : 0) + (disc ? disc->getContentSize().width : 0) + 4;
+    engine::Node* selimg = layout->getChildByName("selimg");
+    auto sizeOf = [](engine::Node* n) { return n ? n->getContentSize() : Size(); };
+    const float rowHeight = std::max(sizeOf(title).height, sizeOf(selimg).height);
+    const float rowWidth = sizeOf(title).width + sizeOf(disc).width + sizeOf(selimg).width + 4;
     if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
     context->model->updateMeasWindow(
         context->latest, layout, [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
@@ -905,6 +931,7 @@ void SceneSpreadSheet::redrawMeasWindow() {
     layout->setContentSize(size);
     if (title) title->setPosition(Vec2(0, size.height - rowHeight / 2 - 4));
     if (disc) disc->setPosition(Vec2(size.width, size.height - rowHeight / 2 - 4));
+    if (selimg) selimg->setPosition(Vec2(size.width - sizeOf(disc).width, size.height - rowHeight / 2 - 4));
     const Size plateSize(size.width + 64, size.height + 16);
     plate->setContentSize(plateSize);
     const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);
