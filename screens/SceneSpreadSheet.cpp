@@ -1,6 +1,7 @@
 #include "screens/SceneSpreadSheet.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <tuple>
 
 #include "core/AppShell.h"
@@ -81,6 +82,24 @@ std::string trimComment(const std::string& text) {
     const std::size_t first = text.find_first_not_of(junk);
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(junk) - first + 1);
+}
+
+// The highest point, in the layout, that its shown rows and their shown
+// widgets reach; the nodes to skip are the layout's own title elements.
+float shownTop(engine::Node* layout, std::initializer_list<engine::Node*> skip) {
+    float top = 0;
+    for (engine::Node* row : layout->getChildren()) {
+        if (!row->isVisible() || std::find(skip.begin(), skip.end(), row) != skip.end()) continue;
+        top = std::max(top, row->getBoundingBox().getMaxY());
+        for (engine::Node* widget : row->getChildren()) {
+            if (!widget->isVisible()) continue;
+            const engine::Rect box = widget->getBoundingBox();
+            const Vec2 corner =
+                layout->convertToNodeSpace(row->convertToWorldSpace(Vec2(box.getMinX(), box.getMaxY())));
+            top = std::max(top, corner.y);
+        }
+    }
+    return top;
 }
 
 // The link button tag of a device's state; 0 for a state outside 0 to 3.
@@ -927,6 +946,9 @@ void SceneSpreadSheet::redrawMeasWindow() {
         panel_ && panel_->autoEntry == SheetControlPanel::AUTO_ON);
     Size size = layout->getContentSize();
     if (rowWidth > size.width) size.width = rowWidth;
+    // A window's widgets may stand above their row (a caption pair centred
+    // high): the title row goes above whatever the window shows.
+    size.height = std::max(size.height, shownTop(layout, {title, disc, selimg}));
     size.height += rowHeight;
     layout->setContentSize(size);
     if (title) title->setPosition(Vec2(0, size.height - rowHeight / 2 - 4));
