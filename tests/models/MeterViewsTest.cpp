@@ -87,6 +87,7 @@ TEST_F(MeterViewsTest, WindowTextsStayInsideTheirPlaces) {
         {"function.earth", false, "AC", ">1000MΩ"},
         {"function.phase", true, "Insulation", ">1000"},
         {nullptr, false, "Insulation 1000V", "1999.9kΩ"},
+        {nullptr, true, "1000V", ">1000MΩ"}, // a range limit's own text in the plate without unit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
