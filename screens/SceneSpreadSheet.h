@@ -13,8 +13,9 @@
 // report data set's records; the screen takes at most one a frame and, with
 // automatic entry on and a model present, enters the model's report text
 // for it. Without a sheet or an active cell nothing is entered, and the
-// record is still taken. A tap on a value of the measurement window enters
-// the text shown on it.
+// record is still taken; while the keyboard edits a cell none is taken, so
+// readings wait until the typed text is stored. A tap on a value of the
+// measurement window enters the text shown on it.
 //
 // Landscape only. Leaving only ends the transaction; the screen changes when
 // the context reports the link down (or 10 s after back, whatever the link
