@@ -4,7 +4,8 @@
 // Goals: build under 100 ms, frame under 8 ms. Then the report sheet screen
 // with a reading entered automatically on every frame: its per-frame work
 // (the screen's update) and whole frames, beside the measuring screen's
-// frame. Goal: the work under 1.7 ms of the 16.7 ms frame.
+// frame. Goals: the work under 1.7 ms of the 16.7 ms frame, a frame that
+// enters a reading under 8 ms p99.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,7 @@
 #include "screens/ScreenInstall.h"
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
+#include "support/AppReset.h"
 #include "support/SimulatedPhone.h"
 
 namespace {
@@ -75,6 +77,12 @@ double seconds(const std::chrono::steady_clock::time_point& since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Clears what the benchmarks before this file left in the process (an open
+// measuring transaction, the store on a removed folder), as a fresh process has it.
+struct FreshProcess {
+    FreshProcess() { testsupport::resetAppState(); }
+};
+
 // The phone with the app launched on it, made once for every benchmark.
 struct Phone {
     Phone() {
@@ -111,6 +119,7 @@ struct Phone {
         return measuring = frameSeconds(20);
     }
     double measuring = 0;
+    FreshProcess fresh;
     testsupport::SimulatedPhone phone;
     std::unique_ptr<AppShell> shell;
 };
@@ -188,7 +197,10 @@ BENCHMARK(SheetFrameZoomedIn)->Unit(benchmark::kMillisecond);
 // A model whose report text is the record itself.
 class LiveModel : public btframework::ModelDelegate {
 public:
-    LiveModel() { modelID = "LIVE"; }
+    LiveModel() {
+        modelID = "LIVE";
+        modelName = "LIVE100BT";
+    }
     std::string getReportText(const std::string& record, bool, int) override { return record; }
     bool isMinMaxEnabled() override { return true; }
 };
@@ -221,31 +233,46 @@ void SheetScreenLiveEntry(benchmark::State& state) {
         return;
     }
     double work = 0, frames = 0, idle = 0;
+    std::vector<double> works, wholeFrames, quietFrames;
     int64_t runs = 0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
-        screen->update(FRAME); // a frame without a reading
+        director->mainLoop(FRAME); // a whole frame without a reading
+        quietFrames.push_back(seconds(t));
+        t = std::chrono::steady_clock::now();
+        screen->update(FRAME); // the screen's work without a reading
         idle += seconds(t);
         queue->push_back("1.5 MΩ");
         t = std::chrono::steady_clock::now();
         screen->update(FRAME); // the screen's own per-frame work, an entry included
-        work += seconds(t);
+        works.push_back(seconds(t));
+        work += works.back();
         queue->push_back("1.5 MΩ");
         t = std::chrono::steady_clock::now();
         director->mainLoop(FRAME); // a whole frame, with its entry and drawing
-        frames += seconds(t);
+        wholeFrames.push_back(seconds(t));
+        frames += wholeFrames.back();
         ++runs;
     }
     context->model = nullptr;
     const double perWork = work / static_cast<double>(runs), perFrame = frames / static_cast<double>(runs);
     const double perIdle = idle / static_cast<double>(runs);
+    auto p99 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[(v.size() * 99) / 100];
+    };
+    const double workP99 = p99(works), frameP99 = p99(wholeFrames), quietP99 = p99(quietFrames);
     state.counters["work_ms"] = perWork * 1e3;
+    state.counters["work_p99_ms"] = workP99 * 1e3;
+    state.counters["frame_p99_ms"] = frameP99 * 1e3;
+    state.counters["quiet_frame_p99_ms"] = quietP99 * 1e3;
     state.counters["idle_work_ms"] = perIdle * 1e3;
     state.counters["x_measuring_frame"] = reference > 0 ? perFrame / reference : 0;
-    std::printf("sheet screen, live entry on: work %.3f ms without a reading, %.2f ms with one (goal 1.7 ms), frame "
-                "with one %.2f ms, measuring frame %.2f ms, ratio %.1fx\n",
-                perIdle * 1e3, perWork * 1e3, perFrame * 1e3, reference * 1e3,
-                reference > 0 ? perFrame / reference : 0.0);
+    std::printf("sheet screen, live entry on: work %.3f ms without a reading, %.2f ms with one, p99 %.2f ms (goal "
+                "1.7 ms mean, 8 ms p99), frame with one %.2f ms, p99 %.2f ms (without one p99 %.2f ms), measuring "
+                "frame %.2f ms, ratio %.1fx\n",
+                perIdle * 1e3, perWork * 1e3, workP99 * 1e3, perFrame * 1e3, frameP99 * 1e3, quietP99 * 1e3,
+                reference * 1e3, reference > 0 ? perFrame / reference : 0.0);
 }
 BENCHMARK(SheetScreenLiveEntry)->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -79,7 +79,7 @@ void addPlate(Layout* row, const char* name, float left, float y, const Size& si
     plate->setScale9Enabled(true);
     plate->setPosition(left + size.width / 2, y);
     if (onTap) plate->addTouchEventListener(onTap);
-    if (auto* value = windowLabel(SIX_BLANKS, 20, 0, engine::TextHAlignment::CENTER)) {
+    if (auto* value = windowLabel(SIX_BLANKS, 20, size.width - 8, engine::TextHAlignment::CENTER)) {
         value->setPosition(size.width / 2, size.height / 2);
         value->setName("value");
         plate->addChild(value);
@@ -98,7 +98,10 @@ Label* addLabel(Layout* row, const InstallationWindow::Element& e, const std::st
     const engine::TextHAlignment align = e.kind == Kind::UNIT ? engine::TextHAlignment::LEFT
                                          : boxed              ? engine::TextHAlignment::RIGHT
                                                               : engine::TextHAlignment::CENTER;
-    Label* label = windowLabel(elementText(e), e.fontSize, boxed ? e.width : 0, align);
+    // Captions are centred in the room left of the main plate (twice their x)
+    // and shrink to it, as the meter windows' captions do.
+    const float width = boxed ? e.width : std::max(2 * e.x - 4, 0.0f);
+    Label* label = windowLabel(elementText(e), e.fontSize, width, align);
     if (!label) return nullptr;
     const float h = label->getContentSize().height;
     float y = e.y;

@@ -169,12 +169,20 @@ Label* MeterViews::windowLabel(const std::string& text, float size) {
     return label;
 }
 
+Label* MeterViews::fitWindowLabel(Label* label, float width) {
+    if (!label) return nullptr;
+    label->enableWrap(false);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->setDimensions(std::max(width, 1.0f), 0);
+    return label;
+}
+
 Button* MeterViews::createValueButton(const Size& size, const btframework::MeasWindowTapCallback& onTap) {
     auto* button = Button::create("plate_sel_0.png", "plate_sel_1.png");
     if (!button) return nullptr;
     button->setContentSize(size);
     button->addTouchEventListener(onTap);
-    if (auto* value = windowLabel("      ", 20)) {
+    if (auto* value = fitWindowLabel(windowLabel("      ", 20), size.width - 8)) {
         value->setPosition(size.width / 2, size.height / 2);
         value->setName("value");
         button->addChild(value);
@@ -199,12 +207,15 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
     const float h = PANE_SIZE.height;
     pane->setPosition(Vec2::zero());
 
-    Label* caption = style.captionKey ? windowLabel(MeterModel::localized(style.captionKey), 16) : nullptr;
+    // Caption and range share the room left of the value plate; long texts shrink to it.
+    const float side = style.plateLeft - 4;
+    Label* caption =
+        style.captionKey ? fitWindowLabel(windowLabel(MeterModel::localized(style.captionKey), 16), side) : nullptr;
     if (caption) {
         caption->setPosition(style.plateLeft / 2, h / 2 + caption->getContentSize().height / 2);
         pane->addChild(caption);
     }
-    if (auto* range = style.rangeLabel ? windowLabel("     ", 16) : nullptr) {
+    if (auto* range = style.rangeLabel ? fitWindowLabel(windowLabel("     ", 16), side) : nullptr) {
         const float y = caption ? h / 2 - range->getContentSize().height / 2 : h / 2;
         range->setPosition(style.plateLeft / 2, y);
         range->setName("range");

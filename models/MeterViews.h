@@ -168,6 +168,8 @@ public:
     };
     // A window label: regular font, white, soft shadow, centred text.
     static engine::Label* windowLabel(const std::string& text, float size);
+    // Makes the label one line of that width, its text shrunk to fit; the label.
+    static engine::Label* fitWindowLabel(engine::Label* label, float width);
     // A value plate ("plate_sel_0.png", pressed "plate_sel_1.png") stretched
     // to size, reporting touches to onTap, with a "value" label of six blanks
     // at its centre. The caller places and names it.

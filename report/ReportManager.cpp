@@ -230,13 +230,24 @@ bool ReportManager::open(const std::string& fileName, bool reset) {
     std::lock_guard<std::mutex> g(lock_);
     if (connection_) return true;
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + fileName;
-    if (reset && engine::FileUtils::getInstance()->isFileExist(path))
-        engine::FileUtils::getInstance()->removeFile(path);
+    if (reset) {
+        // The log files of a database that went without closing belong to it.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (engine::FileUtils::getInstance()->isFileExist(path + suffix))
+                engine::FileUtils::getInstance()->removeFile(path + suffix);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         engine::log("sqlite:[%s]\n", db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return false;
+    }
+    // Every cell edit is written at once from the main thread: a write-ahead
+    // log with normal syncing makes a commit an append without a flush to the
+    // disk, and a committed edit still survives a crash of the app.
+    for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;"}) {
+        SqlStatement st(db, pragma);
+        if (!st.prepared() || !st.run()) engine::log("sqlite:[%s]%s\n", st.error().c_str(), pragma);
     }
     connection_ = db;
     return true;

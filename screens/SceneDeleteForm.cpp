@@ -101,7 +101,7 @@ void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float
 
     startDelay_ = START_DELAY;
     nextTemplate_ = -1;
-    rows_.reset(listView, size.width, s);
+    rows_.reset(listView, size.width, s, false);
     rows_.startRow();
 
     ModalBusy* busy = ModalBusy::create();

@@ -1,6 +1,7 @@
 #include "screens/SceneSpreadSheet.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <tuple>
 
 #include "core/AppShell.h"
@@ -41,6 +42,7 @@
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
 #include "widgets/FileInfoEditor.h"
+#include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 #include "widgets/PopupButtons.h"
 
@@ -80,6 +82,24 @@ std::string trimComment(const std::string& text) {
     const std::size_t first = text.find_first_not_of(junk);
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(junk) - first + 1);
+}
+
+// The highest point, in the layout, that its shown rows and their shown
+// widgets reach; the nodes to skip are the layout's own title elements.
+float shownTop(engine::Node* layout, std::initializer_list<engine::Node*> skip) {
+    float top = 0;
+    for (engine::Node* row : layout->getChildren()) {
+        if (!row->isVisible() || std::find(skip.begin(), skip.end(), row) != skip.end()) continue;
+        top = std::max(top, row->getBoundingBox().getMaxY());
+        for (engine::Node* widget : row->getChildren()) {
+            if (!widget->isVisible()) continue;
+            const engine::Rect box = widget->getBoundingBox();
+            const Vec2 corner =
+                layout->convertToNodeSpace(row->convertToWorldSpace(Vec2(box.getMinX(), box.getMaxY())));
+            top = std::max(top, corner.y);
+        }
+    }
+    return top;
 }
 
 // The link button tag of a device's state; 0 for a state outside 0 to 3.
@@ -171,7 +191,7 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
         this);
     if (panel_) addChild(panel_, 5);
     if (panel_ && context->model && context->device)
-        panel_->setDeviceInfo(context->model->modelID, context->device->getSerialNo());
+        panel_->setDeviceInfo(context->model->modelName, context->device->getSerialNo());
     drawHeader();
     if (footerHeight_ > 0) drawFooter();
 
@@ -212,7 +232,15 @@ void SceneSpreadSheet::drawContents() {
         report_->flash();
         centreActiveTab();
     });
-    if (sheetView_) contents_->addChild(sheetView_);
+    if (!sheetView_) return;
+    // A form that cannot be shown: say so and let the header's buttons lead away.
+    sheetView_->setLoadFailedCallback([this] {
+        removeChildByName(BUSY, true);
+        const std::string text = SceneCommons::text("SceneSpreadSheet.loaderror");
+        if (engine::Label* loading = sheetView_->getLoadingLabel()) loading->setString(text);
+        addChild(MessageBox::create(text, SceneCommons::text("scene.confirm"), MessageBox::OK, nullptr), 20);
+    });
+    contents_->addChild(sheetView_);
 }
 
 void SceneSpreadSheet::drawHeader() {
@@ -271,7 +299,7 @@ void SceneSpreadSheet::drawHeader() {
         const char* picture;
         const char* icon;
     } links[] = {{TAG_LINK_DISCONNECTED, "dev1", "input_o", "disconnected.png"},
-                 {TAG_LINK_CONNECTING, "dev2", "input_b", "connected.png"},
+                 {TAG_LINK_CONNECTING, "dev2", "input_b", "connecting.png"},
                  {TAG_LINK_CONNECTED, "dev3", "input_g", "connected.png"}};
     auto linkButton = [&](const std::string& picture, int tag, const char* name, const std::string& text,
                           const engine::Color3B& colour) {
@@ -292,10 +320,14 @@ void SceneSpreadSheet::drawHeader() {
         return b;
     };
     if (linked) {
-        const std::string text = context->model->modelID + "-" + context->device->getSerialNo();
+        const std::string text = context->model->modelName + "-" + context->device->getSerialNo();
         for (const Link& l : links) {
             engine::ui::Button* b = linkButton(l.picture, l.tag, l.name, text, engine::Color3B(255, 255, 255));
-            if (auto* icon = engine::Sprite::create(l.icon)) {
+            // Connecting turns its 16 x 16 frames; the other states are still pictures.
+            engine::Sprite* icon = l.tag == TAG_LINK_CONNECTING ? SceneCommons::createStripAnimation(l.icon, 16)
+                                                                : engine::Sprite::create(l.icon);
+            if (icon) {
+                icon->setName("icon");
                 icon->setPosition(Vec2(16, 16));
                 b->addChild(icon);
             }
@@ -324,19 +356,25 @@ void SceneSpreadSheet::drawFileInfo() {
     ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
     const std::string comment = trimComment(info.COMMENT);
     const Size box = b->getContentSize();
-    auto line = [&](const std::string& text, float size, float y) {
-        if (engine::Label* label =
-                ScreenWidgets::label(text, SceneCommons::BODY_FONT, size, engine::Color3B(255, 255, 255))) {
+    auto line = [&](const std::string& text, float size, float y, const char* name) {
+        if (engine::Label* label = ScreenWidgets::fittedLabel(text, SceneCommons::BODY_FONT, size,
+                                                              engine::Color3B(255, 255, 255), box.width - 32)) {
+            label->setName(name);
             label->setAnchorPoint(Vec2(0, 0.5f));
             label->setPosition(Vec2(4, y));
             b->addChild(label);
         }
     };
     if (comment.empty()) {
-        line(baseName(info.NAME), 20, box.height / 2);
+        line(baseName(info.NAME), 20, box.height / 2, "name");
     } else {
-        line(baseName(info.NAME), 20, box.height - 12);
-        line(comment, 14, 9);
+        line(baseName(info.NAME), 20, box.height - 12, "name");
+        line(comment, 14, 9, "comment");
+    }
+    if (auto* edit = engine::Sprite::create("edit.png")) {
+        edit->setAnchorPoint(Vec2(1, 0.5f));
+        edit->setPosition(Vec2(box.width - 8, box.height / 2));
+        b->addChild(edit);
     }
     header->addChild(b);
 }
@@ -429,6 +467,9 @@ void SceneSpreadSheet::activateTab(engine::ui::Button* tab) {
 
 void SceneSpreadSheet::switchToActiveTab(bool centre) {
     if (!activeTab_ || !sheetView_) return;
+    // The new sheet replaces the cells of this one: what is being typed is
+    // stored into its cell before.
+    storeEditedCell(false);
     ModalBusy* busy = ModalBusy::create();
     busy->setName("waiting");
     addChild(busy, 10);
@@ -436,6 +477,7 @@ void SceneSpreadSheet::switchToActiveTab(bool centre) {
     scheduleOnce(
         [this, index, centre](float) {
             removeChildByName("waiting", true);
+            storeEditedCell(false);
             sheetView_->createSheet(index);
             lastDirection_ = 0;
             if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
@@ -590,21 +632,28 @@ void SceneSpreadSheet::editBoxTextChanged(engine::ui::EditBox* box, const std::s
     placeEditBox(cell);
 }
 
-void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox* box) {
-    scheduleOnce(
-        [this, box](float) {
-            auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
-            if (!cell || !sheetView_) return;
-            cell->beginUpdating();
-            setCellText(cell, box->getText());
-            cell->endUpdating();
-            sheetView_->syncCellContents();
-            box->setVisible(false);
-            sheetView_->scrollToActiveCell(nullptr);
-            afterStore();
-            moveCursor();
-        },
-        0, "editBoxReturn");
+void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox*) {
+    scheduleOnce([this](float) { storeEditedCell(true); }, 0, "editBoxReturn");
+}
+
+bool SceneSpreadSheet::isEditing() const { return editBox && editBox->getUserData() != nullptr; }
+
+void SceneSpreadSheet::storeEditedCell(bool moveOn) {
+    auto* cell = editBox ? static_cast<spreadsheet::Cell*>(editBox->getUserData()) : nullptr;
+    if (!cell || !sheetView_) return;
+    // The box lets go of the cell first: closing the keyboard reports a return,
+    // whose commit must then find nothing to do.
+    editBox->setUserData(nullptr);
+    if (editBox->isEditing()) editBox->closeKeyboard();
+    unschedule("editBoxReturn");
+    cell->beginUpdating();
+    setCellText(cell, editBox->getText());
+    cell->endUpdating();
+    sheetView_->syncCellContents();
+    editBox->setVisible(false);
+    if (moveOn) sheetView_->scrollToActiveCell(nullptr);
+    afterStore();
+    if (moveOn) moveCursor();
 }
 
 void SceneSpreadSheet::onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell* cell) {
@@ -802,7 +851,9 @@ void SceneSpreadSheet::update(float) {
 void SceneSpreadSheet::enterSavedReading() {
     if (!context || !context->data) return;
     BTDataRipository* queue = context->data->getRepogitory();
-    if (!queue || queue->empty()) return;
+    // While the keyboard edits a cell, readings wait in the queue: the return
+    // would overwrite the entry and move the cursor a second time.
+    if (!queue || queue->empty() || isEditing()) return;
     const std::string record = queue->front();
     queue->remove({0});
     if (!panel_ || panel_->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
@@ -855,7 +906,7 @@ void SceneSpreadSheet::redrawMeasWindow() {
         layout->setName(PLATE_LAYOUT);
         layout->setPosition(Vec2(PLATE_INSET_X, PLATE_INSET_Y));
         plate->addChild(layout);
-        if (engine::Label* title = ScreenWidgets::label(context->model->modelID, SceneCommons::TITLE_FONT, 20,
+        if (engine::Label* title = ScreenWidgets::label(context->model->modelName, SceneCommons::TITLE_FONT, 20,
                                                         engine::Color3B(255, 255, 255))) {
             title->setName("labelTitle");
             title->setAnchorPoint(Vec2(0, 0.5f));
@@ -867,11 +918,27 @@ void SceneSpreadSheet::redrawMeasWindow() {
             disc->setAnchorPoint(Vec2(1, 0.5f));
             layout->addChild(disc);
         }
+        // The "reading" badge left of the hint.
+        if (engine::Label* badge = ScreenWidgets::label(SceneCommons::text("scene.spreadsheet.measvalue"),
+                                                        SceneCommons::BODY_FONT, 16, engine::Color3B(255, 255, 255))) {
+            engine::Scale9Sprite* selimg = engine::Scale9Sprite::create("plate_sel_0.png");
+            if (selimg) {
+                const Size text = badge->getContentSize();
+                selimg->setName("selimg");
+                selimg->setContentSize(Size(text.width + 8, text.height + 2));
+                selimg->setAnchorPoint(Vec2(1, 0.5f));
+                badge->setPosition(Vec2((text.width + 8) / 2, (text.height + 2) / 2));
+                selimg->addChild(badge);
+                layout->addChild(selimg);
+            }
+        }
     }
     engine::Node* title = layout->getChildByName("labelTitle");
     engine::Node* disc = layout->getChildByName("labelDisc");
-    const float rowHeight = std::max(title ? title->getContentSize().height : 0.0f, 24.0f);
-    const float rowWidth = (title ? title->getContentSize().width : 0) + (disc ? disc->getContentSize().width : 0) + 4;
+    engine::Node* selimg = layout->getChildByName("selimg");
+    auto sizeOf = [](engine::Node* n) { return n ? n->getContentSize() : Size(); };
+    const float rowHeight = std::max(sizeOf(title).height, sizeOf(selimg).height);
+    const float rowWidth = sizeOf(title).width + sizeOf(disc).width + sizeOf(selimg).width + 4;
     if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
     context->model->updateMeasWindow(
         context->latest, layout, [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
@@ -879,10 +946,14 @@ void SceneSpreadSheet::redrawMeasWindow() {
         panel_ && panel_->autoEntry == SheetControlPanel::AUTO_ON);
     Size size = layout->getContentSize();
     if (rowWidth > size.width) size.width = rowWidth;
+    // A window's widgets may stand above their row (a caption pair centred
+    // high): the title row goes above whatever the window shows.
+    size.height = std::max(size.height, shownTop(layout, {title, disc, selimg}));
     size.height += rowHeight;
     layout->setContentSize(size);
     if (title) title->setPosition(Vec2(0, size.height - rowHeight / 2 - 4));
     if (disc) disc->setPosition(Vec2(size.width, size.height - rowHeight / 2 - 4));
+    if (selimg) selimg->setPosition(Vec2(size.width - sizeOf(disc).width, size.height - rowHeight / 2 - 4));
     const Size plateSize(size.width + 64, size.height + 16);
     plate->setContentSize(plateSize);
     const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);

@@ -13,8 +13,9 @@
 // report data set's records; the screen takes at most one a frame and, with
 // automatic entry on and a model present, enters the model's report text
 // for it. Without a sheet or an active cell nothing is entered, and the
-// record is still taken. A tap on a value of the measurement window enters
-// the text shown on it.
+// record is still taken; while the keyboard edits a cell none is taken, so
+// readings wait until the typed text is stored. A tap on a value of the
+// measurement window enters the text shown on it.
 //
 // Landscape only. Leaving only ends the transaction; the screen changes when
 // the context reports the link down (or 10 s after back, whatever the link
@@ -117,6 +118,8 @@ public:
     void redrawMeasWindow();
     // Takes at most one saved reading and, with automatic entry on, enters it.
     void enterSavedReading();
+    // True from the keyboard tool until the typed text is stored.
+    bool isEditing() const;
 
     // Sets a cell's text as an edit does: a check box ticks when the text is its ticked form.
     static void setCellText(spreadsheet::Cell* cell, const std::string& text);
@@ -152,6 +155,9 @@ private:
     void placeEditBox(spreadsheet::Cell* cell);
     void moveMeasWindow();
     void afterStore();
+    // Stores the edit box's text into the cell it edits and hides the box;
+    // moveOn then moves the cursor as a commit does. Nothing while no cell is edited.
+    void storeEditedCell(bool moveOn);
 
     XlsxBuilder builder_;
     ReportData* report_ = nullptr;

@@ -114,7 +114,7 @@ void SceneXlsxMenu::drawContents_ModeSelection(Size& size, Vec2& centre, float s
     addChild(contents);
 
     // First row: import, then delete, 8 s before each.
-    rows_.reset(listView, size.width, s);
+    rows_.reset(listView, size.width, s, true);
     engine::ui::Layout* first = rows_.startRow();
     const float tileHeight = TemplateTileRows::TILE * s;
     importButton_ = menuButton("report_import0.png", "report_import1.png", "report.template.import", TAG_IMPORT);

@@ -52,13 +52,20 @@ engine::Label* ScreenWidgets::label(const std::string& text, const char* font, f
     return label;
 }
 
+engine::Label* ScreenWidgets::fittedLabel(const std::string& text, const char* font, float size,
+                                          const engine::Color3B& colour, float width) {
+    engine::Label* fitted = label(text, font, size, colour);
+    if (!fitted) return nullptr;
+    fitted->enableWrap(false);
+    fitted->setOverflow(engine::Label::Overflow::SHRINK);
+    fitted->setDimensions(std::max(width, 1.0f), 0);
+    return fitted;
+}
+
 engine::Label* ScreenWidgets::modelNameLabel(const std::string& modelName, float headerWidth, float s) {
-    engine::Label* name =
-        label(" " + modelName + " ", SceneCommons::TITLE_FONT, 24 * s, engine::Color3B(128, 128, 128));
+    engine::Label* name = fittedLabel(" " + modelName + " ", SceneCommons::TITLE_FONT, 24 * s,
+                                      engine::Color3B(128, 128, 128), headerWidth / 3);
     if (!name) return nullptr;
-    name->enableWrap(false);
-    name->setOverflow(engine::Label::Overflow::SHRINK);
-    name->setDimensions(std::max(headerWidth / 3, 1.0f), 0);
     name->setHorizontalAlignment(engine::TextHAlignment::CENTER);
     name->setPosition(engine::Vec2(headerWidth / 2, 24 * s));
     return name;

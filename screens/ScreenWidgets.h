@@ -57,6 +57,9 @@ public:
     static void placeByCentre(engine::Node* node, const engine::Vec2& centre);
     // A label at its natural size in the font.
     static engine::Label* label(const std::string& text, const char* font, float size, const engine::Color3B& colour);
+    // One line, width wide, its text shrunk to fit when it is wider.
+    static engine::Label* fittedLabel(const std::string& text, const char* font, float size,
+                                      const engine::Color3B& colour, float width);
     // The measuring screen's model name: " name " in grey at 24 s, shrunk to
     // a third of the header's width, centred at (W / 2, 24 s).
     static engine::Label* modelNameLabel(const std::string& modelName, float headerWidth, float s);

@@ -16,8 +16,9 @@ namespace btframework {
 using engine::Size;
 using engine::Vec2;
 
-void TemplateTileRows::reset(engine::ui::ListView* list, float rowWidth, float s) {
+void TemplateTileRows::reset(engine::ui::ListView* list, float rowWidth, float s, bool previewFromTop) {
     listView = list;
+    previewFromTop_ = previewFromTop;
     currentRow_ = nullptr;
     rowSize_ = Size(rowWidth, TILE * s);
     scale = s;
@@ -89,8 +90,10 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
             keptH = h;
             keptW = h * PREVIEW_WIDTH / PREVIEW_HEIGHT;
         }
-        if (engine::Sprite* preview =
-                engine::Sprite::createWithTexture(picture, engine::Rect(0, h - keptH, keptW, keptH))) {
+        // Texture rectangles count from the picture's top edge.
+        const float top = previewFromTop_ ? 0 : h - keptH;
+        if (engine::Sprite* preview = engine::Sprite::createWithTexture(picture, engine::Rect(0, top, keptW, keptH))) {
+            preview->setName("preview");
             preview->setScale(PREVIEW_WIDTH / keptW, PREVIEW_HEIGHT / keptH);
             preview->setPosition(Vec2(TILE / 2, 139));
             tile->addChild(preview);

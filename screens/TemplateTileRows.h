@@ -4,9 +4,11 @@
 // tile is 240 x 240 design units scaled by s with 8 s before it, and a new
 // row starts when the next tile would not fit (width left below 248 s).
 // A tile shows the template's name at its top and, when the template's
-// preview decodes, a 224 : 186 part of it from its top-left corner,
-// stretched to 224 x 186 and centred at (120, 139). Previews stay in the
-// texture cache under the template's name + ".png".
+// preview decodes, a 224 : 186 part of it, stretched to 224 x 186 and
+// centred at (120, 139): from the picture's top-left corner on the report
+// menu, from its bottom-left corner on the delete form. Previews stay in the
+// texture cache under the template's SEQ and name, so that a template
+// uploaded again under its name shows its own new preview.
 
 #include <functional>
 #include <string>
@@ -35,8 +37,9 @@ public:
     static constexpr float PREVIEW_WIDTH = 224;
     static constexpr float PREVIEW_HEIGHT = 186;
 
-    // Starts over in list (rows of rowWidth x 240 s).
-    void reset(engine::ui::ListView* list, float rowWidth, float s);
+    // Starts over in list (rows of rowWidth x 240 s); previewFromTop chooses
+    // the part of a tall or wide preview that a tile shows.
+    void reset(engine::ui::ListView* list, float rowWidth, float s, bool previewFromTop);
     // Appends a row now, so that the next tile goes into it (a row the
     // caller fills first, such as the report menu's import and delete buttons).
     engine::ui::Layout* startRow();
@@ -54,7 +57,9 @@ public:
 
     // The preview of a template, from the cache or decoded from its bytes.
     static engine::Texture2D* previewTexture(const TemplateInfo& info);
-    static std::string textureKey(const TemplateInfo& info) { return info.name + ".png"; }
+    static std::string textureKey(const TemplateInfo& info) {
+        return std::to_string(info.seq) + "." + info.name + ".png";
+    }
     // Where each of count tiles starts (x offset in its row).
     static std::vector<float> tileOffsets(float rowWidth, float s, int count);
 
@@ -64,6 +69,7 @@ private:
     engine::Size rowSize_;
     float scale = 1;
     int xOffset_ = 0;
+    bool previewFromTop_ = true;
 };
 
 } // namespace btframework

@@ -86,19 +86,22 @@ bool SpreadSheetView::init(const Size& size, int templateNumber, int reportNumbe
 }
 
 void SpreadSheetView::onLoaded(const std::string& layoutText, const std::string& contentsText) {
+    auto fail = [this] {
+        if (failedCallback_) failedCallback_();
+    };
     layoutDoc_.Parse(layoutText.c_str(), layoutText.size());
-    if (layoutDoc_.HasParseError()) return;
+    if (layoutDoc_.HasParseError()) return fail();
     if (!contentsText.empty()) {
         contentsDoc_.Parse(contentsText.c_str(), contentsText.size());
         if (contentsDoc_.HasParseError()) {
             contentsDoc_.SetNull();
-            return;
+            return fail();
         }
     }
     int index = 0, row = 0, col = 0;
     btframework::ReportManager::getInstance()->getCursor(reportSeq_, &index, &row, &col);
     createSheet(index);
-    if (!sheet_) return;
+    if (!sheet_) return fail();
     sheet_->setCursor(row, col);
     if (loadingLabel_) loadingLabel_->setVisible(false);
     if (loadedCallback_) loadedCallback_();

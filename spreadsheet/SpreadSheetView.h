@@ -7,7 +7,7 @@
 //      store, waits HAND_BACK_DELAY_MS and posts both texts to the main
 //      thread; a hand-back that finds the view gone does nothing;
 //   2. the hand-back parses both (a parse error leaves the loading text for
-//      good), builds the sheet at the stored cursor's sheet index (or the next
+//      good and calls the failed callback), builds the sheet at the stored cursor's sheet index (or the next
 //      one that builds), fills it from the contents, places the cursor and
 //      calls the loaded callback;
 //   3. the sheet sits in the scroll view "view", centred with its shadow in a
@@ -53,6 +53,9 @@ public:
     ~SpreadSheetView() override;
     virtual bool init(const engine::Size& size, int templateSeq, int reportSeq, Callback loaded);
 
+    // Called instead of the loaded callback when the layout or the contents
+    // do not parse or no sheet can be built; the loading text stays.
+    void setLoadFailedCallback(Callback failed) { failedCallback_ = std::move(failed); }
     void createSheet(int index);
     void zoomIn();
     void zoomOut();
@@ -93,6 +96,7 @@ private:
     Sheet* sheet_ = nullptr;
     int sheetIndex_ = -1;
     Callback loadedCallback_;
+    Callback failedCallback_;
     Callback scrollListener_;
     engine::Label* loadingLabel_ = nullptr;
     int templateSeq_ = 0;

@@ -1,10 +1,10 @@
 // The report road in the runner by touches, on a 1080 x 1920 phone with the
 // insulation tester's simulator: the report tab, a built-in form, the
 // instrument chosen in the device list, a reading entered automatically and
-// one by a tap on the live plate, a typed text and a phrase made in the
-// phrase editor, the workbook opened in the spreadsheet app, and the report
-// reopened from the recent-data list. The exported workbook is read back
-// with openpyxl.
+// one by a tap on the live plate, a typed text, a phrase made in the phrase
+// editor and the instrument's name from the text tab, the workbook opened in
+// the spreadsheet app, and the report reopened from the recent-data list.
+// The exported workbook is read back with openpyxl.
 //
 // The runner runs in real time (not --fast): the sheet loader and the
 // workbook builder work on threads of their own in real time.
@@ -75,6 +75,10 @@ constexpr const char* TOUCHES = "wait 2\n"
                                 "tap 1282 388\n" // cell I9
                                 "wait 0.5\n"
                                 "tap 1663 576\n" // the phrase
+                                "wait 0.5\n"
+                                "tap 870 262\n" // cell C5, the instrument's row
+                                "wait 0.5\n"
+                                "tap 1576 227\n" // the text tab's instrument name
                                 "wait 4\n"       // the export ends: the header's buttons are enabled again
                                 "tap 496 42\n"   // open in the spreadsheet app
                                 "wait 0.5\n"
@@ -142,10 +146,12 @@ TEST(ReportRunnerTest, TheReportRoadByTouchesFillsTheExportedWorkbook) {
     EXPECT_NE(log.find("host: openExcel(" + books[0].string()), std::string::npos) << log;
 
     const auto read = xlsxtest::openpyxlRead(
-        books[0].string(), "ws = wb['Insulation']\nfor ref in ('A2', 'B2', 'B9', 'I9'): print(ref, ws[ref].value)");
+        books[0].string(),
+        "ws = wb['Insulation']\nfor ref in ('A2', 'B2', 'C5', 'B9', 'I9'): print(ref, ws[ref].value)");
     ASSERT_EQ(read.status, 0) << read.output;
     EXPECT_EQ(read.output, "A2 125.3MΩ\n"
                            "B2 250MΩ\n"
+                           "C5 RIRO103VU\n"
                            "B9 Kitchen\n"
                            "I9 Insulation OK, no fault\n");
 }

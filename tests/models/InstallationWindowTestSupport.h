@@ -16,6 +16,7 @@
 #include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
 #include "support/PictureCompare.h"
 
 namespace windowtest {
@@ -126,6 +127,32 @@ protected:
         return out;
     }
 
+    // The texts the window draws outside their places: a centred label whose
+    // text starts left of the window's edge, a plate whose value is wider
+    // than the plate (less 4 on each side).
+    std::vector<std::string> overruns() {
+        std::vector<std::string> out;
+        auto drawnWidth = [](const engine::Label* label) {
+            engine::Label* probe =
+                engine::Label::createWithTTF(label->getString(), MeterViews::LIST_FONT, label->getRenderingFontSize());
+            return probe ? probe->getContentSize().width : 0.0f;
+        };
+        for (engine::Node* row : window->getChildren()) {
+            if (!row->isVisible()) continue;
+            for (engine::Node* child : row->getChildren()) {
+                if (auto* label = dynamic_cast<engine::Label*>(child)) {
+                    if (label->getHorizontalAlignment() != engine::TextHAlignment::CENTER) continue;
+                    if (label->getBoundingBox().getMidX() - drawnWidth(label) / 2 < -0.5f)
+                        out.push_back(row->getName() + ": " + label->getString());
+                } else if (auto* value = child->getChildByNameAs<engine::Label>("value")) {
+                    if (drawnWidth(value) > child->getContentSize().width - 8 + 0.5f)
+                        out.push_back(row->getName() + "/" + child->getName() + ": " + value->getString());
+                }
+            }
+        }
+        return out;
+    }
+
     // A window's record shows its rows and texts and gives its report text;
     // the with-unit flag only swaps the rows; a record one field short of
     // what the window reads changes nothing.
@@ -137,6 +164,7 @@ protected:
         EXPECT_TRUE(visible(joined.c_str()));
         EXPECT_FALSE(visible(split.c_str()));
         for (const Shown& s : shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
+        EXPECT_EQ(overruns(), std::vector<std::string>{}) << "texts stay in their places";
         EXPECT_EQ(model->getReportText(record, true, 0), reportWithUnit);
         EXPECT_EQ(model->getReportText(record, false, 2), reportWithout);
 
@@ -144,6 +172,7 @@ protected:
         EXPECT_FALSE(visible(joined.c_str()));
         EXPECT_TRUE(visible(split.c_str())) << "the flag only swaps the rows";
         for (const Shown& s : shown) EXPECT_EQ(text(s.row, s.name), s.text) << s.row << " " << s.name;
+        EXPECT_EQ(overruns(), std::vector<std::string>{}) << "texts stay in their places";
 
         show(shortRecord, true);
         EXPECT_FALSE(visible(joined.c_str()));

@@ -60,3 +60,59 @@ TEST_F(MeterViewsTest, DetailValueEndsBeforeItsUnitAndStaysInThePanel) {
 }
 
 } // namespace
+
+namespace {
+
+// The width a label's text takes as drawn, at the font size it is drawn in.
+float drawnWidth(const engine::Label* label) {
+    engine::Label* probe =
+        engine::Label::createWithTTF(label->getString(), MeterViews::LIST_FONT, label->getRenderingFontSize());
+    return probe ? probe->getContentSize().width * label->getScaleX() : 0;
+}
+
+// Left and right edges of a node in its parent's coordinates.
+std::pair<float, float> span(const engine::Node* node) {
+    const engine::Rect box = node->getBoundingBox();
+    return {box.getMinX(), box.getMaxX()};
+}
+
+TEST_F(MeterViewsTest, WindowTextsStayInsideTheirPlaces) {
+    useScreen(1920, 1080);
+    struct Case {
+        const char* caption; // key
+        bool bare;
+        const char* range;
+        const char* value;
+    } cases[] = {
+        {"function.earth", false, "AC", ">1000MΩ"},
+        {"function.phase", true, "Insulation", ">1000"},
+        {nullptr, false, "Insulation 1000V", "1999.9kΩ"},
+        {nullptr, true, "1000V", ">1000MΩ"}, // a range limit's own text in the plate without unit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto* window = engine::ui::Layout::create();
+        MeterViews::PaneStyle style;
+        style.captionKey = c.caption;
+        engine::ui::Layout* pane = MeterViews::obtainPane(window, "pane", c.bare, style, nullptr);
+        ASSERT_NE(pane, nullptr);
+        MeterViews::fillPane(pane, c.range, c.value, c.bare ? "MΩ" : "", 0, true);
+        engine::Node* button = pane->getChildByName("valueButton");
+        ASSERT_NE(button, nullptr);
+        const float plateLeft = span(button).first;
+        for (engine::Node* child : pane->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(child);
+            if (!label || label->getName() == "unit" || label->getString().empty()) continue;
+            SCOPED_TRACE(label->getString());
+            const engine::Rect box = label->getBoundingBox();
+            const float w = drawnWidth(label);
+            EXPECT_GE(box.getMidX() - w / 2, -0.5f) << "starts inside the pane";
+            EXPECT_LE(box.getMidX() + w / 2, plateLeft + 0.5f) << "ends before the value plate";
+        }
+        auto* value = button->getChildByNameAs<engine::Label>("value");
+        ASSERT_NE(value, nullptr);
+        EXPECT_LE(drawnWidth(value), button->getContentSize().width - 8 + 0.5f) << "the value stays on its plate";
+    }
+}
+
+} // namespace

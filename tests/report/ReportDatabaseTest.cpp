@@ -1,6 +1,9 @@
 // The report database on a real SQLite file: creation, repair, seeding of the
 // built-in forms, the lock, Base64, and values that must stay values.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -145,6 +148,30 @@ TEST_F(ReportDatabaseTest, OpeningWithResetStartsAFreshFile) {
                    "(select group_concat(SEQ) from TEMPLATE);")
                   .at(0),
               "0|0|1,2,3");
+}
+
+TEST_F(ReportDatabaseTest, AnEditSurvivesACrashRightAfterItAndAResetLeavesNoOldLog) {
+    const int seq = store()->createReport(1);
+    ASSERT_GT(seq, 0);
+    // A child process stores an edit and dies at once: no close, no checkpoint.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store()->setReportContents(seq, "[{\"styles\":[{\"r\":2,\"c\":1,\"text\":\"12.5MΩ\"}]}]", 1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ReportManager::destroyInstance(); // this process's connection, as a restart has none
+    EXPECT_EQ(rows("select NUM, DATA like '%12.5MΩ%' from CONTENT where SEQ = " + std::to_string(seq) + ";"),
+              std::vector<std::string>{"1|1"});
+    EXPECT_EQ(store()->getReportContents(seq).find("12.5MΩ") != std::string::npos, true);
+
+    // A reset starts from an empty file, whatever log the last run left.
+    ASSERT_TRUE(store()->close());
+    ASSERT_TRUE(store()->open(true));
+    EXPECT_EQ(rows("select count(*) from CONTENT;"), std::vector<std::string>{"0"});
 }
 
 TEST_F(ReportDatabaseTest, SameInstanceAndAFailedOpeningIsRetriedAtTheNextUse) {

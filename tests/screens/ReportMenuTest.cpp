@@ -1,7 +1,11 @@
 // The report menu on the launched app: its tiles, the import dialog's
 // rotation lock and results, and where its buttons go.
 
+#include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "report/ReportManager.h"
 #include "report/ReportTemplateImporter.h"
@@ -169,6 +173,69 @@ TEST_F(ReportMenuTest, ImportResultsShowTheirMessageOrRefreshTheList) {
             runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
         }
     }
+}
+
+// A w x h picture whose top half has one colour and bottom half another, as PNG bytes.
+std::vector<std::uint8_t> twoHalves(int w, int h, engine::Color3B top, engine::Color3B bottom) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* px = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            const engine::Color3B& c = y < h / 2 ? top : bottom;
+            px[0] = c.r;
+            px[1] = c.g;
+            px[2] = c.b;
+        }
+    engine::Image image;
+    std::vector<unsigned char> png;
+    if (!image.initWithRawData(rgba.data(), w, h) || !image.encodePNG(png, false)) return {};
+    return {png.begin(), png.end()};
+}
+
+TEST_F(ReportMenuTest, TilesShowTheTopOfTheirPreviewAndANewUploadItsOwn) {
+    SceneXlsxMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* store = ReportManager::getInstance();
+    // A stored import refreshes the menu, as the import dialog's result does.
+    auto uploaded = [&](const std::vector<std::uint8_t>& picture) -> engine::Sprite* {
+        if (store->insertTemplateWithSheetNames("survey.xlsx", "[]", "", picture, 1) <= 0) return nullptr;
+        menu->ReportTemplateImporterClosing(nullptr, btframework::ReportTemplateImporterResultStored);
+        menu = settled<SceneXlsxMenu>();
+        if (!menu) return nullptr;
+        runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        if (menu->getTiles().empty() || !showsText(menu->getTiles()[0], "survey.xlsx")) return nullptr;
+        return dynamic_cast<engine::Sprite*>(findByName(menu->getTiles()[0], "preview"));
+    };
+
+    // A portrait form: the tile shows its top (red), not its bottom (blue).
+    engine::Sprite* preview = uploaded(twoHalves(100, 400, {255, 0, 0}, {0, 0, 255}));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FLOAT_EQ(preview->getTextureRect().origin.y, 0);
+    engine::Image* shot = engine::Renderer::renderRunningScene();
+    ASSERT_NE(shot, nullptr);
+    const engine::Size box = preview->getContentSize();
+    const engine::Vec2 at =
+        view()->designToScreen(preview->convertToWorldSpace(engine::Vec2(box.width / 2, box.height / 2)));
+    const unsigned char* px =
+        shot->getData() + (static_cast<std::size_t>(at.y) * shot->getWidth() + static_cast<std::size_t>(at.x)) * 4;
+    EXPECT_GT(px[0], 200) << "red top";
+    EXPECT_LT(px[2], 60);
+    engine::safeRelease(shot);
+
+    // Uploaded again under the same name: the new tile shows the new picture.
+    preview = uploaded(twoHalves(300, 100, {0, 160, 0}, {0, 160, 0}));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->getTexture(), nullptr);
+    EXPECT_EQ(preview->getTexture()->getPixelsWide(), 300);
+    EXPECT_EQ(preview->getTexture()->getPixelsHigh(), 100);
+    // The zoom button shows the same new picture.
+    tap(findByTag(menu->getTiles()[0], SceneXlsxMenu::TAG_ZOOM));
+    auto viewers = findAll<btframework::ModalImageView>(menu);
+    ASSERT_EQ(viewers.size(), 1u);
+    bool shown = false;
+    for (auto* sprite : findAll<engine::Sprite>(viewers[0]))
+        shown = shown || sprite->getTexture() == preview->getTexture();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ReportMenuTest, DeleteButtonGoesToTheDeleteFormWhichComesBack) {

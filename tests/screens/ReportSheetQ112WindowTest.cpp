@@ -98,5 +98,46 @@ TEST_F(ReportSheetQ112WindowTest, WindowFollowsTheReadingAndItsTextsEnterTheShee
     EXPECT_EQ(cell->_text, "0.48");
 }
 
+// A box of a node in world coordinates.
+engine::Rect worldBox(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+TEST_F(ReportSheetQ112WindowTest, TheRcdPhaseWindowStaysBelowThePlatesTitleAndOnThePlate) {
+    SceneSpreadSheet* screen = openLinkedSheet();
+    ASSERT_NE(screen, nullptr);
+    auto* context = btframework::BTContext::getInstance();
+    for (bool withUnit : {true, false}) {
+        SCOPED_TRACE(withUnit);
+        screen->getPanel()->setWithUnit(withUnit);
+        // Field 23 names the phase: the 0° window, whose caption pair reaches above its row.
+        context->latest = record("ELB AUTO", "25ms,,40ms,,18mA,,,,,,,,,,0°,");
+        run(0.5);
+        engine::Node* layout = findByName(screen, "measWindowLayout");
+        ASSERT_NE(layout, nullptr);
+        engine::Node* row = layout->getChildByName(withUnit ? "rcdAuto0-0" : "rcdAuto0-1");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->isVisible());
+        float titleBottom = 1e9f;
+        for (const char* name : {"labelTitle", "selimg", "labelDisc"})
+            if (engine::Node* n = layout->getChildByName(name))
+                titleBottom = std::min(titleBottom, worldBox(n).getMinY());
+        const engine::Rect plate = worldBox(findByName(screen, "measWindow"));
+        const float plateScale = findByName(screen, "measWindow")->getScale();
+        for (engine::Node* widget : row->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(widget);
+            if (!widget->isVisible() || (label && label->getString().find_first_not_of(' ') == std::string::npos))
+                continue;
+            SCOPED_TRACE(label ? label->getString() : widget->getName());
+            // The title row stands 4 units into the window's top edge, as laid out.
+            EXPECT_LE(worldBox(widget).getMaxY(), titleBottom + 4 * plateScale + 0.5f) << "below the title row";
+            EXPECT_LE(worldBox(widget).getMaxX(), plate.getMaxX()) << "on the plate";
+        }
+    }
+}
+
 } // namespace
 } // namespace screentest

@@ -80,6 +80,14 @@ protected:
                                                              static_cast<int>(std::abs(b.y - a.y))));
     }
 
+    // A node's box in world coordinates.
+    static engine::Rect worldBox(const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+
     engine::Image* image = nullptr;
 };
 
@@ -151,6 +159,12 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     EXPECT_TRUE(near(bar, {39, 49, 66})) << "header bar: " << bar.r << "," << bar.g << "," << bar.b;
     const Rgb face = pixel(plate, 0.9f, 0.9f);
     EXPECT_LT(face.r + face.g + face.b, 3 * 110) << "the plate's dark face";
+    // The plate is opaque: left of its up button its face has its own colour,
+    // whatever the sheet or the background under it.
+    for (float fy : {0.25f, 0.5f, 0.75f}) {
+        const Rgb at = pixel(plate, 6 / plate->getContentSize().width, fy);
+        EXPECT_TRUE(near(at, {27, 36, 49}, 4)) << "plate face at " << fy << ": " << at.r << "," << at.g << "," << at.b;
+    }
     engine::Node* value = shownValue(plate);
     ASSERT_NE(value, nullptr);
     EXPECT_GT(inkOn(value), 0.02) << "the reading is drawn";
@@ -159,6 +173,57 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     const engine::Size visible = director()->getVisibleSize();
     EXPECT_LT(corner.x, visible.width / 4);
     EXPECT_LT(corner.y, visible.height / 4);
+
+    // The header: the report's name stays inside the file-information
+    // button (no text in the gap before the setup button), and the link
+    // button of a connecting instrument turns its icon.
+    auto* info = dynamic_cast<engine::ui::Widget*>(findByName(header, "fileinfo"));
+    engine::Node* setup = findByName(header, "devsetup");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(setup, nullptr);
+    const engine::Rect infoBox = worldBox(info), setupBox = worldBox(setup);
+    EXPECT_LT(infoBox.getMaxX(), setupBox.getMinX()) << "the button stops before the setup button";
+    for (const char* line : {"name", "comment"}) {
+        auto* label = dynamic_cast<engine::Label*>(info->getChildByName(line));
+        if (!label) continue;
+        EXPECT_LE(worldBox(label).getMaxX(), infoBox.getMaxX() - 28 * info->getScaleX()) << line;
+    }
+    const engine::Vec2 gapLow = view()->designToScreen(engine::Vec2(infoBox.getMaxX() + 1, infoBox.getMidY() - 8));
+    const engine::Vec2 gapHigh = view()->designToScreen(engine::Vec2(setupBox.getMinX() - 1, infoBox.getMidY() + 8));
+    const int gapX = static_cast<int>(std::min(gapLow.x, gapHigh.x)),
+              gapY = static_cast<int>(std::min(gapLow.y, gapHigh.y));
+    EXPECT_LT(PictureCompare::inkShare(PictureCompare::crop(
+                  *image, gapX, gapY, std::max(1, static_cast<int>(std::abs(gapHigh.x - gapLow.x))),
+                  static_cast<int>(std::abs(gapHigh.y - gapLow.y)))),
+              0.01)
+        << "no text between the name's button and the setup button";
+    engine::Node* connecting = findByName(header, "dev2");
+    ASSERT_NE(connecting, nullptr);
+    engine::Node* icon = connecting->getChildByName("icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(icon->getNumberOfRunningActions(), 0) << "the connecting icon turns";
+
+    // The plate's title row: class name, the "reading" badge, the hint, side by side.
+    engine::Node* layout = findByName(plate, "measWindowLayout");
+    ASSERT_NE(layout, nullptr);
+    engine::Node* title = layout->getChildByName("labelTitle");
+    engine::Node* selimg = layout->getChildByName("selimg");
+    engine::Node* disc = layout->getChildByName("labelDisc");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(selimg, nullptr);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_LE(worldBox(title).getMaxX(), worldBox(selimg).getMinX() + 0.5f);
+    EXPECT_LE(worldBox(selimg).getMaxX(), worldBox(disc).getMinX() + 0.5f);
+    EXPECT_LE(worldBox(disc).getMaxX(), worldBox(plate).getMaxX());
+    EXPECT_GT(inkOn(selimg), 0.02) << "the badge is drawn";
+
+    // The closed panel's strip holds both zoom buttons inside the screen.
+    btframework::SheetControlPanel* strip = screen->getPanel();
+    for (int tag : {btframework::SheetControlPanel::TOOL_ZOOM_OUT, btframework::SheetControlPanel::TOOL_ZOOM_IN}) {
+        engine::Node* zoom = findByTag(strip, tag);
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_LE(worldBox(zoom).getMaxX(), director()->getVisibleOrigin().x + visible.width) << tag;
+    }
 
     // The text tab with its phrase editor's button, then the editor, which
     // fits the screen at every size.

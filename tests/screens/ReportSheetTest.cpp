@@ -9,12 +9,15 @@
 #include "core/ModelDelegate.h"
 #include "core/ReportData.h"
 #include "engine/AudioEngine.h"
+#include "engine/Label.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EditBox.h"
 #include "platform/xlsx/XlsxTestSupport.h"
 #include "report/FormPhraseEditor.h"
 #include "report/ModalSheetSelector.h"
 #include "report/ReportManager.h"
+#include "screens/SceneCommons.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneSpreadSheet.h"
 #include "screens/SceneXlsxMenu.h"
@@ -23,6 +26,7 @@
 #include "spreadsheet/Cell.h"
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
+#include "widgets/MessageBox.h"
 
 namespace screentest {
 namespace {
@@ -34,7 +38,10 @@ using btframework::SheetControlPanel;
 // "u" with unit, then the hold code; records named "marker" give no text.
 class EchoModel : public btframework::ModelDelegate {
 public:
-    EchoModel() { modelID = "ECHO"; }
+    EchoModel() {
+        modelID = "ECHO";
+        modelName = "ECHO100BT";
+    }
     std::string getReportText(const std::string& record, bool withUnit, int hold) override {
         if (record == "marker") return "";
         return record + (withUnit ? "u" : "") + std::to_string(hold);
@@ -404,6 +411,100 @@ TEST_F(ReportSheetTest, SheetTabsInTheFooterSwitchTheSheet) {
     run(0.3);
     EXPECT_EQ(screen->getSheetView()->getSheetIndex(), 0);
     EXPECT_EQ(screen->getActiveTab(), first);
+}
+
+TEST_F(ReportSheetTest, TypedTextSurvivesASheetSwitchAndHoldsAutomaticEntry) {
+    SceneSpreadSheet* screen = openSheet(1); // two sheets
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getSheetNames().size(), 2u);
+    EchoModel model;
+    auto* context = btframework::BTContext::getInstance();
+    context->model = &model;
+    SheetControlPanel* panel = screen->getPanel();
+    panel->setDirectionConfig(SheetControlPanel::DIRECTION_RIGHT);
+    panel->setAutoConfig(SheetControlPanel::AUTO_ON);
+    panel->setWithUnit(true);
+    panel->setHoldConfig(SheetControlPanel::HOLD_OFF);
+    frame();
+    const int seq = screen->getReportInfo().SEQ;
+    auto* store = btframework::ReportManager::getInstance();
+
+    // A reading saved while the keyboard is open waits; the return stores the
+    // typed text, moves on once, and the reading goes into the next cell.
+    spreadsheet::Cell* edited = firstEditable(sheetOf(screen));
+    ASSERT_NE(edited, nullptr);
+    screen->onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_KEYBOARD);
+    ASSERT_TRUE(screen->getEditBox()->isEditing());
+    engine::ui::EditBox::typeText("Kitchen");
+    context->data->getRepogitory()->push_back("7");
+    frame();
+    EXPECT_EQ(context->data->getRepogitory()->size(), 1u) << "held while typing";
+    EXPECT_EQ(edited->_text, "Kitchen");
+    engine::ui::EditBox::pressReturn();
+    frame();
+    spreadsheet::Cell* next = sheetOf(screen)->getActiveCell();
+    ASSERT_NE(next, edited);
+    frame();
+    EXPECT_TRUE(context->data->getRepogitory()->empty());
+    EXPECT_EQ(edited->_text, "Kitchen");
+    EXPECT_EQ(next->_text, "7u0");
+    EXPECT_NE(sheetOf(screen)->getActiveCell(), next) << "the entry moved on once more";
+    EXPECT_NE(store->getReportContents(seq).find("Kitchen"), std::string::npos);
+
+    // A sheet switch with the box open stores the typed text first and
+    // closes the box; later keys reach no cell.
+    firstEditable(sheetOf(screen));
+    screen->onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_KEYBOARD);
+    engine::ui::EditBox::typeText("Hall");
+    tap(findByName(screen->getChildByName("footer"), "tabs")->getChildByTag(1));
+    run(0.3);
+    ASSERT_EQ(screen->getSheetView()->getSheetIndex(), 1);
+    EXPECT_FALSE(screen->getEditBox()->isVisible());
+    EXPECT_FALSE(screen->getEditBox()->isEditing());
+    engine::ui::EditBox::typeText("x");
+    engine::ui::EditBox::pressReturn();
+    frame();
+    frame();
+    EXPECT_NE(store->getReportContents(seq).find("Hall"), std::string::npos) << "the typed text is stored";
+
+    // The same through the sheet selector's choice.
+    firstEditable(sheetOf(screen));
+    screen->onPanelMenuTapped(nullptr, SheetControlPanel::TOOL_KEYBOARD);
+    engine::ui::EditBox::typeText("Cellar");
+    screen->onModalSheetSelectorClosing(nullptr, 0);
+    run(0.3);
+    ASSERT_EQ(screen->getSheetView()->getSheetIndex(), 0);
+    EXPECT_FALSE(screen->getEditBox()->isVisible());
+    EXPECT_NE(store->getReportContents(seq).find("Cellar"), std::string::npos);
+}
+
+TEST_F(ReportSheetTest, AFormThatDoesNotLoadSaysSoAndLetsTheUserGoBack) {
+    launchToNewData<btframework::SceneNewData>();
+    auto* store = btframework::ReportManager::getInstance();
+    for (const char* layout : {"not a layout", "[]"}) {
+        SCOPED_TRACE(layout);
+        const int seq = store->insertTemplateWithSheetNames("broken.xlsx", layout, "", {}, 1);
+        ASSERT_GT(seq, 0);
+        SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(seq, -5);
+        ASSERT_NE(screen, nullptr);
+        director()->replaceScene(screen);
+        settled<SceneSpreadSheet>();
+        EXPECT_TRUE(waitFor([&] { return screen->getChildByName("busy") == nullptr; })) << "the busy layer goes";
+        EXPECT_EQ(screen->getSheetView()->getSheet(), nullptr);
+        auto boxes = findAll<btframework::MessageBox>(screen);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(screen->getSheetView()->getLoadingLabel()->getString(),
+                  btframework::SceneCommons::text("SceneSpreadSheet.loaderror"));
+        tap(findByTag(boxes.front(), MessageBoxResultOK));
+        frame();
+        EXPECT_TRUE(findAll<btframework::MessageBox>(screen).empty());
+        frame();
+        auto* back = dynamic_cast<engine::ui::Widget*>(findByName(screen, "back2"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isEnabled());
+        tap(back);
+        EXPECT_NE(settled<btframework::SceneXlsxMenu>(3), nullptr);
+    }
 }
 
 TEST_F(ReportSheetTest, ThePhraseEditorOpensFromTheTextTabWhichItsCloseRefreshes) {
