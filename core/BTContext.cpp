@@ -10,6 +10,7 @@
 #include "core/DrawingDocument.h"
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
+#include "core/SettingData.h"
 #include "core/StringUtils.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -66,9 +67,12 @@ void BTContext::destroyInstance() {
 }
 
 BTContext::~BTContext() {
+    engine::safeRelease(settingsSet_);
     engine::safeRelease(device);
     engine::safeRelease(data);
 }
+
+void BTContext::setSettingsSet(SettingData* set) { engine::assignRetained(settingsSet_, set); }
 
 int64_t BTContext::getTickUs() { return engine::Clock::realtimeUs(); }
 

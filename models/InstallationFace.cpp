@@ -276,10 +276,16 @@ double InstallationFace::barValue(const std::string& text, double empty, double 
     return MeterModel::leadingNumber(t);
 }
 
-int InstallationFace::insulationLevel(double value) {
+int InstallationFace::insulationLevel(float value) {
     for (int k = 0; k < INSULATION_LEVELS; ++k)
-        if (value < static_cast<double>(INSULATION_THRESHOLDS[k])) return 42 - k;
+        if (value < INSULATION_THRESHOLDS[k]) return 42 - k;
     return 0;
+}
+
+int InstallationFace::insulationLevel(const std::string& value, const std::string& range) {
+    float v = static_cast<float>(barValue(value, 10000, 10000));
+    if (range == "1000V" || range == "500V") v /= 10;
+    return insulationLevel(v);
 }
 
 int InstallationFace::spdLevel(double value) {
@@ -357,9 +363,7 @@ void InstallationFace::insulationBar(Node* face, const std::string& value, const
     barPicture(face, range == "1000V"  ? "standard/bar_scale2000.png"
                      : range == "500V" ? "standard/bar_scale1000.png"
                                        : "standard/bar_scale200.png");
-    double v = barValue(value, 10000, 10000);
-    if (tenth) v /= 10;
-    if (const int level = insulationLevel(v)) barPicture(face, barLevelPicture(level));
+    if (const int level = insulationLevel(value, range)) barPicture(face, barLevelPicture(level));
 }
 
 void InstallationFace::spdBar(Node* face, const std::string& value) {

@@ -144,8 +144,13 @@ public:
     // `overRange`, empty gives `empty`, else its leading number (0 for none).
     static double barValue(const std::string& text, double empty, double overRange);
     // Level of an insulation value (in the scale's units): 42 - k for the
-    // first threshold k above it; 0 (no level) at or beyond the last.
-    static int insulationLevel(double value);
+    // first threshold k above it; 0 (no level) at or beyond the last. The
+    // value is single precision as the thresholds are, so a reading of
+    // exactly a threshold's text is at that threshold, not below it.
+    static int insulationLevel(float value);
+    // The level of a value text on the scale of its range ("1000V" and
+    // "500V" in tens of the text's MΩ).
+    static int insulationLevel(const std::string& value, const std::string& range);
     // Level of a surge-protector voltage: the greatest n in 1..41 with value
     // >= 25 n - 0.5; 0 below 24.5.
     static int spdLevel(double value);

@@ -14,6 +14,7 @@
 #include "core/NativeInterface.h"
 #include "core/RangeSetupSettings.h"
 #include "core/StringUtils.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -115,7 +116,7 @@ btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::strin
 void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newStatus) {
     if (transfer_ == Transfer::Download) {
         if (newStatus == btframework::DISCONNECTED && downloadCount == 0) {
-            endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."));
+            endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."), true);
         } else if (newStatus == btframework::CONNECTED && downloadCount != 0) {
             sendCommand("B3", "1");
             sendCommand("B5", "");
@@ -123,7 +124,7 @@ void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newS
         return;
     }
     if (newStatus == btframework::DISCONNECTED && transfer_ != Transfer::None)
-        failTransfer(text("Q112.linkLost", "The link to the instrument was lost."));
+        failTransfer(text("Q112.linkLost", "The link to the instrument was lost."), true);
 }
 
 void OVKQ112BT::onReceived(const std::string& code, const std::string& data) {
@@ -149,7 +150,7 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
             failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " \"" + data + "\"");
             return;
         }
-        const auto result = Codec::storeReply(cmd, data, editedSetup.bytes.data(), editedSetup.bytes.size());
+        const auto result = Codec::storeReply(cmd, data, readSetup_.bytes.data(), readSetup_.bytes.size());
         if (result != Codec::ReplyResult::Stored) {
             failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " (" +
                          Codec::describe(result) + ")");
@@ -162,7 +163,8 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
             failTransfer(text("Q112.readIncomplete", "The settings were not read completely."));
             return;
         }
-        confirmedSetup = editedSetup;
+        editedSetup = readSetup_;
+        confirmedSetup = readSetup_;
         setupReady = true;
         settingsKnown_ = true;
         pendingNotice = text("Q112.message2", "The settings were read from the instrument.");
@@ -206,14 +208,22 @@ void OVKQ112BT::finishTransfer() {
     closeWaitDisp();
 }
 
-void OVKQ112BT::failTransfer(const std::string& error) {
+void OVKQ112BT::failTransfer(const std::string& error, bool linkLost) {
     engine::log("[Q112] transfer failed: %s", error.c_str());
+    const Transfer failed = transfer_;
     transfer_ = Transfer::None;
     outcome_ = Outcome::Failed;
     transferError_ = error;
+    // Nothing the failed transfer queued goes out or is counted by the next
+    // one; a transfer the instrument was told of is ended there.
+    if (device) {
+        device->cancelCommands();
+        if (!linkLost && failed != Transfer::Clock && device->getStatus() == btframework::CONNECTED)
+            sendCommand("B3", "0");
+    }
+    // The view is rebuilt from the user's block at once and shows the failure.
     pendingNotice = error;
-    toast(error);
-    closeWaitDisp();
+    refreshItems();
 }
 
 void OVKQ112BT::sendCommand(const std::string& code, const std::string& parameter) {
@@ -222,6 +232,8 @@ void OVKQ112BT::sendCommand(const std::string& code, const std::string& paramete
 
 bool OVKQ112BT::readAll() {
     if (!beginTransfer(Transfer::Reading)) return false;
+    // Replies go into a scratch block, taken whole only when the read completes.
+    readSetup_ = editedSetup;
     sendCommand("B3", "1");
     for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) sendCommand(c.code, "9");
     sendCommand("B3", "0");
@@ -318,10 +330,10 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
     }
 }
 
-void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
+void OVKQ112BT::endDownload(Outcome result, const std::string& error, bool linkLost) {
     const bool counted = downloadCount != 0;
     writeDownloadTarget(result == Outcome::Complete);
-    sendCommand("B3", "0");
+    if (result != Outcome::Failed) sendCommand("B3", "0"); // a failure ends it in failTransfer
     downloadCount = 0;
     downloadIndex = 0;
     if (downloadTarget) downloadTarget->release();
@@ -332,7 +344,7 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
     downloadPath.clear();
     echoRetries_ = 0;
     if (result == Outcome::Failed) {
-        failTransfer(error);
+        failTransfer(error, linkLost);
         return;
     }
     finishTransfer();
@@ -349,9 +361,8 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
 void OVKQ112BT::beginDownloadTarget() {
     // CSV: the data set is made with its first record (storeDownloaded).
     if (downloadFormat == 0) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
+    // The app's clock, as the CSV names use, so that simulated time names files too.
+    const std::tm t = engine::Clock::localTime();
     downloadText = OVKQ112BTMemoryRecord::mrv2Header(t);
     downloadName = OVKQ112BTMemoryRecord::mrv2FileName(t);
     downloadPath = btframework::BTDataManager::getInstance(false)->getStorageRoot() + modelID + "/" + downloadName;

@@ -199,20 +199,22 @@ private:
 
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
-    void endDownload(Outcome result, const std::string& error);
+    void endDownload(Outcome result, const std::string& error, bool linkLost = false);
     void beginDownloadTarget();
     void storeDownloaded(const std::string& line);
     void writeDownloadTarget(bool complete);
     void settingsReply(const SettingsCommand& cmd, const std::string& data);
     bool beginTransfer(Transfer kind);
     void finishTransfer();
-    void failTransfer(const std::string& error);
+    // Ends the transfer as failed; linkLost: the link (and its queue) is gone.
+    void failTransfer(const std::string& error, bool linkLost = false);
     void toast(const std::string& text);
     void sendCommand(const std::string& code, const std::string& parameter);
 
     bool setupReady = false;
     OVKQ112BTSetupData confirmedSetup;
     OVKQ112BTSetupData editedSetup;
+    OVKQ112BTSetupData readSetup_;             // what a read collects until it completes
     btframework::BT10Device* device = nullptr; // retained while kept
     std::string pendingNotice;
     std::int32_t downloadFormat = 0, downloadCount = 0, downloadIndex = 0;
