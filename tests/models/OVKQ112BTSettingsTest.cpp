@@ -338,7 +338,7 @@ TEST_F(OVKQ112BTExchangeTest, AFailedReadKeepsTheEditsAndLeavesNothingForTheNext
     ASSERT_EQ(model->getOutcome(), O::Complete);
     model->editSetup().setU8(S::insuFunction(0), 0); // the user switches 25 V off
 
-    instrument->shortReply("BK");
+    instrument->shortReply("BG"); // after BE, which holds the 25 V flag
     rebuilds = 0;
     ASSERT_TRUE(model->readAll());
     finish(device);
