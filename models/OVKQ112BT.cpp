@@ -271,6 +271,7 @@ bool OVKQ112BT::startDownload(int format) {
     downloadFormat = format;
     downloadCount = 0;
     downloadIndex = 0;
+    engine::safeRelease(downloadTarget); // one an abandoned download left
     downloadTarget = nullptr;
     downloadText.clear();
     downloadRecords_.clear();
@@ -283,11 +284,17 @@ bool OVKQ112BT::startDownload(int format) {
 void OVKQ112BT::requestRecord() {
     char index[8];
     std::snprintf(index, sizeof index, "%03d", downloadIndex);
-    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-        if (auto* busy = dynamic_cast<btframework::ModalBusy*>(scene->getChildByName(WAITING_NAME)))
-            busy->setProgress((downloadIndex * 100 + 100) / downloadCount);
-    }
     sendCommand("B6", index);
+}
+
+void OVKQ112BT::showDownloadProgress() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    auto* busy = scene ? dynamic_cast<btframework::ModalBusy*>(scene->getChildByName(WAITING_NAME)) : nullptr;
+    if (!busy || downloadCount <= 0) return;
+    // With the count and with each record: 100% when the last one is in.
+    busy->setProgress((downloadIndex * 100 + 100) / downloadCount);
+    const int arrived = std::min(downloadIndex + (recordArrived_ ? 1 : 0), int(downloadCount));
+    busy->setCaption(std::to_string(arrived) + " / " + std::to_string(downloadCount));
 }
 
 void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) {
@@ -302,6 +309,8 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
         } else if (downloadIndex >= downloadCount) {
             endDownload(Outcome::Complete, "");
         } else {
+            recordArrived_ = false;
+            showDownloadProgress();
             requestRecord();
             if (downloadIndex == 0) beginDownloadTarget();
         }
@@ -320,6 +329,8 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
         return;
     }
     echoRetries_ = 0;
+    recordArrived_ = true;
+    showDownloadProgress();
     if (data.size() > 3) downloadRecords_.push_back(data.substr(3));
     storeDownloaded(_convertForSave(downloadFormat, data));
     ++downloadIndex;
@@ -331,7 +342,8 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
 }
 
 void OVKQ112BT::endDownload(Outcome result, const std::string& error, bool linkLost) {
-    const bool counted = downloadCount != 0;
+    // Records were announced, in this connection or before a resume.
+    const bool counted = downloadCount != 0 || downloadIndex != 0;
     writeDownloadTarget(result == Outcome::Complete);
     if (result != Outcome::Failed) sendCommand("B3", "0"); // a failure ends it in failTransfer
     downloadCount = 0;

@@ -199,6 +199,8 @@ private:
 
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
+    // The busy display's bar and its count of records come so far.
+    void showDownloadProgress();
     void endDownload(Outcome result, const std::string& error, bool linkLost = false);
     void beginDownloadTarget();
     void storeDownloaded(const std::string& line);
@@ -224,6 +226,7 @@ private:
     std::array<RangeEntry, RANGE_COUNT> rangeCache{};
     std::vector<std::string> downloadRecords_;
     int echoRetries_ = 0;
+    bool recordArrived_ = false; // the record at downloadIndex is in
     std::string downloadedPath_;
     OVKQ112BTSetupView* view_ = nullptr; // owned
 

@@ -32,8 +32,10 @@
 #include "screens/SceneNewData.h"
 #include "sim/OVKQ112BTSimulator.h"
 #include "support/PictureCompare.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MeasRangeValueEditor.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ModalBusy.h"
 #include "widgets/ModalSelection.h"
 
 using namespace btframework;
@@ -322,6 +324,52 @@ TEST_F(OVKQ112BTSetupViewTest, TheDownloadRowOpensTheFormatChooserAndSendsNothin
             l->getString().find("Q112/\n・" + std::filesystem::path(model->getDownloadedPath()).filename().string()) !=
             std::string::npos;
     EXPECT_TRUE(named);
+}
+
+// The busy display counts the records as they come, and its bar is full only
+// once the last record is in.
+TEST_F(OVKQ112BTSetupViewTest, DownloadCountsTheRecordsAndIsFullOnlyWithTheLast) {
+    ASSERT_NE(open(), nullptr);
+    instrument->setMemory(sim::OVKQ112BTSimulator::sampleMemory()); // five results
+    ASSERT_TRUE(model->startDownload(0));
+    auto busyShows = [&](int records) {
+        ASSERT_TRUE(runUntil([&] { return model->getDownloadIndex() == records; }, 30)) << records;
+        auto* busy = dynamic_cast<ModalBusy*>(director()->getRunningScene()->getChildByName(OVKQ112BT::WAITING_NAME));
+        ASSERT_NE(busy, nullptr);
+        auto* caption = dynamic_cast<engine::Label*>(busy->getChildByName(ModalBusy::CAPTION_NAME));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->getString(), std::to_string(records) + " / 5");
+        engine::Node* bar = busy->getChildByName("progress");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NEAR(bar->getContentSize().width / DialogKit::visibleArea().size.width, 0.2 * std::max(records, 1), 0.01)
+            << records << " records in";
+    };
+    busyShows(1);
+    busyShows(4); // the last one asked for, not yet in
+    ASSERT_TRUE(idle(60));
+    EXPECT_EQ(model->getOutcome(), OVKQ112BT::Outcome::Complete);
+}
+
+// A download resumed after a lost link that finds no more records still
+// ends with its box naming the data set it wrote.
+TEST_F(OVKQ112BTSetupViewTest, AResumedDownloadWithNoMoreRecordsSaysWhatItWrote) {
+    ASSERT_NE(open(), nullptr);
+    instrument->setMemory(sim::OVKQ112BTSimulator::sampleMemory());
+    instrument->dropLinkAfter(6, 1.0); // B3, B5, B6 000-002 answered; lost as 003 arrives
+    ASSERT_TRUE(model->startDownload(0));
+    BTDevice* device = model->getDevice();
+    ASSERT_TRUE(runUntil([&] { return device->getStatus() != CONNECTED; }, 20));
+    EXPECT_EQ(model->getDownloadIndex(), 3);
+    instrument->setMemory({}); // the memory was cleared meanwhile
+    if (!runUntil([&] { return device->getStatus() == CONNECTED; }, 10)) {
+        device->connect();
+        ASSERT_TRUE(runUntil([&] { return device->getStatus() == CONNECTED; }, 10));
+    }
+    ASSERT_TRUE(idle(60));
+    EXPECT_EQ(model->getOutcome(), OVKQ112BT::Outcome::Complete);
+    ASSERT_FALSE(model->getDownloadedPath().empty());
+    run(0.3);
+    EXPECT_NE(top<MessageBox>(), nullptr) << "the download wrote a data set and said nothing";
 }
 
 // Each section scrolled to the top of the phone (1080 x 1920 at 420 dpi) and
