@@ -12,7 +12,6 @@
 #include "core/BTDataRipository.h"
 #include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
-#include "core/RangeSetupSettings.h"
 #include "core/StringUtils.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -57,14 +56,6 @@ std::string text(const char* key, const char* fallback) {
     return btframework::LocalizedString::getString(key, fallback);
 }
 
-// A whole decimal number (no trailing characters); false otherwise.
-bool parseDecimal(const std::string& s, double& value) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
-
 } // namespace
 
 OVKQ112BT::OVKQ112BT() : InstallationTester(OVKQ112BTRecords::tables()) {}
@@ -83,21 +74,8 @@ OVKQ112BT::~OVKQ112BT() {
 void OVKQ112BT::setToastSink(std::function<void(const std::string&)> sink) { toastSink() = std::move(sink); }
 
 void OVKQ112BT::onBeginTransaction(bool notReport) {
-    if (notReport) {
-        for (RangeEntry& e : rangeCache) e.enabled = false;
-        return;
-    }
-    for (int i = 0; i < RANGE_COUNT; ++i) {
-        const RangeLimitRow& row = RANGE_LIMITS[i];
-        RangeEntry& e = rangeCache[std::size_t(i)];
-        double bound = 0;
-        e.enabled = false;
-        if (!parseDecimal(btframework::RangeSetupSettings::getRangeUBound(row.id), bound)) continue;
-        e.upperBound = static_cast<float>(bound);
-        e.enabled = btframework::RangeSetupSettings::getSetupEnable(row.id) == "on" &&
-                    static_cast<double>(e.upperBound) < row.limit;
-        e.display = btframework::RangeSetupSettings::getUDisp(row.id);
-    }
+    for (int i = 0; i < RANGE_COUNT; ++i)
+        rangeCache[std::size_t(i)].begin(notReport, RANGE_LIMITS[i].id, RANGE_LIMITS[i].limit);
 }
 
 btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::string& address) {

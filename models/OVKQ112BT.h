@@ -32,6 +32,7 @@
 #include "models/InstallationTester.h"
 #include "models/OVKQ112BTDisplay.h"
 #include "models/OVKQ112BTSetupData.h"
+#include "models/RangeLimit.h"
 #include "widgets/ModalSelectionDelegate.h"
 
 namespace btframework {
@@ -53,12 +54,6 @@ public:
     // Requests for one record whose echo comes back wrong before the download ends.
     static constexpr int MAX_ECHO_RETRIES = 3;
     enum class Outcome { None, Busy, Complete, Failed, NeedsConfirmation };
-
-    struct RangeEntry {
-        bool enabled = false;
-        float upperBound = 0.0f;
-        std::string display;
-    };
 
     static OVKQ112BT* create() { return createModel<OVKQ112BT>(); }
     OVKQ112BT();
@@ -147,7 +142,8 @@ public:
     // The notice the setup view shows once; taking it clears it.
     std::string takePendingNotice();
     const std::string& getPendingNotice() const { return pendingNotice; }
-    const std::array<RangeEntry, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
+    // The range limits of the range ids 100 to 160 and 200, in that order.
+    const std::array<RangeLimit, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
     btframework::BT10Device* getDevice() const { return device; }
 
     // --- Records, data file body, data lists, drawing records ------------------
@@ -195,7 +191,7 @@ public:
 
 private:
     // The limit of a range code (100..160, 200); null for another code.
-    const RangeEntry* rangeEntry(int code) const;
+    const RangeLimit* rangeEntry(int code) const;
 
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
@@ -223,7 +219,7 @@ private:
     std::string downloadText;
     btframework::BTData* downloadTarget = nullptr;
     std::string downloadPath, downloadName;
-    std::array<RangeEntry, RANGE_COUNT> rangeCache{};
+    std::array<RangeLimit, RANGE_COUNT> rangeCache{};
     std::vector<std::string> downloadRecords_;
     int echoRetries_ = 0;
     bool recordArrived_ = false; // the record at downloadIndex is in
