@@ -603,9 +603,9 @@ void DEDA111ZO::updateVoltWindow(Layout* window, const btframework::MeasWindowTa
 void DEDA111ZO::updateEarthWindow(Layout* window, const btframework::MeasWindowTapCallback& onTap,
                                   const std::vector<std::string>& f, bool withUnit, bool autoEntry) {
     Layout *full = nullptr, *bare = nullptr;
-    if (!obtainPair(window, "earth", paneStyle("function.earth", false, false, 64), onTap, f, "EARTH", withUnit, full,
-                    bare))
-        return;
+    MeterViews::PaneStyle earthStyle = paneStyle("function.earth", false, false, 64);
+    earthStyle.captionCentred = true; // no "range" under it: the title stands at the middle
+    if (!obtainPair(window, "earth", earthStyle, onTap, f, "EARTH", withUnit, full, bare)) return;
     std::string t = f[VALUE];
     const std::string u = f[UNIT];
     const RangeLimit& limit = rangeLimit(200);

@@ -197,7 +197,8 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
 
     Label* caption = style.captionKey ? windowLabel(MeterModel::localized(style.captionKey), 16) : nullptr;
     if (caption) {
-        caption->setPosition(style.plateLeft / 2, h / 2 + caption->getContentSize().height / 2);
+        caption->setPosition(style.plateLeft / 2,
+                             style.captionCentred ? h / 2 : h / 2 + caption->getContentSize().height / 2);
         pane->addChild(caption);
     }
     if (auto* range = style.rangeLabel ? windowLabel("     ", 16) : nullptr) {

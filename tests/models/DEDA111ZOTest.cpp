@@ -365,6 +365,31 @@ TEST_F(DEDA111ZOWindowTest, MinMaxHoldAndVisibleForms) {
     EXPECT_EQ(meter.model->getReportText(line("END"), true, 0), "");
 }
 
+// The panes' titles: the earth title (no "range" under it) centred at
+// (32, 24); the voltage and insulation titles stand on y 24 over "range".
+TEST_F(DEDA111ZOWindowTest, TitlesStandWhereThePanesSay) {
+    show("DATA,EARTH,EARTH,,12.5");
+    show("DATA,VOLT,VOLT,AC,,102");
+    show("DATA,MEGG,MEGG,,50.0");
+    const struct {
+        const char* pane;
+        float x, centreY;
+        bool onTheLine;
+    } panes[] = {
+        {"earth0", 32, 24, false}, {"earth1", 32, 24, false}, {"volt0", 32, 24, true}, {"megg1", 45, 24, true}};
+    for (const auto& p : panes) {
+        engine::Node* pane = window->getChildByName(p.pane);
+        ASSERT_NE(pane, nullptr) << p.pane;
+        engine::Label* title = nullptr;
+        for (engine::Node* child : pane->getChildren())
+            if (auto* l = dynamic_cast<engine::Label*>(child); l && child->getName().empty()) title = l;
+        ASSERT_NE(title, nullptr) << p.pane;
+        EXPECT_NEAR(title->getPosition().x, p.x, 0.01) << p.pane;
+        const float y = p.onTheLine ? p.centreY + title->getContentSize().height / 2 : p.centreY;
+        EXPECT_NEAR(title->getPosition().y, y, 0.01) << p.pane;
+    }
+}
+
 TEST_F(DEDA111ZOWindowTest, LimitsReplaceValuesBeyondThem) {
     using btframework::RangeSetupSettings;
     RangeSetupSettings::setSetupEnable(150, "on");
