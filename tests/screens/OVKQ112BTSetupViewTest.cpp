@@ -399,6 +399,43 @@ TEST_P(OVKQ112BTSetupShotsTest, EverySectionShowsItsRows) {
     }
 }
 
+// The notice of a read stands where the toasts do: inside the visible area,
+// centred, its lower edge 4 above the visible bottom, on every screen.
+TEST_P(OVKQ112BTSetupShotsTest, TheReadNoticeStandsInsideTheScreen) {
+    const Frame& f = GetParam();
+    ASSERT_NE(open(engine::Rect(0, 0, float(f.width), float(f.height)), f.dpi), nullptr);
+    touch(tagged(V::READ));
+    ASSERT_TRUE(idle());
+    run(1.2); // the panel has slid in
+    engine::Node* panel = view()->getChildByName(V::NOTICE_NAME);
+    ASSERT_NE(panel, nullptr);
+    const engine::Rect box = panel->getBoundingBox();
+    const engine::Vec2 low = panel->getParent()->convertToWorldSpace(box.origin);
+    const engine::Vec2 high =
+        panel->getParent()->convertToWorldSpace(box.origin + engine::Vec2(box.size.width, box.size.height));
+    const engine::Vec2 o = director()->getVisibleOrigin();
+    const engine::Size v = director()->getVisibleSize();
+    EXPECT_NEAR(low.y, o.y + 4, 1) << "lower edge";
+    EXPECT_LE(high.y, o.y + v.height);
+    EXPECT_NEAR((low.x + high.x) / 2, o.x + v.width / 2, 1) << "centred";
+    EXPECT_GE(low.x, o.x);
+    EXPECT_LE(high.x, o.x + v.width);
+    // On the picture: the panel's middle row holds the white text, the row
+    // just under the panel does not change with it.
+    const std::string file = std::string("q112-setup/") + f.name + "-read-notice.png";
+    ASSERT_TRUE(screenshot(file));
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+    const float scaleY = float(image.getHeight()) / v.height, scaleX = float(image.getWidth()) / v.width;
+    const int top = int((o.y + v.height - high.y) * scaleY), bottom = int((o.y + v.height - low.y) * scaleY);
+    ASSERT_GE(top, 0);
+    ASSERT_LT(bottom, image.getHeight());
+    const int middle = (top + bottom) / 2;
+    const int left = int((low.x - o.x) * scaleX), right = int((high.x - o.x) * scaleX);
+    EXPECT_GT(PictureCompare::inkShare(PictureCompare::crop(image, left, middle - 4, right - left, 8), 200), 0.01)
+        << "the notice's text is on the picture";
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTSetupShotsTest,
                          ::testing::Values(Frame{1080, 1920, 420, "phone-portrait"},
                                            Frame{1920, 1080, 420, "phone-landscape"},
