@@ -1,6 +1,7 @@
 #include "models/InstallationFace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/StringUtils.h"
@@ -166,6 +167,17 @@ void InstallationFace::box(Node* face, float x, float y, float w, float h, const
     face->addChild(sprite);
 }
 
+Label* InstallationFace::centredText(Node* face, const std::string& text, const engine::Color3B& colour, float left,
+                                     float span, float y, float size, bool whole) {
+    Label* label = InstallationFace::text(face, text, colour, left, y, size);
+    if (!label) return nullptr;
+    const float width = label->getContentSize().width;
+    float x = left + (span - width / 2) / 2;
+    if (whole) x = std::trunc(x);
+    label->setPosition(px(x) + width / 2, py(y));
+    return label;
+}
+
 float InstallationFace::textWidth(const std::string& text, float size) {
     auto* label = Label::createWithTTF(text, FONT, 2 * size);
     return label ? label->getContentSize().width / 2 : 0.0f;
@@ -199,12 +211,11 @@ void InstallationFace::drawFKey(Node* face, int k, const std::string& label) con
         plate->setName("fkey" + std::to_string(k));
         face->addChild(plate);
     }
-    float x = left + 40;
-    if (traits_.keyCentring == KeyCentring::MEASURED_WIDTH)
-        x = left + (80 - textWidth(label, 16)) / 2;
-    else
-        x = static_cast<float>((80 - 8 * keyCharacters(label)) / 2) + left;
-    text(face, label, BLACK, x, 230, 16);
+    if (traits_.keyCentring == KeyCentring::MEASURED_WIDTH) {
+        centredText(face, label, BLACK, left, 80, 230, 16, false);
+    } else {
+        text(face, label, BLACK, static_cast<float>((80 - 8 * keyCharacters(label)) / 2) + left, 230, 16);
+    }
 }
 
 void InstallationFace::drawWiringIndicator(Node* face, const std::string& lpe, const std::string& ln,

@@ -101,6 +101,11 @@ public:
     static void box(engine::Node* face, float x, float y, float w, float h, const engine::Color3B& colour);
     // Width in display units of a text drawn at `size` (half its pixel width).
     static float textWidth(const std::string& text, float size);
+    // A text centred in the span [left, left + span] by its own width, the
+    // label made once and measured where it stands; `whole` rounds the left
+    // edge toward zero to a whole display unit.
+    static engine::Label* centredText(engine::Node* face, const std::string& text, const engine::Color3B& colour,
+                                      float left, float span, float y, float size, bool whole);
 
     // The title plate at the top-left corner: 160 x 40 pixels, the text
     // shrunk to fit in its middle.

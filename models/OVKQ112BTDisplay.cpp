@@ -194,12 +194,12 @@ void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
                 const int x = (204 - size * length / 2) / 2 + 58;
                 Face::text(face, rotation, BLACK, static_cast<float>(x), 114, static_cast<float>(size));
             } else {
-                Face::text(face, t, BLACK, std::trunc(56 + (204 - Face::textWidth(t, 28)) / 2), 114, 28);
+                Face::centredText(face, t, BLACK, 56, 204, 114, 28, true);
             }
         } else if (has(t, "1")) {
             Face::text(face, t, BLACK, 56, 114, 60);
         } else {
-            Face::text(face, t, BLACK, std::trunc(56 + (204 - Face::textWidth(t, 48)) / 2), 114, 48);
+            Face::centredText(face, t, BLACK, 56, 204, 114, 48, true);
         }
     }
     if (motor) {

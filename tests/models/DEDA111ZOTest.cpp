@@ -175,6 +175,19 @@ protected:
     }
 };
 
+// Each frame loads each picture once: no probe made only to be measured.
+TEST_F(DEDA111ZODisplayTest, AFrameMakesNoObjectItDoesNotShow) {
+    auto& pool = engine::AutoreleasePool::getInstance();
+    for (const char* payload : {"DATA,MEGG,MEGG,,50.0", "DATA,VOLT,VOLT,DC,,-102", "DATA,EARTH,EARTH,>,2000"}) {
+        const std::string rec = line(payload);
+        show(rec); // pictures are loaded once
+        const std::size_t before = pool.size();
+        engine::Node* root = show(rec);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(pool.size() - before, modeltest::treeSize(root)) << payload;
+    }
+}
+
 TEST_F(DEDA111ZODisplayTest, LitPicturesFollowRecordAndState) {
     const struct {
         const char* state; // a state line before the reading

@@ -353,6 +353,20 @@ TEST_F(OVKQ112BTDisplayTest, RcdAutoRowsNeedBothCellsAndKeepTheirPlaces) {
     EXPECT_FALSE(holds(face(record("EV/ELB", "HOLD,20ms,21ms,,,17mA,,,,,,,,AUTO,30mA,180°")), "20"));
 }
 
+// Each frame makes only what it shows: the keys' texts are measured on the
+// labels that show them, not on throw-away ones.
+TEST_F(OVKQ112BTDisplayTest, AFrameMakesNoObjectItDoesNotShow) {
+    auto& pool = engine::AutoreleasePool::getInstance();
+    for (const std::string& rec : {record("EARTH", "HOLD,12.5,2W"), record("PHASE", "HOLD,,,,,,,,1.2.3"),
+                                   record("ELB", "HOLD,23ms,,,,,,,,,,,,x1,30mA,0°,,")}) {
+        display.create(rec, 0); // pictures and fonts are loaded once
+        const std::size_t before = pool.size();
+        engine::Node* root = display.create(rec, 0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(pool.size() - before, modeltest::treeSize(root)) << rec;
+    }
+}
+
 TEST_F(OVKQ112BTDisplayTest, EarthModeWithoutTextShowsTheInstrumentsWord) {
     // A mode from the instrument that the text tables lack stays readable.
     EXPECT_TRUE(holds(face(record("EARTH", "HOLD,12.5,9W")), "9W"));
