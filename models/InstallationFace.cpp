@@ -178,6 +178,20 @@ Label* InstallationFace::centredText(Node* face, const std::string& text, const 
     return label;
 }
 
+void InstallationFace::keepLeftOf(Label* label, float limit, bool shrink) {
+    if (!label) return;
+    const float width = label->getContentSize().width * label->getScale();
+    const float left = label->getPositionX() - width / 2;
+    const float right = px(limit - TEXT_GAP);
+    if (left + width <= right) return;
+    if (shrink && right > left) {
+        label->setScale(label->getScale() * (right - left) / width);
+        label->setPositionX((left + right) / 2);
+    } else {
+        label->setPositionX(right - width / 2);
+    }
+}
+
 float InstallationFace::textWidth(const std::string& text, float size) {
     auto* label = Label::createWithTTF(text, FONT, 2 * size);
     return label ? label->getContentSize().width / 2 : 0.0f;

@@ -106,6 +106,12 @@ public:
     // edge toward zero to a whole display unit.
     static engine::Label* centredText(engine::Node* face, const std::string& text, const engine::Color3B& colour,
                                       float left, float span, float y, float size, bool whole);
+    // Keeps a text clear of the neighbour that starts at `limit` (display
+    // units), TEXT_GAP before it: a caption that would run into it is shrunk
+    // where it stands (shrink), a unit is moved left; one already clear is
+    // left as it is.
+    static constexpr float TEXT_GAP = 1;
+    static void keepLeftOf(engine::Label* label, float limit, bool shrink);
 
     // The title plate at the top-left corner: 160 x 40 pixels, the text
     // shrunk to fit in its middle.

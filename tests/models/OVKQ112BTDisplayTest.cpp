@@ -367,6 +367,17 @@ TEST_F(OVKQ112BTDisplayTest, AFrameMakesNoObjectItDoesNotShow) {
     }
 }
 
+// The RCD AUTO table's captions keep clear of the 0° values and its units
+// of the 180° ones, with the widest values.
+TEST_F(OVKQ112BTDisplayTest, RcdAutoTextsKeepClearOfTheirNeighbours) {
+    for (const std::string& rec :
+         {record("ELB AUTO", "HOLD,999ms,999ms,999ms,999ms,999mA,999mA,,,,,,,AUTO,30mA,0°/180°"),
+          record("EV/ELB", "HOLD,999ms,999ms,,,999mA,,,,,,,,AUTO,30mA,0/180°")}) {
+        const auto crowded = facetest::crowdedTexts(display.create(rec, 0), 62, 200, 1);
+        EXPECT_TRUE(crowded.empty()) << rec << ": " << ::testing::PrintToString(crowded);
+    }
+}
+
 TEST_F(OVKQ112BTDisplayTest, EarthModeWithoutTextShowsTheInstrumentsWord) {
     // A mode from the instrument that the text tables lack stays readable.
     EXPECT_TRUE(holds(face(record("EARTH", "HOLD,12.5,9W")), "9W"));
