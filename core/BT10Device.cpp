@@ -45,6 +45,13 @@ void BT10Device::dataModeReply(const char* frame, int length) {
     resendCount_ = 0;
 }
 
+void BT10Device::cancelCommands() {
+    commands_.clear();
+    command_.clear();
+    sentTime = 0;
+    resendCount_ = 0;
+}
+
 void BT10Device::reset() {
     BTHandshakeDevice::reset();
     commands_.clear();

@@ -41,6 +41,11 @@ public:
 
     using BTHandshakeDevice::send;
 
+    // Forgets every queued command and the one in flight, so that a reply
+    // still on its way is no answer to anything: what an abandoned transfer
+    // left behind is neither sent nor counted by the next one.
+    void cancelCommands();
+
     int getPendingCount() const { return static_cast<int>(commands_.size()); }
     const std::string& getCommandInFlight() const { return command_; }
 

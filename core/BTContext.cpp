@@ -10,6 +10,7 @@
 #include "core/DrawingDocument.h"
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
+#include "core/SettingData.h"
 #include "core/StringUtils.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -67,6 +68,7 @@ void BTContext::destroyInstance() {
 
 BTContext::~BTContext() {
     clearDrawingItems();
+    engine::safeRelease(settingsSet_);
     engine::safeRelease(device);
     engine::safeRelease(data);
 }
@@ -79,6 +81,8 @@ void BTContext::holdDrawingItems(std::vector<drawing::DrawingFileItem*> items, s
     drawingItems_ = std::move(items);
     drawingItemRefs_ = std::move(refs);
 }
+
+void BTContext::setSettingsSet(SettingData* set) { engine::assignRetained(settingsSet_, set); }
 
 int64_t BTContext::getTickUs() { return engine::Clock::realtimeUs(); }
 

@@ -118,9 +118,13 @@ public:
     // Wall clock: seconds * 1,000,000 + nanoseconds / 1,000.
     static int64_t getTickUs();
 
+    // The settings set the setup views show and apply, retained: the model
+    // frees the sets it replaces while a view may still hold this one.
+    SettingData* getSettingsSet() const { return settingsSet_; }
+    void setSettingsSet(SettingData* set);
+
     std::string beginTime;
     BTData* data = nullptr; // retained while it is the current data set
-    SettingData* settingsSet = nullptr;
     // The drawing-view list: the views of the shown drawing file, each
     // retained while the list holds it (Item is drawing::DrawingFileItem;
     // the conversion to engine::Ref is made where that type is known).
@@ -178,6 +182,7 @@ private:
 
     // Monotonic time at the last look, while interval logging runs.
     int64_t logMonotonicUs_ = 0;
+    SettingData* settingsSet_ = nullptr; // retained
 };
 
 } // namespace btframework

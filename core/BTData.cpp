@@ -29,21 +29,8 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 
 // A line break inside a comment or a record would split its line for the
 // reader; it is written as a blank instead.
-void appendOneLine(std::string& out, const std::string& text) {
-    const std::size_t begin = out.size();
-    out += text;
-    // Most texts have no line break: two fast scans tell.
-    if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\n', text.size())) return;
-    for (std::size_t i = begin; i < out.size(); ++i) {
-        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-    }
-}
-
-std::string oneLine(const std::string& text) {
-    std::string line;
-    appendOneLine(line, text);
-    return line;
-}
+void appendOneLine(std::string& out, const std::string& text) { StringUtils::appendOneLine(out, text); }
+std::string oneLine(const std::string& text) { return StringUtils::oneLine(text); }
 
 // The column-header lines of a data file: "No," and the header, or a header
 // row of a model-written body ("No.," ...). Record lines start with their

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/FileUtils.h"
 
@@ -121,6 +122,22 @@ std::string StringUtils::urlDecode(const std::string& text) {
         }
     }
     return out;
+}
+
+void StringUtils::appendOneLine(std::string& out, const std::string& text) {
+    const std::size_t begin = out.size();
+    out += text;
+    // Most texts have no line break: two fast scans tell.
+    if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\n', text.size())) return;
+    for (std::size_t i = begin; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    }
+}
+
+std::string StringUtils::oneLine(const std::string& text) {
+    std::string line;
+    appendOneLine(line, text);
+    return line;
 }
 
 } // namespace btframework

@@ -38,6 +38,10 @@ public:
     // URL form decoding: "+" -> blank, "%" and two hex digits -> that byte; a
     // "%" without two hex digits after it (also at the end) stays as it is.
     static std::string urlDecode(const std::string& text);
+    // The text with every CR and LF written as a blank, so that it stays on
+    // its line of a line-based file; appendOneLine appends it to out.
+    static std::string oneLine(const std::string& text);
+    static void appendOneLine(std::string& out, const std::string& text);
 };
 
 } // namespace btframework

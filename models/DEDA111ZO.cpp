@@ -9,6 +9,8 @@
 
 #include "models/DEDA111ZO.h"
 
+#include <functional>
+
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
@@ -137,10 +139,12 @@ Sprite* addSprite(engine::Node* parent, const std::string& path, float x, float 
     return picture;
 }
 
-// The picture's size before it is placed (zero when it cannot be loaded).
-Size sizeOf(const std::string& path) {
-    auto* probe = Sprite::create(path);
-    return probe ? probe->getContentSize() : Size::zero();
+// A picture placed by its own size: loaded once, then put where `at` says.
+Sprite* placeSprite(engine::Node* parent, const std::string& path, const std::function<Vec2(const Size&)>& at,
+                    float scale = 1.0f) {
+    auto* picture = addSprite(parent, path, 0, 0, scale);
+    if (picture) picture->setPosition(at(picture->getContentSize()));
+    return picture;
 }
 
 Label* addDisplayLabel(engine::Node* parent, const std::string& text, float size) {
@@ -168,13 +172,14 @@ void addDigits(engine::Node* display, std::string val, const std::string& fn) {
     for (char c : val) {
         if (c == '+' || c == '-' || c == '<' || c == '>') continue;
         if (c == '.') {
-            const Size s = sizeOf("standard/seg_dot.png");
-            addSprite(display, "standard/seg_dot.png", x + 333 - s.width / 2, (H - 170) - s.height / 2);
+            placeSprite(display, "standard/seg_dot.png",
+                        [&](const Size& s) { return Vec2(x + 333 - s.width / 2, (H - 170) - s.height / 2); });
         } else if (c >= '0' && c <= '9') {
             const std::string path = std::string("standard/seg_") + c + ".png";
-            const Size s = sizeOf(path);
-            addSprite(display, path, x + 333 + s.width / 2, (H - 170) - s.height / 2);
-            x += s.width;
+            if (auto* digit = placeSprite(display, path, [&](const Size& s) {
+                    return Vec2(x + 333 + s.width / 2, (H - 170) - s.height / 2);
+                }))
+                x += digit->getContentSize().width;
         } else if (!tooLong) {
             x += 132;
         }
@@ -372,14 +377,17 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
         const std::string range = !bv.empty() ? bv : LiveState::get(VRNG);
         if (!has(range, "VRNG") && has(range, "V")) {
             const std::string path = "Q111/" + range + ".png";
-            const Size s = sizeOf(path);
-            addSprite(display, path, 250 + s.width + rangeFactor(range) * s.width, 360 - s.height / 2, 2.2f);
+            placeSprite(
+                display, path,
+                [&](const Size& s) { return Vec2(250 + s.width + rangeFactor(range) * s.width, 360 - s.height / 2); },
+                2.2f);
         }
     }
     // 7. Comparator.
     if (comp == "ON") {
-        const Size s = sizeOf("Q111/mater_comp.png");
-        addSprite(display, "Q111/mater_comp.png", 480 + s.width / 2, (H - 40) - s.height / 2, 1.2f);
+        placeSprite(
+            display, "Q111/mater_comp.png",
+            [&](const Size& s) { return Vec2(480 + s.width / 2, (H - 40) - s.height / 2); }, 1.2f);
     }
     // 8. Earth-voltage warning: caption and a blinking LED left of it.
     if (func == "EARTH" && warning == "YELLOW") {
@@ -388,22 +396,23 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
             caption->setName("earthvoltage");
             caption->setPosition(850 - c.width / 2, (H - 100) - c.height / 2);
             const std::string path = blink ? "Q111/led_yellow.png" : "Q111/led_gray.png";
-            const Size s = sizeOf(path);
-            addSprite(display, path, 850 - c.width - s.width / 2, (H - 100) - c.height / 2);
+            placeSprite(display, path,
+                        [&](const Size& s) { return Vec2(850 - c.width - s.width / 2, (H - 100) - c.height / 2); });
         }
     }
     // 9. Red warning: the measuring screen shows its warning frame.
     if (warning == "RED" && blink) display->setTag(32);
     // 10. Energization.
     if (led == "ON") {
-        const Size s = sizeOf("Q111/energization.png");
-        if (auto* lamp = addSprite(display, "Q111/energization.png", 680 + s.width / 2, (H - 40) - s.height / 2))
+        if (auto* lamp = placeSprite(display, "Q111/energization.png",
+                                     [](const Size& s) { return Vec2(680 + s.width / 2, (H - 40) - s.height / 2); }))
             lamp->setVisible(blink);
     }
     // 11. Buzzer off.
     if (bzr == "ON") {
-        const Size s = sizeOf("Q111/bzr_off.png");
-        addSprite(display, "Q111/bzr_off.png", 240 + s.width / 2, (H - 40) - s.height / 2, 1.5f);
+        placeSprite(
+            display, "Q111/bzr_off.png",
+            [&](const Size& s) { return Vec2(240 + s.width / 2, (H - 40) - s.height / 2); }, 1.5f);
     }
     // 12. Unit.
     if (f.size() >= 12) {
@@ -416,8 +425,8 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
         else if (u == std::string("M") + OMEGA)
             path = "standard/unit_mohm.png";
         if (!path.empty() && !u.empty()) {
-            const Size s = sizeOf(path);
-            addSprite(display, path, 850 + s.width / 2, (H - 304) - s.height / 2);
+            placeSprite(display, path,
+                        [&](const Size& s) { return Vec2(850 + s.width / 2, (H - 304) - s.height / 2); });
         }
     }
     // 13. A state payload shows the kept closing record's value.
@@ -432,27 +441,29 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
     if (info == "VOLT") {
         const std::string t = trimmed(field(f, ACDC));
         if (t == "AC") {
-            const Size s = sizeOf("standard/acdc_ac.png");
-            addSprite(display, "standard/acdc_ac.png", 210 + s.width / 2, (H - 140) - s.height / 2, 1.5f);
+            placeSprite(
+                display, "standard/acdc_ac.png",
+                [&](const Size& s) { return Vec2(210 + s.width / 2, (H - 140) - s.height / 2); }, 1.5f);
         } else if (t == "DC") {
-            const Size s = sizeOf("standard/acdc_dc.png");
-            addSprite(display, "standard/acdc_dc.png", 850 + s.width / 2, (H - 200) - s.height / 2);
+            placeSprite(display, "standard/acdc_dc.png",
+                        [&](const Size& s) { return Vec2(850 + s.width / 2, (H - 200) - s.height / 2); });
             if (has(val, "-")) {
-                const Size m = sizeOf("standard/ltgt_minus.png");
-                addSprite(display, "standard/ltgt_minus.png", 260 + m.width / 2, (H - 170) - m.height / 2);
+                placeSprite(display, "standard/ltgt_minus.png",
+                            [&](const Size& m) { return Vec2(260 + m.width / 2, (H - 170) - m.height / 2); });
             }
         }
     } else if (has(d, "SAVE") || has(d, ",H,")) {
-        const Size s = sizeOf("Q111/mater_hold.png");
-        addSprite(display, "Q111/mater_hold.png", 610 + s.width / 2, (H - 30) - s.height / 2, 0.8f);
+        placeSprite(
+            display, "Q111/mater_hold.png",
+            [&](const Size& s) { return Vec2(610 + s.width / 2, (H - 30) - s.height / 2); }, 0.8f);
     }
     // 15. Sign.
     if (has(val, ">")) {
-        const Size s = sizeOf("standard/ltgt_gt.png");
-        addSprite(display, "standard/ltgt_gt.png", 333 - s.width / 2, (H - 170) - s.height / 2);
+        placeSprite(display, "standard/ltgt_gt.png",
+                    [&](const Size& s) { return Vec2(333 - s.width / 2, (H - 170) - s.height / 2); });
     } else if (has(val, "<")) {
-        const Size s = sizeOf("standard/ltgt_lt.png");
-        addSprite(display, "standard/ltgt_lt.png", 280 - s.width / 2, (H - 170) - s.height / 2);
+        placeSprite(display, "standard/ltgt_lt.png",
+                    [&](const Size& s) { return Vec2(280 - s.width / 2, (H - 170) - s.height / 2); });
     }
     // 16. Digits.
     addDigits(display, val, fn);
@@ -603,9 +614,9 @@ void DEDA111ZO::updateVoltWindow(Layout* window, const btframework::MeasWindowTa
 void DEDA111ZO::updateEarthWindow(Layout* window, const btframework::MeasWindowTapCallback& onTap,
                                   const std::vector<std::string>& f, bool withUnit, bool autoEntry) {
     Layout *full = nullptr, *bare = nullptr;
-    if (!obtainPair(window, "earth", paneStyle("function.earth", false, false, 64), onTap, f, "EARTH", withUnit, full,
-                    bare))
-        return;
+    MeterViews::PaneStyle earthStyle = paneStyle("function.earth", false, false, 64);
+    earthStyle.captionCentred = true; // no "range" under it: the title stands at the middle
+    if (!obtainPair(window, "earth", earthStyle, onTap, f, "EARTH", withUnit, full, bare)) return;
     std::string t = f[VALUE];
     const std::string u = f[UNIT];
     const RangeLimit& limit = rangeLimit(200);

@@ -1,6 +1,7 @@
 #include "models/InstallationFace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/StringUtils.h"
@@ -166,6 +167,31 @@ void InstallationFace::box(Node* face, float x, float y, float w, float h, const
     face->addChild(sprite);
 }
 
+Label* InstallationFace::centredText(Node* face, const std::string& text, const engine::Color3B& colour, float left,
+                                     float span, float y, float size, bool whole) {
+    Label* label = InstallationFace::text(face, text, colour, left, y, size);
+    if (!label) return nullptr;
+    const float width = label->getContentSize().width;
+    float x = left + (span - width / 2) / 2;
+    if (whole) x = std::trunc(x);
+    label->setPosition(px(x) + width / 2, py(y));
+    return label;
+}
+
+void InstallationFace::keepLeftOf(Label* label, float limit, bool shrink) {
+    if (!label) return;
+    const float width = label->getContentSize().width * label->getScale();
+    const float left = label->getPositionX() - width / 2;
+    const float right = px(limit - TEXT_GAP);
+    if (left + width <= right) return;
+    if (shrink && right > left) {
+        label->setScale(label->getScale() * (right - left) / width);
+        label->setPositionX((left + right) / 2);
+    } else {
+        label->setPositionX(right - width / 2);
+    }
+}
+
 float InstallationFace::textWidth(const std::string& text, float size) {
     auto* label = Label::createWithTTF(text, FONT, 2 * size);
     return label ? label->getContentSize().width / 2 : 0.0f;
@@ -199,12 +225,11 @@ void InstallationFace::drawFKey(Node* face, int k, const std::string& label) con
         plate->setName("fkey" + std::to_string(k));
         face->addChild(plate);
     }
-    float x = left + 40;
-    if (traits_.keyCentring == KeyCentring::MEASURED_WIDTH)
-        x = left + (80 - textWidth(label, 16)) / 2;
-    else
-        x = static_cast<float>((80 - 8 * keyCharacters(label)) / 2) + left;
-    text(face, label, BLACK, x, 230, 16);
+    if (traits_.keyCentring == KeyCentring::MEASURED_WIDTH) {
+        centredText(face, label, BLACK, left, 80, 230, 16, false);
+    } else {
+        text(face, label, BLACK, static_cast<float>((80 - 8 * keyCharacters(label)) / 2) + left, 230, 16);
+    }
 }
 
 void InstallationFace::drawWiringIndicator(Node* face, const std::string& lpe, const std::string& ln,
@@ -276,10 +301,16 @@ double InstallationFace::barValue(const std::string& text, double empty, double 
     return MeterModel::leadingNumber(t);
 }
 
-int InstallationFace::insulationLevel(double value) {
+int InstallationFace::insulationLevel(float value) {
     for (int k = 0; k < INSULATION_LEVELS; ++k)
-        if (value < static_cast<double>(INSULATION_THRESHOLDS[k])) return 42 - k;
+        if (value < INSULATION_THRESHOLDS[k]) return 42 - k;
     return 0;
+}
+
+int InstallationFace::insulationLevel(const std::string& value, const std::string& range) {
+    float v = static_cast<float>(barValue(value, 10000, 10000));
+    if (range == "1000V" || range == "500V") v /= 10;
+    return insulationLevel(v);
 }
 
 int InstallationFace::spdLevel(double value) {
@@ -357,9 +388,7 @@ void InstallationFace::insulationBar(Node* face, const std::string& value, const
     barPicture(face, range == "1000V"  ? "standard/bar_scale2000.png"
                      : range == "500V" ? "standard/bar_scale1000.png"
                                        : "standard/bar_scale200.png");
-    double v = barValue(value, 10000, 10000);
-    if (tenth) v /= 10;
-    if (const int level = insulationLevel(v)) barPicture(face, barLevelPicture(level));
+    if (const int level = insulationLevel(value, range)) barPicture(face, barLevelPicture(level));
 }
 
 void InstallationFace::spdBar(Node* face, const std::string& value) {

@@ -101,6 +101,17 @@ public:
     static void box(engine::Node* face, float x, float y, float w, float h, const engine::Color3B& colour);
     // Width in display units of a text drawn at `size` (half its pixel width).
     static float textWidth(const std::string& text, float size);
+    // A text centred in the span [left, left + span] by its own width, the
+    // label made once and measured where it stands; `whole` rounds the left
+    // edge toward zero to a whole display unit.
+    static engine::Label* centredText(engine::Node* face, const std::string& text, const engine::Color3B& colour,
+                                      float left, float span, float y, float size, bool whole);
+    // Keeps a text clear of the neighbour that starts at `limit` (display
+    // units), TEXT_GAP before it: a caption that would run into it is shrunk
+    // where it stands (shrink), a unit is moved left; one already clear is
+    // left as it is.
+    static constexpr float TEXT_GAP = 1;
+    static void keepLeftOf(engine::Label* label, float limit, bool shrink);
 
     // The title plate at the top-left corner: 160 x 40 pixels, the text
     // shrunk to fit in its middle.
@@ -144,8 +155,13 @@ public:
     // `overRange`, empty gives `empty`, else its leading number (0 for none).
     static double barValue(const std::string& text, double empty, double overRange);
     // Level of an insulation value (in the scale's units): 42 - k for the
-    // first threshold k above it; 0 (no level) at or beyond the last.
-    static int insulationLevel(double value);
+    // first threshold k above it; 0 (no level) at or beyond the last. The
+    // value is single precision as the thresholds are, so a reading of
+    // exactly a threshold's text is at that threshold, not below it.
+    static int insulationLevel(float value);
+    // The level of a value text on the scale of its range ("1000V" and
+    // "500V" in tens of the text's MΩ).
+    static int insulationLevel(const std::string& value, const std::string& range);
     // Level of a surge-protector voltage: the greatest n in 1..41 with value
     // >= 25 n - 0.5; 0 below 24.5.
     static int spdLevel(double value);

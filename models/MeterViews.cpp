@@ -212,7 +212,8 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
     Label* caption =
         style.captionKey ? fitWindowLabel(windowLabel(MeterModel::localized(style.captionKey), 16), side) : nullptr;
     if (caption) {
-        caption->setPosition(style.plateLeft / 2, h / 2 + caption->getContentSize().height / 2);
+        caption->setPosition(style.plateLeft / 2,
+                             style.captionCentred ? h / 2 : h / 2 + caption->getContentSize().height / 2);
         pane->addChild(caption);
     }
     if (auto* range = style.rangeLabel ? fitWindowLabel(windowLabel("     ", 16), side) : nullptr) {

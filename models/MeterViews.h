@@ -163,6 +163,7 @@ public:
         bool minMaxMarks = false;         // "max" and "min" marks on the value button
         bool rangeLabel = true;           // the "range" label
         bool autoMark = true;             // the "auto" mark on the value button
+        bool captionCentred = false;      // caption centred on the pane's middle, not standing on it
         float plateLeft = 64;             // the value button's left edge; caption and range
                                           // centred at half of it, the "unit" label 112 right of it
     };

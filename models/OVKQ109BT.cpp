@@ -443,7 +443,13 @@ void OVKQ109BT::createTemplateMeasWindow(Layout* window, const btframework::Meas
     for (const auto& s : slots) {
         for (const char* label : s.labels)
             if (label) createLabel(row, 16, label, Vec2(s.left + 14, 54));
-        createPlateButton(row, Size(width, 48), s.button, Vec2(s.left, 0), onTap);
+        auto* button = createPlateButton(row, Size(width, 48), s.button, Vec2(s.left, 0), onTap);
+        // Values 1 to 3 by createLabel at the button's centre (their initial
+        // text's left edge there); value 4 keeps the plate's centred label.
+        if (button && std::string(s.unit) != "unit4") {
+            if (auto* old = button->getChildByName("value")) old->removeFromParent();
+            createLabel(button, 20, "value", Vec2(width / 2, 24));
+        }
         if (!bare) continue;
         if (std::string(s.unit) == "unit4") {
             if (auto* unit = MeterViews::windowLabel("  ", 20)) {

@@ -12,8 +12,8 @@
 #include "core/BTDataRipository.h"
 #include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
-#include "core/RangeSetupSettings.h"
 #include "core/StringUtils.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -56,14 +56,6 @@ std::string text(const char* key, const char* fallback) {
     return btframework::LocalizedString::getString(key, fallback);
 }
 
-// A whole decimal number (no trailing characters); false otherwise.
-bool parseDecimal(const std::string& s, double& value) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
-
 } // namespace
 
 OVKQ112BT::OVKQ112BT() : InstallationTester(OVKQ112BTRecords::tables()) {}
@@ -82,21 +74,8 @@ OVKQ112BT::~OVKQ112BT() {
 void OVKQ112BT::setToastSink(std::function<void(const std::string&)> sink) { toastSink() = std::move(sink); }
 
 void OVKQ112BT::onBeginTransaction(bool notReport) {
-    if (notReport) {
-        for (RangeEntry& e : rangeCache) e.enabled = false;
-        return;
-    }
-    for (int i = 0; i < RANGE_COUNT; ++i) {
-        const RangeLimitRow& row = RANGE_LIMITS[i];
-        RangeEntry& e = rangeCache[std::size_t(i)];
-        double bound = 0;
-        e.enabled = false;
-        if (!parseDecimal(btframework::RangeSetupSettings::getRangeUBound(row.id), bound)) continue;
-        e.upperBound = static_cast<float>(bound);
-        e.enabled = btframework::RangeSetupSettings::getSetupEnable(row.id) == "on" &&
-                    static_cast<double>(e.upperBound) < row.limit;
-        e.display = btframework::RangeSetupSettings::getUDisp(row.id);
-    }
+    for (int i = 0; i < RANGE_COUNT; ++i)
+        rangeCache[std::size_t(i)].begin(notReport, RANGE_LIMITS[i].id, RANGE_LIMITS[i].limit);
 }
 
 btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::string& address) {
@@ -115,7 +94,7 @@ btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::strin
 void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newStatus) {
     if (transfer_ == Transfer::Download) {
         if (newStatus == btframework::DISCONNECTED && downloadCount == 0) {
-            endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."));
+            endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."), true);
         } else if (newStatus == btframework::CONNECTED && downloadCount != 0) {
             sendCommand("B3", "1");
             sendCommand("B5", "");
@@ -123,7 +102,7 @@ void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newS
         return;
     }
     if (newStatus == btframework::DISCONNECTED && transfer_ != Transfer::None)
-        failTransfer(text("Q112.linkLost", "The link to the instrument was lost."));
+        failTransfer(text("Q112.linkLost", "The link to the instrument was lost."), true);
 }
 
 void OVKQ112BT::onReceived(const std::string& code, const std::string& data) {
@@ -149,7 +128,7 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
             failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " \"" + data + "\"");
             return;
         }
-        const auto result = Codec::storeReply(cmd, data, editedSetup.bytes.data(), editedSetup.bytes.size());
+        const auto result = Codec::storeReply(cmd, data, readSetup_.bytes.data(), readSetup_.bytes.size());
         if (result != Codec::ReplyResult::Stored) {
             failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " (" +
                          Codec::describe(result) + ")");
@@ -162,7 +141,8 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
             failTransfer(text("Q112.readIncomplete", "The settings were not read completely."));
             return;
         }
-        confirmedSetup = editedSetup;
+        editedSetup = readSetup_;
+        confirmedSetup = readSetup_;
         setupReady = true;
         settingsKnown_ = true;
         pendingNotice = text("Q112.message2", "The settings were read from the instrument.");
@@ -206,14 +186,22 @@ void OVKQ112BT::finishTransfer() {
     closeWaitDisp();
 }
 
-void OVKQ112BT::failTransfer(const std::string& error) {
+void OVKQ112BT::failTransfer(const std::string& error, bool linkLost) {
     engine::log("[Q112] transfer failed: %s", error.c_str());
+    const Transfer failed = transfer_;
     transfer_ = Transfer::None;
     outcome_ = Outcome::Failed;
     transferError_ = error;
+    // Nothing the failed transfer queued goes out or is counted by the next
+    // one; a transfer the instrument was told of is ended there.
+    if (device) {
+        device->cancelCommands();
+        if (!linkLost && failed != Transfer::Clock && device->getStatus() == btframework::CONNECTED)
+            sendCommand("B3", "0");
+    }
+    // The view is rebuilt from the user's block at once and shows the failure.
     pendingNotice = error;
-    toast(error);
-    closeWaitDisp();
+    refreshItems();
 }
 
 void OVKQ112BT::sendCommand(const std::string& code, const std::string& parameter) {
@@ -222,6 +210,8 @@ void OVKQ112BT::sendCommand(const std::string& code, const std::string& paramete
 
 bool OVKQ112BT::readAll() {
     if (!beginTransfer(Transfer::Reading)) return false;
+    // Replies go into a scratch block, taken whole only when the read completes.
+    readSetup_ = editedSetup;
     sendCommand("B3", "1");
     for (const SettingsCommand& c : OVKQ112BTSetupData::commands()) sendCommand(c.code, "9");
     sendCommand("B3", "0");
@@ -259,6 +249,7 @@ bool OVKQ112BT::startDownload(int format) {
     downloadFormat = format;
     downloadCount = 0;
     downloadIndex = 0;
+    engine::safeRelease(downloadTarget); // one an abandoned download left
     downloadTarget = nullptr;
     downloadText.clear();
     downloadRecords_.clear();
@@ -271,11 +262,17 @@ bool OVKQ112BT::startDownload(int format) {
 void OVKQ112BT::requestRecord() {
     char index[8];
     std::snprintf(index, sizeof index, "%03d", downloadIndex);
-    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-        if (auto* busy = dynamic_cast<btframework::ModalBusy*>(scene->getChildByName(WAITING_NAME)))
-            busy->setProgress((downloadIndex * 100 + 100) / downloadCount);
-    }
     sendCommand("B6", index);
+}
+
+void OVKQ112BT::showDownloadProgress() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    auto* busy = scene ? dynamic_cast<btframework::ModalBusy*>(scene->getChildByName(WAITING_NAME)) : nullptr;
+    if (!busy || downloadCount <= 0) return;
+    // With the count and with each record: 100% when the last one is in.
+    busy->setProgress((downloadIndex * 100 + 100) / downloadCount);
+    const int arrived = std::min(downloadIndex + (recordArrived_ ? 1 : 0), int(downloadCount));
+    busy->setCaption(std::to_string(arrived) + " / " + std::to_string(downloadCount));
 }
 
 void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) {
@@ -290,6 +287,8 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
         } else if (downloadIndex >= downloadCount) {
             endDownload(Outcome::Complete, "");
         } else {
+            recordArrived_ = false;
+            showDownloadProgress();
             requestRecord();
             if (downloadIndex == 0) beginDownloadTarget();
         }
@@ -308,6 +307,8 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
         return;
     }
     echoRetries_ = 0;
+    recordArrived_ = true;
+    showDownloadProgress();
     if (data.size() > 3) downloadRecords_.push_back(data.substr(3));
     storeDownloaded(_convertForSave(downloadFormat, data));
     ++downloadIndex;
@@ -318,10 +319,11 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
     }
 }
 
-void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
-    const bool counted = downloadCount != 0;
+void OVKQ112BT::endDownload(Outcome result, const std::string& error, bool linkLost) {
+    // Records were announced, in this connection or before a resume.
+    const bool counted = downloadCount != 0 || downloadIndex != 0;
     writeDownloadTarget(result == Outcome::Complete);
-    sendCommand("B3", "0");
+    if (result != Outcome::Failed) sendCommand("B3", "0"); // a failure ends it in failTransfer
     downloadCount = 0;
     downloadIndex = 0;
     if (downloadTarget) downloadTarget->release();
@@ -332,7 +334,7 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
     downloadPath.clear();
     echoRetries_ = 0;
     if (result == Outcome::Failed) {
-        failTransfer(error);
+        failTransfer(error, linkLost);
         return;
     }
     finishTransfer();
@@ -349,9 +351,8 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error) {
 void OVKQ112BT::beginDownloadTarget() {
     // CSV: the data set is made with its first record (storeDownloaded).
     if (downloadFormat == 0) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
+    // The app's clock, as the CSV names use, so that simulated time names files too.
+    const std::tm t = engine::Clock::localTime();
     downloadText = OVKQ112BTMemoryRecord::mrv2Header(t);
     downloadName = OVKQ112BTMemoryRecord::mrv2FileName(t);
     downloadPath = btframework::BTDataManager::getInstance(false)->getStorageRoot() + modelID + "/" + downloadName;

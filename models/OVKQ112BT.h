@@ -32,6 +32,7 @@
 #include "models/InstallationTester.h"
 #include "models/OVKQ112BTDisplay.h"
 #include "models/OVKQ112BTSetupData.h"
+#include "models/RangeLimit.h"
 #include "widgets/ModalSelectionDelegate.h"
 
 namespace btframework {
@@ -53,12 +54,6 @@ public:
     // Requests for one record whose echo comes back wrong before the download ends.
     static constexpr int MAX_ECHO_RETRIES = 3;
     enum class Outcome { None, Busy, Complete, Failed, NeedsConfirmation };
-
-    struct RangeEntry {
-        bool enabled = false;
-        float upperBound = 0.0f;
-        std::string display;
-    };
 
     static OVKQ112BT* create() { return createModel<OVKQ112BT>(); }
     OVKQ112BT();
@@ -147,7 +142,8 @@ public:
     // The notice the setup view shows once; taking it clears it.
     std::string takePendingNotice();
     const std::string& getPendingNotice() const { return pendingNotice; }
-    const std::array<RangeEntry, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
+    // The range limits of the range ids 100 to 160 and 200, in that order.
+    const std::array<RangeLimit, RANGE_COUNT>& getRangeCache() const { return rangeCache; }
     btframework::BT10Device* getDevice() const { return device; }
 
     // --- Records, data file body, data lists, drawing records ------------------
@@ -195,33 +191,38 @@ public:
 
 private:
     // The limit of a range code (100..160, 200); null for another code.
-    const RangeEntry* rangeEntry(int code) const;
+    const RangeLimit* rangeEntry(int code) const;
 
     void downloadReply(const std::string& code, const std::string& data);
     void requestRecord();
-    void endDownload(Outcome result, const std::string& error);
+    // The busy display's bar and its count of records come so far.
+    void showDownloadProgress();
+    void endDownload(Outcome result, const std::string& error, bool linkLost = false);
     void beginDownloadTarget();
     void storeDownloaded(const std::string& line);
     void writeDownloadTarget(bool complete);
     void settingsReply(const SettingsCommand& cmd, const std::string& data);
     bool beginTransfer(Transfer kind);
     void finishTransfer();
-    void failTransfer(const std::string& error);
+    // Ends the transfer as failed; linkLost: the link (and its queue) is gone.
+    void failTransfer(const std::string& error, bool linkLost = false);
     void toast(const std::string& text);
     void sendCommand(const std::string& code, const std::string& parameter);
 
     bool setupReady = false;
     OVKQ112BTSetupData confirmedSetup;
     OVKQ112BTSetupData editedSetup;
+    OVKQ112BTSetupData readSetup_;             // what a read collects until it completes
     btframework::BT10Device* device = nullptr; // retained while kept
     std::string pendingNotice;
     std::int32_t downloadFormat = 0, downloadCount = 0, downloadIndex = 0;
     std::string downloadText;
     btframework::BTData* downloadTarget = nullptr;
     std::string downloadPath, downloadName;
-    std::array<RangeEntry, RANGE_COUNT> rangeCache{};
+    std::array<RangeLimit, RANGE_COUNT> rangeCache{};
     std::vector<std::string> downloadRecords_;
     int echoRetries_ = 0;
+    bool recordArrived_ = false; // the record at downloadIndex is in
     std::string downloadedPath_;
     OVKQ112BTSetupView* view_ = nullptr; // owned
 

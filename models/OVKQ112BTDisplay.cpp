@@ -73,11 +73,17 @@ const AutoRow AUTO_ROWS[] = {{"x1/2", 16, 9, 10, "ms"}, {" x1", 16, 11, 12, "ms"
 const AutoRow EV_AUTO_ROWS[] = {{" x1", 12, 9, 10, "ms"}, {"Ramp", 16, 13, 0, "mA"}};
 constexpr float ROW_TOPS[] = {79, 109, 139};
 
+// The value columns; captions and 0° units stay clear of the next one.
+constexpr float COLUMN_0 = 35, COLUMN_180 = 121;
+
 void autoCell(Node* face, const std::string& field, const char* unit, float valueX, float unitX, float top) {
     std::string value = field;
     const auto u = value.find(unit);
     if (u != std::string::npos) value = value.substr(0, u);
-    if (value != "Hi ohm") Face::text(face, unit, BLACK, unitX, top + 19, 16);
+    if (value != "Hi ohm") {
+        engine::Label* shown = Face::text(face, unit, BLACK, unitX, top + 19, 16);
+        if (valueX < COLUMN_180) Face::keepLeftOf(shown, COLUMN_180, false);
+    }
     Face::text(face, value, BLACK, valueX, top + 16, 24);
 }
 
@@ -103,9 +109,9 @@ void autoTable(Node* face, const Fields& f, bool ev) {
         const bool second = both && row.at180 != 0;
         if (at(f, first).empty() || (second && at(f, row.at180).empty())) continue;
         Face::box(face, 0, top, width, 29, Face::VALUE_BOX);
-        Face::text(face, row.label, BLACK, 4, top + 19, row.labelSize);
-        autoCell(face, at(f, first), row.unit, 35, 106, top);
-        if (second) autoCell(face, at(f, row.at180), row.unit, 121, 192, top);
+        Face::keepLeftOf(Face::text(face, row.label, BLACK, 4, top + 19, row.labelSize), COLUMN_0, true);
+        autoCell(face, at(f, first), row.unit, COLUMN_0, 106, top);
+        if (second) autoCell(face, at(f, row.at180), row.unit, COLUMN_180, 192, top);
     }
 }
 
@@ -194,12 +200,12 @@ void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
                 const int x = (204 - size * length / 2) / 2 + 58;
                 Face::text(face, rotation, BLACK, static_cast<float>(x), 114, static_cast<float>(size));
             } else {
-                Face::text(face, t, BLACK, std::trunc(56 + (204 - Face::textWidth(t, 28)) / 2), 114, 28);
+                Face::centredText(face, t, BLACK, 56, 204, 114, 28, true);
             }
         } else if (has(t, "1")) {
             Face::text(face, t, BLACK, 56, 114, 60);
         } else {
-            Face::text(face, t, BLACK, std::trunc(56 + (204 - Face::textWidth(t, 48)) / 2), 114, 48);
+            Face::centredText(face, t, BLACK, 56, 204, 114, 48, true);
         }
     }
     if (motor) {

@@ -234,7 +234,10 @@ std::string OVKQ112BTMemoryRecord::toMrv2(const Fields& f) {
     if (f.size() < MIN_FIELDS) return "";
     const std::string body = mrv2Body(f);
     if (body.empty()) return "";
-    return field(f, 1) + "," + (field(f, 4) == "01" ? "ON" : "OFF") + "," + dateOf(f) + " " + timeOf(f) + "," + body;
+    // A line break inside a field is written as a blank, as in the CSV files:
+    // the file holds one line per record after "[DATA]".
+    return btframework::StringUtils::oneLine(field(f, 1) + "," + (field(f, 4) == "01" ? "ON" : "OFF") + "," +
+                                             dateOf(f) + " " + timeOf(f) + "," + body);
 }
 
 std::string OVKQ112BTMemoryRecord::mrv2Header(const std::tm& t) {

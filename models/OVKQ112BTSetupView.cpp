@@ -470,9 +470,16 @@ void OVKQ112BTSetupView::showNotice(ListView* list) {
     l->setName(NOTICE_NAME);
     l->setPosition(size.width / 2, size.height / 2);
     panel->addChild(l);
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const Vec2 rest(visible.width / 2, s * size.height / 2);
-    panel->setPosition(rest.x, -size.height);
+    // Placed as the toasts are: centred on the visible area, its lower edge
+    // 4 above the visible bottom, sliding in from below it. The screen's
+    // layer lies at the scene's origin once it is shown (it may still be
+    // moving in now), so the visible area's places are its own.
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Vec2 rest(origin.x + visible.width / 2, origin.y + s * size.height / 2 + 4);
+    const Vec2 below(rest.x, origin.y - s * size.height / 2);
+    panel->setPosition(below);
     parent->addChild(panel, 1);
     l->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::DelayTime::create(3.5f),
                                           engine::FadeOut::create(0.5f)));

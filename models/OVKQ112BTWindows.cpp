@@ -276,7 +276,7 @@ float OVKQ112BT::toFloat(const std::string& value, const std::string& unit) {
     return InstallationValueParser::toFloat(value, unit);
 }
 
-const OVKQ112BT::RangeEntry* OVKQ112BT::rangeEntry(int code) const {
+const RangeLimit* OVKQ112BT::rangeEntry(int code) const {
     if (code == RESISTANCE_CODE) return &rangeCache[RANGE_COUNT - 1];
     if (code >= 100 && code <= 160 && code % 10 == 0) return &rangeCache[std::size_t((code - 100) / 10)];
     return nullptr;
@@ -309,11 +309,11 @@ void OVKQ112BT::_PHASE_updateMeasWindow(const WindowFields& fields, engine::ui::
 namespace {
 
 // The earth window of either Function: mode text, limited resistance.
-void earthWindow(W::Texts& texts, const OVKQ112BT::RangeEntry& limit, const W::Rows& rows,
-                 const std::vector<std::string>& fields, bool autoMark) {
+void earthWindow(W::Texts& texts, const RangeLimit& limit, const W::Rows& rows, const std::vector<std::string>& fields,
+                 bool autoMark) {
     const std::string& mode = W::field(fields, 10);
     W::fillEarth(texts, rows, W::text(("Q112.earth." + mode).c_str(), mode),
-                 InstallationValueParser::limited(W::field(fields, 9), limit.enabled, limit.upperBound, limit.display),
+                 InstallationValueParser::limited(W::field(fields, 9), limit.enabled, limit.bound, limit.displayText),
                  autoMark);
 }
 
@@ -346,10 +346,10 @@ void OVKQ112BT::_CONT_updateMeasWindow(const WindowFields& fields, engine::ui::L
 
 namespace {
 
-void insulationWindow(W::Texts& texts, const OVKQ112BT::RangeEntry* limit, const W::Rows& rows,
+void insulationWindow(W::Texts& texts, const RangeLimit* limit, const W::Rows& rows,
                       const std::vector<std::string>& fields, int hold, bool autoMark) {
     std::string value = W::heldValue(texts, W::field(fields, 9), MEGOHM, hold);
-    if (limit) value = InstallationValueParser::limited(value, limit->enabled, limit->upperBound, limit->display);
+    if (limit) value = InstallationValueParser::limited(value, limit->enabled, limit->bound, limit->displayText);
     W::fillInsulation(texts, rows, fields, value, hold, autoMark);
 }
 

@@ -50,10 +50,22 @@ const AutoRow AUTO_ROWS[] = {{"x1/2", 11, 12, 79}, {" x1", 13, 14, 109}, {" x5",
 constexpr float EV_ROW_SHIFT = 30;
 constexpr float DC_ROW_TOP = 79;
 
+// The 180° column's values start here; the captions end before the 0° values.
+constexpr float COLUMN_0 = 32, COLUMN_180 = 116;
+
 // One trip time of the AUTO face: unit label (unless "Hi ohm"), then value.
+// A unit of the 0° column stays clear of the 180° value.
 void autoCell(Node* face, const std::string& value, const std::string& unit, float valueX, float unitX, float top) {
-    if (value != "Hi ohm") Face::text(face, unit, BLACK, unitX, top + 19, 16);
+    if (value != "Hi ohm") {
+        engine::Label* u = Face::text(face, unit, BLACK, unitX, top + 19, 16);
+        if (valueX < COLUMN_180) Face::keepLeftOf(u, COLUMN_180, false);
+    }
     Face::text(face, value, BLACK, valueX, top + 16, 24);
+}
+
+// A row caption, shrunk where it would run into the 0° value.
+void autoCaption(Node* face, const char* text, const engine::Color3B& colour, float y, float size) {
+    Face::keepLeftOf(Face::text(face, text, colour, 4, y, size), COLUMN_0, true);
 }
 
 // The DC 6 mA value rule: cut before "ms", then before "s" (unit " s"); an
@@ -281,21 +293,21 @@ void OVKQ113BTDisplay::rcdAutoDisplay(Node* face, const Fields& f, float dt) {
         const float o = ev ? EV_ROW_SHIFT : 0;
         if (ev && !at(f, 9).empty() && !at(f, 10).empty()) {
             Face::box(face, 0, DC_ROW_TOP, 208, 29, Face::VALUE_BOX);
-            Face::text(face, "DC6mA", BLACK, 4, 98, 14);
+            autoCaption(face, "DC6mA", BLACK, 98, 14);
             std::string unit;
             std::string value = dcValue(at(f, 9), unit);
-            autoCell(face, value, unit, 32, 106, DC_ROW_TOP);
+            autoCell(face, value, unit, COLUMN_0, 106, DC_ROW_TOP);
             value = dcValue(at(f, 10), unit);
-            autoCell(face, value, unit, 116, 190, DC_ROW_TOP);
+            autoCell(face, value, unit, COLUMN_180, 190, DC_ROW_TOP);
         }
         for (const AutoRow& row : AUTO_ROWS) {
             if (at(f, row.at0).empty() || at(f, row.at180).empty()) continue;
             const float top = o + row.top;
             Face::box(face, 0, top, 208, 29, Face::VALUE_BOX);
-            if (o > 0) Face::text(face, "AC30mA", AC30_GREY, 4, top + 6, 12);
-            Face::text(face, row.label, BLACK, 4, top + 19, 16);
-            autoCell(face, before(at(f, row.at0), "ms"), "ms", 32, 106, top);
-            autoCell(face, before(at(f, row.at180), "ms"), "ms", 116, 190, top);
+            if (o > 0) autoCaption(face, "AC30mA", AC30_GREY, top + 6, 12);
+            autoCaption(face, row.label, BLACK, top + 19, 16);
+            autoCell(face, before(at(f, row.at0), "ms"), "ms", COLUMN_0, 106, top);
+            autoCell(face, before(at(f, row.at180), "ms"), "ms", COLUMN_180, 190, top);
         }
         Face::rcdWarnings(face, f, 28, 23);
     }

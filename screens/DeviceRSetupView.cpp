@@ -228,7 +228,7 @@ void DeviceRSetupView::createListener() {
     initSettingListener =
         SceneCommons::listen(this, DeviceSetupView::EVENT_INIT_SETTINGVIEW, [this](engine::EventCustom* event) {
             if (!context || left_) return;
-            context->settingsSet = static_cast<SettingData*>(event->getUserData());
+            context->setSettingsSet(static_cast<SettingData*>(event->getUserData()));
             dispose();
             rebuild(true);
         });
@@ -274,7 +274,7 @@ void DeviceRSetupView::drawContents(const Size& size, const Vec2& centre, float 
         addSeparator(row, width, 0, name + SceneCommons::text("settings"));
         listView->pushBackCustomItem(row);
     }
-    model->createDeviceSetupView(listView, context->settingsSet, false);
+    model->createDeviceSetupView(listView, context->getSettingsSet(), false);
 }
 
 void DeviceRSetupView::createDeviceCommonSetupView(engine::ui::ListView* list) {

@@ -129,7 +129,7 @@ void DeviceSetupView::createListener() {
         SceneCommons::listen(this, BT10SettingDevice::EVENT_STOP_WAIT, [this](engine::EventCustom*) { onStopWait(); });
     initSettingListener = SceneCommons::listen(this, EVENT_INIT_SETTINGVIEW, [this](engine::EventCustom* event) {
         if (!context || left_) return;
-        context->settingsSet = static_cast<SettingData*>(event->getUserData());
+        context->setSettingsSet(static_cast<SettingData*>(event->getUserData()));
         dispose();
         rebuild(true);
     });
@@ -148,7 +148,7 @@ void DeviceSetupView::drawContents(const Size& size, const Vec2& centre, float s
     ModelDelegate* model = ModelManager::getModel(name);
     if (!model || !model->hasSetupView(false)) return;
     listView = SetupViewKit::addList(this, size, centre, s);
-    model->createDeviceSetupView(listView, context->settingsSet, fromDeviceList);
+    model->createDeviceSetupView(listView, context->getSettingsSet(), fromDeviceList);
 }
 
 void DeviceSetupView::showWaiting() {
@@ -174,7 +174,7 @@ void DeviceSetupView::showMessage(const std::string& text) {
 void DeviceSetupView::onApply(SettingData* settings) {
     if (!context || !context->device || closeTick >= 0 || left_) return;
     showWaiting();
-    context->settingsSet = settings;
+    context->setSettingsSet(settings);
     applySetting();
     auto* writer = dynamic_cast<BT10SettingDevice*>(context->device);
     writing_ = writer && writer->getWriteResult() == BT10SettingDevice::WRITE_WRITING;
@@ -184,7 +184,7 @@ void DeviceSetupView::onApply(SettingData* settings) {
 
 void DeviceSetupView::applySetting() {
     engine::log("applySetting");
-    if (context && context->device) context->device->setSettings(context->settingsSet);
+    if (context && context->device) context->device->setSettings(context->getSettingsSet());
 }
 
 void DeviceSetupView::initSetting() {

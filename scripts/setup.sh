@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev rapidjson-dev libcivetweb-dev libpugixml-dev libzip-dev
   libcairo2-dev libfreetype-dev libjpeg62-turbo-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-mplus fonts-dejavu-core
+  fonts-mplus fonts-dejavu-core fonts-ipafont-gothic
   python3-openpyxl libreoffice-calc-nogui
   clang libclang-rt-dev clang-format clang-tidy
   chromium chromium-driver python3-selenium wrk

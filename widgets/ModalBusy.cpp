@@ -5,6 +5,7 @@
 #include "engine/Animate.h"
 #include "engine/Animation.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/RepeatForever.h"
 #include "engine/Sprite.h"
@@ -53,6 +54,24 @@ void ModalBusy::setProgress(int32_t percent) {
     bar->setContentSize(engine::Size(width, 16 * s));
     bar->setPosition(area.origin.x + width / 2, area.origin.y + 8 * s);
     if (!givenUp_) armWayOut();
+}
+
+void ModalBusy::setCaption(const std::string& text) {
+    auto* label = dynamic_cast<engine::Label*>(getChildByName(CAPTION_NAME));
+    if (text.empty()) {
+        if (label) label->removeFromParent();
+        return;
+    }
+    const float s = DialogKit::scale();
+    if (!label) {
+        label = engine::Label::createWithTTF(text, DialogKit::BODY_FONT, 20 * s);
+        if (!label) return;
+        label->setColor(engine::Color3B::white());
+        const engine::Vec2 centre = DialogKit::visibleCentre();
+        label->setPosition(centre.x, centre.y + 56 * s);
+        addChild(label, 1, CAPTION_NAME);
+    }
+    label->setString(text);
 }
 
 void ModalBusy::setWayOut(float delaySeconds, std::function<void()> callback) {

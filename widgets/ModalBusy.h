@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/ui/Widget.h"
 #include "widgets/ModalLayer.h"
@@ -38,6 +39,10 @@ public:
     // Below 0 removes the progress bar; 0 and more shows it that many percent
     // of the visible width long (not clamped).
     void setProgress(int32_t percent);
+    // A line over the spinner (e.g. how many items of a transfer have come);
+    // empty removes it. The label is named CAPTION_NAME.
+    void setCaption(const std::string& text);
+    static constexpr const char* CAPTION_NAME = "caption";
 
     // Changes the delay before the Cancel button shows (from now) and the
     // callback told when the user gives the wait up.

@@ -8,6 +8,8 @@ namespace engine {
 
 namespace {
 const char* const FALLBACK_FONT = "fonts/fallback.ttf";
+// Japanese signs the first two lack (the ideographic zero "〇", say).
+const char* const CJK_FALLBACK_FONT = "fonts/fallback-cjk.ttf";
 } // namespace
 
 FontCache& FontCache::getInstance() {
@@ -15,7 +17,7 @@ FontCache& FontCache::getInstance() {
     return cache;
 }
 
-FontCache::FontCache() { fallbacks_.push_back(FALLBACK_FONT); }
+FontCache::FontCache() { fallbacks_ = {FALLBACK_FONT, CJK_FALLBACK_FONT}; }
 
 FontFace* FontCache::getFont(const std::string& file) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);

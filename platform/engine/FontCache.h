@@ -3,7 +3,8 @@
 // and the font files that system-font names stand for.
 //
 // A label looks up each character in its own font first, then in
-// "fonts/fallback.ttf", then in any extra fallback added here.
+// "fonts/fallback.ttf", then "fonts/fallback-cjk.ttf", then in any extra
+// fallback added here.
 
 #include <map>
 #include <memory>

@@ -15,8 +15,9 @@
 // - The line height comes from the font's metrics; an outline of size s
 //   widens and heightens the natural size by 2s.
 // - getContentSize() is up to date right after setString and every setter.
-// Glyphs come from the label's font, else "fonts/fallback.ttf", else any
-// extra fallback font (FontCache::addFallbackFont), character by character.
+// Glyphs come from the label's font, else "fonts/fallback.ttf", else
+// "fonts/fallback-cjk.ttf", else any extra fallback font
+// (FontCache::addFallbackFont), character by character.
 // A font file that cannot be loaded gives null from createWithTTF.
 //
 // Colour: setTextColor (with alpha) times the node's displayed colour and

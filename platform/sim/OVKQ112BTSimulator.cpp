@@ -118,11 +118,22 @@ const std::map<std::string, std::string>& OVKQ112BTSimulator::factoryData() {
 void OVKQ112BTSimulator::clearFaults() {
     clearIgnoredCommands();
     short_.clear();
+    shortOnRead_.clear();
     odd_.clear();
     dropAfter_ = 0;
     badEchoes_ = 0;
     announced_ = -1;
     requests_.clear();
+}
+
+bool OVKQ112BTSimulator::setFault(const std::vector<std::string>& words, bool apply) {
+    if ((words.size() == 2 || words.size() == 3) && words[0] == "shortreply") {
+        const int nth = words.size() == 3 ? std::atoi(words[2].c_str()) : 0;
+        if (words.size() == 3 && nth < 1) return false;
+        if (apply) nth == 0 ? shortReply(words[1]) : shortReply(words[1], nth);
+        return true;
+    }
+    return LengthFramedInstrument::setFault(words, apply);
 }
 
 void OVKQ112BTSimulator::onConnected() {
@@ -176,7 +187,12 @@ void OVKQ112BTSimulator::onCommand(const std::string& command, const std::string
     }
     if (data == "9") {
         std::string text = data_[command];
-        if (short_.count(command) && !text.empty()) text.pop_back();
+        bool cut = short_.count(command) != 0;
+        if (auto nth = shortOnRead_.find(command); nth != shortOnRead_.end() && --nth->second == 0) {
+            cut = true;
+            shortOnRead_.erase(nth);
+        }
+        if (cut && !text.empty()) text.pop_back();
         sendFrame(command + "9" + text);
         return;
     }

@@ -22,6 +22,7 @@
 //
 // Fault switches, besides the base's (ignoreCommand: no reply at all):
 //   shortReply(code)       the read reply lacks its last character;
+//   shortReply(code, n)    only the n-th read of the code from now on does;
 //   oddReply(code)         the reply is "<code>E": neither data nor "0";
 //   setData(code, text)    the instrument holds that text (e.g. "70000");
 //   badEchoes(n)           the next n B6 replies echo a wrong index;
@@ -78,6 +79,9 @@ public:
     // B6 requests received, as their index texts.
     const std::vector<std::string>& recordRequests() const { return requests_; }
     void shortReply(const std::string& code) { short_.insert(code); }
+    void shortReply(const std::string& code, int nthRead) { shortOnRead_[code] = nthRead; }
+    // Script faults besides the base's: "shortreply CODE [N]" (shortReply).
+    bool setFault(const std::vector<std::string>& words, bool apply = true) override;
     void oddReply(const std::string& code) { odd_.insert(code); }
     void dropLinkAfter(std::size_t n, double seconds = 2.0) {
         dropAfter_ = n;
@@ -95,6 +99,7 @@ private:
     std::map<std::string, std::vector<std::string>> writes_;
     std::vector<std::string> clock_;
     std::set<std::string> short_, odd_;
+    std::map<std::string, int> shortOnRead_; // reads to go until the short one
     std::vector<std::string> memory_, requests_;
     int announced_ = -1;
     int badEchoes_ = 0;

@@ -1,8 +1,10 @@
 // The Q112 installation tester in the runner against its simulator on a
 // 1080 x 1920 phone, by touches: open its device setup from the measuring
-// screen, read the settings, switch the 25 V insulation test off, write the
-// settings back, then download the memory into a CSV data set and into a
-// ".mrv2" report text file, and find both files.
+// screen, read the settings, switch the 25 V insulation test off, download
+// the memory into a CSV data set and into a ".mrv2" report text file, read
+// again (the instrument's reply falls short: the read fails and the edit
+// stays), write the settings back, read once more to see that the instrument
+// holds what the screen showed, and find both files.
 #include "app/Runner.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +34,20 @@ std::string touches(const std::string& shots) {
     std::string s = "wait 3\ntap 527 227\nwait 4\ntap 766 67\nwait 3\n"
                     "tap 540 174\nwait 5\n"
                     "tap 984 1118\nwait 1\n";
-    for (int i = 0; i < 6; ++i) s += SCROLL_DOWN;
-    s += "tap 540 1746\nwait 5\n";
-    for (int i = 0; i < 7; ++i) s += SCROLL_UP;
+    // The downloads first: their byte-level log would push the settings
+    // lines out of the log's ring.
     s += "tap 540 491\nwait 2\ntap 371 1092\nwait 5\n";
     s += "screenshot " + shots + "/runner-q112-download.png\n";
     s += "tap 540 1068\nwait 1\n";
-    s += "tap 540 491\nwait 2\ntap 540 965\nwait 1\ntap 371 1092\nwait 5\ntap 540 1068\nwait 1\nquit\n";
+    s += "tap 540 491\nwait 2\ntap 540 965\nwait 1\ntap 371 1092\nwait 5\ntap 540 1068\nwait 1\n";
+    // The failing read, then apply (the list scrolled to its end), then a
+    // last read (the list back at its top).
+    s += "tap 540 174\nwait 5\n";
+    s += "screenshot " + shots + "/runner-q112-failed-read.png\n";
+    for (int i = 0; i < 6; ++i) s += SCROLL_DOWN;
+    s += "tap 540 1746\nwait 5\n";
+    for (int i = 0; i < 7; ++i) s += SCROLL_UP;
+    s += "tap 540 174\nwait 5\nquit\n";
     return s;
 }
 
@@ -61,7 +70,8 @@ TEST(Q112RunnerTest, SettingsReadChangedAndWrittenAndTheMemoryDownloadedToCsvAnd
     o.language = "en";
     // A quiet instrument: the road reads and writes settings and the memory,
     // with no live readings moving the measuring screen under the touches.
-    std::ofstream(dir.path() + "quiet.txt") << "wait 3600\n";
+    // Its second read of BG (the road's second read) falls one character short.
+    std::ofstream(dir.path() + "quiet.txt") << "fault shortreply BG 2\nwait 3600\n";
     o.instruments = {{"OVKQ112BT", "OVKQ112BT", "2212001", dir.path() + "quiet.txt"}};
     o.scriptFile = dir.path() + "touches.txt";
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
@@ -75,12 +85,17 @@ TEST(Q112RunnerTest, SettingsReadChangedAndWrittenAndTheMemoryDownloadedToCsvAnd
     }
     const bool read = logged("[rcv] BP:9");
     const bool written = logged("The settings were written to the instrument.");
+    const bool failed = logged("transfer failed: The instrument's reply was refused: BG");
+    // The last read: BE with 25 V (its first flag) off, as the screen showed.
+    const bool kept = logged("[rcv] BE:90111111");
     testsupport::resetAppState();
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
     engine::Log::setQuiet(wasQuiet);
     EXPECT_TRUE(read) << "the settings were read";
     EXPECT_TRUE(written) << "the changed settings were written";
+    EXPECT_TRUE(failed) << "the second read failed";
+    EXPECT_TRUE(kept) << "Apply wrote 25 V on although the screen showed it off";
 
     const fs::path folder = dir.path() + "docs/OVK-BT/Q112";
     ASSERT_TRUE(fs::is_directory(folder)) << out.str() << err.str();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "core/CommonUtils.h"
 #include "core/DataTestFixture.h"
@@ -99,6 +102,37 @@ TEST_F(LocalizedTextFiles, BothFilesHoldTheSameKeysAndEveryCoreKey) {
           "datalist.model"}) {
         EXPECT_TRUE(enKeys.count(key)) << key;
     }
+}
+
+// Every literal key the app's code looks up (getString("k"...) or a local
+// text("k"...) helper, not a member text() of other objects) is in both
+// files. A key ending in "." is a prefix the code completes.
+TEST_F(LocalizedTextFiles, EveryKeyTheCodeLooksUpIsInBothFiles) {
+    auto en = load("localize/en.strings");
+    auto ja = load("localize/ja.strings");
+    const std::regex lookup(R"re((^|[^.>\w])(getString|text)\(\s*"([^"\\]+)")re");
+    std::set<std::string> missing;
+    std::size_t seen = 0;
+    for (const char* dir : {"core", "widgets", "models", "report", "spreadsheet", "drawing", "screens", "app"}) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(METER_SOURCE_DIR) + "/" + dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::ifstream in(entry.path());
+            std::stringstream body;
+            body << in.rdbuf();
+            const std::string code = body.str();
+            for (std::sregex_iterator it(code.begin(), code.end(), lookup), end; it != end; ++it) {
+                const std::string key = (*it)[3];
+                if (key.back() == '.') continue;
+                ++seen;
+                if (!en.count(key)) missing.insert("en: " + key + " (" + entry.path().filename().string() + ")");
+                if (!ja.count(key)) missing.insert("ja: " + key + " (" + entry.path().filename().string() + ")");
+            }
+        }
+    }
+    EXPECT_GT(seen, 100u) << "the scan finds the code's look-ups";
+    for (const std::string& m : missing) ADD_FAILURE() << "missing text " << m;
 }
 
 TEST(StringUtilsSplit, KeepsEmptyPiecesAndUsesWholeDelimiter) {

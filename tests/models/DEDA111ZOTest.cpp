@@ -175,6 +175,19 @@ protected:
     }
 };
 
+// Each frame loads each picture once: no probe made only to be measured.
+TEST_F(DEDA111ZODisplayTest, AFrameMakesNoObjectItDoesNotShow) {
+    auto& pool = engine::AutoreleasePool::getInstance();
+    for (const char* payload : {"DATA,MEGG,MEGG,,50.0", "DATA,VOLT,VOLT,DC,,-102", "DATA,EARTH,EARTH,>,2000"}) {
+        const std::string rec = line(payload);
+        show(rec); // pictures are loaded once
+        const std::size_t before = pool.size();
+        engine::Node* root = show(rec);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(pool.size() - before, modeltest::treeSize(root)) << payload;
+    }
+}
+
 TEST_F(DEDA111ZODisplayTest, LitPicturesFollowRecordAndState) {
     const struct {
         const char* state; // a state line before the reading
@@ -363,6 +376,31 @@ TEST_F(DEDA111ZOWindowTest, MinMaxHoldAndVisibleForms) {
     // A record with no reading answers nothing, not the previous reading.
     EXPECT_EQ(meter.model->getReportText(line("COMP,ON,"), true, 0), "");
     EXPECT_EQ(meter.model->getReportText(line("END"), true, 0), "");
+}
+
+// The panes' titles: the earth title (no "range" under it) centred at
+// (32, 24); the voltage and insulation titles stand on y 24 over "range".
+TEST_F(DEDA111ZOWindowTest, TitlesStandWhereThePanesSay) {
+    show("DATA,EARTH,EARTH,,12.5");
+    show("DATA,VOLT,VOLT,AC,,102");
+    show("DATA,MEGG,MEGG,,50.0");
+    const struct {
+        const char* pane;
+        float x, centreY;
+        bool onTheLine;
+    } panes[] = {
+        {"earth0", 32, 24, false}, {"earth1", 32, 24, false}, {"volt0", 32, 24, true}, {"megg1", 45, 24, true}};
+    for (const auto& p : panes) {
+        engine::Node* pane = window->getChildByName(p.pane);
+        ASSERT_NE(pane, nullptr) << p.pane;
+        engine::Label* title = nullptr;
+        for (engine::Node* child : pane->getChildren())
+            if (auto* l = dynamic_cast<engine::Label*>(child); l && child->getName().empty()) title = l;
+        ASSERT_NE(title, nullptr) << p.pane;
+        EXPECT_NEAR(title->getPosition().x, p.x, 0.01) << p.pane;
+        const float y = p.onTheLine ? p.centreY + title->getContentSize().height / 2 : p.centreY;
+        EXPECT_NEAR(title->getPosition().y, y, 0.01) << p.pane;
+    }
 }
 
 TEST_F(DEDA111ZOWindowTest, LimitsReplaceValuesBeyondThem) {

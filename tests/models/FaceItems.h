@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ inline std::vector<Item> itemsOf(engine::Node* frame) {
         if (auto* label = dynamic_cast<engine::Label*>(child)) {
             item.what = label->getString();
             item.label = true;
-            item.x = (label->getPositionX() - size.width / 2) / 2;
+            item.x = (label->getPositionX() - size.width * scale / 2) / 2;
             item.y = (480 - label->getPositionY()) / 2;
             item.colour = engine::Color3B(label->getTextColor().r, label->getTextColor().g, label->getTextColor().b);
         } else {
@@ -130,6 +131,42 @@ inline Picture renderFrame(engine::Node* frame, const std::string& artefact) {
     Picture p = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
     image->release();
     return p;
+}
+
+// The texts of the face lying between the lines y0 and y1 (display units)
+// that come closer to another one beside it than `gap`: "a | b".
+inline std::vector<std::string> crowdedTexts(engine::Node* frame, float y0, float y1, float gap) {
+    struct Box {
+        std::string text;
+        float left, right, top, bottom;
+    };
+    std::vector<Box> boxes;
+    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
+    if (!face) return {};
+    for (auto* child : face->getChildren()) {
+        auto* label = dynamic_cast<engine::Label*>(child);
+        if (!label || label->getString().find_first_not_of(' ') == std::string::npos) continue;
+        // Ink, not the blanks a text starts with, counts.
+        const std::string& text = label->getString();
+        const float w = label->getContentSize().width * label->getScale() / 2;
+        const float h = label->getContentSize().height * label->getScale() / 2;
+        const float x = (label->getPositionX()) / 2 - w / 2, y = (480 - label->getPositionY()) / 2;
+        const float blanks = float(text.find_first_not_of(' ')) / float(text.size()) * w;
+        if (y < y0 || y > y1) continue;
+        boxes.push_back({text, x + blanks, x + w, y - h / 2, y + h / 2});
+    }
+    std::vector<std::string> crowded;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            // Texts side by side: their lines share a third of the lower one.
+            const float shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            if (shared < std::min(a.bottom - a.top, b.bottom - b.top) / 3) continue;
+            const Box& l = a.left <= b.left ? a : b;
+            const Box& r = a.left <= b.left ? b : a;
+            if (r.left - l.right < gap) crowded.push_back(l.text + " | " + r.text);
+        }
+    return crowded;
 }
 
 } // namespace facetest

@@ -28,6 +28,13 @@
 
 namespace modeltest {
 
+// The number of nodes in a tree, its root included.
+inline std::size_t treeSize(const engine::Node* node) {
+    std::size_t n = 1;
+    for (const engine::Node* child : node->getChildren()) n += treeSize(child);
+    return n;
+}
+
 // 2024-03-05 07:08:09 local time.
 inline std::int64_t fixedClockUs() {
     std::tm t{};

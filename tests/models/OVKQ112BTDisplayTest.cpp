@@ -353,9 +353,60 @@ TEST_F(OVKQ112BTDisplayTest, RcdAutoRowsNeedBothCellsAndKeepTheirPlaces) {
     EXPECT_FALSE(holds(face(record("EV/ELB", "HOLD,20ms,21ms,,,17mA,,,,,,,,AUTO,30mA,180°")), "20"));
 }
 
+// Each frame makes only what it shows: the keys' texts are measured on the
+// labels that show them, not on throw-away ones.
+TEST_F(OVKQ112BTDisplayTest, AFrameMakesNoObjectItDoesNotShow) {
+    auto& pool = engine::AutoreleasePool::getInstance();
+    for (const std::string& rec : {record("EARTH", "HOLD,12.5,2W"), record("PHASE", "HOLD,,,,,,,,1.2.3"),
+                                   record("ELB", "HOLD,23ms,,,,,,,,,,,,x1,30mA,0°,,")}) {
+        display.create(rec, 0); // pictures and fonts are loaded once
+        const std::size_t before = pool.size();
+        engine::Node* root = display.create(rec, 0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(pool.size() - before, modeltest::treeSize(root)) << rec;
+    }
+}
+
+// The RCD AUTO table's captions keep clear of the 0° values and its units
+// of the 180° ones, with the widest values.
+TEST_F(OVKQ112BTDisplayTest, RcdAutoTextsKeepClearOfTheirNeighbours) {
+    for (const std::string& rec :
+         {record("ELB AUTO", "HOLD,999ms,999ms,999ms,999ms,999mA,999mA,,,,,,,AUTO,30mA,0°/180°"),
+          record("EV/ELB", "HOLD,999ms,999ms,,,999mA,,,,,,,,AUTO,30mA,0/180°")}) {
+        const auto crowded = facetest::crowdedTexts(display.create(rec, 0), 62, 200, 1);
+        EXPECT_TRUE(crowded.empty()) << rec << ": " << ::testing::PrintToString(crowded);
+    }
+}
+
 TEST_F(OVKQ112BTDisplayTest, EarthModeWithoutTextShowsTheInstrumentsWord) {
     // A mode from the instrument that the text tables lack stays readable.
     EXPECT_TRUE(holds(face(record("EARTH", "HOLD,12.5,9W")), "9W"));
+}
+
+// A reading of exactly a threshold's text is at that threshold: one segment
+// fewer than just below it, on each of the three scales.
+TEST(OVKQ112BTDisplayRules, InsulationReadingsAtEveryThresholdText) {
+    const char* const thresholds[] = {
+        "0.0195", "0.0295", "0.0395", "0.0495", "0.0595", "0.0695", "0.0795", "0.0895", "0.0995", "0.1495", "0.1995",
+        "0.2995", "0.3995", "0.4995", "0.5995", "0.6995", "0.7995", "0.8995", "0.9995", "1.4995", "1.9995", "2.995",
+        "3.995",  "4.995",  "5.995",  "6.995",  "7.995",  "8.995",  "9.995",  "14.995", "19.995", "29.95",  "39.95",
+        "49.95",  "59.95",  "69.95",  "79.95",  "89.95",  "99.95",  "149.95", "199.95"};
+    for (int k = 0; k < 41; ++k) {
+        const std::string t = thresholds[k];
+        const int expected = k == 40 ? 0 : 41 - k;
+        EXPECT_EQ(Face::insulationLevel(t, "250V"), expected) << t << " MΩ";
+    }
+    // The 1000 and 2000 MΩ scales read tens of the same thresholds.
+    struct Tens {
+        const char* text;
+        int level;
+    } tens[] = {{"299.5", 10}, {"499.5", 8}, {"999.5", 3}, {"1499.5", 2}, {"1999.5", 0}, {"1499.4", 3}};
+    for (const Tens& c : tens) {
+        EXPECT_EQ(Face::insulationLevel(c.text, "500V"), c.level) << c.text << " MΩ at 500 V";
+        EXPECT_EQ(Face::insulationLevel(c.text, "1000V"), c.level) << c.text << " MΩ at 1000 V";
+    }
+    EXPECT_EQ(Face::insulationLevel("0.0194", ""), 42);
+    EXPECT_EQ(Face::insulationLevel(">2000", "1000V"), 0);
 }
 
 TEST(OVKQ112BTDisplayRules, BarLevels) {

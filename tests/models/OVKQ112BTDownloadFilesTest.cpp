@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "core/LocalizedString.h"
 #include "core/ModelManager.h"
 #include "engine/Application.h"
+#include "engine/Clock.h"
+#include "models/ModelTestFixture.h"
 #include "models/OVKQ112BT.h"
 #include "models/OVKQ112BTCsvHeaders.h"
 #include "sim/OVKQ112BTSimulator.h"
@@ -175,6 +179,40 @@ TEST_F(OVKQ112BTDownloadFilesTest, Mrv2FilesOfNoneOneAThousandAndMoreThanTheInde
         const std::string name = files().front();
         EXPECT_EQ(readFile(folder + name), expectedMrv2(name, c.written));
     }
+}
+
+// A line break inside a stored field stays on its record's line, and the
+// files are named by the app's clock: three downloads a second apart in
+// simulated time give three files, however fast they run.
+TEST_F(OVKQ112BTDownloadFilesTest, Mrv2RecordsStayOnOneLineAndFilesAreNamedByTheAppsClock) {
+    std::vector<std::string> memory = continuity(2);
+    memory.push_back(Sim::memoryRecord(3, "5", "00", {"0.3\n[DATA]\n9"}));
+    instrument->setMemory(memory);
+    engine::Clock::setFakeUs(modeltest::fixedClockUs()); // 2024-03-05 07:08:09
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(model->startDownload(1));
+        // The app's clock follows the simulated time, 50 ms a step.
+        ASSERT_TRUE(runUntil(
+            device,
+            [&] {
+                engine::Clock::advanceFakeUs(50000);
+                return model->getOutcome() != O::Busy;
+            },
+            60.0, 0.05f))
+            << model->getTransferError();
+        ASSERT_EQ(model->getOutcome(), O::Complete);
+        engine::Clock::advanceFakeUs(1000000);
+    }
+    engine::Clock::clearFake();
+    std::vector<std::string> names = files();
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].substr(0, 28), "OVKQ112BT_2024-03-05-07-08-0") << names[0];
+    const std::string text = readFile(folder + names[0]);
+    const std::string data = text.substr(text.find("[DATA]\r\n") + 8);
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 3) << data;
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\r'), 3) << data;
+    EXPECT_NE(data.find("3,ON,2026/03/15 " + timeOf(3) + ",Continuity,,0.3 [DATA] 9Ω,"), std::string::npos) << data;
 }
 
 TEST_F(OVKQ112BTDownloadFilesTest, EveryFunctionOfTheSampleMemoryBecomesACsvRecordUnderItsHeaderRow) {

@@ -10,6 +10,9 @@
 
 #include "core/BT10Device.h"
 #include "core/LinkTestSupport.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerCustom.h"
 #include "models/InstallationSettingsCodec.h"
 #include "models/OVKQ112BT.h"
 #include "models/OVKQ112BTSetupData.h"
@@ -290,8 +293,8 @@ TEST_F(OVKQ112BTExchangeTest, EveryCommandAndFaultOfTheSettingsExchange) {
          [](const OVKQ112BT& m, const sim::OVKQ112BTSimulator& s) {
              EXPECT_EQ(m.getConfirmedSetup().u16(S::earthComparator(0)), 1000);
              EXPECT_EQ(m.getConfirmedSetup().u16(S::CONT_BUZZER_LIMIT), 500);
-             // Commands already queued still go out; their acknowledgements no longer count.
-             EXPECT_EQ(s.data("BN"), "00900");
+             // The failure empties the link's queue: no later write goes out.
+             EXPECT_EQ(s.data("BN"), "00500");
              EXPECT_FALSE(m.getTransferError().empty());
          }},
         {"the clock is set", none, [](OVKQ112BT& m) { EXPECT_TRUE(m.applyDatetime()); }, O::Complete,
@@ -317,6 +320,54 @@ TEST_F(OVKQ112BTExchangeTest, EveryCommandAndFaultOfTheSettingsExchange) {
         device->disconnect();
         run(device, 3.0);
     }
+}
+
+// A failed read keeps the user's edits, rebuilds the view at once with the
+// failure as its notice, and leaves nothing behind that the next transfer
+// would count.
+TEST_F(OVKQ112BTExchangeTest, AFailedReadKeepsTheEditsAndLeavesNothingForTheNextTransfer) {
+    using O = OVKQ112BT::Outcome;
+    int rebuilds = 0;
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    auto* listener = dispatcher->addCustomEventListener(OVKQ112BT::EVENT_INIT_SETTINGVIEW,
+                                                        [&](engine::EventCustom*) { ++rebuilds; });
+    btframework::BTDevice* device = connect();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(model->readAll());
+    finish(device);
+    ASSERT_EQ(model->getOutcome(), O::Complete);
+    model->editSetup().setU8(S::insuFunction(0), 0); // the user switches 25 V off
+
+    instrument->shortReply("BG"); // after BE, which holds the 25 V flag
+    rebuilds = 0;
+    ASSERT_TRUE(model->readAll());
+    finish(device);
+    ASSERT_EQ(model->getOutcome(), O::Failed);
+    EXPECT_EQ(model->getEditedSetup().u8(S::insuFunction(0)), 0) << "the failed read overwrote the edit";
+    EXPECT_EQ(rebuilds, 1) << "the failure is shown at once";
+    EXPECT_EQ(model->getPendingNotice(), model->getTransferError());
+    auto* link = model->getDevice();
+    EXPECT_EQ(link->getPendingCount(), 0) << "only the end of the transfer (B3 0) went out";
+    EXPECT_TRUE(link->getCommandInFlight().empty());
+
+    // At once a second read: nothing of the first one is counted.
+    instrument->clearFaults();
+    ASSERT_TRUE(model->readAll());
+    finish(device);
+    EXPECT_EQ(model->getOutcome(), O::Complete) << model->getTransferError();
+
+    // A failed read, then an apply: every write goes out and is acknowledged.
+    model->editSetup().setU8(S::insuFunction(0), 0);
+    instrument->shortReply("BD");
+    ASSERT_TRUE(model->readAll());
+    finish(device);
+    ASSERT_EQ(model->getOutcome(), O::Failed);
+    instrument->clearFaults();
+    ASSERT_EQ(model->applyAll(), O::Busy);
+    finish(device);
+    EXPECT_EQ(model->getOutcome(), O::Complete) << model->getTransferError();
+    EXPECT_EQ(instrument->data("BE").substr(0, 1), "0") << "Apply wrote what the screen shows: 25 V off";
+    dispatcher->removeEventListener(listener);
 }
 
 TEST_F(OVKQ112BTExchangeTest, InitialisingRestoresDefaultsAndSendsNothing) {

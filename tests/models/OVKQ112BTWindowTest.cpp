@@ -436,6 +436,29 @@ TEST_F(OVKQ112BTWindowTest, LimitsReplaceEarthAndInsulationReadingsBeyondTheirBo
     EXPECT_EQ(text("earth0", "valueButton"), "150Ω");
 }
 
+// The cache reads each bound by the one rule every model uses (RangeLimit),
+// numbers with trailing text and texts that are no number included.
+TEST_F(OVKQ112BTWindowTest, RangeCacheReadsBoundsAsEveryModelDoes) {
+    const int ids[OVKQ112BT::RANGE_COUNT] = {100, 110, 120, 130, 140, 150, 160, 200};
+    const double ceilings[OVKQ112BT::RANGE_COUNT] = {209.95, 209.95, 209.95, 209.95, 209.95, 1049.05, 2099.05, 2099.05};
+    for (const char* bound : {"209.95", "210.0", "1049.0", "1049.05", "12abc", " 15", "abc", "", "1e39", "-3"}) {
+        SCOPED_TRACE(bound);
+        for (int id : ids) setLimit(id, bound, "X");
+        model->onBeginTransaction(false);
+        for (int i = 0; i < OVKQ112BT::RANGE_COUNT; ++i) {
+            RangeLimit expected;
+            expected.begin(false, ids[i], ceilings[i]);
+            const RangeLimit& got = model->getRangeCache()[std::size_t(i)];
+            EXPECT_EQ(got.enabled, expected.enabled) << ids[i];
+            if (expected.enabled) EXPECT_EQ(got.bound, expected.bound) << ids[i];
+            EXPECT_EQ(got.displayText, "X") << ids[i];
+        }
+    }
+    setLimit(100, "209.95", "X");
+    model->onBeginTransaction(false);
+    EXPECT_TRUE(model->getRangeCache()[0].enabled) << "209.95 as a float is below the ceiling";
+}
+
 TEST_F(OVKQ112BTWindowTest, AutomaticSequencesShowTheirGridsAndCarryTheUnit) {
     struct Slot {
         const char* row;

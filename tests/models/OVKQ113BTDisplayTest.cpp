@@ -43,6 +43,24 @@ protected:
     OVKQ113BTDisplay display;
 };
 
+// Every text of the RCD AUTO table keeps clear of its neighbour, with the
+// widest values: captions before the 0° values, units before the 180° ones.
+TEST_F(OVKQ113BTDisplayTest, RcdAutoTextsKeepClearOfTheirNeighbours) {
+    for (const char* type : {"TYPE EV", "TYPE A"}) {
+        const std::string rec = rcd("RCD AUTO", {{9, "999ms"},
+                                                 {10, ">1s"},
+                                                 {11, "999ms"},
+                                                 {12, ">999ms"},
+                                                 {13, "999ms"},
+                                                 {14, "999ms"},
+                                                 {15, "999ms"},
+                                                 {16, "999ms"},
+                                                 {26, type}});
+        const auto crowded = facetest::crowdedTexts(display.create(rec, 0), 62, 200, 1);
+        EXPECT_TRUE(crowded.empty()) << type << ": " << ::testing::PrintToString(crowded);
+    }
+}
+
 TEST_F(OVKQ113BTDisplayTest, FrameIsEmptyWithoutAFunctionItKnows) {
     for (const std::string& rec : {std::string("a,b,c,d,e,f,g"), record("VOLTS ", "MEAS,230"),
                                    record("volts", "MEAS,230"), record("LOOP", "MEAS"), std::string()}) {

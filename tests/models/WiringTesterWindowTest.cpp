@@ -149,6 +149,21 @@ TEST_F(WiringTesterWindowTest, Q109PairLabelsAndButtonsFollowTheWiringKind) {
     q109.model->updateMeasWindow("", window, onTap, false, 0, false);
     EXPECT_FALSE(row("rs0")->isVisible());
     EXPECT_FALSE(row("rs1")->isVisible());
+
+    // Value labels 1 to 3 are made with two blanks whose left edge is the
+    // button's centre; value 4's six blanks are centred on it.
+    // (Two blanks at 20 are as wide as twice what "unit1" stands right of 362.)
+    const float blanks = 2 * (row("rs1")->getChildByName("unit1")->getPosition().x - 362);
+    EXPECT_GT(blanks, 1);
+    for (const char* name : {"rs0", "rs1"}) {
+        for (const char* button : {"value1Button", "value2Button", "value3Button", "value4Button"}) {
+            engine::Node* b = row(name)->getChildByName(button);
+            ASSERT_NE(b, nullptr) << name << " " << button;
+            const float x = b->getContentSize().width / 2 + (std::string(button) == "value4Button" ? 0 : blanks / 2);
+            EXPECT_NEAR(b->getChildByName("value")->getPosition().x, x, 0.01) << name << " " << button;
+            EXPECT_NEAR(b->getChildByName("value")->getPosition().y, 24, 0.01) << name << " " << button;
+        }
+    }
 }
 
 } // namespace

@@ -32,8 +32,10 @@
 #include "screens/SceneNewData.h"
 #include "sim/OVKQ112BTSimulator.h"
 #include "support/PictureCompare.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MeasRangeValueEditor.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ModalBusy.h"
 #include "widgets/ModalSelection.h"
 
 using namespace btframework;
@@ -324,6 +326,52 @@ TEST_F(OVKQ112BTSetupViewTest, TheDownloadRowOpensTheFormatChooserAndSendsNothin
     EXPECT_TRUE(named);
 }
 
+// The busy display counts the records as they come, and its bar is full only
+// once the last record is in.
+TEST_F(OVKQ112BTSetupViewTest, DownloadCountsTheRecordsAndIsFullOnlyWithTheLast) {
+    ASSERT_NE(open(), nullptr);
+    instrument->setMemory(sim::OVKQ112BTSimulator::sampleMemory()); // five results
+    ASSERT_TRUE(model->startDownload(0));
+    auto busyShows = [&](int records) {
+        ASSERT_TRUE(runUntil([&] { return model->getDownloadIndex() == records; }, 30)) << records;
+        auto* busy = dynamic_cast<ModalBusy*>(director()->getRunningScene()->getChildByName(OVKQ112BT::WAITING_NAME));
+        ASSERT_NE(busy, nullptr);
+        auto* caption = dynamic_cast<engine::Label*>(busy->getChildByName(ModalBusy::CAPTION_NAME));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->getString(), std::to_string(records) + " / 5");
+        engine::Node* bar = busy->getChildByName("progress");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NEAR(bar->getContentSize().width / DialogKit::visibleArea().size.width, 0.2 * std::max(records, 1), 0.01)
+            << records << " records in";
+    };
+    busyShows(1);
+    busyShows(4); // the last one asked for, not yet in
+    ASSERT_TRUE(idle(60));
+    EXPECT_EQ(model->getOutcome(), OVKQ112BT::Outcome::Complete);
+}
+
+// A download resumed after a lost link that finds no more records still
+// ends with its box naming the data set it wrote.
+TEST_F(OVKQ112BTSetupViewTest, AResumedDownloadWithNoMoreRecordsSaysWhatItWrote) {
+    ASSERT_NE(open(), nullptr);
+    instrument->setMemory(sim::OVKQ112BTSimulator::sampleMemory());
+    instrument->dropLinkAfter(6, 1.0); // B3, B5, B6 000-002 answered; lost as 003 arrives
+    ASSERT_TRUE(model->startDownload(0));
+    BTDevice* device = model->getDevice();
+    ASSERT_TRUE(runUntil([&] { return device->getStatus() != CONNECTED; }, 20));
+    EXPECT_EQ(model->getDownloadIndex(), 3);
+    instrument->setMemory({}); // the memory was cleared meanwhile
+    if (!runUntil([&] { return device->getStatus() == CONNECTED; }, 10)) {
+        device->connect();
+        ASSERT_TRUE(runUntil([&] { return device->getStatus() == CONNECTED; }, 10));
+    }
+    ASSERT_TRUE(idle(60));
+    EXPECT_EQ(model->getOutcome(), OVKQ112BT::Outcome::Complete);
+    ASSERT_FALSE(model->getDownloadedPath().empty());
+    run(0.3);
+    EXPECT_NE(top<MessageBox>(), nullptr) << "the download wrote a data set and said nothing";
+}
+
 // Each section scrolled to the top of the phone (1080 x 1920 at 420 dpi) and
 // the tablet (2048 x 1536 at 320 dpi), in both orientations.
 struct Frame {
@@ -349,6 +397,43 @@ TEST_P(OVKQ112BTSetupShotsTest, EverySectionShowsItsRows) {
         ASSERT_NE(item, nullptr) << section;
         EXPECT_GT(shoot(prefix + section + ".png", item), 0.01) << section;
     }
+}
+
+// The notice of a read stands where the toasts do: inside the visible area,
+// centred, its lower edge 4 above the visible bottom, on every screen.
+TEST_P(OVKQ112BTSetupShotsTest, TheReadNoticeStandsInsideTheScreen) {
+    const Frame& f = GetParam();
+    ASSERT_NE(open(engine::Rect(0, 0, float(f.width), float(f.height)), f.dpi), nullptr);
+    touch(tagged(V::READ));
+    ASSERT_TRUE(idle());
+    run(1.2); // the panel has slid in
+    engine::Node* panel = view()->getChildByName(V::NOTICE_NAME);
+    ASSERT_NE(panel, nullptr);
+    const engine::Rect box = panel->getBoundingBox();
+    const engine::Vec2 low = panel->getParent()->convertToWorldSpace(box.origin);
+    const engine::Vec2 high =
+        panel->getParent()->convertToWorldSpace(box.origin + engine::Vec2(box.size.width, box.size.height));
+    const engine::Vec2 o = director()->getVisibleOrigin();
+    const engine::Size v = director()->getVisibleSize();
+    EXPECT_NEAR(low.y, o.y + 4, 1) << "lower edge";
+    EXPECT_LE(high.y, o.y + v.height);
+    EXPECT_NEAR((low.x + high.x) / 2, o.x + v.width / 2, 1) << "centred";
+    EXPECT_GE(low.x, o.x);
+    EXPECT_LE(high.x, o.x + v.width);
+    // On the picture: the panel's middle row holds the white text, the row
+    // just under the panel does not change with it.
+    const std::string file = std::string("q112-setup/") + f.name + "-read-notice.png";
+    ASSERT_TRUE(screenshot(file));
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+    const float scaleY = float(image.getHeight()) / v.height, scaleX = float(image.getWidth()) / v.width;
+    const int top = int((o.y + v.height - high.y) * scaleY), bottom = int((o.y + v.height - low.y) * scaleY);
+    ASSERT_GE(top, 0);
+    ASSERT_LT(bottom, image.getHeight());
+    const int middle = (top + bottom) / 2;
+    const int left = int((low.x - o.x) * scaleX), right = int((high.x - o.x) * scaleX);
+    EXPECT_GT(PictureCompare::inkShare(PictureCompare::crop(image, left, middle - 4, right - left, 8), 200), 0.01)
+        << "the notice's text is on the picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTSetupShotsTest,

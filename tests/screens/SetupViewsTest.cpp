@@ -140,7 +140,7 @@ TEST_F(SetupViewsTest, ApplyWritesTheSetToTheInstrumentAndSaysDone) {
     EXPECT_TRUE(context()->setupViewOpen);
     apply();
     EXPECT_TRUE(waiting(setup));
-    EXPECT_EQ(context()->settingsSet, set);
+    EXPECT_EQ(context()->getSettingsSet(), set);
     ASSERT_TRUE(runUntil([&] { return !waiting(setup); }, 20));
     EXPECT_TRUE(says(setup, "settings.done"));
     EXPECT_FALSE(says(setup, "settings.failed"));
@@ -294,7 +294,11 @@ TEST_F(SetupViewsTest, TheQ111RowsEditTheSetAndItsApplyWritesItOrShowsTheFailure
     setup = shown<DeviceSetupView>();
     ASSERT_NE(setup, nullptr);
     EXPECT_NE(widget("on", 0), nullptr);
-    EXPECT_EQ(context()->settingsSet, model->getSettings());
+    EXPECT_EQ(context()->getSettingsSet(), model->getSettings());
+    // The context holds its own reference: the model frees the sets it replaces.
+    SettingData* shown = context()->getSettingsSet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getReferenceCount(), 2u) << "the model's and the context's";
 
     // A write the instrument stops answering is shown as a failure.
     instrument->ignoreCommand("BE");
@@ -395,7 +399,7 @@ TEST_F(RangeSetupViewTest, TheCommonSectionShowsOnlyInDrawingModeOrForAReport) {
     EXPECT_NE(turned, drawing);
     EXPECT_EQ(turned->getCloseTag(), DeviceRSetupView::TAG_CLOSE_DRAWING);
     director()->getEventDispatcher()->dispatchCustomEvent(DeviceSetupView::EVENT_INIT_SETTINGVIEW, set);
-    EXPECT_EQ(context()->settingsSet, set);
+    EXPECT_EQ(context()->getSettingsSet(), set);
     run(0.3);
     DeviceRSetupView* renewed = shown<DeviceRSetupView>();
     ASSERT_NE(renewed, nullptr);

@@ -159,7 +159,8 @@ TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
     // Every character finds a real glyph (not the empty-box glyph 0) with ink;
     // full-width signs take a full-width cell.
     const auto fonts = FontCache::getInstance().getFontChain(FONT);
-    for (const char* text : {"Ω", "＋", "－", "％", "：", "測", "°", "×"}) {
+    // "〇" (U+3007), the lock verdict, is in neither M+ nor DejaVu.
+    for (const char* text : {"Ω", "＋", "－", "％", "：", "測", "°", "×", "〇"}) {
         SCOPED_TRACE(text);
         TextLayout layout;
         layout.layout(TextLayout::decodeUtf8(text), fonts, 30, 0, false, false);
