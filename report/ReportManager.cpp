@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -989,6 +990,10 @@ std::string ReportManager::getReportsFolder() { return getStorageRoot() + "repor
 std::string ReportManager::doConvert(const std::string& path, const std::string& name, const std::string&) {
     // The test for a running conversion and the start are one step.
     if (!beginImport(name)) return "";
+    return convertBegun(path);
+}
+
+std::string ReportManager::convertBegun(const std::string& path) {
     std::string layout = TemplateConverter::convert(
         path, [this](const std::string& status, int progress) { setImportProgress(status, progress); });
     if (layout == "error") return layout;
@@ -1009,7 +1014,9 @@ std::mutex& previewRendererLock() {
     return m;
 }
 
-constexpr const char* CONVERSION_FILE = ".cnv.tmp";
+// The workbook decoded from Base64 while it is converted, numbered per
+// request.
+constexpr const char* CONVERSION_FILE = ".cnv.tmp.";
 
 bool copyFile(const std::string& from, const std::string& to) {
     const std::vector<std::uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(from);
@@ -1141,15 +1148,18 @@ std::string ReportManager::createTemplateWithFile(const std::string& name, const
 }
 
 std::string ReportManager::createTemplateWithConv(const std::string& name, const std::string& base64, bool,
-                                                  const std::string& colWidth) {
+                                                  const std::string& /*colWidth*/) {
+    // Another conversion runs: nothing is done, and no file is written.
+    if (!beginImport(name)) return resultText(STATUS_LOAD_ERROR);
     auto* files = engine::FileUtils::getInstance();
-    const std::string file = files->getWritablePath() + CONVERSION_FILE;
+    // A file of this request's own, even so.
+    static std::atomic<unsigned> conversions{0};
+    const std::string file = files->getWritablePath() + CONVERSION_FILE + std::to_string(++conversions);
     std::vector<std::uint8_t> bytes;
     decodeBase64(base64, bytes); // invalid text leaves it empty, which the conversion cannot read
     files->writeDataToFile(bytes, file);
-    const std::string layout = doConvert(file, name, colWidth);
+    const std::string layout = convertBegun(file);
     files->removeFile(file);
-    if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
     if (layout == "error") {
         endImport(-1);
         return resultText(STATUS_LOAD_ERROR);

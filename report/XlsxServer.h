@@ -55,6 +55,17 @@ public:
     static constexpr int PORT = 8081;
     static constexpr const char* LOOPBACK = "127.0.0.1";
     static constexpr std::size_t MAX_UPLOAD = 32u * 1024u * 1024u;
+    // A form of ours has four parts; one of more than this many is refused.
+    static constexpr std::size_t MAX_FORM_PARTS = 8;
+    // The one file field that is stored.
+    static constexpr const char* UPLOAD_FIELD = "xlsx";
+    // The library's workers: enough that a few hundred stalled connections
+    // leave room for the page; each of them is cut after REQUEST_TIMEOUT_MS.
+    static constexpr int WORKER_THREADS = 256;
+    static constexpr int REQUEST_TIMEOUT_MS = 10000;
+    static constexpr int KEEP_ALIVE_TIMEOUT_MS = 500;
+    // How long Stop() waits for the workers before it leaves them behind.
+    static constexpr int STOP_WAIT_MS = 5000;
     static constexpr const char* POST_REPLY_HEADER =
         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
 
@@ -89,6 +100,9 @@ public:
     static int deleteReportHandler(mg_connection* conn, void* data);
     static int getTemplateXlsxHandler(mg_connection* conn, void* data);
     static int exportXlsxHandler(mg_connection* conn, void* data);
+
+    // Uploads stored since the process started (every request counted).
+    static std::size_t uploadsStored();
 
     // The value of the parameter called name in a query string ("a=1&b=2"),
     // when it is a decimal number that fits an int.
