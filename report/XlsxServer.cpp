@@ -11,12 +11,14 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <strings.h>
 #include <thread>
+#include <vector>
 
 #include "core/StringUtils.h"
 #include "engine/FileUtils.h"
@@ -49,6 +51,10 @@ const Route ROUTES[] = {
 
 // The name an upload gets when its file name has no usable last part.
 const char* const FALLBACK_UPLOAD_NAME = "upload";
+
+// In the document root: the digest of the web UI copied there, so that a
+// later start copies it again only when it changed.
+const char* const WEB_STAMP = ".webtree.stamp";
 
 std::atomic<int> listeningPort{XlsxServer::PORT};
 std::atomic<unsigned> requestCounter{0};
@@ -281,13 +287,25 @@ void XlsxServer::Ready() {
     const std::string writable = files->getWritablePath();
     if (readyFor == writable) return;
     const std::string root = documentRoot();
-    if (files->isDirectoryExist(root)) files->removeDirectory(root);
     const std::string uploads = uploadFolder();
     if (files->isDirectoryExist(uploads)) files->removeDirectory(uploads);
     files->createDirectory(uploads);
 
+    // The tree as folders and files, and a digest of it all.
     const std::string tree = files->getStringFromFile("webtree.dat");
     if (tree.empty()) engine::log("XlsxServer: no webtree.dat, no web UI copied");
+    struct Copy {
+        std::string source;
+        std::string target;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::string> folders;
+    std::vector<Copy> copies;
+    std::uint64_t digest = 14695981039346656037ull; // FNV-1a
+    auto mix = [&digest](const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) digest = (digest ^ p[i]) * 1099511628211ull;
+    };
     std::string source;
     std::string target;
     std::size_t start = 0;
@@ -300,13 +318,32 @@ void XlsxServer::Ready() {
         if (line.find('/') != std::string::npos) {
             source = "web" + line;
             target = root + line;
-            if (!files->isDirectoryExist(target)) files->createDirectory(target);
+            folders.push_back(target);
+            mix(target.data(), target.size() + 1);
             continue;
         }
-        const auto bytes = files->getDataFromFile(source + line);
-        if (bytes.empty() || !files->writeDataToFile(bytes, target + line))
-            engine::log("XlsxServer: web asset %s%s not copied", source.c_str(), line.c_str());
+        Copy copy{source + line, target + line, files->getDataFromFile(source + line)};
+        mix(copy.target.data(), copy.target.size() + 1);
+        mix(copy.bytes.data(), copy.bytes.size());
+        copies.push_back(std::move(copy));
     }
+    // The same web UI as the last copy: nothing to do.
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(digest));
+    const std::string stampFile = root + "/" + WEB_STAMP;
+    if (files->isDirectoryExist(root) && files->getStringFromFile(stampFile) == stamp) {
+        readyFor = writable;
+        return;
+    }
+    if (files->isDirectoryExist(root)) files->removeDirectory(root);
+    files->createDirectory(root);
+    for (const std::string& folder : folders)
+        if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
+    for (const Copy& copy : copies) {
+        if (copy.bytes.empty() || !files->writeDataToFile(copy.bytes, copy.target))
+            engine::log("XlsxServer: web asset %s not copied", copy.source.c_str());
+    }
+    files->writeStringToFile(stamp, stampFile);
     readyFor = writable;
 }
 

@@ -435,6 +435,24 @@ TEST_F(XlsxServerTest, WebTreeLinesNameFoldersAndFiles) {
     writeFile(assets + "web/index.html", "<p>changed</p>");
     XlsxServer::Ready();
     EXPECT_EQ(readFile(writable + ".web/index.html"), "<p>index</p>");
+
+    // As at the next process start: an unchanged web UI is not copied again
+    // (a file of the root stays), a changed one is.
+    const std::string second = writable;
+    writeFile(assets + "web/index.html", "<p>index</p>");
+    const auto readyIn = [&](const std::string& folder) {
+        engine::FileUtils::getInstance()->setWritablePath(folder);
+        XlsxServer::Ready();
+    };
+    readyIn(tmp + "/third/");
+    writeFile(second + ".web/kept.html", "kept");
+    readyIn(second);
+    EXPECT_EQ(readFile(second + ".web/kept.html"), "kept");
+    writeFile(assets + "web/index.html", "<p>changed</p>");
+    readyIn(tmp + "/third/");
+    readyIn(second);
+    EXPECT_EQ(readFile(second + ".web/index.html"), "<p>changed</p>");
+    EXPECT_FALSE(exists(second + ".web/kept.html"));
 }
 
 TEST(XlsxServerQueryTest, QueryNumberParsesTheNamedDecimalParameter) {
