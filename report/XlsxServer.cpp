@@ -349,7 +349,7 @@ void XlsxServer::Ready() {
 
 int XlsxServer::gate(mg_connection* conn) {
     auto* server = static_cast<XlsxServer*>(mg_get_user_data(mg_get_context(conn)));
-    const std::string self = std::string(LOOPBACK) + ":" + std::to_string(server ? server->boundPort_ : 0);
+    const std::string self = std::string(LOOPBACK) + ":" + std::to_string(server ? server->boundPort_.load() : 0);
     const char* host = mg_get_header(conn, "Host");
     if (!host || self != host) return refuse(conn, 403, "Forbidden");
     // Files are only read: no OPTIONS (cross-site preflights), no WebDAV, no
@@ -361,7 +361,18 @@ int XlsxServer::gate(mg_connection* conn) {
 }
 
 bool XlsxServer::Start() {
-    if (context) return false;
+    if (starting_.valid() || context) return false;
+    // Previews are allowed again at once: a stop on this thread may follow.
+    ReportManager::getInstance()->resumePreviews();
+    starting_ = std::async(std::launch::async, [this] { startNow(); });
+    return true;
+}
+
+void XlsxServer::finishStart() const {
+    if (starting_.valid()) starting_.get();
+}
+
+void XlsxServer::startNow() {
     Ready();
     const std::string root = documentRoot();
     const std::string ports = std::string(LOOPBACK) + ":" + std::to_string(listeningPort.load());
@@ -387,11 +398,10 @@ bool XlsxServer::Start() {
                              nullptr};
     mg_callbacks callbacks{};
     callbacks.begin_request = &XlsxServer::gate;
-    ReportManager::getInstance()->resumePreviews();
     mg_context* started = mg_start(&callbacks, this, options);
     if (!started) {
         engine::log("XlsxServer: the server could not start on %s", ports.c_str());
-        return false;
+        return;
     }
     mg_server_port bound[4];
     const int n = mg_get_server_ports(started, 4, bound);
@@ -399,8 +409,7 @@ bool XlsxServer::Start() {
     for (const Route& route : ROUTES)
         mg_set_request_handler(started, route.path, &dispatch, const_cast<Route*>(&route));
     context = started;
-    engine::log("XlsxServer: serving http://%s:%d/", LOOPBACK, boundPort_);
-    return true;
+    engine::log("XlsxServer: serving http://%s:%d/", LOOPBACK, boundPort_.load());
 }
 
 namespace {
@@ -444,13 +453,14 @@ bool stopWithin(mg_context* context, int port, std::chrono::milliseconds wait) {
 } // namespace
 
 bool XlsxServer::Stop() {
+    finishStart();
     if (!context) return false;
     // A creation waiting for the main thread's preview gives up now; the
     // main thread is here and would never render it.
     ReportManager::getInstance()->stopPreviews();
     // A worker that does not finish must not keep the app from going to the
     // background: after the wait it is left behind with its context.
-    if (!stopWithin(context, boundPort_, std::chrono::milliseconds(STOP_WAIT_MS)))
+    if (!stopWithin(context, boundPort_.load(), std::chrono::milliseconds(STOP_WAIT_MS)))
         engine::log("XlsxServer: a worker did not finish within %d ms; the server is left to it", STOP_WAIT_MS);
     context = nullptr;
     boundPort_ = 0;

@@ -40,7 +40,9 @@
 // first makes every such wait give up (the creation fails), then waits for
 // the workers, so a stop on going to the background never deadlocks.
 
+#include <atomic>
 #include <cstddef>
+#include <future>
 #include <string>
 
 #include "core/AppServer.h"
@@ -72,12 +74,22 @@ public:
     XlsxServer();
     ~XlsxServer() override;
 
+    // Begins the start on a thread of its own (copying the web UI and
+    // starting the library's threads would hold up the first frames): true
+    // when the server was stopped. What asks after the server then (running,
+    // port, Stop) waits for that start to end.
     bool Start() override;
     bool Stop() override;
-    bool isRunning() const { return context != nullptr; }
+    bool isRunning() const {
+        finishStart();
+        return context != nullptr;
+    }
     // The port actually listened on (PORT unless a test chose another); 0
-    // while stopped.
-    int port() const override { return boundPort_; }
+    // while stopped or when the library refused to start.
+    int port() const override {
+        finishStart();
+        return boundPort_;
+    }
 
     // Copies the web UI listed in "webtree.dat" into the document root once
     // per process and writable folder; clears the upload folder.
@@ -112,9 +124,13 @@ public:
 
 private:
     static int gate(mg_connection* conn);
+    // The start itself, on the starting thread.
+    void startNow();
+    void finishStart() const;
 
     mg_context* context = nullptr;
-    int boundPort_ = 0;
+    std::atomic<int> boundPort_{0};      // read by the gate on the library's threads
+    mutable std::future<void> starting_; // valid while a start has not been waited for
 };
 
 } // namespace btframework

@@ -389,8 +389,9 @@ TEST_F(XlsxServerTest, StartAndStopReportWhetherTheyChangedAnything) {
     // A second server on the same port is refused and stays stopped.
     XlsxServer::setListeningPort(server.port());
     XlsxServer other;
-    EXPECT_FALSE(other.Start());
+    EXPECT_TRUE(other.Start()); // begun; the library then refuses the port
     EXPECT_FALSE(other.isRunning());
+    EXPECT_EQ(other.port(), 0);
     EXPECT_FALSE(other.Stop());
     EXPECT_TRUE(server.Stop());
     EXPECT_FALSE(server.Stop());
