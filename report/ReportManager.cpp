@@ -96,6 +96,8 @@ constexpr const char* SQL_GET_REPORTS =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,COMMENT,ADDRESS from CONTENT order by TEMP_SEQ;";
 constexpr const char* SQL_GET_REPORT =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,DATA,COMMENT,ADDRESS from CONTENT where SEQ = ?;";
+// The contents alone: the HTTP route asks for nothing else, many times over.
+constexpr const char* SQL_GET_CONTENTS = "select DATA from CONTENT where SEQ = ?;";
 constexpr const char* SQL_REPORT_NAMED = "select SEQ from CONTENT where NAME = ?;";
 constexpr const char* SQL_REPORT_BY_NAME = "select SEQ from CONTENT where NAME = ? and SEQ <> ?;";
 const std::string SQL_SET_REPORT_INFO =
@@ -811,11 +813,12 @@ bool ReportManager::setReaportComment(int seq, const std::string& comment) {
 
 std::string ReportManager::getReportContents(int seq) {
     std::lock_guard<std::mutex> g(lock_);
-    ReaportInfo info;
-    info.SEQ = -1;
-    std::string data;
-    if (!getReportLocked(seq, &info, &data)) return "";
-    return info.SEQ == -1 ? "{}" : data;
+    SqlStatement st(connection_, SQL_GET_CONTENTS, {int64_t(seq)});
+    if (!st.prepared()) {
+        logQuery(st, SQL_GET_CONTENTS);
+        return "";
+    }
+    return st.step() ? st.text(0) : "{}";
 }
 
 void ReportManager::setReportContents(int seq, const std::string& contents, int num) {
