@@ -9,15 +9,21 @@
 // as a file of the document root.
 //
 // Every request passes the gate first (begin_request): a Host other than
-// "127.0.0.1:<port>" gets 403, a POST whose Origin names another site gets
-// 403, a POST without a length gets 411 and one over MAX_UPLOAD bytes 413.
+// "127.0.0.1:<port>" gets 403; a path that is not a route takes GET and HEAD
+// only (405 otherwise: no OPTIONS, no WebDAV); a POST whose Origin names
+// another site gets 403, a POST without a length gets 411 and one over
+// MAX_UPLOAD bytes 413. The POST routes take only multipart/form-data (415)
+// of at most MAX_FORM_PARTS parts, and store only the first "xlsx" file.
+// Routes match their paths exactly (the library's own matching ignores case
+// and takes prefixes); no exception leaves a handler or form callback.
 //
 // Routes:
 //   POST /api/v1/createTemplate  multipart: "template_name", "layout_json",
 //        "colWidth", and "xlsx" as a file or as Base64 text. The reply header
 //        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n"
-//        goes out first with an empty body; the template is then created by
-//        the report store, whose import members carry the outcome.
+//        goes out first; the template is then created by the report store,
+//        whose import members carry the outcome, and its result text
+//        ({"result" : "OK" } when stored) follows as the body.
 //   POST /api/v1/exportXlsx      multipart: "report_seq", file "xlsx"; the same
 //        header; the upload replaces the report's workbook (atomically) only
 //        when it reads as a workbook.
