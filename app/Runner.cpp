@@ -235,10 +235,6 @@ bool Runner::start() {
     if (!options_.scriptFile.empty()) banner << ", replaying " << options_.scriptFile;
     banner << (options_.fast ? " (fast)" : "") << "; Ctrl-C stops";
     say(banner.str());
-    reportServer();
-    auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
-    page_ = std::make_unique<simhost::ImportPagePlayer>(shell && shell->getServer() ? shell->getServer()->port()
-                                                                                    : options_.port);
     if (options_.view) startView();
     return true;
 }
@@ -265,6 +261,17 @@ void Runner::playView() {
             inject(action.phase);
         }
     }
+}
+
+// The server starts off the main thread; asking for its port waits for that
+// start, so it is asked only once the first frame is out.
+simhost::ImportPagePlayer& Runner::page() {
+    if (!page_) {
+        auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
+        page_ = std::make_unique<simhost::ImportPagePlayer>(shell && shell->getServer() ? shell->getServer()->port()
+                                                                                        : options_.port);
+    }
+    return *page_;
 }
 
 void Runner::reportServer() {
@@ -313,11 +320,15 @@ void Runner::frame(double dt) {
     // The clock reads the end of this frame's step, as a real clock would.
     if (options_.fast && engine::Clock::isFake()) engine::Clock::advanceFakeUs(micros(time_ + dt) - micros(time_));
     host_->tick(dt);
-    page_->tick();
+    if (page_) page_->tick();
     director()->mainLoop(static_cast<float>(dt));
     time_ += dt;
     ++frames_;
     reportScreen();
+    if (frames_ == 1) {
+        reportServer();
+        page();
+    }
     reportLink();
     if (view_) {
         view_->afterFrame(
@@ -424,7 +435,7 @@ void Runner::perform(const TouchScript::Step& step) {
         if (!engine::ui::EditBox::pressReturn()) warn(where + "no edit box has the keyboard");
         break;
     case Kind::Screenshot: screenshot(step.text); break;
-    case Kind::Pick: page_->pick(absoluteFolder(step.text)); break;
+    case Kind::Pick: page().pick(absoluteFolder(step.text)); break;
     case Kind::Background:
         if (inBackground_) {
             warn(where + "the app is already in the background");

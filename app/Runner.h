@@ -132,8 +132,10 @@ private:
     void warn(const std::string& line);
     void printAction(const simhost::HostAction& action);
     void reportScreen();
-    // "meterapp: serving http://127.0.0.1:PORT/" once launched.
+    // "meterapp: serving http://127.0.0.1:PORT/" after the first frame.
     void reportServer();
+    // The import page's player, made once the server's port is known.
+    simhost::ImportPagePlayer& page();
     void reportLink();
     void reportSaves();
 

@@ -13,8 +13,9 @@ namespace btframework {
 class AppServer {
 public:
     virtual ~AppServer();
-    // True when the server started now; false when it was running already or
-    // could not start (a later Start() tries again).
+    // True when the server was stopped and a start has begun (it may go on
+    // off the calling thread); false when it was running already. A start
+    // that fails leaves it stopped, and a later Start() tries again.
     virtual bool Start() = 0;
     // True when it was running.
     virtual bool Stop() = 0;

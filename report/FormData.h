@@ -13,7 +13,10 @@ struct FormData {
     std::map<std::string, std::string> files; // file field -> path of its stored upload
     std::map<std::string, std::string> texts; // text field -> value
     std::string uploadFolder;                 // this request's own folder for uploads
-    std::size_t storedFiles = 0;              // uploads stored so far (names them)
+    std::size_t storedFiles = 0;              // uploads stored so far
+    std::size_t parts = 0;                    // parts the library has found so far
+    std::size_t bodyLength = 0;               // the request's Content-Length: no chunk is longer
+    bool refused = false;                     // more parts than a form of ours has
 
     // The value of a field; a field that never arrived reads as "".
     std::string text(const std::string& name) const {

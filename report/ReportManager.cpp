@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -99,6 +100,8 @@ constexpr const char* SQL_GET_REPORTS =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,COMMENT,ADDRESS from CONTENT order by TEMP_SEQ;";
 constexpr const char* SQL_GET_REPORT =
     "select SEQ,TIMESTAMP,NAME,NUM,TEMP_SEQ,MODEL,SERIAL,DATA,COMMENT,ADDRESS from CONTENT where SEQ = ?;";
+// The contents alone: the HTTP route asks for nothing else, many times over.
+constexpr const char* SQL_GET_CONTENTS = "select DATA from CONTENT where SEQ = ?;";
 constexpr const char* SQL_REPORT_NAMED = "select SEQ from CONTENT where NAME = ?;";
 constexpr const char* SQL_REPORT_BY_NAME = "select SEQ from CONTENT where NAME = ? and SEQ <> ?;";
 const std::string SQL_SET_REPORT_INFO =
@@ -849,11 +852,12 @@ bool ReportManager::setReaportComment(int seq, const std::string& comment) {
 
 std::string ReportManager::getReportContents(int seq) {
     std::lock_guard<std::mutex> g(lock_);
-    ReaportInfo info;
-    info.SEQ = -1;
-    std::string data;
-    if (!getReportLocked(seq, &info, &data)) return "";
-    return info.SEQ == -1 ? "{}" : data;
+    SqlStatement st(connection_, SQL_GET_CONTENTS, {int64_t(seq)});
+    if (!st.prepared()) {
+        logQuery(st, SQL_GET_CONTENTS);
+        return "";
+    }
+    return st.step() ? st.text(0) : "{}";
 }
 
 void ReportManager::setReportContents(int seq, const std::string& contents, int num) {
@@ -1028,6 +1032,10 @@ std::string ReportManager::getReportsFolder() { return getStorageRoot() + "repor
 std::string ReportManager::doConvert(const std::string& path, const std::string& name, const std::string&) {
     // The test for a running conversion and the start are one step.
     if (!beginImport(name)) return "";
+    return convertBegun(path, name);
+}
+
+std::string ReportManager::convertBegun(const std::string& path, const std::string& name) {
     std::string why;
     std::string layout = TemplateConverter::convert(
         path, [this](const std::string& status, int progress) { setImportProgress(status, progress); }, &why);
@@ -1052,7 +1060,9 @@ std::mutex& previewRendererLock() {
     return m;
 }
 
-constexpr const char* CONVERSION_FILE = ".cnv.tmp";
+// The workbook decoded from Base64 while it is converted, numbered per
+// request.
+constexpr const char* CONVERSION_FILE = ".cnv.tmp.";
 
 // Ends an import by giving back what lies free inside the malloc arenas;
 // declared first in an import, so it runs after every other local is gone
@@ -1200,16 +1210,19 @@ std::string ReportManager::createTemplateWithFile(const std::string& name, const
 }
 
 std::string ReportManager::createTemplateWithConv(const std::string& name, const std::string& base64, bool,
-                                                  const std::string& colWidth) {
+                                                  const std::string& /*colWidth*/) {
     const ImportMemory memory;
+    // Another conversion runs: nothing is done, and no file is written.
+    if (!beginImport(name)) return resultText(STATUS_LOAD_ERROR);
     auto* files = engine::FileUtils::getInstance();
-    const std::string file = files->getWritablePath() + CONVERSION_FILE;
+    // A file of this request's own, even so.
+    static std::atomic<unsigned> conversions{0};
+    const std::string file = files->getWritablePath() + CONVERSION_FILE + std::to_string(++conversions);
     std::vector<std::uint8_t> bytes;
     decodeBase64(base64, bytes); // invalid text leaves it empty, which the conversion cannot read
     files->writeDataToFile(bytes, file);
-    const std::string layout = doConvert(file, name, colWidth);
+    const std::string layout = convertBegun(file, name);
     files->removeFile(file);
-    if (layout.empty()) return resultText(STATUS_LOAD_ERROR);
     if (layout == "error") {
         endImport(-1);
         return resultText(STATUS_LOAD_ERROR);

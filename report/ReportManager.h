@@ -128,6 +128,9 @@ public:
     // Converts the workbook into the layout JSON: the text, "error" when the
     // workbook cannot be read, "" when another conversion runs.
     std::string doConvert(const std::string& path, const std::string& name, const std::string& colWidth);
+    // The conversion of an import already begun (beginImport): the text or
+    // "error".
+    std::string convertBegun(const std::string& path, const std::string& name);
 
     // ---- Template creation (on an HTTP worker thread) ---------------------
     // Each returns the result text: {"result" : "OK" } when the template was

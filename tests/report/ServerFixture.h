@@ -113,6 +113,15 @@ protected:
         return pumpUntil(reply);
     }
 
+    // The SEQ of the template of that name, or -1.
+    int templateSeqOf(const std::string& name) {
+        std::vector<btframework::TemplateInfo> list;
+        store()->getTemplates(&list);
+        for (const auto& t : list)
+            if (t.name == name) return t.seq;
+        return -1;
+    }
+
     std::vector<std::string> uploadsLeft() const {
         std::vector<std::string> out;
         std::error_code ec;

@@ -26,13 +26,6 @@ protected:
         store()->setReportContents(seq, contents, 1);
         return seq;
     }
-    int templateSeqOf(const std::string& name) {
-        std::vector<btframework::TemplateInfo> list;
-        store()->getTemplates(&list);
-        for (const auto& t : list)
-            if (t.name == name) return t.seq;
-        return -1;
-    }
 };
 
 TEST_F(XlsxServerTest, ReportContentsByQueryParameter) {
@@ -107,7 +100,8 @@ TEST_F(XlsxServerTest, TemplateUploadedAsFileIsStoredWithPreviewAndWorkbookFile)
     const std::string bytes = workbook({"First", "Second"});
     const auto reply = postAndPump("/api/v1/createTemplate", templateForm("dir/survey.xlsx", "survey.xlsx", bytes));
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, "");
+    // The body, after the fixed header, is the store's result.
+    EXPECT_EQ(reply.body, btframework::ReportManager::resultText(btframework::ReportManager::STATUS_OK));
 
     // The name is the last part of "template_name".
     const int seq = templateSeqOf("survey.xlsx");
@@ -159,7 +153,9 @@ TEST_F(XlsxServerTest, UploadsThatStoreNothingEndWithAFailedImport) {
     const int before = store()->getLastTemplateSEQ();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(postAndPump("/api/v1/createTemplate", c.form).status, 200);
+        const auto reply = postAndPump("/api/v1/createTemplate", c.form);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, btframework::ReportManager::resultText(btframework::ReportManager::STATUS_LOAD_ERROR));
         EXPECT_EQ(store()->getImportState().result, -1);
         EXPECT_EQ(store()->getLastTemplateSEQ(), before);
     }
@@ -209,14 +205,14 @@ TEST_F(XlsxServerTest, PostReplyHeaderIsFixedAndComesBeforeTheFormIsRead) {
     EXPECT_EQ(got, expected);
     const std::string rest = body.substr(body.size() / 2);
     ASSERT_EQ(::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL), static_cast<ssize_t>(rest.size()));
-    // Then nothing more than the header: the body is empty.
+    // Then the body: the store's result, once the template is made.
     std::future<std::string> tail = std::async(std::launch::async, [fd] {
         std::string more;
         char b[256];
         for (ssize_t n; (n = ::recv(fd, b, sizeof b, 0)) > 0;) more.append(b, static_cast<std::size_t>(n));
         return more;
     });
-    EXPECT_EQ(pumpUntil(tail), "");
+    EXPECT_EQ(pumpUntil(tail), btframework::ReportManager::resultText(btframework::ReportManager::STATUS_OK));
     ::close(fd);
     EXPECT_GT(templateSeqOf("late.xlsx"), 0);
 }
@@ -393,8 +389,9 @@ TEST_F(XlsxServerTest, StartAndStopReportWhetherTheyChangedAnything) {
     // A second server on the same port is refused and stays stopped.
     XlsxServer::setListeningPort(server.port());
     XlsxServer other;
-    EXPECT_FALSE(other.Start());
+    EXPECT_TRUE(other.Start()); // begun; the library then refuses the port
     EXPECT_FALSE(other.isRunning());
+    EXPECT_EQ(other.port(), 0);
     EXPECT_FALSE(other.Stop());
     EXPECT_TRUE(server.Stop());
     EXPECT_FALSE(server.Stop());
@@ -439,6 +436,24 @@ TEST_F(XlsxServerTest, WebTreeLinesNameFoldersAndFiles) {
     writeFile(assets + "web/index.html", "<p>changed</p>");
     XlsxServer::Ready();
     EXPECT_EQ(readFile(writable + ".web/index.html"), "<p>index</p>");
+
+    // As at the next process start: an unchanged web UI is not copied again
+    // (a file of the root stays), a changed one is.
+    const std::string second = writable;
+    writeFile(assets + "web/index.html", "<p>index</p>");
+    const auto readyIn = [&](const std::string& folder) {
+        engine::FileUtils::getInstance()->setWritablePath(folder);
+        XlsxServer::Ready();
+    };
+    readyIn(tmp + "/third/");
+    writeFile(second + ".web/kept.html", "kept");
+    readyIn(second);
+    EXPECT_EQ(readFile(second + ".web/kept.html"), "kept");
+    writeFile(assets + "web/index.html", "<p>changed</p>");
+    readyIn(tmp + "/third/");
+    readyIn(second);
+    EXPECT_EQ(readFile(second + ".web/index.html"), "<p>changed</p>");
+    EXPECT_FALSE(exists(second + ".web/kept.html"));
 }
 
 TEST(XlsxServerQueryTest, QueryNumberParsesTheNamedDecimalParameter) {

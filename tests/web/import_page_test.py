@@ -8,7 +8,10 @@ sticks out sideways, keeps a screenshot, picks a fixture workbook in the
 page, calls the two page functions the app calls ("openFileChooser();" is
 only checked to exist: a headless browser has no chooser), and checks the
 messages the page sends and that the template is stored with its preview,
-its sheet names and its workbook file.
+its sheet names and its workbook file. Then, as a plain browser does and as
+the app's web view does: a file that is no workbook is reported as failed,
+two quick taps store one template, taps still reach the page after its
+first message, and the page asks for nothing the server lacks (no 404).
 
 Usage: import_page_test.py METERAPP ASSETS ARTEFACT_DIR
 Exit 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
@@ -85,6 +88,7 @@ def browser(language):
         options.add_argument(argument)
     options.add_experimental_option("prefs", {"intl.accept_languages": language})
     options.add_experimental_option("mobileEmulation", {"deviceMetrics": PHONE})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
@@ -142,6 +146,104 @@ def check_stored(phone_dir, name):
     check(os.path.isfile(stored), "no template workbook at " + stored)
 
 
+def templates_named(phone_dir, name):
+    db = sqlite3.connect(phone_dir + "/writable/.rep.db")
+    try:
+        return db.execute("select count(*) from TEMPLATE where NAME = ? and ENABLE = 1", (name,)).fetchone()[0]
+    finally:
+        db.close()
+
+
+def choose(driver, path):
+    from selenium.webdriver.common.by import By
+
+    chooser = driver.find_element(By.ID, "file")
+    driver.execute_script("arguments[0].style.display = 'block';", chooser)
+    chooser.send_keys(path)
+    driver.execute_script("arguments[0].style.display = '';", chooser)
+
+
+def tap(driver, element_id):
+    """A tap where the element shows: nothing may cover it there."""
+    from selenium.webdriver.common.by import By
+
+    element = driver.find_element(By.ID, element_id)
+    rect = driver.execute_script("var r = arguments[0].getBoundingClientRect();"
+                                 "return [r.left + r.width / 2, r.top + r.height / 2];", element)
+    on_top = driver.execute_script("return document.elementFromPoint(arguments[0], arguments[1]);", *rect)
+    check(on_top == element, "something covers #%s" % element_id)
+    # The page's own handler, as a tap there runs it (the driver's own click
+    # can wait on a page that is busy uploading).
+    driver.execute_script("arguments[0].click();", element)
+
+
+def wait_for_end(driver, count):
+    """Until the page has reported the end of its count-th upload."""
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    ends = "return window.enginexMessages.filter(function (m) {" \
+           " return m === 'import-complete' || m === 'import-ng'; }).length;"
+    WebDriverWait(driver, IMPORT_TIMEOUT_S).until(lambda d: d.execute_script(ends) >= count)
+
+
+def page_roads(driver, port, phone_dir, shot):
+    """The page as a plain browser and as the app's web view use it."""
+    from selenium.webdriver.common.by import By
+
+    driver.get("http://127.0.0.1:%d/contents/import.html" % port)
+    texts = driver.execute_script("return [document.getElementById('status').textContent];")
+    check(texts == [""], "the page starts with a status %r" % texts)
+
+    # A file named like a workbook that is none: reported as failed, nothing stored.
+    broken = os.path.join(phone_dir, "broken.xlsx")
+    with open(broken, "w") as out:
+        out.write("this is not a workbook")
+    choose(driver, broken)
+    tap(driver, "import")
+    wait_for_end(driver, 1)
+    status = driver.find_element(By.ID, "status")
+    check(status.get_attribute("class") == "status error" and status.text == "The import failed.",
+          "a broken workbook shows %r (%s)" % (status.text, status.get_attribute("class")))
+    check(driver.execute_script("return window.enginexMessages.slice(-1)[0];") == "import-ng",
+          "a broken workbook did not report import-ng")
+    check(templates_named(phone_dir, "broken.xlsx") == 0, "a broken workbook was stored")
+    driver.save_screenshot(shot.replace(".png", "-broken.png"))
+
+    # Two quick taps: one upload, one template.
+    twice = os.path.join(phone_dir, "twice.xlsx")
+    make_workbook(twice)
+    choose(driver, twice)
+    # The tap, a new choice and a second tap in one go, before any answer.
+    off = driver.execute_script(
+        "var b = document.getElementById('import'), i = document.getElementById('file');"
+        "b.click(); var first = b.disabled;"
+        "i.dispatchEvent(new Event('change')); var second = b.disabled;"
+        "b.click(); return [first, second];")
+    check(off == [True, True], "the import button is enabled while the upload runs: %r" % off)
+    wait_for_end(driver, 2)
+    time.sleep(1)  # a second upload, had it gone out, would be stored by now
+    check(templates_named(phone_dir, "twice.xlsx") == 1,
+          "two taps stored %d templates" % templates_named(phone_dir, "twice.xlsx"))
+    check(status.text == "The workbook was sent.", "a stored workbook shows %r" % status.text)
+
+    # As in the app: once the page has sent its messages, taps still reach it.
+    driver.get("http://127.0.0.1:%d/contents/import.html" % port)
+    driver.execute_script("openFileChooser();")  # the app's call; headless has no chooser
+    after = os.path.join(phone_dir, "after.xlsx")
+    make_workbook(after)
+    choose(driver, after)
+    time.sleep(0.5)  # the message's frame is in the page now
+    tap(driver, "choose")
+    tap(driver, "import")
+    wait_for_end(driver, 1)
+    check(templates_named(phone_dir, "after.xlsx") == 1, "a tap after the first message did not import")
+    driver.refresh()
+    tap(driver, "choose")
+
+    missing = [entry["message"] for entry in driver.get_log("browser") if "404" in entry["message"]]
+    check(not missing, "the page asked for what the server lacks: %r" % missing)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -170,6 +272,8 @@ def main():
             shot = os.path.join(artefacts, "import-page-%s.png" % language)
             name = import_in_page(driver, port, workbook, title, shot)
             check_stored(phone_dir, name)
+            if language == "en":
+                page_roads(driver, port, phone_dir, shot)
             print("passed: %s (%s), screenshot %s" % (language, name, shot))
         except Exception as error:  # one language failing still tries the other
             failures += 1

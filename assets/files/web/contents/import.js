@@ -5,10 +5,16 @@
 // the app's web view hands to the app instead of loading:
 //   import-filename-<URL-encoded name>  a file was chosen;
 //   import-start                        the upload begins;
-//   import-complete                     the server has finished with it;
-//   import-ng                           the upload failed.
+//   import-complete                     the server stored the template;
+//   import-ng                           the upload or the import failed.
+// Those addresses are loaded only once the app has called one of the two
+// functions: in a plain browser nothing would take them, and the browser's
+// handling of an unknown scheme can take over the page. Every message is
+// also kept in window.enginexMessages.
 // The upload is a multipart form to /api/v1/createTemplate with the fields
-// "template_name", "layout_json", "colWidth" and the file "xlsx".
+// "template_name", "layout_json", "colWidth" and the file "xlsx"; the reply's
+// body is the server's result, {"result" : "OK" } when the template was
+// stored.
 (function () {
   "use strict";
 
@@ -44,19 +50,35 @@
   var importButton = document.getElementById("import");
   var status = document.getElementById("status");
   var busy = false;
+  var inApp = false; // the app has called the page: its web view takes the messages
 
   // Every message sent, in order (the app sees them through the scheme).
   window.enginexMessages = [];
 
   // A frame of its own per message, so that two messages in a row are both
   // seen (a second address given to the same frame could replace the first).
+  // The frame is out of sight and takes no pointer, in case a web view
+  // shows it after all.
   function send(message) {
     window.enginexMessages.push(message);
+    if (!inApp) return;
     var frame = document.createElement("iframe");
     frame.hidden = true;
+    frame.tabIndex = -1;
+    frame.setAttribute("aria-hidden", "true");
+    frame.style.cssText = "display:none;position:absolute;width:0;height:0;border:0;pointer-events:none;";
     frame.src = "enginex://" + message;
     document.body.appendChild(frame);
     setTimeout(function () { frame.remove(); }, 1000);
+  }
+
+  // The server's result text says whether the template was stored.
+  function stored(text) {
+    try {
+      return JSON.parse(text).result === "OK";
+    } catch (e) {
+      return false;
+    }
   }
 
   function show(text, kind) {
@@ -70,20 +92,25 @@
   });
   document.title = texts.title;
 
-  window.openFileChooser = function () {
+  function choose() {
     input.click();
+  }
+
+  window.openFileChooser = function () {
+    inApp = true;
+    choose();
   };
 
   input.addEventListener("change", function () {
     var file = input.files && input.files[0];
     if (!file) return;
     nameLine.textContent = file.name;
-    importButton.disabled = false;
+    importButton.disabled = busy; // an upload that runs keeps it off until its result
     show("");
     send("import-filename-" + encodeURIComponent(file.name));
   });
 
-  window.doImportFotEnginex = function () {
+  function startImport() {
     var file = input.files && input.files[0];
     if (busy) return;
     if (!file) {
@@ -105,7 +132,8 @@
         if (!reply.ok) throw new Error("HTTP " + reply.status);
         return reply.text();
       })
-      .then(function () {
+      .then(function (text) {
+        if (!stored(text)) throw new Error("not stored: " + text);
         show(texts.done, "done");
         send("import-complete");
       })
@@ -115,10 +143,15 @@
       })
       .then(function () {
         busy = false;
-        importButton.disabled = false;
+        importButton.disabled = !(input.files && input.files[0]);
       });
+  }
+
+  window.doImportFotEnginex = function () {
+    inApp = true;
+    startImport();
   };
 
-  document.getElementById("choose").addEventListener("click", window.openFileChooser);
-  importButton.addEventListener("click", window.doImportFotEnginex);
+  document.getElementById("choose").addEventListener("click", choose);
+  importButton.addEventListener("click", startImport);
 })();
