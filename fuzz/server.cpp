@@ -29,8 +29,9 @@
 namespace {
 
 // How long one exchange may take (a template upload waits for its previews
-// on the main thread, which this thread pumps meanwhile).
-constexpr auto EXCHANGE_LIMIT = std::chrono::seconds(5);
+// on the main thread, which this thread pumps meanwhile); a request the
+// server holds longer is left, so that slow inputs do not stall the run.
+constexpr auto EXCHANGE_LIMIT = std::chrono::seconds(2);
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "server: %s\n", what);
