@@ -195,6 +195,7 @@ TEST_F(SceneCommonsTest, AFailedWriteIsToldOnceOnTheScreenThatStays) {
     using btframework::WriteFailureNotice;
     SceneNewData* screen = launchToNewData<SceneNewData>();
     ASSERT_NE(screen, nullptr);
+    screen->retain(); // looked at after it has been replaced
     WriteFailureNotice::reset();
     WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, "database or disk is full");
     engine::Scene* next = engine::Scene::create();
@@ -203,6 +204,7 @@ TEST_F(SceneCommonsTest, AFailedWriteIsToldOnceOnTheScreenThatStays) {
     run(0.5);
     ASSERT_EQ(director()->getRunningScene(), next);
     EXPECT_EQ(screen->getChildByName("toast"), nullptr);
+    screen->release();
     engine::Node* toast = next->getChildByName("toast");
     ASSERT_NE(toast, nullptr);
     auto* label = dynamic_cast<engine::Label*>(toast->getChildByName("toast"));
