@@ -28,10 +28,13 @@
 
 namespace {
 
-// How long one exchange may take (a template upload waits for its previews
-// on the main thread, which this thread pumps meanwhile); a request the
-// server holds longer is left, so that slow inputs do not stall the run.
-constexpr auto EXCHANGE_LIMIT = std::chrono::seconds(2);
+// How long the input's exchange may take (a template upload waits for its
+// previews on the main thread, which this thread pumps meanwhile); a request
+// the server holds longer is left, so that slow inputs do not stall the run.
+constexpr auto INPUT_LIMIT = std::chrono::seconds(2);
+// The plain request after it: after a held form the server answers the next
+// connection only seconds later (about 3 s), more on a loaded machine.
+constexpr auto CHECK_LIMIT = std::chrono::seconds(15);
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "server: %s\n", what);
@@ -55,7 +58,7 @@ btframework::XlsxServer& server() {
 
 // Sends request on a new connection and reads until the server closes it or
 // the time is up; the answer's bytes.
-std::string exchange(const std::string& request) {
+std::string roundTrip(const std::string& request, std::chrono::seconds limit) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) fail("no socket");
     sockaddr_in address{};
@@ -73,7 +76,7 @@ std::string exchange(const std::string& request) {
     ::shutdown(fd, SHUT_WR);
     std::string answer;
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    const auto until = std::chrono::steady_clock::now() + EXCHANGE_LIMIT;
+    const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
         scheduler->runMainThreadQueue();
         pollfd p{fd, POLLIN, 0};
@@ -94,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string host = "127.0.0.1:" + std::to_string(server().port());
     std::string request(reinterpret_cast<const char*>(data), size);
     for (std::size_t at; (at = request.find("{HOST}")) != std::string::npos;) request.replace(at, 6, host);
-    exchange(request);
+    roundTrip(request, INPUT_LIMIT);
     const std::string check =
-        exchange("GET /api/v1/getTemplates HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+        roundTrip("GET /api/v1/getTemplates HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n", CHECK_LIMIT);
     if (check.compare(0, 9, "HTTP/1.1 ") != 0) fail("the server stopped answering");
     environment.reset();
     return 0;
