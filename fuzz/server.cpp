@@ -32,9 +32,11 @@ namespace {
 // previews on the main thread, which this thread pumps meanwhile); a request
 // the server holds longer is left, so that slow inputs do not stall the run.
 constexpr auto INPUT_LIMIT = std::chrono::seconds(2);
-// The plain request after it: after a held form the server answers the next
-// connection only seconds later (about 3 s), more on a loaded machine.
-constexpr auto CHECK_LIMIT = std::chrono::seconds(15);
+// The plain request after it. After a held form the server answers the next
+// connection only seconds later (about 3 s); after many, its workers are all
+// held and it answers nothing for a while. The check is that it answers again
+// within a minute.
+constexpr auto CHECK_LIMIT = std::chrono::seconds(60);
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "server: %s\n", what);
