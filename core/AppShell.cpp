@@ -4,11 +4,13 @@
 
 #include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
+#include "engine/AtomicFile.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 float AppShell::dp = 0.0f;
@@ -85,6 +87,13 @@ bool AppShell::applicationDidFinishLaunching() {
     if (!view) {
         view = engine::GLView::create("OVK-BT");
         director->setOpenGLView(view);
+    }
+    // Temp files of writes a killed process left in the writable folder (the
+    // data files' ones are the catalogue's); nothing writes there yet.
+    const std::string writable = engine::FileUtils::getInstance()->getWritablePath();
+    if (!writable.empty()) {
+        if (std::size_t stale = engine::AtomicFile::removeStale(writable, true))
+            engine::log("AppShell: removed %zu temp files of unfinished writes", stale);
     }
     startServer();
     director->setDisplayStats(false);

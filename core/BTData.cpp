@@ -12,6 +12,7 @@
 #include "core/ModelManager.h"
 #include "core/NativeInterface.h"
 #include "core/StringUtils.h"
+#include "core/WriteFailureNotice.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -310,11 +311,12 @@ BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile,
     NativeInterface::writeToFile(text, path);
     // The host reports nothing: the file's size, end and identity tell whether the write arrived.
     if (!reachedFile(text, before)) {
-        engine::log("BTData: writing %s failed", path.c_str());
+        WriteFailureNotice::failed(WriteFailureNotice::Kind::SAVE, path);
         stale = true;
         refresh(false);
         return WriteResult::Failed;
     }
+    WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
     // What reading the file back would give, from the text just written: the
     // time stamp and size, and the lines not read before.
     if (mrv2) {

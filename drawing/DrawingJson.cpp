@@ -8,6 +8,7 @@
 
 #include "core/DrawViewNativeInterface.h"
 #include "core/NativeInterface.h"
+#include "core/WriteFailureNotice.h"
 #include "drawing/DrawingFileItemValue.h"
 #include "engine/FileUtils.h"
 
@@ -203,7 +204,12 @@ bool DrawingJson::writeFile(const std::string& text, const std::string& path) {
     const bool ok = engine::FileUtils::getInstance()->writeStringToFile(text, path);
     std::string synced = path;
     btframework::NativeInterface::syncFile(synced);
-    if (!ok) DrawViewNativeInterface::log("write failed:" + path);
+    if (ok) {
+        btframework::WriteFailureNotice::succeeded(btframework::WriteFailureNotice::Kind::SAVE);
+    } else {
+        DrawViewNativeInterface::log("write failed:" + path);
+        btframework::WriteFailureNotice::failed(btframework::WriteFailureNotice::Kind::SAVE, path);
+    }
     return ok;
 }
 

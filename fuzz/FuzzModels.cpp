@@ -1,5 +1,9 @@
 #include "FuzzModels.h"
 
+#include "FuzzEnvironment.h"
+#include "core/BLE.h"
+#include "core/BTDevice.h"
+
 #include "models/DEDA111ZO.h"
 #include "models/DUVA108DAV.h"
 #include "models/ModelRegistration.h"
@@ -41,5 +45,11 @@ std::size_t FuzzModels::count() { return std::size(FACTORIES); }
 btframework::ModelDelegate* FuzzModels::make(std::size_t index) { return FACTORIES[index % count()](); }
 
 void FuzzModels::registerAll() { registerAllModels(); }
+
+simhost::SimulatedHost& FuzzModels::freshLink() {
+    btframework::BLE::clearBuffers();
+    btframework::BTDevice::clearLastConnectedAddress();
+    return FuzzEnvironment::get().freshHost();
+}
 
 } // namespace fuzzing

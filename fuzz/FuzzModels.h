@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/ModelDelegate.h"
+#include "host/SimulatedHost.h"
 
 namespace fuzzing {
 
@@ -17,6 +18,9 @@ public:
     static btframework::ModelDelegate* make(std::size_t index);
     // Fills the registry once (for code that looks models up by name).
     static void registerAll();
+    // For harnesses that run a link: the environment's host made afresh, with
+    // no bytes buffered and no address remembered from the input before.
+    static simhost::SimulatedHost& freshLink();
 };
 
 } // namespace fuzzing

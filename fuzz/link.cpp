@@ -21,7 +21,6 @@
 
 #include "FuzzEnvironment.h"
 #include "FuzzModels.h"
-#include "core/BLE.h"
 #include "core/BTDevice.h"
 #include "core/BTZ1Device.h"
 #include "sim/LengthFramedInstrument.h"
@@ -53,9 +52,7 @@ struct Link {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     auto& environment = fuzzing::FuzzEnvironment::get();
-    btframework::BLE::clearBuffers();
-    btframework::BTDevice::clearLastConnectedAddress();
-    simhost::SimulatedHost& host = environment.freshHost();
+    simhost::SimulatedHost& host = fuzzing::FuzzModels::freshLink();
 
     btframework::ModelDelegate* model = fuzzing::FuzzModels::make(data[0]);
     std::string serial = "2310452", address = "C4:7F:51:00:00:01";

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the seed corpora of the text harnesses into fuzz/corpus/<target>/
 # (checked in; run again after changing this script). The picture seeds are
-# tiny pictures written by the engine's own encoders and are kept as they are.
+# tiny pictures written by the engine's own encoders and the workbook seeds the
+# built-in forms' workbooks (build/default/assets/forms/*.base64, decoded); both
+# are kept as they are.
 #
 # Model inputs start with a byte that picks the model, in the registry's
 # lookup order: 0 RIRO103VU, 1 OVKQ106BT, 2 OVKQ105DLBT, 3 OVKQ104BT,
@@ -37,7 +39,8 @@ declare -A LINES=(
   [13]='OVKQ109BT,START\nOVKQ109BT,PHASE,OK\nOVKQ109BT,END'
 )
 
-rm -rf corpus/models corpus/link corpus/datafile corpus/settings corpus/sjis corpus/manifest
+rm -rf corpus/models corpus/link corpus/datafile corpus/settings corpus/sjis corpus/manifest \
+  corpus/sheetjson corpus/server corpus/drawing corpus/q112 corpus/q111 corpus/scripts
 for m in "${!LINES[@]}"; do
   lines=${LINES[$m]}
   # models: the view switches, then the lines split at LF.
@@ -76,3 +79,36 @@ head=$(sed -n '1,25p' ../assets/manifest.txt)
 mkdir -p corpus/manifest
 awk -v RS= -v head="$head" 'NR > 4 && NR % 9 == 0 {
   file = "corpus/manifest/block" ++n; printf "%s\n\n%s\n", head, $0 > file; close(file) }' ../assets/manifest.txt
+
+# Report layout and contents (NUL between them; the last byte picks preview).
+seed sheetjson one-sheet '[{"version":"1.1.0","name":"Sheet1","rows":[{"height":20.0},{"height":-1}],"cols":[{"width":64.03},{"width":0}],"styles":[{"r":1,"c":1,"fontSize":11.0,"horizontalAlignment":"center","bottomBorder":{"style":"thin"},"text":"Title","rotation":0,"shrink":false,"wrap":false},{"r":2,"c":2,"fontSize":11.0,"text":"\xe2\x98\x90"},{"r":3,"c":1,"diagonalUpBorder":{"style":"thin"},"leftBorder":{"style":"medium","rgb":"FF0000"}}],"merges":[{"ref":"A1:C1"}]}]' '\x00' '[{"styles":[{"r":2,"c":2,"text":"\xe2\x98\x91"},{"r":4,"c":3,"text":"12.5"},{"r":5,"c":1,"text":"=SUM(A1)"}]}]' '\x00'
+seed sheetjson two-sheets-preview '[{"name":"A","styles":[{"r":1,"c":1,"text":"x"}],"merges":[{"ref":"B2:D4"}]},{"name":"B","styles":[{"r":300,"c":2,"text":"far"}]}]' '\x00' '[{"styles":[{"r":3,"c":3,"text":"in"}]},{"styles":[{"r":1,"c":1,"text":"y"}]}]' '\x01'
+
+# HTTP requests ({HOST} becomes the server's own address).
+seed server get-templates 'GET /api/v1/getTemplates HTTP/1.1\r\nHost: {HOST}\r\nConnection: close\r\n\r\n'
+seed server get-layout 'GET /api/v1/getTemplateLayout?template_seq=1 HTTP/1.1\r\nHost: {HOST}\r\n\r\n'
+seed server get-contents 'GET /api/v1/getReportContents?report_seq=1 HTTP/1.1\r\nHost: {HOST}\r\n\r\nGET /api/v1/getTemplateXlsx?template_seq=2 HTTP/1.1\r\nHost: {HOST}\r\n\r\n'
+seed server create-report 'POST /api/v1/createReport HTTP/1.1\r\nHost: {HOST}\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 14\r\n\r\ntemplate_seq=1'
+seed server export-upload 'POST /api/v1/exportXlsx HTTP/1.1\r\nHost: {HOST}\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: 197\r\n\r\n--XyZ\r\nContent-Disposition: form-data; name="report_seq"\r\n\r\n1\r\n--XyZ\r\nContent-Disposition: form-data; name="xlsx"; filename="r.xlsx"\r\nContent-Type: application/octet-stream\r\n\r\nPK\x03\x04not a zip\r\n--XyZ--\r\n'
+seed server create-template 'POST /api/v1/createTemplate HTTP/1.1\r\nHost: {HOST}\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 161\r\n\r\n--b\r\nContent-Disposition: form-data; name="template_name"\r\n\r\nt.xlsx\r\n--b\r\nContent-Disposition: form-data; name="xlsx"\r\n\r\nUEsDBA==\r\n--b\r\nContent-Disposition: form-data; name="colWidth"\r\n\r\n8\r\n--b--\r\n'
+seed server foreign-host 'POST /api/v1/deleteReport HTTP/1.1\r\nHost: example.com\r\nOrigin: http://example.com\r\nContent-Length: 12\r\n\r\nreport_seq=1'
+
+# Drawing files: byte 0 even the drawing file, odd the editor file.
+seed drawing boxes '\x00' '[{"editedImage":"","editedImage.scale":1.0,"meas":[{"x":125.5,"y":250,"z":1,"width":80,"height":32,"no":-1,"text":"12V","fontSize":14,"fontColor":{"r":230,"g":0,"b":18},"type":5}]},{"editedImage":"","editedImage.scale":0.125,"meas":[]}]'
+seed drawing editor '\x01' '[{"fileComment":"one","originalImage":"","meas":[{"x":1,"y":2,"z":2.0,"width":3.7,"height":4,"fontSize":14,"fontColor":{"r":257,"g":-1,"b":18}}],"text":[{"x":5,"y":6,"z":1,"width":50,"height":20,"text":"note","fontSize":12,"fontColor":{"r":0,"g":0,"b":0}}],"stamp":[],"textStamp":[],"shape":[{"x":0,"y":0,"z":1,"width":10,"height":10,"type":"line"}],"freehandImageData":"","freehand":[]},{"fileComment":"two"}]'
+
+# Q112: byte 0 picks the format (bit 0) and a settings read first (bit 1);
+# 0x1E between sections: memory records, or 0x01 CODE-INDEX DATA for a setting.
+q112mem=',1,0,0,01,20260315,100100,5,00,0.25,,,,,,,,,,,,,,,\x1e,2,0,0,01,20260315,100200,6,05,550,,552,,1.00,1.20,,,,,,,,,,\x1e,3,0,0,01,20260315,100300,7,00,230,229,1,50.0,,,,,,,,,,,,'
+seed q112 csv '\x00' "$q112mem"
+seed q112 mrv2-after-read '\x03' "$q112mem" '\x1e\x01\x00' '02000'
+seed q112 broken-record '\x00' ',4,0,0,01,2026031' '\x1e' ',5,0,0,01,20260315,101500,9,00,12.5\r\n,6'
+
+# Q111: byte 0: chunk size, late arming, the simulator on the other end (0x10).
+seed q111 simulator '\x10'
+seed q111 simulator-late '\x1b' '\x02007B10B\x03'
+seed q111 silent '\x04' '\x02007B10B\x03\x02008BA0\x03'
+
+# Scripts: byte 0 even a touch script, odd a line script.
+seed scripts touch '\x00' '# a session\ntap 10 20\ndrag 1 2 300 400 5\npinch 100 100 10 200 4\ntype abc\ndelete 2\nclear\nreturn\nwait 0.5\npause 0.1\nscreenshot a.png\npick b.xlsx\nbackground\nforeground\nrotate\nquit\n'
+seed scripts lines '\x01' 'line OVKQ104BT,START\nwait 0.5\nline OVKQ104BT,500V,01,02,12.5,MOhm\ndrop 1\ndrop\nstall 0.2\ngarbage 02 03 ff\nlongline 300\nfault noanswer BA\nfault clear\n'

@@ -17,6 +17,7 @@
 #include "core/NativeInterface.h"
 #include "core/ReportData.h"
 #include "core/ReportStore.h"
+#include "core/WriteFailureNotice.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -895,9 +896,10 @@ bool ReportManager::writeWorkbook(int seq, const std::vector<std::uint8_t>& byte
     std::string path = folder + info.NAME;
     // Written beside the old file and renamed over it: a failed write keeps it.
     if (!files->writeDataToFile(bytes, path)) {
-        engine::log("ReportManager: the workbook %s could not be written", path.c_str());
+        WriteFailureNotice::failed(WriteFailureNotice::Kind::EXPORT, path);
         return false;
     }
+    WriteFailureNotice::succeeded(WriteFailureNotice::Kind::EXPORT);
     NativeInterface::syncFile(path);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "core/WriteFailureNotice.h"
+
 namespace btframework {
 
 SqlStatement::SqlStatement(sqlite3* connection, const std::string& sql, const SqlValues& values) : db_(connection) {
@@ -40,10 +42,18 @@ bool SqlStatement::step() {
     if (!stmt_ || finished_) return false;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
+    // Whether a change reached the database: a statement that changes it, or
+    // one that fails for want of storage (a commit on a full disk counts as
+    // read-only to SQLite).
+    const bool writes = !sqlite3_stmt_readonly(stmt_);
     if (rc == SQLITE_DONE) {
         finished_ = true;
+        if (writes) WriteFailureNotice::succeeded(WriteFailureNotice::Kind::DATABASE);
     } else {
         message_ = sqlite3_errmsg(db_);
+        const int primary = rc & 0xff;
+        if (writes || primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY)
+            WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, message_);
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/BTDataManager.h"
+#include "core/WriteFailureNotice.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
@@ -99,7 +100,13 @@ void XlsxBuilder::start(bool preparation) {
 
 void XlsxBuilder::prepare() {
     ReportManager* store = ReportManager::getInstance();
-    if (!store->saveTemplateXlsx(templateNo_, workFile_)) return;
+    if (!store->saveTemplateXlsx(templateNo_, workFile_)) {
+        // A template without a workbook has nothing to write; one that has
+        // bytes and did not reach the work file is a failed write.
+        if (!store->getTemplateXlsx(templateNo_).empty())
+            WriteFailureNotice::failed(WriteFailureNotice::Kind::EXPORT, workFile_);
+        return;
+    }
     if (!document_->open(workFile_)) return;
     // The content decides the extension: a plain workbook is never ".xlsm".
     const std::string wanted = document_->isMacroEnabled() ? ".xlsm" : ".xlsx";
@@ -114,7 +121,10 @@ void XlsxBuilder::exportContents() {
     if (!document_->isOpen()) return;
     ReportManager* store = ReportManager::getInstance();
     fill(*document_, store->getReportContents(reportNo_), sheetNames_);
-    if (!document_->save(workFile_)) return;
+    if (!document_->save(workFile_)) {
+        WriteFailureNotice::failed(WriteFailureNotice::Kind::EXPORT, document_->error());
+        return;
+    }
     store->renameFile(reportNo_, workFile_);
 }
 

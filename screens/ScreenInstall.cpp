@@ -1,7 +1,11 @@
 #include "screens/ScreenInstall.h"
 
 #include "core/AppShell.h"
+#include "core/WriteFailureNotice.h"
 #include "drawing/Drawing.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "engine/TransitionScene.h"
 #include "models/OVKQ112BT.h"
 #include "report/XlsxServer.h"
 #include "screens/DeviceRSetupView.h"
@@ -19,6 +23,21 @@
 #include "screens/SceneXlsxMenu.h"
 
 namespace btframework {
+
+namespace {
+
+// A notice raised while the screen changes is shown on the screen that stays.
+void showNoticeOnSettledScreen(const std::string& text) {
+    engine::Director* director = engine::Director::getInstance();
+    auto* transition = dynamic_cast<engine::TransitionScene*>(director->getRunningScene());
+    if (director->isSceneChangePending() || (transition && !transition->isFinished())) {
+        director->getScheduler()->runOnMainThread([text] { showNoticeOnSettledScreen(text); });
+        return;
+    }
+    SceneCommons::openToast(text);
+}
+
+} // namespace
 
 void installScreens() {
     AppServer::setFactory([]() -> std::unique_ptr<AppServer> { return std::make_unique<XlsxServer>(); });
@@ -55,6 +74,7 @@ void installScreens() {
     };
     drawing::Drawing::install();
     OVKQ112BT::setToastSink([](const std::string& text) { SceneCommons::openToast(text); });
+    WriteFailureNotice::setSink(showNoticeOnSettledScreen);
 }
 
 } // namespace btframework

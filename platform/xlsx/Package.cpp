@@ -477,7 +477,9 @@ bool Package::writeFileAtomically(const std::string& path, const std::string& da
     }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // The app's one temp-name rule, ".<name>.tmp-XXXXXX", so that the start-up
+    // clean-up knows the file a killed export left behind.
+    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
     int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);

@@ -11,7 +11,7 @@
 //
 // The file is read whole at open, so saving over the file that was opened is
 // safe. save(path) writes the new package to a unique temp file in path's
-// folder (".<name>.XXXXXX"), syncs it and renames it over path; on failure
+// folder (".<name>.tmp-XXXXXX"), syncs it and renames it over path; on failure
 // the temp file is removed and the old file at path stays as it was.
 //
 // Sheets: positions are 1-based in workbook order, every sheet counting

@@ -27,6 +27,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "core/BTContext.h"
@@ -238,7 +239,13 @@ std::vector<Picture> displayOn(const Model& model, const Screen& screen, const s
     return capture.views;
 }
 
-class DisplayScaleTest : public ::testing::TestWithParam<Model> {
+// One case per model, screen and orientation: the screen against the small
+// screen of the same orientation (two runs, so that no case runs long under
+// the sanitizers). The small screen's pictures are kept by the first screen's
+// case.
+using ScaleCase = std::tuple<Model, std::size_t, bool>; // model, SCREENS index, turned
+
+class DisplayScaleTest : public ::testing::TestWithParam<ScaleCase> {
 protected:
     void SetUp() override {
         wasQuiet = engine::Log::isQuiet();
@@ -247,30 +254,32 @@ protected:
     }
     void TearDown() override { engine::Log::setQuiet(wasQuiet); }
 
+    const Model& model() const { return std::get<0>(GetParam()); }
     std::string artifact(const Screen& screen, const char* view, const char* suffix = "") const {
-        return (artifacts / (std::string(GetParam().kind) + "-" + screen.name + view + suffix + ".png")).string();
+        return (artifacts / (std::string(model().kind) + "-" + screen.name + view + suffix + ".png")).string();
     }
 
-    // Compares the display on each screen with the one on the reference screen.
-    void compareWith(const Screen& reference, const std::vector<Screen>& screens) {
+    // Compares the display on the screen with the one on the reference screen.
+    void compareWith(const Screen& reference, const Screen& screen, bool keepReference) {
         std::string log;
-        const std::vector<Picture> small = displayOn(GetParam(), reference, artifact(reference, "", "-screen"), &log);
+        const std::vector<Picture> small =
+            displayOn(model(), reference, keepReference ? artifact(reference, "", "-screen") : "", &log);
         ASSERT_EQ(small.size(), VIEWS) << reference.name << ": the reading never reached both views\n" << log;
-        for (int v = 0; v < VIEWS; ++v) PictureCompare::save(small[v], artifact(reference, VIEW_NAMES[v]));
-        for (const Screen& screen : screens) {
-            const std::vector<Picture> shown = displayOn(GetParam(), screen, artifact(screen, "", "-screen"), &log);
-            ASSERT_EQ(shown.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
-            for (int v = 0; v < VIEWS; ++v) {
-                const std::string name = screen.name + VIEW_NAMES[v];
-                PictureCompare::save(shown[v], artifact(screen, VIEW_NAMES[v]));
-                // Compared on the small display's pixel grid, where both are drawn as finely.
-                const double similarity = PictureCompare::similarity(
-                    PictureCompare::resized(shown[v], small[v].width, small[v].height), small[v]);
-                RecordProperty("similarity-" + name, std::to_string(similarity));
-                std::printf("%s on %s: similarity %.3f\n", GetParam().kind, name.c_str(), similarity);
-                EXPECT_GE(similarity, SAME_DISPLAY)
-                    << GetParam().kind << " on " << name << ": see " << artifact(screen, VIEW_NAMES[v]);
-            }
+        if (keepReference) {
+            for (int v = 0; v < VIEWS; ++v) PictureCompare::save(small[v], artifact(reference, VIEW_NAMES[v]));
+        }
+        const std::vector<Picture> shown = displayOn(model(), screen, artifact(screen, "", "-screen"), &log);
+        ASSERT_EQ(shown.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
+        for (int v = 0; v < VIEWS; ++v) {
+            const std::string name = screen.name + VIEW_NAMES[v];
+            PictureCompare::save(shown[v], artifact(screen, VIEW_NAMES[v]));
+            // Compared on the small display's pixel grid, where both are drawn as finely.
+            const double similarity = PictureCompare::similarity(
+                PictureCompare::resized(shown[v], small[v].width, small[v].height), small[v]);
+            RecordProperty("similarity-" + name, std::to_string(similarity));
+            std::printf("%s on %s: similarity %.3f\n", model().kind, name.c_str(), similarity);
+            EXPECT_GE(similarity, SAME_DISPLAY)
+                << model().kind << " on " << name << ": see " << artifact(screen, VIEW_NAMES[v]);
         }
     }
 
@@ -278,14 +287,14 @@ protected:
     bool wasQuiet = false;
 };
 
-TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnPortraitPhonesAndTablet) {
-    compareWith(REFERENCE, std::vector<Screen>(std::begin(SCREENS), std::end(SCREENS)));
-}
-
-TEST_P(DisplayScaleTest, DisplayIsTheSamePictureOnTurnedPhonesAndTablet) {
-    std::vector<Screen> screens;
-    for (const Screen& s : SCREENS) screens.push_back(turned(s));
-    compareWith(turned(REFERENCE), screens);
+TEST_P(DisplayScaleTest, DisplayIsTheSamePictureAsOnTheSmallScreen) {
+    const auto& [m, index, isTurned] = GetParam();
+    const Screen& screen = SCREENS[index];
+    if (isTurned) {
+        compareWith(turned(REFERENCE), turned(screen), index == 0);
+    } else {
+        compareWith(REFERENCE, screen, index == 0);
+    }
 }
 
 // --- Edges ------------------------------------------------------------------------
@@ -349,7 +358,16 @@ TEST(MeasuringScreenEdgesTest, FooterCaptionsAndClockKeepOffTheEdges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, DisplayScaleTest, ::testing::ValuesIn(MODELS),
-                         [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.kind); });
+// "OVKQ101RBT_on_1080x1920", "OVKQ101RBT_on_1920x1080", ...
+std::string scaleCaseName(const ::testing::TestParamInfo<ScaleCase>& info) {
+    const std::size_t index = std::get<1>(info.param);
+    const Screen screen = std::get<2>(info.param) ? turned(SCREENS[index]) : SCREENS[index];
+    return std::string(std::get<0>(info.param).kind) + "_on_" + screen.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DisplayScaleTest,
+                         ::testing::Combine(::testing::ValuesIn(MODELS),
+                                            ::testing::Range<std::size_t>(0, std::size(SCREENS)), ::testing::Bool()),
+                         scaleCaseName);
 
 } // namespace

@@ -2,6 +2,9 @@
 // rotation lock and the app-init entry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,3 +195,34 @@ TEST_F(AppShellTest, RunningTheEntryTwiceLeavesTheNewShell) {
 }
 
 } // namespace
+
+// Temp files that killed writes left in the writable folder (and below it)
+// go at launch; every other file stays.
+TEST_F(AppShellTest, LaunchRemovesStaleTempFilesOfTheWritableFolder) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "appshell-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    auto* files = engine::FileUtils::getInstance();
+    const std::string savedWritable = files->getWritablePath();
+    files->setWritablePath(folder.string() + "/");
+    const std::vector<std::string> stale = {".UserDefault.xml.tmp-a8Zk3Q", ".web/.index.html.tmp-000000",
+                                            ".tmp/.upload.xlsx.tmp-Zz9Yy8"};
+    const std::vector<std::string> kept = {".rep.db", ".cnv.tmp", "plain.tmp-a8Zk3Q", ".web/index.html",
+                                           ".edit.png.tmp-short"};
+    for (const auto& list : {stale, kept}) {
+        for (const std::string& name : list) {
+            fs::create_directories((folder / name).parent_path());
+            std::ofstream(folder / name) << "x";
+        }
+    }
+    useFrame(1080, 1920, 420);
+    {
+        AppShell shell;
+        ASSERT_TRUE(shell.applicationDidFinishLaunching());
+    }
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    files->setWritablePath(savedWritable);
+    fs::remove_all(folder);
+}

@@ -9,8 +9,14 @@
 
 #include "core/BTData.h"
 #include "core/DataTestFixture.h"
+#include "core/WriteFailureNotice.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scheduler.h"
+#include "support/FileSizeLimit.h"
 
 using btframework::BTData;
+using btframework::WriteFailureNotice;
 using namespace std::string_literals;
 
 namespace {
@@ -222,4 +228,47 @@ TEST_F(DataSaveTest, ASaveOverAFileThatAnotherProgramChangedWritesTheSetAgain) {
     ASSERT_TRUE(data->flash());
     EXPECT_EQ(readFile(data->getCsvFilePath()), builtAnew("RIRO103VU", {}, *data->getRepogitory()));
     expectAnswersAsTheFile(data, "after the other program");
+}
+
+// A full documents folder: every automatic save fails, the user hears of it
+// once (and the log of each one), nothing recorded is dropped, and the first
+// save with room again writes it all; a later failure is said again.
+TEST_F(DataSaveTest, SavesOnAFullDiskSaySoOncePerRunAndKeepEveryRecord) {
+    std::vector<std::string> notices;
+    WriteFailureNotice::reset();
+    WriteFailureNotice::setSink([&](const std::string& text) { notices.push_back(text); });
+    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    scheduler->clearMainThreadQueue();
+
+    BTData* data = q103("set.csv");
+    data->getRepogitory()->push_back(reading(0));
+    ASSERT_TRUE(data->flash());
+    const std::string before = readFile(data->getCsvFilePath());
+    engine::Log::clear();
+    {
+        testsupport::FileSizeLimit full;
+        for (int i = 1; i <= 50; ++i) {
+            data->getRepogitory()->push_back(reading(i));
+            EXPECT_FALSE(data->flash());
+            scheduler->runMainThreadQueue();
+        }
+    }
+    EXPECT_EQ(notices, std::vector<std::string>{WriteFailureNotice::text(WriteFailureNotice::Kind::SAVE)});
+    int logged = 0;
+    for (const std::string& line : engine::Log::lines()) logged += line.find("write failed (save)") != line.npos;
+    EXPECT_EQ(logged, 50);
+    EXPECT_EQ(readFile(data->getCsvFilePath()), before);
+    EXPECT_EQ(data->getRepogitory()->size(), 51u);
+
+    ASSERT_TRUE(data->flash());
+    EXPECT_EQ(readFile(data->getCsvFilePath()), builtAnew("RIRO103VU", {}, *data->getRepogitory()));
+    {
+        testsupport::FileSizeLimit full;
+        data->getRepogitory()->push_back(reading(51));
+        EXPECT_FALSE(data->flash());
+    }
+    scheduler->runMainThreadQueue();
+    EXPECT_EQ(notices.size(), 2u);
+    WriteFailureNotice::setSink(nullptr);
+    WriteFailureNotice::reset();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -109,14 +110,21 @@ inline float useScreen(const Screen& screen) {
     engine::FileUtils::getInstance()->setSearchPaths({std::string(set.folder) + "/"});
     return engine::Director::getInstance()->getContentScaleFactor();
 }
+// The test name of one face on one screen ("rcd_ramp_on_1080x1920").
+inline std::string faceOnScreenName(const std::string& face, const Screen& screen) {
+    std::string name = face + "_on_" + screen.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
 inline void useScaleOne() {
     engine::Director::getInstance()->setContentScaleFactor(1.0f);
     engine::TextureCache::getInstance().removeAllTextures();
 }
 
 // A face frame over a light background, saved as the artefact
-// ${build}/artifacts/<artefact>; the render texture holds content-scale
-// pixels per point.
+// ${build}/artifacts/<artefact> (none for an empty name); the render texture
+// holds content-scale pixels per point.
 inline Picture renderFrame(engine::Node* frame, const std::string& artefact) {
     auto* target = engine::RenderTexture::create(648, 488);
     if (!target) return {};
@@ -125,9 +133,11 @@ inline Picture renderFrame(engine::Node* frame, const std::string& artefact) {
     target->end();
     engine::Image* image = target->newImage();
     if (!image) return {};
-    const std::string dir = METER_ASSET_DIR "/../artifacts";
-    std::filesystem::create_directories(dir);
-    image->saveToFile(dir + "/" + artefact);
+    if (!artefact.empty()) {
+        const std::string dir = METER_ASSET_DIR "/../artifacts";
+        std::filesystem::create_directories(dir);
+        image->saveToFile(dir + "/" + artefact);
+    }
     Picture p = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
     image->release();
     return p;

@@ -511,7 +511,10 @@ TEST_F(OVKQ112BTDisplayTest, EveryFaceRendersAsAPicture) {
 // the same face), the frame drawn at that scale. Each picture, shrunk to the
 // 1x picture's size, must be the same picture (structural similarity), and
 // the volts face's value box must stand in its colour where it belongs.
-class OVKQ112BTFaceScaleTest : public OVKQ112BTDisplayTest {
+// One case per face and screen (two renders each), so that no case runs long
+// under the sanitizers.
+class OVKQ112BTFaceScaleTest : public OVKQ112BTDisplayTest,
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {
 protected:
     void TearDown() override {
         useScaleOne();
@@ -522,28 +525,32 @@ protected:
     }
 };
 
-TEST_F(OVKQ112BTFaceScaleTest, FacesAreTheSamePictureAtEveryScreenDensity) {
-    std::vector<Picture> references;
-    for (const auto& s : SAMPLES) references.push_back(render(s.rec, std::string("q112-") + s.name + "-1x.png"));
-    for (const auto& screen : SCREENS) {
-        const float scale = useScreen(screen);
-        for (std::size_t i = 0; i < std::size(SAMPLES); ++i) {
-            SCOPED_TRACE(std::string(SAMPLES[i].name) + " on " + screen.name);
-            const Picture big =
-                render(SAMPLES[i].rec, std::string("q112-") + SAMPLES[i].name + "-" + screen.name + ".png");
-            ASSERT_EQ(big.width, static_cast<int>(648 * scale + 0.5f));
-            const Picture small = PictureCompare::resized(big, references[i].width, references[i].height);
-            EXPECT_GT(PictureCompare::similarity(small, references[i]), 0.92);
-            if (i == 0) {
-                // The value box's middle (display units 160, 114; the frame adds 4 pixels).
-                const std::uint8_t* px =
-                    big.at(static_cast<int>((4 + 320) * scale), static_cast<int>((4 + 228) * scale));
-                EXPECT_NEAR(px[0], 218, 6);
-                EXPECT_NEAR(px[1], 218, 6);
-                EXPECT_NEAR(px[2], 170, 6);
-            }
-        }
+TEST_P(OVKQ112BTFaceScaleTest, FaceIsTheSamePictureAtTheScreensDensity) {
+    const auto [i, k] = GetParam();
+    const Sample& sample = SAMPLES[i];
+    const Screen& screen = SCREENS[k];
+    // The 1x artefact is written once, by the first screen's case.
+    const Picture reference = render(sample.rec, k == 0 ? std::string("q112-") + sample.name + "-1x.png" : "");
+    const float scale = useScreen(screen);
+    const Picture big = render(sample.rec, std::string("q112-") + sample.name + "-" + screen.name + ".png");
+    ASSERT_EQ(big.width, static_cast<int>(648 * scale + 0.5f));
+    const Picture small = PictureCompare::resized(big, reference.width, reference.height);
+    EXPECT_GT(PictureCompare::similarity(small, reference), 0.92);
+    if (i == 0) {
+        // The value box's middle (display units 160, 114; the frame adds 4 pixels).
+        const std::uint8_t* px = big.at(static_cast<int>((4 + 320) * scale), static_cast<int>((4 + 228) * scale));
+        EXPECT_NEAR(px[0], 218, 6);
+        EXPECT_NEAR(px[1], 218, 6);
+        EXPECT_NEAR(px[2], 170, 6);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, OVKQ112BTFaceScaleTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(SAMPLES)),
+                                            ::testing::Range<std::size_t>(0, std::size(SCREENS))),
+                         [](const auto& info) {
+                             return faceOnScreenName(SAMPLES[std::get<0>(info.param)].name,
+                                                     SCREENS[std::get<1>(info.param)]);
+                         });
 
 } // namespace

@@ -357,7 +357,8 @@ TEST_F(OVKQ113BTDisplayTest, EveryFaceRendersAsAPicture) {
     }
 }
 
-class OVKQ113BTFaceScaleTest : public OVKQ113BTDisplayTest {
+class OVKQ113BTFaceScaleTest : public OVKQ113BTDisplayTest,
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {
 protected:
     void TearDown() override {
         useScaleOne();
@@ -367,31 +368,37 @@ protected:
 
 // Each face at phone and tablet density, shrunk to the 1x picture's size, is
 // the same picture (structural similarity); the continuity face's pass panel
-// stands in its colour right of the value on every screen.
-TEST_F(OVKQ113BTFaceScaleTest, FacesAreTheSamePictureAtPhoneAndTabletDensity) {
-    std::vector<Picture> references;
-    for (const auto& s : SAMPLES)
-        references.push_back(renderFrame(display.create(s.rec, 0), std::string("q113-") + s.name + "-1x.png"));
-    for (const auto& screen : SCREENS) {
-        const float scale = useScreen(screen);
-        for (std::size_t i = 0; i < std::size(SAMPLES); ++i) {
-            SCOPED_TRACE(std::string(SAMPLES[i].name) + " on " + screen.name);
-            const Picture big = renderFrame(display.create(SAMPLES[i].rec, 0),
-                                            std::string("q113-") + SAMPLES[i].name + "-" + screen.name + ".png");
-            ASSERT_EQ(big.width, static_cast<int>(648 * scale + 0.5f));
-            const Picture small = PictureCompare::resized(big, references[i].width, references[i].height);
-            EXPECT_GT(PictureCompare::similarity(small, references[i]), 0.92);
-            if (std::string(SAMPLES[i].name) == "cont") {
-                // Face pixels (420, 200) from the top; the frame adds 4.
-                const std::uint8_t* px =
-                    big.at(static_cast<int>((4 + 420) * scale), static_cast<int>((4 + 200) * scale));
-                EXPECT_NEAR(px[0], 109, 6);
-                EXPECT_NEAR(px[1], 182, 6);
-                EXPECT_NEAR(px[2], 170, 6);
-            }
-        }
+// stands in its colour right of the value on every screen. One case per face
+// and screen (two renders each), so that no case runs long under the sanitizers.
+TEST_P(OVKQ113BTFaceScaleTest, FaceIsTheSamePictureAtTheScreensDensity) {
+    const auto [i, k] = GetParam();
+    const Sample& sample = SAMPLES[i];
+    const Screen& screen = SCREENS[k];
+    // The 1x artefact is written once, by the first screen's case.
+    const Picture reference =
+        renderFrame(display.create(sample.rec, 0), k == 0 ? std::string("q113-") + sample.name + "-1x.png" : "");
+    const float scale = useScreen(screen);
+    const Picture big =
+        renderFrame(display.create(sample.rec, 0), std::string("q113-") + sample.name + "-" + screen.name + ".png");
+    ASSERT_EQ(big.width, static_cast<int>(648 * scale + 0.5f));
+    const Picture small = PictureCompare::resized(big, reference.width, reference.height);
+    EXPECT_GT(PictureCompare::similarity(small, reference), 0.92);
+    if (std::string(sample.name) == "cont") {
+        // Face pixels (420, 200) from the top; the frame adds 4.
+        const std::uint8_t* px = big.at(static_cast<int>((4 + 420) * scale), static_cast<int>((4 + 200) * scale));
+        EXPECT_NEAR(px[0], 109, 6);
+        EXPECT_NEAR(px[1], 182, 6);
+        EXPECT_NEAR(px[2], 170, 6);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, OVKQ113BTFaceScaleTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(SAMPLES)),
+                                            ::testing::Range<std::size_t>(0, std::size(SCREENS))),
+                         [](const auto& info) {
+                             return faceOnScreenName(SAMPLES[std::get<0>(info.param)].name,
+                                                     SCREENS[std::get<1>(info.param)]);
+                         });
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ScreenFlowFixture.h"
@@ -379,24 +380,30 @@ struct Frame {
     const char* name;
 };
 
-class OVKQ112BTSetupShotsTest : public OVKQ112BTSetupViewTest, public ::testing::WithParamInterface<Frame> {};
+// One case per frame and section, so that no case runs long under the sanitizers.
+const char* const SECTIONS[] = {"settings.read", "slide.7",  "threshold.54",  "slide.17",
+                                "slide.37",      "programs", "settings.apply"};
+const Frame FRAMES[] = {{1080, 1920, 420, "phone-portrait"},
+                        {1920, 1080, 420, "phone-landscape"},
+                        {2048, 1536, 320, "tablet-landscape"},
+                        {1536, 2048, 320, "tablet-portrait"}};
 
-TEST_P(OVKQ112BTSetupShotsTest, EverySectionShowsItsRows) {
-    const Frame& f = GetParam();
+class OVKQ112BTSetupShotsTest : public OVKQ112BTSetupViewTest,
+                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(OVKQ112BTSetupShotsTest, TheSectionShowsItsRows) {
+    const Frame& f = FRAMES[std::get<0>(GetParam())];
+    const char* section = SECTIONS[std::get<1>(GetParam())];
     ASSERT_NE(open(engine::Rect(0, 0, float(f.width), float(f.height)), f.dpi), nullptr);
-    const std::string prefix = std::string(f.name) + "-";
-    const auto& items = view()->getListView()->getItems();
-    auto itemNamed = [&](const std::string& name) -> engine::Node* {
-        for (auto* item : items)
-            if (item->getName() == name || findByName(item, name)) return item;
-        return nullptr;
-    };
-    for (const char* section :
-         {"settings.read", "slide.7", "threshold.54", "slide.17", "slide.37", "programs", "settings.apply"}) {
-        engine::Node* item = itemNamed(section);
-        ASSERT_NE(item, nullptr) << section;
-        EXPECT_GT(shoot(prefix + section + ".png", item), 0.01) << section;
+    engine::Node* item = nullptr;
+    for (auto* candidate : view()->getListView()->getItems()) {
+        if (candidate->getName() == section || findByName(candidate, section)) {
+            item = candidate;
+            break;
+        }
     }
+    ASSERT_NE(item, nullptr) << section;
+    EXPECT_GT(shoot(std::string(f.name) + "-" + section + ".png", item), 0.01) << section;
 }
 
 // The notice of a read stands where the toasts do: inside the visible area,
@@ -437,14 +444,13 @@ TEST_P(OVKQ112BTSetupShotsTest, TheReadNoticeStandsInsideTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTSetupShotsTest,
-                         ::testing::Values(Frame{1080, 1920, 420, "phone-portrait"},
-                                           Frame{1920, 1080, 420, "phone-landscape"},
-                                           Frame{2048, 1536, 320, "tablet-landscape"},
-                                           Frame{1536, 2048, 320, "tablet-portrait"}),
-                         [](const ::testing::TestParamInfo<Frame>& info) {
-                             std::string n = info.param.name;
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(FRAMES)),
+                                            ::testing::Range<std::size_t>(0, std::size(SECTIONS))),
+                         [](const auto& info) {
+                             std::string n = std::string(FRAMES[std::get<0>(info.param)].name) + "_" +
+                                             SECTIONS[std::get<1>(info.param)];
                              for (char& c : n)
-                                 if (c == '-') c = '_';
+                                 if (c == '-' || c == '.') c = '_';
                              return n;
                          });
 

@@ -8,6 +8,7 @@
 #include "ScreenFlowFixture.h"
 #include "core/BTData.h"
 #include "core/LocalizedString.h"
+#include "core/WriteFailureNotice.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -196,6 +197,33 @@ TEST_F(SceneCommonsTest, ASecondToastFadesTheFirstOutAndOnlyOneStaysNamedToast) 
     EXPECT_EQ(panels, 1) << "the first toast is gone 0.2 s after the second began";
     run(4);
     EXPECT_EQ(screen->getChildByName("toast"), nullptr) << "a toast lasts 4 s";
+}
+
+// A failed write raised while the screen changes is told on the screen that
+// stays, once for the run of failures.
+TEST_F(SceneCommonsTest, AFailedWriteIsToldOnceOnTheScreenThatStays) {
+    using btframework::WriteFailureNotice;
+    SceneNewData* screen = launchToNewData<SceneNewData>();
+    ASSERT_NE(screen, nullptr);
+    screen->retain(); // looked at after it has been replaced
+    WriteFailureNotice::reset();
+    WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, "database or disk is full");
+    engine::Scene* next = engine::Scene::create();
+    director()->replaceScene(next);
+    WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, "database or disk is full");
+    run(0.5);
+    ASSERT_EQ(director()->getRunningScene(), next);
+    EXPECT_EQ(screen->getChildByName("toast"), nullptr);
+    screen->release();
+    engine::Node* toast = next->getChildByName("toast");
+    ASSERT_NE(toast, nullptr);
+    auto* label = dynamic_cast<engine::Label*>(toast->getChildByName("toast"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), WriteFailureNotice::text(WriteFailureNotice::Kind::DATABASE));
+    int toasts = 0;
+    for (engine::Node* child : next->getChildren()) toasts += dynamic_cast<engine::Scale9Sprite*>(child) != nullptr;
+    EXPECT_EQ(toasts, 1);
+    WriteFailureNotice::reset();
 }
 
 TEST_F(SceneCommonsTest, OpeningAStoredDataSetGoesToItsScreenOrSaysTheScreenIsNotAvailable) {
