@@ -408,8 +408,10 @@ TEST_P(OVKQ112BTSetupShotsTest, TheSectionShowsItsRows) {
 
 // The notice of a read stands where the toasts do: inside the visible area,
 // centred, its lower edge 4 above the visible bottom, on every screen.
-TEST_P(OVKQ112BTSetupShotsTest, TheReadNoticeStandsInsideTheScreen) {
-    const Frame& f = GetParam();
+class OVKQ112BTReadNoticeTest : public OVKQ112BTSetupViewTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OVKQ112BTReadNoticeTest, TheReadNoticeStandsInsideTheScreen) {
+    const Frame& f = FRAMES[GetParam()];
     ASSERT_NE(open(engine::Rect(0, 0, float(f.width), float(f.height)), f.dpi), nullptr);
     touch(tagged(V::READ));
     ASSERT_TRUE(idle());
@@ -442,6 +444,14 @@ TEST_P(OVKQ112BTSetupShotsTest, TheReadNoticeStandsInsideTheScreen) {
     EXPECT_GT(PictureCompare::inkShare(PictureCompare::crop(image, left, middle - 4, right - left, 8), 200), 0.01)
         << "the notice's text is on the picture";
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTReadNoticeTest, ::testing::Range<std::size_t>(0, std::size(FRAMES)),
+                         [](const auto& info) {
+                             std::string n = FRAMES[info.param].name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTSetupShotsTest,
                          ::testing::Combine(::testing::Range<std::size_t>(0, std::size(FRAMES)),
