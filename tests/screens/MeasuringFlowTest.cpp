@@ -431,6 +431,21 @@ TEST_F(MeasuringToOtherScreensTest, SettingsOpensTheDeviceSetupViewWithinOnePoll
     setup->release();
 }
 
+// A picture the editor cannot open leaves the screen answering, with the
+// message instead of a spinner that nothing removes.
+TEST_F(MeasuringToOtherScreensTest, APictureTheEditorRefusesLeavesTheScreenUsable) {
+    addClamp();
+    SceneMeasuring* screen = openClamp();
+    ASSERT_NE(screen, nullptr);
+    PendingScreens::drawingEditor = [](BTData*, const std::string&) -> engine::Scene* { return nullptr; };
+    std::string path = tmp + "/broken.png";
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+    run(0.5);
+    EXPECT_EQ(running<SceneMeasuring>(), screen);
+    EXPECT_TRUE(findAll<ModalBusy>(screen).empty());
+    EXPECT_EQ(findAll<MessageBox>(screen).size(), 1u);
+}
+
 TEST_F(MeasuringToOtherScreensTest, APickedPictureOpensTheDrawingEditorOnceOnTheDataSet) {
     addClamp();
     SceneMeasuring* screen = openClamp();
