@@ -147,6 +147,12 @@ void BTContext::askDeviceToLeave() {
     }
 }
 
+bool BTContext::takeOverTransaction(BTData* set, int returnCode) {
+    if (state == NONE || !set || set != data) return false;
+    mode = returnCode;
+    return true;
+}
+
 bool BTContext::endTransaction() {
     if (state == NONE) return false;
     state = NONE;

@@ -67,6 +67,11 @@ public:
     // false (nothing changes) while one is running or suspended, or without
     // a data set.
     bool beginTransaction(BTData* data, int mode);
+    // Goes on with the running or suspended transaction on this same data
+    // set under a new return code, its device and link as they are (a
+    // screen that takes over the data set of the screen it replaced); false
+    // (nothing changes) when no transaction runs on it.
+    bool takeOverTransaction(BTData* data, int mode);
     bool endTransaction();
     bool suspendTransaction();
     bool resumeTransaction();

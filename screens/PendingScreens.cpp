@@ -14,6 +14,7 @@ std::function<engine::Scene*()> PendingScreens::drawingMenu;
 std::function<engine::Scene*(ReportData*, int)> PendingScreens::spreadSheet;
 std::function<engine::Scene*(int, int)> PendingScreens::spreadSheetFromTemplate;
 std::function<engine::Scene*(BTData*, int)> PendingScreens::drawingDisplay;
+std::function<engine::Scene*(BTContext*)> PendingScreens::drawingDisplayOnContext;
 std::function<engine::Scene*(BTData*, const std::string&)> PendingScreens::drawingEditor;
 std::function<engine::Scene*(BTData*, int)> PendingScreens::storedDrawingEditor;
 std::function<engine::Scene*(BTContext*, bool, bool)> PendingScreens::deviceSetupView;
@@ -35,6 +36,7 @@ void PendingScreens::reset() {
     spreadSheet = nullptr;
     spreadSheetFromTemplate = nullptr;
     drawingDisplay = nullptr;
+    drawingDisplayOnContext = nullptr;
     drawingEditor = nullptr;
     storedDrawingEditor = nullptr;
     deviceSetupView = nullptr;

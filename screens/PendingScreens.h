@@ -38,6 +38,9 @@ public:
     // The report sheet screen for a new report made from a template.
     static std::function<engine::Scene*(int templateSeq, int code)> spreadSheetFromTemplate;
     static std::function<engine::Scene*(BTData* data, int code)> drawingDisplay;
+    // The drawing display on the context's running transaction (its data
+    // set, return code and link as they are).
+    static std::function<engine::Scene*(BTContext* context)> drawingDisplayOnContext;
     static std::function<engine::Scene*(BTData* data, const std::string& picturePath)> drawingEditor;
     // The drawing editor on a data set's stored drawing (or a template),
     // handing `code` back when it is left.

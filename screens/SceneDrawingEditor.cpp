@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/AppShell.h"
+#include "core/BTContext.h"
 #include "core/BTData.h"
 #include "core/BTDataManager.h"
 #include "core/BTDataRipository.h"
@@ -700,12 +701,22 @@ void SceneDrawingEditor::dropPictures() {
     engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
 }
 
+engine::Scene* SceneDrawingEditor::makeDisplay() {
+    using btframework::PendingScreens;
+    // Opened from the measuring screen, the editor holds the data set of the
+    // transaction still running there: the display goes on with it, and
+    // with the instrument's link, under the editor's back code.
+    btframework::BTContext* context = btframework::BTContext::getInstance();
+    if (PendingScreens::drawingDisplayOnContext && context->takeOverTransaction(drawingData, backCode))
+        return PendingScreens::make(PendingScreens::drawingDisplayOnContext, context);
+    return PendingScreens::make(PendingScreens::drawingDisplay, drawingData, backCode);
+}
+
 void SceneDrawingEditor::goBack() {
     if (saving_ || leaving_) return;
     // The next screen first: without one the editor stays as it is.
-    engine::Scene* next = existingData ? btframework::PendingScreens::make(btframework::PendingScreens::drawingDisplay,
-                                                                           drawingData, backCode)
-                                       : btframework::PendingScreens::make(btframework::PendingScreens::drawingMenu);
+    engine::Scene* next =
+        existingData ? makeDisplay() : btframework::PendingScreens::make(btframework::PendingScreens::drawingMenu);
     if (!next) {
         btframework::PendingScreens::notAvailable();
         return;
@@ -872,13 +883,15 @@ void SceneDrawingEditor::moveDrawingDisplay() {
         insertedMeasNos.clear();
     }
     controlPanel->SavePreference();
-    engine::Scene* next =
-        btframework::PendingScreens::make(btframework::PendingScreens::drawingDisplay, drawingData, backCode);
+    engine::Scene* next = makeDisplay();
     if (!next) {
-        // The drawing is saved; without a display screen the editor stays,
-        // and its overlay's way out lets the user leave.
+        // The drawing is saved and its records line up with the boxes: the
+        // editor comes back on the saved data set, its boxes counted from
+        // here, with the message above the overlay's place, so that the user
+        // can save again or leave.
         log("SceneDrawingEditor::moveDrawingDisplay() no display screen");
-        btframework::PendingScreens::notAvailable();
+        noteOpened();
+        abandonSave("scene.notavailable");
         return;
     }
     leaving_ = true;

@@ -157,6 +157,8 @@ private:
     void abandonSave(const char* reasonKey);
     void onImageSaveEnded(engine::Ref* sender);
     void moveDrawingDisplay();
+    // The drawing display on the saved data set, or null when there is none.
+    engine::Scene* makeDisplay();
     void dropPictures();
     engine::Node* header() const;
 

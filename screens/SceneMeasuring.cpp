@@ -294,10 +294,15 @@ void SceneMeasuring::UpdateImagePath() {
         if (!PendingScreens::drawingEditor) PendingScreens::notAvailable();
         return;
     }
+    // The editor first: a picture it cannot open leaves this screen as it
+    // is, with the message, rather than behind a spinner nothing removes.
+    engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, context->data, path);
+    if (!next) {
+        PendingScreens::notAvailable();
+        return;
+    }
     if (ModalBusy* busy = ModalBusy::create()) addChild(busy, 10);
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-    engine::Scene* next = PendingScreens::make(PendingScreens::drawingEditor, context->data, path);
-    if (!next) return;
     replaced_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
 }

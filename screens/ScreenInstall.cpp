@@ -63,6 +63,9 @@ void installScreens() {
     PendingScreens::drawingDisplay = [](BTData* data, int code) -> engine::Scene* {
         return SceneDrawingDisplay::create(data, code);
     };
+    PendingScreens::drawingDisplayOnContext = [](BTContext* context) -> engine::Scene* {
+        return SceneDrawingDisplay::create(context, nullptr);
+    };
     PendingScreens::drawingMenu = []() -> engine::Scene* { return SceneDrawingMenu::create(); };
     // A picture opens a new drawing (on the data set when one is given).
     PendingScreens::drawingEditor = [](BTData* data, const std::string& picture) -> engine::Scene* {

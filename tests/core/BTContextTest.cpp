@@ -264,6 +264,26 @@ TEST_F(BTContextTest, TransactionsAndTheLeaveState) {
     EXPECT_EQ(context->device, first);
 }
 
+// Only the running transaction's own data set is taken over: under the new
+// return code, with the device and link as they were.
+TEST_F(BTContextTest, ATransactionIsTakenOverOnItsOwnDataSetOnly) {
+    std::string id = "Q105", name = "OVKQ105DLBT", file = "other.csv", r = root();
+    BTData* other = BTData::create(id, name, file, r);
+    EXPECT_FALSE(context->takeOverTransaction(other, -4)) << "no transaction runs";
+    BTData* data = begin();
+    FakeDevice* device = fake;
+    EXPECT_FALSE(context->takeOverTransaction(other, -4));
+    EXPECT_FALSE(context->takeOverTransaction(nullptr, -4));
+    EXPECT_EQ(context->mode, -1);
+    EXPECT_TRUE(context->takeOverTransaction(data, -4));
+    EXPECT_EQ(context->mode, -4);
+    EXPECT_EQ(context->state, BTContext::RUNNING);
+    EXPECT_EQ(context->leaveState, BTContext::LINK_IN_USE);
+    EXPECT_EQ(context->device, device);
+    EXPECT_TRUE(context->endTransaction());
+    EXPECT_FALSE(context->takeOverTransaction(data, -4)) << "the ended one";
+}
+
 TEST_F(BTContextTest, BuzzerAndVisibleColumnsAreRememberedPerModel) {
     begin();
     EXPECT_TRUE(context->buzzerOn);

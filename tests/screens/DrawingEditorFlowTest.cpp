@@ -322,20 +322,28 @@ TEST_F(DrawingEditorFlowTest, ABigPictureIsReducedAndABrokenOneLeavesNoOverlay) 
     }
 }
 
-TEST_F(DrawingEditorFlowTest, WithoutADisplayScreenTheSaveKeepsTheEditorAndItsWayOut) {
+// The drawing is saved; the editor comes back at once (no overlay left over
+// the message), and a second save keeps one record per box.
+TEST_F(DrawingEditorFlowTest, WithoutADisplayScreenTheSavedEditorComesBackAndAnswers) {
     btframework::PendingScreens::drawingDisplay = nullptr;
     SceneDrawingEditor* editor = open(nullptr, picture("a.png", 400, 300, {200, 200, 200, 255}));
     ASSERT_NE(editor, nullptr);
     tapPicture(editor, 0.5f, 0.5f);
-    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
-    run(1.5);
-    EXPECT_EQ(running<SceneDrawingEditor>(), editor);
-    EXPECT_EQ(findAll<btframework::MessageBox>(editor).size(), 1u); // "not available"
-    auto busy = findAll<btframework::ModalBusy>(editor);
-    ASSERT_EQ(busy.size(), 1u);
-    run(btframework::ModalBusy::WAY_OUT_DELAY + 1);
-    tap(findByName(busy[0], btframework::ModalBusy::WAY_OUT_NAME));
-    EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+        run(1.5);
+        EXPECT_EQ(running<SceneDrawingEditor>(), editor);
+        EXPECT_EQ(editor->getChildByName(SceneDrawingEditor::BUSY_NAME), nullptr);
+        auto boxes = findAll<btframework::MessageBox>(editor);
+        ASSERT_EQ(boxes.size(), 1u); // "not available"
+        EXPECT_TRUE(editor->getViews()[0]->getContainer()->isVisible()) << "the picture is back";
+        ASSERT_NE(editor->getDrawingData(), nullptr);
+        EXPECT_EQ(editor->getDrawingData()->getRepogitory()->size(), 1u);
+        tap(findByTag(boxes[0], MessageBoxResultOK));
+        run(0.3);
+        EXPECT_TRUE(findAll<btframework::MessageBox>(editor).empty());
+    }
 }
 
 TEST_F(DrawingEditorFlowTest, DeletingTheOnlyViewDisablesSaveAndTapsDoNothing) {

@@ -2,6 +2,7 @@
 // an instrument is chosen, the measuring screen connects, shows the link
 // state and the readings, and leaves by its return code.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "ScreenFlowFixture.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
+#include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingEditor.h"
 #include "screens/SceneNewData.h"
 #include "sim/LengthFramedInstrument.h"
@@ -76,6 +78,15 @@ protected:
         return dynamic_cast<Button*>(screen->getHeaderLayer()->getChildByTag(tag));
     }
     static BTContext* context() { return BTContext::getInstance(); }
+
+    // A small picture as the host's picker hands it in; its path.
+    std::string writePicture() {
+        std::vector<unsigned char> rgba(64 * 48 * 4, 200);
+        engine::Image image;
+        image.initWithRawData(rgba.data(), 64, 48);
+        const std::string path = tmp + "/picture.png";
+        return image.saveToPNG(path, true) ? path : std::string();
+    }
 
     std::shared_ptr<sim::OVKQ102RBTSimulator> clamp;
 };
@@ -339,11 +350,8 @@ TEST_F(MeasuringFlowTest, APickedPictureOpensTheDrawingEditorOnTheDataSet) {
     SceneMeasuring* screen = openClamp();
     ASSERT_NE(screen, nullptr);
     BTData* data = context()->data;
-    std::vector<unsigned char> rgba(64 * 48 * 4, 200);
-    engine::Image image;
-    image.initWithRawData(rgba.data(), 64, 48);
-    std::string path = tmp + "/picture.png";
-    ASSERT_TRUE(image.saveToPNG(path, true));
+    std::string path = writePicture();
+    ASSERT_FALSE(path.empty());
     director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
     EXPECT_EQ(screen->getPicturePath(), path);
     frame();
@@ -357,6 +365,37 @@ TEST_F(MeasuringFlowTest, APickedPictureOpensTheDrawingEditorOnTheDataSet) {
     EXPECT_NE(std::find(log.begin(), log.end(), "EVENT_SELECTED_PICTURE"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "SceneDrawingEditor::init(data,imgPath)"), log.end());
 }
+
+// The measuring screen hands its data set to the editor with the transaction
+// still running: the editor's save and its back both reach the drawing
+// display on that data set, which carries the live link on.
+class MeasuringToDrawingTest : public MeasuringFlowTest {
+protected:
+    void leaveTheEditor(bool save) {
+        addClamp();
+        ASSERT_NE(openClamp(), nullptr);
+        BTData* data = context()->data;
+        std::string path = writePicture();
+        director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+        auto* editor = settled<drawing::SceneDrawingEditor>();
+        ASSERT_NE(editor, nullptr);
+        if (save)
+            editor->startSave();
+        else
+            editor->goBack();
+        ASSERT_NE(settled<SceneDrawingDisplay>(3), nullptr) << "the editor stays";
+        EXPECT_TRUE(findAll<MessageBox>(director()->getRunningScene()).empty());
+        EXPECT_EQ(context()->state, BTContext::RUNNING);
+        EXPECT_EQ(context()->data, data);
+        EXPECT_EQ(context()->mode, drawing::SceneDrawingEditor::BACK_TO_MENU);
+        EXPECT_EQ(context()->csvPath, data->getCsvFilePath());
+        EXPECT_EQ(host->linkedAddress(), clamp->address()) << "the link stays up";
+        if (save) EXPECT_TRUE(std::filesystem::exists(data->getFilePathCustomExtension("json")));
+    }
+};
+
+TEST_F(MeasuringToDrawingTest, SavingOpensTheDisplayOnTheDataSet) { leaveTheEditor(true); }
+TEST_F(MeasuringToDrawingTest, BackOpensTheDisplayOnTheDataSet) { leaveTheEditor(false); }
 
 } // namespace
 
@@ -390,6 +429,21 @@ TEST_F(MeasuringToOtherScreensTest, SettingsOpensTheDeviceSetupViewWithinOnePoll
     EXPECT_TRUE(runUntil([&] { return director()->getRunningScene() == setup; }, 0.5));
     director()->reset();
     setup->release();
+}
+
+// A picture the editor cannot open leaves the screen answering, with the
+// message instead of a spinner that nothing removes.
+TEST_F(MeasuringToOtherScreensTest, APictureTheEditorRefusesLeavesTheScreenUsable) {
+    addClamp();
+    SceneMeasuring* screen = openClamp();
+    ASSERT_NE(screen, nullptr);
+    PendingScreens::drawingEditor = [](BTData*, const std::string&) -> engine::Scene* { return nullptr; };
+    std::string path = tmp + "/broken.png";
+    director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
+    run(0.5);
+    EXPECT_EQ(running<SceneMeasuring>(), screen);
+    EXPECT_TRUE(findAll<ModalBusy>(screen).empty());
+    EXPECT_EQ(findAll<MessageBox>(screen).size(), 1u);
 }
 
 TEST_F(MeasuringToOtherScreensTest, APickedPictureOpensTheDrawingEditorOnceOnTheDataSet) {
