@@ -72,3 +72,16 @@ bool BenchRunner::tapFirstInstrument() {
     }
     return false;
 }
+
+void BenchRunner::keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
+                                    const std::vector<double>& direct, const std::vector<double>& reference) {
+    const double p99 = percentile(kept, 0.99), d99 = percentile(direct, 0.99), r99 = percentile(reference, 0.99);
+    state.counters["p50_ms"] = percentile(kept, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["direct_p50_ms"] = percentile(direct, 0.5);
+    state.counters["direct_p99_ms"] = d99;
+    state.counters["reference_p50_ms"] = percentile(reference, 0.5);
+    state.counters["reference_p99_ms"] = r99;
+    if (r99 > 0) state.counters["p99/reference"] = p99 / r99;
+    if (d99 > 0) state.counters["p99/direct"] = p99 / d99;
+}

@@ -2,6 +2,8 @@
 // What the benchmarks that run the app in the runner share: a clean start,
 // the tap that connects the first instrument, percentiles.
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
@@ -22,4 +24,8 @@ public:
     static double threadCpuMillis();
     // The value at fraction p (0 to 1) of the sorted values; 0 for none.
     static double percentile(std::vector<double> values, double p);
+    // Frame counters of a kept drawing beside the same frames drawn directly
+    // and a reference: p50 and p99 of each, "p99/direct" and "p99/reference".
+    static void keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
+                                  const std::vector<double>& direct, const std::vector<double>& reference);
 };

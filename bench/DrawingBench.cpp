@@ -3,20 +3,28 @@
 // display built) beside decoding the picture alone, and rendering one frame
 // of the display at 1080 x 1920 beside drawing the bare picture. Goal: a
 // frame under 8 ms after load. Counters: "load/decode" and "frame/picture".
+// Then the display of 100 boxes at 1080 x 1920 and 2048 x 1536: frame p50 and
+// p99 (update and render) kept, beside the same display drawn directly and
+// the bare picture. Counters: "p99/reference" (the picture) and "p99/direct".
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
+#include "BenchRunner.h"
 #include "core/AppShell.h"
 #include "drawing/Drawing.h"
+#include "drawing/DrawingCanvasContainer.h"
 #include "drawing/DrawingFile.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/RenderTexture.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "support/SimulatedPhone.h"
@@ -32,7 +40,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // A phone with a drawing file of one view in its writable folder.
 struct Phone {
-    Phone() {
+    explicit Phone(int boxes = BOXES, int frameW = FRAME_W, int frameH = FRAME_H) : frameW(frameW), frameH(frameH) {
         engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});
         AppShell::scale = 1.0f;
 
@@ -55,7 +63,7 @@ struct Phone {
         drawing::DrawingFile* file = drawing::DrawingFile::create(drawingPath);
         drawing::DrawingFileItem* view = drawing::DrawingFileItem::create();
         view->editedImage = picture;
-        for (int i = 0; i < BOXES; ++i)
+        for (int i = 0; i < boxes; ++i)
             view->addMeas(100.0f + (i % 20) * 190, 100.0f + (i / 20) * 280, 1, 90, 32, i,
                           drawing::DrawingMeasParam{"", 14, {230, 0, 18}, i});
         file->addItem(view);
@@ -73,23 +81,25 @@ struct Phone {
         drawing::DrawingFile* file = drawing::DrawingFile::create(drawingPath);
         file->load();
         std::vector<drawing::DrawingFileItem*> items(file->items.begin(), file->items.end());
-        engine::Node* display = drawing::Drawing::getInstance()->createDrawingDisplay(
-            "", items, engine::Size(FRAME_W, FRAME_H), items.empty() ? "" : items[0]->editedImage, false, 1);
+        engine::Node* display =
+            drawing::Drawing::getInstance()->createDrawingDisplay("", items, engine::Size(float(frameW), float(frameH)),
+                                                                  items.empty() ? "" : items[0]->editedImage, false, 1);
         // Fitted into the frame as the display screen does.
         const engine::Size size = display->getContentSize();
         display->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        display->setScale(std::min(FRAME_W / size.width, FRAME_H / size.height));
-        display->setPosition(engine::Vec2(FRAME_W / 2.0f, FRAME_H / 2.0f));
+        display->setScale(std::min(float(frameW) / size.width, float(frameH) / size.height));
+        display->setPosition(engine::Vec2(float(frameW) / 2.0f, float(frameH) / 2.0f));
         display->retain();
         return display;
     }
 
+    int frameW, frameH;
     testsupport::SimulatedPhone simulated{{}, "drawing-bench"};
     std::vector<unsigned char> jpeg;
     std::string drawingPath;
 };
 
-void LoadDrawingBesideDecode(benchmark::State& state) {
+void DrawingLoadBesideDecode(benchmark::State& state) {
     Phone phone;
     double load = 0, decode = 0;
     for (auto _ : state) {
@@ -109,9 +119,9 @@ void LoadDrawingBesideDecode(benchmark::State& state) {
     state.counters["decode_ms"] = decode / n;
     state.counters["load/decode"] = load / decode;
 }
-BENCHMARK(LoadDrawingBesideDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DrawingLoadBesideDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void RenderFrameAfterLoad(benchmark::State& state) {
+void DrawingRenderFrameAfterLoad(benchmark::State& state) {
     Phone phone;
     engine::Node* display = phone.load();
     auto* target = engine::RenderTexture::create(FRAME_W, FRAME_H);
@@ -152,6 +162,58 @@ void RenderFrameAfterLoad(benchmark::State& state) {
     target->release();
     display->release();
 }
-BENCHMARK(RenderFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(DrawingRenderFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One frame: the display's update (its actions and schedules) and render.
+void DrawingDisplayFrameWith100Boxes(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Phone phone(100, w, h);
+    engine::Node* display = phone.load();
+    auto* target = engine::RenderTexture::create(w, h);
+    target->retain();
+    engine::Sprite* bare = engine::Sprite::create(phone.file("plan.jpg"));
+    if (bare) {
+        bare->setPosition(engine::Vec2(float(w) / 2.0f, float(h) / 2.0f));
+        bare->setScale(std::min(float(w) / WIDTH, float(h) / HEIGHT));
+        bare->retain();
+    }
+    std::vector<drawing::DrawingCanvasContainer*> containers;
+    std::function<void(engine::Node*)> find = [&](engine::Node* n) {
+        if (auto* c = dynamic_cast<drawing::DrawingCanvasContainer*>(n)) containers.push_back(c);
+        for (engine::Node* child : n->getChildren()) find(child);
+    };
+    find(display);
+    auto keep = [&](bool on) {
+        for (auto* c : containers) c->setKeeping(on);
+    };
+    auto frame = [&](engine::Node* node) {
+        const auto t0 = Clock::now();
+        engine::Director::getInstance()->getScheduler()->update(1.0f / 60);
+        target->beginWithClear(0, 0, 0, 1);
+        target->draw(node);
+        target->end();
+        return ms(Clock::now() - t0);
+    };
+    frame(display); // reduced copies of the picture, the kept part painted
+    if (bare) frame(bare);
+    std::vector<double> kept, direct, picture;
+    for (auto _ : state) {
+        kept.push_back(frame(display));
+        keep(false);
+        direct.push_back(frame(display));
+        keep(true);
+        frame(display); // paints the kept part again after the switch
+        if (bare) picture.push_back(frame(bare));
+    }
+    BenchRunner::keptFrameCounters(state, kept, direct, picture);
+    if (bare) bare->release();
+    target->release();
+    display->release();
+}
+BENCHMARK(DrawingDisplayFrameWith100Boxes)
+    ->Args({1080, 1920})
+    ->Args({2048, 1536})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 } // namespace

@@ -1,17 +1,18 @@
 // Per-frame work of the drawing editor: a canvas holding a 1600 x 1200 plan
-// and 200 items rendered at 1920 x 1080 (the items kept in a picture while
-// nothing changes), beside drawing the same canvas directly and rendering the
-// bare plan; and
-// one frame of a freehand stroke (three new points rasterised into the
-// stroke area), beside drawing the same three segments alone. Goals: a frame
-// of the editor under 8 ms to render, a stroke frame under 1.7 ms to update.
-// Counters: "frame/picture", "frame/direct" and "stroke/segments".
+// and 200 items, frames (update and render, p50 and p99) at 1920 x 1080 and
+// 2048 x 1536 with the items kept in a picture while nothing changes, beside
+// drawing the same canvas directly and rendering the bare plan; and one frame of a freehand stroke (three new points
+// rasterised into the stroke area), beside drawing the same three segments alone. Goals: a frame of the editor under 8
+// ms to render, a stroke frame under 1.7 ms to update. Counters: "p99/reference" (the bare plan), "p99/direct" and
+// "stroke/segments".
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "BenchRunner.h"
 #include "core/AppShell.h"
 #include "drawing/DrawingCanvasContainer.h"
 #include "drawing/DrawingFreehandEditor.h"
@@ -25,6 +26,7 @@
 #include "engine/Ref.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "support/SimulatedPhone.h"
@@ -37,10 +39,10 @@ constexpr int FRAME_W = 1920, FRAME_H = 1080, ITEMS = 200;
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Editor {
-    Editor() {
+    explicit Editor(int w = FRAME_W, int h = FRAME_H) {
         engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});
         engine::Director::getInstance()->setOpenGLView(
-            engine::GLView::createWithRect("bench", engine::Rect(0, 0, FRAME_W, FRAME_H)));
+            engine::GLView::createWithRect("bench", engine::Rect(0, 0, float(w), float(h))));
         AppShell::scale = 1.0f;
         std::vector<unsigned char> rgba(1600u * 1200u * 4u);
         for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 7);
@@ -54,9 +56,10 @@ struct Editor {
     std::string picture;
 };
 
-void EditorFrameWith200Items(benchmark::State& state) {
-    Editor editor;
-    drawing::DrawingView* canvas = drawing::DrawingView::create(engine::Rect(0, 0, FRAME_W, FRAME_H), editor.picture);
+void DrawingEditorFrameWith200Items(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Editor editor(w, h);
+    drawing::DrawingView* canvas = drawing::DrawingView::create(engine::Rect(0, 0, float(w), float(h)), editor.picture);
     canvas->retain();
     canvas->setActive(true);
     for (int i = 0; i < ITEMS; ++i) {
@@ -70,39 +73,39 @@ void EditorFrameWith200Items(benchmark::State& state) {
     bare->retain();
     bare->setAnchorPoint(engine::Vec2(0, 0));
     bare->setScale(canvas->getContainer()->getScale());
-    auto* target = engine::RenderTexture::create(FRAME_W, FRAME_H);
+    auto* target = engine::RenderTexture::create(w, h);
     target->retain();
     drawing::DrawingCanvasContainer* kept = canvas->getCanvasContainer();
     auto render = [&](engine::Node* node) {
         const auto t0 = Clock::now();
+        engine::Director::getInstance()->getScheduler()->update(1.0f / 60);
         target->beginWithClear(0, 0, 0, 1);
         target->draw(node);
         target->end();
         return ms(Clock::now() - t0);
     };
     render(canvas); // paints the kept part once
-    double frame = 0, direct = 0, reference = 0;
+    std::vector<double> frames, directs, references;
     for (auto _ : state) {
-        frame += render(canvas);
+        frames.push_back(render(canvas));
         kept->setKeeping(false);
-        direct += render(canvas);
+        directs.push_back(render(canvas));
         kept->setKeeping(true);
         render(canvas); // paints the kept part again after the switch
-        reference += render(bare);
+        references.push_back(render(bare));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = frame / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["picture_ms"] = reference / n;
-    if (reference > 0) state.counters["frame/picture"] = frame / reference;
-    if (direct > 0) state.counters["frame/direct"] = frame / direct;
+    BenchRunner::keptFrameCounters(state, frames, directs, references);
     target->release();
     bare->release();
     canvas->release();
 }
-BENCHMARK(EditorFrameWith200Items)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(DrawingEditorFrameWith200Items)
+    ->Args({1920, 1080})
+    ->Args({2048, 1536})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
-void FreehandStrokeFrame(benchmark::State& state) {
+void DrawingFreehandStrokeFrame(benchmark::State& state) {
     Editor editor;
     drawing::DrawingFreehandEditor* pen = drawing::DrawingFreehandEditor::create();
     pen->retain();
@@ -145,6 +148,6 @@ void FreehandStrokeFrame(benchmark::State& state) {
     alone->release();
     pen->release();
 }
-BENCHMARK(FreehandStrokeFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(DrawingFreehandStrokeFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/DrawViewNativeInterface.h"
 #include "core/EventListenerGesture.h"
 #include "core/StringUtils.h"
+#include "drawing/DrawingCanvasContainer.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFileItem.h"
 #include "drawing/DrawingMeasValue.h"
@@ -51,7 +52,9 @@ bool DrawingDisplayView::init(const engine::Rect& frame, DrawingFileItem& item, 
     setPosition(frame.origin);
     setBounceEnabled(false);
     setDirection(Direction::BOTH);
-    auto* container = engine::ui::Layout::create();
+    // The picture and its boxes are kept between frames; every change to a
+    // box below invalidates the kept picture.
+    auto* container = DrawingCanvasContainer::create();
     setContainer(container);
     setAnchorPoint(engine::Vec2(0, 0));
     container->setContentSize(frame.size);
@@ -144,6 +147,7 @@ void DrawingDisplayView::onItemTapped(engine::Touch* touch, engine::Event* event
     if (active_) active_->setSelected(false);
     active_ = box;
     active_->setSelected(true);
+    boxesChanged();
     dispatcher()->dispatchCustomEvent(EVENT_SAVE_DATA);
 }
 
@@ -154,6 +158,7 @@ int DrawingDisplayView::setNewMeasValue(const std::string& text) {
     active_->setSelected(false);
     active_ = boxes_[static_cast<size_t>(m + 1) % boxes_.size()];
     active_->setSelected(true);
+    boxesChanged();
     if (!initialising_) zoomFocus();
     return m;
 }
@@ -183,6 +188,7 @@ void DrawingDisplayView::setMeasVisible(bool number, bool frame, bool value) {
         box->setFrameVisible(frame);
         box->setValueVisible(value);
     }
+    boxesChanged();
 }
 
 void DrawingDisplayView::setActiveMeasByTag(const int& tag) {
@@ -194,6 +200,7 @@ void DrawingDisplayView::setActiveMeasByTag(const int& tag) {
         active_ = boxes_[static_cast<size_t>(r - 1)];
     }
     if (active_) active_->setSelected(true);
+    boxesChanged();
     DrawViewNativeInterface::log("setActiveMeasByTag:" + std::to_string(r));
 }
 
@@ -210,6 +217,11 @@ engine::Color3B DrawingDisplayView::getActiveFGColor() const {
 
 void DrawingDisplayView::setActiveFGColor(const engine::Color3B& color) {
     if (active_) active_->setNormalColor(color);
+    boxesChanged();
+}
+
+void DrawingDisplayView::boxesChanged() {
+    if (auto* kept = dynamic_cast<DrawingCanvasContainer*>(getContainer())) kept->invalidate();
 }
 
 std::string DrawingDisplayView::csvPathFor(const std::string& p) {

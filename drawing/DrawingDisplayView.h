@@ -76,6 +76,8 @@ public:
 private:
     void drawDisplay(const engine::Rect& frame, DrawingFileItem& item, const std::string& picturePath);
     engine::Vec2 clampOffset(const engine::Vec2& offset);
+    // The kept picture of the boxes is painted anew on the next frame.
+    void boxesChanged();
 
     bool numberVisible_ = true;
     bool frameVisible_ = true;

@@ -485,7 +485,21 @@ void SceneDataDetails::updateContext(float dt) {
     BTData* data = context->data;
     if (!data) return;
     const int count = static_cast<int>(data->getRepogitory()->size());
-    if (count > recordCountAtBuild_) leaveTo(count - 1);
+    if (count > recordCountAtBuild_) showNewRecords(count);
+}
+
+void SceneDataDetails::showNewRecords(int count) {
+    // Only the new records' pages are built: the pages shown so far, their
+    // displays and pictures stay as they are.
+    if (!pageView_) {
+        leaveTo(count - 1);
+        return;
+    }
+    const BTDataRipository& records = *context->data->getRepogitory();
+    for (int i = recordCountAtBuild_; i < count; ++i)
+        addPage(pageView_, i, records[static_cast<std::size_t>(i)], builtPortrait);
+    recordCountAtBuild_ = count;
+    showPage(0); // the newest record
 }
 
 void SceneDataDetails::leaveTo(int index) {

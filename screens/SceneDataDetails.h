@@ -10,9 +10,9 @@
 // comment box (-120) and the map (-121).
 //
 // The context keeps polling every 0.1 s, so saving and interval logging go
-// on; a record saved meanwhile brings up a fresh screen on that record. The
-// screen never begins or ends the transaction. Sizes here are design units,
-// not scaled.
+// on; a record saved meanwhile gets its page added (the other pages stay)
+// and shown. The screen never begins or ends the transaction. Sizes here are
+// design units, not scaled.
 
 #include <string>
 #include <vector>
@@ -93,6 +93,8 @@ private:
     void showPage(long page);
     // A fresh screen on the record, without a transition.
     void leaveTo(int index);
+    // Adds the pages of the records saved since and shows the newest.
+    void showNewRecords(int count);
 
     BTContext* context = nullptr;
     int recordIndex_ = 0;

@@ -115,15 +115,12 @@ SpreadSheetView::Fit SpreadSheetView::fit(const Size& sheetSize, const Size& vie
     const float pw = sheetSize.width + SHADOW_MARGIN, ph = sheetSize.height + FOOT_MARGIN;
     const float fx = pw < view.width ? 1.0f : view.width / pw;
     const float fy = ph < view.height ? 1.0f : view.height / ph;
+    // At the fit scale the container covers the view and holds the sheet
+    // with its margins; the sheet sits at its centre. (Dividing a side that
+    // is already the sheet's by the scale would push the sheet out of view.)
     Fit f;
-    f.container = Size(std::max(pw, view.width), std::max(ph, view.height));
-    if (fx >= fy) {
-        f.scale = fy;
-        f.container.width /= fy;
-    } else {
-        f.scale = fx;
-        f.container.height /= fx;
-    }
+    f.scale = std::min(fx, fy);
+    f.container = Size(std::max(pw, view.width / f.scale), std::max(ph, view.height / f.scale));
     return f;
 }
 

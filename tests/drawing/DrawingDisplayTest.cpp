@@ -2,11 +2,13 @@
 // box), and the facade with a landed model's records.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/DrawingDocument.h"
 #include "core/LocalizedString.h"
 #include "core/ModelManager.h"
 #include "core/StringUtils.h"
+#include "drawing/DrawingCanvasContainer.h"
 #include "drawing/DrawingCollaboData.h"
 #include "drawing/DrawingDisplayView.h"
 #include "drawing/DrawingEditorFile.h"
@@ -16,7 +18,9 @@
 #include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/RenderTexture.h"
 #include "engine/ui/Layout.h"
 #include "models/ModelRegistration.h"
 #include "tests/drawing/DrawingFixture.h"
@@ -157,6 +161,56 @@ TEST_F(DrawingDisplayTest, ActiveBoxByTag) {
     EXPECT_EQ(none->setNewMeasValue("1V"), 0);
     EXPECT_EQ(none->getActiveMeasTag(), 0);
     EXPECT_EQ(none->getActiveFGColor(), engine::Color3B(230, 0, 18));
+}
+
+// The picture and boxes are kept between frames: an unchanged frame copies
+// them, and a frame after any change to the boxes shows what a direct draw
+// shows.
+TEST_F(DrawingDisplayTest, KeptBoxesFollowEveryChange) {
+    DrawingFileItem* item = fileView(3);
+    DrawingDisplayView* view = DrawingDisplayView::create(engine::Rect(0, 0, 400, 300), *item, item->editedImage, 1);
+    ASSERT_NE(view, nullptr);
+    view->retain();
+    auto* kept = dynamic_cast<DrawingCanvasContainer*>(view->getContainer());
+    ASSERT_NE(kept, nullptr);
+    auto* target = engine::RenderTexture::create(400, 300);
+    target->retain();
+    auto shot = [&](bool keeping) {
+        kept->setKeeping(keeping);
+        target->beginWithClear(0, 0, 0, 1);
+        target->draw(view);
+        target->end();
+        engine::Image* image = target->newImage(true);
+        std::vector<unsigned char> pixels(image->getData(), image->getData() + std::size_t(400) * 300 * 4);
+        image->release();
+        return pixels;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"value filled", [&] { view->setNewMeasValue("230 V"); }},
+        {"active box by tag", [&] { view->setActiveMeasByTag(3); }},
+        {"colour of the active box, shown once it is left",
+         [&] {
+             view->setActiveFGColor(engine::Color3B(0, 0, 255));
+             view->setActiveMeasByTag(1);
+         }},
+        {"numbers and frames hidden", [&] { view->setMeasVisible(false, false, true); }},
+    };
+    shot(true);
+    for (const Case& c : cases) {
+        shot(true); // paints the kept part after the direct frame
+        const auto before = shot(true);
+        EXPECT_TRUE(kept->wasCopied()) << c.what;
+        c.change();
+        const auto after = shot(true);
+        EXPECT_FALSE(kept->wasCopied()) << c.what;
+        EXPECT_NE(after, before) << c.what;
+        EXPECT_EQ(after, shot(false)) << c.what;
+    }
+    target->release();
+    view->release();
 }
 
 TEST_F(DrawingDisplayTest, BoxesStandWhereTheEditorPutThemInBothFileForms) {

@@ -191,7 +191,9 @@ TEST_F(DataDetailsTest, ARecordSavedMeanwhileBringsUpItsPageWithTheNewBadge) {
     run(0.2);
     SceneDataDetails* fresh = running<SceneDataDetails>();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, details);
+    EXPECT_EQ(fresh, details) << "only the new page is built";
+    EXPECT_EQ(fresh->getPageView()->getPageCount(), 3u);
+    EXPECT_EQ(fresh->getPageView()->getPage(1)->getTag(), 1) << "the pages shown before stay";
     EXPECT_EQ(fresh->getRecordIndex(), 2);
     EXPECT_EQ(fresh->getPageView()->getCurrentPageIndex(), 0);
     EXPECT_NE(findByName(shownPage(fresh), SceneDataDetails::NEW_BADGE), nullptr)

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "SheetFixture.h"
+#include "engine/ui/ScrollView.h"
+#include "spreadsheet/SpreadSheetView.h"
 
 namespace sheettest {
 namespace {
@@ -261,6 +263,41 @@ TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
         EXPECT_TRUE(same(after, shoot(fresh))) << c.what;
         EXPECT_TRUE(same(after, shoot(kept))) << c.what;
         EXPECT_TRUE(kept->drewKeptLayer()) << c.what;
+    }
+}
+
+// Large sheets fitted into a landscape or portrait screen show their cells.
+TEST_F(SheetDrawingTest, LargeSheetFittedIntoTheScreenShowsItsCells) {
+    struct Case {
+        int lines, width, height;
+    } cases[] = {{26, 1920, 1080}, {80, 1920, 1080}, {120, 1920, 1080}, {80, 1080, 1920}, {80, 2048, 1536}};
+    for (const Case& c : cases) {
+        Sheet* sheet = build(layout(c.lines, c.lines, 20, 64, border(c.lines, c.lines, "bottomBorder", "thin")));
+        sheet->getChildByName("cursor")->setVisible(false);
+        // Placed as the sheet view places it: centred in a container that a
+        // scroll view shows at the fit.
+        const engine::Size screen(float(c.width), float(c.height));
+        const spreadsheet::SpreadSheetView::Fit fit =
+            spreadsheet::SpreadSheetView::fit(sheet->getContentSize(), screen);
+        auto* view = engine::ui::ScrollView::create(screen);
+        keep(view);
+        view->setDirection(engine::ui::ScrollView::Direction::BOTH);
+        auto* container = engine::ui::Layout::create();
+        container->setContentSize(fit.container);
+        sheet->setPosition(engine::Vec2(fit.container.width / 2, fit.container.height / 2));
+        container->addChild(sheet);
+        view->setContainer(container);
+        view->setMinScale(fit.scale);
+        view->setZoomScale(fit.scale);
+        auto* rt = engine::RenderTexture::create(c.width, c.height);
+        ASSERT_NE(rt, nullptr);
+        rt->beginWithClear(0, 0, 0, 1);
+        rt->draw(view);
+        rt->end();
+        engine::Image* image = rt->newImage(true);
+        const unsigned char* p = image->getData() + (std::size_t(c.height / 2) * c.width + c.width / 2) * 4;
+        EXPECT_GT(p[0], 200) << c.lines << " lines at " << c.width << " x " << c.height;
+        image->release();
     }
 }
 

@@ -53,6 +53,10 @@ TEST(SpreadSheetViewZoom, FitScaleAndContainer) {
         {"smaller than the view", {100, 100}, {400, 600}, 1.0f, {400, 600}},
         {"twice as high, narrower", {200, 1120}, {400, 600}, 0.5f, {800, 1200}},
         {"wider than the view", {1184, 100}, {400, 600}, 400.0f / 1200.0f, {1200, 1800}},
+        // Larger both ways: the container is the view at the fit scale, not
+        // the sheet's height divided by it, so the centred sheet stays in view.
+        {"wider and higher than the view", {1184, 720}, {400, 600}, 400.0f / 1200.0f, {1200, 1800}},
+        {"higher and wider than the view", {784, 2320}, {400, 600}, 0.25f, {1600, 2400}},
     };
     for (const Case& c : cases) {
         const auto f = SpreadSheetView::fit(c.sheet, c.view);
