@@ -1,6 +1,9 @@
 #include "BenchRunner.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "core/BTContext.h"
@@ -84,4 +87,27 @@ void BenchRunner::keptFrameCounters(benchmark::State& state, const std::vector<d
     state.counters["reference_p99_ms"] = r99;
     if (r99 > 0) state.counters["p99/reference"] = p99 / r99;
     if (d99 > 0) state.counters["p99/direct"] = p99 / d99;
+}
+
+double BenchRunner::fullScreenCopyMillis(int width, int height) {
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* fill = cairo_create(source);
+    cairo_set_source_rgb(fill, 0.2, 0.4, 0.6);
+    cairo_paint(fill);
+    cairo_destroy(fill);
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        cairo_t* cr = cairo_create(target);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(target);
+    return percentile(times, 0.5);
 }

@@ -22,6 +22,9 @@ public:
                                  double seconds);
     // The calling thread's own CPU time, in ms.
     static double threadCpuMillis();
+    // The frame benchmarks' reference: the median time of one opaque
+    // full-screen copy of a width x height picture onto another, in ms.
+    static double fullScreenCopyMillis(int width, int height);
     // The value at fraction p (0 to 1) of the sorted values; 0 for none.
     static double percentile(std::vector<double> values, double p);
     // Frame counters of a kept drawing beside the same frames drawn directly

@@ -98,30 +98,6 @@ double peakResidentMb() {
     return kb / 1024;
 }
 
-// Median of repeated opaque full-screen copies at the frame size.
-double referenceMillis(int width, int height) {
-    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* fill = cairo_create(source);
-    cairo_set_source_rgb(fill, 0.2, 0.4, 0.6);
-    cairo_paint(fill);
-    cairo_destroy(fill);
-    std::vector<double> times;
-    for (int i = 0; i < 50; ++i) {
-        const auto start = Clock::now();
-        cairo_t* cr = cairo_create(target);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, source, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(target);
-        times.push_back(millisSince(start));
-    }
-    cairo_surface_destroy(source);
-    cairo_surface_destroy(target);
-    return BenchRunner::percentile(times, 0.5);
-}
-
 // Runs the app with the model's instrument and times SAMPLES frames of its
 // measuring screen; empty when the screen never came up.
 FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) {
@@ -192,7 +168,7 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
         state.SkipWithError("the measuring screen did not come up");
         return;
     }
-    const double reference = referenceMillis(size.width, size.height);
+    const double reference = BenchRunner::fullScreenCopyMillis(size.width, size.height);
     const double p99 = BenchRunner::percentile(times.wall, 0.99);
     state.counters["p50_ms"] = BenchRunner::percentile(times.wall, 0.5);
     state.counters["p99_ms"] = p99;

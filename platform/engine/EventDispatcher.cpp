@@ -43,6 +43,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->registered_ = true;
     listener->paused_ = false;
     listener->registration_ = ++registrations_;
+    ++listenerVersion_;
     listeners_[listener->getListenerId()].push_back(listener);
 }
 
@@ -73,6 +74,7 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 void EventDispatcher::unregister(EventListener* listener) {
     if (!listener->registered_) return;
     listener->registered_ = false;
+    ++listenerVersion_;
     auto it = listeners_.find(listener->getListenerId());
     if (it != listeners_.end()) {
         auto& v = it->second;
@@ -126,6 +128,7 @@ void EventDispatcher::removeAllEventListeners() {
     for (EventListener* l : all) unregister(l);
     listeners_.clear();
     nodeListeners_.clear();
+    sorted_.clear();
 }
 
 void EventDispatcher::setPausedForTarget(Node* node, bool paused, bool recursive) {
@@ -149,10 +152,19 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::setPriority(EventListener* listener, int priority) {
     if (!listener || !listener->registered_) return;
+    ++listenerVersion_;
     if (listener->node_)
         listener->nodePriority_ = priority;
     else
         listener->fixedPriority_ = priority;
+}
+
+bool EventDispatcher::hasSceneGraphListenersIn(const Node* node) const {
+    if (!node || nodeListeners_.empty()) return false;
+    if (nodeListeners_.count(node)) return true;
+    for (const Node* child : node->getChildren())
+        if (hasSceneGraphListenersIn(child)) return true;
+    return false;
 }
 
 bool EventDispatcher::hasEventListener(const std::string& listenerId) const { return getListenerCount(listenerId) > 0; }
@@ -170,6 +182,13 @@ bool EventDispatcher::isActive(const EventListener* l) {
 std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& listenerId) {
     auto it = listeners_.find(listenerId);
     if (it == listeners_.end()) return {};
+    Director* director = Director::getInstance();
+    const Node* root = director->getRunningSceneOrTransition();
+    const bool keep = !director->isInTransition();
+    auto kept = sorted_.find(listenerId);
+    if (keep && kept != sorted_.end() && kept->second.listenerVersion == listenerVersion_ &&
+        kept->second.drawOrderVersion == Node::getDrawOrderVersion() && kept->second.root == root)
+        return kept->second.list;
     std::vector<EventListener*> list = it->second;
 
     // Position of each node in drawing order (back to front) of the running scene.
@@ -202,6 +221,11 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& 
         if (a->nodePriority_ != b->nodePriority_) return a->nodePriority_ < b->nodePriority_;
         return a->registration_ < b->registration_;
     });
+    if (keep) {
+        sorted_[listenerId] = SortedOrder{listenerVersion_, Node::getDrawOrderVersion(), root, list};
+    } else {
+        sorted_.erase(listenerId);
+    }
     return list;
 }
 

@@ -12,6 +12,10 @@
 //   Equal fixed priorities keep the order of registration.
 // Scene-graph listeners are called only while their node is running and not
 // paused. The nodes' drawing order is taken from the director's running scene.
+// The sorted order of an event's listeners is kept until a listener is added,
+// removed or re-prioritised, the drawing order changes (Node's draw-order
+// version), or another scene runs; during a transition it is sorted afresh
+// for every event.
 //
 // Changes during a dispatch: a listener removed during a dispatch is not
 // called again, not even by the dispatch under way (removing every listener
@@ -86,6 +90,8 @@ public:
     bool isEnabled() const { return enabled_; }
 
     bool hasEventListener(const std::string& listenerId) const;
+    // Whether the node or a node of its subtree has a scene-graph listener.
+    bool hasSceneGraphListenersIn(const Node* node) const;
     std::size_t getListenerCount(const std::string& listenerId) const;
 
 private:
@@ -96,7 +102,17 @@ private:
     static bool isActive(const EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
 
+    // An event's listeners in dispatch order, with what that order was worked out from.
+    struct SortedOrder {
+        unsigned long listenerVersion = 0;
+        unsigned long drawOrderVersion = 0;
+        const Node* root = nullptr;
+        std::vector<EventListener*> list;
+    };
+
     std::unordered_map<std::string, std::vector<EventListener*>> listeners_; // retained
+    std::unordered_map<std::string, SortedOrder> sorted_;
+    unsigned long listenerVersion_ = 0; // changes with every registration, removal and priority change
     std::unordered_map<const Node*, std::vector<EventListener*>> nodeListeners_;
     unsigned long registrations_ = 0;
     bool enabled_ = true;

@@ -16,6 +16,7 @@ namespace engine {
 
 namespace {
 unsigned long nextOrderOfArrival = 1;
+unsigned long drawOrderVersion = 0;
 
 // Keeps the nodes alive while a life-cycle pass walks over them.
 class RetainedCopy {
@@ -76,6 +77,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
+    noteOrderChange(child);
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival++;
     child->parent_ = this;
@@ -92,6 +94,19 @@ void Node::reorderChild(Node* child, int localZOrder) {
     children_.eraseObject(child);
     insertChild(child, localZOrder);
     child->release();
+}
+
+void Node::setGlobalZOrder(float z) {
+    if (z != globalZOrder_) ++drawOrderVersion;
+    globalZOrder_ = z;
+}
+
+unsigned long Node::getDrawOrderVersion() { return drawOrderVersion; }
+
+void Node::noteOrderChange(const Node* child) {
+    // Nodes without listeners in their subtree change no listener's place.
+    EventDispatcher* dispatcher = getEventDispatcher();
+    if (!dispatcher || dispatcher->hasSceneGraphListenersIn(child)) ++drawOrderVersion;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -111,6 +126,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (cleanup) child->cleanup();
     child->parent_ = nullptr;
     children_.eraseObject(child);
+    noteOrderChange(child);
     child->release();
 }
 
@@ -355,11 +371,15 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     const AffineTransform world = drawTransform_;
     std::size_t i = 0;
     const std::size_t n = children_.size();
-    for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
+    for (; i < n && children_[i]->localZOrder_ < 0; ++i)
+        if (!skipsChild(children_[i], ctx, world)) children_[i]->visit(ctx, world);
     Rect extent;
     if (!ctx.isDegenerate(world) && (!getDrawExtent(extent) || ctx.reachesVisibleArea(world, extent))) draw(ctx);
-    for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
+    for (; i < children_.size(); ++i)
+        if (!skipsChild(children_[i], ctx, world)) children_[i]->visit(ctx, world);
 }
+
+bool Node::skipsChild(const Node*, const RenderContext&, const AffineTransform&) const { return false; }
 
 void Node::draw(RenderContext&) {}
 

@@ -168,10 +168,15 @@ public:
     // Re-orders the node within its parent (goes last among equal z-orders).
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
-    virtual void setGlobalZOrder(float z) { globalZOrder_ = z; }
+    virtual void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return globalZOrder_; }
     // Increases with every addChild / re-order; ties within a z-order are broken by it.
     unsigned long getOrderOfArrival() const { return orderOfArrival_; }
+    // Changes whenever the drawing order of nodes with event listeners may
+    // have changed (a child added, removed or re-ordered with such a node in
+    // its subtree, a global z-order set), so that the listeners' order worked
+    // out from the tree can be kept until then.
+    static unsigned long getDrawOrderVersion();
 
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -249,10 +254,15 @@ public:
 
 protected:
     void markTransformDirty() { transformDirty_ = true; }
+    // Whether visit() leaves the child and its subtree out (nothing of them
+    // can reach the visible area); `transform` maps this node's space to the
+    // target. False here: every child is visited.
+    virtual bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const;
 
 private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
+    void noteOrderChange(const Node* child);
 
     Node* parent_ = nullptr;
     RefVector<Node> children_;

@@ -18,13 +18,12 @@ namespace {
 constexpr const char* OPEN_SCRIPT = "openFileChooser();";
 constexpr const char* IMPORT_SCRIPT = "doImportFotEnginex();";
 
-engine::ui::WebView* findWebView(engine::Node* node) {
-    if (!node) return nullptr;
-    if (auto* view = dynamic_cast<engine::ui::WebView*>(node)) {
-        if (view->getURL().find(ImportPagePlayer::PAGE_PATH) != std::string::npos) return view;
-    }
-    for (engine::Node* child : node->getChildren()) {
-        if (auto* found = findWebView(child)) return found;
+// The import page among the web views of the scene.
+engine::ui::WebView* findWebView(engine::Scene* scene) {
+    if (!scene) return nullptr;
+    for (engine::ui::WebView* view : engine::ui::WebView::getAllViews()) {
+        if (view->getURL().find(ImportPagePlayer::PAGE_PATH) != std::string::npos && view->getScene() == scene)
+            return view;
     }
     return nullptr;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/RenderContext.h"
+
 namespace engine::ui {
 
 namespace {
@@ -12,6 +14,31 @@ Size scaledSize(const Node* item) {
     const Size& s = item->getContentSize();
     return Size(s.width * std::fabs(item->getScaleX()), s.height * std::fabs(item->getScaleY()));
 }
+
+// The list's inner container: leaves out the items far from the visible
+// area, so that a long list costs what its visible rows cost. An item is
+// left out while its box, grown by its own size on every side, lies wholly
+// outside the visible area (what an item draws stays near its box).
+class ItemContainer : public Layout {
+public:
+    bool init(const std::unordered_set<const Node*>* items) {
+        if (!Layout::init()) return false;
+        items_ = items;
+        return true;
+    }
+
+protected:
+    bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override {
+        if (!items_ || items_->find(child) == items_->end()) return false;
+        const Rect box = child->getBoundingBox();
+        const Rect grown(box.origin.x - box.size.width, box.origin.y - box.size.height, 3 * box.size.width,
+                         3 * box.size.height);
+        return !ctx.reachesVisibleArea(transform, grown);
+    }
+
+private:
+    const std::unordered_set<const Node*>* items_ = nullptr;
+};
 } // namespace
 
 ListView* ListView::create() { return createAutoreleased<ListView>(); }
@@ -22,6 +49,10 @@ ListView::~ListView() = default;
 
 bool ListView::init() {
     if (!ScrollView::init()) return false;
+    if (ItemContainer* container = createAutoreleased<ItemContainer>(&itemSet_)) {
+        container->setContentSize(getContainer()->getContentSize());
+        setContainer(container);
+    }
     setDirection(Direction::VERTICAL);
     return true;
 }
@@ -43,12 +74,19 @@ void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, items_.
 
 void ListView::insertCustomItem(Widget* item, std::size_t index) {
     if (!item || item->getParent() || items_.contains(item) || !getContainer()) return;
-    items_.insert(std::min(index, items_.size()), item);
+    const std::size_t at = std::min(index, items_.size());
+    const bool laidOut = laidOutSizes_.size() == items_.size() && laidOutViewSize_ == getViewSize();
+    items_.insert(at, item);
+    itemSet_.insert(item);
     getContainer()->addChild(item);
-    layoutItems();
+    if (laidOut)
+        layoutInserted(at);
+    else
+        layoutItems();
 }
 
 void ListView::detachItem(Widget* item) {
+    itemSet_.erase(item);
     if (item->getParent() == getContainer()) getContainer()->removeChild(item, true);
 }
 
@@ -98,6 +136,57 @@ void ListView::doLayout() {
 
 void ListView::forceDoLayout() { layoutItems(); }
 
+void ListView::placeItem(std::size_t index, float top) {
+    Widget* item = items_[index];
+    const Size s = laidOutSizes_[index];
+    const float left = (getViewSize().width - s.width) / 2;
+    const float bottom = top - s.height;
+    if (item->isIgnoreAnchorPointForPosition()) {
+        item->setPosition(Vec2(left, bottom));
+    } else {
+        const Vec2& a = item->getAnchorPoint();
+        item->setPosition(Vec2(left + a.x * s.width, bottom + a.y * s.height));
+    }
+}
+
+void ListView::layoutInserted(std::size_t index) {
+    // The others keep their places relative to the container's top, so only
+    // those whose distance from its bottom changed move: inserting on top of
+    // a list taller than the view moves none.
+    Node* container = getContainer();
+    const Size view = getViewSize();
+    const Size s = scaledSize(items_[index]);
+    const float oldHeight = container->getContentSize().height;
+    const float zoom = getZoomScale();
+    const float oldTop = getContentOffset().y + oldHeight * container->getScaleY();
+    const bool alone = items_.size() == 1;
+    laidOutSizes_.insert(laidOutSizes_.begin() + static_cast<long>(index), s);
+    laidOutTotal_ += s.height + (alone ? 0 : itemsMargin_);
+    const float height = std::max(laidOutTotal_, view.height);
+    container->setContentSize(Size(view.width, height));
+
+    const float above = height - oldHeight;
+    const float below = above - s.height - itemsMargin_;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i == index) continue;
+        const float dy = i < index ? above : below;
+        if (dy != 0) items_[i]->setPosition(items_[i]->getPosition() + Vec2(0, dy));
+    }
+    float top = height;
+    if (index > 0) {
+        const Widget* previous = items_[index - 1];
+        const Size p = laidOutSizes_[index - 1];
+        const float bottom = previous->isIgnoreAnchorPointForPosition()
+                                 ? previous->getPosition().y
+                                 : previous->getPosition().y - previous->getAnchorPoint().y * p.height;
+        top = bottom - itemsMargin_;
+    }
+    placeItem(index, top);
+
+    const Vec2 kept(getContentOffset().x, oldTop - height * zoom);
+    moveContainerTo(isDragging() ? kept : clampOffset(kept));
+}
+
 void ListView::layoutItems() {
     Node* container = getContainer();
     if (!container) return;
@@ -110,6 +199,7 @@ void ListView::layoutItems() {
         total += laidOutSizes_.back().height;
     }
     if (items_.size() > 1) total += itemsMargin_ * float(items_.size() - 1);
+    laidOutTotal_ = total;
 
     // Keep the content's distance from the view's top while its height changes.
     const float zoom = getZoomScale();
@@ -119,17 +209,8 @@ void ListView::layoutItems() {
 
     float top = height;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        Widget* item = items_[i];
-        const Size s = laidOutSizes_[i];
-        const float left = (view.width - s.width) / 2;
-        const float bottom = top - s.height;
-        if (item->isIgnoreAnchorPointForPosition()) {
-            item->setPosition(Vec2(left, bottom));
-        } else {
-            const Vec2& a = item->getAnchorPoint();
-            item->setPosition(Vec2(left + a.x * s.width, bottom + a.y * s.height));
-        }
-        top = bottom - itemsMargin_;
+        placeItem(i, top);
+        top -= laidOutSizes_[i].height + itemsMargin_;
     }
 
     const Vec2 kept(getContentOffset().x, oldTop - height * zoom);

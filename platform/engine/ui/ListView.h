@@ -9,9 +9,17 @@
 // Layout is redone at once when items are added or removed, and again in the
 // next frame when an item's size changed since (doLayout checks that; a
 // change seen there is laid out at once too). forceDoLayout redoes it
-// unconditionally. The list holds one reference to each item.
+// unconditionally. An item added to a laid-out list moves only the items
+// whose place changed (none when it goes on top of a list taller than the
+// view), so a long list is built in linear time. The list holds one
+// reference to each item.
+//
+// Drawing leaves out the items far outside the visible area: an item is not
+// visited while its box, grown by its own size on every side, lies wholly
+// outside it.
 
 #include <cstddef>
+#include <unordered_set>
 
 #include "engine/RefVector.h"
 #include "engine/ui/ScrollView.h"
@@ -62,11 +70,17 @@ public:
 
 private:
     void layoutItems();
+    // Lays out the item just inserted at index into a laid-out list.
+    void layoutInserted(std::size_t index);
+    // Places the item with its top edge at top (container space), centred across.
+    void placeItem(std::size_t index, float top);
     bool sizesChanged() const;
     void detachItem(Widget* item);
 
     RefVector<Widget> items_;
-    std::vector<Size> laidOutSizes_; // each item's scaled size at the last layout
+    std::unordered_set<const Node*> itemSet_; // the items, for the drawing's look-up
+    std::vector<Size> laidOutSizes_;          // each item's scaled size at the last layout
+    float laidOutTotal_ = 0;                  // the items' heights and margins together
     float itemsMargin_ = 0;
     Size laidOutViewSize_;
 };

@@ -1,5 +1,6 @@
 #include "engine/ui/WebView.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/ui/KeepAlive.h"
@@ -12,9 +13,21 @@ const char* const LOAD_KEY = "engine.ui.WebView.load";
 
 WebView* WebView::create() { return createAutoreleased<WebView>(); }
 
-WebView::WebView() = default;
+namespace {
+std::vector<WebView*>& allViews() {
+    static std::vector<WebView*> views;
+    return views;
+}
+} // namespace
 
-WebView::~WebView() = default;
+WebView::WebView() { allViews().push_back(this); }
+
+WebView::~WebView() {
+    std::vector<WebView*>& views = allViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+const std::vector<WebView*>& WebView::getAllViews() { return allViews(); }
 
 bool WebView::init() { return Widget::init(); }
 

@@ -26,6 +26,9 @@ public:
     WebView();
     ~WebView() override;
     bool init() override;
+    // Every web view that exists, in the order they were made (a player
+    // finds its page here without walking the scene).
+    static const std::vector<WebView*>& getAllViews();
 
     void loadURL(const std::string& url);
     void reload();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,68 @@ TEST_F(EventDispatcherTest, ListenerOrderIsNegativeFixedThenFrontToBackThenOther
     dispatcher()->dispatchCustomEvent("E");
     EXPECT_EQ(calls,
               (std::vector<std::string>{"fixed -5", "fixed -1", "front", "back", "child behind back", "fixed 2"}));
+}
+
+TEST_F(EventDispatcherTest, KeptOrderFollowsEveryChangeOfDrawingOrderAndPriority) {
+    // The order worked out for one dispatch is kept for the next; each change
+    // below must be seen by the dispatch after it.
+    std::vector<std::string> calls;
+    auto add = [&](const std::string& name, Node* node) {
+        dispatcher()->addEventListenerWithSceneGraphPriority(
+            EventListenerCustom::create("E", [&calls, name](EventCustom*) { calls.push_back(name); }), node);
+    };
+    Node* a = Node::create();
+    Node* b = Node::create();
+    scene->addChild(a, 0);
+    scene->addChild(b, 1);
+    add("a", a);
+    add("b", b);
+    auto* second = EventListenerCustom::create("E", [&calls](EventCustom*) { calls.push_back("b2"); });
+    dispatcher()->addEventListenerWithSceneGraphPriority(second, b);
+    Node* c = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<std::string> order;
+    } steps[] = {
+        {"none", [] {}, {"b", "b2", "a"}},
+        {"a re-ordered in front", [&] { a->setLocalZOrder(2); }, {"a", "b", "b2"}},
+        {"b's second listener first", [&] { dispatcher()->setPriority(second, -1); }, {"a", "b2", "b"}},
+        {"b raised by global z", [&] { b->setGlobalZOrder(1); }, {"b2", "b", "a"}},
+        {"a child in front of a",
+         [&] {
+             b->setGlobalZOrder(0);
+             c = Node::create();
+             a->addChild(c);
+             add("c", c);
+         },
+         {"c", "a", "b2", "b"}},
+        {"c moved under b",
+         [&] {
+             c->retain();
+             c->removeFromParentAndCleanup(false);
+             b->addChild(c);
+             c->release();
+         },
+         {"a", "c", "b2", "b"}},
+        {"a's listener removed", [&] { dispatcher()->removeEventListenersForTarget(a); }, {"c", "b2", "b"}},
+        {"a subtree whose listener was registered off stage added in front",
+         [&] {
+             Node* holder = Node::create();
+             Node* d = Node::create();
+             holder->addChild(d);
+             add("d", d);
+             holder->addChild(Node::create()); // a node without listeners changes nothing
+             scene->addChild(holder, 5);
+         },
+         {"d", "c", "b2", "b"}},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        calls.clear();
+        dispatcher()->dispatchCustomEvent("E");
+        EXPECT_EQ(calls, step.order) << step.change;
+    }
 }
 
 TEST_F(EventDispatcherTest, NodeListenersPauseOffStageAndDieWithCleanup) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -69,6 +71,39 @@ TEST_F(ListViewTest, ItemsStandTopToBottomWithMarginAndKeepTheTopWhenInsertedAtZ
     list->removeAllItems();
     EXPECT_TRUE(list->getItems().empty());
     EXPECT_EQ(b->getParent(), nullptr);
+}
+
+TEST_F(ListViewTest, ItemsInsertedOneByOneStandWhereAFullLayoutPutsThem) {
+    // Insertions on top, at the end and in between, in a list shorter and
+    // then taller than the view, scrolled and not, anchors centred or not.
+    const struct {
+        const char* name;
+        float margin;
+        bool scrolled;
+    } cases[] = {{"no margin", 0, false}, {"margin", 5, false}, {"scrolled", 3, true}};
+    for (const auto& c : cases) {
+        ListView* list = makeList();
+        list->setItemsMargin(c.margin);
+        const std::size_t at[] = {0, 0, 1, 99, 0, 2, 99, 0, 0, 3, 0, 99};
+        for (std::size_t i = 0; i < std::size(at); ++i) {
+            Layout* r = row(30 + float(i % 3) * 10);
+            if (i % 2) r->setAnchorPoint(Vec2(0.5f, 0.5f));
+            if (i == 6 && c.scrolled) list->setContentOffset(list->getContentOffset() + Vec2(0, 40));
+            list->insertCustomItem(r, at[i]);
+            std::vector<Vec2> placed;
+            for (Widget* item : list->getItems()) placed.push_back(item->getPosition());
+            const Vec2 offset = list->getContentOffset();
+            const float height = list->getInnerContainerSize().height;
+            list->forceDoLayout();
+            EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, height) << c.name << " insertion " << i;
+            EXPECT_FLOAT_EQ(list->getContentOffset().y, offset.y) << c.name << " insertion " << i;
+            for (std::size_t k = 0; k < placed.size(); ++k) {
+                EXPECT_FLOAT_EQ(list->getItem(k)->getPosition().x, placed[k].x) << c.name << " insertion " << i;
+                EXPECT_FLOAT_EQ(list->getItem(k)->getPosition().y, placed[k].y) << c.name << " insertion " << i;
+            }
+        }
+        list->removeFromParent();
+    }
 }
 
 TEST_F(ListViewTest, ItemResizedAfterAddingIsLaidOutByTheNextFrame) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../DrawingFixture.h"
 #include "engine/Sprite.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/ScrollView.h"
 
 namespace enginetest {
@@ -28,6 +33,24 @@ public:
         Sprite::draw(ctx);
     }
     int draws = 0;
+};
+
+// A list row that counts how often it is visited.
+class CountingRow : public engine::ui::Layout {
+public:
+    static CountingRow* make(float width, float height, const engine::Color3B& colour) {
+        auto* row = new CountingRow();
+        row->init();
+        row->autorelease();
+        row->setContentSize(engine::Size(width, height));
+        row->addChild(CountingSprite::make(engine::Rect(0, 0, width, height), colour));
+        return row;
+    }
+    void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override {
+        ++visits;
+        Layout::visit(ctx, parentTransform);
+    }
+    int visits = 0;
 };
 
 class ScrollViewClipTest : public DrawingFixture {};
@@ -78,6 +101,43 @@ TEST_F(ScrollViewClipTest, NestedViewsClipToWhatBothShow) {
     ImagePtr image = render(root, 200, 200);
     EXPECT_EQ(pixel(*image, 75, 200 - 75).r, 255); // in both views
     EXPECT_EQ(pixel(*image, 125, 200 - 125).a, 0); // in the inner view only
+}
+
+TEST_F(ScrollViewClipTest, ListRowsFarOutsideTheViewAreNotVisited) {
+    // 1000 rows of 30 in a 200 x 300 list at (50, 50), scrolled so that row
+    // 500's top is the view's top: rows 500..509 show.
+    auto* root = engine::Node::create();
+    auto* list = engine::ui::ListView::create();
+    list->setContentSize(engine::Size(200, 300));
+    list->setPosition(engine::Vec2(50, 50));
+    root->addChild(list);
+    std::vector<CountingRow*> rows;
+    for (int i = 0; i < 1000; ++i) {
+        // Inserted on top: the row made i-th becomes item 999 - i; even items are red.
+        const bool red = (999 - i) % 2 == 0;
+        rows.push_back(CountingRow::make(200, 30, red ? engine::Color3B(255, 0, 0) : engine::Color3B(0, 255, 0)));
+        list->insertCustomItem(rows.back(), 0);
+    }
+    std::reverse(rows.begin(), rows.end()); // rows[i] is item i, top to bottom
+    list->jumpToItem(500, engine::Vec2(0, 1), engine::Vec2(0, 1));
+
+    ImagePtr image = render(root, 300, 400);
+    int visited = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (i >= 500 && i < 510) EXPECT_EQ(rows[std::size_t(i)]->visits, 1) << "row " << i << " shows";
+        visited += rows[std::size_t(i)]->visits;
+    }
+    EXPECT_LE(visited, 14) << "only the rows in the view and two on either side are visited";
+    // Row 500 at view y 270..300 (picture rows 50..80 from the top), row 509 at the bottom.
+    EXPECT_EQ(pixel(*image, 100, 65).r, 255);
+    EXPECT_EQ(pixel(*image, 100, 95).g, 255);
+    EXPECT_EQ(pixel(*image, 100, 335).g, 255);
+    EXPECT_EQ(pixel(*image, 100, 365).a, 0) << "nothing below the view";
+
+    // Scrolled a half row on, the row entering from below is drawn too.
+    list->setContentOffset(list->getContentOffset() + engine::Vec2(0, 15));
+    image = render(root, 300, 400);
+    EXPECT_EQ(pixel(*image, 100, 345).r, 255);
 }
 
 } // namespace
