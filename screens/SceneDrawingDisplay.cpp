@@ -12,6 +12,7 @@
 #include "core/BTDevice.h"
 #include "core/CommonUtils.h"
 #include "core/DrawViewNativeInterface.h"
+#include "core/DrawingRecordLayout.h"
 #include "core/ModelDelegate.h"
 #include "core/NativeInterface.h"
 #include "core/ReturnCode.h"
@@ -115,6 +116,12 @@ std::string field(const std::vector<std::string>& fields, int index) {
 
 int recordColumn(unsigned id) { return drawing::Drawing::getInstance()->getDrawingRecordColumnIndex(id); }
 
+std::string joinFields(const std::vector<std::string>& fields) {
+    std::string out;
+    for (const std::string& f : fields) out += f + ",";
+    return out;
+}
+
 engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
     engine::Layer* layer = engine::Layer::create();
     layer->setContentSize(size);
@@ -169,9 +176,7 @@ std::string SceneDrawingDisplay::setRecordField(const std::string& record, int t
     while (static_cast<int>(fields.size()) <= target) fields.emplace_back();
     fields[static_cast<size_t>(target)] = text;
     if (static_cast<int>(fields.size()) == target + 1) fields.emplace_back();
-    std::string out;
-    for (const std::string& f : fields) out += f + ",";
-    return out;
+    return joinFields(fields);
 }
 
 int SceneDrawingDisplay::changedRecordIndex(int changedRecord, int activeViewTag) {
@@ -624,7 +629,9 @@ void SceneDrawingDisplay::UpdateMeasValue() {
                 if (no == -1) continue;
                 int tag = VIEW_TAG_STEP * static_cast<int>(i) + static_cast<int>(j) + VIEW_TAG_STEP + 1;
                 doc->setMeasAreaByTag(tag);
-                std::string text = no >= 0 && static_cast<size_t>(no) < records->size() ? (*records)[no] : "";
+                std::string text = no >= 0 && static_cast<size_t>(no) < records->size()
+                                       ? joinFields(drawingFields((*records)[no]))
+                                       : "";
                 doc->setMeasValue(text, no);
             }
         }
@@ -852,8 +859,16 @@ void SceneDrawingDisplay::drawDataList() {
     listRefresh_ = false;
 }
 
+std::vector<std::string> SceneDrawingDisplay::drawingFields(const std::string& record) const {
+    return DrawingRecordLayout::of(context ? context->data : nullptr).toDrawing(split(record));
+}
+
+std::vector<std::string> SceneDrawingDisplay::drawingFields(int record) const {
+    return drawingFields((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+}
+
 engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, int boxNumber, bool withTick) {
-    const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+    const std::vector<std::string> fields = drawingFields(record);
     std::vector<std::string> cells = fields;
     const std::string date = field(fields, 1);
     std::string time = field(fields, 2);
@@ -1053,7 +1068,7 @@ void SceneDrawingDisplay::openCellEditor(engine::Node* cell, bool value) {
     // always edits the record of its row.
     const int record = recordPosition(tag, boxCounts());
     if (record < 0 || record >= recordCount()) return;
-    const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+    const std::vector<std::string> fields = drawingFields(record);
     unsigned id = 0;
     std::string title = "scene.commentinput";
     if (name == "datalist.comment1")
@@ -1082,7 +1097,7 @@ void SceneDrawingDisplay::touchButtonCallback_Map(engine::Ref* sender, TouchType
     if (type != TouchType::ENDED || !cell || !context || !context->data) return;
     const int record = recordPosition(cell->getTag(), boxCounts());
     if (record < 0 || record >= recordCount()) return;
-    const std::vector<std::string> fields = split((*context->data->getRepogitory())[static_cast<size_t>(record)]);
+    const std::vector<std::string> fields = drawingFields(record);
     const std::string longitude = field(fields, recordColumn(RECORD_LONGITUDE));
     if (longitude.empty()) return;
     std::string latitude = field(fields, recordColumn(RECORD_LATITUDE));
@@ -1099,9 +1114,14 @@ bool SceneDrawingDisplay::CommentEditorClosing(CommentEditor* editor, CommentEdi
     const std::string name = editor->getName();
     const bool value = name == "datalist.value";
     const unsigned id = value ? RECORD_VALUE : name == "datalist.comment2" ? RECORD_COMMENT2 : RECORD_COMMENT1;
-    std::string rebuilt = setRecordField((*records)[static_cast<size_t>(record)], recordColumn(id), editor->comment1);
-    (*records)[static_cast<size_t>(record)] = rebuilt;
+    // The field is written where the data set's own records keep it; records
+    // without such a field are left as they are.
+    const int target = DrawingRecordLayout::of(context->data).storedIndex(recordColumn(id));
+    if (target < 0) return true;
+    (*records)[static_cast<size_t>(record)] =
+        setRecordField((*records)[static_cast<size_t>(record)], target, editor->comment1);
     context->data->flash();
+    std::string rebuilt = joinFields(drawingFields(record));
 
     drawing::Drawing* doc = drawing::Drawing::getInstance();
     auto* cell = dynamic_cast<engine::ui::Button*>(editor->getUserObject());

@@ -202,6 +202,10 @@ private:
     engine::Layer* drawDataList(const engine::Size& size, const engine::Vec2& centre, float s);
     engine::Layer* drawControlPanel(const engine::Size& size, const engine::Vec2& centre, float s);
     engine::ui::Button* buildRow(int record, int viewNumber, int boxNumber, bool withTick);
+    // The fields of a stored record in drawing order, whichever kind of data
+    // set the screen shows (a drawing's, or an instrument model's own).
+    std::vector<std::string> drawingFields(const std::string& record) const;
+    std::vector<std::string> drawingFields(int record) const;
 
     void rebuild(const std::vector<unsigned int>* keep, Transition transition);
     // The view and box active before a rebuild, made active again.

@@ -62,11 +62,13 @@ protected:
 
     // A drawing data set with one view per entry of boxes, its records and
     // both files (the boxes' record links 0, 1, ... in order).
+    // An instrument model's data set with drawing files (a drawing added on
+    // the measuring screen) when id names a model.
     BTData* drawingData(const std::vector<int>& boxes, const std::vector<std::string>& records,
-                        std::string name = "drawing") {
-        std::string id = "drawing", serial = "#0000001", none;
+                        std::string name = "drawing", std::string id = "drawing") {
+        std::string serial = "#0000001", none;
         BTData* data = btframework::BTDataManager::getInstance(false)->createData(id, name, serial, none, "", 0);
-        data->setDrawing(true);
+        data->setDrawing(id == "drawing");
         for (const std::string& r : records) data->getRepogitory()->push_back(r);
         EXPECT_TRUE(data->flash());
         drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
@@ -122,6 +124,17 @@ protected:
     }
     static engine::ui::Widget* row(SceneDrawingDisplay* screen, size_t i) {
         return screen->getListView()->getItems().at(i);
+    }
+    // A tap on a row's cell button, the text typed and OK.
+    void editCell(SceneDrawingDisplay* screen, size_t rowIndex, const char* column, const std::string& text) {
+        engine::Node* cell = row(screen, rowIndex)->getChildByName(column);
+        ASSERT_NE(cell, nullptr) << column;
+        tap(cell);
+        auto editors = findAll<btframework::CommentEditor>(screen);
+        ASSERT_EQ(editors.size(), 1u);
+        editors[0]->comment1 = text;
+        screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
+        editors[0]->removeFromParent();
     }
     // A tap on a row's number label, clear of its cell buttons.
     void tapRow(SceneDrawingDisplay* screen, size_t i) {
@@ -271,14 +284,7 @@ TEST_F(DrawingScreensTest, ValueAndCommentCellsEditTheRecordOfTheirOwnRowAndTheF
     SceneDrawingDisplay* screen = openDisplay(data);
     ASSERT_NE(screen, nullptr);
     auto edit = [&](size_t rowIndex, const char* column, const std::string& text) {
-        engine::Node* cell = row(screen, rowIndex)->getChildByName(column);
-        ASSERT_NE(cell, nullptr) << column;
-        tap(cell);
-        auto editors = findAll<btframework::CommentEditor>(screen);
-        ASSERT_EQ(editors.size(), 1u);
-        editors[0]->comment1 = text;
-        screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
-        editors[0]->removeFromParent();
+        editCell(screen, rowIndex, column, text);
     };
     edit(3, "datalist.value", "230");
     std::vector<std::string> stored = records(data);
@@ -292,6 +298,43 @@ TEST_F(DrawingScreensTest, ValueAndCommentCellsEditTheRecordOfTheirOwnRowAndTheF
     stored = records(data);
     EXPECT_EQ(stored[0], "drawing,2026/12/27,10:00:00,V,101,V,,,north wall,,");
     EXPECT_EQ(stored[3], ",,,,230,,") << "other records unchanged";
+}
+
+// A drawing added to an insulation tester's data set: its records keep the
+// model's own layout, and the boxes, cells and edits find their fields there.
+TEST_F(DrawingScreensTest, AModelsOwnRecordsShowAndEditTheirOwnFields) {
+    launch();
+    const std::string reading = "2026/12/27,10:00:00,1000V,02,01,  2.31,GΩ,35.681236,139.767125,,,#2209376,,,,,,,";
+    BTData* data = drawingData({2}, {reading, ""}, "OVKQ104BT", "Q104");
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getListView()->getItems().size(), 2u);
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("2.31GΩ"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("01"), std::string::npos) << "not the circuit: " << texts[0];
+    std::vector<std::string> cells;
+    for (engine::Label* label : findAll<engine::Label>(row(screen, 0))) cells.push_back(label->getString());
+    auto shows = [&](const std::string& text) {
+        for (const std::string& c : cells)
+            if (c.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows("2026/12/27\n10:00:00")) << "the date and time cell";
+    EXPECT_TRUE(shows("\n1000V")) << "the function cell";
+    EXPECT_TRUE(shows("2.31 GΩ")) << "the value cell with its unit";
+    EXPECT_FALSE(shows("139.767125")) << "the longitude is no comment";
+
+    auto edit = [&](size_t rowIndex, const char* column, const std::string& text) {
+        editCell(screen, rowIndex, column, text);
+    };
+    edit(0, "datalist.comment1", "north wall");
+    edit(1, "datalist.value", "3.00");
+    const std::vector<std::string> stored = records(data);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], "2026/12/27,10:00:00,1000V,02,01,  2.31,GΩ,35.681236,139.767125,north wall,,#2209376,,,,,,,");
+    EXPECT_EQ(stored[1], ",,,,,3.00,,") << "the Value column of the model's records";
+    EXPECT_NE(boxTexts()[1].find("3.00"), std::string::npos);
 }
 
 TEST_F(DrawingScreensTest, InDeleteModeACellEditsTheRecordOfItsOwnRowWhateverViewIsActive) {
