@@ -14,7 +14,10 @@ bool BT10Device::init(BTDeviceDelegate* model, std::string& serial, std::string&
     return BTHandshakeDevice::init(model, serial, address);
 }
 
-void BT10Device::send(const std::string& code, const std::string& data) { commands_.push_back(code + data); }
+void BT10Device::send(const std::string& code, const std::string& data) {
+    givenUp_.clear();
+    commands_.push_back(code + data);
+}
 
 void BT10Device::doCommand(const char* frame, int length) {
     if (!frame) {
@@ -46,6 +49,7 @@ void BT10Device::dataModeReply(const char* frame, int length) {
 }
 
 void BT10Device::cancelCommands() {
+    givenUp_.clear();
     commands_.clear();
     command_.clear();
     sentTime = 0;
@@ -78,6 +82,7 @@ void BT10Device::polling(float dt) {
     if (resendCount_++ >= MAX_RESENDS) {
         engine::log("[HAKI!!!]");
         resendCount_ = 0;
+        givenUp_ = command_.substr(0, 2);
         dropLink();
     } else {
         engine::log("[RETRY!!!]");

@@ -9,7 +9,8 @@
 // onReceived(code, data) (data: from character 6, less the 2 checksum digits).
 // An unanswered frame times out after more than 2,999 ms: outside data mode
 // the link is dropped; a data-mode command is sent again ("[RETRY!!!]") up to
-// three times, and the fourth time-out drops the link ("[HAKI!!!]").
+// three times, and the fourth time-out (GIVE_UP_MS after the first sending)
+// drops the link ("[HAKI!!!]"); getGivenUpCommand then names the command.
 // A reply with another code is no answer: the time-out still runs for the
 // command in flight. A lost link clears the queue. A command too long for a frame is dropped with a log line.
 
@@ -25,6 +26,8 @@ public:
     static constexpr int DATA_MODE = CONNECTED_STATE;
     // Resends of one data-mode command before the link is given up.
     static constexpr int MAX_RESENDS = 3;
+    // How long a data-mode command may go unanswered, resends included.
+    static constexpr uint64_t GIVE_UP_MS = REPLY_TIMEOUT_MS * (MAX_RESENDS + 1);
 
     BT10Device() : BTHandshakeDevice(Framing::Length, true) {}
     static BT10Device* create(BTDeviceDelegate* delegate, std::string& serial, std::string& address);
@@ -48,6 +51,9 @@ public:
 
     int getPendingCount() const { return static_cast<int>(commands_.size()); }
     const std::string& getCommandInFlight() const { return command_; }
+    // The code of the command whose time-outs dropped the link; "" when the
+    // link was not dropped for that or a command was queued since.
+    const std::string& getGivenUpCommand() const { return givenUp_; }
 
 private:
     void dropLink();
@@ -56,6 +62,7 @@ private:
     std::deque<std::string> commands_; // pending data-mode commands
     std::string command_;              // the command in flight
     int resendCount_ = 0;
+    std::string givenUp_;
 };
 
 } // namespace btframework

@@ -12,10 +12,8 @@
 // A link that falls during a transfer is brought up again, as the device list
 // would; a download still waiting with the link down after that waits for the
 // user to give it up, which is allowed. A transfer still busy on a live link is
-// a failure, except where the instrument's texts hold a framing byte (CR, STX,
-// ETX): a reply cut by one is lost, a transfer has no reply time-out today, and
-// the busy display is then the only way out (kept under
-// build/fuzz/artifacts/q112/), so those inputs run on.
+// a failure: a reply cut by a framing byte in the instrument's texts (CR LF,
+// STX, ETX) is lost, and the link giving its command up ends the transfer.
 
 #include <cstddef>
 #include <cstdint>
@@ -87,14 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string serial = "2212001", address = "AA:12";
     auto instrument = std::make_shared<sim::OVKQ112BTSimulator>(serial, address);
     std::vector<std::string> memory;
-    bool framingByte = false;
     const auto& factory = sim::OVKQ112BTSimulator::factoryData();
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     for (std::size_t at = 0; at <= rest.size() && !rest.empty();) {
         std::size_t end = rest.find('\x1e', at);
         if (end == std::string::npos) end = rest.size();
         const std::string section = rest.substr(at, end - at);
-        framingByte = framingByte || section.find_first_of("\r\x02\x03") != std::string::npos;
         if (section.size() >= 2 && section[0] == '\x01') {
             auto code = factory.begin();
             std::advance(code, static_cast<unsigned char>(section[1]) % factory.size());
@@ -115,11 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!connect(link)) fail("the link did not come up");
     for (int i = 0; i < 30; ++i) link.poll();
 
-    if (readFirst && model->readAll() && !runTransfer(link, model) && !framingByte)
-        fail("the settings read never ended");
+    if (readFirst && model->readAll() && !runTransfer(link, model)) fail("the settings read never ended");
     if (device->getStatus() == btframework::CONNECTED && model->getOutcome() != OVKQ112BT::Outcome::Busy &&
         model->startDownload(format)) {
-        if (!runTransfer(link, model) && !framingByte) fail("the download never ended");
+        if (!runTransfer(link, model)) fail("the download never ended");
         const std::string path = model->getDownloadedPath();
         if (!path.empty()) {
             // The written file reads back as a data set of its folder.

@@ -92,6 +92,19 @@ btframework::BTDevice* OVKQ112BT::createDevice(std::string& serialNo, std::strin
 }
 
 void OVKQ112BT::onStatusChaged(btframework::BTStatus, btframework::BTStatus newStatus) {
+    // A link dropped because a command went unanswered ends the transfer: a
+    // resumed download would only ask again for what is never answered.
+    const std::string givenUp =
+        device && newStatus == btframework::DISCONNECTED ? device->getGivenUpCommand() : std::string();
+    if (!givenUp.empty() && transfer_ != Transfer::None) {
+        const std::string error = text("Q112.noAnswer", "The instrument did not answer: ") + givenUp;
+        if (transfer_ == Transfer::Download) {
+            endDownload(Outcome::Failed, error, true);
+        } else {
+            failTransfer(error, true);
+        }
+        return;
+    }
     if (transfer_ == Transfer::Download) {
         if (newStatus == btframework::DISCONNECTED && downloadCount == 0) {
             endDownload(Outcome::Failed, text("Q112.linkLost", "The link to the instrument was lost."), true);

@@ -15,7 +15,9 @@
 //      acknowledged. Then the notice or toast of success is given.
 // A reply refused (too short, not a number, too large) or of the wrong kind
 // (an acknowledgement during a read, data during a write), a lost link or
-// the user giving the wait up ends the transfer as failed: the busy display
+// a command the link gave up (unanswered for BT10Device::GIVE_UP_MS; a
+// download is not resumed for it), or the user giving the wait up ends the
+// transfer as failed: the busy display
 // goes, the error becomes the notice, and nothing is reported complete.
 //
 // applyAll on settings never read from the instrument (nor loaded from a

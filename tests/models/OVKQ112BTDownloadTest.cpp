@@ -1,5 +1,6 @@
 // The Q112 memory download against the instrument's simulator: counts,
-// wrong echoes, and a link lost before and during the download.
+// wrong echoes, a link lost before and during the download, and a record
+// whose reply never comes.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,17 @@ TEST_F(OVKQ112BTDownloadTest, ALinkLostBeforeTheCountEndsTheDownloadWithNothingK
     EXPECT_EQ(model->getOutcome(), O::Failed);
     EXPECT_TRUE(model->getDownloadedRecords().empty());
     EXPECT_FALSE(model->getTransferError().empty());
+    EXPECT_EQ(model->getTransfer(), OVKQ112BT::Transfer::None);
+}
+
+TEST_F(OVKQ112BTDownloadTest, ARecordWhoseReplyIsLostEndsTheDownloadAsFailed) {
+    // A line break inside a record cuts its reply: the request is never answered.
+    instrument->setMemory({"REC0", "REC\r\n1", "REC2"});
+    ASSERT_TRUE(model->startDownload(0));
+    // The link gives the request up after its resends; the download is not resumed.
+    ASSERT_TRUE(finish(btframework::BT10Device::GIVE_UP_MS / 1000.0 + 10.0)) << "the download still waits";
+    EXPECT_EQ(model->getOutcome(), O::Failed);
+    EXPECT_NE(model->getTransferError().find("B6"), std::string::npos) << model->getTransferError();
     EXPECT_EQ(model->getTransfer(), OVKQ112BT::Transfer::None);
 }
 
