@@ -14,10 +14,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "FuzzEnvironment.h"
@@ -67,8 +69,15 @@ std::string roundTrip(const std::string& request, std::chrono::seconds limit) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(server().port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    // Closing with a reset leaves no connection waiting out its time on
+    // either end, so hundreds of inputs a second do not use up the client
+    // ports of the loopback.
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::fprintf(stderr, "server: connect: %s\n", std::strerror(errno));
         fail("the server took no connection");
+    }
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
