@@ -111,3 +111,17 @@ double BenchRunner::fullScreenCopyMillis(int width, int height) {
     cairo_surface_destroy(target);
     return percentile(times, 0.5);
 }
+
+double BenchRunner::updateRenderCounters(benchmark::State& state, const std::vector<double>& frames,
+                                         const std::vector<double>& update, const std::vector<double>& render,
+                                         int width, int height) {
+    const double reference = fullScreenCopyMillis(width, height);
+    const double p99 = percentile(frames, 0.99);
+    state.counters["p50_ms"] = percentile(frames, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["update_p99_ms"] = percentile(update, 0.99);
+    state.counters["render_p99_ms"] = percentile(render, 0.99);
+    state.counters["ref_ms"] = reference;
+    state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
+    return reference;
+}

@@ -31,4 +31,10 @@ public:
     // and a reference: p50 and p99 of each, "p99/direct" and "p99/reference".
     static void keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
                                   const std::vector<double>& direct, const std::vector<double>& reference);
+    // Counters of frames timed as update + render: p50_ms and p99_ms of the
+    // whole frames, update_p99_ms, render_p99_ms, ref_ms (a full-screen copy
+    // of the frame size, measured now) and p99_per_ref; the reference.
+    static double updateRenderCounters(benchmark::State& state, const std::vector<double>& frames,
+                                       const std::vector<double>& update, const std::vector<double>& render, int width,
+                                       int height);
 };

@@ -168,18 +168,11 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
         state.SkipWithError("the measuring screen did not come up");
         return;
     }
-    const double reference = BenchRunner::fullScreenCopyMillis(size.width, size.height);
-    const double p99 = BenchRunner::percentile(times.wall, 0.99);
-    state.counters["p50_ms"] = BenchRunner::percentile(times.wall, 0.5);
-    state.counters["p99_ms"] = p99;
-    state.counters["update_p99_ms"] = BenchRunner::percentile(times.update, 0.99);
-    state.counters["render_p99_ms"] = BenchRunner::percentile(times.render, 0.99);
+    BenchRunner::updateRenderCounters(state, times.wall, times.update, times.render, size.width, size.height);
     state.counters["cpu_p99_ms"] = BenchRunner::percentile(times.cpu, 0.99);
     state.counters["first_ms"] = times.first.empty() ? 0 : times.first.front();
     state.counters["worst_ms"] = times.worst;
     state.counters["peak_mb"] = times.peakMb;
-    state.counters["ref_ms"] = reference;
-    state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
 }
 
 const bool registered = [] {

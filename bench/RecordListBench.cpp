@@ -180,15 +180,9 @@ void RecordList(benchmark::State& state, int records, FrameSize size) {
         state.SkipWithError("the record list did not come up");
         return;
     }
-    const double reference = BenchRunner::fullScreenCopyMillis(size.width, size.height);
-    const double p99 = BenchRunner::percentile(times.wall, 0.99);
-    state.counters["p50_ms"] = BenchRunner::percentile(times.wall, 0.5);
-    state.counters["p99_ms"] = p99;
-    state.counters["update_p99_ms"] = BenchRunner::percentile(times.update, 0.99);
-    state.counters["render_p99_ms"] = BenchRunner::percentile(times.render, 0.99);
+    const double reference =
+        BenchRunner::updateRenderCounters(state, times.wall, times.update, times.render, size.width, size.height);
     state.counters["build_ms"] = times.buildMs;
-    state.counters["ref_ms"] = reference;
-    state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
     state.counters["build_per_ref"] = reference > 0 ? times.buildMs / reference : 0;
 }
 
