@@ -193,9 +193,8 @@ bool EventDispatcher::isActive(const EventListener* l) {
 }
 
 EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string& listenerId) {
-    static const ListenerList NONE = std::make_shared<const std::vector<EventListener*>>();
     auto it = listeners_.find(listenerId);
-    if (it == listeners_.end()) return NONE;
+    if (it == listeners_.end()) return nullptr;
     Director* director = Director::getInstance();
     const Node* root = director->getRunningSceneOrTransition();
     const bool keep = !director->isInTransition();
@@ -255,6 +254,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     auto* custom = static_cast<EventCustom*>(event);
     const DispatchScope scope(*this);
     const ListenerList listeners = sortedListeners(custom->getEventName());
+    if (!listeners) return;
     for (EventListener* l : *listeners) {
         if (!isActive(l) || l->getType() != EventListener::Type::CUSTOM) continue;
         auto callback = static_cast<EventListenerCustom*>(l)->onEvent;
@@ -273,8 +273,11 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const DispatchScope scope(*this);
-    const ListenerList oneByOne = sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
-    const ListenerList allAtOnce = sortedListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const std::vector<EventListener*> none;
+    const ListenerList oneByOneList = sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    const ListenerList allAtOnceList = sortedListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const std::vector<EventListener*>* oneByOne = oneByOneList ? oneByOneList.get() : &none;
+    const std::vector<EventListener*>* allAtOnce = allAtOnceList ? allAtOnceList.get() : &none;
     if (oneByOne->empty() && allAtOnce->empty()) return;
 
     const EventTouch::EventCode code = event->getEventCode();

@@ -103,6 +103,7 @@ private:
     void unregister(EventListener* listener);
     void setPausedForTarget(Node* node, bool paused, bool recursive);
     using ListenerList = std::shared_ptr<const std::vector<EventListener*>>;
+    // Null when the event has no listener.
     ListenerList sortedListeners(const std::string& listenerId);
     static bool isActive(const EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
