@@ -202,40 +202,52 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
     if (keep && kept != sorted_.end() && kept->second.listenerVersion == listenerVersion_ &&
         kept->second.drawOrderVersion == Node::getDrawOrderVersion() && kept->second.root == root)
         return kept->second.list;
-    std::vector<EventListener*> list;
-    list.reserve(it->second.size());
-    for (const auto& entry : it->second) list.push_back(entry.second);
-
-    // Position of each node in drawing order (back to front) of the running scene.
+    // Position of each listening node in drawing order (back to front) of the running scene.
     std::unordered_map<const Node*, long> drawIndex;
-    const auto graphCount = std::count_if(list.begin(), list.end(), [](EventListener* l) { return l->node_; });
-    if (graphCount > 1) {
-        if (Scene* root = Director::getInstance()->getRunningSceneOrTransition()) {
-            std::vector<Node*> nodes;
-            root->appendNodesInDrawOrder(nodes);
-            for (std::size_t i = 0; i < nodes.size(); ++i) drawIndex[nodes[i]] = static_cast<long>(i);
+    const auto graphCount = std::count_if(it->second.begin(), it->second.end(),
+                                          [](const auto& entry) { return entry.second->node_ != nullptr; });
+    Scene* scene = director->getRunningSceneOrTransition();
+    if (graphCount > 1 && scene) {
+        std::vector<Node*> nodes;
+        scene->appendNodesInDrawOrder(nodes);
+        drawIndex.reserve(nodeListeners_.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodeListeners_.count(nodes[i])) drawIndex[nodes[i]] = static_cast<long>(i);
+    }
+    // What orders a listener, looked up once for each.
+    struct Key {
+        int group;     // 0: fixed < 0, 1: scene graph, 2: fixed >= 0
+        int priority;  // fixed priority, or node priority
+        float globalZ; // scene graph: higher first
+        long index;    // scene graph: drawn later first (-1 off the scene)
+        const Node* node;
+        unsigned long registration;
+        EventListener* listener;
+    };
+    std::vector<Key> keys;
+    keys.reserve(it->second.size());
+    for (const auto& entry : it->second) {
+        EventListener* l = entry.second;
+        if (l->node_) {
+            auto f = drawIndex.find(l->node_);
+            keys.push_back(Key{1, l->nodePriority_, l->node_->getGlobalZOrder(), f == drawIndex.end() ? -1L : f->second,
+                               l->node_, l->registration_, l});
+        } else {
+            keys.push_back(Key{l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, 0, 0, nullptr, l->registration_, l});
         }
     }
-    auto group = [](const EventListener* l) { return l->node_ ? 1 : (l->fixedPriority_ < 0 ? 0 : 2); };
-    auto indexOf = [&drawIndex](const Node* n) {
-        auto f = drawIndex.find(n);
-        return f == drawIndex.end() ? -1L : f->second;
-    };
-    std::stable_sort(list.begin(), list.end(), [&](const EventListener* a, const EventListener* b) {
-        const int ga = group(a), gb = group(b);
-        if (ga != gb) return ga < gb;
-        if (ga != 1) {
-            if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
-            return a->registration_ < b->registration_;
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.group == 1 && a.node != b.node) {
+            if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+            return a.index > b.index;
         }
-        if (a->node_ != b->node_) {
-            const float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
-            if (za != zb) return za > zb;
-            return indexOf(a->node_) > indexOf(b->node_);
-        }
-        if (a->nodePriority_ != b->nodePriority_) return a->nodePriority_ < b->nodePriority_;
-        return a->registration_ < b->registration_;
+        if (a.priority != b.priority) return a.priority < b.priority;
+        return a.registration < b.registration;
     });
+    std::vector<EventListener*> list;
+    list.reserve(keys.size());
+    for (const Key& k : keys) list.push_back(k.listener);
     auto shared = std::make_shared<const std::vector<EventListener*>>(std::move(list));
     if (keep) {
         sorted_[listenerId] = SortedOrder{listenerVersion_, Node::getDrawOrderVersion(), root, shared};
