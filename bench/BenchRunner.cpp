@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <sstream>
 
+#include "app/Runner.h"
 #include "core/BTContext.h"
 #include "core/BTDataManager.h"
 #include "core/BTDevice.h"
 #include "core/LocalizedString.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
@@ -19,6 +23,7 @@
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneMeasuring.h"
 #include "screens/SceneNewData.h"
 
 RunnerOptions BenchRunner::options(const std::string& dir, const std::string& model, int width, int height, int dpi,
@@ -35,6 +40,42 @@ RunnerOptions BenchRunner::options(const std::string& dir, const std::string& mo
     o.seconds = seconds;
     o.instruments = {{model, model, "2400001", ""}};
     return o;
+}
+
+void BenchRunner::runConnected(const RunnerOptions& o, double settleSeconds, const std::function<void(Runner&)>& frame,
+                               const std::function<void(Runner&)>& everyFrame) {
+    forgetLastRun(o.writableDir);
+    bool tapped = false;
+    double connectedAt = -1;
+    std::ostringstream out, err;
+    Runner runner(o, out, err);
+    runner.setFrameHook([&](Runner& r) {
+        if (everyFrame) everyFrame(r);
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return;
+        }
+        if (connectedAt < 0) {
+            engine::Director* director = engine::Director::getInstance();
+            auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
+            if (!screen || director->isInTransition()) return;
+            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
+            return;
+        }
+        if (r.elapsed() - connectedAt >= settleSeconds) frame(r);
+    });
+    runner.run();
+}
+
+void BenchRunner::renderFrame(cairo_surface_t* frame) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
+    ctx.clear(engine::Color4F(0, 0, 0, 1));
+    engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
+}
+
+double BenchRunner::millisSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 double BenchRunner::threadCpuMillis() {

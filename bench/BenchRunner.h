@@ -3,11 +3,23 @@
 // the tap that connects the first instrument, percentiles.
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/RunnerOptions.h"
+
+class Runner;
+
+// A screen of the simulated phone: pixels and density.
+struct BenchFrameSize {
+    int width, height, dpi;
+};
+// The phone and tablet screens the screen benchmarks run at.
+inline constexpr BenchFrameSize PHONE_AND_TABLET[] = {{1080, 1920, 420}, {2048, 1536, 320}};
 
 class BenchRunner {
 public:
@@ -20,6 +32,18 @@ public:
     // after `seconds`.
     static RunnerOptions options(const std::string& dir, const std::string& model, int width, int height, int dpi,
                                  double seconds);
+    // Runs the app with the options from a clean start (forgetLastRun): taps
+    // the first instrument and, once the measuring screen has shown its link
+    // connected for settleSeconds, calls `frame` at the end of every frame,
+    // whatever screen runs then, until the run stops (Runner::requestStop or
+    // the options' seconds). `everyFrame`, when given, is called first in
+    // every frame from the start.
+    static void runConnected(const RunnerOptions& o, double settleSeconds, const std::function<void(Runner&)>& frame,
+                             const std::function<void(Runner&)>& everyFrame = {});
+    // Draws the running scene (or transition) into the frame-size picture, on black.
+    static void renderFrame(cairo_surface_t* frame);
+    // Milliseconds from start until now (steady clock).
+    static double millisSince(std::chrono::steady_clock::time_point start);
     // The calling thread's own CPU time, in ms.
     static double threadCpuMillis();
     // The frame benchmarks' reference: the median time of one opaque

@@ -34,7 +34,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,13 +41,7 @@
 #include "BenchRunner.h"
 #include "app/PhoneView.h"
 #include "app/Runner.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
 #include "engine/Log.h"
-#include "engine/RenderContext.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "screens/SceneMeasuring.h"
 
 namespace {
 
@@ -135,55 +128,38 @@ Run frameTimes(bool watched) {
     o.view = watched;
     o.viewPort = 0;
 
-    BenchRunner::forgetLastRun(o.writableDir);
     Run run;
     Watcher watcher;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, WIDTH, HEIGHT);
-    bool tapped = false;
-    double connectedAt = -1;
     int sentAtStart = 0;
     Clock::time_point lastEnd;
     double lastCpu = 0;
-    std::ostringstream out, err;
-    Runner runner(o, out, err);
-    runner.setFrameHook([&](Runner& r) {
-        engine::Director* director = engine::Director::getInstance();
+    auto startWatching = [&](Runner& r) {
         if (watched && !watcher.thread.joinable() && r.phoneView()) watcher.start(r.phoneView()->port());
-        if (!tapped) {
-            tapped = BenchRunner::tapFirstInstrument();
-            return;
-        }
-        auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
-        if (!screen || director->isInTransition()) return;
-        if (connectedAt < 0) {
-            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
-            return;
-        }
-        const bool sampling = r.elapsed() - connectedAt >= SETTLE_SECONDS;
-        if (sampling && run.frames.empty()) sentAtStart = watcher.frames.load();
-        // The frame's drawing, unless the view made it.
-        const bool viewDrew = r.phoneView() && r.phoneView()->drewLastFrame();
-        if (sampling && viewDrew) ++run.drawnForView;
-        if (sampling && r.phoneView()) run.share.push_back(r.phoneView()->lastShareMillis());
-        if (!viewDrew) {
-            engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
-            ctx.clear(engine::Color4F(0, 0, 0, 1));
-            engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
-        }
-        const auto end = Clock::now();
-        const double cpu = BenchRunner::threadCpuMillis();
-        if (sampling && lastEnd != Clock::time_point()) {
-            run.frames.push_back(millisBetween(lastEnd, end));
-            run.cpu.push_back(cpu - lastCpu);
-        }
-        lastEnd = end;
-        lastCpu = cpu;
-        if (run.frames.size() >= std::size_t(SAMPLES)) {
-            run.sent = watcher.frames.load() - sentAtStart;
-            Runner::requestStop();
-        }
-    });
-    runner.run();
+    };
+    BenchRunner::runConnected(
+        o, SETTLE_SECONDS,
+        [&](Runner& r) {
+            if (run.frames.empty()) sentAtStart = watcher.frames.load();
+            // The frame's drawing, unless the view made it.
+            const bool viewDrew = r.phoneView() && r.phoneView()->drewLastFrame();
+            if (viewDrew) ++run.drawnForView;
+            if (r.phoneView()) run.share.push_back(r.phoneView()->lastShareMillis());
+            if (!viewDrew) BenchRunner::renderFrame(frame);
+            const auto end = Clock::now();
+            const double cpu = BenchRunner::threadCpuMillis();
+            if (lastEnd != Clock::time_point()) {
+                run.frames.push_back(millisBetween(lastEnd, end));
+                run.cpu.push_back(cpu - lastCpu);
+            }
+            lastEnd = end;
+            lastCpu = cpu;
+            if (run.frames.size() >= std::size_t(SAMPLES)) {
+                run.sent = watcher.frames.load() - sentAtStart;
+                Runner::requestStop();
+            }
+        },
+        startWatching);
     cairo_surface_destroy(frame);
     fs::remove_all(dir);
     return run;

@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,6 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
-#include "engine/RenderContext.h"
-#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/ui/ListView.h"
 #include "screens/MeasuringDataList.h"
@@ -53,15 +50,8 @@ constexpr double GIVE_UP_SECONDS = 30;
 constexpr int MOVES_PER_DRAG = 40;
 constexpr float STEP_PIXELS = 24;
 
-struct FrameSize {
-    int width, height, dpi;
-};
-const FrameSize SIZES[] = {{1080, 1920, 420}, {2048, 1536, 320}};
+using FrameSize = BenchFrameSize;
 const int RECORD_COUNTS[] = {1000, 10000};
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A clamp-meter record line.
 std::string record(int i) {
@@ -105,29 +95,15 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
     fs::remove_all(dir);
     const RunnerOptions o = BenchRunner::options(dir.string(), "OVKQ102RBT", size.width, size.height, size.dpi,
                                                  GIVE_UP_SECONDS + (SAMPLES + WARM_UP_FRAMES) * Runner::FAST_STEP);
-    BenchRunner::forgetLastRun(o.writableDir);
     ListTimes times;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    bool tapped = false;
-    double connectedAt = -1;
     int scrollFrame = 0;
     engine::Vec2 listCentre;
     Clock::time_point hookEnd{};
-    std::ostringstream out, err;
-    Runner runner(o, out, err);
-    runner.setFrameHook([&](Runner& r) {
+    BenchRunner::runConnected(o, SETTLE_SECONDS, [&](Runner&) {
         engine::Director* director = engine::Director::getInstance();
-        if (!tapped) {
-            tapped = BenchRunner::tapFirstInstrument();
-            return;
-        }
         auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
         if (!screen || director->isInTransition()) return;
-        if (connectedAt < 0) {
-            if (screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED) connectedAt = r.elapsed();
-            return;
-        }
-        if (r.elapsed() - connectedAt < SETTLE_SECONDS) return;
         btframework::MeasuringDataList* list = findList(screen);
         if (!list) return;
         if (times.buildMs < 0) {
@@ -139,7 +115,7 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
             const auto start = Clock::now();
             while (!list->drawDataList()) {}
             list->getListView()->doLayout();
-            times.buildMs = millisSince(start);
+            times.buildMs = BenchRunner::millisSince(start);
             const engine::ui::ListView* view = list->getListView();
             const engine::Size box = view->getContentSize();
             const engine::Vec2 world = view->convertToWorldSpace(engine::Vec2(box.width / 2, box.height / 2));
@@ -149,14 +125,10 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
         }
         const auto start = Clock::now();
         scrollStep(director->getOpenGLView(), listCentre, scrollFrame++);
-        const double update = millisSince(hookEnd) + millisSince(start);
+        const double update = BenchRunner::millisSince(hookEnd) + BenchRunner::millisSince(start);
         const auto renderStart = Clock::now();
-        {
-            engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
-            ctx.clear(engine::Color4F(0, 0, 0, 1));
-            engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
-        }
-        const double render = millisSince(renderStart);
+        BenchRunner::renderFrame(frame);
+        const double render = BenchRunner::millisSince(renderStart);
         hookEnd = Clock::now();
         if (scrollFrame <= WARM_UP_FRAMES) return;
         times.update.push_back(update);
@@ -164,7 +136,6 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
         times.wall.push_back(update + render);
         if (times.wall.size() >= std::size_t(SAMPLES)) Runner::requestStop();
     });
-    runner.run();
     cairo_surface_destroy(frame);
     fs::remove_all(dir);
     return times;
@@ -187,7 +158,7 @@ void RecordList(benchmark::State& state, int records, FrameSize size) {
 }
 
 const bool registered = [] {
-    for (const FrameSize& size : SIZES)
+    for (const FrameSize& size : PHONE_AND_TABLET)
         for (int records : RECORD_COUNTS) {
             const std::string name = "RecordList/" + std::to_string(records) + "/" + std::to_string(size.width) + "x" +
                                      std::to_string(size.height);

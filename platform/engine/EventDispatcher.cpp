@@ -14,25 +14,24 @@
 
 namespace engine {
 
-namespace {
-// Holds one reference to each listener of a dispatch.
-class RetainedListeners {
+// Counts a dispatch under way; the last one to end releases the listeners
+// removed meanwhile (they stay alive until then, so that the dispatch's list
+// never points at a freed listener).
+class EventDispatcher::DispatchScope {
 public:
-    explicit RetainedListeners(std::vector<EventListener*> list) : list_(std::move(list)) {
-        for (EventListener* l : list_) l->retain();
+    explicit DispatchScope(EventDispatcher& dispatcher) : dispatcher_(dispatcher) { ++dispatcher_.dispatching_; }
+    ~DispatchScope() {
+        if (--dispatcher_.dispatching_ > 0) return;
+        std::vector<EventListener*> removed;
+        std::swap(removed, dispatcher_.removedDuringDispatch_);
+        for (EventListener* l : removed) l->release();
     }
-    ~RetainedListeners() {
-        for (EventListener* l : list_) l->release();
-    }
-    RetainedListeners(const RetainedListeners&) = delete;
-    RetainedListeners& operator=(const RetainedListeners&) = delete;
-    const std::vector<EventListener*>& list() const { return list_; }
-    bool empty() const { return list_.empty(); }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
 
 private:
-    std::vector<EventListener*> list_;
+    EventDispatcher& dispatcher_;
 };
-} // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
@@ -44,7 +43,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->paused_ = false;
     listener->registration_ = ++registrations_;
     ++listenerVersion_;
-    listeners_[listener->getListenerId()].push_back(listener);
+    listeners_[listener->getListenerId()].emplace(listener->registration_, listener);
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -77,9 +76,8 @@ void EventDispatcher::unregister(EventListener* listener) {
     ++listenerVersion_;
     auto it = listeners_.find(listener->getListenerId());
     if (it != listeners_.end()) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), listener), v.end());
-        if (v.empty()) listeners_.erase(it);
+        it->second.erase(listener->registration_);
+        if (it->second.empty()) listeners_.erase(it);
     }
     if (listener->node_) {
         auto nit = nodeListeners_.find(listener->node_);
@@ -90,9 +88,21 @@ void EventDispatcher::unregister(EventListener* listener) {
         }
         listener->node_ = nullptr;
     }
-    if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
-        static_cast<EventListenerTouchOneByOne*>(listener)->claimed_.clear();
-    listener->release();
+    if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        auto* touch = static_cast<EventListenerTouchOneByOne*>(listener);
+        for (int id : touch->claimed_) {
+            auto cit = claimers_.find(id);
+            if (cit == claimers_.end()) continue;
+            auto& v = cit->second;
+            v.erase(std::remove(v.begin(), v.end(), touch), v.end());
+            if (v.empty()) claimers_.erase(cit);
+        }
+        touch->claimed_.clear();
+    }
+    if (dispatching_ > 0)
+        removedDuringDispatch_.push_back(listener);
+    else
+        listener->release();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -106,7 +116,8 @@ void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
 void EventDispatcher::removeEventListenersForListenerId(const std::string& listenerId) {
     auto it = listeners_.find(listenerId);
     if (it == listeners_.end()) return;
-    const std::vector<EventListener*> copy = it->second;
+    std::vector<EventListener*> copy;
+    for (const auto& entry : it->second) copy.push_back(entry.second);
     for (EventListener* l : copy) unregister(l);
 }
 
@@ -124,11 +135,13 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListener*> all;
-    for (auto& entry : listeners_) all.insert(all.end(), entry.second.begin(), entry.second.end());
+    for (auto& entry : listeners_)
+        for (const auto& registered : entry.second) all.push_back(registered.second);
     for (EventListener* l : all) unregister(l);
     listeners_.clear();
     nodeListeners_.clear();
     sorted_.clear();
+    claimers_.clear();
 }
 
 void EventDispatcher::setPausedForTarget(Node* node, bool paused, bool recursive) {
@@ -179,9 +192,9 @@ bool EventDispatcher::isActive(const EventListener* l) {
     return !l->node_ || l->node_->isRunning();
 }
 
-std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& listenerId) {
+EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string& listenerId) {
     auto it = listeners_.find(listenerId);
-    if (it == listeners_.end()) return {};
+    if (it == listeners_.end()) return nullptr;
     Director* director = Director::getInstance();
     const Node* root = director->getRunningSceneOrTransition();
     const bool keep = !director->isInTransition();
@@ -189,44 +202,59 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& 
     if (keep && kept != sorted_.end() && kept->second.listenerVersion == listenerVersion_ &&
         kept->second.drawOrderVersion == Node::getDrawOrderVersion() && kept->second.root == root)
         return kept->second.list;
-    std::vector<EventListener*> list = it->second;
-
-    // Position of each node in drawing order (back to front) of the running scene.
+    // Position of each listening node in drawing order (back to front) of the running scene.
     std::unordered_map<const Node*, long> drawIndex;
-    const auto graphCount = std::count_if(list.begin(), list.end(), [](EventListener* l) { return l->node_; });
-    if (graphCount > 1) {
-        if (Scene* root = Director::getInstance()->getRunningSceneOrTransition()) {
-            std::vector<Node*> nodes;
-            root->appendNodesInDrawOrder(nodes);
-            for (std::size_t i = 0; i < nodes.size(); ++i) drawIndex[nodes[i]] = static_cast<long>(i);
+    const auto graphCount = std::count_if(it->second.begin(), it->second.end(),
+                                          [](const auto& entry) { return entry.second->node_ != nullptr; });
+    Scene* scene = director->getRunningSceneOrTransition();
+    if (graphCount > 1 && scene) {
+        std::vector<Node*> nodes;
+        scene->appendNodesInDrawOrder(nodes);
+        drawIndex.reserve(nodeListeners_.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodeListeners_.count(nodes[i])) drawIndex[nodes[i]] = static_cast<long>(i);
+    }
+    // What orders a listener, looked up once for each.
+    struct Key {
+        int group;     // 0: fixed < 0, 1: scene graph, 2: fixed >= 0
+        int priority;  // fixed priority, or node priority
+        float globalZ; // scene graph: higher first
+        long index;    // scene graph: drawn later first (-1 off the scene)
+        const Node* node;
+        unsigned long registration;
+        EventListener* listener;
+    };
+    std::vector<Key> keys;
+    keys.reserve(it->second.size());
+    for (const auto& entry : it->second) {
+        EventListener* l = entry.second;
+        if (l->node_) {
+            auto f = drawIndex.find(l->node_);
+            keys.push_back(Key{1, l->nodePriority_, l->node_->getGlobalZOrder(), f == drawIndex.end() ? -1L : f->second,
+                               l->node_, l->registration_, l});
+        } else {
+            keys.push_back(Key{l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, 0, 0, nullptr, l->registration_, l});
         }
     }
-    auto group = [](const EventListener* l) { return l->node_ ? 1 : (l->fixedPriority_ < 0 ? 0 : 2); };
-    auto indexOf = [&drawIndex](const Node* n) {
-        auto f = drawIndex.find(n);
-        return f == drawIndex.end() ? -1L : f->second;
-    };
-    std::stable_sort(list.begin(), list.end(), [&](const EventListener* a, const EventListener* b) {
-        const int ga = group(a), gb = group(b);
-        if (ga != gb) return ga < gb;
-        if (ga != 1) {
-            if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
-            return a->registration_ < b->registration_;
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.group == 1 && a.node != b.node) {
+            if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+            return a.index > b.index;
         }
-        if (a->node_ != b->node_) {
-            const float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
-            if (za != zb) return za > zb;
-            return indexOf(a->node_) > indexOf(b->node_);
-        }
-        if (a->nodePriority_ != b->nodePriority_) return a->nodePriority_ < b->nodePriority_;
-        return a->registration_ < b->registration_;
+        if (a.priority != b.priority) return a.priority < b.priority;
+        return a.registration < b.registration;
     });
+    std::vector<EventListener*> list;
+    list.reserve(keys.size());
+    for (const Key& k : keys) list.push_back(k.listener);
+    auto shared = std::make_shared<const std::vector<EventListener*>>(std::move(list));
     if (keep) {
-        sorted_[listenerId] = SortedOrder{listenerVersion_, Node::getDrawOrderVersion(), root, list};
+        sorted_[listenerId] = SortedOrder{listenerVersion_, Node::getDrawOrderVersion(), root, shared};
     } else {
         sorted_.erase(listenerId);
     }
-    return list;
+    return shared;
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
@@ -236,8 +264,10 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
     auto* custom = static_cast<EventCustom*>(event);
-    RetainedListeners listeners(sortedListeners(custom->getEventName()));
-    for (EventListener* l : listeners.list()) {
+    const DispatchScope scope(*this);
+    const ListenerList listeners = sortedListeners(custom->getEventName());
+    if (!listeners) return;
+    for (EventListener* l : *listeners) {
         if (!isActive(l) || l->getType() != EventListener::Type::CUSTOM) continue;
         auto callback = static_cast<EventListenerCustom*>(l)->onEvent;
         if (!callback) continue;
@@ -254,50 +284,70 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-    RetainedListeners oneByOne(sortedListeners(EventListenerTouchOneByOne::LISTENER_ID));
-    RetainedListeners allAtOnce(sortedListeners(EventListenerTouchAllAtOnce::LISTENER_ID));
-    if (oneByOne.empty() && allAtOnce.empty()) return;
+    const DispatchScope scope(*this);
+    const std::vector<EventListener*> none;
+    const ListenerList oneByOneList = sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    const ListenerList allAtOnceList = sortedListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const std::vector<EventListener*>* oneByOne = oneByOneList ? oneByOneList.get() : &none;
+    const std::vector<EventListener*>* allAtOnce = allAtOnceList ? allAtOnceList.get() : &none;
+    if (oneByOne->empty() && allAtOnce->empty()) return;
 
     const EventTouch::EventCode code = event->getEventCode();
     std::vector<Touch*> remaining = event->getTouches();
     bool stopped = false;
 
     for (Touch* touch : event->getTouches()) {
-        if (oneByOne.empty()) break;
+        if (oneByOne->empty()) break;
         const int id = touch->getId();
+        bool swallowed = false;
+        // A touch's later phases go only to its claimers, in the order they claimed it.
+        auto handle = [&](EventListenerTouchOneByOne* l, bool claimed) {
+            if (event->isStopped()) {
+                stopped = true;
+                return false;
+            }
+            if (claimed && l->isSwallowTouches()) {
+                swallowed = true;
+                return false;
+            }
+            return true;
+        };
         if (code == EventTouch::EventCode::BEGAN) {
             // A new touch with a reused id: forget claims whose end was never seen.
-            for (EventListener* l : oneByOne.list()) static_cast<EventListenerTouchOneByOne*>(l)->unclaim(id);
-        }
-        bool swallowed = false;
-        for (EventListener* base : oneByOne.list()) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
-            bool claimed = false;
-            if (code == EventTouch::EventCode::BEGAN) {
+            if (auto stale = claimers_.find(id); stale != claimers_.end()) {
+                for (EventListenerTouchOneByOne* l : stale->second) l->unclaim(id);
+                claimers_.erase(stale);
+            }
+            for (EventListener* base : *oneByOne) {
+                auto* l = static_cast<EventListenerTouchOneByOne*>(base);
                 if (!isActive(l)) continue;
                 auto began = l->onTouchBegan;
                 if (!began) continue;
                 event->setCurrentTarget(l->node_);
-                claimed = began(touch, event);
-                if (claimed && l->registered_) l->claim(id);
-            } else {
-                if (!l->hasClaimed(id)) continue;
-                if (code != EventTouch::EventCode::MOVED) l->unclaim(id);
+                const bool claimed = began(touch, event);
+                if (claimed && l->registered_ && !l->hasClaimed(id)) {
+                    l->claim(id);
+                    claimers_[id].push_back(l);
+                }
+                if (!handle(l, claimed)) break;
+            }
+        } else if (auto found = claimers_.find(id); found != claimers_.end()) {
+            const std::vector<EventListenerTouchOneByOne*> claimers = found->second;
+            if (code != EventTouch::EventCode::MOVED) {
+                for (EventListenerTouchOneByOne* l : claimers) l->unclaim(id);
+                claimers_.erase(found);
+            }
+            for (EventListenerTouchOneByOne* l : claimers) {
+                // Removed, or released by an earlier claimer's handler, meanwhile.
+                if (code == EventTouch::EventCode::MOVED && !l->hasClaimed(id)) continue;
+                if (!l->registered_) continue;
                 if (!isActive(l)) continue;
-                claimed = true;
                 auto handler = code == EventTouch::EventCode::MOVED   ? l->onTouchMoved
                                : code == EventTouch::EventCode::ENDED ? l->onTouchEnded
                                                                       : l->onTouchCancelled;
                 event->setCurrentTarget(l->node_);
                 if (handler) handler(touch, event);
-            }
-            if (event->isStopped()) {
-                stopped = true;
-                break;
-            }
-            if (claimed && l->isSwallowTouches()) {
-                swallowed = true;
-                break;
+                if (!handle(l, true)) break;
             }
         }
         if (swallowed || stopped)
@@ -306,7 +356,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     }
 
     if (!stopped && !remaining.empty()) {
-        for (EventListener* base : allAtOnce.list()) {
+        for (EventListener* base : *allAtOnce) {
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
             if (!isActive(l)) continue;
             auto handler = code == EventTouch::EventCode::BEGAN   ? l->onTouchesBegan

@@ -20,12 +20,13 @@
 // Changes during a dispatch: a listener removed during a dispatch is not
 // called again, not even by the dispatch under way (removing every listener
 // of an event from inside that event's own listener is safe); a listener added
-// during a dispatch is not called by it. Listeners are retained for the
-// duration of a dispatch.
+// during a dispatch is not called by it. A listener removed during a
+// dispatch is released when the last dispatch under way ends.
 //
 // Touches (EventTouch, sent by the GL view): each touch goes through the
 // one-by-one listeners (claim with onTouchBegan; later phases only to the
-// claimers; a swallowing claimer ends the touch's way), then the touches that
+// claimers, in the order they claimed it; a swallowing claimer ends the
+// touch's way), then the touches that
 // nobody swallowed go to the all-at-once listeners.
 //
 // Modal layers: a full-screen layer that must take every touch while shown
@@ -39,6 +40,8 @@
 // dialogs and busy layers over screens follow from the drawing order.
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +53,7 @@ class EventCustom;
 class EventTouch;
 class EventListener;
 class EventListenerCustom;
+class EventListenerTouchOneByOne;
 class Node;
 
 class EventDispatcher {
@@ -98,7 +102,9 @@ private:
     void addListener(EventListener* listener);
     void unregister(EventListener* listener);
     void setPausedForTarget(Node* node, bool paused, bool recursive);
-    std::vector<EventListener*> sortedListeners(const std::string& listenerId);
+    using ListenerList = std::shared_ptr<const std::vector<EventListener*>>;
+    // Null when the event has no listener.
+    ListenerList sortedListeners(const std::string& listenerId);
     static bool isActive(const EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
 
@@ -107,14 +113,21 @@ private:
         unsigned long listenerVersion = 0;
         unsigned long drawOrderVersion = 0;
         const Node* root = nullptr;
-        std::vector<EventListener*> list;
+        ListenerList list;
     };
+    class DispatchScope;
 
-    std::unordered_map<std::string, std::vector<EventListener*>> listeners_; // retained
+    // Each event's listeners by registration number (their order of
+    // registration), so that removing one costs no pass over the rest.
+    std::unordered_map<std::string, std::map<unsigned long, EventListener*>> listeners_; // retained
     std::unordered_map<std::string, SortedOrder> sorted_;
     unsigned long listenerVersion_ = 0; // changes with every registration, removal and priority change
     std::unordered_map<const Node*, std::vector<EventListener*>> nodeListeners_;
     unsigned long registrations_ = 0;
+    // Each touch's claimers, in the order they claimed it.
+    std::unordered_map<int, std::vector<EventListenerTouchOneByOne*>> claimers_;
+    int dispatching_ = 0;                               // dispatches under way
+    std::vector<EventListener*> removedDuringDispatch_; // released when the last one ends
     bool enabled_ = true;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/RenderContext.h"
+#include "engine/ui/ItemContainer.h"
 
 namespace engine::ui {
 
@@ -15,30 +15,6 @@ Size scaledSize(const Node* item) {
     return Size(s.width * std::fabs(item->getScaleX()), s.height * std::fabs(item->getScaleY()));
 }
 
-// The list's inner container: leaves out the items far from the visible
-// area, so that a long list costs what its visible rows cost. An item is
-// left out while its box, grown by its own size on every side, lies wholly
-// outside the visible area (what an item draws stays near its box).
-class ItemContainer : public Layout {
-public:
-    bool init(const std::unordered_set<const Node*>* items) {
-        if (!Layout::init()) return false;
-        items_ = items;
-        return true;
-    }
-
-protected:
-    bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override {
-        if (!items_ || items_->find(child) == items_->end()) return false;
-        const Rect box = child->getBoundingBox();
-        const Rect grown(box.origin.x - box.size.width, box.origin.y - box.size.height, 3 * box.size.width,
-                         3 * box.size.height);
-        return !ctx.reachesVisibleArea(transform, grown);
-    }
-
-private:
-    const std::unordered_set<const Node*>* items_ = nullptr;
-};
 } // namespace
 
 ListView* ListView::create() { return createAutoreleased<ListView>(); }
@@ -49,7 +25,7 @@ ListView::~ListView() = default;
 
 bool ListView::init() {
     if (!ScrollView::init()) return false;
-    if (ItemContainer* container = createAutoreleased<ItemContainer>(&itemSet_)) {
+    if (ItemContainer* container = ItemContainer::create(&itemSet_, &items_, ItemContainer::Order::TOP_TO_BOTTOM)) {
         container->setContentSize(getContainer()->getContentSize());
         setContainer(container);
     }
@@ -73,7 +49,7 @@ void ListView::setContentSize(const Size& size) {
 void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, items_.size()); }
 
 void ListView::insertCustomItem(Widget* item, std::size_t index) {
-    if (!item || item->getParent() || items_.contains(item) || !getContainer()) return;
+    if (!item || item->getParent() || itemSet_.count(item) || !getContainer()) return;
     const std::size_t at = std::min(index, items_.size());
     const bool laidOut = laidOutSizes_.size() == items_.size() && laidOutViewSize_ == getViewSize();
     items_.insert(at, item);

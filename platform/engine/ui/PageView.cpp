@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ItemContainer.h"
 #include "engine/ui/KeepAlive.h"
 
 namespace engine::ui {
@@ -15,6 +16,10 @@ PageView::~PageView() = default;
 
 bool PageView::init() {
     if (!ScrollView::init()) return false;
+    if (ItemContainer* container = ItemContainer::create(&pageSet_, &pages_, ItemContainer::Order::LEFT_TO_RIGHT)) {
+        container->setContentSize(getContainer()->getContentSize());
+        setContainer(container);
+    }
     setDirection(Direction::HORIZONTAL);
     return true;
 }
@@ -29,8 +34,9 @@ void PageView::setContentSize(const Size& size) {
 void PageView::addPage(Widget* page) { insertPage(page, pages_.size()); }
 
 void PageView::insertPage(Widget* page, std::size_t index) {
-    if (!page || page->getParent() || pages_.contains(page) || !getContainer()) return;
+    if (!page || page->getParent() || pageSet_.count(page) || !getContainer()) return;
     pages_.insert(std::min(index, pages_.size()), page);
+    pageSet_.insert(page);
     getContainer()->addChild(page);
     layoutPages();
 }
@@ -45,6 +51,7 @@ void PageView::removePageAtIndex(std::size_t index) {
     Widget* page = pages_[index];
     page->retain();
     pages_.erase(index);
+    pageSet_.erase(page);
     if (page->getParent() == getContainer()) getContainer()->removeChild(page, true);
     page->release();
     layoutPages();
@@ -53,6 +60,7 @@ void PageView::removePageAtIndex(std::size_t index) {
 void PageView::removeAllPages() {
     RefVector<Widget> old;
     std::swap(old, pages_);
+    pageSet_.clear();
     for (Widget* page : old) {
         if (page->getParent() == getContainer()) getContainer()->removeChild(page, true);
     }

@@ -11,11 +11,15 @@
 // set), and after scrollToPage; setCurrentPageIndex changes the page at once
 // and reports nothing.
 //
+// Drawing leaves out the pages far from the visible area (the current page
+// and its neighbours are drawn).
+//
 // Pages inserted or removed keep the current page index where it is valid
 // (clamped to the last page) and jump the content to it.
 
 #include <cstddef>
 #include <functional>
+#include <unordered_set>
 
 #include "engine/RefVector.h"
 #include "engine/ui/ScrollView.h"
@@ -66,6 +70,7 @@ private:
     void reportTurning();
 
     RefVector<Widget> pages_;
+    std::unordered_set<const Node*> pageSet_; // the pages, for the drawing's look-up
     std::size_t currentIndex_ = 0;
     Vec2 dragStartOffset_;
     ccPageViewCallback pageCallback_;

@@ -220,6 +220,31 @@ TEST_F(EventDispatcherTest, ClaimedTouchPhasesGoOnlyToClaimersAndSwallowingHides
     EXPECT_EQ(log, (std::vector<std::string>{"front declined", "back began", "back moved", "back ended"}));
 }
 
+TEST_F(EventDispatcherTest, AClaimerRemovedByAnotherDuringAPhaseMissesItAndIsReleasedAfterwards) {
+    Node* back = box(scene, 0, 0, 480, 800);
+    Node* front = box(scene, 0, 0, 480, 800);
+    EventListenerTouchOneByOne* behind = touchable(back, "back", false);
+    EventListenerTouchOneByOne* ahead = touchable(front, "front", false);
+    behind->retain();
+    const unsigned registered = behind->getReferenceCount();
+    ahead->onTouchEnded = [this, behind, registered](Touch*, engine::Event*) {
+        log.push_back("front ended");
+        if (!behind->isRegistered()) return;
+        dispatcher()->removeEventListener(behind);
+        EXPECT_EQ(behind->getReferenceCount(), registered) << "kept until the dispatch ends";
+    };
+    tapAt(100, 100);
+    EXPECT_EQ(log, (std::vector<std::string>{"front began", "back began", "front ended"}));
+    EXPECT_EQ(behind->getReferenceCount(), registered - 1);
+    EXPECT_TRUE(behind->getClaimedTouchIds().empty());
+    behind->release();
+
+    // The next touch reaches only the claimer that is left.
+    log.clear();
+    tapAt(100, 100);
+    EXPECT_EQ(log, (std::vector<std::string>{"front began", "front ended"}));
+}
+
 TEST_F(EventDispatcherTest, NonSwallowingClaimLetsTheTouchThroughUntilSwallowingIsSwitchedOn) {
     Node* back = box(scene, 0, 0, 480, 800);
     Node* front = box(scene, 0, 0, 480, 800);

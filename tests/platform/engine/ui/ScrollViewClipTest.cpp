@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
 
 namespace enginetest {
@@ -138,6 +139,45 @@ TEST_F(ScrollViewClipTest, ListRowsFarOutsideTheViewAreNotVisited) {
     list->setContentOffset(list->getContentOffset() + engine::Vec2(0, 15));
     image = render(root, 300, 400);
     EXPECT_EQ(pixel(*image, 100, 345).r, 255);
+
+    // A child of the list that is no row is drawn wherever it stands, and the rows still are.
+    auto* extra = CountingSprite::make(engine::Rect(0, 0, 20, 20), engine::Color3B(0, 0, 255));
+    extra->setPosition(list->getContainer()->convertToNodeSpace(list->convertToWorldSpace(engine::Vec2(0, 0))));
+    list->addChild(extra);
+    image = render(root, 300, 400);
+    EXPECT_EQ(extra->draws, 1);
+    EXPECT_EQ(pixel(*image, 55, 345).b, 255);
+    EXPECT_EQ(pixel(*image, 100, 345).r, 255);
+}
+
+TEST_F(ScrollViewClipTest, PagesFarFromTheShownOneAreNotVisited) {
+    // 20 pages of a 200 x 300 page view at (50, 50), page 10 shown; even pages are red.
+    auto* root = engine::Node::create();
+    auto* pages = engine::ui::PageView::create();
+    pages->setContentSize(engine::Size(200, 300));
+    pages->setPosition(engine::Vec2(50, 50));
+    root->addChild(pages);
+    std::vector<CountingRow*> shown;
+    for (int i = 0; i < 20; ++i) {
+        shown.push_back(
+            CountingRow::make(200, 300, i % 2 == 0 ? engine::Color3B(255, 0, 0) : engine::Color3B(0, 255, 0)));
+        pages->addPage(shown.back());
+    }
+    pages->setCurrentPageIndex(10);
+
+    ImagePtr image = render(root, 300, 400);
+    int visited = 0;
+    for (CountingRow* page : shown) visited += page->visits;
+    EXPECT_EQ(shown[10]->visits, 1);
+    EXPECT_LE(visited, 3) << "the shown page and its neighbours only";
+    EXPECT_EQ(pixel(*image, 150, 200).r, 255);
+
+    // Half way to page 11, both show.
+    pages->setContentOffset(pages->getContentOffset() - engine::Vec2(100, 0));
+    image = render(root, 300, 400);
+    EXPECT_EQ(pixel(*image, 100, 200).r, 255);
+    EXPECT_EQ(pixel(*image, 200, 200).g, 255);
+    EXPECT_EQ(shown[0]->visits + shown[19]->visits, 0);
 }
 
 } // namespace
