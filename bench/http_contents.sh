@@ -47,11 +47,16 @@ sleep 1  # the start-up screen opens the report database
 SEQ=$(/usr/bin/python3 - "$PHONE/writable" "$BYTES" <<'PY'
 import json, sqlite3, sys
 folder, size = sys.argv[1], int(sys.argv[2])
+def dump(value):
+    return json.dumps(value, separators=(",", ":"))
+# Cells until the text reaches the size; its length is counted as it grows.
 cells = []
-text = ""
-while len(text) < size:
-    cells.append({"r": len(cells), "c": 1, "v": "reading %d" % len(cells)})
-    text = json.dumps({"sheets": [{"cells": cells}]}, separators=(",", ":"))
+length = len(dump({"sheets": [{"cells": []}]}))
+while length < size:
+    cell = {"r": len(cells), "c": 1, "v": "reading %d" % len(cells)}
+    length += len(dump(cell)) + (1 if cells else 0)
+    cells.append(cell)
+text = dump({"sheets": [{"cells": cells}]})
 db = sqlite3.connect(folder + "/.rep.db")
 cur = db.execute("insert into CONTENT (TIMESTAMP, NAME, DATA, NUM, TEMP_SEQ, MODEL, SERIAL, COMMENT, ADDRESS,"
                  " SHEET_NO, ROW, COL) values (datetime('now','localtime'), 'bench.xlsx', ?, 1, 1, '', '', '', '',"
