@@ -253,8 +253,16 @@ bool ReportManager::open(const std::string& fileName, bool reset) {
         SqlStatement st(db, pragma);
         if (!st.prepared() || !st.run()) engine::log("sqlite:[%s]%s\n", st.error().c_str(), pragma);
     }
+    // Every write transaction, whatever its statement, commits through here.
+    sqlite3_commit_hook(db, &ReportManager::onCommit, this);
+    contents_.clear();
     connection_ = db;
     return true;
+}
+
+int ReportManager::onCommit(void* store) {
+    static_cast<ReportManager*>(store)->contents_.clear();
+    return 0; // the commit goes on
 }
 
 bool ReportManager::close() {
@@ -262,6 +270,7 @@ bool ReportManager::close() {
     if (!connection_) return true;
     const bool ok = sqlite3_close(connection_) == SQLITE_OK;
     connection_ = nullptr;
+    contents_.clear();
     return ok;
 }
 
@@ -852,13 +861,24 @@ bool ReportManager::setReaportComment(int seq, const std::string& comment) {
 }
 
 std::string ReportManager::getReportContents(int seq) {
+    const ReportContentsCache::Text text = getReportContentsShared(seq);
+    return text ? *text : std::string();
+}
+
+ReportContentsCache::Text ReportManager::getReportContentsShared(int seq) {
+    if (ReportContentsCache::Text kept = contents_.find(seq)) return kept;
     std::lock_guard<std::mutex> g(lock_);
     SqlStatement st(connection_, SQL_GET_CONTENTS, {int64_t(seq)});
     if (!st.prepared()) {
         logQuery(st, SQL_GET_CONTENTS);
-        return "";
+        return nullptr;
     }
-    return st.step() ? st.text(0) : "{}";
+    const bool found = st.step();
+    if (!found && !st.done()) return nullptr; // failed while stepping: the empty text, not kept
+    auto text = std::make_shared<const std::string>(found ? st.text(0) : std::string("{}"));
+    // Still under the lock: no write has come between the read and this.
+    contents_.keep(seq, text);
+    return text;
 }
 
 void ReportManager::setReportContents(int seq, const std::string& contents, int num) {

@@ -37,6 +37,9 @@
 // prepares are logged as "sqlite:[%s]%s\n" (message, statement) by queries and
 // "sqlite:[%s]\n" by the insert, update, delete and table routines.
 //
+// The contents JSON served by the HTTP route is kept in memory between writes
+// (ReportContentsCache): every committed write of the connection clears it.
+//
 // Report workbook files ("report/<NAME>" of the storage root) are only written
 // whole and atomically (temporary file renamed over the target), under a lock
 // of their own, and only under plain file names, so a failed write keeps the
@@ -56,6 +59,7 @@
 #include "engine/RefVector.h"
 #include "report/PhraseInfo.h"
 #include "report/PreviewHandOff.h"
+#include "report/ReportContentsCache.h"
 #include "report/SqlStatement.h"
 #include "report/TemplateInfo.h"
 #include "report/TemplatePreview.h"
@@ -224,6 +228,10 @@ public:
     bool renameReaport(int seq, const std::string& newName);
     bool setReaportComment(int seq, const std::string& comment);
     std::string getReportContents(int seq);
+    // The same text shared, without a copy (what the HTTP route serves);
+    // null when the statement fails. Answered from the contents cache while
+    // no write has committed since it was read.
+    ReportContentsCache::Text getReportContentsShared(int seq);
     void setReportContents(int seq, const std::string& contents, int num);
     void deleteReport(int seq);
     void getCursor(int seq, int* sheet, int* row, int* col);
@@ -275,8 +283,12 @@ private:
     void ensureFolders();
     bool writeWorkbook(int seq, const std::vector<std::uint8_t>& bytes);
 
+    // SQLite's commit hook of the connection: a write is committing.
+    static int onCommit(void* store);
+
     std::mutex lock_; // the connection
     sqlite3* connection_ = nullptr;
+    ReportContentsCache contents_; // cleared by every commit, under lock_
 
     std::mutex importLock_; // the four import members
     std::string importName;

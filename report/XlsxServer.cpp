@@ -538,7 +538,10 @@ int XlsxServer::exportXlsxHandler(mg_connection* conn, void*) {
 int XlsxServer::getReportContentsHandler(mg_connection* conn, void*) {
     int seq = 0;
     if (int status = parameterRoute(conn, "report_seq", seq)) return status;
-    return sendBody(conn, "application/json", ReportManager::getInstance()->getReportContents(seq));
+    // The shared text is written as it is kept: no copy per request.
+    const ReportContentsCache::Text contents = ReportManager::getInstance()->getReportContentsShared(seq);
+    static const std::string NONE;
+    return sendBody(conn, "application/json", contents ? *contents : NONE);
 }
 
 int XlsxServer::getTemplateXlsxHandler(mg_connection* conn, void*) {

@@ -27,7 +27,8 @@
 //   POST /api/v1/exportXlsx      multipart: "report_seq", file "xlsx"; the same
 //        header; the upload replaces the report's workbook (atomically) only
 //        when it reads as a workbook.
-//   GET  /api/v1/getReportContents?report_seq=N  200 application/json.
+//   GET  /api/v1/getReportContents?report_seq=N  200 application/json, the
+//        store's shared text (kept in memory until the next write).
 //   GET  /api/v1/getTemplateXlsx?template_seq=N  200 "text/plane" (sic), the
 //        template's Base64 column.
 //   /api/v1/getTemplates, getTemplateLayout, deleteTemplate, createReport,

@@ -113,6 +113,13 @@ protected:
         return pumpUntil(reply);
     }
 
+    // A report of built-in form 1 holding the given contents.
+    int reportWith(const std::string& contents) {
+        const int seq = store()->createReport(store()->getLastTemplateSEQ());
+        store()->setReportContents(seq, contents, 1);
+        return seq;
+    }
+
     // The SEQ of the template of that name, or -1.
     int templateSeqOf(const std::string& name) {
         std::vector<btframework::TemplateInfo> list;

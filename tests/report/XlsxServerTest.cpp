@@ -18,15 +18,7 @@ using btframework::XlsxServer;
 using simhost::HttpRequest;
 using simhost::Multipart;
 
-class XlsxServerTest : public ServerFixture {
-protected:
-    // A report of built-in form 1 holding the given contents.
-    int reportWith(const std::string& contents) {
-        const int seq = store()->createReport(store()->getLastTemplateSEQ());
-        store()->setReportContents(seq, contents, 1);
-        return seq;
-    }
-};
+class XlsxServerTest : public ServerFixture {};
 
 TEST_F(XlsxServerTest, ReportContentsByQueryParameter) {
     const int seq = reportWith("{\"cells\":[1,2]}");
