@@ -22,13 +22,19 @@ struct Copies {
     std::map<Key, cairo_surface_t*> levels;
     // Ink boxes per region; x1 <= x0 for a region with no ink.
     std::map<Key, std::array<int, 4>> ink;
+    // A drawing kept: its key, the copy and whether the copy is opaque.
+    struct Drawn {
+        std::vector<double> key;
+        cairo_surface_t* copy;
+        bool opaque;
+    };
     // Most recent last: the drawings kept, and the keys asked for once.
-    std::deque<std::pair<std::vector<double>, cairo_surface_t*>> drawn;
+    std::deque<Drawn> drawn;
     std::deque<std::vector<double>> askedOnce;
     ~Copies() {
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
-        for (auto& entry : drawn) cairo_surface_destroy(entry.second);
+        for (auto& entry : drawn) cairo_surface_destroy(entry.copy);
     }
 };
 
@@ -177,18 +183,33 @@ bool DerivedSurfaceCache::inkBounds(cairo_surface_t* surface, int x, int y, int 
     return found[2] > found[0];
 }
 
+bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
-                                            int height, const std::function<void(cairo_t*)>& draw) {
+                                            int height, const std::function<void(cairo_t*)>& draw, bool* opaque) {
+    if (opaque) *opaque = false;
     if (!surface || width < 1 || height < 1) return nullptr;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
     for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-        if (it->first != key) continue;
+        if (it->key != key) continue;
         auto entry = *it;
         drawn.erase(it);
         drawn.push_back(entry);
-        return entry.second;
+        if (opaque) *opaque = entry.opaque;
+        return entry.copy;
     }
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
@@ -212,10 +233,12 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         return nullptr;
     }
     if (drawn.size() >= DRAWN_COPIES) {
-        cairo_surface_destroy(drawn.front().second);
+        cairo_surface_destroy(drawn.front().copy);
         drawn.pop_front();
     }
-    drawn.emplace_back(key, copy);
+    const bool full = isOpaque(copy);
+    drawn.push_back({key, copy, full});
+    if (opaque) *opaque = full;
     return copy;
 }
 

@@ -227,3 +227,89 @@ TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItI
     }
     kept->release();
 }
+
+TEST_F(DerivedSurfaceCacheTest, AKeptCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaque) {
+    cairo_surface_t* s = surfaceOf(2, 2, {0xff102030, 0xff102030, 0xff102030, 0xff102030});
+    struct Case {
+        double key;
+        double alpha;
+        bool opaque;
+    };
+    const Case cases[] = {{1, 1.0, true}, {2, 0.5, false}};
+    for (const Case& c : cases) {
+        auto paint = [&](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, c.alpha);
+            cairo_paint(cr);
+        };
+        bool opaque = !c.opaque;
+        EXPECT_EQ(DerivedSurfaceCache::drawn(s, {c.key}, 4, 3, paint, &opaque), nullptr) << "asked for once";
+        EXPECT_FALSE(opaque) << "nothing kept yet";
+        cairo_surface_t* copy = DerivedSurfaceCache::drawn(s, {c.key}, 4, 3, paint, &opaque);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(opaque, c.opaque) << "alpha " << c.alpha;
+        opaque = !c.opaque;
+        EXPECT_EQ(DerivedSurfaceCache::drawn(s, {c.key}, 4, 3, paint, &opaque), copy);
+        EXPECT_EQ(opaque, c.opaque) << "alpha " << c.alpha << ", kept";
+    }
+    cairo_surface_destroy(s);
+}
+
+TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFreshOnes) {
+    // Opaque, partly clear and one-colour pictures stretched over a coloured
+    // layer, at whole and fractional places and at full and half opacity:
+    // drawn again and again from the copies kept with the picture, every
+    // pixel stays as drawn from a fresh picture, the layer beneath showing
+    // wherever the picture does not cover it.
+    const std::string opaque = writePicture("opaque.png", 8, 8, [](int x, int y) {
+        return Color4B(uint8_t(30 * x), uint8_t(25 * y), uint8_t(200 - 20 * x), 255);
+    });
+    const std::string partly = writePicture("partly.png", 8, 8, [](int x, int y) {
+        return Color4B(uint8_t(30 * x), uint8_t(25 * y), 90, uint8_t(x == 0 ? 0 : 255));
+    });
+    const std::string single = writePicture("single.png", 6, 6, [](int, int) { return Color4B(40, 160, 90, 255); });
+    struct Case {
+        const char* name;
+        const std::string& file;
+        Vec2 at;
+        uint8_t opacity;
+    };
+    const Case cases[] = {{"opaque, whole pixels", opaque, {4, 6}, 255},
+                          {"opaque, fractional place", opaque, {4.3f, 6.6f}, 255},
+                          {"opaque, half opacity", opaque, {4, 6}, 128},
+                          {"partly clear", partly, {4, 6}, 255},
+                          {"one colour", single, {4, 6}, 255},
+                          {"one colour, fractional place", single, {4.5f, 6.25f}, 255},
+                          {"one colour, half opacity", single, {4, 6}, 128}};
+    for (const Case& c : cases) {
+        engine::Image image;
+        ASSERT_TRUE(image.initWithImageFile(temp_.path() + c.file));
+        auto scene = [&](engine::Texture2D* texture) {
+            auto* root = engine::Node::create();
+            root->addChild(engine::LayerColor::create(Color4B(200, 30, 60, 255), 320, 320));
+            auto* sprite = engine::Sprite::createWithTexture(texture);
+            sprite->setAnchorPoint(Vec2(0, 0));
+            sprite->setPosition(c.at);
+            sprite->setScale(280.0f / float(image.getWidth()));
+            sprite->setOpacity(c.opacity);
+            root->addChild(sprite);
+            return render(root, 320, 320);
+        };
+        auto* kept = new engine::Texture2D();
+        ASSERT_TRUE(kept->initWithImage(&image));
+        auto* fresh = new engine::Texture2D();
+        ASSERT_TRUE(fresh->initWithImage(&image));
+        const ImagePtr want = scene(fresh);
+        fresh->release();
+        for (int round = 0; round < 3; ++round) { // asked once, copied, drawn from the copy
+            const ImagePtr got = scene(kept);
+            for (int y = 0; y < 320; y += 3)
+                for (int x = 0; x < 320; x += 3)
+                    ASSERT_EQ(pixel(*got, x, y), pixel(*want, x, y))
+                        << c.name << ", round " << round << ": " << x << "," << y;
+        }
+        kept->release();
+        // The layer shows around the picture, and an opaque picture's pixels come out as they are.
+        EXPECT_EQ(pixel(*want, 1, 318), Color4B(200, 30, 60, 255)) << c.name;
+        if (&c.file == &single && c.opacity == 255) EXPECT_EQ(pixel(*want, 150, 150), Color4B(40, 160, 90, 255));
+    }
+}
