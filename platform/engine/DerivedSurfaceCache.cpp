@@ -81,13 +81,13 @@ cairo_surface_t* DerivedSurfaceCache::halve(cairo_surface_t* surface, int x, int
         for (int i = 0; i < w; ++i) {
             const int x0 = 2 * i, x1 = std::min(2 * i + 1, width - 1);
             const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
-            uint32_t result = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 2;
-                for (uint32_t v : p) sum += (v >> shift) & 0xFF;
-                result |= (sum >> 2) << shift;
+            // Two channels at a time in 16-bit lanes (four sums of 8 bits fit).
+            uint32_t even = 0x00020002u, odd = 0x00020002u;
+            for (uint32_t v : p) {
+                even += v & 0x00FF00FFu;
+                odd += (v >> 8) & 0x00FF00FFu;
             }
-            row[i] = result;
+            row[i] = ((even >> 2) & 0x00FF00FFu) | (((odd >> 2) & 0x00FF00FFu) << 8);
         }
     }
     cairo_surface_mark_dirty(out);

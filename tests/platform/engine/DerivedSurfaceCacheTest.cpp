@@ -86,6 +86,37 @@ TEST_F(DerivedSurfaceCacheTest, HalvingAveragesTwoByTwoBlocksAndCountsAnOddEdgeT
     cairo_surface_destroy(s);
 }
 
+TEST_F(DerivedSurfaceCacheTest, HalvingRoundsEveryChannelOfEveryBlockAlike) {
+    // Odd sizes and every channel value: each result channel is the rounded
+    // mean of its block's four (an odd edge counting twice).
+    const int w = 37, h = 23;
+    std::vector<uint32_t> pixels(std::size_t(w) * h);
+    uint32_t seed = 12345;
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    pixels[0] = pixels[1] = pixels[w] = pixels[w + 1] = 0xffffffffu; // the largest sums
+    cairo_surface_t* s = surfaceOf(w, h, pixels);
+    cairo_surface_t* half = DerivedSurfaceCache::halve(s, 0, 0, w, h);
+    ASSERT_NE(half, nullptr);
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1), y0 = 2 * y, y1 = std::min(2 * y + 1, h - 1);
+            const uint32_t block[4] = {pixels[std::size_t(y0) * w + x0], pixels[std::size_t(y0) * w + x1],
+                                       pixels[std::size_t(y1) * w + x0], pixels[std::size_t(y1) * w + x1]};
+            uint32_t want = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t v : block) sum += (v >> shift) & 0xFF;
+                want |= (sum >> 2) << shift;
+            }
+            ASSERT_EQ(at(half, x, y), want) << x << "," << y;
+        }
+    cairo_surface_destroy(half);
+    cairo_surface_destroy(s);
+}
+
 TEST_F(DerivedSurfaceCacheTest, SingleColourOnlyForARegionOfOneColour) {
     cairo_surface_t* s = surfaceOf(3, 2, {0x80402010, 0x80402010, 0xff000000, 0x80402010, 0x80402010, 0x80402010});
     cairo_surface_t* colour = DerivedSurfaceCache::singleColour(s, 0, 0, 2, 2);
