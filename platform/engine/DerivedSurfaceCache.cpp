@@ -167,10 +167,19 @@ bool DerivedSurfaceCache::inkBounds(cairo_surface_t* surface, int x, int y, int 
     int x0 = x + width, y0 = y + height, x1 = x, y1 = y;
     for (int j = y; j < y + height; ++j) {
         auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(j) * stride);
+        // Clear runs are skipped a block at a time (the or of a block vectorises).
+        constexpr int BLOCK = 16;
+        auto clearBlock = [row](int from) {
+            uint32_t any = 0;
+            for (int k = 0; k < BLOCK; ++k) any |= row[from + k];
+            return any == 0;
+        };
         int i = x;
+        while (i + BLOCK <= x + width && clearBlock(i)) i += BLOCK;
         while (i < x + width && row[i] == 0) ++i;
         if (i == x + width) continue;
         int last = x + width - 1;
+        while (last + 1 - BLOCK > i && clearBlock(last + 1 - BLOCK)) last -= BLOCK;
         while (row[last] == 0) --last;
         x0 = std::min(x0, i);
         x1 = std::max(x1, last + 1);

@@ -117,6 +117,45 @@ TEST_F(DerivedSurfaceCacheTest, HalvingRoundsEveryChannelOfEveryBlockAlike) {
     cairo_surface_destroy(s);
 }
 
+TEST_F(DerivedSurfaceCacheTest, InkBoundsHoldEveryPixelThatIsNotClear) {
+    // Ink at the region's edges, at and beside every multiple of 16 and
+    // alone, in regions of several widths: the box is the smallest that holds it.
+    const int w = 70, h = 5;
+    struct Case {
+        const char* name;
+        int x, width;
+        std::vector<int> inkColumns; // on row 2
+    };
+    const Case cases[] = {{"none", 0, w, {}},
+                          {"first and last column", 0, w, {0, w - 1}},
+                          {"beside a block edge", 0, w, {15, 16}},
+                          {"one pixel in the middle", 0, w, {33}},
+                          {"one pixel in a region", 5, 40, {20}},
+                          {"ink outside the region only", 5, 40, {2, 60}},
+                          {"a region narrower than a block", 30, 9, {31, 37}},
+                          {"near the region's right edge", 3, 64, {64, 66}}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(std::size_t(w) * h, 0);
+        for (int column : c.inkColumns) pixels[std::size_t(2) * w + column] = 0x01000000u;
+        cairo_surface_t* s = surfaceOf(w, h, pixels);
+        int want[4] = {0, 0, 0, 0};
+        bool any = false;
+        for (int column : c.inkColumns) {
+            if (column < c.x || column >= c.x + c.width) continue;
+            want[0] = any ? std::min(want[0], column) : column;
+            want[2] = any ? std::max(want[2], column + 1) : column + 1;
+            want[1] = 2;
+            want[3] = 3;
+            any = true;
+        }
+        int box[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(DerivedSurfaceCache::inkBounds(s, c.x, 0, c.width, h, box), any) << c.name;
+        if (any)
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(box[k], want[k]) << c.name << ", " << k;
+        cairo_surface_destroy(s);
+    }
+}
+
 TEST_F(DerivedSurfaceCacheTest, SingleColourOnlyForARegionOfOneColour) {
     cairo_surface_t* s = surfaceOf(3, 2, {0x80402010, 0x80402010, 0xff000000, 0x80402010, 0x80402010, 0x80402010});
     cairo_surface_t* colour = DerivedSurfaceCache::singleColour(s, 0, 0, 2, 2);
