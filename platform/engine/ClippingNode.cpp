@@ -120,12 +120,19 @@ void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransf
     // outside it are skipped.
     const Rect visible = ctx.getVisibleArea();
     Rect area = visible;
+    const AffineTransform self = parentTransform.concat(getNodeToParentTransform());
     if (!inverted_) {
         Rect bounds;
         bool empty = true;
-        const AffineTransform self = parentTransform.concat(getNodeToParentTransform());
         if (subtreePixelBounds(stencil_, self, ctx, true, bounds, empty)) area = empty ? Rect() : bounds;
     }
+    // Nothing shows where no child draws either: a small child of a large
+    // stencil (a needle behind its dial's window) needs a group of its own box.
+    Rect drawn;
+    bool nothingDrawn = true, allTell = true;
+    for (Node* child : getChildren())
+        if (!(allTell = subtreePixelBounds(child, self, ctx, false, drawn, nothingDrawn))) break;
+    if (allTell) area = nothingDrawn ? Rect() : wholePixelsOfBoth(area, drawn);
     area = wholePixelsOfBoth(area, visible);
     if (area.size.width <= 0 || area.size.height <= 0) return;
 

@@ -22,13 +22,19 @@ struct Copies {
     std::map<Key, cairo_surface_t*> levels;
     // Ink boxes per region; x1 <= x0 for a region with no ink.
     std::map<Key, std::array<int, 4>> ink;
+    // A drawing kept: its key, the copy and whether the copy is opaque.
+    struct Drawn {
+        std::vector<double> key;
+        cairo_surface_t* copy;
+        bool opaque;
+    };
     // Most recent last: the drawings kept, and the keys asked for once.
-    std::deque<std::pair<std::vector<double>, cairo_surface_t*>> drawn;
+    std::deque<Drawn> drawn;
     std::deque<std::vector<double>> askedOnce;
     ~Copies() {
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
-        for (auto& entry : drawn) cairo_surface_destroy(entry.second);
+        for (auto& entry : drawn) cairo_surface_destroy(entry.copy);
     }
 };
 
@@ -75,13 +81,13 @@ cairo_surface_t* DerivedSurfaceCache::halve(cairo_surface_t* surface, int x, int
         for (int i = 0; i < w; ++i) {
             const int x0 = 2 * i, x1 = std::min(2 * i + 1, width - 1);
             const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
-            uint32_t result = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 2;
-                for (uint32_t v : p) sum += (v >> shift) & 0xFF;
-                result |= (sum >> 2) << shift;
+            // Two channels at a time in 16-bit lanes (four sums of 8 bits fit).
+            uint32_t even = 0x00020002u, odd = 0x00020002u;
+            for (uint32_t v : p) {
+                even += v & 0x00FF00FFu;
+                odd += (v >> 8) & 0x00FF00FFu;
             }
-            row[i] = result;
+            row[i] = ((even >> 2) & 0x00FF00FFu) | (((odd >> 2) & 0x00FF00FFu) << 8);
         }
     }
     cairo_surface_mark_dirty(out);
@@ -161,10 +167,19 @@ bool DerivedSurfaceCache::inkBounds(cairo_surface_t* surface, int x, int y, int 
     int x0 = x + width, y0 = y + height, x1 = x, y1 = y;
     for (int j = y; j < y + height; ++j) {
         auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(j) * stride);
+        // Clear runs are skipped a block at a time (the or of a block vectorises).
+        constexpr int BLOCK = 16;
+        auto clearBlock = [row](int from) {
+            uint32_t any = 0;
+            for (int k = 0; k < BLOCK; ++k) any |= row[from + k];
+            return any == 0;
+        };
         int i = x;
+        while (i + BLOCK <= x + width && clearBlock(i)) i += BLOCK;
         while (i < x + width && row[i] == 0) ++i;
         if (i == x + width) continue;
         int last = x + width - 1;
+        while (last + 1 - BLOCK > i && clearBlock(last + 1 - BLOCK)) last -= BLOCK;
         while (row[last] == 0) --last;
         x0 = std::min(x0, i);
         x1 = std::max(x1, last + 1);
@@ -177,18 +192,33 @@ bool DerivedSurfaceCache::inkBounds(cairo_surface_t* surface, int x, int y, int 
     return found[2] > found[0];
 }
 
+bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
-                                            int height, const std::function<void(cairo_t*)>& draw) {
+                                            int height, const std::function<void(cairo_t*)>& draw, bool* opaque) {
+    if (opaque) *opaque = false;
     if (!surface || width < 1 || height < 1) return nullptr;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
     for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-        if (it->first != key) continue;
+        if (it->key != key) continue;
         auto entry = *it;
         drawn.erase(it);
         drawn.push_back(entry);
-        return entry.second;
+        if (opaque) *opaque = entry.opaque;
+        return entry.copy;
     }
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
@@ -212,10 +242,12 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         return nullptr;
     }
     if (drawn.size() >= DRAWN_COPIES) {
-        cairo_surface_destroy(drawn.front().second);
+        cairo_surface_destroy(drawn.front().copy);
         drawn.pop_front();
     }
-    drawn.emplace_back(key, copy);
+    const bool full = isOpaque(copy);
+    drawn.push_back({key, copy, full});
+    if (opaque) *opaque = full;
     return copy;
 }
 

@@ -27,7 +27,8 @@ typedef struct _cairo cairo_t;
 // same place every frame) is kept as drawn onto a clear surface once it has
 // been asked for twice, and copied pixel for pixel from then on; the
 // DRAWN_COPIES most recent are kept. A drawing that changes every frame (a
-// picture sliding in) is never copied.
+// picture sliding in) is never copied. A copy opaque throughout is marked so,
+// and laid down without blending (the same pixels, at the cost of a copy).
 //
 // Everything is per region (whole pixels, top-left origin), so a sprite
 // frame of a sheet never mixes in its neighbours, and is attached to the
@@ -51,13 +52,16 @@ public:
     // of the region that is not fully clear; false when the whole region is
     // clear. Kept per region.
     static bool inkBounds(cairo_surface_t* surface, int x, int y, int width, int height, int box[4]);
-    static constexpr std::size_t DRAWN_COPIES = 4;
+    static constexpr std::size_t DRAWN_COPIES = 16;
     // A width x height surface (owned by the cache) holding what draw(cr)
     // paints onto it when clear, drawn once per key (the numbers that fix the
     // drawing: its region, matrices and rectangles); null the first time a
-    // key is asked for (the caller draws directly) and on failure.
+    // key is asked for (the caller draws directly) and on failure. opaque,
+    // when given, tells whether every pixel of the copy has full alpha.
     static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
-                                  const std::function<void(cairo_t*)>& draw);
+                                  const std::function<void(cairo_t*)>& draw, bool* opaque = nullptr);
+    // Whether every pixel of an ARGB32 surface has full alpha.
+    static bool isOpaque(cairo_surface_t* surface);
     // Drops what is kept for the surface.
     static void forget(cairo_surface_t* surface);
     // A new surface (the caller destroys it): the region halved on each

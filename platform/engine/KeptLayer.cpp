@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/DerivedSurfaceCache.h"
+
 namespace engine {
 
 namespace {
@@ -16,20 +18,6 @@ bool same(const AffineTransform& a, const AffineTransform& b) {
 }
 
 bool same(const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }
-
-// Whether every pixel of an ARGB32 surface has full alpha.
-bool opaque(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -91,7 +79,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
             paint(layer);
         }
         cairo_surface_mark_dirty(surface_);
-        opaque_ = opaque(surface_);
+        opaque_ = DerivedSurfaceCache::isOpaque(surface_);
     }
     dirty_ = false;
     if (!kept) {
@@ -117,7 +105,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
             paint(layer);
         }
         cairo_surface_mark_dirty(surface_);
-        opaque_ = opaque(surface_);
+        opaque_ = DerivedSurfaceCache::isOpaque(surface_);
         valid_ = true;
     } else {
         copied_ = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/DerivedSurfaceCache.h"
 
@@ -192,10 +193,22 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
             area = Rect(float(ax0), float(ay0), float(ax1 - ax0), float(ay1 - ay0));
         }
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sampled);
-    cairo_pattern_set_extend(pattern, extend);
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, filter);
+    cairo_pattern_t* pattern = nullptr;
+    if (sampled == colourOf && alpha >= 1) {
+        // An opaque colour fills as a plain colour (exact: its channels are
+        // whole levels), which cairo paints far faster than a picture.
+        cairo_surface_flush(colourOf);
+        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(colourOf));
+        if ((pixel >> 24) == 0xFF)
+            pattern = cairo_pattern_create_rgb(((pixel >> 16) & 0xFF) / 255.0, ((pixel >> 8) & 0xFF) / 255.0,
+                                               (pixel & 0xFF) / 255.0);
+    }
+    if (!pattern) {
+        pattern = cairo_pattern_create_for_surface(sampled);
+        cairo_pattern_set_extend(pattern, extend);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, filter);
+    }
 
     const int sampledRegion[5] = {x0, y0, x1, y1, level};
     if (drawKept(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
@@ -236,17 +249,23 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
         area.size.width,    area.size.height,   double(antialias),  double(cairo_pattern_get_extend(pattern)),
         double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
         double(sampled[4])};
-    cairo_surface_t* copy = DerivedSurfaceCache::drawn(surface, key, int(bx1 - bx0), int(by1 - by0), [&](cairo_t* cr) {
-        cairo_translate(cr, -bx0, -by0);
-        cairo_transform(cr, &toDevice);
-        cairo_set_antialias(cr, antialias);
-        cairo_set_source(cr, pattern);
-        cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
-        cairo_fill(cr);
-    });
+    bool opaque = false;
+    cairo_surface_t* copy = DerivedSurfaceCache::drawn(
+        surface, key, int(bx1 - bx0), int(by1 - by0),
+        [&](cairo_t* cr) {
+            cairo_translate(cr, -bx0, -by0);
+            cairo_transform(cr, &toDevice);
+            cairo_set_antialias(cr, antialias);
+            cairo_set_source(cr, pattern);
+            cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+            cairo_fill(cr);
+        },
+        &opaque);
     if (!copy) return false;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
+    // An opaque copy over normal blending replaces what lies beneath: copied as it is.
+    if (opaque && alpha >= 1) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr_, copy, bx0, by0);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
     fillWithAlpha(cr_, bx0, by0, bx1 - bx0, by1 - by0, alpha);

@@ -90,7 +90,7 @@ public:
 
     // Stretched drawings of at least this many target pixels are kept (with
     // the picture) as drawn and copied when drawn the same way again.
-    static constexpr double KEPT_DRAWING_AREA = 256 * 256;
+    static constexpr double KEPT_DRAWING_AREA = 128 * 128;
 
 private:
     // Draws a kept copy of the pattern over `area` instead of sampling it,

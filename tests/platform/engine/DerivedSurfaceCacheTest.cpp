@@ -86,6 +86,76 @@ TEST_F(DerivedSurfaceCacheTest, HalvingAveragesTwoByTwoBlocksAndCountsAnOddEdgeT
     cairo_surface_destroy(s);
 }
 
+TEST_F(DerivedSurfaceCacheTest, HalvingRoundsEveryChannelOfEveryBlockAlike) {
+    // Odd sizes and every channel value: each result channel is the rounded
+    // mean of its block's four (an odd edge counting twice).
+    const int w = 37, h = 23;
+    std::vector<uint32_t> pixels(std::size_t(w) * h);
+    uint32_t seed = 12345;
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    pixels[0] = pixels[1] = pixels[w] = pixels[w + 1] = 0xffffffffu; // the largest sums
+    cairo_surface_t* s = surfaceOf(w, h, pixels);
+    cairo_surface_t* half = DerivedSurfaceCache::halve(s, 0, 0, w, h);
+    ASSERT_NE(half, nullptr);
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1), y0 = 2 * y, y1 = std::min(2 * y + 1, h - 1);
+            const uint32_t block[4] = {pixels[std::size_t(y0) * w + x0], pixels[std::size_t(y0) * w + x1],
+                                       pixels[std::size_t(y1) * w + x0], pixels[std::size_t(y1) * w + x1]};
+            uint32_t want = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t v : block) sum += (v >> shift) & 0xFF;
+                want |= (sum >> 2) << shift;
+            }
+            ASSERT_EQ(at(half, x, y), want) << x << "," << y;
+        }
+    cairo_surface_destroy(half);
+    cairo_surface_destroy(s);
+}
+
+TEST_F(DerivedSurfaceCacheTest, InkBoundsHoldEveryPixelThatIsNotClear) {
+    // Ink at the region's edges, at and beside every multiple of 16 and
+    // alone, in regions of several widths: the box is the smallest that holds it.
+    const int w = 70, h = 5;
+    struct Case {
+        const char* name;
+        int x, width;
+        std::vector<int> inkColumns; // on row 2
+    };
+    const Case cases[] = {{"none", 0, w, {}},
+                          {"first and last column", 0, w, {0, w - 1}},
+                          {"beside a block edge", 0, w, {15, 16}},
+                          {"one pixel in the middle", 0, w, {33}},
+                          {"one pixel in a region", 5, 40, {20}},
+                          {"ink outside the region only", 5, 40, {2, 60}},
+                          {"a region narrower than a block", 30, 9, {31, 37}},
+                          {"near the region's right edge", 3, 64, {64, 66}}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(std::size_t(w) * h, 0);
+        for (int column : c.inkColumns) pixels[std::size_t(2) * w + column] = 0x01000000u;
+        cairo_surface_t* s = surfaceOf(w, h, pixels);
+        int want[4] = {0, 0, 0, 0};
+        bool any = false;
+        for (int column : c.inkColumns) {
+            if (column < c.x || column >= c.x + c.width) continue;
+            want[0] = any ? std::min(want[0], column) : column;
+            want[2] = any ? std::max(want[2], column + 1) : column + 1;
+            want[1] = 2;
+            want[3] = 3;
+            any = true;
+        }
+        int box[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(DerivedSurfaceCache::inkBounds(s, c.x, 0, c.width, h, box), any) << c.name;
+        if (any)
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(box[k], want[k]) << c.name << ", " << k;
+        cairo_surface_destroy(s);
+    }
+}
+
 TEST_F(DerivedSurfaceCacheTest, SingleColourOnlyForARegionOfOneColour) {
     cairo_surface_t* s = surfaceOf(3, 2, {0x80402010, 0x80402010, 0xff000000, 0x80402010, 0x80402010, 0x80402010});
     cairo_surface_t* colour = DerivedSurfaceCache::singleColour(s, 0, 0, 2, 2);
@@ -226,4 +296,90 @@ TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItI
                 ASSERT_EQ(pixel(*got, x, y), pixel(*want, x, y)) << c.name << ": " << x << "," << y;
     }
     kept->release();
+}
+
+TEST_F(DerivedSurfaceCacheTest, AKeptCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaque) {
+    cairo_surface_t* s = surfaceOf(2, 2, {0xff102030, 0xff102030, 0xff102030, 0xff102030});
+    struct Case {
+        double key;
+        double alpha;
+        bool opaque;
+    };
+    const Case cases[] = {{1, 1.0, true}, {2, 0.5, false}};
+    for (const Case& c : cases) {
+        auto paint = [&](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, c.alpha);
+            cairo_paint(cr);
+        };
+        bool opaque = !c.opaque;
+        EXPECT_EQ(DerivedSurfaceCache::drawn(s, {c.key}, 4, 3, paint, &opaque), nullptr) << "asked for once";
+        EXPECT_FALSE(opaque) << "nothing kept yet";
+        cairo_surface_t* copy = DerivedSurfaceCache::drawn(s, {c.key}, 4, 3, paint, &opaque);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(opaque, c.opaque) << "alpha " << c.alpha;
+        opaque = !c.opaque;
+        EXPECT_EQ(DerivedSurfaceCache::drawn(s, {c.key}, 4, 3, paint, &opaque), copy);
+        EXPECT_EQ(opaque, c.opaque) << "alpha " << c.alpha << ", kept";
+    }
+    cairo_surface_destroy(s);
+}
+
+TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFreshOnes) {
+    // Opaque, partly clear and one-colour pictures stretched over a coloured
+    // layer, at whole and fractional places and at full and half opacity:
+    // drawn again and again from the copies kept with the picture, every
+    // pixel stays as drawn from a fresh picture, the layer beneath showing
+    // wherever the picture does not cover it.
+    const std::string opaque = writePicture("opaque.png", 8, 8, [](int x, int y) {
+        return Color4B(uint8_t(30 * x), uint8_t(25 * y), uint8_t(200 - 20 * x), 255);
+    });
+    const std::string partly = writePicture("partly.png", 8, 8, [](int x, int y) {
+        return Color4B(uint8_t(30 * x), uint8_t(25 * y), 90, uint8_t(x == 0 ? 0 : 255));
+    });
+    const std::string single = writePicture("single.png", 6, 6, [](int, int) { return Color4B(40, 160, 90, 255); });
+    struct Case {
+        const char* name;
+        const std::string& file;
+        Vec2 at;
+        uint8_t opacity;
+    };
+    const Case cases[] = {{"opaque, whole pixels", opaque, {4, 6}, 255},
+                          {"opaque, fractional place", opaque, {4.3f, 6.6f}, 255},
+                          {"opaque, half opacity", opaque, {4, 6}, 128},
+                          {"partly clear", partly, {4, 6}, 255},
+                          {"one colour", single, {4, 6}, 255},
+                          {"one colour, fractional place", single, {4.5f, 6.25f}, 255},
+                          {"one colour, half opacity", single, {4, 6}, 128}};
+    for (const Case& c : cases) {
+        engine::Image image;
+        ASSERT_TRUE(image.initWithImageFile(temp_.path() + c.file));
+        auto scene = [&](engine::Texture2D* texture) {
+            auto* root = engine::Node::create();
+            root->addChild(engine::LayerColor::create(Color4B(200, 30, 60, 255), 320, 320));
+            auto* sprite = engine::Sprite::createWithTexture(texture);
+            sprite->setAnchorPoint(Vec2(0, 0));
+            sprite->setPosition(c.at);
+            sprite->setScale(280.0f / float(image.getWidth()));
+            sprite->setOpacity(c.opacity);
+            root->addChild(sprite);
+            return render(root, 320, 320);
+        };
+        auto* kept = new engine::Texture2D();
+        ASSERT_TRUE(kept->initWithImage(&image));
+        auto* fresh = new engine::Texture2D();
+        ASSERT_TRUE(fresh->initWithImage(&image));
+        const ImagePtr want = scene(fresh);
+        fresh->release();
+        for (int round = 0; round < 3; ++round) { // asked once, copied, drawn from the copy
+            const ImagePtr got = scene(kept);
+            for (int y = 0; y < 320; y += 3)
+                for (int x = 0; x < 320; x += 3)
+                    ASSERT_EQ(pixel(*got, x, y), pixel(*want, x, y))
+                        << c.name << ", round " << round << ": " << x << "," << y;
+        }
+        kept->release();
+        // The layer shows around the picture, and an opaque picture's pixels come out as they are.
+        EXPECT_EQ(pixel(*want, 1, 318), Color4B(200, 30, 60, 255)) << c.name;
+        if (&c.file == &single && c.opacity == 255) EXPECT_EQ(pixel(*want, 150, 150), Color4B(40, 160, 90, 255));
+    }
 }
