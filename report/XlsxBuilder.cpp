@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/BTDataManager.h"
+#include "core/BackgroundWork.h"
 #include "core/WriteFailureNotice.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -81,7 +82,7 @@ void XlsxBuilder::start(bool preparation) {
         ++shared_->running;
     }
     std::shared_ptr<Shared> state = shared_;
-    std::thread([this, preparation, scheduler, state] {
+    std::thread([this, preparation, scheduler, state, task = BackgroundWork::Task()] {
         const Outcome outcome = preparation ? prepare() : exportContents();
         // The hand-back is queued before the worker lets go of the builder;
         // on the main thread it does nothing once the builder is disposed.

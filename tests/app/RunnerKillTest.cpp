@@ -5,8 +5,9 @@
 // saves are gone after the next start and never become data sets.
 //
 // Half the kills come at a random time, half the moment a save's temp file
-// appears (so that the process dies in the middle of that save). The seed is
-// fixed, so a failure replays the same way.
+// appears (so that the process dies in the middle of that save). Each case
+// kills twice (one of each) on a documents folder of its own and starts
+// cleanly after; its seed is fixed, so a failure replays the same way.
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ long wholeRecordCount(const std::string& text) {
     return lines >= 3 ? lines - 3 : -1;
 }
 
-class RunnerKillTest : public ::testing::Test {
+class RunnerKillTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(runnerPath())) << runnerPath();
@@ -143,9 +144,9 @@ protected:
 
 } // namespace
 
-TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
-    constexpr int KILLS = 6;
-    std::mt19937 random(20261227);
+TEST_P(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
+    constexpr int KILLS = 2;
+    std::mt19937 random(20261227 + GetParam());
     std::uniform_int_distribution<int> killAfterMs(500, 1200), killAtTempFile(20, 200);
     int midSaveKills = 0;
 
@@ -207,3 +208,5 @@ TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
     std::cout << KILLS << " kills, " << midSaveKills << " mid-save, " << saved.size() << " data files, " << records
               << " records kept\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunnerKillTest, ::testing::Range(0, 3));
