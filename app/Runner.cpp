@@ -18,6 +18,7 @@
 #include "bridge/Registry.h"
 #include "core/AppEntry.h"
 #include "core/AppShell.h"
+#include "core/BackgroundWork.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -390,6 +391,7 @@ void Runner::playScript() {
         inject(phases_[nextPhase_++]);
         return;
     }
+    if (settling_ && !settle()) return;
     const auto& steps = script_.steps();
     while (nextStep_ < steps.size() && time_ + TIME_SLACK >= readyAt_) {
         const TouchScript::Step& step = steps[nextStep_++];
@@ -400,6 +402,23 @@ void Runner::playScript() {
         perform(step);
         return; // one step a frame
     }
+}
+
+bool Runner::settle() {
+    // Settled once a whole frame has run with no worker before or after it:
+    // what they handed back has then been taken, and it started none.
+    if (btframework::BackgroundWork::running() == 0) {
+        if (idleFrames_++ == 0) return false;
+        settling_ = false;
+        return true;
+    }
+    idleFrames_ = 0;
+    if (!btframework::BackgroundWork::waitIdle(settleUntil_)) {
+        warn("settle: the app's workers still run after the time given");
+        settling_ = false;
+        stepFailed_ = true;
+    }
+    return false;
 }
 
 void Runner::perform(const TouchScript::Step& step) {
@@ -457,6 +476,13 @@ void Runner::perform(const TouchScript::Step& step) {
         break;
     case Kind::Rotate: rotate(); break;
     case Kind::Pause: std::this_thread::sleep_for(std::chrono::duration<double>(step.seconds)); break;
+    case Kind::Settle:
+        settling_ = true;
+        idleFrames_ = 0;
+        settleUntil_ =
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(step.seconds));
+        break;
     case Kind::Quit:
         say("meterapp: the script quits");
         quit_ = true;

@@ -57,9 +57,10 @@
 // as a phone does after turning.
 //
 // run() answers 0 after a clean stop, 1 when a script step failed (a
-// screenshot that could not be written), 2 when the start failed.
+// screenshot that could not be written, a settle that ran out of time), 2 when the start failed.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,6 +121,8 @@ private:
     void loop();
     void frame(double dt);
     void playScript();
+    // While a settle step holds: false for a frame with no script step.
+    bool settle();
     void startView();
     void playView();
     void perform(const TouchScript::Step& step);
@@ -157,6 +160,10 @@ private:
     double readyAt_ = 0;
     std::vector<TouchScript::TouchPhase> phases_;
     std::size_t nextPhase_ = 0;
+    // A settle step: frames wait for the app's workers until settled.
+    bool settling_ = false;
+    int idleFrames_ = 0;
+    std::chrono::steady_clock::time_point settleUntil_;
 
     bool launched_ = false;
     bool inBackground_ = false;

@@ -222,7 +222,8 @@ std::string RunnerOptions::usage(const std::string& program) {
            "Touch scripts (screen pixels, y down): tap X Y | drag X1 Y1 X2 Y2 [STEPS] |\n"
            "  pinch X Y D1 D2 [STEPS] | type TEXT | delete [N] (the last N characters of the\n"
            "  edit box, default 1) | clear (all of them) | return | wait S | pause S (real time, no\n"
-           "  frame) | screenshot FILE.png | background | foreground | rotate | quit\n"
+           "  frame) | settle [S] (no frame until the app's workers have handed back, at most S) |\n"
+           "  screenshot FILE.png | background | foreground | rotate | quit\n"
            "\n"
            "Printed as it happens: each screen change, connection and disconnection, saved\n"
            "data file, screenshot and host action, one line each.\n";

@@ -132,6 +132,12 @@ TouchScript::Step parseStep(std::string_view line) {
         step.seconds = waitSeconds(w[1]);
         if (step.seconds > TouchScript::MOST_PAUSE)
             throw std::invalid_argument("a pause of more than " + std::to_string(int(TouchScript::MOST_PAUSE)) + " s");
+    } else if (keyword == "settle") {
+        expectWords(w, 0, 1, "[SECONDS]");
+        step.kind = Kind::Settle;
+        step.seconds = w.size() > 1 ? waitSeconds(w[1]) : TouchScript::MOST_PAUSE;
+        if (step.seconds > TouchScript::MOST_PAUSE)
+            throw std::invalid_argument("a settle of more than " + std::to_string(int(TouchScript::MOST_PAUSE)) + " s");
     } else {
         throw std::invalid_argument("unknown step \"" + std::string(keyword) + "\"");
     }

@@ -20,6 +20,11 @@
 //                              MOST_PAUSE): the app's worker threads keep
 //                              real time, so a --fast replay lets them catch
 //                              up here
+//   settle [SECONDS]           frames only once the app's worker threads
+//                              (sheet loader, workbook builder) have handed
+//                              back, until a frame starts none; real time
+//                              waits for them with no frame, at most SECONDS
+//                              (default and most MOST_PAUSE)
 //   screenshot FILE            a PNG of the screen
 //   pick FILE                  the file the user picks in the import page's
 //                              file chooser (the page then uploads it)
@@ -52,6 +57,7 @@ public:
             Return,
             Wait,
             Pause,
+            Settle,
             Screenshot,
             Pick,
             Background,
@@ -64,7 +70,7 @@ public:
         float x2 = 0, y2 = 0;                     // Drag (to)
         float startDistance = 0, endDistance = 0; // Pinch
         int steps = 0;                            // Drag, Pinch: moves; Delete: characters
-        double seconds = 0;                       // Wait, Pause
+        double seconds = 0;                       // Wait, Pause, Settle
         std::string text;                         // Type: the text; Screenshot, Pick: the file
         int line = 0;                             // where the step stands in the text
     };

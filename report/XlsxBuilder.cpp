@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/BTDataManager.h"
+#include "core/BackgroundWork.h"
 #include "core/WriteFailureNotice.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -81,16 +82,12 @@ void XlsxBuilder::start(bool preparation) {
         ++shared_->running;
     }
     std::shared_ptr<Shared> state = shared_;
-    std::thread([this, preparation, scheduler, state] {
-        if (preparation) {
-            prepare();
-        } else {
-            exportContents();
-        }
+    std::thread([this, preparation, scheduler, state, task = BackgroundWork::Task()] {
+        const Outcome outcome = preparation ? prepare() : exportContents();
         // The hand-back is queued before the worker lets go of the builder;
         // on the main thread it does nothing once the builder is disposed.
-        scheduler->runOnMainThread([this, state] {
-            if (state->alive) handBack();
+        scheduler->runOnMainThread([this, state, outcome] {
+            if (state->alive) handBack(outcome);
         });
         std::lock_guard<std::mutex> g(state->mutex);
         --state->running;
@@ -98,16 +95,16 @@ void XlsxBuilder::start(bool preparation) {
     }).detach();
 }
 
-void XlsxBuilder::prepare() {
+XlsxBuilder::Outcome XlsxBuilder::prepare() {
     ReportManager* store = ReportManager::getInstance();
     if (!store->saveTemplateXlsx(templateNo_, workFile_)) {
         // A template without a workbook has nothing to write; one that has
         // bytes and did not reach the work file is a failed write.
-        if (!store->getTemplateXlsx(templateNo_).empty())
-            WriteFailureNotice::failed(WriteFailureNotice::Kind::EXPORT, workFile_);
-        return;
+        if (store->getTemplateXlsx(templateNo_).empty()) return Outcome::UNCHANGED;
+        WriteFailureNotice::failed(WriteFailureNotice::Kind::EXPORT, workFile_);
+        return Outcome::FAILED;
     }
-    if (!document_->open(workFile_)) return;
+    if (!document_->open(workFile_)) return Outcome::FAILED;
     // The content decides the extension: a plain workbook is never ".xlsm".
     const std::string wanted = document_->isMacroEnabled() ? ".xlsm" : ".xlsx";
     if (workFile_.size() >= 5 && workFile_.compare(workFile_.size() - 5, 5, wanted) != 0) {
@@ -115,17 +112,18 @@ void XlsxBuilder::prepare() {
         if (engine::FileUtils::getInstance()->renameFile(workFile_, renamed)) workFile_ = renamed;
     }
     sheetNames_ = ReportManager::layoutSheetNames(store->getTemplateLayout(templateNo_));
+    return Outcome::UNCHANGED;
 }
 
-void XlsxBuilder::exportContents() {
-    if (!document_->isOpen()) return;
+XlsxBuilder::Outcome XlsxBuilder::exportContents() {
+    if (!document_->isOpen()) return Outcome::UNCHANGED;
     ReportManager* store = ReportManager::getInstance();
     fill(*document_, store->getReportContents(reportNo_), sheetNames_);
     if (!document_->save(workFile_)) {
         WriteFailureNotice::failed(WriteFailureNotice::Kind::EXPORT, document_->error());
-        return;
+        return Outcome::FAILED;
     }
-    store->renameFile(reportNo_, workFile_);
+    return store->renameFile(reportNo_, workFile_) ? Outcome::WRITTEN : Outcome::FAILED;
 }
 
 int XlsxBuilder::fill(xlsx::Writer& workbook, const std::string& contents, const std::vector<std::string>& names) {
@@ -157,8 +155,9 @@ int XlsxBuilder::fill(xlsx::Writer& workbook, const std::string& contents, const
     return written;
 }
 
-void XlsxBuilder::handBack() {
+void XlsxBuilder::handBack(Outcome outcome) {
     busy_ = false;
+    if (outcome != Outcome::UNCHANGED) failed_ = outcome == Outcome::FAILED;
     if (pending_ != 0) doExport();
 }
 

@@ -13,8 +13,9 @@
 //   2. doExport(): while busy only counts the request; else busy and the
 //      export worker runs: contents JSON -> cells (CellTyping) -> save ->
 //      ReportManager::renameFile.
-//   3. Each worker hands back on the main thread: busy cleared; counted
-//      requests become one further export.
+//   3. Each worker hands back on the main thread: busy cleared; whether the
+//      workbook file failed to be written; counted requests become one
+//      further export.
 //   4. disposeTemplate(): waits for a running worker, closes the workbook,
 //      removes the work file; later hand-backs do nothing.
 //
@@ -65,6 +66,11 @@ public:
 
     bool isBusy() const { return busy_; }
     int getPendingCount() const { return pending_; }
+    // True once a preparation or export could not bring the report's
+    // workbook file up to date (a failed write, a work file that does not
+    // open), until an export writes it: the file on disk is then an older
+    // one and must not be handed on as the report. Main thread.
+    bool exportFailed() const { return failed_; }
     // The work file's path; read it on the main thread while not busy.
     std::string getWorkFilePath() const { return workFile_; }
 
@@ -82,10 +88,13 @@ private:
         bool alive = true;
     };
 
+    // What a worker did to the report's workbook file.
+    enum class Outcome { UNCHANGED, WRITTEN, FAILED };
+
     void start(bool preparation);
-    void prepare();
-    void exportContents();
-    void handBack();
+    Outcome prepare();
+    Outcome exportContents();
+    void handBack(Outcome outcome);
 
     std::unique_ptr<xlsx::Writer> document_;
     int templateNo_ = 0;
@@ -93,6 +102,7 @@ private:
     std::string workFile_;
     bool busy_ = false;
     int pending_ = 0;
+    bool failed_ = false;
     bool disposed_ = false;
     std::vector<std::string> sheetNames_; // layout sheet k -> worksheet name
     std::shared_ptr<Shared> shared_;

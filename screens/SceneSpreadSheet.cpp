@@ -12,6 +12,7 @@
 #include "core/NativeInterface.h"
 #include "core/ReportData.h"
 #include "core/ReturnCode.h"
+#include "core/WriteFailureNotice.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/CallFunc.h"
@@ -720,6 +721,7 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         if (!exportBusy_) addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this), 20);
         return;
     case TAG_SHARE: {
+        if (refuseStaleWorkbook()) return;
         auto* node = dynamic_cast<engine::Node*>(sender);
         const Vec2 centre =
             node ? node->convertToWorldSpace(Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2))
@@ -729,6 +731,7 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         return;
     }
     case TAG_EXCEL:
+        if (refuseStaleWorkbook()) return;
         if (NativeInterface::canExcel()) NativeInterface::openExcel(path);
         return;
     case TAG_SHEETS: {
@@ -753,6 +756,17 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         if (tag >= TAG_LINK_NONE && tag <= TAG_LINK_CONNECTED) leave(0, true);
         return;
     }
+}
+
+bool SceneSpreadSheet::refuseStaleWorkbook() {
+    if (!builder_.exportFailed()) return false;
+    // The file on disk is an older workbook than the report: say so instead
+    // of handing it on, and try the export again for the next tap.
+    addChild(MessageBox::create(WriteFailureNotice::text(WriteFailureNotice::Kind::EXPORT),
+                                SceneCommons::text("scene.confirm"), MessageBox::OK, nullptr),
+             20);
+    builder_.doExport();
+    return true;
 }
 
 void SceneSpreadSheet::leave(int code, bool noCheck) {

@@ -150,6 +150,8 @@ private:
     void touchTabCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void moveCursor();
     void leave(int code, bool noCheck);
+    // When the last export failed: a message and another export, and true (hand nothing on).
+    bool refuseStaleWorkbook();
     void updateContext(float dt);
     void openKeyboard();
     void placeEditBox(spreadsheet::Cell* cell);

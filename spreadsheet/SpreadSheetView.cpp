@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/AppShell.h"
+#include "core/BackgroundWork.h"
 #include "core/LocalizedString.h"
 #include "engine/CreateWith.h"
 #include "engine/Director.h"
@@ -71,7 +72,8 @@ bool SpreadSheetView::init(const Size& size, int templateNumber, int reportNumbe
     }
 
     alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::thread([templateNumber, reportNumber, handle = alive_, self = this] {
+    std::thread([templateNumber, reportNumber, handle = alive_, self = this,
+                 task = btframework::BackgroundWork::Task()] {
         std::this_thread::sleep_for(std::chrono::milliseconds(LOAD_DELAY_MS));
         auto* store = btframework::ReportManager::getInstance();
         std::string layout = store->getTemplateLayout(templateNumber);

@@ -6,8 +6,10 @@
 // the spreadsheet app, and the report reopened from the recent-data list.
 // The exported workbook is read back with openpyxl.
 //
-// The runner runs in real time (not --fast): the sheet loader and the
-// workbook builder work on threads of their own in real time.
+// The runner runs --fast: the sheet loader and the workbook builder work on
+// threads of their own in real time, so every wait of the touches is followed
+// by a settle step that lets them hand back before the next touch (the
+// header's buttons are disabled while an export runs).
 #include "app/Runner.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,13 @@ constexpr const char* TOUCHES = "wait 2\n"
                                 "tap 1646 42\n" // "no instrument": the device list
                                 "wait 2\n"
                                 "tap 540 230\n" // the tester's row
-                                "wait 8\n"      // connected; 125.3 MΩ entered into A2
+                                // Connected, the sheet comes back and loads; the session
+                                // starts 1 s after the link, once the sheet is built.
+                                "wait 0.25\n"
+                                "wait 0.25\n"
+                                "wait 0.25\n"
+                                "wait 0.25\n"
+                                "wait 7\n" // 125.3 MΩ entered into A2
                                 "SHOT_PLATE\n"
                                 "tap 310 1029\n" // the plate's 250 MΩ into B2
                                 "wait 1\n"
@@ -91,6 +99,17 @@ constexpr const char* TOUCHES = "wait 2\n"
                                 "SHOT_REOPENED\n"
                                 "quit\n";
 
+// The touches with a settle step after each wait.
+std::string settledAfterWaits(const std::string& touches) {
+    std::istringstream in(touches);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        out += line + "\n";
+        if (line.rfind("wait ", 0) == 0) out += "settle\n";
+    }
+    return out;
+}
+
 std::string replaced(std::string text, const std::string& mark, const std::string& by) {
     const std::size_t at = text.find(mark);
     if (at != std::string::npos) text.replace(at, mark.size(), by);
@@ -107,12 +126,14 @@ TEST(ReportRunnerTest, TheReportRoadByTouchesFillsTheExportedWorkbook) {
     o.documentsDir = dir.path() + "docs";
     o.writableDir = dir.path() + "writable/";
     o.port = 0;
+    o.fast = true;
     o.instruments = {{"RIRO103VU", "RIRO103VU", "2300001", dir.path() + "tester.txt"}};
     o.scriptFile = dir.path() + "touches.txt";
     std::ofstream(dir.path() + "tester.txt") << INSTRUMENT_LINES;
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     fs::create_directories(shots);
-    std::string touches = replaced(TOUCHES, "SHOT_PLATE", "screenshot " + (shots / "report-road-plate.png").string());
+    std::string touches =
+        replaced(settledAfterWaits(TOUCHES), "SHOT_PLATE", "screenshot " + (shots / "report-road-plate.png").string());
     touches = replaced(touches, "SHOT_REOPENED", "screenshot " + (shots / "report-road-reopened.png").string());
     std::ofstream(o.scriptFile) << touches;
     std::ostringstream out, err;

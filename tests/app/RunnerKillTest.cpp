@@ -4,8 +4,10 @@
 // every data file is whole at every moment, and the temp files of the killed
 // saves are gone after the next start and never become data sets.
 //
-// Half the kills come at a random time, half the moment a save's temp file
-// appears (so that the process dies in the middle of that save). The seed is
+// Half the cases kill at a random moment of the saving, half the moment a
+// save's temp file appears (so that the process dies in the middle of that
+// save; started again on the same folder until one kill did). Each case has a
+// documents folder of its own and starts cleanly after its kills; its seed is
 // fixed, so a failure replays the same way.
 
 #include <gtest/gtest.h>
@@ -82,8 +84,13 @@ long wholeRecordCount(const std::string& text) {
     return lines >= 3 ? lines - 3 : -1;
 }
 
-class RunnerKillTest : public ::testing::Test {
+class RunnerKillTest : public ::testing::TestWithParam<int> {
 protected:
+    // Starts of a kill-at-temp-file case until one kill leaves a temp file.
+    static constexpr int MID_SAVE_ATTEMPTS = 3;
+    // A run is killed after this long at the latest.
+    static constexpr int LONGEST_RUN_S = 15;
+
     void SetUp() override {
         ASSERT_TRUE(fs::exists(runnerPath())) << runnerPath();
         std::ofstream(dir.path() + "clamp.txt") << clampScript();
@@ -143,19 +150,25 @@ protected:
 
 } // namespace
 
-TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
-    constexpr int KILLS = 6;
-    std::mt19937 random(20261227);
-    std::uniform_int_distribution<int> killAfterMs(500, 1200), killAtTempFile(20, 200);
-    int midSaveKills = 0;
+TEST_P(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
+    // Odd cases kill as a save's temp file appears, and start again (on the
+    // same folder) until one kill has left a save half done.
+    const bool atTempFile = GetParam() % 2 == 1;
+    const int attempts = atTempFile ? MID_SAVE_ATTEMPTS : 1;
+    std::mt19937 random(20261227 + GetParam());
+    std::uniform_int_distribution<int> killAfterFirstSaveMs(50, 700), killAtTempFile(5, 60);
+    int kills = 0, midSaveKills = 0;
 
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dataFolder().c_str(), IN_CREATE | IN_MOVED_TO), 0);
 
-    for (int run = 0; run < KILLS; ++run) {
-        const bool atTempFile = run % 2 == 1;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(atTempFile ? 10000 : killAfterMs(random));
+    for (int run = 0; run < attempts && midSaveKills == 0; ++run) {
+        // A random kill comes a random time after the run's first completed
+        // save, so that a slow start still leaves it inside the session.
+        auto deadline = Clock::now() + std::chrono::seconds(LONGEST_RUN_S);
+        const int killAfterMs = killAfterFirstSaveMs(random);
+        bool sawSave = false;
         int tempFilesToWait = killAtTempFile(random);
         const pid_t pid = start("touches.txt");
         ASSERT_GT(pid, 0);
@@ -178,11 +191,14 @@ TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
                     if (!temp && (event->mask & IN_MOVED_TO)) {
                         const long count = wholeRecordCount(readText(dataFolder() + "/" + name));
                         saved[name] = std::max(saved[name], count);
+                        if (!sawSave && !atTempFile) deadline = Clock::now() + std::chrono::milliseconds(killAfterMs);
+                        sawSave = true;
                     }
                 }
             }
         }
         if (!killed) ::kill(pid, SIGKILL);
+        ++kills;
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status)) << "run " << run << " ended before it was killed";
@@ -202,8 +218,11 @@ TEST_F(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
 
     long records = 0;
     for (const auto& [name, count] : saved) records += count;
-    EXPECT_GE(midSaveKills, 1) << "no kill came in the middle of a save";
+    if (atTempFile) EXPECT_GE(midSaveKills, 1) << "no kill came in the middle of a save";
     EXPECT_GT(records, 0) << "nothing was saved";
-    std::cout << KILLS << " kills, " << midSaveKills << " mid-save, " << saved.size() << " data files, " << records
+    std::cout << kills << " kills, " << midSaveKills << " mid-save, " << saved.size() << " data files, " << records
               << " records kept\n";
 }
+
+// Six kills, three of them at a temp file.
+INSTANTIATE_TEST_SUITE_P(Cases, RunnerKillTest, ::testing::Range(0, 6));

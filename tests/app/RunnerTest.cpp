@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/AppEntry.h"
 #include "core/AppShell.h"
 #include "core/BTDataManager.h"
+#include "core/BackgroundWork.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -19,6 +21,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Touch.h"
 #include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
@@ -371,6 +374,43 @@ TEST_F(RunnerTest, AScreenshotThatCannotBeWrittenFailsTheRunButNotTheScript) {
     EXPECT_EQ(run(options("screenshot " + dir.path() + "file/shot.png\nscreenshot " + good + "\nquit\n")), 1);
     EXPECT_NE(err.str().find("could not be written"), std::string::npos) << err.str();
     EXPECT_EQ(pictureSize(good), std::make_pair(360, 640));
+}
+
+// A settle step holds the script (frames go on only as workers hand back)
+// until a worker's hand-back and the worker it started have both arrived;
+// one that does not end in time fails the run.
+TEST_F(RunnerTest, SettleHoldsTheScriptUntilTheWorkersHaveHandedBack) {
+    using btframework::BackgroundWork;
+    std::vector<std::thread> workers;
+    int firstBack = 0, secondBack = 0;
+    const auto startWorker = [&workers](int ms, std::function<void()> back) {
+        workers.emplace_back([ms, back = std::move(back), task = BackgroundWork::Task()] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            director()->getScheduler()->runOnMainThread(back);
+        });
+    };
+    const int rc = run(options("wait 0.05\nsettle 20\nquit\n"), [&](Runner& runner) {
+        if (runner.framesRun() != 1) return;
+        startWorker(300, [&] {
+            firstBack = 1;
+            startWorker(200, [&] { secondBack = 1; });
+        });
+    });
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(rc, 0) << err.str();
+    EXPECT_EQ(firstBack, 1);
+    EXPECT_EQ(secondBack, 1) << "the script quit before the second worker handed back";
+    EXPECT_LT(frames, 20u) << "no frame runs while a worker works";
+    EXPECT_EQ(BackgroundWork::running(), 0);
+
+    workers.clear();
+    err.str("");
+    const int late = run(options("settle 0.2\nquit\n"), [&](Runner& runner) {
+        if (runner.framesRun() == 1) startWorker(1500, [] {});
+    });
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(late, 1);
+    EXPECT_NE(err.str().find("settle: the app's workers still run"), std::string::npos) << err.str();
 }
 
 } // namespace

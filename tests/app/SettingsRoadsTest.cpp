@@ -266,9 +266,9 @@ TEST(SettingsRoadsTest, MeasureConfigureAndMeasureAgainFromTheMeasuringScreen) {
 // cell is chosen and the Q111 connected through the link button. Its 512.0 MΩ
 // reading at 500 V enters the cell as "OVER". The sheet turns the phone to
 // landscape, so from there on the touches are on the 1920 x 1080 screen.
-// The sheet loads and saves on workers in real time: the pauses let them
-// finish, and its header buttons, disabled while it saves, are tapped twice
-// (the second tap lands on an empty part of the next screen's header).
+// The sheet loads and saves on workers in real time: the settle steps let
+// them hand back, and its header buttons, disabled while it saves, are tapped
+// twice (the second tap lands on an empty part of the next screen's header).
 // Then the view once more, now holding the Q111's settings rows below the
 // limits: their "write to the instrument" reaches the simulator.
 TEST(SettingsRoadsTest, RangeLimitsFromAReportSheetReplaceAReadingAndTheViewWritesTheQ111) {
@@ -276,9 +276,9 @@ TEST(SettingsRoadsTest, RangeLimitsFromAReportSheetReplaceAReadingAndTheViewWrit
     for (int i = 0; i < 12; ++i) rowsToTheEnd += "drag 960 1000 960 100 10\n";
     XLSX_REQUIRE_OPENPYXL();
     testsupport::TempFolder dir;
-    const std::string loaded = "wait 1\npause 3\nwait 1\npause 3\nwait 1\n";
+    const std::string loaded = "wait 1\nsettle\nwait 1\nsettle\nwait 1\n";
     const auto tapTwice = [](const char* where) {
-        return std::string("tap ") + where + "\nwait 0.5\npause 3\nwait 0.5\ntap " + where + "\nwait 3\n";
+        return std::string("tap ") + where + "\nwait 0.5\nsettle\nwait 0.5\ntap " + where + "\nwait 3\n";
     };
     const std::string touches =
         // report tab, the insulation form, loaded; the device settings button
@@ -291,7 +291,7 @@ TEST(SettingsRoadsTest, RangeLimitsFromAReportSheetReplaceAReadingAndTheViewWrit
         // close; on the sheet the first L1-E cell, the link button, the Q111
         "tap 177 69\n" +
         loaded + "tap 827 388\nwait 0.5\n" + tapTwice("1648 42") +
-        "tap 923 224\nwait 0.3\npause 3\nwait 0.1\npause 3\n"
+        "tap 923 224\nwait 0.3\nsettle\nwait 0.1\nsettle\n"
         // the reading arrives, is entered and saved
         "wait 5\n" +
         loaded +

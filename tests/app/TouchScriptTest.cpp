@@ -23,11 +23,13 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
                                      "wait 0.25\n"
                                      "screenshot out/first shot.png \n"
                                      "background\nforeground\nrotate\nquit\n"
-                                     "pause 1.5",
+                                     "pause 1.5\n"
+                                     "settle\n"
+                                     "settle 4.5",
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 16u);
+    ASSERT_EQ(s.size(), 18u);
     EXPECT_EQ(s[0].kind, Kind::Tap);
     EXPECT_EQ(s[0].line, 2);
     EXPECT_FLOAT_EQ(s[0].x, 540);
@@ -60,6 +62,10 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_EQ(s[14].line, 17);
     EXPECT_EQ(s[15].kind, Kind::Pause);
     EXPECT_DOUBLE_EQ(s[15].seconds, 1.5);
+    EXPECT_EQ(s[16].kind, Kind::Settle);
+    EXPECT_DOUBLE_EQ(s[16].seconds, TouchScript::MOST_PAUSE);
+    EXPECT_EQ(s[17].kind, Kind::Settle);
+    EXPECT_DOUBLE_EQ(s[17].seconds, 4.5);
 }
 
 TEST(TouchScriptTest, PickNamesTheFileChosenInThePage) {
@@ -86,6 +92,8 @@ TEST(TouchScriptTest, BadStepsNameTheirLine) {
         {"wait -1", "line 1: time of -1 s is not between 0"},
         {"wait soon", "line 1: \"soon\" is not a number of seconds"},
         {"pause 61", "line 1: a pause of more than 60 s"},
+        {"settle 61", "line 1: a settle of more than 60 s"},
+        {"settle 1 2", "line 1: \"settle\" wants [SECONDS]"},
         {"type", "line 1: \"type\" wants the text to type"},
         {"screenshot   ", "line 1: \"screenshot\" wants a file name"},
         {"pick", "line 1: \"pick\" wants a file name"},

@@ -111,11 +111,14 @@ inline float useScreen(const Screen& screen) {
     return engine::Director::getInstance()->getContentScaleFactor();
 }
 // The test name of one face on one screen ("rcd_ramp_on_1080x1920").
-inline std::string faceOnScreenName(const std::string& face, const Screen& screen) {
-    std::string name = face + "_on_" + screen.name;
+// A text as a test name: every character but letters and digits an underscore.
+inline std::string asTestName(std::string name) {
     std::replace_if(
         name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
+}
+inline std::string faceOnScreenName(const std::string& face, const Screen& screen) {
+    return asTestName(face + "_on_" + screen.name);
 }
 inline void useScaleOne() {
     engine::Director::getInstance()->setContentScaleFactor(1.0f);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FaceItems.h"
 #include "MeterTestSupport.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -72,6 +73,14 @@ struct Shot {
     std::vector<engine::Vec2> plates;
     engine::Vec2 empty;
 };
+
+// A shot's test name: its file's name after "window-", without ".png".
+inline std::string shotName(const std::string& file) {
+    std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : file.size());
+    const std::size_t at = name.find("window-");
+    if (at != std::string::npos) name = name.substr(at + 7);
+    return facetest::asTestName(name);
+}
 
 template <class Model>
 class InstallationWindowTest : public modeltest::ModelTest {

@@ -497,14 +497,18 @@ const Sample SAMPLES[] = {
 };
 
 // The faces as pictures (build artefacts artifacts/q112-<name>.png), each showing
-// more than its background, with the value box's colour where it belongs.
-TEST_F(OVKQ112BTDisplayTest, EveryFaceRendersAsAPicture) {
-    for (const auto& s : SAMPLES) {
-        SCOPED_TRACE(s.name);
-        engine::Node* frame = display.create(s.rec, 0);
-        EXPECT_TRUE(writeScreenshot(frame, std::string("q112-") + s.name + ".png", 0.94f, 0.94f, 0.9f));
-    }
+// more than its background, with the value box's colour where it belongs. One
+// case per face, so that no case runs long under the sanitizers.
+class OVKQ112BTFacePictureTest : public OVKQ112BTDisplayTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OVKQ112BTFacePictureTest, FaceRendersAsAPicture) {
+    const Sample& s = SAMPLES[GetParam()];
+    engine::Node* frame = display.create(s.rec, 0);
+    EXPECT_TRUE(writeScreenshot(frame, std::string("q112-") + s.name + ".png", 0.94f, 0.94f, 0.9f));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, OVKQ112BTFacePictureTest, ::testing::Range<std::size_t>(0, std::size(SAMPLES)),
+                         [](const auto& info) { return asTestName(SAMPLES[info.param].name); });
 
 // The faces at the pixel density of real screens: each screen's resource set
 // and content scale (the shorter side picks them, so a screen turned shows

@@ -637,8 +637,10 @@ TEST_F(OVKQ112BTWindowTest, RowsAreLaidOutAsTheirTablesSay) {
 
 // --- Pictures ------------------------------------------------------------------------------
 
-TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
-    checkPictures({
+// The window pictures, one case each so that no case runs long under the
+// sanitizers.
+const std::vector<windowtest::Shot>& shots() {
+    static const std::vector<windowtest::Shot> all = {
         {"q112-window-volts.png",
          rec("VOLTS", {"MEAS", "230.1", "50.0", "229.8", "0.4"}),
          true,
@@ -707,7 +709,15 @@ TEST_F(OVKQ112BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
          false,
          {{240, 24}, {496, 24}},
          {700, 24}},
-    });
+    };
+    return all;
 }
+
+class OVKQ112BTWindowPictureTest : public OVKQ112BTWindowTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OVKQ112BTWindowPictureTest, PictureShowsTheWindowsPlatesAndTexts) { checkPictures({shots()[GetParam()]}); }
+
+INSTANTIATE_TEST_SUITE_P(Windows, OVKQ112BTWindowPictureTest, ::testing::Range<std::size_t>(0, shots().size()),
+                         [](const auto& info) { return windowtest::shotName(shots()[info.param].file); });
 
 } // namespace

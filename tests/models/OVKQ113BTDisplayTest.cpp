@@ -349,13 +349,16 @@ const Sample SAMPLES[] = {
                                   {26, "TYPE EV"}})},
 };
 
-TEST_F(OVKQ113BTDisplayTest, EveryFaceRendersAsAPicture) {
-    for (const auto& s : SAMPLES) {
-        SCOPED_TRACE(s.name);
-        EXPECT_TRUE(
-            writeScreenshot(display.create(s.rec, 0), std::string("q113-") + s.name + ".png", 0.94f, 0.94f, 0.9f));
-    }
+// One case per face, so that no case runs long under the sanitizers.
+class OVKQ113BTFacePictureTest : public OVKQ113BTDisplayTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OVKQ113BTFacePictureTest, FaceRendersAsAPicture) {
+    const auto& s = SAMPLES[GetParam()];
+    EXPECT_TRUE(writeScreenshot(display.create(s.rec, 0), std::string("q113-") + s.name + ".png", 0.94f, 0.94f, 0.9f));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, OVKQ113BTFacePictureTest, ::testing::Range<std::size_t>(0, std::size(SAMPLES)),
+                         [](const auto& info) { return asTestName(SAMPLES[info.param].name); });
 
 class OVKQ113BTFaceScaleTest : public OVKQ113BTDisplayTest,
                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {

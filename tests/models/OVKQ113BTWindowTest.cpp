@@ -491,8 +491,10 @@ TEST(OVKQ113BTValueParserTest, ToFloatNeverFailsAndReadsTheLeadingNumber) {
 
 // --- Pictures ------------------------------------------------------------------------------
 
-TEST_F(OVKQ113BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
-    checkPictures({
+// The window pictures, one case each so that no case runs long under the
+// sanitizers.
+const std::vector<windowtest::Shot>& shots() {
+    static const std::vector<windowtest::Shot> all = {
         {"q113-window-volts.png",
          rec("VOLTS", 13, {{9, "230"}, {10, "50.0"}, {11, "229.8"}, {12, "0.4"}}),
          true,
@@ -542,7 +544,15 @@ TEST_F(OVKQ113BTWindowTest, PicturesShowEachWindowsPlatesAndTexts) {
          false,
          {{176, 72}, {368, 24}, {560, 72}},
          {768, 72}},
-    });
+    };
+    return all;
 }
+
+class OVKQ113BTWindowPictureTest : public OVKQ113BTWindowTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OVKQ113BTWindowPictureTest, PictureShowsTheWindowsPlatesAndTexts) { checkPictures({shots()[GetParam()]}); }
+
+INSTANTIATE_TEST_SUITE_P(Windows, OVKQ113BTWindowPictureTest, ::testing::Range<std::size_t>(0, shots().size()),
+                         [](const auto& info) { return windowtest::shotName(shots()[info.param].file); });
 
 } // namespace

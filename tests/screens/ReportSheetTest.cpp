@@ -26,6 +26,7 @@
 #include "spreadsheet/Cell.h"
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
+#include "support/FileSizeLimit.h"
 #include "widgets/MessageBox.h"
 
 namespace screentest {
@@ -310,6 +311,68 @@ TEST_F(ReportSheetTest, BackLeavesForTheReportMenuOnceTheLinkIsDown) {
     tap(back);
     EXPECT_EQ(btframework::BTContext::getInstance()->leaveState, btframework::BTContext::LEFT);
     EXPECT_NE(settled<btframework::SceneXlsxMenu>(3), nullptr);
+}
+
+// On a full disk the export fails and the older workbook stays on disk: the
+// share and spreadsheet-app buttons hand it on to nobody, a message says why
+// and the export is tried again; once it writes, the file is handed on.
+TEST_F(ReportSheetTest, AFailedExportHandsNoWorkbookOn) {
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    ASSERT_FALSE(screen->getBuilder().exportFailed());
+    const std::string path = btframework::ReportManager::getInstance()->getReportPath(screen->getReportInfo().SEQ);
+    const auto handedOn = [&] {
+        int count = 0;
+        for (const auto& action : host->actions())
+            count += (action.method == "openOtherApps" || action.method == "openExcel") && !action.args.empty() &&
+                     action.args[0] == path;
+        return count;
+    };
+    const auto tapButton = [&](const char* name) {
+        frame(); // the buttons follow the builder's busy state
+        auto* button = dynamic_cast<engine::ui::Widget*>(findByName(screen, name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        tap(button);
+        frame();
+    };
+    const auto closeMessage = [&] {
+        auto boxes = findAll<btframework::MessageBox>(screen);
+        ASSERT_EQ(boxes.size(), 1u);
+        tap(findByTag(boxes.front(), MessageBoxResultOK));
+        frame();
+        ASSERT_TRUE(findAll<btframework::MessageBox>(screen).empty());
+    };
+    {
+        testsupport::FileSizeLimit full;
+        ASSERT_NE(firstEditable(sheetOf(screen)), nullptr);
+        screen->insertText(screen->getPanel(), "not written");
+        frame();
+        ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+        EXPECT_TRUE(screen->getBuilder().exportFailed());
+        host->clearActions();
+        for (const char* name : {"export", "excel"}) {
+            SCOPED_TRACE(name);
+            ASSERT_NO_FATAL_FAILURE(tapButton(name));
+            EXPECT_EQ(handedOn(), 0);
+            ASSERT_NO_FATAL_FAILURE(closeMessage());
+            ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+            EXPECT_TRUE(screen->getBuilder().exportFailed()) << "the disk is still full";
+        }
+    }
+    // Space again: the tap still finds the last export failed, tries again,
+    // and the next tap hands the written workbook on.
+    ASSERT_NO_FATAL_FAILURE(tapButton("excel"));
+    EXPECT_EQ(handedOn(), 0);
+    ASSERT_NO_FATAL_FAILURE(closeMessage());
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    EXPECT_FALSE(screen->getBuilder().exportFailed());
+    ASSERT_NO_FATAL_FAILURE(tapButton("excel"));
+    EXPECT_EQ(handedOn(), 1);
+    EXPECT_TRUE(findAll<btframework::MessageBox>(screen).empty());
+    ASSERT_NO_FATAL_FAILURE(tapButton("export"));
+    EXPECT_EQ(handedOn(), 2);
 }
 
 } // namespace

@@ -4,15 +4,15 @@
 The runner (meterapp, in a fresh phone folder, with the view on a free
 loopback port) shows its screen in headless Chromium; the test clicks,
 types and presses the page's buttons as a person would and checks what the
-app did. Two roads, each with its own runner:
+app did. Four roads, each with its own runner:
 
-  measure  (a 1280 x 800 window, then 390 x 844): the page shows the start
-           screen (pixels of the canvas against the runner's own screenshot
-           of that frame); rotate turns the screen and back; a click on the
-           device list's first instrument connects it and a reading appears
-           on the display; two saves, typing into a record's comment editor
-           reaches the data file; taking the instrument out of range loses
-           the link.
+  layout   (a 390 x 844 window): the page shows the start screen (pixels of
+           the canvas against the runner's own screenshot of that frame).
+  rotate   (1280 x 800): the same; rotate turns the screen and back.
+  measure  (1280 x 800): a click on the device list's first instrument
+           connects it and a reading appears on the display; two saves,
+           typing into a record's comment editor reaches the data file;
+           taking the instrument out of range loses the link.
   picture  (390 x 844): the server refuses foreign Host and Origin headers
            and file names in the input; connected on the measuring screen, a
            picture file chosen in the page's picker opens the drawing editor,
@@ -20,7 +20,7 @@ app did. Two roads, each with its own runner:
 
 Screenshots of the page go to ARTEFACT_DIR/phone-view/.
 
-Usage: phone_view_test.py METERAPP ASSETS ARTEFACT_DIR measure|picture
+Usage: phone_view_test.py METERAPP ASSETS ARTEFACT_DIR layout|rotate|measure|picture
 Exit 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 """
 
@@ -279,16 +279,27 @@ def check_start_screen(page, screenshot):
     page.shot("start")
 
 
-def measure_road(meterapp, assets, phone_dir, shots):
+def start_screen_page(app, phone_dir, width, height, shots):
+    """A page of the given window size, checked against the runner's screenshot of the start screen."""
+    page = Page(app.address, width, height, shots)
+    app.wait_line(lambda l: l.startswith("meterapp: screenshot"), 60)
+    page.check_layout()
+    check_start_screen(page, phone_dir + "/start.png")
+    return page
+
+
+def layout_road(meterapp, assets, phone_dir, shots):
     app = App(meterapp, assets, phone_dir, "wait 4\nscreenshot %s/start.png\n" % phone_dir)
     try:
-        app.wait_line(lambda l: l.startswith("meterapp: screenshot"), 60)
-        for width, height in ((390, 844), (1280, 800)):
-            page = Page(app.address, width, height, shots)
-            page.check_layout()
-            check_start_screen(page, phone_dir + "/start.png")
-            if width == 390:
-                page.quit()
+        start_screen_page(app, phone_dir, 390, 844, shots).quit()
+    finally:
+        app.stop()
+
+
+def rotate_road(meterapp, assets, phone_dir, shots):
+    app = App(meterapp, assets, phone_dir, "wait 4\nscreenshot %s/start.png\n" % phone_dir)
+    try:
+        page = start_screen_page(app, phone_dir, 1280, 800, shots)
         state = page.state()
         check(state["screen"] == {"width": 1080, "height": 1920, "dpi": 420, "name": "SceneNewData"},
               "the page says %r" % state["screen"])
@@ -304,6 +315,17 @@ def measure_road(meterapp, assets, phone_dir, shots):
         page.wait(lambda: page.js("return document.getElementById('screen').width;") == 1080, 10,
                   "the screen did not turn back")
         app.wait_line(lambda l: l == "meterapp: screen turned to 1080x1920", 5)
+        page.quit()
+    finally:
+        app.stop()
+
+
+def measure_road(meterapp, assets, phone_dir, shots):
+    app = App(meterapp, assets, phone_dir)
+    try:
+        page = Page(app.address, 1280, 800, shots)
+        app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
+        time.sleep(2)
 
         # Connect the first instrument; its first reading shows on the display.
         page.click(*FIRST_ROW)
@@ -312,10 +334,12 @@ def measure_road(meterapp, assets, phone_dir, shots):
         display = grid(1080, 1920, top=150, bottom=900, across=24, down=24)
         before = page.pixels(display)
         page.wait(lambda: "0.35" in page.instrument(CLAMP)["lastLine"], 10, "the clamp sent no reading")
-        time.sleep(1.5)
-        after = page.pixels(display)
-        changed = sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
-        check(changed >= 4, "the display did not change with the reading (%d points)" % changed)
+
+        def changed():
+            after = page.pixels(display)
+            return sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
+
+        page.wait(lambda: changed() >= 4, 10, "the display did not change with the reading")
         page.shot("reading")
 
         # Two saves, then a comment typed on the keyboard into the newest record.
@@ -408,7 +432,8 @@ def picture_road(meterapp, assets, phone_dir, shots):
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[4] not in ("measure", "picture"):
+    roads = {"layout": layout_road, "rotate": rotate_road, "measure": measure_road, "picture": picture_road}
+    if len(sys.argv) != 5 or sys.argv[4] not in roads:
         print(__doc__)
         return 2
     meterapp, assets, artefacts, road = sys.argv[1:]
@@ -422,7 +447,7 @@ def main():
     os.makedirs(shots, exist_ok=True)
     phone_dir = tempfile.mkdtemp(prefix="phone-view-")
     try:
-        (measure_road if road == "measure" else picture_road)(meterapp, assets, phone_dir, shots)
+        roads[road](meterapp, assets, phone_dir, shots)
     finally:
         shutil.rmtree(phone_dir, ignore_errors=True)
     print("phone view %s road: passed" % road)
