@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "core/AppShell.h"
 #include "engine/Director.h"
@@ -135,70 +137,86 @@ TEST_F(SheetPreviewTest, TaskSavesThePictureAndReportsItAfterTheFrame) {
     EXPECT_EQ(reported, "");
 }
 
-TEST_F(SheetPreviewTest, BuiltInFormsAsPreviewsAndSheetsOnPhoneAndTablet) {
-    struct Screen {
-        const char* name;
-        float w, h;
-    } screens[] = {
-        {"phone", 1080, 1920}, {"phone-land", 1920, 1080}, {"tablet", 2048, 1536}, {"tablet-port", 1536, 2048}};
-    for (int n = 1; n <= 3; ++n) {
-        rapidjson::Document layout;
-        layout.Parse(form(n).c_str());
-        ASSERT_TRUE(layout.IsArray());
-        // The stored preview of the form, as the forms tool drew it.
-        engine::Image* stored = load(std::string(METER_ASSET_DIR) + "/form" + std::to_string(n) + ".xlsx.png");
-        EXPECT_GT(darkAlongMiddle(*stored), 20) << n;
-        stored->release();
-        for (const Screen& s : screens) {
-            SCOPED_TRACE(std::string(s.name) + " form " + std::to_string(n));
-            screen(s.w, s.h);
-            const std::string tag = "form" + std::to_string(n) + "_" + s.name;
-            // The preview at this screen's visible size.
-            engine::RenderTexture* rt =
-                SheetPreview::draw(layout[0], engine::Director::getInstance()->getVisibleSize());
-            ASSERT_NE(rt, nullptr);
-            engine::Image* preview = rt->newImage(true);
-            ASSERT_TRUE(preview->saveToPNG(artefacts() + "preview_" + tag + ".png", true));
-            EXPECT_GT(darkAlongMiddle(*preview), 20);
-            preview->release();
+// The built-in forms on the phone's and the tablet's screens either way up:
+// one case per form and screen (its preview and its sheet), so that no case
+// runs long under the sanitizers.
+struct FormScreen {
+    const char* name;
+    float w, h;
+};
+const FormScreen FORM_SCREENS[] = {
+    {"phone", 1080, 1920}, {"phone-land", 1920, 1080}, {"tablet", 2048, 1536}, {"tablet-port", 1536, 2048}};
 
-            // The sheet in its view, filling the screen.
-            auto* scene = engine::Scene::create();
-            engine::Director::getInstance()->runWithScene(scene);
-            const Size visible = engine::Director::getInstance()->getVisibleSize();
-            auto* view = spreadsheet::SpreadSheetView::create(visible, 1, 1, nullptr);
-            ASSERT_NE(view, nullptr);
-            view->setPosition(engine::Director::getInstance()->getVisibleOrigin());
-            scene->addChild(view);
-            view->onLoaded(form(n), "");
-            ASSERT_NE(view->getSheet(), nullptr);
-            view->getSheet()->setCursor(0, 0);
-            view->focusToActiveCell(true);
-            for (int i = 0; i < 3; ++i) engine::Director::getInstance()->mainLoop(1 / 60.0f);
-            const std::string path = artefacts() + "sheet_" + tag + ".png";
-            ASSERT_TRUE(engine::Screenshot::capture(path));
-            engine::Image* shot = load(path);
-            EXPECT_EQ(shot->getWidth(), static_cast<int>(s.w));
-            EXPECT_GT(darkAlongMiddle(*shot), 20);
-            // The view's grey shows beside the fitted sheet somewhere along the edges.
-            int grey = 0;
-            std::uint8_t r, g, b, a;
-            for (int x = 0; x < shot->getWidth(); ++x)
-                for (int y : {1, shot->getHeight() - 2}) {
-                    shot->getPixel(x, y, r, g, b, a);
-                    grey += r == 240 && g == 240 && b == 240;
-                }
-            for (int y = 0; y < shot->getHeight(); ++y)
-                for (int x : {1, shot->getWidth() - 2}) {
-                    shot->getPixel(x, y, r, g, b, a);
-                    grey += r == 240 && g == 240 && b == 240;
-                }
-            EXPECT_GT(grey, 100);
-            shot->release();
-            engine::Director::getInstance()->reset();
-        }
+class SheetPreviewFormTest : public SheetPreviewTest,
+                             public ::testing::WithParamInterface<std::tuple<int, std::size_t>> {};
+
+TEST_P(SheetPreviewFormTest, BuiltInFormAsPreviewAndSheet) {
+    const auto [n, k] = GetParam();
+    const FormScreen& s = FORM_SCREENS[k];
+    rapidjson::Document layout;
+    layout.Parse(form(n).c_str());
+    ASSERT_TRUE(layout.IsArray());
+    if (k == 0) {
+        // The stored preview of the form, as the forms tool drew it (checked once per form).
+        engine::Image* stored = load(std::string(METER_ASSET_DIR) + "/form" + std::to_string(n) + ".xlsx.png");
+        EXPECT_GT(darkAlongMiddle(*stored), 20);
+        stored->release();
     }
+    screen(s.w, s.h);
+    const std::string tag = "form" + std::to_string(n) + "_" + s.name;
+    // The preview at this screen's visible size.
+    engine::RenderTexture* rt = SheetPreview::draw(layout[0], engine::Director::getInstance()->getVisibleSize());
+    ASSERT_NE(rt, nullptr);
+    engine::Image* preview = rt->newImage(true);
+    ASSERT_TRUE(preview->saveToPNG(artefacts() + "preview_" + tag + ".png", true));
+    EXPECT_GT(darkAlongMiddle(*preview), 20);
+    preview->release();
+
+    // The sheet in its view, filling the screen.
+    auto* scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    const Size visible = engine::Director::getInstance()->getVisibleSize();
+    auto* view = spreadsheet::SpreadSheetView::create(visible, 1, 1, nullptr);
+    ASSERT_NE(view, nullptr);
+    view->setPosition(engine::Director::getInstance()->getVisibleOrigin());
+    scene->addChild(view);
+    view->onLoaded(form(n), "");
+    ASSERT_NE(view->getSheet(), nullptr);
+    view->getSheet()->setCursor(0, 0);
+    view->focusToActiveCell(true);
+    for (int i = 0; i < 3; ++i) engine::Director::getInstance()->mainLoop(1 / 60.0f);
+    const std::string path = artefacts() + "sheet_" + tag + ".png";
+    ASSERT_TRUE(engine::Screenshot::capture(path));
+    engine::Image* shot = load(path);
+    EXPECT_EQ(shot->getWidth(), static_cast<int>(s.w));
+    EXPECT_GT(darkAlongMiddle(*shot), 20);
+    // The view's grey shows beside the fitted sheet somewhere along the edges.
+    int grey = 0;
+    std::uint8_t r, g, b, a;
+    for (int x = 0; x < shot->getWidth(); ++x)
+        for (int y : {1, shot->getHeight() - 2}) {
+            shot->getPixel(x, y, r, g, b, a);
+            grey += r == 240 && g == 240 && b == 240;
+        }
+    for (int y = 0; y < shot->getHeight(); ++y)
+        for (int x : {1, shot->getWidth() - 2}) {
+            shot->getPixel(x, y, r, g, b, a);
+            grey += r == 240 && g == 240 && b == 240;
+        }
+    EXPECT_GT(grey, 100);
+    shot->release();
+    engine::Director::getInstance()->reset();
 }
+
+// "form1_on_phone", "form2_on_tablet_port", ...
+INSTANTIATE_TEST_SUITE_P(Forms, SheetPreviewFormTest,
+                         ::testing::Combine(::testing::Range(1, 4),
+                                            ::testing::Range<std::size_t>(0, std::size(FORM_SCREENS))),
+                         [](const auto& info) {
+                             std::string screen = FORM_SCREENS[std::get<1>(info.param)].name;
+                             std::replace(screen.begin(), screen.end(), '-', '_');
+                             return "form" + std::to_string(std::get<0>(info.param)) + "_on_" + screen;
+                         });
 
 } // namespace
 } // namespace sheettest
