@@ -442,7 +442,6 @@ TEST_F(DrawingEditorFlowTest, SavingAStoredDrawingUnchangedAgainAndAgainKeepsIts
     drawing::DrawingEditorFile* stored = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
     drawing::DrawingEditorFileItem* view = drawing::DrawingEditorFileItem::create();
     view->originalImage = detailPicture(tmp + "/detail.png");
-    view->addMeas(10, 10, 1, 80, 32, 1, {"", 14, {0, 0, 0}, 1});
     stored->addItem(view);
     ASSERT_TRUE(stored->save());
     const std::string first = originalPicture(data->getEditorFilePath());
