@@ -3,6 +3,7 @@
 // template's other cells and parts kept, the extension by content.
 
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "engine/Director.h"
@@ -76,56 +77,64 @@ protected:
     }
 };
 
-TEST_F(ExportTest, EachBuiltInFormTakesItsReportsValues) {
+// Forms 1..3 are templates 3..1. Row 3 is a header row of every form, with
+// the field value in column C; the table's first body row is 9, 8 or 7.
+struct BuiltInForm {
+    const char* name;
+    int tpl;
+    const char* bodyCell;
+    const char* bodyRef;
+    const char* title;
+};
+const BuiltInForm BUILT_IN_FORMS[] = {{"form1", 3, "\"r\":9,\"c\":4", "D9", "A1=str:Insulation Resistance Test Record"},
+                                      {"form2", 2, "\"r\":8,\"c\":5", "E8", "A1=str:Earth Resistance Test Record"},
+                                      {"form3", 1, "\"r\":7,\"c\":6", "F7", "A1=str:Measurement Log"}};
+
+void PrintTo(const BuiltInForm& form, std::ostream* out) { *out << form.name; }
+
+// One case per form (an openpyxl dump and a LibreOffice conversion each), so
+// that no case runs long under the sanitizers.
+class ExportFormTest : public ExportTest, public ::testing::WithParamInterface<BuiltInForm> {};
+
+TEST_P(ExportFormTest, EachBuiltInFormTakesItsReportsValues) {
     XLSX_REQUIRE_OPENPYXL();
-    // Forms 1..3 are templates 3..1. Row 3 is a header row of every form, with
-    // the field value in column C; the table's first body row is 9, 8 or 7.
-    struct Form {
-        int tpl;
-        const char* bodyCell;
-        const char* bodyRef;
-        const char* title;
-    };
-    const Form forms[] = {{3, "\"r\":9,\"c\":4", "D9", "A1=str:Insulation Resistance Test Record"},
-                          {2, "\"r\":8,\"c\":5", "E8", "A1=str:Earth Resistance Test Record"},
-                          {1, "\"r\":7,\"c\":6", "F7", "A1=str:Measurement Log"}};
-    for (const Form& f : forms) {
-        SCOPED_TRACE(f.title);
-        const int report = store()->createReport(f.tpl);
-        const std::string path = store()->getReportPath(report);
-        ASSERT_EQ(path.substr(path.size() - 5), ".xlsx");
-        const std::string contents = std::string(R"([{"styles":[{"r":3,"c":3,"text":"Plant 7 "},)") + "{" + f.bodyCell +
-                                     R"(,"text":"1.5"},{"r":40,"c":2,"text":"007"},{"r":41,"c":2,"text":"42"},)"
-                                     R"({"r":42,"c":2,"text":"0.0000004"},{"r":43,"c":2,"text":"12.3 MΩ"},)"
-                                     R"({"r":44,"c":2},{"c":2,"text":"no row"}]}])";
-        store()->setReportContents(report, contents, 6);
-        exportReport(f.tpl, report);
-        ASSERT_TRUE(exists(path));
-        const std::string seen = dump(path);
-        EXPECT_TRUE(has(seen, f.title)) << seen;
-        EXPECT_TRUE(has(seen, "C3=str:Plant 7 ")) << seen;
-        EXPECT_TRUE(has(seen, std::string(f.bodyRef) + "=float:1.5")) << seen;
-        EXPECT_TRUE(has(seen, "B40=str:007"));
-        EXPECT_TRUE(has(seen, "B41=int:42"));
-        EXPECT_TRUE(has(seen, "B42=float:4e-07"));
-        EXPECT_TRUE(has(seen, "B43=str:12.3 MΩ"));
-        EXPECT_EQ(seen.find("no row"), std::string::npos);
-        // The table's numbering stays as the template has it.
-        EXPECT_NE(seen.find("=int:1\n"), std::string::npos) << seen;
-        if (xlsxtest::soffice().empty()) continue;
-        // LibreOffice reads the same values into the form's first sheet.
-        std::vector<std::string> names;
-        store()->getSheetNames(f.tpl, &names);
-        testsupport::TempFolder dir;
-        const auto csv = xlsxtest::libreOfficeCsv(path, dir);
-        ASSERT_TRUE(csv.count(names.at(0))) << "sheets converted: " << csv.size();
-        const std::string& first = csv.at(names.at(0));
-        for (const char* shown : {"Plant 7 ", ",1.5,", "007", "42", "12.3 MΩ"})
-            EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
-    }
+    const BuiltInForm& f = GetParam();
+    const int report = store()->createReport(f.tpl);
+    const std::string path = store()->getReportPath(report);
+    ASSERT_EQ(path.substr(path.size() - 5), ".xlsx");
+    const std::string contents = std::string(R"([{"styles":[{"r":3,"c":3,"text":"Plant 7 "},)") + "{" + f.bodyCell +
+                                 R"(,"text":"1.5"},{"r":40,"c":2,"text":"007"},{"r":41,"c":2,"text":"42"},)"
+                                 R"({"r":42,"c":2,"text":"0.0000004"},{"r":43,"c":2,"text":"12.3 MΩ"},)"
+                                 R"({"r":44,"c":2},{"c":2,"text":"no row"}]}])";
+    store()->setReportContents(report, contents, 6);
+    exportReport(f.tpl, report);
+    ASSERT_TRUE(exists(path));
+    const std::string seen = dump(path);
+    EXPECT_TRUE(has(seen, f.title)) << seen;
+    EXPECT_TRUE(has(seen, "C3=str:Plant 7 ")) << seen;
+    EXPECT_TRUE(has(seen, std::string(f.bodyRef) + "=float:1.5")) << seen;
+    EXPECT_TRUE(has(seen, "B40=str:007"));
+    EXPECT_TRUE(has(seen, "B41=int:42"));
+    EXPECT_TRUE(has(seen, "B42=float:4e-07"));
+    EXPECT_TRUE(has(seen, "B43=str:12.3 MΩ"));
+    EXPECT_EQ(seen.find("no row"), std::string::npos);
+    // The table's numbering stays as the template has it.
+    EXPECT_NE(seen.find("=int:1\n"), std::string::npos) << seen;
     if (xlsxtest::soffice().empty())
         GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui, scripts/setup.sh)";
+    // LibreOffice reads the same values into the form's first sheet.
+    std::vector<std::string> names;
+    store()->getSheetNames(f.tpl, &names);
+    testsupport::TempFolder dir;
+    const auto csv = xlsxtest::libreOfficeCsv(path, dir);
+    ASSERT_TRUE(csv.count(names.at(0))) << "sheets converted: " << csv.size();
+    const std::string& first = csv.at(names.at(0));
+    for (const char* shown : {"Plant 7 ", ",1.5,", "007", "42", "12.3 MΩ"})
+        EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ExportFormTest, ::testing::ValuesIn(BUILT_IN_FORMS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, EachLayoutSheetGoesIntoTheSheetItCameFrom) {
     XLSX_REQUIRE_OPENPYXL();

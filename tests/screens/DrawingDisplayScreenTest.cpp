@@ -899,82 +899,85 @@ TEST_F(DrawingScreensTest, ViewZoomedToItsBoxStaysInsideTheDisplayAreaInLandscap
     screen->getContext()->endTransaction();
 }
 
-// The tablet (2048 x 1536 at 264 dpi) in both orientations: the display
-// screen with filled boxes, the drawing menu and the template list.
-TEST_F(DrawingScreensTest, TabletScreenshotsShowFilledBoxesMenuAndTemplates) {
-    for (bool landscape : {true, false}) {
-        SCOPED_TRACE(landscape ? "landscape" : "portrait");
-        const std::string suffix = landscape ? "tablet_landscape" : "tablet_portrait";
-        launch(landscape ? engine::Rect(0, 0, 2048, 1536) : engine::Rect(0, 0, 1536, 2048), 264);
-        run(0.5);
-        const engine::Rect screenRect(director()->getVisibleOrigin(), director()->getVisibleSize());
-        auto shot = [&](const std::string& file, engine::Image& image) {
-            EXPECT_TRUE(screenshot(file));
-            EXPECT_TRUE(image.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
-        };
-        auto pixel = [&](engine::Image& image, const engine::Vec2& world) {
-            const engine::Vec2 px = view()->designToScreen(world);
-            uint8_t r, g, b, a;
-            image.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, b, a);
-            return engine::Color3B(r, g, b);
-        };
+// The tablet (2048 x 1536 at 264 dpi) either way up, one case each: the
+// display screen with filled boxes, the drawing menu and the template list.
+class DrawingTabletScreensTest : public DrawingScreensTest, public ::testing::WithParamInterface<bool> {};
 
-        // The display screen: the boxes hold their records' values.
-        BTData* data = drawingData({3, 2}, FIVE);
-        SceneDrawingDisplay* screen = openDisplay(data);
-        ASSERT_NE(screen, nullptr);
-        engine::Image display;
-        shot("drawing_display_" + suffix + ".png", display);
-        engine::Node* layer = screen->getDisplayLayer();
-        const engine::Rect area(layer->convertToWorldSpace(engine::Vec2()), layer->getContentSize());
-        EXPECT_GT(pixel(display, {area.getMidX(), area.getMidY()}).b, 150) << "the picture in the display area";
-        const std::vector<std::string> texts = boxTexts();
-        ASSERT_GE(texts.size(), 2u);
-        EXPECT_NE(texts[0].find("101"), std::string::npos);
-        EXPECT_NE(texts[1].find("102"), std::string::npos);
-        EXPECT_EQ(rowTags(screen).size(), 5u);
-        screen->getContext()->endTransaction();
-        drawing::Drawing::getInstance()->reset();
+TEST_P(DrawingTabletScreensTest, TabletScreenshotsShowFilledBoxesMenuAndTemplates) {
+    const bool landscape = GetParam();
+    const std::string suffix = landscape ? "tablet_landscape" : "tablet_portrait";
+    launch(landscape ? engine::Rect(0, 0, 2048, 1536) : engine::Rect(0, 0, 1536, 2048), 264);
+    run(0.5);
+    const engine::Rect screenRect(director()->getVisibleOrigin(), director()->getVisibleSize());
+    auto shot = [&](const std::string& file, engine::Image& image) {
+        EXPECT_TRUE(screenshot(file));
+        EXPECT_TRUE(image.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+    };
+    auto pixel = [&](engine::Image& image, const engine::Vec2& world) {
+        const engine::Vec2 px = view()->designToScreen(world);
+        uint8_t r, g, b, a;
+        image.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, b, a);
+        return engine::Color3B(r, g, b);
+    };
 
-        // The drawing menu: its three mode buttons on screen, left to right.
-        btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
-        SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
-        ASSERT_NE(menu, nullptr);
-        engine::Image menuShot;
-        shot("drawing_menu_" + suffix + ".png", menuShot);
-        float left = -1;
-        for (int tag : {SceneDrawingMenu::TAG_PICTURE, SceneDrawingMenu::TAG_CAMERA, SceneDrawingMenu::TAG_TEMPLATE}) {
-            engine::Node* mode = button(menu, tag);
-            ASSERT_NE(mode, nullptr) << tag;
-            const engine::Vec2 c = mode->convertToWorldSpace(
-                engine::Vec2(mode->getContentSize().width / 2, mode->getContentSize().height / 2));
-            EXPECT_TRUE(screenRect.containsPoint(c)) << tag;
-            EXPECT_GT(c.x, left);
-            left = c.x;
-        }
+    // The display screen: the boxes hold their records' values.
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    engine::Image display;
+    shot("drawing_display_" + suffix + ".png", display);
+    engine::Node* layer = screen->getDisplayLayer();
+    const engine::Rect area(layer->convertToWorldSpace(engine::Vec2()), layer->getContentSize());
+    EXPECT_GT(pixel(display, {area.getMidX(), area.getMidY()}).b, 150) << "the picture in the display area";
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("101"), std::string::npos);
+    EXPECT_NE(texts[1].find("102"), std::string::npos);
+    EXPECT_EQ(rowTags(screen).size(), 5u);
+    screen->getContext()->endTransaction();
+    drawing::Drawing::getInstance()->reset();
 
-        // The template list: a row for each of three templates.
-        const std::string folder = root() + "template/";
-        fs::create_directories(folder);
-        for (int i = 0; i < 3; ++i) std::ofstream(folder + "t" + std::to_string(i) + "_editor.json") << "[]";
-        btframework::SceneCommons::replaceScene(SceneTemplateData::create("drawing"));
-        SceneTemplateData* templates = settled<SceneTemplateData>();
-        ASSERT_NE(templates, nullptr);
-        engine::Image listShot;
-        shot("drawing_templates_" + suffix + ".png", listShot);
-        EXPECT_EQ(templates->getList().size(), 3u);
-        int rows = 0;
-        for (engine::ui::Button* b : findAll<engine::ui::Button>(templates)) {
-            if (!b->getChildByTag(SceneTemplateData::TAG_PLATE)) continue;
-            ++rows;
-            const engine::Vec2 c =
-                b->convertToWorldSpace(engine::Vec2(b->getContentSize().width / 2, b->getContentSize().height / 2));
-            EXPECT_TRUE(screenRect.containsPoint(c)) << "row " << b->getTag();
-        }
-        EXPECT_EQ(rows, 3);
-        shell.reset();
+    // The drawing menu: its three mode buttons on screen, left to right.
+    btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
+    SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+    ASSERT_NE(menu, nullptr);
+    engine::Image menuShot;
+    shot("drawing_menu_" + suffix + ".png", menuShot);
+    float left = -1;
+    for (int tag : {SceneDrawingMenu::TAG_PICTURE, SceneDrawingMenu::TAG_CAMERA, SceneDrawingMenu::TAG_TEMPLATE}) {
+        engine::Node* mode = button(menu, tag);
+        ASSERT_NE(mode, nullptr) << tag;
+        const engine::Vec2 c = mode->convertToWorldSpace(
+            engine::Vec2(mode->getContentSize().width / 2, mode->getContentSize().height / 2));
+        EXPECT_TRUE(screenRect.containsPoint(c)) << tag;
+        EXPECT_GT(c.x, left);
+        left = c.x;
     }
+
+    // The template list: a row for each of three templates.
+    const std::string folder = root() + "template/";
+    fs::create_directories(folder);
+    for (int i = 0; i < 3; ++i) std::ofstream(folder + "t" + std::to_string(i) + "_editor.json") << "[]";
+    btframework::SceneCommons::replaceScene(SceneTemplateData::create("drawing"));
+    SceneTemplateData* templates = settled<SceneTemplateData>();
+    ASSERT_NE(templates, nullptr);
+    engine::Image listShot;
+    shot("drawing_templates_" + suffix + ".png", listShot);
+    EXPECT_EQ(templates->getList().size(), 3u);
+    int rows = 0;
+    for (engine::ui::Button* b : findAll<engine::ui::Button>(templates)) {
+        if (!b->getChildByTag(SceneTemplateData::TAG_PLATE)) continue;
+        ++rows;
+        const engine::Vec2 c =
+            b->convertToWorldSpace(engine::Vec2(b->getContentSize().width / 2, b->getContentSize().height / 2));
+        EXPECT_TRUE(screenRect.containsPoint(c)) << "row " << b->getTag();
+    }
+    EXPECT_EQ(rows, 3);
+    shell.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Tablet, DrawingTabletScreensTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "landscape" : "portrait"); });
 
 TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode) {
     launch();

@@ -398,8 +398,8 @@ std::string originalPicture(const std::string& path) {
     return text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
 }
 
-TEST_F(DrawingEditorFlowTest, SavingAnUnchangedDrawingKeepsTheOriginalPicturesBytes) {
-    // A picture with detail, so that each new JPEG encoding would differ.
+// A picture with detail, so that each new JPEG encoding would differ.
+std::string detailPicture(const std::string& path) {
     const int w = 320, h = 240;
     std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
@@ -409,8 +409,12 @@ TEST_F(DrawingEditorFlowTest, SavingAnUnchangedDrawingKeepsTheOriginalPicturesBy
     }
     engine::Image plan;
     plan.initWithRawData(rgba.data(), w, h);
-    ASSERT_TRUE(plan.saveToPNG(tmp + "/detail.png", true));
-    SceneDrawingEditor* editor = open(nullptr, tmp + "/detail.png");
+    EXPECT_TRUE(plan.saveToPNG(path, true));
+    return path;
+}
+
+TEST_F(DrawingEditorFlowTest, SavingAnUnchangedDrawingKeepsTheOriginalPicturesBytes) {
+    SceneDrawingEditor* editor = open(nullptr, detailPicture(tmp + "/detail.png"));
     ASSERT_NE(editor, nullptr);
     tapPicture(editor, 0.5f, 0.5f);
     tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
@@ -419,16 +423,38 @@ TEST_F(DrawingEditorFlowTest, SavingAnUnchangedDrawingKeepsTheOriginalPicturesBy
     data->retain();
     const std::string first = originalPicture(data->getEditorFilePath());
     ASSERT_GT(first.size(), 100u);
-    for (int round = 1; round <= 3; ++round) {
+    run(0.5);
+    SceneDrawingEditor* again = open(data, "");
+    ASSERT_NE(again, nullptr);
+    tap(findByName(again, SceneDrawingEditor::SAVE_NAME));
+    ASSERT_TRUE(runUntil([&] { return displays > 1; }, 3));
+    EXPECT_EQ(originalPicture(data->getEditorFilePath()), first);
+    data->release();
+}
+
+// The same from a stored drawing, saved unchanged again and again (its
+// state prepared directly, so that the case stays short).
+TEST_F(DrawingEditorFlowTest, SavingAStoredDrawingUnchangedAgainAndAgainKeepsItsPicturesBytes) {
+    std::string id = "drawing", name = "drawing", serial = "#0000001", address;
+    btframework::BTData* data =
+        btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 3);
+    ASSERT_NE(data, nullptr);
+    drawing::DrawingEditorFile* stored = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+    drawing::DrawingEditorFileItem* view = drawing::DrawingEditorFileItem::create();
+    view->originalImage = detailPicture(tmp + "/detail.png");
+    stored->addItem(view);
+    ASSERT_TRUE(stored->save());
+    const std::string first = originalPicture(data->getEditorFilePath());
+    ASSERT_GT(first.size(), 100u);
+    for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        run(0.5);
-        SceneDrawingEditor* again = open(data, "");
+        SceneDrawingEditor* again = open(data, "", -1);
         ASSERT_NE(again, nullptr);
         tap(findByName(again, SceneDrawingEditor::SAVE_NAME));
-        ASSERT_TRUE(runUntil([&] { return displays > round; }, 3));
+        ASSERT_TRUE(runUntil([&] { return displays >= round; }, 3));
         EXPECT_EQ(originalPicture(data->getEditorFilePath()), first);
+        run(0.5);
     }
-    data->release();
 }
 
 TEST_F(DrawingEditorFlowTest, AViewWithoutAPictureKeepsItsPlaceInTheDrawingFile) {

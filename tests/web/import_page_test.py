@@ -13,7 +13,9 @@ the app's web view does: a file that is no workbook is reported as failed,
 two quick taps store one template, taps still reach the page after its
 first message, and the page asks for nothing the server lacks (no 404).
 
-Usage: import_page_test.py METERAPP ASSETS ARTEFACT_DIR
+Usage: import_page_test.py METERAPP ASSETS ARTEFACT_DIR [LANGUAGE]
+With a LANGUAGE (en, ja) only that language's case runs (one app and
+browser each, so that CTest runs them apart).
 Exit 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 """
 
@@ -245,10 +247,14 @@ def page_roads(driver, port, phone_dir, shot):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
-    meterapp, assets, artefacts = sys.argv[1:]
+    meterapp, assets, artefacts = sys.argv[1:4]
+    cases = [case for case in CASES if len(sys.argv) == 4 or case[0] == sys.argv[4]]
+    if not cases:
+        print(__doc__)
+        return 2
     for program in (CHROMIUM, CHROMEDRIVER):
         if not os.access(program, os.X_OK):
             skip(program + " is missing (apt-get install chromium chromium-driver)")
@@ -260,7 +266,7 @@ def main():
     os.makedirs(artefacts, exist_ok=True)
 
     failures = 0
-    for language, file_name, title in CASES:
+    for language, file_name, title in cases:
         phone_dir = tempfile.mkdtemp(prefix="import-page-")
         app = None
         driver = None

@@ -558,24 +558,29 @@ print("border=%s" % wb["Front"]["D3"].border.left.style)
     }
 }
 
-TEST(WriterReaders, LibreOfficeReadsEverySheet) {
+// One case per package kind (a LibreOffice conversion each), so that no case runs long.
+class WriterLibreOffice : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WriterLibreOffice, LibreOfficeReadsEverySheet) {
     XLSX_REQUIRE_LIBREOFFICE();
-    for (const char* name : {"lo.xlsx", "lo.xlsm"}) {
-        SCOPED_TRACE(name);
-        TempFolder dir;
-        std::string path = exportedWorkbook(dir, name, std::string(name) == "lo.xlsm" ? "vba" : "");
-        std::map<std::string, std::string> csv = libreOfficeCsv(path, dir);
-        ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert " << path;
-        ASSERT_EQ(csv.count("Front"), 1u);
-        EXPECT_EQ(csv["Front"], "Title,,,\n"
-                                ",,,\n"
-                                ",007,,  two  spaces \n"
-                                "-3,0.0000004,1.25,\n"
-                                "99,,,\n"
-                                "=1+1,,,\n");
-        EXPECT_EQ(csv["Hidden"], "in hidden\n");
-        EXPECT_EQ(csv["Back"], ",,\n,back,42\n");
-    }
+    const std::string name = GetParam();
+    TempFolder dir;
+    std::string path = exportedWorkbook(dir, name, name == "lo.xlsm" ? "vba" : "");
+    std::map<std::string, std::string> csv = libreOfficeCsv(path, dir);
+    ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert " << path;
+    ASSERT_EQ(csv.count("Front"), 1u);
+    EXPECT_EQ(csv["Front"], "Title,,,\n"
+                            ",,,\n"
+                            ",007,,  two  spaces \n"
+                            "-3,0.0000004,1.25,\n"
+                            "99,,,\n"
+                            "=1+1,,,\n");
+    EXPECT_EQ(csv["Hidden"], "in hidden\n");
+    EXPECT_EQ(csv["Back"], ",,\n,back,42\n");
 }
+
+// "xlsx", "xlsm"
+INSTANTIATE_TEST_SUITE_P(Packages, WriterLibreOffice, ::testing::Values("lo.xlsx", "lo.xlsm"),
+                         [](const auto& info) { return std::string(info.param).substr(3); });
 
 } // namespace
