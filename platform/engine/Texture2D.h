@@ -7,7 +7,8 @@
 // lit segment on a full-screen picture) keeps only the box around its ink,
 // with a clear margin: its surface then holds the picture's pixels from
 // getSurfaceOffset() on, and every pixel outside the surface is clear. The
-// picture's size stays the image's; drawing subtracts the offset.
+// picture's size stays the image's (a placed image's whole picture, of which
+// it holds only the stored part); drawing subtracts the offset.
 
 #include <string>
 

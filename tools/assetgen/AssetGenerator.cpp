@@ -166,7 +166,7 @@ AssetGenerator::Summary AssetGenerator::generate(const std::vector<AssetEntry>& 
         if (output.recipe) {
             std::vector<std::uint8_t> png;
             try {
-                png = PngWriter::encode(render(*output.recipe, output.scale));
+                png = PngWriter::encodeTrimmed(render(*output.recipe, output.scale));
             } catch (const std::exception& e) {
                 throw ManifestError(output.line, output.path + ": " + e.what());
             }

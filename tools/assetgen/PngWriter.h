@@ -1,6 +1,15 @@
 #pragma once
 // Encodes a canvas as an 8-bit RGBA PNG with straight alpha. The output has no
 // time stamp or other varying chunk, so the same picture gives the same bytes.
+//
+// A mostly clear picture (a display's layer: a lit part on a canvas of the
+// whole face) can be written as only the box around its ink, with a private
+// chunk "plAC" before the pixels telling where that box lies in the whole
+// picture: 16 bytes, four big-endian 32-bit numbers, the whole picture's
+// width and height and the box's left and top edges in it (pixels, y down).
+// The engine's image loader keeps such a picture's pixels at their place, so
+// the picture keeps its full size while decoding and memory cost only what
+// its ink costs.
 
 #include <cstdint>
 #include <vector>
@@ -11,8 +20,25 @@ namespace assetgen {
 
 class PngWriter {
 public:
-    // Throws std::runtime_error when libpng fails.
+    // The region of the canvas that is written and where it lies.
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    static constexpr const char* PLACEMENT_CHUNK = "plAC";
+    // A picture whose ink box holds at most this share of its pixels is
+    // written trimmed to the box.
+    static constexpr double TRIM_BELOW = 0.5;
+
+    // The whole canvas. Throws std::runtime_error when libpng fails.
     static std::vector<std::uint8_t> encode(const Canvas& canvas);
+    // The canvas trimmed to its ink box, with the placement chunk, when the
+    // box is at most TRIM_BELOW of the picture; else the whole canvas. A
+    // picture with no ink at all keeps one clear pixel.
+    static std::vector<std::uint8_t> encodeTrimmed(const Canvas& canvas);
+    // The smallest box holding every pixel that is not fully clear; empty
+    // (width 0) when every pixel is clear.
+    static Box inkBox(const Canvas& canvas);
 };
 
 } // namespace assetgen
