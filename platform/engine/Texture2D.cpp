@@ -68,16 +68,22 @@ bool Texture2D::initWithImage(const Image* image) {
     unsigned char* dst = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     // The stored pixels that fall in the box (all of its ink); the rest of
-    // the new surface is clear already.
+    // the new surface is clear already (a new cairo surface is all 0), and so
+    // are the clear pixels, which are skipped.
     const int cx0 = std::max(x0, ox), cx1 = std::min(x1, ox + iw);
     const int cy0 = std::max(y0, oy), cy1 = std::min(y1, oy + ih);
     for (int y = cy0; y < cy1; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y - y0) * stride) + (cx0 - x0);
         const unsigned char* p = src + (static_cast<std::size_t>(y - oy) * iw + (cx0 - ox)) * 4;
-        for (int x = cx0; x < cx1; ++x, p += 4) {
-            uint32_t a = p[3];
+        for (int x = cx0; x < cx1; ++x, p += 4, ++row) {
+            const uint32_t a = p[3];
+            if (a == 0) continue;
+            if (a == 255) {
+                *row = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                continue;
+            }
             uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
-            *row++ = (a << 24) | (r << 16) | (g << 8) | b;
+            *row = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
     cairo_surface_mark_dirty(s);
