@@ -300,6 +300,12 @@ TEST_F(ImageBoundsTest, AnUnsoundPlacementLeavesThePictureItsStoredPixels) {
         EXPECT_EQ(texture->getPixelsWide(), 3) << c.name;
         texture->release();
     }
+    // Other chunks libpng does not know are skipped as before, large ones too.
+    for (std::size_t size : {std::size_t(16), Image::MAX_PNG_CHUNK_BYTES + 1}) {
+        Image other;
+        EXPECT_TRUE(decodes(withChunk(samplePng(), "abCd", std::string(size, 'x')), other)) << size;
+        EXPECT_FALSE(other.isPlaced()) << size;
+    }
     // A placement after the pixels is never read: the picture stays plain.
     std::string late = samplePng();
     late.insert(late.size() - 12, pngChunk("plAC", good));
