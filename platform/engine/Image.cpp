@@ -72,17 +72,31 @@ struct Placement {
     int chunks = 0; // how many came
     bool wellFormed = false;
     std::uint32_t canvasWidth = 0, canvasHeight = 0, x = 0, y = 0;
+    // The full-size chunk likewise.
+    int fullChunks = 0;
+    bool fullWellFormed = false;
+    std::uint32_t fullWidth = 0, fullHeight = 0;
 };
 
 std::uint32_t big32(const png_byte* at) {
     return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
 }
 
-// libpng hands every chunk it does not know to this; only the placement
-// chunk is taken, the others are left to libpng's own handling (skipped).
+// libpng hands every chunk it does not know to this; only the placement and
+// full-size chunks are taken, the others are left to libpng's own handling
+// (skipped).
 int pngUserChunk(png_structp png, png_unknown_chunkp chunk) {
-    if (std::memcmp(chunk->name, Image::PLACEMENT_CHUNK, 4) != 0) return 0;
     auto* placement = static_cast<Placement*>(png_get_user_chunk_ptr(png));
+    if (std::memcmp(chunk->name, Image::FULL_SIZE_CHUNK, 4) == 0) {
+        ++placement->fullChunks;
+        placement->fullWellFormed = chunk->size == 8;
+        if (placement->fullWellFormed) {
+            placement->fullWidth = big32(chunk->data);
+            placement->fullHeight = big32(chunk->data + 4);
+        }
+        return 1;
+    }
+    if (std::memcmp(chunk->name, Image::PLACEMENT_CHUNK, 4) != 0) return 0;
     ++placement->chunks;
     placement->wellFormed = chunk->size == 16;
     if (placement->wellFormed) {
@@ -124,7 +138,7 @@ bool Image::fitsLimits(std::int64_t width, std::int64_t height) {
 
 void Image::reset() {
     width_ = height_ = 0;
-    canvasWidth_ = canvasHeight_ = offsetX_ = offsetY_ = 0;
+    canvasWidth_ = canvasHeight_ = offsetX_ = offsetY_ = fullWidth_ = fullHeight_ = 0;
     hasAlpha_ = true;
     format_ = Format::UNKNOWN;
     pixels_.clear();
@@ -239,6 +253,10 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
         canvasHeight_ = static_cast<int>(p.canvasHeight);
         offsetX_ = static_cast<int>(p.x);
         offsetY_ = static_cast<int>(p.y);
+    }
+    if (p.fullChunks == 1 && p.fullWellFormed && fitsLimits(p.fullWidth, p.fullHeight)) {
+        fullWidth_ = static_cast<int>(p.fullWidth);
+        fullHeight_ = static_cast<int>(p.fullHeight);
     }
     return true;
 }

@@ -24,6 +24,13 @@
 // exactly 16 bytes, comes more than once, names a whole picture outside
 // MAX_SIDE / MAX_PIXELS or puts the pixels outside it is ignored: the picture
 // is then its stored pixels alone. Any other picture is its own canvas.
+//
+// Full size: a PNG may say, in a private chunk "plDS" before the pixels (8
+// bytes, two big-endian 32-bit numbers), that it stands for a picture of
+// another size (a face the app only ever shows reduced, stored with fewer
+// pixels); getFullWidth() / getFullHeight() give that size, else the whole
+// picture's. A chunk that is not 8 bytes, comes more than once or names a
+// size outside MAX_SIDE / MAX_PIXELS is ignored.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +63,7 @@ public:
     static bool fitsLimits(std::int64_t width, std::int64_t height);
     // The chunk naming a placed picture's place (four letters).
     static constexpr const char* PLACEMENT_CHUNK = "plAC";
+    static constexpr const char* FULL_SIZE_CHUNK = "plDS";
 
     Image() = default;
 
@@ -93,6 +101,10 @@ public:
     int getOffsetX() const { return offsetX_; }
     int getOffsetY() const { return offsetY_; }
     bool isPlaced() const { return canvasWidth_ > 0; }
+    // The size of the picture this one stands for (pixels at its resource
+    // set's scale); the whole picture's unless the file names another.
+    int getFullWidth() const { return fullWidth_ > 0 ? fullWidth_ : getCanvasWidth(); }
+    int getFullHeight() const { return fullHeight_ > 0 ? fullHeight_ : getCanvasHeight(); }
     const unsigned char* getData() const { return pixels_.data(); }
     unsigned char* getData() { return pixels_.data(); }
     std::size_t getDataLen() const { return pixels_.size(); }
@@ -109,6 +121,8 @@ private:
     // Set only for a placed picture.
     int canvasWidth_ = 0, canvasHeight_ = 0;
     int offsetX_ = 0, offsetY_ = 0;
+    // Set only when the file names a full size.
+    int fullWidth_ = 0, fullHeight_ = 0;
     bool hasAlpha_ = true;
     Format format_ = Format::UNKNOWN;
     std::vector<unsigned char> pixels_;

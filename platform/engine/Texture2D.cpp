@@ -93,6 +93,8 @@ bool Texture2D::initWithImage(const Image* image) {
     offsetY_ = y0;
     pixelsWide_ = w;
     pixelsHigh_ = h;
+    fullWide_ = image->getFullWidth();
+    fullHigh_ = image->getFullHeight();
     scale_ = contentScaleFactor();
     ++version_;
     if (repeat_) untrim();
@@ -133,8 +135,8 @@ bool Texture2D::initWithSurface(cairo_surface_t* surface) {
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = surface;
     offsetX_ = offsetY_ = 0;
-    pixelsWide_ = cairo_image_surface_get_width(surface);
-    pixelsHigh_ = cairo_image_surface_get_height(surface);
+    pixelsWide_ = fullWide_ = cairo_image_surface_get_width(surface);
+    pixelsHigh_ = fullHigh_ = cairo_image_surface_get_height(surface);
     scale_ = contentScaleFactor();
     ++version_;
     return true;
@@ -145,6 +147,6 @@ void Texture2D::markChanged() {
     DerivedSurfaceCache::forget(surface_);
 }
 
-Size Texture2D::getContentSize() const { return Size(pixelsWide_ / scale_, pixelsHigh_ / scale_); }
+Size Texture2D::getContentSize() const { return Size(fullWide_ / scale_, fullHigh_ / scale_); }
 
 } // namespace engine

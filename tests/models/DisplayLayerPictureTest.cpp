@@ -1,6 +1,7 @@
 // The displays' layer pictures are stored as their ink box and its place in
-// the face-sized picture. A display drawn from them is the display drawn
-// from the same pictures whole: the same pictures at the same sizes and
+// the face-sized picture (the faces shown only reduced also with fewer
+// pixels, naming the size they stand for). A display drawn from them is the
+// display drawn from the same pictures whole: the same pictures at the same sizes and
 // places, and the same pixels, at the phone's and the tablet's resource set
 // and both at full size and reduced as the measuring screen shows it.
 
@@ -21,6 +22,7 @@
 #include "models/OVKQ110BT.h"
 #include "models/RAZI108ZA.h"
 #include "models/VORI107RE.h"
+#include "support/PngChunks.h"
 
 using modeltest::ModelTest;
 using modeltest::ModelWithLink;
@@ -76,8 +78,19 @@ protected:
             for (int y = 0; y < stored.getHeight(); ++y)
                 std::copy_n(stored.getData() + std::size_t(y) * stored.getWidth() * 4, stored.getWidth() * 4,
                             &rgba[(std::size_t(y + stored.getOffsetY()) * w + stored.getOffsetX()) * 4]);
+            // A picture stored with fewer pixels keeps the size it stands for.
+            engine::Image pixels;
+            std::vector<unsigned char> png;
+            EXPECT_TRUE(pixels.initWithRawData(rgba.data(), w, h));
+            EXPECT_TRUE(pixels.encodePNG(png, true));
+            std::string bytes(png.begin(), png.end());
+            if (stored.getFullWidth() != w || stored.getFullHeight() != h)
+                bytes = testsupport::withChunk(bytes, engine::Image::FULL_SIZE_CHUNK,
+                                               testsupport::be32(std::uint32_t(stored.getFullWidth())) +
+                                                   testsupport::be32(std::uint32_t(stored.getFullHeight())));
             engine::Image whole;
-            EXPECT_TRUE(whole.initWithRawData(rgba.data(), w, h));
+            EXPECT_TRUE(whole.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+            EXPECT_EQ(whole.getFullWidth(), stored.getFullWidth());
             cache.addImage(&whole, path);
         }
         return placed;

@@ -132,6 +132,22 @@ TEST(AssetGeneratorTest, MostlyClearPictureIsWrittenAsItsInkBoxAndItsPlace) {
     EXPECT_EQ(assetgen_test::pictureSize(clear), std::make_pair(90L, 60L));
 }
 
+// A picture the app shows at most at half its size is drawn with half its
+// pixels and names the size it stands for at each set's scale.
+TEST(AssetGeneratorTest, PictureShownReducedIsDrawnAtThatShareAndNamesItsFullSize) {
+    TempFolder out("shown");
+    generate("@sets plate face.png w=200 h=100 fill=#273142 shown=0.5\n", out.path());
+    for (const auto& set : assetgen::ResourceSets::all()) {
+        SCOPED_TRACE(set.folder);
+        const auto bytes = readBytes(out.path() / set.folder / "face.png");
+        const auto png = decodePng(bytes);
+        EXPECT_EQ(png.width, std::lround(200 * set.scale * 0.5));
+        EXPECT_EQ(png.height, std::lround(100 * set.scale * 0.5));
+        EXPECT_EQ(assetgen_test::pictureSize(bytes),
+                  std::make_pair(long(std::lround(200 * set.scale)), long(std::lround(100 * set.scale))));
+    }
+}
+
 struct BadRecipe {
     const char* name;
     const char* manifest;
@@ -179,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 33554432"},
         BadRecipe{"StripTooLong", "@sets icon s.png w=64 h=64 cells=256 spin=1 {\n  circle 32 32 20\n}\n", 1,
                   "larger than 16384 pixels"},
+        BadRecipe{"ShownOutOfRange", "plate a.png w=8 h=8 shown=0\n", 1, "'shown' must lie between"},
         BadRecipe{"HugeCircle", "plate a.png w=8 h=8\nicon b.png w=24 h=24 {\n  circle 12 12 4.9e51\n}\n", 3,
                   "is above 16384"}),
     [](const testing::TestParamInfo<BadRecipe>& info) { return info.param.name; });

@@ -50,8 +50,10 @@ void putBig32(png_byte* at, std::uint32_t v) {
     at[3] = png_byte(v);
 }
 
-// The box of the canvas as a PNG; with the placement chunk when placed.
-std::vector<std::uint8_t> encodeBox(const Canvas& canvas, const PngWriter::Box& box, bool placed) {
+// The box of the canvas as a PNG; with the placement chunk when placed, and
+// the full-size chunk when the full size is not the canvas's.
+std::vector<std::uint8_t> encodeBox(const Canvas& canvas, const PngWriter::Box& box, bool placed, int fullWidth = 0,
+                                    int fullHeight = 0) {
     std::vector<png_byte> rgba = straightRgba(canvas, box);
     std::vector<png_bytep> rows(box.height);
     for (int y = 0; y < box.height; ++y) rows[y] = rgba.data() + static_cast<std::size_t>(y) * box.width * 4;
@@ -60,11 +62,23 @@ std::vector<std::uint8_t> encodeBox(const Canvas& canvas, const PngWriter::Box& 
     putBig32(placement + 4, std::uint32_t(canvas.height()));
     putBig32(placement + 8, std::uint32_t(box.x));
     putBig32(placement + 12, std::uint32_t(box.y));
-    png_unknown_chunk chunk{};
-    std::memcpy(chunk.name, PngWriter::PLACEMENT_CHUNK, 5);
-    chunk.data = placement;
-    chunk.size = sizeof placement;
-    chunk.location = PNG_HAVE_IHDR;
+    png_byte fullSize[8];
+    putBig32(fullSize, std::uint32_t(fullWidth));
+    putBig32(fullSize + 4, std::uint32_t(fullHeight));
+    png_unknown_chunk chunks[2]{};
+    int count = 0;
+    if (placed) {
+        std::memcpy(chunks[count].name, PngWriter::PLACEMENT_CHUNK, 5);
+        chunks[count].data = placement;
+        chunks[count].size = sizeof placement;
+        chunks[count++].location = PNG_HAVE_IHDR;
+    }
+    if (fullWidth > 0 && (fullWidth != canvas.width() || fullHeight != canvas.height())) {
+        std::memcpy(chunks[count].name, PngWriter::FULL_SIZE_CHUNK, 5);
+        chunks[count].data = fullSize;
+        chunks[count].size = sizeof fullSize;
+        chunks[count++].location = PNG_HAVE_IHDR;
+    }
 
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -81,10 +95,8 @@ std::vector<std::uint8_t> encodeBox(const Canvas& canvas, const PngWriter::Box& 
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     png_set_IHDR(png, info, box.width, box.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (placed) {
-        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, chunk.name, 1);
-        png_set_unknown_chunks(png, info, &chunk, 1);
-    }
+    for (int i = 0; i < count; ++i) png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, chunks[i].name, 1);
+    if (count > 0) png_set_unknown_chunks(png, info, chunks, count);
     png_set_compression_level(png, 6);
     // Flat-coloured pictures pack best and fastest without row filters.
     png_set_filter(png, 0, PNG_FILTER_NONE);
@@ -100,11 +112,12 @@ std::vector<std::uint8_t> PngWriter::encode(const Canvas& canvas) {
     return encodeBox(canvas, {0, 0, canvas.width(), canvas.height()}, false);
 }
 
-std::vector<std::uint8_t> PngWriter::encodeTrimmed(const Canvas& canvas) {
+std::vector<std::uint8_t> PngWriter::encodeTrimmed(const Canvas& canvas, int fullWidth, int fullHeight) {
     Box box = inkBox(canvas);
     if (box.width == 0) box = {0, 0, 1, 1};
-    if (double(box.width) * box.height > TRIM_BELOW * canvas.width() * canvas.height()) return encode(canvas);
-    return encodeBox(canvas, box, true);
+    if (double(box.width) * box.height > TRIM_BELOW * canvas.width() * canvas.height())
+        return encodeBox(canvas, {0, 0, canvas.width(), canvas.height()}, false, fullWidth, fullHeight);
+    return encodeBox(canvas, box, true, fullWidth, fullHeight);
 }
 
 PngWriter::Box PngWriter::inkBox(const Canvas& canvas) {

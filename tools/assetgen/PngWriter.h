@@ -10,6 +10,13 @@
 // The engine's image loader keeps such a picture's pixels at their place, so
 // the picture keeps its full size while decoding and memory cost only what
 // its ink costs.
+//
+// A picture that the app never shows larger than part of its design size
+// (an instrument's face, scaled down to fit the screen) can be written with
+// fewer pixels than its resource set's scale gives it, with a private chunk
+// "plDS" before the pixels: 8 bytes, two big-endian 32-bit numbers, the width
+// and height in pixels of the picture at the set's scale. The engine keeps
+// the picture at that size and draws its pixels stretched over it.
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +33,7 @@ public:
     };
 
     static constexpr const char* PLACEMENT_CHUNK = "plAC";
+    static constexpr const char* FULL_SIZE_CHUNK = "plDS";
     // A picture whose ink box holds at most this share of its pixels is
     // written trimmed to the box.
     static constexpr double TRIM_BELOW = 0.5;
@@ -35,7 +43,9 @@ public:
     // The canvas trimmed to its ink box, with the placement chunk, when the
     // box is at most TRIM_BELOW of the picture; else the whole canvas. A
     // picture with no ink at all keeps one clear pixel.
-    static std::vector<std::uint8_t> encodeTrimmed(const Canvas& canvas);
+    // A full size (fullWidth > 0) other than the canvas's is written in the
+    // "plDS" chunk.
+    static std::vector<std::uint8_t> encodeTrimmed(const Canvas& canvas, int fullWidth = 0, int fullHeight = 0);
     // The smallest box holding every pixel that is not fully clear; empty
     // (width 0) when every pixel is clear.
     static Box inkBox(const Canvas& canvas);

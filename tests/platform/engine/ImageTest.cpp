@@ -14,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
+#include "support/PngChunks.h"
 
 using namespace engine;
 using enginetest::near;
@@ -146,19 +147,11 @@ namespace {
 
 // --- Bounds: hostile headers forged here, and large pictures that are fine ---
 
-std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+using testsupport::be32;
+using testsupport::pngChunk;
+using testsupport::withChunk;
 
 std::string be16(unsigned v) { return {char(v >> 8), char(v)}; }
-
-// CRC-32 of PNG chunks (ISO 3309), bit by bit.
-std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 
 std::uint32_t adler32(const std::string& bytes) {
     std::uint32_t a = 1, b = 0;
@@ -167,10 +160,6 @@ std::uint32_t adler32(const std::string& bytes) {
         b = (b + a) % 65521;
     }
     return (b << 16) | a;
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-    return be32(std::uint32_t(data.size())) + type + data + be32(crc32(type + data));
 }
 
 // A PNG whose header claims width x height (bit depth, colour type) and whose
@@ -209,12 +198,6 @@ bool decodes(const std::string& bytes, Image& image) {
 class ImageBoundsTest : public enginetest::DrawingFixture {};
 
 // --- Placed pictures: the stored part of a larger picture and its place ---
-
-// The PNG with a chunk of that type and data right after its header.
-std::string withChunk(const std::string& png, const std::string& type, const std::string& data) {
-    const std::size_t afterHeader = 8 + 12 + 13;
-    return png.substr(0, afterHeader) + pngChunk(type, data) + png.substr(afterHeader);
-}
 
 std::string placement(std::uint32_t canvasWidth, std::uint32_t canvasHeight, std::uint32_t x, std::uint32_t y) {
     return be32(canvasWidth) + be32(canvasHeight) + be32(x) + be32(y);
@@ -407,6 +390,41 @@ TEST_F(ImageBoundsTest, APhotoOf6000By4000AndAPngPackedAsTightlyAsDeflateCanStil
     ASSERT_TRUE(decoded.initWithImageData(png.data(), png.size())) << png.size() << " bytes";
     EXPECT_EQ(decoded.getHeight(), h);
     EXPECT_EQ(pixel(decoded, w / 2, h / 2), Color4B(200, 200, 200, 200));
+}
+
+// A picture stored with fewer pixels than it stands for keeps the size it
+// stands for: the texture's size is that size, its pixels are the stored ones.
+TEST_F(ImageBoundsTest, AFullSizeChunkGivesTheSizeThePictureStandsFor) {
+    Image image;
+    ASSERT_TRUE(decodes(withChunk(samplePng(), Image::FULL_SIZE_CHUNK, be32(6) + be32(5)), image));
+    EXPECT_EQ(image.getWidth(), 3);
+    EXPECT_EQ(image.getFullWidth(), 6);
+    EXPECT_EQ(image.getFullHeight(), 5);
+    Director::getInstance()->setContentScaleFactor(2);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(&image));
+    EXPECT_EQ(texture->getPixelsWide(), 3);
+    EXPECT_EQ(texture->getContentSize(), Size(3, 2.5f));
+    texture->release();
+    // With a placement too: the whole picture is stored at its own scale.
+    ASSERT_TRUE(decodes(withChunk(withChunk(samplePng(), "plAC", placement(30, 20, 1, 2)), "plDS", be32(60) + be32(40)),
+                        image));
+    EXPECT_EQ(image.getCanvasWidth(), 30);
+    EXPECT_EQ(image.getFullWidth(), 60);
+
+    const std::string unsound[] = {
+        withChunk(samplePng(), "plDS", be32(6)),
+        withChunk(samplePng(), "plDS", be32(6) + be32(5) + '\0'),
+        withChunk(withChunk(samplePng(), "plDS", be32(6) + be32(5)), "plDS", be32(6) + be32(5)),
+        withChunk(samplePng(), "plDS", be32(0) + be32(5)),
+        withChunk(samplePng(), "plDS", be32(16385) + be32(5)),
+        withChunk(samplePng(), "plDS", be32(16384) + be32(16384)),
+    };
+    for (const std::string& png : unsound) {
+        ASSERT_TRUE(decodes(png, image));
+        EXPECT_EQ(image.getFullWidth(), 3);
+        EXPECT_EQ(image.getFullHeight(), 2);
+    }
 }
 
 // A layer written as only its stored box makes the texture that the whole
