@@ -1,7 +1,7 @@
 // The picture decoders (PNG and JPEG, chosen by the data's signature): any
 // bytes decode or fail cleanly; a decoded picture has a sane size and one RGBA
-// pixel per place, and (when small enough to be quick) encodes to PNG and
-// decodes back to the same pixels.
+// pixel per place, lies within its whole picture when placed, and (when small
+// enough to be quick) encodes to PNG and decodes back to the same pixels.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const long long w = image->getWidth(), h = image->getHeight();
         if (w <= 0 || h <= 0) fail("a decoded picture without pixels");
         if (image->getDataLen() != static_cast<std::size_t>(w * h * 4)) fail("pixel buffer of the wrong size");
+        if (!engine::Image::fitsLimits(image->getCanvasWidth(), image->getCanvasHeight()) || image->getOffsetX() < 0 ||
+            image->getOffsetY() < 0 || image->getOffsetX() + w > image->getCanvasWidth() ||
+            image->getOffsetY() + h > image->getCanvasHeight())
+            fail("stored pixels outside their whole picture");
         if (w * h <= MAX_ROUND_TRIP_PIXELS) {
             std::vector<unsigned char> png;
             if (!image->encodePNG(png, true)) fail("a decoded picture does not encode");

@@ -66,6 +66,48 @@ void pngRead(png_structp png, png_bytep out, png_size_t length) {
 void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
+// A placement chunk as read: the whole picture's size and the stored
+// pixels' corner in it.
+struct Placement {
+    int chunks = 0; // how many came
+    bool wellFormed = false;
+    std::uint32_t canvasWidth = 0, canvasHeight = 0, x = 0, y = 0;
+    // The full-size chunk likewise.
+    int fullChunks = 0;
+    bool fullWellFormed = false;
+    std::uint32_t fullWidth = 0, fullHeight = 0;
+};
+
+std::uint32_t big32(const png_byte* at) {
+    return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
+}
+
+// libpng hands every chunk it does not know to this; only the placement and
+// full-size chunks are taken, the others are left to libpng's own handling
+// (skipped).
+int pngUserChunk(png_structp png, png_unknown_chunkp chunk) {
+    auto* placement = static_cast<Placement*>(png_get_user_chunk_ptr(png));
+    if (std::memcmp(chunk->name, Image::FULL_SIZE_CHUNK, 4) == 0) {
+        ++placement->fullChunks;
+        placement->fullWellFormed = chunk->size == 8;
+        if (placement->fullWellFormed) {
+            placement->fullWidth = big32(chunk->data);
+            placement->fullHeight = big32(chunk->data + 4);
+        }
+        return 1;
+    }
+    if (std::memcmp(chunk->name, Image::PLACEMENT_CHUNK, 4) != 0) return 0;
+    ++placement->chunks;
+    placement->wellFormed = chunk->size == 16;
+    if (placement->wellFormed) {
+        placement->canvasWidth = big32(chunk->data);
+        placement->canvasHeight = big32(chunk->data + 4);
+        placement->x = big32(chunk->data + 8);
+        placement->y = big32(chunk->data + 12);
+    }
+    return 1;
+}
+
 // Everything decodePNG changes after its setjmp lives here, behind a pointer
 // that does not change, so nothing is indeterminate after a jump.
 struct PngDecode {
@@ -73,6 +115,7 @@ struct PngDecode {
     png_infop info = nullptr;
     PngSource source;
     std::vector<png_bytep> rows;
+    Placement placement;
 
     PngDecode(const unsigned char* data, std::size_t size) : source{data, size} {}
     ~PngDecode() { png_destroy_read_struct(&png, &info, nullptr); }
@@ -95,6 +138,7 @@ bool Image::fitsLimits(std::int64_t width, std::int64_t height) {
 
 void Image::reset() {
     width_ = height_ = 0;
+    canvasWidth_ = canvasHeight_ = offsetX_ = offsetY_ = fullWidth_ = fullHeight_ = 0;
     hasAlpha_ = true;
     format_ = Format::UNKNOWN;
     pixels_.clear();
@@ -169,6 +213,7 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
     png_structp png = state->png;
     png_infop info = state->info;
     png_set_read_fn(png, &state->source, pngRead);
+    png_set_read_user_chunk_fn(png, &state->placement, pngUserChunk);
     // 1. The header: libpng refuses a side over the limit as it reads it.
     png_set_user_limits(png, MAX_SIDE, MAX_SIDE);
     png_set_chunk_malloc_max(png, MAX_PNG_CHUNK_BYTES);
@@ -200,6 +245,19 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
     format_ = Format::PNG;
+    // 5. Its place in a whole picture, when it has a sound one.
+    const Placement& p = state->placement;
+    if (p.chunks == 1 && p.wellFormed && fitsLimits(p.canvasWidth, p.canvasHeight) && p.x <= p.canvasWidth &&
+        p.y <= p.canvasHeight && width <= p.canvasWidth - p.x && height <= p.canvasHeight - p.y) {
+        canvasWidth_ = static_cast<int>(p.canvasWidth);
+        canvasHeight_ = static_cast<int>(p.canvasHeight);
+        offsetX_ = static_cast<int>(p.x);
+        offsetY_ = static_cast<int>(p.y);
+    }
+    if (p.fullChunks == 1 && p.fullWellFormed && fitsLimits(p.fullWidth, p.fullHeight)) {
+        fullWidth_ = static_cast<int>(p.fullWidth);
+        fullHeight_ = static_cast<int>(p.fullHeight);
+    }
     return true;
 }
 

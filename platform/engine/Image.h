@@ -13,6 +13,24 @@
 //      DC value takes at least one bit);
 //   3. cut short or corrupt where the decoder cannot go on.
 // So a forged header of a few hundred bytes cannot ask for gigabytes.
+//
+// Placed pictures: a PNG may hold only part of a larger picture (a layer of
+// a display written as the box around its ink) and say where it lies in a
+// private chunk "plAC" before the pixels: 16 bytes, four big-endian 32-bit
+// numbers, the whole picture's width and height, then the left and top edge
+// of the stored pixels in it. The image keeps the stored pixels (getWidth(),
+// getHeight(), getData()) and their place (getCanvasWidth(), getOffsetX()...);
+// every pixel of the whole picture outside them is clear. A chunk that is not
+// exactly 16 bytes, comes more than once, names a whole picture outside
+// MAX_SIDE / MAX_PIXELS or puts the pixels outside it is ignored: the picture
+// is then its stored pixels alone. Any other picture is its own canvas.
+//
+// Full size: a PNG may say, in a private chunk "plDS" before the pixels (8
+// bytes, two big-endian 32-bit numbers), that it stands for a picture of
+// another size (a face the app only ever shows reduced, stored with fewer
+// pixels); getFullWidth() / getFullHeight() give that size, else the whole
+// picture's. A chunk that is not 8 bytes, comes more than once or names a
+// size outside MAX_SIDE / MAX_PIXELS is ignored.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +61,9 @@ public:
 
     // Whether a picture of that size is within MAX_SIDE and MAX_PIXELS.
     static bool fitsLimits(std::int64_t width, std::int64_t height);
+    // The chunk naming a placed picture's place (four letters).
+    static constexpr const char* PLACEMENT_CHUNK = "plAC";
+    static constexpr const char* FULL_SIZE_CHUNK = "plDS";
 
     Image() = default;
 
@@ -56,7 +77,7 @@ public:
     // rows `stride` bytes apart, top row first; bottomUp puts the last row first.
     bool initWithPremultipliedARGB(const unsigned char* data, int width, int height, int stride, bool bottomUp = false);
 
-    // Writes the picture; the format follows the extension (".png", ".jpg" or
+    // Writes the picture (a placed one's stored pixels); the format follows the extension (".png", ".jpg" or
     // ".jpeg", any case). PNG keeps alpha unless isToRGB; JPEG never has alpha.
     bool saveToFile(const std::string& path, bool isToRGB = false, int jpegQuality = 90) const;
     bool saveToPNG(const std::string& path, bool withAlpha) const;
@@ -73,6 +94,17 @@ public:
     int getHeight() const { return height_; }
     bool hasAlpha() const { return hasAlpha_; }
     Format getFileType() const { return format_; }
+    // The whole picture the stored pixels belong to, and their top-left corner
+    // in it (pixels, y down); the image's own size and (0, 0) unless placed.
+    int getCanvasWidth() const { return canvasWidth_ > 0 ? canvasWidth_ : width_; }
+    int getCanvasHeight() const { return canvasHeight_ > 0 ? canvasHeight_ : height_; }
+    int getOffsetX() const { return offsetX_; }
+    int getOffsetY() const { return offsetY_; }
+    bool isPlaced() const { return canvasWidth_ > 0; }
+    // The size of the picture this one stands for (pixels at its resource
+    // set's scale); the whole picture's unless the file names another.
+    int getFullWidth() const { return fullWidth_ > 0 ? fullWidth_ : getCanvasWidth(); }
+    int getFullHeight() const { return fullHeight_ > 0 ? fullHeight_ : getCanvasHeight(); }
     const unsigned char* getData() const { return pixels_.data(); }
     unsigned char* getData() { return pixels_.data(); }
     std::size_t getDataLen() const { return pixels_.size(); }
@@ -86,6 +118,11 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    // Set only for a placed picture.
+    int canvasWidth_ = 0, canvasHeight_ = 0;
+    int offsetX_ = 0, offsetY_ = 0;
+    // Set only when the file names a full size.
+    int fullWidth_ = 0, fullHeight_ = 0;
     bool hasAlpha_ = true;
     Format format_ = Format::UNKNOWN;
     std::vector<unsigned char> pixels_;

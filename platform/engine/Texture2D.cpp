@@ -27,21 +27,25 @@ Texture2D::~Texture2D() {
 
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
-    const int w = image->getWidth(), h = image->getHeight();
+    // The stored pixels (iw x ih) lie at (ox, oy) in the picture (w x h);
+    // everything else is clear.
+    const int w = image->getCanvasWidth(), h = image->getCanvasHeight();
+    const int iw = image->getWidth(), ih = image->getHeight();
+    const int ox = image->getOffsetX(), oy = image->getOffsetY();
     const unsigned char* src = image->getData();
-    // The box around every pixel that is not fully clear.
+    // The box around every pixel that is not fully clear, in the picture.
     int x0 = w, y0 = h, x1 = 0, y1 = 0;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* row = src + static_cast<std::size_t>(y) * w * 4;
+    for (int y = 0; y < ih; ++y) {
+        const unsigned char* row = src + static_cast<std::size_t>(y) * iw * 4;
         int first = 0;
-        while (first < w && row[first * 4 + 3] == 0) ++first;
-        if (first == w) continue;
-        int last = w - 1;
+        while (first < iw && row[first * 4 + 3] == 0) ++first;
+        if (first == iw) continue;
+        int last = iw - 1;
         while (row[last * 4 + 3] == 0) --last;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last + 1);
-        y0 = std::min(y0, y);
-        y1 = y + 1;
+        x0 = std::min(x0, ox + first);
+        x1 = std::max(x1, ox + last + 1);
+        y0 = std::min(y0, oy + y);
+        y1 = oy + y + 1;
     }
     if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1; // all clear: one clear pixel
     // Keep only the box (with a clear margin, so sampling past its edge
@@ -63,13 +67,23 @@ bool Texture2D::initWithImage(const Image* image) {
     cairo_surface_flush(s);
     unsigned char* dst = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < sh; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
-        const unsigned char* p = src + (static_cast<std::size_t>(y + y0) * w + x0) * 4;
-        for (int x = 0; x < sw; ++x, p += 4) {
-            uint32_t a = p[3];
+    // The stored pixels that fall in the box (all of its ink); the rest of
+    // the new surface is clear already (a new cairo surface is all 0), and so
+    // are the clear pixels, which are skipped.
+    const int cx0 = std::max(x0, ox), cx1 = std::min(x1, ox + iw);
+    const int cy0 = std::max(y0, oy), cy1 = std::min(y1, oy + ih);
+    for (int y = cy0; y < cy1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y - y0) * stride) + (cx0 - x0);
+        const unsigned char* p = src + (static_cast<std::size_t>(y - oy) * iw + (cx0 - ox)) * 4;
+        for (int x = cx0; x < cx1; ++x, p += 4, ++row) {
+            const uint32_t a = p[3];
+            if (a == 0) continue;
+            if (a == 255) {
+                *row = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                continue;
+            }
             uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            *row = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
     cairo_surface_mark_dirty(s);
@@ -79,6 +93,8 @@ bool Texture2D::initWithImage(const Image* image) {
     offsetY_ = y0;
     pixelsWide_ = w;
     pixelsHigh_ = h;
+    fullWide_ = image->getFullWidth();
+    fullHigh_ = image->getFullHeight();
     scale_ = contentScaleFactor();
     ++version_;
     if (repeat_) untrim();
@@ -119,8 +135,8 @@ bool Texture2D::initWithSurface(cairo_surface_t* surface) {
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = surface;
     offsetX_ = offsetY_ = 0;
-    pixelsWide_ = cairo_image_surface_get_width(surface);
-    pixelsHigh_ = cairo_image_surface_get_height(surface);
+    pixelsWide_ = fullWide_ = cairo_image_surface_get_width(surface);
+    pixelsHigh_ = fullHigh_ = cairo_image_surface_get_height(surface);
     scale_ = contentScaleFactor();
     ++version_;
     return true;
@@ -131,6 +147,6 @@ void Texture2D::markChanged() {
     DerivedSurfaceCache::forget(surface_);
 }
 
-Size Texture2D::getContentSize() const { return Size(pixelsWide_ / scale_, pixelsHigh_ / scale_); }
+Size Texture2D::getContentSize() const { return Size(fullWide_ / scale_, fullHigh_ / scale_); }
 
 } // namespace engine

@@ -7,7 +7,11 @@
 // lit segment on a full-screen picture) keeps only the box around its ink,
 // with a clear margin: its surface then holds the picture's pixels from
 // getSurfaceOffset() on, and every pixel outside the surface is clear. The
-// picture's size stays the image's; drawing subtracts the offset.
+// picture's size stays the image's (a placed image's whole picture, of which
+// it holds only the stored part); drawing subtracts the offset. A picture
+// stored with fewer pixels than it stands for (Image::getFullWidth()) keeps
+// the size it stands for: getContentSize() is that size over the content
+// scale, and its pixels are drawn stretched over it.
 
 #include <string>
 
@@ -65,6 +69,9 @@ private:
     int offsetX_ = 0, offsetY_ = 0;
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;
+    // The size the picture stands for (an image's full size), in pixels.
+    int fullWide_ = 0;
+    int fullHigh_ = 0;
     float scale_ = 1;
     bool repeat_ = false;
     bool linear_ = true;

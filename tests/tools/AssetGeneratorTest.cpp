@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "tools/assetgen/ManifestError.h"
 #include "tools/assetgen/ManifestParser.h"
 #include "tools/assetgen/PngWriter.h"
+#include "tools/assetgen/ResourceSets.h"
 
 namespace fs = std::filesystem;
 using assetgen::ManifestError;
@@ -74,6 +76,78 @@ TEST(AssetGeneratorTest, PngKeepsStraightAlphaOfTranslucentPixels) {
     EXPECT_NEAR(p.a, 128, 1);
 }
 
+// A mostly clear picture (a display's layer) is written as the box around
+// its ink with the whole picture's size and the box's place; pixels inside
+// the box are the canvas's own. A picture mostly inked is written whole.
+TEST(AssetGeneratorTest, MostlyClearPictureIsWrittenAsItsInkBoxAndItsPlace) {
+    const std::string layer = "@sets icon layer.png w=200 h=300 {\n"
+                              "  rect 50.5 120 30 20 radius=4\n"
+                              "  fill #ff000080\n"
+                              "  circle 150 250 10\n"
+                              "  fill #00ff00\n"
+                              "}\n";
+    TempFolder out("trim");
+    generate(layer + "@sets plate full.png w=40 h=30 radius=8 fill=#273142\n", out.path());
+    for (const auto& set : assetgen::ResourceSets::all()) {
+        SCOPED_TRACE(set.folder);
+        const auto bytes = readBytes(out.path() / set.folder / "layer.png");
+        const auto chunks = assetgen_test::pngChunks(bytes);
+        ASSERT_GE(chunks.size(), 4u);
+        EXPECT_EQ(chunks[0].type, "IHDR");
+        ASSERT_EQ(chunks[1].type, "plAC"); // before the pixels
+        ASSERT_EQ(chunks[1].data.size(), 16u);
+        auto big = [&](int at) {
+            const auto& d = chunks[1].data;
+            return int((d[at] << 24) | (d[at + 1] << 16) | (d[at + 2] << 8) | d[at + 3]);
+        };
+        const auto canvas = assetgen_test::renderManifest(layer.substr(6), set.scale);
+        EXPECT_EQ(big(0), canvas.width());
+        EXPECT_EQ(big(4), canvas.height());
+        const auto box = assetgen::PngWriter::inkBox(canvas);
+        EXPECT_EQ(big(8), box.x);
+        EXPECT_EQ(big(12), box.y);
+        EXPECT_NEAR(box.x, 50.5 * set.scale, 2);
+        EXPECT_NEAR(box.y + box.height, 260 * set.scale, 2);
+        const auto png = decodePng(bytes);
+        ASSERT_EQ(png.width, box.width);
+        ASSERT_EQ(png.height, box.height);
+        int differing = 0;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) {
+                const auto a = png.at(x, y), b = canvas.pixel(box.x + x, box.y + y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(assetgen_test::pictureSize(bytes), std::make_pair(long(canvas.width()), long(canvas.height())));
+
+        const auto full = readBytes(out.path() / set.folder / "full.png");
+        for (const auto& c : assetgen_test::pngChunks(full)) EXPECT_NE(c.type, "plAC");
+        EXPECT_EQ(decodePng(full).width, std::lround(40 * set.scale));
+    }
+    // No ink at all: one clear pixel at the corner of the whole picture.
+    const auto clear = assetgen::PngWriter::encodeTrimmed(assetgen::Canvas(90, 60));
+    const auto png = decodePng(clear);
+    EXPECT_EQ(png.width, 1);
+    EXPECT_EQ(png.at(0, 0).a, 0);
+    EXPECT_EQ(assetgen_test::pictureSize(clear), std::make_pair(90L, 60L));
+}
+
+// A picture the app shows at most at half its size is drawn with half its
+// pixels and names the size it stands for at each set's scale.
+TEST(AssetGeneratorTest, PictureShownReducedIsDrawnAtThatShareAndNamesItsFullSize) {
+    TempFolder out("shown");
+    generate("@sets plate face.png w=200 h=100 fill=#273142 shown=0.5\n", out.path());
+    for (const auto& set : assetgen::ResourceSets::all()) {
+        SCOPED_TRACE(set.folder);
+        const auto bytes = readBytes(out.path() / set.folder / "face.png");
+        const auto png = decodePng(bytes);
+        EXPECT_EQ(png.width, std::lround(200 * set.scale * 0.5));
+        EXPECT_EQ(png.height, std::lround(100 * set.scale * 0.5));
+        EXPECT_EQ(assetgen_test::pictureSize(bytes),
+                  std::make_pair(long(std::lround(200 * set.scale)), long(std::lround(100 * set.scale))));
+    }
+}
+
 struct BadRecipe {
     const char* name;
     const char* manifest;
@@ -121,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 33554432"},
         BadRecipe{"StripTooLong", "@sets icon s.png w=64 h=64 cells=256 spin=1 {\n  circle 32 32 20\n}\n", 1,
                   "larger than 16384 pixels"},
+        BadRecipe{"ShownOutOfRange", "plate a.png w=8 h=8 shown=0\n", 1, "'shown' must lie between"},
         BadRecipe{"HugeCircle", "plate a.png w=8 h=8\nicon b.png w=24 h=24 {\n  circle 12 12 4.9e51\n}\n", 3,
                   "is above 16384"}),
     [](const testing::TestParamInfo<BadRecipe>& info) { return info.param.name; });

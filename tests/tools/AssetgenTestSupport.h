@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/assetgen/AssetGenerator.h"
@@ -54,6 +55,40 @@ inline DecodedPng decodePng(const std::vector<std::uint8_t>& bytes) {
     out.rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) throw std::runtime_error(image.message);
     return out;
+}
+
+// The chunks of a PNG in file order (type and data); empty when it is not one.
+struct PngChunk {
+    std::string type;
+    std::vector<std::uint8_t> data;
+};
+inline std::vector<PngChunk> pngChunks(const std::vector<std::uint8_t>& bytes) {
+    std::vector<PngChunk> chunks;
+    std::size_t at = 8;
+    while (bytes.size() >= 8 && at + 12 <= bytes.size()) {
+        const std::size_t length = (std::size_t(bytes[at]) << 24) | (std::size_t(bytes[at + 1]) << 16) |
+                                   (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (at + 12 + length > bytes.size()) break;
+        chunks.push_back({std::string(bytes.begin() + at + 4, bytes.begin() + at + 8),
+                          std::vector<std::uint8_t>(bytes.begin() + at + 8, bytes.begin() + at + 8 + length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// The size a PNG stands for: its full-size chunk's, else its placement
+// chunk's whole picture, else its header's.
+inline std::pair<long, long> pictureSize(const std::vector<std::uint8_t>& bytes) {
+    auto big = [](const std::vector<std::uint8_t>& d, int at) {
+        return (long{d[at]} << 24) | (long{d[at + 1]} << 16) | (long{d[at + 2]} << 8) | d[at + 3];
+    };
+    std::pair<long, long> header{0, 0}, whole{0, 0};
+    for (const PngChunk& c : pngChunks(bytes)) {
+        if (c.type == "IHDR" && c.data.size() == 13) header = {big(c.data, 0), big(c.data, 4)};
+        if (c.type == "plAC" && c.data.size() == 16) whole = {big(c.data, 0), big(c.data, 4)};
+        if (c.type == "plDS" && c.data.size() == 8) return {big(c.data, 0), big(c.data, 4)};
+    }
+    return whole.first > 0 ? whole : header;
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {

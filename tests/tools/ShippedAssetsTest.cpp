@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using assetgen_test::decodePng;
+using assetgen_test::pictureSize;
 using assetgen_test::readBytes;
 
 namespace {
@@ -163,25 +164,15 @@ TEST(ShippedAssetsTest, EveryNamedPictureIsInEveryResourceSetAtItsScale) {
     for (const char* name : PICTURES) {
         const auto base = decodePng(readBytes(ASSETS / "hdpi" / name));
         ASSERT_GT(base.width, 0) << name;
+        const auto [w, h] = pictureSize(readBytes(ASSETS / "hdpi" / name));
         for (const auto& set : assetgen::ResourceSets::all()) {
             const fs::path file = ASSETS / set.folder / name;
             ASSERT_TRUE(fs::exists(file)) << file;
-            const auto png = decodePng(readBytes(file));
-            EXPECT_NEAR(png.width, base.width * set.scale, 1.0) << file;
-            EXPECT_NEAR(png.height, base.height * set.scale, 1.0) << file;
+            const auto [sw, sh] = pictureSize(readBytes(file));
+            EXPECT_NEAR(sw, w * set.scale, 1.0) << file;
+            EXPECT_NEAR(sh, h * set.scale, 1.0) << file;
         }
     }
-}
-
-// Width and height from a PNG's header; (0, 0) when it is not a PNG.
-std::pair<long, long> pngSize(const fs::path& file) {
-    unsigned char h[24] = {};
-    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(h), sizeof h);
-    if (h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
-    auto big = [&h](int at) {
-        return (long{h[at]} << 24) | (long{h[at + 1]} << 16) | (long{h[at + 2]} << 8) | h[at + 3];
-    };
-    return {big(16), big(20)};
 }
 
 // The engine shows a picture at its pixel size divided by the content scale,
@@ -211,10 +202,10 @@ TEST(ShippedAssetsTest, EveryPictureIsInEveryResourceSetAndNoneOnlyAtTheRoot) {
         }
         if (top != "hdpi") continue;
         const fs::path name = relative.lexically_relative("hdpi");
-        const auto [w, h] = pngSize(entry.path());
+        const auto [w, h] = pictureSize(readBytes(entry.path()));
         ASSERT_GT(w, 0) << relative;
         for (const auto& set : assetgen::ResourceSets::all()) {
-            const auto [sw, sh] = pngSize(ASSETS / set.folder / name);
+            const auto [sw, sh] = pictureSize(readBytes(ASSETS / set.folder / name));
             EXPECT_NEAR(sw, w * set.scale, 1.0) << set.folder << "/" << name.string();
             EXPECT_NEAR(sh, h * set.scale, 1.0) << set.folder << "/" << name.string();
         }
@@ -233,12 +224,28 @@ TEST(ShippedAssetsTest, AnimationStripsHoldTwelveSquareCells) {
     const std::pair<const char*, int> strips[] = {{"waiting.png", 32}, {"connecting.png", 16}};
     for (const auto& [name, cell] : strips) {
         for (const auto& set : assetgen::ResourceSets::all()) {
-            const auto png = decodePng(readBytes(ASSETS / set.folder / name));
+            const auto [w, h] = pictureSize(readBytes(ASSETS / set.folder / name));
             const int side = static_cast<int>(cell * set.scale + 0.5);
-            EXPECT_EQ(png.width, side) << set.folder << "/" << name;
-            EXPECT_EQ(png.height, side * 12) << set.folder << "/" << name;
+            EXPECT_EQ(w, side) << set.folder << "/" << name;
+            EXPECT_EQ(h, side * 12) << set.folder << "/" << name;
         }
     }
+}
+
+// The phase checker's layers light small parts of a face-sized picture:
+// each is stored as its ink box, a small share of the whole.
+TEST(ShippedAssetsTest, DisplayLayersAreStoredAsTheirInkBox) {
+    int layers = 0;
+    for (const auto& entry : fs::directory_iterator(ASSETS / "xxxhdpi" / "Q109" / "lcd")) {
+        const auto bytes = readBytes(entry.path());
+        const auto png = decodePng(bytes);
+        const auto [w, h] = pictureSize(bytes);
+        EXPECT_EQ(w, 2760) << entry.path();
+        EXPECT_EQ(h, 4200) << entry.path();
+        EXPECT_LT(double(png.width) * png.height, 0.1 * w * h) << entry.path();
+        ++layers;
+    }
+    EXPECT_GT(layers, 30);
 }
 
 TEST(ShippedAssetsTest, SoundsAndTextFilesAreInPlace) {

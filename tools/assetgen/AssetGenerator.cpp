@@ -48,6 +48,7 @@ std::pair<int, int> cellSize(const Recipe& recipe, double scale) {
 struct Output {
     std::string path;
     double scale;
+    double shown;                    // the share of its design size at which the app shows it at most
     const Recipe* recipe;            // a picture
     std::vector<std::uint8_t> bytes; // or a sound
     int line;
@@ -139,19 +140,20 @@ AssetGenerator::Summary AssetGenerator::generate(const std::vector<AssetEntry>& 
         try {
             if (entry.kind == "wav" || entry.kind == "mp3") {
                 if (entry.allSets) entry.params.fail("sounds are not drawn per resource set; drop @sets");
-                plan({entry.path, 1.0, nullptr, sound(entry), entry.line});
+                plan({entry.path, 1.0, 1.0, nullptr, sound(entry), entry.line});
                 ++summary.sounds;
                 continue;
             }
+            const double shown = entry.params.number("shown", 1.0, 0.1, 1.0);
             std::unique_ptr<Recipe> recipe = factory.create(entry);
             if (!endsWith(entry.path, ".png")) entry.params.fail("the output path must end in .png");
             if (entry.allSets) {
                 for (const ResourceSet& set : ResourceSets::all()) {
-                    plan({std::string(set.folder) + "/" + entry.path, set.scale, recipe.get(), {}, entry.line});
+                    plan({std::string(set.folder) + "/" + entry.path, set.scale, shown, recipe.get(), {}, entry.line});
                     ++summary.pictures;
                 }
             } else {
-                plan({entry.path, 1.0, recipe.get(), {}, entry.line});
+                plan({entry.path, 1.0, shown, recipe.get(), {}, entry.line});
                 ++summary.pictures;
             }
             recipes.push_back(std::move(recipe));
@@ -166,7 +168,12 @@ AssetGenerator::Summary AssetGenerator::generate(const std::vector<AssetEntry>& 
         if (output.recipe) {
             std::vector<std::uint8_t> png;
             try {
-                png = PngWriter::encode(render(*output.recipe, output.scale));
+                // A picture shown at most at part of its size gets that share
+                // of its pixels, and names the size it stands for.
+                const auto [fullW, fullH] = cellSize(*output.recipe, output.scale);
+                const Canvas canvas = render(*output.recipe, output.scale * output.shown);
+                png = output.shown < 1 ? PngWriter::encodeTrimmed(canvas, fullW, fullH * output.recipe->cells())
+                                       : PngWriter::encodeTrimmed(canvas);
             } catch (const std::exception& e) {
                 throw ManifestError(output.line, output.path + ": " + e.what());
             }

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
 #include "DrawingFixture.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
+#include "support/PngChunks.h"
 
 using namespace engine;
 using enginetest::near;
@@ -143,19 +147,11 @@ namespace {
 
 // --- Bounds: hostile headers forged here, and large pictures that are fine ---
 
-std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+using testsupport::be32;
+using testsupport::pngChunk;
+using testsupport::withChunk;
 
 std::string be16(unsigned v) { return {char(v >> 8), char(v)}; }
-
-// CRC-32 of PNG chunks (ISO 3309), bit by bit.
-std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 
 std::uint32_t adler32(const std::string& bytes) {
     std::uint32_t a = 1, b = 0;
@@ -164,10 +160,6 @@ std::uint32_t adler32(const std::string& bytes) {
         b = (b + a) % 65521;
     }
     return (b << 16) | a;
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-    return be32(std::uint32_t(data.size())) + type + data + be32(crc32(type + data));
 }
 
 // A PNG whose header claims width x height (bit depth, colour type) and whose
@@ -204,6 +196,106 @@ bool decodes(const std::string& bytes, Image& image) {
 }
 
 class ImageBoundsTest : public enginetest::DrawingFixture {};
+
+// --- Placed pictures: the stored part of a larger picture and its place ---
+
+std::string placement(std::uint32_t canvasWidth, std::uint32_t canvasHeight, std::uint32_t x, std::uint32_t y) {
+    return be32(canvasWidth) + be32(canvasHeight) + be32(x) + be32(y);
+}
+
+// 3 x 2 pixels: red, half-transparent green, clear / blue, white, black.
+std::string samplePng() {
+    const unsigned char rgba[] = {255, 0, 0,   255, 0,   255, 0,   128, 0, 0, 0, 0,
+                                  0,   0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    Image image;
+    std::vector<unsigned char> png;
+    if (!image.initWithRawData(rgba, 3, 2) || !image.encodePNG(png, true)) return {};
+    return std::string(png.begin(), png.end());
+}
+
+TEST_F(ImageBoundsTest, APlacedPngKeepsItsStoredPixelsAndTheirPlace) {
+    Image image;
+    ASSERT_TRUE(decodes(samplePng(), image));
+    EXPECT_FALSE(image.isPlaced());
+    EXPECT_EQ(image.getCanvasWidth(), 3);
+    EXPECT_EQ(image.getCanvasHeight(), 2);
+    EXPECT_EQ(image.getOffsetX(), 0);
+
+    const struct {
+        std::uint32_t canvasWidth, canvasHeight, x, y;
+    } places[] = {{40, 30, 10, 20}, {13, 28, 10, 26}, {3, 2, 0, 0}, {16384, 4096, 16381, 4094}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(testing::Message() << p.canvasWidth << " x " << p.canvasHeight << " at " << p.x << ", " << p.y);
+        ASSERT_TRUE(decodes(
+            withChunk(samplePng(), Image::PLACEMENT_CHUNK, placement(p.canvasWidth, p.canvasHeight, p.x, p.y)), image));
+        EXPECT_TRUE(image.isPlaced());
+        EXPECT_EQ(image.getWidth(), 3);
+        EXPECT_EQ(image.getHeight(), 2);
+        EXPECT_EQ(image.getDataLen(), 3u * 2 * 4);
+        EXPECT_EQ(image.getCanvasWidth(), int(p.canvasWidth));
+        EXPECT_EQ(image.getCanvasHeight(), int(p.canvasHeight));
+        EXPECT_EQ(image.getOffsetX(), int(p.x));
+        EXPECT_EQ(image.getOffsetY(), int(p.y));
+        EXPECT_EQ(pixel(image, 0, 0), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(pixel(image, 2, 1), Color4B(0, 0, 0, 255));
+    }
+    // A picture made from pixels is never placed.
+    const unsigned char one[] = {1, 2, 3, 4};
+    ASSERT_TRUE(image.initWithRawData(one, 1, 1));
+    EXPECT_FALSE(image.isPlaced());
+    EXPECT_EQ(image.getCanvasWidth(), 1);
+}
+
+TEST_F(ImageBoundsTest, AnUnsoundPlacementLeavesThePictureItsStoredPixels) {
+    const std::string good = placement(40, 30, 10, 20);
+    struct Case {
+        const char* name;
+        std::string png;
+    };
+    const Case cases[] = {
+        {"15 bytes", withChunk(samplePng(), "plAC", good.substr(0, 15))},
+        {"17 bytes", withChunk(samplePng(), "plAC", good + '\0')},
+        {"no bytes", withChunk(samplePng(), "plAC", "")},
+        {"twice", withChunk(withChunk(samplePng(), "plAC", good), "plAC", good)},
+        {"a whole picture of no width", withChunk(samplePng(), "plAC", placement(0, 30, 0, 0))},
+        {"a whole picture wider than the side limit", withChunk(samplePng(), "plAC", placement(16385, 30, 0, 0))},
+        {"a whole picture of more pixels than the limit",
+         withChunk(samplePng(), "plAC", placement(16384, 16384, 0, 0))},
+        {"a whole picture of 2^32 - 1 on each side",
+         withChunk(samplePng(), "plAC", placement(0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0))},
+        {"pixels past the right edge", withChunk(samplePng(), "plAC", placement(12, 30, 10, 0))},
+        {"pixels past the bottom edge", withChunk(samplePng(), "plAC", placement(40, 21, 0, 20))},
+        {"an offset beyond the whole picture", withChunk(samplePng(), "plAC", placement(40, 30, 41, 0))},
+        {"an offset that wraps past 2^32", withChunk(samplePng(), "plAC", placement(40, 30, 0xFFFFFFFFu, 0))},
+        {"an offset that wraps back into range", withChunk(samplePng(), "plAC", placement(40, 30, 0, 0xFFFFFFFEu))},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        ASSERT_TRUE(decodes(c.png, image)) << c.name;
+        EXPECT_FALSE(image.isPlaced()) << c.name;
+        EXPECT_EQ(image.getCanvasWidth(), 3) << c.name;
+        EXPECT_EQ(image.getCanvasHeight(), 2) << c.name;
+        EXPECT_EQ(image.getOffsetX(), 0) << c.name;
+        EXPECT_EQ(image.getOffsetY(), 0) << c.name;
+        EXPECT_EQ(pixel(image, 1, 0), Color4B(0, 255, 0, 128)) << c.name;
+        auto* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithImage(&image)) << c.name;
+        EXPECT_EQ(texture->getPixelsWide(), 3) << c.name;
+        texture->release();
+    }
+    // Other chunks libpng does not know are skipped as before, large ones too.
+    for (std::size_t size : {std::size_t(16), Image::MAX_PNG_CHUNK_BYTES + 1}) {
+        Image other;
+        EXPECT_TRUE(decodes(withChunk(samplePng(), "abCd", std::string(size, 'x')), other)) << size;
+        EXPECT_FALSE(other.isPlaced()) << size;
+    }
+    // A placement after the pixels is never read: the picture stays plain.
+    std::string late = samplePng();
+    late.insert(late.size() - 12, pngChunk("plAC", good));
+    Image image;
+    ASSERT_TRUE(decodes(late, image));
+    EXPECT_FALSE(image.isPlaced());
+}
 
 long peakKilobytes() {
     rusage usage{};
@@ -298,6 +390,150 @@ TEST_F(ImageBoundsTest, APhotoOf6000By4000AndAPngPackedAsTightlyAsDeflateCanStil
     ASSERT_TRUE(decoded.initWithImageData(png.data(), png.size())) << png.size() << " bytes";
     EXPECT_EQ(decoded.getHeight(), h);
     EXPECT_EQ(pixel(decoded, w / 2, h / 2), Color4B(200, 200, 200, 200));
+}
+
+// A picture stored with fewer pixels than it stands for keeps the size it
+// stands for: the texture's size is that size, its pixels are the stored ones.
+TEST_F(ImageBoundsTest, AFullSizeChunkGivesTheSizeThePictureStandsFor) {
+    Image image;
+    ASSERT_TRUE(decodes(withChunk(samplePng(), Image::FULL_SIZE_CHUNK, be32(6) + be32(5)), image));
+    EXPECT_EQ(image.getWidth(), 3);
+    EXPECT_EQ(image.getFullWidth(), 6);
+    EXPECT_EQ(image.getFullHeight(), 5);
+    Director::getInstance()->setContentScaleFactor(2);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(&image));
+    EXPECT_EQ(texture->getPixelsWide(), 3);
+    EXPECT_EQ(texture->getContentSize(), Size(3, 2.5f));
+    texture->release();
+    // With a placement too: the whole picture is stored at its own scale.
+    ASSERT_TRUE(decodes(withChunk(withChunk(samplePng(), "plAC", placement(30, 20, 1, 2)), "plDS", be32(60) + be32(40)),
+                        image));
+    EXPECT_EQ(image.getCanvasWidth(), 30);
+    EXPECT_EQ(image.getFullWidth(), 60);
+
+    const std::string unsound[] = {
+        withChunk(samplePng(), "plDS", be32(6)),
+        withChunk(samplePng(), "plDS", be32(6) + be32(5) + '\0'),
+        withChunk(withChunk(samplePng(), "plDS", be32(6) + be32(5)), "plDS", be32(6) + be32(5)),
+        withChunk(samplePng(), "plDS", be32(0) + be32(5)),
+        withChunk(samplePng(), "plDS", be32(16385) + be32(5)),
+        withChunk(samplePng(), "plDS", be32(16384) + be32(16384)),
+    };
+    for (const std::string& png : unsound) {
+        ASSERT_TRUE(decodes(png, image));
+        EXPECT_EQ(image.getFullWidth(), 3);
+        EXPECT_EQ(image.getFullHeight(), 2);
+    }
+}
+
+// A layer written as only its stored box makes the texture that the whole
+// picture makes: the same size, the same kept surface at the same place, so
+// it draws the same pixels at every scale, and tiles the same.
+class PlacedLayerTest : public enginetest::DrawingFixture {
+protected:
+    static constexpr int W = 600, H = 400;
+
+    struct Box {
+        int x, y, width, height;
+    };
+    // A W x H picture, clear but for inked boxes of varied colour and alpha.
+    static std::vector<unsigned char> layer(const std::vector<Box>& inked) {
+        std::vector<unsigned char> rgba(std::size_t(W) * H * 4, 0);
+        for (const Box& b : inked)
+            for (int y = b.y; y < b.y + b.height; ++y)
+                for (int x = b.x; x < b.x + b.width; ++x) {
+                    unsigned char* p = &rgba[(std::size_t(y) * W + x) * 4];
+                    p[0] = (x / 3 + y / 5) % 2 ? 255 : 30, p[1] = 200, p[2] = x % 7 * 30;
+                    p[3] = static_cast<unsigned char>(x % 5 == 0 ? 90 : 255);
+                }
+        return rgba;
+    }
+    // The whole picture as pixels.
+    static Texture2D* whole(const std::vector<unsigned char>& rgba) {
+        Image image;
+        EXPECT_TRUE(image.initWithRawData(rgba.data(), W, H));
+        return texture(image);
+    }
+    // Only the box of the picture, written with its place and read back.
+    static Texture2D* placed(const std::vector<unsigned char>& rgba, const Box& box) {
+        std::vector<unsigned char> part;
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            const auto* row = &rgba[(std::size_t(y) * W + box.x) * 4];
+            part.insert(part.end(), row, row + std::size_t(box.width) * 4);
+        }
+        Image stored;
+        std::vector<unsigned char> png;
+        EXPECT_TRUE(stored.initWithRawData(part.data(), box.width, box.height));
+        EXPECT_TRUE(stored.encodePNG(png, true));
+        Image image;
+        EXPECT_TRUE(decodes(withChunk(std::string(png.begin(), png.end()), Image::PLACEMENT_CHUNK,
+                                      placement(W, H, std::uint32_t(box.x), std::uint32_t(box.y))),
+                            image));
+        EXPECT_TRUE(image.isPlaced());
+        return texture(image);
+    }
+    static Texture2D* texture(const Image& image) {
+        auto* t = new Texture2D();
+        EXPECT_TRUE(t->initWithImage(&image));
+        t->autorelease();
+        return t;
+    }
+    static std::vector<unsigned char> surfaceBytes(Texture2D* t) {
+        cairo_surface_t* s = t->getSurface();
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        std::vector<unsigned char> out;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = data + std::size_t(y) * cairo_image_surface_get_stride(s);
+            out.insert(out.end(), row, row + std::size_t(w) * 4);
+        }
+        return out;
+    }
+    static void expectSameTexture(Texture2D* a, Texture2D* b) {
+        EXPECT_EQ(a->getPixelsWide(), b->getPixelsWide());
+        EXPECT_EQ(a->getPixelsHigh(), b->getPixelsHigh());
+        EXPECT_EQ(a->getContentSize(), b->getContentSize());
+        EXPECT_EQ(a->getSurfaceOffsetX(), b->getSurfaceOffsetX());
+        EXPECT_EQ(a->getSurfaceOffsetY(), b->getSurfaceOffsetY());
+        EXPECT_EQ(cairo_image_surface_get_width(a->getSurface()), cairo_image_surface_get_width(b->getSurface()));
+        EXPECT_EQ(cairo_image_surface_get_height(a->getSurface()), cairo_image_surface_get_height(b->getSurface()));
+        EXPECT_TRUE(surfaceBytes(a) == surfaceBytes(b));
+    }
+    static std::vector<unsigned char> drawn(Texture2D* t, float scale) {
+        Sprite* sprite = Sprite::createWithTexture(t);
+        sprite->setPosition(150, 100);
+        sprite->setScale(scale);
+        auto image = render(sprite, 300, 200);
+        return std::vector<unsigned char>(image->getData(), image->getData() + image->getDataLen());
+    }
+};
+
+TEST_F(PlacedLayerTest, MakesTheTextureAndPixelsOfItsWholePicture) {
+    const struct {
+        const char* name;
+        std::vector<Box> inked;
+        Box stored; // what the file keeps: the ink box, or more
+    } cases[] = {
+        {"a small lit part", {{301, 133, 60, 40}}, {301, 133, 60, 40}},
+        {"two parts far apart", {{7, 9, 30, 20}, {500, 350, 90, 41}}, {7, 9, 583, 382}},
+        {"a part on the bottom right edge", {{570, 371, 30, 29}}, {570, 371, 30, 29}},
+        {"a box with clear pixels around the ink", {{200, 200, 10, 10}}, {190, 150, 80, 90}},
+        {"a part that keeps the whole picture", {{0, 0, 590, 380}}, {0, 0, 590, 380}},
+        {"no ink at all", {}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rgba = layer(c.inked);
+        Texture2D* a = whole(rgba);
+        Texture2D* b = placed(rgba, c.stored);
+        expectSameTexture(a, b);
+        for (float scale : {1.0f, 0.5f, 0.3f, 1.7f}) EXPECT_TRUE(drawn(a, scale) == drawn(b, scale)) << scale;
+        a->setRepeat(true);
+        b->setRepeat(true);
+        expectSameTexture(a, b);
+    }
 }
 
 } // namespace
