@@ -62,6 +62,8 @@ wait 600
 # button, the newest record's first comment cell (of two), the comment
 # editor's OK.
 FIRST_ROW = (527, 227)
+# The records list's NEW badges (red) on its two rows.
+NEW_BADGES = [[37, 845], [37, 926]]
 # The model badges (blue) of the device list's two rows.
 ROW_BADGES = [[125, 225], [125, 306]]
 SAVE = (540, 1833)
@@ -398,7 +400,8 @@ def comment_road(meterapp, assets, phone_dir, shots):
         mark = len(app.said())
         page.click(*SAVE)
         app.wait_line(lambda l: l.startswith("meterapp: saved "), 10, mark)
-        time.sleep(1)
+        page.wait(lambda: all(r > g + 80 for r, g, _ in page.pixels(NEW_BADGES)), 10,
+                  "the records list does not show both records")
         page.click(*NEWEST_COMMENT)
         time.sleep(1.5)
         page.shot("comment-editor")
