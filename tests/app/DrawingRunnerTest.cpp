@@ -12,8 +12,9 @@
 //     and save again; then the editor file;
 //   - the two-view road: two views saved, the second view's box coloured
 //     and the phone turned at once, coloured again and turned at once, Back
-//     to the recent list; then, in a second run, reopened and saved twice
-//     without a change: the colours and the original pictures' bytes.
+//     to the recent list; then the colours;
+//   - a drawing of two views written as the editor saves it, reopened and
+//     saved twice without a change; then the original pictures' bytes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,9 +26,12 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingFile.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "support/AppReset.h"
+#include "support/SimulatedPhone.h"
 #include "support/TempFolder.h"
 #include "tests/app/RunnerFiles.h"
 
@@ -202,18 +206,16 @@ protected:
     void SetUp() override { testsupport::resetAppState(); }
     void TearDown() override { testsupport::resetAppState(); }
 
-    // Runs the touches on a phone holding one empty drawing, with the
-    // tester in range; what the runner said. Screenshots named in the
-    // touches go to the artefacts as "runner-drawing-<name>".
-    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames, bool fresh = true) {
-        const bool wasQuiet = engine::Log::isQuiet();
-        engine::Log::setQuiet(true);
+    // The drawing's data set, without records.
+    void writeEmptyDrawingData() {
         fs::create_directories(folder);
-        if (fresh)
-            std::ofstream(folder + "start.csv", std::ios::binary)
-                << "drawing,#0000001,\r\nFileComment,\r\n"
-                   "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
-        // A 4:3 plan with a pattern, as the picker's answer.
+        std::ofstream(folder + "start.csv", std::ios::binary)
+            << "drawing,#0000001,\r\nFileComment,\r\n"
+               "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+    }
+
+    // A 4:3 plan with a pattern, as the picker's answer.
+    void writePlan() {
         const int w = 800, h = 600;
         std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
@@ -222,13 +224,52 @@ protected:
         }
         engine::Image plan;
         plan.initWithRawData(rgba.data(), w, h);
-        EXPECT_TRUE(plan.saveToPNG(dir.path() + "plan.png", true));
+        EXPECT_TRUE(plan.saveToPNG(planFile, true));
+    }
+
+    // The drawing of two views of the plan, one empty box on the first and
+    // two on the second, in both files, as the editor saves it.
+    void writeTwoViews() {
+        writeEmptyDrawingData();
+        writePlan();
+        // The files encode their pictures through the host, as in the app.
+        testsupport::SimulatedPhone phone;
+        drawing::DrawingFile* shown = drawing::DrawingFile::create(folder + "start.json");
+        drawing::DrawingEditorFile* edited = drawing::DrawingEditorFile::create(folder + "start_editor.json", "");
+        const std::vector<std::vector<float>> boxes = {{200}, {200, 500}};
+        for (const std::vector<float>& xs : boxes) {
+            drawing::DrawingFileItem* view = drawing::DrawingFileItem::create();
+            drawing::DrawingEditorFileItem* editorView = drawing::DrawingEditorFileItem::create();
+            view->editedImage = planFile;
+            editorView->originalImage = planFile;
+            int z = 1;
+            for (float x : xs) {
+                view->addMeas(x, 200, z, 80, 32, -1, {});
+                editorView->addMeas(x, 200, z, 80, 32, -1, {});
+                ++z;
+            }
+            shown->addItem(view);
+            edited->addItem(editorView);
+        }
+        ASSERT_TRUE(shown->save());
+        ASSERT_TRUE(edited->save());
+        testsupport::resetAppState();
+    }
+
+    // Runs the touches on a phone holding one empty drawing, with the
+    // tester in range; what the runner said. Screenshots named in the
+    // touches go to the artefacts as "runner-drawing-<name>".
+    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames, bool fresh = true) {
+        const bool wasQuiet = engine::Log::isQuiet();
+        engine::Log::setQuiet(true);
+        if (fresh) writeEmptyDrawingData();
+        writePlan();
 
         RunnerOptions o;
         o.assetsDir = METER_ASSET_DIR;
         o.documentsDir = dir.path() + "docs";
         o.writableDir = dir.path() + "writable/";
-        o.pictureFile = dir.path() + "plan.png";
+        o.pictureFile = planFile;
         o.fast = true;
         o.port = 0;
         std::ofstream(dir.path() + "tester.txt") << TESTER_SCRIPT;
@@ -249,6 +290,7 @@ protected:
     testsupport::TempFolder dir;
     DataHome home{dir.path() + "home"};
     const std::string folder = dir.path() + "docs/OVK-BT/drawing/";
+    const std::string planFile = dir.path() + "plan.png";
 };
 
 TEST_F(DrawingRunnerTest, ADrawingIsEditedMeasuredIntoColouredExportedAndReopenedInTheRunner) {
@@ -405,7 +447,7 @@ std::vector<std::string> originals(const std::string& editor) {
     return out;
 }
 
-TEST_F(DrawingRunnerTest, TurningTheDisplayKeepsItsViewAndColoursAndUnchangedSavesKeepThePictures) {
+TEST_F(DrawingRunnerTest, TurningTheDisplayKeepsItsViewAndColours) {
     const std::string said = runRoad(TWO_VIEWS, {"turned.png"});
     const size_t display = said.find("screen SceneDrawingDisplay");
     ASSERT_NE(display, std::string::npos) << said;
@@ -428,12 +470,15 @@ TEST_F(DrawingRunnerTest, TurningTheDisplayKeepsItsViewAndColoursAndUnchangedSav
         EXPECT_EQ(colours[1], green) << "view 2's first box";
         EXPECT_EQ(colours[2], black) << "view 2's second box";
     }
+}
 
-    // Reopened and saved twice without a change: the original pictures keep their bytes.
+TEST_F(DrawingRunnerTest, UnchangedSavesKeepThePictures) {
+    // Two views as the editor saves them, reopened and saved twice without
+    // a change: the original pictures keep their bytes.
+    writeTwoViews();
     const std::vector<std::string> before = originals(text(folder + "start_editor.json"));
     ASSERT_EQ(before.size(), 2u);
     EXPECT_GT(before[0].size(), 1000u);
-    testsupport::resetAppState();
     const std::string again = runRoad(SAVED_TWICE, {}, false);
     size_t saves = 0;
     for (size_t at = again.find("start_editor.json"); at != std::string::npos;

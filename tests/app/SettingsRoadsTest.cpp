@@ -183,51 +183,58 @@ std::string text(const char* key) { return btframework::LocalizedString::getStri
 // The device list's setup button connects the Q111 and opens its settings;
 // the edited set is written (or a fault switch makes the write fail, which the
 // view says), and closing leads back to the new-data screen.
-TEST(SettingsRoadsTest, DeviceSettingsFromTheDeviceListReachTheSimulatorOrShowTheFault) {
-    struct Case {
-        const char* name;
-        const char* faults;  // line-script head
-        std::size_t heard;   // setting commands the instrument kept
-        const char* message; // shown at the end of the write
-    };
-    const Case cases[] = {
-        {"written", "", 23, "settings.done"},
-        {"no answer to BE", "fault noanswer BE\n", 4, "settings.failed"},
-        {"wrong answer to BB", "fault wronganswer BB\n", 2, "settings.failed"},
-        {"link drops at the 10th command", "fault dropwrite 10 1\n", 9, "settings.failed"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempFolder dir;
-        const std::string touches =
-            std::string("wait 3\ntap 1039 224\nwait 5\n") + EDIT_AND_APPLY + CONFIRM_AND_CLOSE + "wait 3\n";
-        std::string name = std::string("device-list-setup-") + c.name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '-';
-        const Road road = runRoad(dir, name, c.faults, touches);
-        ASSERT_EQ(road.status, 0) << road.err;
-        sim::DEDA111ZOSimulator* q111 = road.q111();
-        ASSERT_NE(q111, nullptr);
+struct DeviceListSetupCase {
+    const char* name;
+    const char* faults;  // line-script head
+    std::size_t heard;   // setting commands the instrument kept
+    const char* message; // shown at the end of the write
+};
 
-        std::size_t kept = 0;
-        for (const auto& [code, values] : q111->settings()) kept += values.size();
-        EXPECT_EQ(kept, c.heard);
-        if (c.heard == 23) {
-            EXPECT_EQ(q111->settings().at("BA"), std::vector<std::string>{"00"}) << "the LED went off";
-            EXPECT_EQ(q111->settings().at("BH").at(3), "03001500") << "the 500 V comparator limit";
-        }
-        EXPECT_TRUE(road.messages.count(text(c.message))) << c.message;
-        const std::string other = std::string(c.message) == "settings.done" ? "settings.failed" : "settings.done";
-        EXPECT_FALSE(road.messages.count(text(other.c_str()))) << "never both";
+class DeviceListSetupTest : public ::testing::TestWithParam<DeviceListSetupCase> {};
 
-        const std::size_t setup = road.lineIndex("meterapp: screen DeviceSetupView");
-        ASSERT_NE(setup, std::string::npos) << road.out;
-        EXPECT_NE(road.lineIndex("meterapp: screen SceneNewData", setup), std::string::npos)
-            << "closing leads to the new-data screen\n"
-            << road.out;
-        EXPECT_EQ(road.lineIndex("meterapp: screen SceneMeasuring"), std::string::npos) << road.out;
+TEST_P(DeviceListSetupTest, DeviceSettingsFromTheDeviceListReachTheSimulatorOrShowTheFault) {
+    const DeviceListSetupCase& c = GetParam();
+    testsupport::TempFolder dir;
+    const std::string touches =
+        std::string("wait 3\ntap 1039 224\nwait 5\n") + EDIT_AND_APPLY + CONFIRM_AND_CLOSE + "wait 3\n";
+    const Road road = runRoad(dir, std::string("device-list-setup-") + c.name, c.faults, touches);
+    ASSERT_EQ(road.status, 0) << road.err;
+    sim::DEDA111ZOSimulator* q111 = road.q111();
+    ASSERT_NE(q111, nullptr);
+
+    std::size_t kept = 0;
+    for (const auto& [code, values] : q111->settings()) kept += values.size();
+    EXPECT_EQ(kept, c.heard);
+    if (c.heard == 23) {
+        EXPECT_EQ(q111->settings().at("BA"), std::vector<std::string>{"00"}) << "the LED went off";
+        EXPECT_EQ(q111->settings().at("BH").at(3), "03001500") << "the 500 V comparator limit";
     }
+    EXPECT_TRUE(road.messages.count(text(c.message))) << c.message;
+    const std::string other = std::string(c.message) == "settings.done" ? "settings.failed" : "settings.done";
+    EXPECT_FALSE(road.messages.count(text(other.c_str()))) << "never both";
+
+    const std::size_t setup = road.lineIndex("meterapp: screen DeviceSetupView");
+    ASSERT_NE(setup, std::string::npos) << road.out;
+    EXPECT_NE(road.lineIndex("meterapp: screen SceneNewData", setup), std::string::npos)
+        << "closing leads to the new-data screen\n"
+        << road.out;
+    EXPECT_EQ(road.lineIndex("meterapp: screen SceneMeasuring"), std::string::npos) << road.out;
 }
+
+const DeviceListSetupCase DEVICE_LIST_SETUP_CASES[] = {
+    {"written", "", 23, "settings.done"},
+    {"no-answer-to-BE", "fault noanswer BE\n", 4, "settings.failed"},
+    {"wrong-answer-to-BB", "fault wronganswer BB\n", 2, "settings.failed"},
+    {"link-drops-at-the-10th-command", "fault dropwrite 10 1\n", 9, "settings.failed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SettingsRoadsTest, DeviceListSetupTest, ::testing::ValuesIn(DEVICE_LIST_SETUP_CASES),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 // Issue 23's session: measure with the Q111, open its settings from the
 // measuring screen, change two values, write them, close, and measure again

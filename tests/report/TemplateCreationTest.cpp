@@ -159,40 +159,61 @@ TEST_F(TemplateCreationTest, FailuresStoreNothingAndSaySo) {
 }
 
 // Small uploads that would cost without bound: each is refused while its
-// parts are read, before a preview is asked for, and nothing is stored.
-TEST_F(TemplateCreationTest, HostileWorkbooksAreRefusedWhenRead) {
-    std::string deep;
-    for (int i = 0; i < 1'000'000; ++i) deep += "<x>";
-    for (int i = 0; i < 1'000'000; ++i) deep += "</x>";
-    const std::string corner = "<sheetData><row r=\"100\"><c r=\"GR100\"/></row></sheetData>";
-    struct Case {
-        const char* what;
-        std::vector<std::string> sheets;
-    } cases[] = {
-        {"a million elements nested in one cell",
-         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + deep + "</is></c></row></sheetData>"}},
-        {"a sheet inflating beyond its bound", {"<sheetData/>" + std::string(xlsx::Package::MAX_PART_SIZE, ' ')}},
-        {"six sheets of a full grid", std::vector<std::string>(6, corner)},
-    };
-    rendererGiving({0});
-    for (const Case& c : cases) {
-        const std::string bytes = xlsxtest::packageOf(xlsxtest::workbookParts(c.sheets));
-        ASSERT_LT(bytes.size(), 200'000u) << c.what;
-        const std::string b64 = ReportManager::encodeBase64(bytes.data(), bytes.size());
-        const std::string result =
-            onWorker([&] { return store()->createTemplateWithConv("hostile.xlsx", b64, true, ""); });
-        EXPECT_EQ(result, "{\"result\" : \"LOAD ERROR\" }") << c.what;
-        EXPECT_EQ(store()->getImportState().result, -1) << c.what;
+// parts are read, before a preview is asked for, and nothing is stored; five
+// full sheets are still a template. One workbook a case.
+enum class Hostile { DEEP_NESTING, INFLATING_SHEET, SIX_FULL_SHEETS, FIVE_FULL_SHEETS };
+
+struct HostileCase {
+    const char* name;
+    Hostile kind;
+};
+
+class HostileWorkbookTest : public TemplateCreationTest, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    static std::vector<std::string> sheetsOf(Hostile kind) {
+        const std::string corner = "<sheetData><row r=\"100\"><c r=\"GR100\"/></row></sheetData>";
+        switch (kind) {
+        case Hostile::DEEP_NESTING: {
+            std::string deep;
+            for (int i = 0; i < 1'000'000; ++i) deep += "<x>";
+            for (int i = 0; i < 1'000'000; ++i) deep += "</x>";
+            return {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + deep + "</is></c></row></sheetData>"};
+        }
+        case Hostile::INFLATING_SHEET: return {"<sheetData/>" + std::string(xlsx::Package::MAX_PART_SIZE, ' ')};
+        case Hostile::SIX_FULL_SHEETS: return std::vector<std::string>(6, corner);
+        case Hostile::FIVE_FULL_SHEETS: return std::vector<std::string>(5, corner);
+        }
+        return {};
     }
+};
+
+TEST_P(HostileWorkbookTest, IsRefusedWhenReadOrStoredWithinBounds) {
+    const HostileCase& c = GetParam();
+    rendererGiving({0});
+    const std::string bytes = xlsxtest::packageOf(xlsxtest::workbookParts(sheetsOf(c.kind)));
+    ASSERT_LT(bytes.size(), 200'000u);
+    const std::string b64 = ReportManager::encodeBase64(bytes.data(), bytes.size());
+    const std::string result = onWorker([&] { return store()->createTemplateWithConv("hostile.xlsx", b64, true, ""); });
+    if (c.kind == Hostile::FIVE_FULL_SHEETS) {
+        EXPECT_EQ(result, "{\"result\" : \"OK\" }");
+        EXPECT_EQ(newTemplates(), 1);
+        return;
+    }
+    EXPECT_EQ(result, "{\"result\" : \"LOAD ERROR\" }");
+    EXPECT_EQ(store()->getImportState().result, -1);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(newTemplates(), 0);
-    // Five full sheets are still a template.
-    const std::string bytes = xlsxtest::packageOf(xlsxtest::workbookParts(std::vector<std::string>(5, corner)));
-    const std::string b64 = ReportManager::encodeBase64(bytes.data(), bytes.size());
-    EXPECT_EQ(onWorker([&] { return store()->createTemplateWithConv("five.xlsx", b64, true, ""); }),
-              "{\"result\" : \"OK\" }");
-    EXPECT_EQ(newTemplates(), 1);
 }
+
+const HostileCase HOSTILE_CASES[] = {
+    {"AMillionElementsNestedInOneCell", Hostile::DEEP_NESTING},
+    {"ASheetInflatingBeyondItsBound", Hostile::INFLATING_SHEET},
+    {"SixSheetsOfAFullGrid", Hostile::SIX_FULL_SHEETS},
+    {"FiveFullSheetsAreStillATemplate", Hostile::FIVE_FULL_SHEETS},
+};
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, HostileWorkbookTest, ::testing::ValuesIn(HOSTILE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateCreationTest, StoppingPreviewsEndsTheWaitWithAFailure) {
     // The main thread never finishes the preview (the app went away); stopping

@@ -5,6 +5,8 @@
 // range rows and their sliders, the dialogs' veil and edit boxes.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -178,71 +180,77 @@ TEST_F(SetupViewsScreenshotTest, DeviceSetupViewInBothLanguages) {
     }
 }
 
-TEST_F(SetupViewsScreenshotTest, EachEditorOverTheRangeSetupViewInBothLanguages) {
-    for (const char* language : {"en", "ja"}) {
-        SCOPED_TRACE(language);
-        if (std::string(language) == "ja") {
-            TearDown();
-            SetUp();
-        }
-        begin(language);
-        DeviceRSetupView* v = openRangeSetup();
-        ASSERT_NE(v, nullptr);
-        engine::Scene* scene = director()->getRunningScene();
-        struct Shot {
-            const char* name;
-            std::function<engine::Node*()> open;
-            engine::ui::EditBox* box = nullptr;
-        };
-        SettingData* set = new SettingData();
-        const std::vector<Shot> shots = {
-            {"rangevalue",
-             [&] {
-                 return MeasRangeValueEditor::create(
-                     "500", SceneCommons::text("DeviceRSetupView.title1") + "[210-2000V]", "210", "2000", nullptr);
-             }},
-            {"rangefvalue",
-             [&] {
-                 return MeasRangeFValueEditor::create("100.0", DeviceRSetupView::boundEditorTitle(150), 5, 500000,
-                                                      nullptr);
-             }},
-            {"overdisp-text",
-             [&] {
-                 return MeasOverDispEditor::create(MeasOverDispEditorResultText, "1.50", "OVER",
-                                                   SceneCommons::text("DeviceRSetupView.title2"), nullptr);
-             }},
-            {"overdisp-choice",
-             [&] {
-                 return MeasOverDispEditor::create(MeasOverDispEditorResultSimple, "250MΩ", "OVER",
-                                                   SceneCommons::text("DeviceRSetupView.title2"), nullptr);
-             }},
-            {"settingssets", [&] { return SettingsEditor::create(false, 24, set, nullptr); }},
-        };
-        for (const Shot& shot : shots) {
-            SCOPED_TRACE(shot.name);
-            engine::Node* dialog = shot.open();
-            ASSERT_NE(dialog, nullptr);
-            scene->addChild(dialog, 100);
-            run(0.5);
-            shoot(shot.name);
-            // The veil darkens the view outside the panel: the header bar
-            // (39, 49, 66) under half-transparent (117, 83, 37).
-            engine::Node* whole = dialog;
-            whole->setContentSize(director()->getVisibleSize());
-            EXPECT_TRUE(looksLike(pixel(whole, 0.75f, 0.995f), {78, 66, 52}, 14)) << "veil over the header";
-            engine::ui::EditBox* box = nullptr;
-            for (engine::ui::EditBox* b : findAll<engine::ui::EditBox>(dialog))
-                if (b->isVisible()) box = b;
-            if (box) EXPECT_TRUE(looksLike(pixel(box, 0.985f, 0.5f), {20, 27, 38}, 16)) << "edit box";
-            if (auto* sets = dynamic_cast<SettingsEditor*>(dialog)) {
-                engine::Node* panel = sets->getChildByTag(SettingsEditor::PANEL_TAG);
-                EXPECT_TRUE(looksLike(pixel(panel, 0.5f, 0.03f), {39, 49, 66}, 8)) << "panel";
-            }
-            if (auto* e = engine::ui::EditBox::getActive()) e->closeKeyboard();
-            dialog->removeFromParent();
-        }
-        set->release();
+// One editor over the range-setup view in one language, each case its own app.
+struct EditorShot {
+    const char* name;
+    const char* language;
+};
+
+class SetupViewsEditorTest : public SetupViewsScreenshotTest, public ::testing::WithParamInterface<EditorShot> {};
+
+TEST_P(SetupViewsEditorTest, TheEditorOverTheRangeSetupView) {
+    const EditorShot& shot = GetParam();
+    begin(shot.language);
+    DeviceRSetupView* v = openRangeSetup();
+    ASSERT_NE(v, nullptr);
+    engine::Scene* scene = director()->getRunningScene();
+    SettingData* set = new SettingData();
+    const std::map<std::string, std::function<engine::Node*()>> editors = {
+        {"rangevalue",
+         [&] {
+             return MeasRangeValueEditor::create("500", SceneCommons::text("DeviceRSetupView.title1") + "[210-2000V]",
+                                                 "210", "2000", nullptr);
+         }},
+        {"rangefvalue",
+         [&] {
+             return MeasRangeFValueEditor::create("100.0", DeviceRSetupView::boundEditorTitle(150), 5, 500000, nullptr);
+         }},
+        {"overdisp-text",
+         [&] {
+             return MeasOverDispEditor::create(MeasOverDispEditorResultText, "1.50", "OVER",
+                                               SceneCommons::text("DeviceRSetupView.title2"), nullptr);
+         }},
+        {"overdisp-choice",
+         [&] {
+             return MeasOverDispEditor::create(MeasOverDispEditorResultSimple, "250MΩ", "OVER",
+                                               SceneCommons::text("DeviceRSetupView.title2"), nullptr);
+         }},
+        {"settingssets", [&] { return SettingsEditor::create(false, 24, set, nullptr); }},
+    };
+    engine::Node* dialog = editors.at(shot.name)();
+    ASSERT_NE(dialog, nullptr);
+    scene->addChild(dialog, 100);
+    run(0.5);
+    shoot(shot.name);
+    // The veil darkens the view outside the panel: the header bar
+    // (39, 49, 66) under half-transparent (117, 83, 37).
+    engine::Node* whole = dialog;
+    whole->setContentSize(director()->getVisibleSize());
+    EXPECT_TRUE(looksLike(pixel(whole, 0.75f, 0.995f), {78, 66, 52}, 14)) << "veil over the header";
+    engine::ui::EditBox* box = nullptr;
+    for (engine::ui::EditBox* b : findAll<engine::ui::EditBox>(dialog))
+        if (b->isVisible()) box = b;
+    if (box) EXPECT_TRUE(looksLike(pixel(box, 0.985f, 0.5f), {20, 27, 38}, 16)) << "edit box";
+    if (auto* sets = dynamic_cast<SettingsEditor*>(dialog)) {
+        engine::Node* panel = sets->getChildByTag(SettingsEditor::PANEL_TAG);
+        EXPECT_TRUE(looksLike(pixel(panel, 0.5f, 0.03f), {39, 49, 66}, 8)) << "panel";
     }
+    if (auto* e = engine::ui::EditBox::getActive()) e->closeKeyboard();
+    dialog->removeFromParent();
+    set->release();
 }
+
+const EditorShot EDITOR_SHOTS[] = {
+    {"rangevalue", "en"},      {"rangefvalue", "en"},  {"overdisp-text", "en"}, {"overdisp-choice", "en"},
+    {"settingssets", "en"},    {"rangevalue", "ja"},   {"rangefvalue", "ja"},   {"overdisp-text", "ja"},
+    {"overdisp-choice", "ja"}, {"settingssets", "ja"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Editors, SetupViewsEditorTest, ::testing::ValuesIn(EDITOR_SHOTS), [](const auto& info) {
+    std::string name = std::string(info.param.name) + "_" + info.param.language;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
 
 } // namespace

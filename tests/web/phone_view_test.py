@@ -4,15 +4,17 @@
 The runner (meterapp, in a fresh phone folder, with the view on a free
 loopback port) shows its screen in headless Chromium; the test clicks,
 types and presses the page's buttons as a person would and checks what the
-app did. Four roads, each with its own runner:
+app did. Five roads, each with its own runner and browser, started side by side:
 
   layout   (a 390 x 844 window): the page shows the start screen (pixels of
            the canvas against the runner's own screenshot of that frame).
   rotate   (1280 x 800): the same; rotate turns the screen and back.
   measure  (1280 x 800): a click on the device list's first instrument
-           connects it and a reading appears on the display; two saves,
-           typing into a record's comment editor reaches the data file;
-           taking the instrument out of range loses the link.
+           connects it and a reading appears on the display; taking the
+           instrument out of range loses the link.
+  comment  (1280 x 800): connected as in measure, two saves of two
+           readings; typing into a record's comment editor reaches the data
+           file.
   picture  (390 x 844): the server refuses foreign Host and Origin headers
            and file names in the input; connected on the measuring screen, a
            picture file chosen in the page's picker opens the drawing editor,
@@ -20,10 +22,12 @@ app did. Four roads, each with its own runner:
 
 Screenshots of the page go to ARTEFACT_DIR/phone-view/.
 
-Usage: phone_view_test.py METERAPP ASSETS ARTEFACT_DIR layout|rotate|measure|picture
+Usage: phone_view_test.py METERAPP ASSETS ARTEFACT_DIR layout|rotate|measure|comment|picture
 Exit 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 """
 
+import base64
+import contextlib
 import os
 import shutil
 import struct
@@ -34,7 +38,6 @@ import threading
 import time
 import urllib.error
 import urllib.request
-import zlib
 
 SKIP = 77
 CHROMIUM = "/usr/bin/chromium"
@@ -43,15 +46,15 @@ START_TIMEOUT_S = 60
 CLAMP = "OVKQ102RBT-2310452"
 METER = "OVKQ101RBT-2208133"
 # The clamp starts a measurement 2 s after the link is up and sends a reading
-# every 3 s.
+# every 2 s.
 CLAMP_SCRIPT = """wait 2
 line OVKQ102RBT,START
 line OVKQ102RBT,40mA, 0.35,mA,WIDE,RMS
-wait 3
+wait 2
 line OVKQ102RBT,40mA, 0.41,mA,WIDE,RMS
-wait 3
+wait 2
 line OVKQ102RBT,40mA, 0.38,mA,WIDE,RMS
-wait 3
+wait 2
 line OVKQ102RBT,40mA, 1.27,mA,WIDE,RMS
 wait 600
 """
@@ -59,6 +62,10 @@ wait 600
 # button, the newest record's first comment cell (of two), the comment
 # editor's OK.
 FIRST_ROW = (527, 227)
+# The records list's NEW badges (red) on its two rows.
+NEW_BADGES = [[37, 845], [37, 926]]
+# The model badges (blue) of the device list's two rows.
+ROW_BADGES = [[125, 225], [125, 306]]
 SAVE = (540, 1833)
 NEWEST_COMMENT = (758, 867)
 COMMENT_OK = (371, 1026)
@@ -74,45 +81,11 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def read_png(path):
-    """Rows of (r, g, b) of an 8-bit RGB or RGBA PNG without interlacing."""
-    data = open(path, "rb").read()
+def png_size(path):
+    """Width and height of a PNG file."""
+    data = open(path, "rb").read(24)
     check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is no PNG")
-    pos, chunks, header = 8, [], None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    check(depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG form %r" % (header,))
-    step = 4 if colour == 6 else 3
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * step
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - step] if i >= step else 0
-            b = previous[i]
-            c = previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * step:x * step + 3]) for x in range(width)])
-        previous = line
-    return rows
+    return struct.unpack(">II", data[16:24])
 
 
 class App:
@@ -164,9 +137,28 @@ class App:
 
 
 class Page:
-    """The view in headless Chromium at one window size."""
+    """The view in headless Chromium at one window size.
 
-    def __init__(self, address, width, height, shots):
+    The browser starts on a thread of its own, so that it comes up while the
+    runner does; open() waits for it and loads the view."""
+
+    def __init__(self, width, height, shots):
+        self.shots = shots
+        self.width, self.height = width, height
+        self.size = "%dx%d" % (width, height)
+        self.driver = None
+        self.failure = None
+        self.starting = threading.Thread(target=self._start, daemon=True)
+        self.starting.start()
+
+    def _start(self):
+        try:
+            self.driver = self._launch(self.width, self.height)
+        except Exception as e:  # handed to open()
+            self.failure = e
+
+    @staticmethod
+    def _launch(width, height):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -179,11 +171,16 @@ class Page:
             # A phone's browser: below the least width of a desktop window.
             options.add_experimental_option("mobileEmulation", {
                 "deviceMetrics": {"width": width, "height": height, "pixelRatio": 3}})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.driver.set_page_load_timeout(30)
+        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        driver.set_page_load_timeout(30)
+        return driver
+
+    def open(self, address):
+        self.starting.join()
+        if self.failure:
+            raise self.failure
+        width, height = self.width, self.height
         self.driver.get(address)
-        self.shots = shots
-        self.size = "%dx%d" % (width, height)
         inner = self.driver.execute_script("return [window.innerWidth, window.innerHeight];")
         if width >= 500 and inner != [width, height]:
             # The inner window is what the page lays out in.
@@ -221,6 +218,28 @@ class Page:
             return arguments[0].map(p => Array.from(c.getImageData(p[0], p[1], 1, 1).data.slice(0, 3)));""",
                        points)
 
+    def wait_for_instruments(self):
+        """Until the device list shows both instruments' rows."""
+        self.wait(lambda: all(b > r + 80 for r, _, b in self.pixels(ROW_BADGES)), 30,
+                  "the device list shows no instruments")
+
+    def png_pixels(self, path, points):
+        """The (r, g, b) of a PNG file at pixels, decoded by the browser."""
+        data = base64.b64encode(open(path, "rb").read()).decode()
+        return self.driver.execute_async_script("""
+            const [data, points, done] = arguments;
+            const picture = new Image();
+            picture.onload = () => {
+                const c = document.createElement('canvas');
+                c.width = picture.width;
+                c.height = picture.height;
+                const g = c.getContext('2d');
+                g.drawImage(picture, 0, 0);
+                done(points.map(p => Array.from(g.getImageData(p[0], p[1], 1, 1).data.slice(0, 3))));
+            };
+            picture.onerror = () => done(null);
+            picture.src = 'data:image/png;base64,' + data;""", data, points)
+
     def click(self, x, y):
         """A press and release at screen pixel (x, y), through the pointer."""
         from selenium.webdriver.common.action_chains import ActionChains
@@ -253,7 +272,10 @@ class Page:
             check(button.size["height"] >= 30, "a button is too small to press: %r" % button.size)
 
     def quit(self):
-        self.driver.quit()
+        self.starting.join()
+        if self.driver:
+            self.driver.quit()
+            self.driver = None
 
 
 def grid(width, height, top=0, bottom=None, across=12, down=20):
@@ -263,25 +285,42 @@ def grid(width, height, top=0, bottom=None, across=12, down=20):
 
 
 def check_start_screen(page, screenshot):
-    rows = read_png(screenshot)
-    points = grid(len(rows[0]), len(rows))
+    points = grid(*png_size(screenshot))
+    wanted = page.png_pixels(screenshot, points)
+    check(wanted is not None, screenshot + " does not decode")
     # The page may still show a frame from before the screenshot: give it time.
     deadline = time.time() + 15
     while True:
         shown = page.pixels(points)
-        close = sum(1 for (x, y), got in zip(points, shown)
-                    if all(abs(a - b) <= 40 for a, b in zip(got, rows[y][x])))
+        close = sum(1 for got, want in zip(shown, wanted) if all(abs(a - b) <= 40 for a, b in zip(got, want)))
         if close >= 0.95 * len(points) or time.time() > deadline:
             break
-        time.sleep(0.5)
+        time.sleep(0.2)
     check(close >= 0.95 * len(points), "only %d of %d canvas pixels match the screenshot" % (close, len(points)))
     check(len({tuple(p) for p in shown}) >= 3, "the canvas is nearly of one colour")
     page.shot("start")
 
 
-def start_screen_page(app, phone_dir, width, height, shots):
-    """A page of the given window size, checked against the runner's screenshot of the start screen."""
-    page = Page(app.address, width, height, shots)
+@contextlib.contextmanager
+def app_and_page(meterapp, assets, phone_dir, width, height, shots, script=None):
+    """The runner and a browser of the given window size, started side by side."""
+    page = Page(width, height, shots)
+    try:
+        app = App(meterapp, assets, phone_dir, script)
+        try:
+            yield app, page
+        finally:
+            # The runner ends while the browser does.
+            app.process.terminate()
+            page.quit()
+            app.stop()
+    finally:
+        page.quit()
+
+
+def start_screen_page(app, page, phone_dir):
+    """The page, checked against the runner's screenshot of the start screen."""
+    page.open(app.address)
     app.wait_line(lambda l: l.startswith("meterapp: screenshot"), 60)
     page.check_layout()
     check_start_screen(page, phone_dir + "/start.png")
@@ -289,17 +328,15 @@ def start_screen_page(app, phone_dir, width, height, shots):
 
 
 def layout_road(meterapp, assets, phone_dir, shots):
-    app = App(meterapp, assets, phone_dir, "wait 4\nscreenshot %s/start.png\n" % phone_dir)
-    try:
-        start_screen_page(app, phone_dir, 390, 844, shots).quit()
-    finally:
-        app.stop()
+    script = "wait 4\nscreenshot %s/start.png\n" % phone_dir
+    with app_and_page(meterapp, assets, phone_dir, 390, 844, shots, script) as (app, page):
+        start_screen_page(app, page, phone_dir)
 
 
 def rotate_road(meterapp, assets, phone_dir, shots):
-    app = App(meterapp, assets, phone_dir, "wait 4\nscreenshot %s/start.png\n" % phone_dir)
-    try:
-        page = start_screen_page(app, phone_dir, 1280, 800, shots)
+    script = "wait 4\nscreenshot %s/start.png\n" % phone_dir
+    with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots, script) as (app, page):
+        start_screen_page(app, page, phone_dir)
         state = page.state()
         check(state["screen"] == {"width": 1080, "height": 1920, "dpi": 420, "name": "SceneNewData"},
               "the page says %r" % state["screen"])
@@ -315,41 +352,56 @@ def rotate_road(meterapp, assets, phone_dir, shots):
         page.wait(lambda: page.js("return document.getElementById('screen').width;") == 1080, 10,
                   "the screen did not turn back")
         app.wait_line(lambda l: l == "meterapp: screen turned to 1080x1920", 5)
-        page.quit()
-    finally:
-        app.stop()
+
+
+def connect_and_read(app, page, shoot):
+    """On the device list, the first instrument connected; its first reading shows on the display."""
+    page.open(app.address)
+    app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
+    page.wait_for_instruments()
+    page.click(*FIRST_ROW)
+    app.wait_line(lambda l: l.startswith("meterapp: connected to " + CLAMP), 20)
+    page.wait(lambda: page.instrument(CLAMP)["connected"], 5, "the page does not show the link")
+    display = grid(1080, 1920, top=150, bottom=900, across=24, down=24)
+    before = page.pixels(display)
+    page.wait(lambda: "0.35" in page.instrument(CLAMP)["lastLine"], 10, "the clamp sent no reading")
+
+    def changed():
+        after = page.pixels(display)
+        return sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
+
+    page.wait(lambda: changed() >= 4, 10, "the display did not change with the reading")
+    if shoot:
+        page.shot("reading")
 
 
 def measure_road(meterapp, assets, phone_dir, shots):
-    app = App(meterapp, assets, phone_dir)
-    try:
-        page = Page(app.address, 1280, 800, shots)
-        app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
-        time.sleep(2)
+    with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots) as (app, page):
+        connect_and_read(app, page, True)
 
-        # Connect the first instrument; its first reading shows on the display.
-        page.click(*FIRST_ROW)
-        app.wait_line(lambda l: l.startswith("meterapp: connected to " + CLAMP), 20)
-        page.wait(lambda: page.instrument(CLAMP)["connected"], 5, "the page does not show the link")
-        display = grid(1080, 1920, top=150, bottom=900, across=24, down=24)
-        before = page.pixels(display)
-        page.wait(lambda: "0.35" in page.instrument(CLAMP)["lastLine"], 10, "the clamp sent no reading")
+        # Out of range: the link is lost.
+        mark = len(app.said())
+        page.press(".instrument[data-address='%s'] button[data-test=out]" % page.instrument(CLAMP)["address"])
+        app.wait_line(lambda l: l.startswith("meterapp: disconnected from " + CLAMP), 20, mark)
+        page.wait(lambda: not page.instrument(CLAMP)["connected"] and not page.instrument(CLAMP)["inRange"], 5,
+                  "the page still shows the clamp linked and in range")
+        time.sleep(1)
+        page.shot("lost")
 
-        def changed():
-            after = page.pixels(display)
-            return sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
 
-        page.wait(lambda: changed() >= 4, 10, "the display did not change with the reading")
-        page.shot("reading")
+def comment_road(meterapp, assets, phone_dir, shots):
+    with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots) as (app, page):
+        connect_and_read(app, page, False)
 
-        # Two saves, then a comment typed on the keyboard into the newest record.
+        # Two saves of two readings, then a comment typed on the keyboard into the newest record.
         page.click(*SAVE)
         app.wait_line(lambda l: l.startswith("meterapp: saved "), 10)
-        time.sleep(3)
+        page.wait(lambda: "0.41" in page.instrument(CLAMP)["lastLine"], 10, "the clamp sent no second reading")
         mark = len(app.said())
         page.click(*SAVE)
         app.wait_line(lambda l: l.startswith("meterapp: saved "), 10, mark)
-        time.sleep(1)
+        page.wait(lambda: all(r > g + 80 for r, g, _ in page.pixels(NEW_BADGES)), 10,
+                  "the records list does not show both records")
         page.click(*NEWEST_COMMENT)
         time.sleep(1.5)
         page.shot("comment-editor")
@@ -367,18 +419,6 @@ def measure_road(meterapp, assets, phone_dir, shots):
         check("Board 7" in text and "Board 7x" not in text, "the data file holds no \"Board 7\":\n" + text)
         page.shot("commented")
 
-        # Out of range: the link is lost.
-        mark = len(app.said())
-        page.press(".instrument[data-address='%s'] button[data-test=out]" % page.instrument(CLAMP)["address"])
-        app.wait_line(lambda l: l.startswith("meterapp: disconnected from " + CLAMP), 20, mark)
-        page.wait(lambda: not page.instrument(CLAMP)["connected"] and not page.instrument(CLAMP)["inRange"], 5,
-                  "the page still shows the clamp linked and in range")
-        time.sleep(1)
-        page.shot("lost")
-        page.quit()
-    finally:
-        app.stop()
-
 
 def refused(address, path, data=None, headers=None):
     request = urllib.request.Request(address.rstrip("/") + path, data=data, headers=headers or {})
@@ -390,8 +430,7 @@ def refused(address, path, data=None, headers=None):
 
 
 def picture_road(meterapp, assets, phone_dir, shots):
-    app = App(meterapp, assets, phone_dir)
-    try:
+    with app_and_page(meterapp, assets, phone_dir, 390, 844, shots) as (app, page):
         port = app.address.rstrip("/").rsplit(":", 1)[1]
         check(refused(app.address, "/", headers={"Host": "evil.example:" + port}) == 403, "a foreign Host was served")
         check(refused(app.address, "/input", b"rotate", {"Origin": "http://evil.example"}) == 403,
@@ -400,10 +439,10 @@ def picture_road(meterapp, assets, phone_dir, shots):
         check(refused(app.address, "/picture?to=picker", b"not a picture") == 415, "a text was taken as a picture")
         check(refused(app.address, "/../etc/passwd") == 404, "a path outside the page was served")
 
-        page = Page(app.address, 390, 844, shots)
+        page.open(app.address)
         page.check_layout()
         app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
-        time.sleep(2)
+        page.wait_for_instruments()
         page.click(*FIRST_ROW)
         app.wait_line(lambda l: l.startswith("meterapp: connected to " + CLAMP), 20)
         time.sleep(1)
@@ -421,18 +460,18 @@ def picture_road(meterapp, assets, phone_dir, shots):
         page.js("""const c = document.getElementById('screen'), b = c.getBoundingClientRect();
                    c.dispatchEvent(new WheelEvent('wheel', {deltaY: -500, clientX: b.left + b.width * 0.3,
                        clientY: b.top + b.height * 0.5, bubbles: true, cancelable: true}));""")
-        time.sleep(2.5)
-        after = page.pixels(points)
-        changed = sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
-        check(changed >= len(points) // 10, "the wheel did not zoom the drawing (%d points changed)" % changed)
+
+        def changed():
+            after = page.pixels(points)
+            return sum(1 for a, b in zip(before, after) if any(abs(p - q) > 60 for p, q in zip(a, b)))
+
+        page.wait(lambda: changed() >= len(points) // 10, 10, "the wheel did not zoom the drawing")
         page.shot("drawing-zoomed")
-        page.quit()
-    finally:
-        app.stop()
 
 
 def main():
-    roads = {"layout": layout_road, "rotate": rotate_road, "measure": measure_road, "picture": picture_road}
+    roads = {"layout": layout_road, "rotate": rotate_road, "measure": measure_road, "comment": comment_road,
+             "picture": picture_road}
     if len(sys.argv) != 5 or sys.argv[4] not in roads:
         print(__doc__)
         return 2
