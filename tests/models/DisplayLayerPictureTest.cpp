@@ -78,16 +78,19 @@ protected:
             for (int y = 0; y < stored.getHeight(); ++y)
                 std::copy_n(stored.getData() + std::size_t(y) * stored.getWidth() * 4, stored.getWidth() * 4,
                             &rgba[(std::size_t(y + stored.getOffsetY()) * w + stored.getOffsetX()) * 4]);
-            // A picture stored with fewer pixels keeps the size it stands for.
             engine::Image pixels;
-            std::vector<unsigned char> png;
             EXPECT_TRUE(pixels.initWithRawData(rgba.data(), w, h));
+            if (stored.getFullWidth() == w && stored.getFullHeight() == h) {
+                cache.addImage(&pixels, path);
+                continue;
+            }
+            // A picture stored with fewer pixels keeps the size it stands for.
+            std::vector<unsigned char> png;
             EXPECT_TRUE(pixels.encodePNG(png, true));
-            std::string bytes(png.begin(), png.end());
-            if (stored.getFullWidth() != w || stored.getFullHeight() != h)
-                bytes = testsupport::withChunk(bytes, engine::Image::FULL_SIZE_CHUNK,
-                                               testsupport::be32(std::uint32_t(stored.getFullWidth())) +
-                                                   testsupport::be32(std::uint32_t(stored.getFullHeight())));
+            const std::string bytes =
+                testsupport::withChunk(std::string(png.begin(), png.end()), engine::Image::FULL_SIZE_CHUNK,
+                                       testsupport::be32(std::uint32_t(stored.getFullWidth())) +
+                                           testsupport::be32(std::uint32_t(stored.getFullHeight())));
             engine::Image whole;
             EXPECT_TRUE(whole.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
             EXPECT_EQ(whole.getFullWidth(), stored.getFullWidth());
@@ -96,57 +99,92 @@ protected:
         return placed;
     }
 
-    // Each model's display drawn from the resource set (its folder, at its
-    // content scale) from the stored boxes, then from the whole pictures.
-    void expectSameDisplays(const std::string& folder, float contentScale) {
-        ModelWithLink<OVKQ109BT> q109;
-        ModelWithLink<VORI107RE> q107;
-        ModelWithLink<RAZI108ZA> q108;
-        ModelWithLink<OVKQ110BT> q110;
-        const struct {
-            const char* name;
-            std::function<engine::Node*()> display;
-        } models[] = {
-            {"OVKQ109BT",
-             [&] {
-                 return q109.model->createDisplay(q109.record("OVKQ109BT,Δ結線,V結線,200,V,201,V,<10,V,116,Ohm,逆相,,"),
-                                                  false, true, 0);
-             }},
-            {"VORI107RE (measuring)",
-             [&] { return q107.model->createDisplay(q107.record("VORI107RE,3W,101,V,正常,1.5,V,"), true, true, 0); }},
-            {"RAZI108ZA",
-             [&] {
-                 return q108.model->createDisplay(q108.record("RAZI108ZA,3P,正常,101,V,1.5,V,ON,OFF,ON,"), false, true,
-                                                  0);
-             }},
-            {"OVKQ110BT",
-             [&] { return q110.model->createDisplay(q110.record("OVKQ110BT,2000,1234,lx,AUTO-RANGE"), false, 0); }},
-        };
+    // The display drawn from the resource set (its folder, at its content
+    // scale) from the stored boxes, then from the whole pictures, at full
+    // size and reduced.
+    void expectSameDisplay(const std::function<engine::Node*()>& display, const std::string& folder,
+                           float contentScale) {
         engine::Director::getInstance()->setContentScaleFactor(contentScale);
         engine::FileUtils::getInstance()->setSearchPaths({folder + "/"});
-        for (const auto& m : models) {
-            for (float scale : {1.0f, 0.45f}) {
-                SCOPED_TRACE(testing::Message() << m.name << " " << folder << " at " << scale);
-                engine::TextureCache::getInstance().removeAllTextures();
-                const Face stored = draw(m.display(), scale);
-                ASSERT_GT(stored.pictures.size(), 1u);
-                EXPECT_GT(loadWhole(stored.pictures), 0) << "no picture of the display is stored as its box";
-                const Face whole = draw(m.display(), scale);
-                EXPECT_EQ(stored.pictures, whole.pictures);
-                EXPECT_TRUE(stored.boxes == whole.boxes);
-                ASSERT_EQ(stored.pixels.size(), whole.pixels.size());
-                EXPECT_TRUE(stored.pixels == whole.pixels);
-            }
+        for (float scale : {1.0f, 0.45f}) {
+            SCOPED_TRACE(testing::Message() << folder << " at " << scale);
+            engine::TextureCache::getInstance().removeAllTextures();
+            const Face stored = draw(display(), scale);
+            ASSERT_GT(stored.pictures.size(), 1u);
+            EXPECT_GT(loadWhole(stored.pictures), 0) << "no picture of the display is stored as its box";
+            const Face whole = draw(display(), scale);
+            EXPECT_EQ(stored.pictures, whole.pictures);
+            EXPECT_TRUE(stored.boxes == whole.boxes);
+            ASSERT_EQ(stored.pixels.size(), whole.pixels.size());
+            EXPECT_TRUE(stored.pixels == whole.pixels);
         }
     }
 };
 
-TEST_F(DisplayLayerPictureTest, PhoneDisplaysFromStoredBoxesAreTheDisplaysFromWholePictures) {
-    expectSameDisplays("xxhdpi", 2.25f);
+enum class Display { Q109, Q107_MEASURING, Q108, Q110 };
+
+struct LayerCase {
+    Display display;
+    const char* name;
+    const char* folder; // the phone's resource set or the tablet's
+    float contentScale;
+};
+
+class DisplayLayerPictureCase : public DisplayLayerPictureTest, public testing::WithParamInterface<LayerCase> {};
+
+// One case per display and resource set, so each stays short.
+TEST_P(DisplayLayerPictureCase, DisplayFromStoredBoxesIsTheDisplayFromWholePictures) {
+    const LayerCase& c = GetParam();
+    switch (c.display) {
+    case Display::Q109: {
+        ModelWithLink<OVKQ109BT> q109;
+        expectSameDisplay(
+            [&] {
+                return q109.model->createDisplay(q109.record("OVKQ109BT,Δ結線,V結線,200,V,201,V,<10,V,116,Ohm,逆相,,"),
+                                                 false, true, 0);
+            },
+            c.folder, c.contentScale);
+        break;
+    }
+    case Display::Q107_MEASURING: {
+        ModelWithLink<VORI107RE> q107;
+        expectSameDisplay(
+            [&] { return q107.model->createDisplay(q107.record("VORI107RE,3W,101,V,正常,1.5,V,"), true, true, 0); },
+            c.folder, c.contentScale);
+        break;
+    }
+    case Display::Q108: {
+        ModelWithLink<RAZI108ZA> q108;
+        expectSameDisplay(
+            [&] {
+                return q108.model->createDisplay(q108.record("RAZI108ZA,3P,正常,101,V,1.5,V,ON,OFF,ON,"), false, true,
+                                                 0);
+            },
+            c.folder, c.contentScale);
+        break;
+    }
+    case Display::Q110: {
+        ModelWithLink<OVKQ110BT> q110;
+        expectSameDisplay(
+            [&] { return q110.model->createDisplay(q110.record("OVKQ110BT,2000,1234,lx,AUTO-RANGE"), false, 0); },
+            c.folder, c.contentScale);
+        break;
+    }
+    }
 }
 
-TEST_F(DisplayLayerPictureTest, TabletDisplaysFromStoredBoxesAreTheDisplaysFromWholePictures) {
-    expectSameDisplays("xxxhdpi", 3.0f);
-}
+INSTANTIATE_TEST_SUITE_P(Displays, DisplayLayerPictureCase,
+                         testing::Values(LayerCase{Display::Q109, "OVKQ109BT", "xxhdpi", 2.25f},
+                                         LayerCase{Display::Q109, "OVKQ109BT", "xxxhdpi", 3.0f},
+                                         LayerCase{Display::Q107_MEASURING, "VORI107RE_measuring", "xxhdpi", 2.25f},
+                                         LayerCase{Display::Q107_MEASURING, "VORI107RE_measuring", "xxxhdpi", 3.0f},
+                                         LayerCase{Display::Q108, "RAZI108ZA", "xxhdpi", 2.25f},
+                                         LayerCase{Display::Q108, "RAZI108ZA", "xxxhdpi", 3.0f},
+                                         LayerCase{Display::Q110, "OVKQ110BT", "xxhdpi", 2.25f},
+                                         LayerCase{Display::Q110, "OVKQ110BT", "xxxhdpi", 3.0f}),
+                         [](const testing::TestParamInfo<LayerCase>& info) {
+                             return std::string(info.param.name) +
+                                    (std::string(info.param.folder) == "xxhdpi" ? "_phone" : "_tablet");
+                         });
 
 } // namespace
