@@ -25,6 +25,7 @@
 #include "models/RAZI108ZA.h"
 #include "models/VORI107RE.h"
 #include "support/PngChunks.h"
+#include "support/WholePicture.h"
 
 using modeltest::ModelTest;
 using modeltest::ModelWithLink;
@@ -77,11 +78,7 @@ protected:
             if (!stored.initWithImageFile(path)) continue;
             placed += stored.isPlaced();
             const int w = stored.getCanvasWidth(), h = stored.getCanvasHeight();
-            std::vector<unsigned char> rgba(std::size_t(w) * h * 4, 0);
-            for (const engine::Image::Piece& p : stored.getPieces())
-                for (int y = 0; y < p.height; ++y)
-                    std::copy_n(stored.getData() + (std::size_t(p.storedY + y) * stored.getWidth() + p.storedX) * 4,
-                                p.width * 4, &rgba[(std::size_t(y + p.y) * w + p.x) * 4]);
+            const std::vector<unsigned char> rgba = testsupport::wholePixels(stored);
             engine::Image pixels;
             EXPECT_TRUE(pixels.initWithRawData(rgba.data(), w, h));
             if (stored.getFullWidth() == w && stored.getFullHeight() == h) {

@@ -473,30 +473,46 @@ protected:
         EXPECT_TRUE(image.isPlaced());
         return texture(image);
     }
-    // The pieces of the picture, stacked in the stored pixels, with the
-    // pieces chunk, read back.
-    static std::string piecesTable(const std::vector<Box>& pieces, std::vector<int>* storedY = nullptr) {
-        std::string table = be32(W) + be32(H);
-        int y = 0;
+    // Where each piece is stored: side by side in shelves of the picture's
+    // width.
+    struct Stored {
+        int x, y;
+    };
+    static std::vector<Stored> packed(const std::vector<Box>& pieces, int* height = nullptr) {
+        std::vector<Stored> at;
+        int x = 0, y = 0, shelf = 0;
         for (const Box& b : pieces) {
-            if (storedY) storedY->push_back(y);
-            for (int v : {b.x, b.y, b.width, b.height, 0, y}) table += be32(std::uint32_t(v));
-            y += b.height;
+            if (x + b.width > W) x = 0, y += shelf, shelf = 0;
+            at.push_back({x, y});
+            x += b.width;
+            shelf = std::max(shelf, b.height);
+        }
+        if (height) *height = y + shelf;
+        return at;
+    }
+    static std::string piecesTable(const std::vector<Box>& pieces) {
+        std::string table = be32(W) + be32(H);
+        const auto at = packed(pieces);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Box& b = pieces[i];
+            for (int v : {b.x, b.y, b.width, b.height, at[i].x, at[i].y}) table += be32(std::uint32_t(v));
         }
         return table;
     }
+    // The pieces of the picture in the stored pixels, with the pieces chunk.
     static std::string piecedPng(const std::vector<unsigned char>& rgba, const std::vector<Box>& pieces) {
-        int width = 1, height = 0;
-        for (const Box& b : pieces) width = std::max(width, b.width), height += b.height;
-        std::vector<unsigned char> stored(std::size_t(width) * height * 4, 0);
-        int at = 0;
-        for (const Box& b : pieces)
-            for (int y = 0; y < b.height; ++y, ++at)
+        int height = 0;
+        const auto at = packed(pieces, &height);
+        std::vector<unsigned char> stored(std::size_t(W) * height * 4, 0);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Box& b = pieces[i];
+            for (int y = 0; y < b.height; ++y)
                 std::copy_n(&rgba[(std::size_t(b.y + y) * W + b.x) * 4], std::size_t(b.width) * 4,
-                            &stored[std::size_t(at) * width * 4]);
+                            &stored[(std::size_t(at[i].y + y) * W + at[i].x) * 4]);
+        }
         Image image;
         std::vector<unsigned char> png;
-        EXPECT_TRUE(image.initWithRawData(stored.data(), width, height));
+        EXPECT_TRUE(image.initWithRawData(stored.data(), W, height));
         EXPECT_TRUE(image.encodePNG(png, true));
         return withChunk(std::string(png.begin(), png.end()), Image::PIECES_CHUNK, piecesTable(pieces));
     }
@@ -628,6 +644,8 @@ TEST_F(PlacedLayerTest, UnsoundPiecesLeaveThePictureItsStoredPixels) {
         {"twice", withChunk(withChunk(plain, "plPC", table), "plPC", table)},
         {"with a placement", withChunk(withChunk(plain, "plPC", table), "plAC", placement(W, H, 0, 0))},
         {"a whole picture over the limits", withChunk(plain, "plPC", be32(16385) + be32(H) + table.substr(8))},
+        {"stored pixels taller than the whole picture",
+         withChunk(plain, "plPC", be32(W) + be32(10) + entry(0, 0, W, 10, 0, 0))},
         {"an empty piece", withChunk(plain, "plPC", head + entry(0, 0, 0, 10, 0, 0))},
         {"a piece past the whole picture", withChunk(plain, "plPC", head + entry(1, 0, W, 10, 0, 0))},
         {"a piece whose place wraps past 2^32", withChunk(plain, "plPC", head + entry(0xFFFFFFFFu, 0, 2, 10, 0, 0))},
