@@ -33,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             image->getOffsetY() < 0 || image->getOffsetX() + w > image->getCanvasWidth() ||
             image->getOffsetY() + h > image->getCanvasHeight())
             fail("stored pixels outside their whole picture");
+        for (const engine::Image::Piece& p : image->getPieces())
+            if (p.width <= 0 || p.height <= 0 || p.x < 0 || p.y < 0 || p.storedX < 0 || p.storedY < 0 ||
+                p.x + static_cast<long long>(p.width) > image->getCanvasWidth() ||
+                p.y + static_cast<long long>(p.height) > image->getCanvasHeight() ||
+                p.storedX + static_cast<long long>(p.width) > w || p.storedY + static_cast<long long>(p.height) > h)
+                fail("a piece outside its whole picture or the stored pixels");
         if (w * h <= MAX_ROUND_TRIP_PIXELS) {
             std::vector<unsigned char> png;
             if (!image->encodePNG(png, true)) fail("a decoded picture does not encode");

@@ -76,6 +76,9 @@ struct Placement {
     int fullChunks = 0;
     bool fullWellFormed = false;
     std::uint32_t fullWidth = 0, fullHeight = 0;
+    // The pieces chunk as it came.
+    int pieceChunks = 0;
+    std::vector<png_byte> pieces;
 };
 
 std::uint32_t big32(const png_byte* at) {
@@ -94,6 +97,11 @@ int pngUserChunk(png_structp png, png_unknown_chunkp chunk) {
             placement->fullWidth = big32(chunk->data);
             placement->fullHeight = big32(chunk->data + 4);
         }
+        return 1;
+    }
+    if (std::memcmp(chunk->name, Image::PIECES_CHUNK, 4) == 0) {
+        ++placement->pieceChunks;
+        placement->pieces.assign(chunk->data, chunk->data + chunk->size);
         return 1;
     }
     if (std::memcmp(chunk->name, Image::PLACEMENT_CHUNK, 4) != 0) return 0;
@@ -139,6 +147,7 @@ bool Image::fitsLimits(std::int64_t width, std::int64_t height) {
 void Image::reset() {
     width_ = height_ = 0;
     canvasWidth_ = canvasHeight_ = offsetX_ = offsetY_ = fullWidth_ = fullHeight_ = 0;
+    pieces_.clear();
     hasAlpha_ = true;
     format_ = Format::UNKNOWN;
     pixels_.clear();
@@ -247,8 +256,10 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
     format_ = Format::PNG;
     // 5. Its place in a whole picture, when it has a sound one.
     const Placement& p = state->placement;
-    if (p.chunks == 1 && p.wellFormed && fitsLimits(p.canvasWidth, p.canvasHeight) && p.x <= p.canvasWidth &&
-        p.y <= p.canvasHeight && width <= p.canvasWidth - p.x && height <= p.canvasHeight - p.y) {
+    if (p.pieceChunks > 0) {
+        if (p.pieceChunks == 1 && p.chunks == 0) takePieces(p.pieces);
+    } else if (p.chunks == 1 && p.wellFormed && fitsLimits(p.canvasWidth, p.canvasHeight) && p.x <= p.canvasWidth &&
+               p.y <= p.canvasHeight && width <= p.canvasWidth - p.x && height <= p.canvasHeight - p.y) {
         canvasWidth_ = static_cast<int>(p.canvasWidth);
         canvasHeight_ = static_cast<int>(p.canvasHeight);
         offsetX_ = static_cast<int>(p.x);
@@ -259,6 +270,33 @@ bool Image::decodePNG(const unsigned char* data, std::size_t size) {
         fullHeight_ = static_cast<int>(p.fullHeight);
     }
     return true;
+}
+
+void Image::takePieces(const std::vector<unsigned char>& table) {
+    constexpr std::size_t HEAD = 8, ENTRY = 24;
+    if (table.size() < HEAD + ENTRY || (table.size() - HEAD) % ENTRY != 0) return;
+    const std::uint64_t w = big32(table.data()), h = big32(table.data() + 4);
+    if (!fitsLimits(std::int64_t(w), std::int64_t(h)) || std::uint64_t(width_) > w || std::uint64_t(height_) > h)
+        return;
+    std::vector<Piece> pieces;
+    for (std::size_t at = HEAD; at < table.size(); at += ENTRY) {
+        std::uint64_t v[6];
+        for (int k = 0; k < 6; ++k) v[k] = big32(table.data() + at + 4 * k);
+        const std::uint64_t x = v[0], y = v[1], pw = v[2], ph = v[3], sx = v[4], sy = v[5];
+        if (pw == 0 || ph == 0 || x + pw > w || y + ph > h || sx + pw > std::uint64_t(width_) ||
+            sy + ph > std::uint64_t(height_))
+            return;
+        pieces.push_back({int(x), int(y), int(pw), int(ph), int(sx), int(sy)});
+    }
+    pieces_ = std::move(pieces);
+    canvasWidth_ = int(w);
+    canvasHeight_ = int(h);
+}
+
+std::vector<Image::Piece> Image::getPieces() const {
+    if (!pieces_.empty()) return pieces_;
+    if (width_ <= 0 || height_ <= 0) return {};
+    return {Piece{offsetX_, offsetY_, width_, height_, 0, 0}};
 }
 
 bool Image::decodeJPEG(const unsigned char* data, std::size_t size) {

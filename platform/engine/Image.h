@@ -31,6 +31,18 @@
 // pixels); getFullWidth() / getFullHeight() give that size, else the whole
 // picture's. A chunk that is not 8 bytes, comes more than once or names a
 // size outside MAX_SIDE / MAX_PIXELS is ignored.
+//
+// Pieces: a PNG may instead hold pieces of a larger picture (the inked
+// spans of a face whose outline spans it) packed together, in a private chunk
+// "plPC" before the pixels: the whole picture's width and height, then six
+// numbers per piece, its left and top edge in the whole picture, its width
+// and height, and its left and top edge in the stored pixels (big-endian
+// 32-bit numbers). getPieces() gives them; every pixel of the whole picture
+// outside them is clear. A chunk that is not 8 bytes and a multiple of 24
+// more, comes more than once or with a placement, names a whole picture
+// outside MAX_SIDE / MAX_PIXELS or smaller than the stored pixels, or has an
+// empty piece or one outside the whole picture or the stored pixels is
+// ignored (with any placement).
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +76,14 @@ public:
     // The chunk naming a placed picture's place (four letters).
     static constexpr const char* PLACEMENT_CHUNK = "plAC";
     static constexpr const char* FULL_SIZE_CHUNK = "plDS";
+    static constexpr const char* PIECES_CHUNK = "plPC";
+
+    // A part of the whole picture held in the stored pixels: its place in
+    // the whole picture and its top-left corner in the stored pixels.
+    struct Piece {
+        int x = 0, y = 0, width = 0, height = 0;
+        int storedX = 0, storedY = 0;
+    };
 
     Image() = default;
 
@@ -101,6 +121,9 @@ public:
     int getOffsetX() const { return offsetX_; }
     int getOffsetY() const { return offsetY_; }
     bool isPlaced() const { return canvasWidth_ > 0; }
+    // The stored pixels' parts and their places in the whole picture: the
+    // file's pieces, else all the stored pixels at their offset.
+    std::vector<Piece> getPieces() const;
     // The size of the picture this one stands for (pixels at its resource
     // set's scale); the whole picture's unless the file names another.
     int getFullWidth() const { return fullWidth_ > 0 ? fullWidth_ : getCanvasWidth(); }
@@ -114,6 +137,8 @@ public:
 private:
     bool decodePNG(const unsigned char* data, std::size_t size);
     bool decodeJPEG(const unsigned char* data, std::size_t size);
+    // Takes the pieces chunk's table when it is sound (see above).
+    void takePieces(const std::vector<unsigned char>& table);
     void reset();
 
     int width_ = 0;
@@ -123,6 +148,8 @@ private:
     int offsetX_ = 0, offsetY_ = 0;
     // Set only when the file names a full size.
     int fullWidth_ = 0, fullHeight_ = 0;
+    // Set only when the file holds pieces.
+    std::vector<Piece> pieces_;
     bool hasAlpha_ = true;
     Format format_ = Format::UNKNOWN;
     std::vector<unsigned char> pixels_;

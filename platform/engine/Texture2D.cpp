@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
@@ -27,25 +28,30 @@ Texture2D::~Texture2D() {
 
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
-    // The stored pixels (iw x ih) lie at (ox, oy) in the picture (w x h);
-    // everything else is clear.
+    // The stored pixels (iw wide) hold pieces of the picture (w x h), each
+    // at its place; everything else is clear.
     const int w = image->getCanvasWidth(), h = image->getCanvasHeight();
-    const int iw = image->getWidth(), ih = image->getHeight();
-    const int ox = image->getOffsetX(), oy = image->getOffsetY();
+    const int iw = image->getWidth();
     const unsigned char* src = image->getData();
+    const std::vector<Image::Piece> pieces = image->getPieces();
+    const auto storedRow = [&](const Image::Piece& p, int y) {
+        return src + (static_cast<std::size_t>(p.storedY + y) * iw + p.storedX) * 4;
+    };
     // The box around every pixel that is not fully clear, in the picture.
     int x0 = w, y0 = h, x1 = 0, y1 = 0;
-    for (int y = 0; y < ih; ++y) {
-        const unsigned char* row = src + static_cast<std::size_t>(y) * iw * 4;
-        int first = 0;
-        while (first < iw && row[first * 4 + 3] == 0) ++first;
-        if (first == iw) continue;
-        int last = iw - 1;
-        while (row[last * 4 + 3] == 0) --last;
-        x0 = std::min(x0, ox + first);
-        x1 = std::max(x1, ox + last + 1);
-        y0 = std::min(y0, oy + y);
-        y1 = oy + y + 1;
+    for (const Image::Piece& p : pieces) {
+        for (int y = 0; y < p.height; ++y) {
+            const unsigned char* row = storedRow(p, y);
+            int first = 0;
+            while (first < p.width && row[first * 4 + 3] == 0) ++first;
+            if (first == p.width) continue;
+            int last = p.width - 1;
+            while (row[last * 4 + 3] == 0) --last;
+            x0 = std::min(x0, p.x + first);
+            x1 = std::max(x1, p.x + last + 1);
+            y0 = std::min(y0, p.y + y);
+            y1 = std::max(y1, p.y + y + 1);
+        }
     }
     if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1; // all clear: one clear pixel
     // Keep only the box (with a clear margin, so sampling past its edge
@@ -70,20 +76,22 @@ bool Texture2D::initWithImage(const Image* image) {
     // The stored pixels that fall in the box (all of its ink); the rest of
     // the new surface is clear already (a new cairo surface is all 0), and so
     // are the clear pixels, which are skipped.
-    const int cx0 = std::max(x0, ox), cx1 = std::min(x1, ox + iw);
-    const int cy0 = std::max(y0, oy), cy1 = std::min(y1, oy + ih);
-    for (int y = cy0; y < cy1; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y - y0) * stride) + (cx0 - x0);
-        const unsigned char* p = src + (static_cast<std::size_t>(y - oy) * iw + (cx0 - ox)) * 4;
-        for (int x = cx0; x < cx1; ++x, p += 4, ++row) {
-            const uint32_t a = p[3];
-            if (a == 0) continue;
-            if (a == 255) {
-                *row = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-                continue;
+    for (const Image::Piece& p : pieces) {
+        const int cx0 = std::max(x0, p.x), cx1 = std::min(x1, p.x + p.width);
+        const int cy0 = std::max(y0, p.y), cy1 = std::min(y1, p.y + p.height);
+        for (int y = cy0; y < cy1; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y - y0) * stride) + (cx0 - x0);
+            const unsigned char* px = storedRow(p, y - p.y) + (cx0 - p.x) * 4;
+            for (int x = cx0; x < cx1; ++x, px += 4, ++row) {
+                const uint32_t a = px[3];
+                if (a == 0) continue;
+                if (a == 255) {
+                    *row = 0xFF000000u | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+                    continue;
+                }
+                uint32_t r = (px[0] * a + 127) / 255, g = (px[1] * a + 127) / 255, b = (px[2] * a + 127) / 255;
+                *row = (a << 24) | (r << 16) | (g << 8) | b;
             }
-            uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
-            *row = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
     cairo_surface_mark_dirty(s);

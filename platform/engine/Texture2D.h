@@ -3,15 +3,17 @@
 // surface. Sizes in points are the pixel sizes divided by the director's
 // content scale factor at the time the texture was made.
 //
-// A picture made from an image that is mostly clear (a display's layer: a
-// lit segment on a full-screen picture) keeps only the box around its ink,
-// with a clear margin: its surface then holds the picture's pixels from
-// getSurfaceOffset() on, and every pixel outside the surface is clear. The
-// picture's size stays the image's (a placed image's whole picture, of which
-// it holds only the stored part); drawing subtracts the offset. A picture
-// stored with fewer pixels than it stands for (Image::getFullWidth()) keeps
-// the size it stands for: getContentSize() is that size over the content
-// scale, and its pixels are drawn stretched over it.
+// An image is laid out from its pieces (Image::getPieces()), so only what
+// it stores is converted. A picture made from an image that is mostly clear
+// (a display's layer: a lit segment on a full-screen picture) keeps only the
+// box around its ink, with a clear margin: its surface then holds the
+// picture's pixels from getSurfaceOffset() on, and every pixel outside the
+// surface is clear. The picture's size stays the image's (a placed image's
+// whole picture, of which it holds only the stored part); drawing subtracts
+// the offset. A picture stored with fewer pixels than it stands for
+// (Image::getFullWidth()) keeps the size it stands for: getContentSize() is
+// that size over the content scale, and its pixels are drawn stretched over
+// it.
 
 #include <string>
 

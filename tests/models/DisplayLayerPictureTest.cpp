@@ -1,6 +1,7 @@
 // The displays' layer pictures are stored as their ink box and its place in
-// the face-sized picture (the faces shown only reduced also with fewer
-// pixels, naming the size they stand for). A display drawn from them is the
+// the face-sized picture, or a face whose outline spans it as its inked
+// pieces (the faces shown only reduced also with fewer pixels, naming the
+// size they stand for). A display drawn from them is the
 // display drawn from the same pictures whole: the same pictures at the same sizes and
 // places, and the same pixels, at the phone's and the tablet's resource set
 // and both at full size and reduced as the measuring screen shows it.
@@ -18,11 +19,13 @@
 #include "engine/Image.h"
 #include "engine/RenderTexture.h"
 #include "engine/TextureCache.h"
+#include "models/DUVA108DAV.h"
 #include "models/OVKQ109BT.h"
 #include "models/OVKQ110BT.h"
 #include "models/RAZI108ZA.h"
 #include "models/VORI107RE.h"
 #include "support/PngChunks.h"
+#include "support/WholePicture.h"
 
 using modeltest::ModelTest;
 using modeltest::ModelWithLink;
@@ -61,8 +64,9 @@ protected:
         }
         for (engine::Node* child : node->getChildren()) collect(child, face);
     }
-    // Loads each picture as a whole picture (its stored pixels laid on a clear
-    // canvas of its full size) under the key its file loads by.
+    // Loads each picture as a whole picture (its stored pixels or pieces laid
+    // on a clear canvas of its full size) under the key its file loads by.
+    // The count of pictures stored as their box or pieces.
     static int loadWhole(const std::vector<std::string>& pictures) {
         auto& cache = engine::TextureCache::getInstance();
         cache.removeAllTextures();
@@ -74,10 +78,7 @@ protected:
             if (!stored.initWithImageFile(path)) continue;
             placed += stored.isPlaced();
             const int w = stored.getCanvasWidth(), h = stored.getCanvasHeight();
-            std::vector<unsigned char> rgba(std::size_t(w) * h * 4, 0);
-            for (int y = 0; y < stored.getHeight(); ++y)
-                std::copy_n(stored.getData() + std::size_t(y) * stored.getWidth() * 4, stored.getWidth() * 4,
-                            &rgba[(std::size_t(y + stored.getOffsetY()) * w + stored.getOffsetX()) * 4]);
+            const std::vector<unsigned char> rgba = testsupport::wholePixels(stored);
             engine::Image pixels;
             EXPECT_TRUE(pixels.initWithRawData(rgba.data(), w, h));
             if (stored.getFullWidth() == w && stored.getFullHeight() == h) {
@@ -121,7 +122,7 @@ protected:
     }
 };
 
-enum class Display { Q109, Q107_MEASURING, Q108, Q110 };
+enum class Display { Q109, Q107_MEASURING, Q107_HI, Q108, Q108U, Q110 };
 
 struct LayerCase {
     Display display;
@@ -153,6 +154,23 @@ TEST_P(DisplayLayerPictureCase, DisplayFromStoredBoxesIsTheDisplayFromWholePictu
             c.folder, c.contentScale);
         break;
     }
+    case Display::Q107_HI: {
+        ModelWithLink<VORI107RE> q107;
+        expectSameDisplay(
+            [&] { return q107.model->createDisplay(q107.record("VORI107RE,3W,101,V,正常,Hi,V,"), false, true, 0); },
+            c.folder, c.contentScale);
+        break;
+    }
+    case Display::Q108U: {
+        ModelWithLink<DUVA108DAV> q108u;
+        expectSameDisplay(
+            [&] {
+                return q108u.model->createDisplay(q108u.record("OVKQ108A ,3P,正常,101,V,,,,,>20.0,V,OFF,,ON,,,"), false,
+                                                  true, 0);
+            },
+            c.folder, c.contentScale);
+        break;
+    }
     case Display::Q108: {
         ModelWithLink<RAZI108ZA> q108;
         expectSameDisplay(
@@ -178,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Displays, DisplayLayerPictureCase,
                                          LayerCase{Display::Q109, "OVKQ109BT", "xxxhdpi", 3.0f},
                                          LayerCase{Display::Q107_MEASURING, "VORI107RE_measuring", "xxhdpi", 2.25f},
                                          LayerCase{Display::Q107_MEASURING, "VORI107RE_measuring", "xxxhdpi", 3.0f},
+                                         LayerCase{Display::Q107_HI, "VORI107RE_hi", "xxhdpi", 2.25f},
+                                         LayerCase{Display::Q107_HI, "VORI107RE_hi", "xxxhdpi", 3.0f},
+                                         LayerCase{Display::Q108U, "DUVA108DAV", "xxhdpi", 2.25f},
+                                         LayerCase{Display::Q108U, "DUVA108DAV", "xxxhdpi", 3.0f},
                                          LayerCase{Display::Q108, "RAZI108ZA", "xxhdpi", 2.25f},
                                          LayerCase{Display::Q108, "RAZI108ZA", "xxxhdpi", 3.0f},
                                          LayerCase{Display::Q110, "OVKQ110BT", "xxhdpi", 2.25f},

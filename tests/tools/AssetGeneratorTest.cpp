@@ -132,6 +132,67 @@ TEST(AssetGeneratorTest, MostlyClearPictureIsWrittenAsItsInkBoxAndItsPlace) {
     EXPECT_EQ(assetgen_test::pictureSize(clear), std::make_pair(90L, 60L));
 }
 
+// A picture whose ink spans it but covers little of it (an outline around a
+// face) is written as its inked pieces packed together, with a table of
+// their places; laid out at their places they are the canvas's pixels, and
+// every pixel outside them is clear.
+TEST(AssetGeneratorTest, SpanningOutlineIsWrittenAsItsPiecesAndTheirPlaces) {
+    const std::string face = "@sets icon face.png w=200 h=300 {\n"
+                             "  rect 5 5 190 290 radius=12\n"
+                             "  stroke #5f6b58 6\n"
+                             "  text 100 60 24 #1c1c1c \"3W\" font=" +
+                             std::string(assetgen_test::MEDIUM_FONT) +
+                             " align=center valign=middle\n"
+                             "}\n";
+    TempFolder out("pieces");
+    generate(face, out.path());
+    for (const auto& set : assetgen::ResourceSets::all()) {
+        SCOPED_TRACE(set.folder);
+        const auto bytes = readBytes(out.path() / set.folder / "face.png");
+        const auto chunks = assetgen_test::pngChunks(bytes);
+        ASSERT_GE(chunks.size(), 4u);
+        ASSERT_EQ(chunks[1].type, "plPC"); // before the pixels
+        const auto& d = chunks[1].data;
+        ASSERT_EQ((d.size() - 8) % 24, 0u);
+        auto big = [&](std::size_t at) {
+            return int((d[at] << 24) | (d[at + 1] << 16) | (d[at + 2] << 8) | d[at + 3]);
+        };
+        const auto canvas = assetgen_test::renderManifest(face.substr(6), set.scale);
+        ASSERT_EQ(big(0), canvas.width());
+        ASSERT_EQ(big(4), canvas.height());
+        const auto png = decodePng(bytes);
+        EXPECT_EQ(png.width, canvas.width());
+        EXPECT_LE(double(png.height), 0.5 * canvas.height());
+        // Every pixel of the canvas from its piece, or clear.
+        std::vector<int> from(std::size_t(canvas.width()) * canvas.height(), -1);
+        for (std::size_t at = 8; at < d.size(); at += 24) {
+            const int x = big(at), y = big(at + 4), w = big(at + 8), h = big(at + 12);
+            const int sx = big(at + 16), sy = big(at + 20);
+            ASSERT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= canvas.width() && y + h <= canvas.height());
+            ASSERT_TRUE(sx + w <= png.width && sy + h <= png.height);
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    int& f = from[std::size_t(y + j) * canvas.width() + x + i];
+                    EXPECT_EQ(f, -1) << "pieces overlap";
+                    f = (sy + j) * png.width + sx + i;
+                }
+        }
+        int differing = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) {
+                const int f = from[std::size_t(y) * canvas.width() + x];
+                const auto b = canvas.pixel(x, y);
+                if (f < 0) {
+                    differing += b.a != 0;
+                    continue;
+                }
+                const auto a = png.at(f % png.width, f / png.width);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A picture the app shows at most at half its size is drawn with half its
 // pixels and names the size it stands for at each set's scale.
 TEST(AssetGeneratorTest, PictureShownReducedIsDrawnAtThatShareAndNamesItsFullSize) {

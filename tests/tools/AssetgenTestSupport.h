@@ -77,7 +77,7 @@ inline std::vector<PngChunk> pngChunks(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The size a PNG stands for: its full-size chunk's, else its placement
-// chunk's whole picture, else its header's.
+// or pieces chunk's whole picture, else its header's.
 inline std::pair<long, long> pictureSize(const std::vector<std::uint8_t>& bytes) {
     auto big = [](const std::vector<std::uint8_t>& d, int at) {
         return (long{d[at]} << 24) | (long{d[at + 1]} << 16) | (long{d[at + 2]} << 8) | d[at + 3];
@@ -86,6 +86,7 @@ inline std::pair<long, long> pictureSize(const std::vector<std::uint8_t>& bytes)
     for (const PngChunk& c : pngChunks(bytes)) {
         if (c.type == "IHDR" && c.data.size() == 13) header = {big(c.data, 0), big(c.data, 4)};
         if (c.type == "plAC" && c.data.size() == 16) whole = {big(c.data, 0), big(c.data, 4)};
+        if (c.type == "plPC" && c.data.size() >= 8) whole = {big(c.data, 0), big(c.data, 4)};
         if (c.type == "plDS" && c.data.size() == 8) return {big(c.data, 0), big(c.data, 4)};
     }
     return whole.first > 0 ? whole : header;

@@ -473,6 +473,56 @@ protected:
         EXPECT_TRUE(image.isPlaced());
         return texture(image);
     }
+    // Where each piece is stored: side by side in shelves of the picture's
+    // width.
+    struct Stored {
+        int x, y;
+    };
+    static std::vector<Stored> packed(const std::vector<Box>& pieces, int* height = nullptr) {
+        std::vector<Stored> at;
+        int x = 0, y = 0, shelf = 0;
+        for (const Box& b : pieces) {
+            if (x + b.width > W) x = 0, y += shelf, shelf = 0;
+            at.push_back({x, y});
+            x += b.width;
+            shelf = std::max(shelf, b.height);
+        }
+        if (height) *height = y + shelf;
+        return at;
+    }
+    static std::string piecesTable(const std::vector<Box>& pieces) {
+        std::string table = be32(W) + be32(H);
+        const auto at = packed(pieces);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Box& b = pieces[i];
+            for (int v : {b.x, b.y, b.width, b.height, at[i].x, at[i].y}) table += be32(std::uint32_t(v));
+        }
+        return table;
+    }
+    // The pieces of the picture in the stored pixels, with the pieces chunk.
+    static std::string piecedPng(const std::vector<unsigned char>& rgba, const std::vector<Box>& pieces) {
+        int height = 0;
+        const auto at = packed(pieces, &height);
+        std::vector<unsigned char> stored(std::size_t(W) * height * 4, 0);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Box& b = pieces[i];
+            for (int y = 0; y < b.height; ++y)
+                std::copy_n(&rgba[(std::size_t(b.y + y) * W + b.x) * 4], std::size_t(b.width) * 4,
+                            &stored[(std::size_t(at[i].y + y) * W + at[i].x) * 4]);
+        }
+        Image image;
+        std::vector<unsigned char> png;
+        EXPECT_TRUE(image.initWithRawData(stored.data(), W, height));
+        EXPECT_TRUE(image.encodePNG(png, true));
+        return withChunk(std::string(png.begin(), png.end()), Image::PIECES_CHUNK, piecesTable(pieces));
+    }
+    static Texture2D* pieced(const std::vector<unsigned char>& rgba, const std::vector<Box>& pieces) {
+        Image image;
+        EXPECT_TRUE(decodes(piecedPng(rgba, pieces), image));
+        EXPECT_TRUE(image.isPlaced());
+        EXPECT_EQ(image.getPieces().size(), pieces.size());
+        return texture(image);
+    }
     static Texture2D* texture(const Image& image) {
         auto* t = new Texture2D();
         EXPECT_TRUE(t->initWithImage(&image));
@@ -501,6 +551,14 @@ protected:
         EXPECT_EQ(cairo_image_surface_get_height(a->getSurface()), cairo_image_surface_get_height(b->getSurface()));
         EXPECT_TRUE(surfaceBytes(a) == surfaceBytes(b));
     }
+    // The same texture, drawn the same at every scale, tiled too.
+    static void expectSamePicture(Texture2D* a, Texture2D* b) {
+        expectSameTexture(a, b);
+        for (float scale : {1.0f, 0.5f, 0.3f, 1.7f}) EXPECT_TRUE(drawn(a, scale) == drawn(b, scale)) << scale;
+        a->setRepeat(true);
+        b->setRepeat(true);
+        expectSameTexture(a, b);
+    }
     static std::vector<unsigned char> drawn(Texture2D* t, float scale) {
         Sprite* sprite = Sprite::createWithTexture(t);
         sprite->setPosition(150, 100);
@@ -528,12 +586,86 @@ TEST_F(PlacedLayerTest, MakesTheTextureAndPixelsOfItsWholePicture) {
         const auto rgba = layer(c.inked);
         Texture2D* a = whole(rgba);
         Texture2D* b = placed(rgba, c.stored);
-        expectSameTexture(a, b);
-        for (float scale : {1.0f, 0.5f, 0.3f, 1.7f}) EXPECT_TRUE(drawn(a, scale) == drawn(b, scale)) << scale;
-        a->setRepeat(true);
-        b->setRepeat(true);
-        expectSameTexture(a, b);
+        expectSamePicture(a, b);
     }
+}
+
+TEST_F(PlacedLayerTest, PiecesMakeTheTextureAndPixelsOfTheirWholePicture) {
+    // An outline around the whole picture: its four sides, the sides cut
+    // through their ink; and parts apart with clear pixels in their pieces.
+    const std::vector<Box> outline = {{0, 0, W, 12}, {0, H - 12, W, 12}, {0, 12, 12, H - 24}, {W - 12, 12, 12, H - 24}};
+    const struct {
+        const char* name;
+        std::vector<Box> inked;
+        std::vector<Box> pieces;
+    } cases[] = {
+        {"an outline in four sides", outline, outline},
+        {"an outline cut into bands",
+         outline,
+         {{0, 0, W, 12},
+          {0, 12, 12, 188},
+          {W - 12, 12, 12, 188},
+          {0, 200, 12, 188},
+          {W - 12, 200, 12, 188},
+          {0, H - 12, W, 12}}},
+        {"two parts far apart in pieces with clear margins",
+         {{7, 9, 30, 20}, {500, 350, 90, 41}},
+         {{0, 0, 50, 40}, {480, 340, 120, 60}}},
+        {"an outline and a panel inside",
+         {{0, 0, W, 12}, {0, 0, 12, H}, {W - 12, 0, 12, H}, {100, 150, 300, 100}},
+         {{0, 0, W, 12}, {0, 12, 12, H - 12}, {W - 12, 12, 12, H - 12}, {100, 150, 300, 100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rgba = layer(c.inked);
+        Texture2D* a = whole(rgba);
+        Texture2D* b = pieced(rgba, c.pieces);
+        expectSamePicture(a, b);
+    }
+}
+
+TEST_F(PlacedLayerTest, UnsoundPiecesLeaveThePictureItsStoredPixels) {
+    const auto rgba = layer({{0, 0, W, 10}, {0, 390, W, 10}});
+    const std::vector<Box> good = {{0, 0, W, 10}, {0, 390, W, 10}};
+    const std::string png = piecedPng(rgba, good);
+    const std::string table = piecesTable(good);
+    const std::string plain = png.substr(0, 33) + png.substr(33 + 12 + table.size());
+    const auto entry = [](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t sx,
+                          std::uint32_t sy) { return be32(x) + be32(y) + be32(w) + be32(h) + be32(sx) + be32(sy); };
+    const std::string head = be32(W) + be32(H);
+    struct Case {
+        const char* name;
+        std::string png;
+    };
+    const Case cases[] = {
+        {"no piece", withChunk(plain, "plPC", head)},
+        {"a table cut short", withChunk(plain, "plPC", table.substr(0, table.size() - 1))},
+        {"a byte too many", withChunk(plain, "plPC", table + '\0')},
+        {"twice", withChunk(withChunk(plain, "plPC", table), "plPC", table)},
+        {"with a placement", withChunk(withChunk(plain, "plPC", table), "plAC", placement(W, H, 0, 0))},
+        {"a whole picture over the limits", withChunk(plain, "plPC", be32(16385) + be32(H) + table.substr(8))},
+        {"stored pixels taller than the whole picture",
+         withChunk(plain, "plPC", be32(W) + be32(10) + entry(0, 0, W, 10, 0, 0))},
+        {"an empty piece", withChunk(plain, "plPC", head + entry(0, 0, 0, 10, 0, 0))},
+        {"a piece past the whole picture", withChunk(plain, "plPC", head + entry(1, 0, W, 10, 0, 0))},
+        {"a piece whose place wraps past 2^32", withChunk(plain, "plPC", head + entry(0xFFFFFFFFu, 0, 2, 10, 0, 0))},
+        {"a piece past the stored pixels", withChunk(plain, "plPC", head + entry(0, 0, W, 10, 0, 11))},
+        {"a piece wider than the stored pixels", withChunk(plain, "plPC", head + entry(0, 0, W, 10, 1, 0))},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        ASSERT_TRUE(decodes(c.png, image)) << c.name;
+        EXPECT_FALSE(image.isPlaced()) << c.name;
+        EXPECT_EQ(image.getCanvasWidth(), W) << c.name;
+        EXPECT_EQ(image.getCanvasHeight(), 20) << c.name;
+        ASSERT_EQ(image.getPieces().size(), 1u) << c.name;
+        Texture2D* t = texture(image);
+        EXPECT_EQ(t->getPixelsWide(), W) << c.name;
+        EXPECT_EQ(t->getPixelsHigh(), 20) << c.name;
+    }
+    Image image;
+    ASSERT_TRUE(decodes(png, image));
+    EXPECT_EQ(image.getPieces().size(), 2u);
 }
 
 } // namespace
