@@ -1,16 +1,40 @@
 #include "engine/TransitionScene.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Director.h"
+#include "engine/RenderContext.h"
 
 namespace engine {
+
+namespace {
+
+// Node space -> target pixels, as cairo's matrix.
+cairo_matrix_t toPixels(const RenderContext& ctx, const AffineTransform& nodeToTarget) {
+    const AffineTransform t = ctx.unitToPixel().concat(nodeToTarget);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+// Whether the matrix only moves (within float rounding of its parts).
+bool movesOnly(const cairo_matrix_t& m) {
+    constexpr double EPSILON = 1e-5;
+    return std::fabs(m.xx - 1) < EPSILON && std::fabs(m.yy - 1) < EPSILON && std::fabs(m.xy) < EPSILON &&
+           std::fabs(m.yx) < EPSILON;
+}
+
+} // namespace
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
     return createTransition<TransitionScene>(duration, scene);
 }
 
 TransitionScene::~TransitionScene() {
+    releasePictures();
     safeRelease(inScene_);
     safeRelease(outScene_);
 }
@@ -31,23 +55,30 @@ void TransitionScene::setOutScene(Scene* scene) {
 
 Size TransitionScene::screenSize() const { return Director::getInstance()->getWinSize(); }
 
-void TransitionScene::saveLook(Scene* scene, int slot) {
-    if (!scene) return;
-    Look& l = looks_[slot];
+TransitionScene::Look TransitionScene::lookOf(const Scene* scene) {
+    Look l;
     l.position = scene->getPosition();
     l.scaleX = scene->getScaleX();
     l.scaleY = scene->getScaleY();
     l.rotation = scene->getRotation();
     l.visible = scene->isVisible();
+    return l;
+}
+
+void TransitionScene::place(Scene* scene, const Look& look) {
+    scene->setPosition(look.position);
+    scene->setScale(look.scaleX, look.scaleY);
+    scene->setRotation(look.rotation);
+}
+
+void TransitionScene::saveLook(Scene* scene, int slot) {
+    if (scene) looks_[slot] = lookOf(scene);
 }
 
 void TransitionScene::restoreLook(Scene* scene, int slot) {
     if (!scene) return;
-    const Look& l = looks_[slot];
-    scene->setPosition(l.position);
-    scene->setScale(l.scaleX, l.scaleY);
-    scene->setRotation(l.rotation);
-    scene->setVisible(l.visible);
+    place(scene, looks_[slot]);
+    scene->setVisible(looks_[slot].visible);
 }
 
 void TransitionScene::onEnter() {
@@ -75,6 +106,7 @@ void TransitionScene::finish() {
     unscheduleUpdate();
     restoreLook(inScene_, 0);
     restoreLook(outScene_, 1);
+    releasePictures();
     retain(); // the director drops its reference to us below
     Director::getInstance()->transitionFinished(this, inScene_);
     safeRelease(outScene_);
@@ -87,11 +119,72 @@ void TransitionScene::startEffect() {}
 void TransitionScene::applyProgress(float) {}
 
 void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
-    Scene* back = isIncomingSceneInFront() ? outScene_ : inScene_;
-    Scene* front = isIncomingSceneInFront() ? inScene_ : outScene_;
-    if (back) back->visit(ctx, parentTransform);
-    if (front) front->visit(ctx, parentTransform);
+    const bool inFront = isIncomingSceneInFront();
+    drawScene(ctx, parentTransform, inFront ? outScene_ : inScene_, inFront ? 1 : 0);
+    drawScene(ctx, parentTransform, inFront ? inScene_ : outScene_, inFront ? 0 : 1);
     Scene::visit(ctx, parentTransform);
+}
+
+void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot) {
+    if (!scene || !scene->isVisible()) return;
+    const Look now = lookOf(scene);
+    const Look& rest = looks_[slot];
+    if (finished_ || (now.position == rest.position && now.scaleX == rest.scaleX && now.scaleY == rest.scaleY &&
+                      now.rotation == rest.rotation)) {
+        scene->visit(ctx, parentTransform);
+        return;
+    }
+    const AffineTransform shown = parentTransform.concat(scene->getNodeToParentTransform());
+    if (ctx.isDegenerate(shown)) return; // edge-on: covers no pixel
+    place(scene, rest);
+    const AffineTransform stood = parentTransform.concat(scene->getNodeToParentTransform());
+    // Picture pixels -> where the scene stood -> where it is shown.
+    cairo_matrix_t move = toPixels(ctx, stood);
+    const bool invertible = !ctx.isDegenerate(stood) && cairo_matrix_invert(&move) == CAIRO_STATUS_SUCCESS;
+    const cairo_matrix_t toShown = toPixels(ctx, shown);
+    cairo_matrix_multiply(&move, &move, &toShown);
+    const int width = ctx.getPixelWidth(), height = ctx.getPixelHeight();
+    cairo_surface_t*& picture = pictures_[slot];
+    if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
+                       cairo_image_surface_get_height(picture) != height)) {
+        if (picture) cairo_surface_destroy(picture);
+        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    if (!invertible || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        place(scene, now);
+        scene->visit(ctx, parentTransform);
+        return;
+    }
+    {
+        RenderContext stage(picture, ctx.unitToPixel());
+        stage.clear(Color4F(0, 0, 0, 0));
+        stage.push();
+        scene->visit(stage, parentTransform);
+        stage.pop();
+    }
+    place(scene, now);
+
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (movesOnly(move)) {
+        cairo_set_source_surface(cr, picture, std::round(move.x0), std::round(move.y0));
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    } else {
+        cairo_transform(cr, &move);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    }
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void TransitionScene::releasePictures() {
+    for (cairo_surface_t*& picture : pictures_) {
+        if (picture) cairo_surface_destroy(picture);
+        picture = nullptr;
+    }
 }
 
 void TransitionScene::appendNodesInDrawOrder(std::vector<Node*>& out) {

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdlib>
 #include <functional>
 
+#include "DrawingFixture.h"
 #include "EngineFixture.h"
+#include "engine/GLView.h"
+#include "engine/LayerColor.h"
 #include "engine/Node.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/TransitionFade.h"
 #include "engine/TransitionSlideInB.h"
 #include "engine/TransitionSlideInL.h"
@@ -121,6 +129,130 @@ TEST_F(TransitionTest, TouchesThatBeginDuringATransitionAreIgnored) {
     frames(5, 0.1f);
     view->touchBegan(0, 10, 10);
     EXPECT_EQ(view->getActiveTouchCount(), 1u);
+}
+
+// Frames of a running transition drawn by the renderer, beside the scenes
+// drawn directly where the effect has put them. The view shows the 480 x 800
+// design on 720 x 1200 pixels, so slid scenes stand at fractions of a pixel.
+class TransitionFrameTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        view->setFrameSize(720, 1200);
+        view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::NO_BORDER);
+    }
+    // A scene of one colour with a 40 x 40 marker of another at (x, 380).
+    static Scene* markedScene(const engine::Color4B& ground, const engine::Color4B& mark, float x) {
+        Scene* s = Scene::create();
+        s->addChild(engine::LayerColor::create(ground, 480, 800), 0, 1);
+        auto* marker = engine::LayerColor::create(mark, 40, 40);
+        marker->setPosition(x, 380);
+        s->addChild(marker, 0, 2);
+        return s;
+    }
+    // The frame the renderer draws now, and the pixel at a design point.
+    static enginetest::ImagePtr frame() { return enginetest::ImagePtr(engine::Renderer::renderRunningScene()); }
+    static engine::Color4B at(const engine::Image& image, float x, float y) {
+        engine::Color4B c;
+        image.getPixel(int(x * 1.5f), int(1200 - y * 1.5f), c.r, c.g, c.b, c.a);
+        return c;
+    }
+    // The scenes of the running transition drawn directly, back to front.
+    enginetest::ImagePtr directly(Scene* back, Scene* front) {
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1200);
+        {
+            engine::RenderContext ctx(target, engine::Renderer::viewTransform(*view));
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            ctx.push();
+            back->visit(ctx, engine::AffineTransform::identity());
+            front->visit(ctx, engine::AffineTransform::identity());
+            ctx.pop();
+        }
+        enginetest::ImagePtr image(engine::Renderer::newImageOfSurface(target));
+        cairo_surface_destroy(target);
+        return image;
+    }
+    // Mean difference per channel of two frames of the same size.
+    static double meanDifference(const engine::Image& a, const engine::Image& b) {
+        const unsigned char* p = a.getData();
+        const unsigned char* q = b.getData();
+        const long n = long(a.getWidth()) * a.getHeight() * 4;
+        double sum = 0;
+        for (long i = 0; i < n; ++i) sum += std::abs(int(p[i]) - int(q[i]));
+        return sum / double(n);
+    }
+};
+
+const engine::Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), YELLOW(255, 255, 0, 255),
+    WHITE(255, 255, 255, 255), MAGENTA(255, 0, 255, 255);
+
+TEST_F(TransitionFrameTest, SlideShowsBothScenesAtTheirPlacesAndWhatChangesInThem) {
+    Scene* out = markedScene(RED, BLUE, 220);
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = markedScene(GREEN, YELLOW, 400);
+    director()->replaceScene(engine::TransitionSlideInL::create(1.0f, in));
+    director()->mainLoop(0.25f); // a quarter in: the incoming scene 360 units left of its place
+    auto first = frame();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(at(*first, 60, 400), YELLOW); // its marker at 40..80
+    EXPECT_EQ(at(*first, 100, 400), GREEN);
+    EXPECT_EQ(at(*first, 200, 400), RED); // the outgoing scene 120 to the right
+    EXPECT_EQ(at(*first, 360, 400), BLUE);
+    EXPECT_EQ(at(*first, 470, 400), RED);
+
+    // What changes in either scene during the slide shows in the next frame.
+    static_cast<engine::LayerColor*>(in->getChildByTag(2))->setColor(engine::Color3B(255, 255, 255));
+    static_cast<engine::LayerColor*>(out->getChildByTag(1))->setColor(engine::Color3B(255, 0, 255));
+    director()->mainLoop(0.25f); // halfway: the incoming scene 240 left, the outgoing 240 right
+    auto second = frame();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(at(*second, 180, 400), WHITE);
+    EXPECT_EQ(at(*second, 100, 400), GREEN);
+    EXPECT_EQ(at(*second, 300, 400), MAGENTA);
+    EXPECT_EQ(at(*second, 470, 400), BLUE);
+}
+
+TEST_F(TransitionFrameTest, EveryKindOfFrameLooksAsTheScenesDrawnWhereTheyAre) {
+    using Make = std::function<Scene*(Scene*)>;
+    const Make kinds[] = {
+        [](Scene* s) { return engine::TransitionSlideInL::create(1.0f, s); },
+        [](Scene* s) { return engine::TransitionSlideInB::create(1.0f, s); },
+        [](Scene* s) { return engine::TransitionFade::create(1.0f, s); },
+        [](Scene* s) {
+            return engine::TransitionZoomFlipAngular::create(1.0f, s, engine::TransitionScene::Orientation::LEFT_OVER);
+        },
+        [](Scene* s) { return engine::TransitionZoomFlipX::create(1.0f, s); },
+    };
+    int kind = 0;
+    for (const Make& make : kinds) {
+        Scene* out = markedScene(RED, BLUE, 220);
+        out->retain();
+        director()->replaceScene(out);
+        director()->mainLoop(0.01f);
+        Scene* in = markedScene(GREEN, YELLOW, 220);
+        in->retain();
+        director()->replaceScene(make(in));
+        for (float step : {0.17f, 0.5f}) { // both halves of a flip or fade
+            director()->mainLoop(step);
+            ASSERT_TRUE(director()->isInTransition()) << "kind " << kind;
+            auto shown = frame();
+            auto direct = directly(out, in);
+            ASSERT_TRUE(shown && direct);
+            // Moved by less than a pixel, or sampled from a picture when turned.
+            EXPECT_LT(meanDifference(*shown, *direct), 2.0) << "kind " << kind << " at " << step;
+            const bool flip = kind >= 3;
+            const engine::Color4B centre = at(*shown, 240, 400);
+            if (flip) {
+                EXPECT_EQ(centre, step < 0.5f ? BLUE : YELLOW) << "kind " << kind;
+                EXPECT_EQ(at(*shown, 2, 798), engine::Color4B(0, 0, 0, 255)) << "kind " << kind;
+            }
+        }
+        frames(3, 0.5f);
+        out->release();
+        in->release();
+        ++kind;
+    }
 }
 
 } // namespace
