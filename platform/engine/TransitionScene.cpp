@@ -126,12 +126,16 @@ void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parentTra
 }
 
 void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot) {
-    if (!scene || !scene->isVisible()) return;
-    const Look now = lookOf(scene);
+    cairo_surface_t*& picture = pictures_[slot];
+    const Look now = scene ? lookOf(scene) : Look();
     const Look& rest = looks_[slot];
-    if (finished_ || (now.position == rest.position && now.scaleX == rest.scaleX && now.scaleY == rest.scaleY &&
-                      now.rotation == rest.rotation)) {
-        scene->visit(ctx, parentTransform);
+    const bool stands = now.position == rest.position && now.scaleX == rest.scaleX && now.scaleY == rest.scaleY &&
+                        now.rotation == rest.rotation;
+    if (!scene || !now.visible || stands || finished_) {
+        // A picture is held only while its scene is drawn through it.
+        if (picture) cairo_surface_destroy(picture);
+        picture = nullptr;
+        if (scene && now.visible) scene->visit(ctx, parentTransform);
         return;
     }
     const AffineTransform shown = parentTransform.concat(scene->getNodeToParentTransform());
@@ -144,7 +148,6 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     const cairo_matrix_t toShown = toPixels(ctx, shown);
     cairo_matrix_multiply(&move, &move, &toShown);
     const int width = ctx.getPixelWidth(), height = ctx.getPixelHeight();
-    cairo_surface_t*& picture = pictures_[slot];
     if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
                        cairo_image_surface_get_height(picture) != height)) {
         if (picture) cairo_surface_destroy(picture);
