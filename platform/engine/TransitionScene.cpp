@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AffineBlit.h"
 #include "engine/Director.h"
 #include "engine/RenderContext.h"
 
@@ -25,6 +26,27 @@ bool movesOnly(const cairo_matrix_t& m) {
     constexpr double EPSILON = 1e-5;
     return std::fabs(m.xx - 1) < EPSILON && std::fabs(m.yy - 1) < EPSILON && std::fabs(m.xy) < EPSILON &&
            std::fabs(m.yx) < EPSILON;
+}
+
+// Lays the picture scaled or turned by our own bilinear copy, within the
+// clip when that is one rectangle (cairo's matrix is the identity); false
+// when the copy cannot, and nothing was drawn.
+bool layStretched(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& move) {
+    double offsetX, offsetY, scaleX, scaleY;
+    cairo_surface_get_device_offset(cairo_get_target(cr), &offsetX, &offsetY);
+    cairo_surface_get_device_scale(cairo_get_target(cr), &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool laid = false;
+    if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        const AffineBlit::Area area{int(std::ceil(r.x)), int(std::ceil(r.y)), int(std::floor(r.x + r.width)),
+                                    int(std::floor(r.y + r.height))};
+        const bool whole = area.x0 == r.x && area.y0 == r.y && area.x1 == r.x + r.width && area.y1 == r.y + r.height;
+        laid = whole && AffineBlit::over(cairo_get_target(cr), area, picture, move);
+    }
+    cairo_rectangle_list_destroy(clip);
+    return laid;
 }
 
 } // namespace
@@ -132,7 +154,11 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     const bool stands = now.position == rest.position && now.scaleX == rest.scaleX && now.scaleY == rest.scaleY &&
                         now.rotation == rest.rotation;
     if (!scene || !now.visible || stands || finished_) {
-        // A picture is held only while its scene is drawn through it.
+        // A picture is held only while its scene is drawn through it; the
+        // other scene takes it up when it has none (a flip shows one scene
+        // at a time), which spares making a new one at the turn.
+        cairo_surface_t*& other = pictures_[1 - slot];
+        if (!other) std::swap(other, picture);
         if (picture) cairo_surface_destroy(picture);
         picture = nullptr;
         if (scene && now.visible) scene->visit(ctx, parentTransform);
@@ -174,12 +200,13 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     if (movesOnly(move)) {
         cairo_set_source_surface(cr, picture, std::round(move.x0), std::round(move.y0));
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    } else {
+        cairo_paint(cr);
+    } else if (!layStretched(cr, picture, move)) {
         cairo_transform(cr, &move);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr);
     }
-    cairo_paint(cr);
     cairo_restore(cr);
 }
 

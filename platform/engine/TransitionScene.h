@@ -18,7 +18,8 @@
 // as it stood, into a picture of the target's size (so its kept copies and
 // layers are copied as in any frame, and what changes in it shows), and that
 // picture is laid where the scene is now: by a copy, its move rounded to
-// whole pixels, or stretched bilinearly. Drawing each of its pictures, their
+// whole pixels, or stretched bilinearly (AffineBlit, which covers only the
+// pixels the turned picture reaches). Drawing each of its pictures, their
 // copies and its text anew at every step of the effect would cost many times
 // a frame.
 
