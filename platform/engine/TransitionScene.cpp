@@ -173,7 +173,20 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     const bool invertible = !ctx.isDegenerate(stood) && cairo_matrix_invert(&move) == CAIRO_STATUS_SUCCESS;
     const cairo_matrix_t toShown = toPixels(ctx, shown);
     cairo_matrix_multiply(&move, &move, &toShown);
-    const int width = ctx.getPixelWidth(), height = ctx.getPixelHeight();
+    // The picture holds the target and the scene's own rectangle where it
+    // stood (up to a target's size past each side): a scene larger than the
+    // screen, cut to fill it, shows its cut-off parts once the effect shrinks
+    // or moves it.
+    const int targetWidth = ctx.getPixelWidth(), targetHeight = ctx.getPixelHeight();
+    const Size size = scene->getContentSize();
+    const Rect own = ctx.unitToPixel().concat(stood).applyToRect(Rect(0, 0, size.width, size.height));
+    const int left = int(std::clamp(std::floor(own.getMinX()), float(-targetWidth), 0.0f));
+    const int top = int(std::clamp(std::floor(own.getMinY()), float(-targetHeight), 0.0f));
+    const int width = int(std::clamp(std::ceil(own.getMaxX()), float(targetWidth), 2.0f * targetWidth)) - left;
+    const int height = int(std::clamp(std::ceil(own.getMaxY()), float(targetHeight), 2.0f * targetHeight)) - top;
+    cairo_matrix_t offset;
+    cairo_matrix_init_translate(&offset, left, top);
+    cairo_matrix_multiply(&move, &offset, &move);
     if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
                        cairo_image_surface_get_height(picture) != height)) {
         if (picture) cairo_surface_destroy(picture);
@@ -185,7 +198,8 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
         return;
     }
     {
-        RenderContext stage(picture, ctx.unitToPixel());
+        const AffineTransform shift{1, 0, 0, 1, float(-left), float(-top)};
+        RenderContext stage(picture, shift.concat(ctx.unitToPixel()));
         stage.clear(Color4F(0, 0, 0, 0));
         stage.push();
         scene->visit(stage, parentTransform);
