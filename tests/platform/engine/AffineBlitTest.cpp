@@ -29,9 +29,9 @@ SurfacePtr testPicture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint32_t a = 255;
-            if (x > width / 2 && y > height / 2) a = 96;          // a see-through quarter
-            if (x > width - 12 && y < 20) a = 0;                  // a clear corner
-            const uint32_t r = (x * 255 / width) * a / 255;       // a smooth run
+            if (x > width / 2 && y > height / 2) a = 96;                  // a see-through quarter
+            if (x > width - 12 && y < 20) a = 0;                          // a clear corner
+            const uint32_t r = (x * 255 / width) * a / 255;               // a smooth run
             const uint32_t g = ((x / 3 + y / 3) % 2 ? 255 : 0) * a / 255; // fine checks
             const uint32_t b = (y < height / 3 ? 230 : 20) * a / 255;     // a hard edge
             *pixel(s.get(), x, y) = a << 24 | r << 16 | g << 8 | b;
@@ -60,8 +60,8 @@ void paintWithCairo(cairo_surface_t* target, cairo_surface_t* picture, const cai
 }
 
 struct Difference {
-    int largest = 0;    // largest difference of a channel
-    double share1 = 0;  // share of pixels with a channel off by more than 1
+    int largest = 0;   // largest difference of a channel
+    double share1 = 0; // share of pixels with a channel off by more than 1
 };
 
 Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
