@@ -182,7 +182,7 @@ protected:
         int width, height;
         float designWidth, designHeight;
     };
-    void expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size);
+    void expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size, engine::TransitionScene::Orientation orientation);
     // Mean difference per channel of two frames of the same size.
     static double meanDifference(const engine::Image& a, const engine::Image& b) {
         const unsigned char* p = a.getData();
@@ -325,53 +325,61 @@ double distanceFromEdges(const engine::Vec2& p, const engine::Vec2 corners[4]) {
     return nearest;
 }
 
-// Frames of a zoom flip, both ways round, at the view size and design size
-// given (cut to fill the screen, as the app shows its screens).
-void TransitionFrameTest::expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size) {
-    using Orientation = engine::TransitionScene::Orientation;
-    for (Orientation orientation : {Orientation::LEFT_OVER, Orientation::RIGHT_OVER}) {
-        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " orientation " << int(orientation));
-        view->setFrameSize(float(size.width), float(size.height));
-        view->setDesignResolutionSize(size.designWidth, size.designHeight, engine::ResolutionPolicy::NO_BORDER);
-        Scene* out = richScene(engine::Color4B(200, 40, 40, 255), engine::Color4B(40, 40, 200, 255));
-        out->retain();
-        director()->replaceScene(out);
-        director()->mainLoop(0.01f);
-        Scene* in = richScene(engine::Color4B(30, 160, 60, 255), engine::Color4B(220, 200, 40, 255));
-        in->retain();
-        auto* flip = engine::TransitionZoomFlipAngular::create(1.0f, in, orientation);
-        director()->replaceScene(flip);
-        for (float step : {0.1f, 0.2f, 0.4f, 0.2f}) { // at 0.1, 0.3, 0.7 and 0.9
-            director()->mainLoop(step);
-            ASSERT_TRUE(director()->isInTransition());
-            auto shown = frame();
-            auto direct = directly(out, in);
-            ASSERT_TRUE(shown && direct);
-            Scene* visible = out->isVisible() ? out : in;
-            const engine::AffineTransform toPixels =
-                engine::Renderer::viewTransform(*view).concat(visible->getNodeToParentTransform());
-            const engine::Size s = visible->getContentSize();
-            const engine::Vec2 corners[4] = {
-                toPixels.apply(engine::Vec2(0, 0)), toPixels.apply(engine::Vec2(s.width, 0)),
-                toPixels.apply(engine::Vec2(s.width, s.height)), toPixels.apply(engine::Vec2(0, s.height))};
-            const FrameDifference d = frameDifference(*shown, *direct);
-            EXPECT_LE(d.share2, 0.01) << "at " << flip->getProgress();
-            int farInside = 0;
-            for (const engine::Vec2& p : d.farOff) farInside += distanceFromEdges(p, corners) > 2;
-            EXPECT_EQ(farInside, 0) << d.farOff.size() << " pixels far off at " << flip->getProgress();
-        }
-        frames(3, 0.5f);
-        out->release();
-        in->release();
+// Frames of a zoom flip turning the given way, at the view size and design
+// size given (cut to fill the screen, as the app shows its screens).
+void TransitionFrameTest::expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size,
+                                                              engine::TransitionScene::Orientation orientation) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    view->setFrameSize(float(size.width), float(size.height));
+    view->setDesignResolutionSize(size.designWidth, size.designHeight, engine::ResolutionPolicy::NO_BORDER);
+    Scene* out = richScene(engine::Color4B(200, 40, 40, 255), engine::Color4B(40, 40, 200, 255));
+    out->retain();
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = richScene(engine::Color4B(30, 160, 60, 255), engine::Color4B(220, 200, 40, 255));
+    in->retain();
+    auto* flip = engine::TransitionZoomFlipAngular::create(1.0f, in, orientation);
+    director()->replaceScene(flip);
+    for (float step : {0.1f, 0.2f, 0.4f, 0.2f}) { // at 0.1, 0.3, 0.7 and 0.9
+        director()->mainLoop(step);
+        ASSERT_TRUE(director()->isInTransition());
+        auto shown = frame();
+        auto direct = directly(out, in);
+        ASSERT_TRUE(shown && direct);
+        Scene* visible = out->isVisible() ? out : in;
+        const engine::AffineTransform toPixels =
+            engine::Renderer::viewTransform(*view).concat(visible->getNodeToParentTransform());
+        const engine::Size s = visible->getContentSize();
+        const engine::Vec2 corners[4] = {toPixels.apply(engine::Vec2(0, 0)), toPixels.apply(engine::Vec2(s.width, 0)),
+                                         toPixels.apply(engine::Vec2(s.width, s.height)),
+                                         toPixels.apply(engine::Vec2(0, s.height))};
+        const FrameDifference d = frameDifference(*shown, *direct);
+        EXPECT_LE(d.share2, 0.01) << "at " << flip->getProgress();
+        int farInside = 0;
+        for (const engine::Vec2& p : d.farOff) farInside += distanceFromEdges(p, corners) > 2;
+        EXPECT_EQ(farInside, 0) << d.farOff.size() << " pixels far off at " << flip->getProgress();
     }
+    frames(3, 0.5f);
+    out->release();
+    in->release();
 }
 
-TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnThePhone) {
-    expectZoomFlipFramesAsDrawnDirectly({1080, 1920, 480, 800});
+using Orientation = engine::TransitionScene::Orientation;
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnThePhoneTurningLeft) {
+    expectZoomFlipFramesAsDrawnDirectly({1080, 1920, 480, 800}, Orientation::LEFT_OVER);
 }
 
-TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTablet) {
-    expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480});
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnThePhoneTurningRight) {
+    expectZoomFlipFramesAsDrawnDirectly({1080, 1920, 480, 800}, Orientation::RIGHT_OVER);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTabletTurningLeft) {
+    expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480}, Orientation::LEFT_OVER);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTabletTurningRight) {
+    expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480}, Orientation::RIGHT_OVER);
 }
 
 TEST_F(TransitionFrameTest, ZoomFlipShowsWhatChangesInTheShownScene) {
