@@ -16,7 +16,9 @@
 // which leaves out time other processes took from it on a shared machine),
 // first_ms (the screen's first drawing), worst_ms (the longest single frame
 // from the tap on, the screen's first frames included), peak_mb (the process's
-// peak resident size during the run), ref_ms and p99_per_ref (p99 / reference).
+// peak resident size during the run), ref_ms and p99_per_ref (p99 / reference),
+// and of the frames drawn while the screen transition into the measuring
+// screen runs: trans_frames, trans_worst_ms and trans_p99_ms (update + render).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -71,7 +73,7 @@ double millisSince(Clock::time_point start) {
 }
 
 struct FrameTimes {
-    std::vector<double> first, wall, cpu, update, render;
+    std::vector<double> first, wall, cpu, update, render, transition;
     double worst = 0;
     double peakMb = 0;
 };
@@ -133,6 +135,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
         const double render = millisSince(start);
         const double cpu = BenchRunner::threadCpuMillis() - cpuStart;
         times.worst = std::max(times.worst, update + render);
+        if (director->isInTransition()) times.transition.push_back(update + render);
         hookEnd = Clock::now();
         auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
         if (!screen || director->isInTransition()) return;
@@ -173,6 +176,10 @@ void MeasuringScreenFrame(benchmark::State& state, const std::string& model, Fra
     state.counters["first_ms"] = times.first.empty() ? 0 : times.first.front();
     state.counters["worst_ms"] = times.worst;
     state.counters["peak_mb"] = times.peakMb;
+    state.counters["trans_frames"] = double(times.transition.size());
+    state.counters["trans_worst_ms"] =
+        times.transition.empty() ? 0 : *std::max_element(times.transition.begin(), times.transition.end());
+    state.counters["trans_p99_ms"] = BenchRunner::percentile(times.transition, 0.99);
 }
 
 const bool registered = [] {

@@ -1,16 +1,62 @@
 #include "engine/TransitionScene.h"
 
-#include <algorithm>
+#include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/AffineBlit.h"
 #include "engine/Director.h"
+#include "engine/RenderContext.h"
 
 namespace engine {
+
+namespace {
+
+// Node space -> target pixels, as cairo's matrix.
+cairo_matrix_t toPixels(const RenderContext& ctx, const AffineTransform& nodeToTarget) {
+    const AffineTransform t = ctx.unitToPixel().concat(nodeToTarget);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+// Whether the matrix only moves (within float rounding of its parts).
+bool movesOnly(const cairo_matrix_t& m) {
+    constexpr double EPSILON = 1e-5;
+    return std::fabs(m.xx - 1) < EPSILON && std::fabs(m.yy - 1) < EPSILON && std::fabs(m.xy) < EPSILON &&
+           std::fabs(m.yx) < EPSILON;
+}
+
+// Lays the picture scaled or turned by our own bilinear copy, within the
+// clip when that is one rectangle (cairo's matrix is the identity); false
+// when the copy cannot, and nothing was drawn.
+bool layStretched(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& move) {
+    double offsetX, offsetY, scaleX, scaleY;
+    cairo_surface_get_device_offset(cairo_get_target(cr), &offsetX, &offsetY);
+    cairo_surface_get_device_scale(cairo_get_target(cr), &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool laid = false;
+    if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        const AffineBlit::Area area{int(std::ceil(r.x)), int(std::ceil(r.y)), int(std::floor(r.x + r.width)),
+                                    int(std::floor(r.y + r.height))};
+        const bool whole = area.x0 == r.x && area.y0 == r.y && area.x1 == r.x + r.width && area.y1 == r.y + r.height;
+        laid = whole && AffineBlit::over(cairo_get_target(cr), area, picture, move);
+    }
+    cairo_rectangle_list_destroy(clip);
+    return laid;
+}
+
+} // namespace
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
     return createTransition<TransitionScene>(duration, scene);
 }
 
 TransitionScene::~TransitionScene() {
+    releasePictures();
     safeRelease(inScene_);
     safeRelease(outScene_);
 }
@@ -31,23 +77,30 @@ void TransitionScene::setOutScene(Scene* scene) {
 
 Size TransitionScene::screenSize() const { return Director::getInstance()->getWinSize(); }
 
-void TransitionScene::saveLook(Scene* scene, int slot) {
-    if (!scene) return;
-    Look& l = looks_[slot];
+TransitionScene::Look TransitionScene::lookOf(const Scene* scene) {
+    Look l;
     l.position = scene->getPosition();
     l.scaleX = scene->getScaleX();
     l.scaleY = scene->getScaleY();
     l.rotation = scene->getRotation();
     l.visible = scene->isVisible();
+    return l;
+}
+
+void TransitionScene::place(Scene* scene, const Look& look) {
+    scene->setPosition(look.position);
+    scene->setScale(look.scaleX, look.scaleY);
+    scene->setRotation(look.rotation);
+}
+
+void TransitionScene::saveLook(Scene* scene, int slot) {
+    if (scene) looks_[slot] = lookOf(scene);
 }
 
 void TransitionScene::restoreLook(Scene* scene, int slot) {
     if (!scene) return;
-    const Look& l = looks_[slot];
-    scene->setPosition(l.position);
-    scene->setScale(l.scaleX, l.scaleY);
-    scene->setRotation(l.rotation);
-    scene->setVisible(l.visible);
+    place(scene, looks_[slot]);
+    scene->setVisible(looks_[slot].visible);
 }
 
 void TransitionScene::onEnter() {
@@ -75,6 +128,7 @@ void TransitionScene::finish() {
     unscheduleUpdate();
     restoreLook(inScene_, 0);
     restoreLook(outScene_, 1);
+    releasePictures();
     retain(); // the director drops its reference to us below
     Director::getInstance()->transitionFinished(this, inScene_);
     safeRelease(outScene_);
@@ -87,11 +141,94 @@ void TransitionScene::startEffect() {}
 void TransitionScene::applyProgress(float) {}
 
 void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
-    Scene* back = isIncomingSceneInFront() ? outScene_ : inScene_;
-    Scene* front = isIncomingSceneInFront() ? inScene_ : outScene_;
-    if (back) back->visit(ctx, parentTransform);
-    if (front) front->visit(ctx, parentTransform);
+    const bool inFront = isIncomingSceneInFront();
+    drawScene(ctx, parentTransform, inFront ? outScene_ : inScene_, inFront ? 1 : 0);
+    drawScene(ctx, parentTransform, inFront ? inScene_ : outScene_, inFront ? 0 : 1);
     Scene::visit(ctx, parentTransform);
+}
+
+void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot) {
+    cairo_surface_t*& picture = pictures_[slot];
+    const Look now = scene ? lookOf(scene) : Look();
+    const Look& rest = looks_[slot];
+    const bool stands = now.position == rest.position && now.scaleX == rest.scaleX && now.scaleY == rest.scaleY &&
+                        now.rotation == rest.rotation;
+    if (!scene || !now.visible || stands || finished_) {
+        // A picture is held only while its scene is drawn through it; the
+        // other scene takes it up when it has none (a flip shows one scene
+        // at a time), which spares making a new one at the turn.
+        cairo_surface_t*& other = pictures_[1 - slot];
+        if (!other) std::swap(other, picture);
+        if (picture) cairo_surface_destroy(picture);
+        picture = nullptr;
+        if (scene && now.visible) scene->visit(ctx, parentTransform);
+        return;
+    }
+    const AffineTransform shown = parentTransform.concat(scene->getNodeToParentTransform());
+    if (ctx.isDegenerate(shown)) return; // edge-on: covers no pixel
+    place(scene, rest);
+    const AffineTransform stood = parentTransform.concat(scene->getNodeToParentTransform());
+    // Picture pixels -> where the scene stood -> where it is shown.
+    cairo_matrix_t move = toPixels(ctx, stood);
+    const bool invertible = !ctx.isDegenerate(stood) && cairo_matrix_invert(&move) == CAIRO_STATUS_SUCCESS;
+    const cairo_matrix_t toShown = toPixels(ctx, shown);
+    cairo_matrix_multiply(&move, &move, &toShown);
+    // The picture holds the target and the scene's own rectangle where it
+    // stood (up to a target's size past each side): a scene larger than the
+    // screen, cut to fill it, shows its cut-off parts once the effect shrinks
+    // or moves it.
+    const int targetWidth = ctx.getPixelWidth(), targetHeight = ctx.getPixelHeight();
+    const Size size = scene->getContentSize();
+    const Rect own = ctx.unitToPixel().concat(stood).applyToRect(Rect(0, 0, size.width, size.height));
+    const int left = int(std::clamp(std::floor(own.getMinX()), float(-targetWidth), 0.0f));
+    const int top = int(std::clamp(std::floor(own.getMinY()), float(-targetHeight), 0.0f));
+    const int width = int(std::clamp(std::ceil(own.getMaxX()), float(targetWidth), 2.0f * targetWidth)) - left;
+    const int height = int(std::clamp(std::ceil(own.getMaxY()), float(targetHeight), 2.0f * targetHeight)) - top;
+    cairo_matrix_t offset;
+    cairo_matrix_init_translate(&offset, left, top);
+    cairo_matrix_multiply(&move, &offset, &move);
+    if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
+                       cairo_image_surface_get_height(picture) != height)) {
+        if (picture) cairo_surface_destroy(picture);
+        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    if (!invertible || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        place(scene, now);
+        scene->visit(ctx, parentTransform);
+        return;
+    }
+    {
+        const AffineTransform shift{1, 0, 0, 1, float(-left), float(-top)};
+        RenderContext stage(picture, shift.concat(ctx.unitToPixel()));
+        stage.clear(Color4F(0, 0, 0, 0));
+        stage.push();
+        scene->visit(stage, parentTransform);
+        stage.pop();
+    }
+    place(scene, now);
+
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (movesOnly(move)) {
+        cairo_set_source_surface(cr, picture, std::round(move.x0), std::round(move.y0));
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+    } else if (!layStretched(cr, picture, move)) {
+        cairo_transform(cr, &move);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+}
+
+void TransitionScene::releasePictures() {
+    for (cairo_surface_t*& picture : pictures_) {
+        if (picture) cairo_surface_destroy(picture);
+        picture = nullptr;
+    }
 }
 
 void TransitionScene::appendNodesInDrawOrder(std::vector<Node*>& out) {

@@ -13,12 +13,22 @@
 //
 // Drawing: visit() draws the outgoing scene and then the incoming one (the
 // reverse when isIncomingSceneInFront() is false); subclasses may draw more
-// (see TransitionFade).
+// (see TransitionFade). A scene that stands as it stood before the effect is
+// drawn as it is. One the effect moves, scales or turns is drawn each frame,
+// as it stood, into a picture of the target's size (so its kept copies and
+// layers are copied as in any frame, and what changes in it shows), and that
+// picture is laid where the scene is now: by a copy, its move rounded to
+// whole pixels, or stretched bilinearly (AffineBlit, which covers only the
+// pixels the turned picture reaches). Drawing each of its pictures, their
+// copies and its text anew at every step of the effect would cost many times
+// a frame.
 
 #include <new>
 #include <utility>
 
 #include "engine/Scene.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace engine {
 
@@ -61,15 +71,21 @@ protected:
 
 private:
     friend class Director;
-    void setOutScene(Scene* scene);
-    void saveLook(Scene* scene, int slot);
-    void restoreLook(Scene* scene, int slot);
-
     struct Look {
         Vec2 position;
         float scaleX = 1, scaleY = 1, rotation = 0;
         bool visible = true;
     };
+
+    void setOutScene(Scene* scene);
+    void saveLook(Scene* scene, int slot);
+    void restoreLook(Scene* scene, int slot);
+    static Look lookOf(const Scene* scene);
+    // Sets position, scale and rotation (not visibility).
+    static void place(Scene* scene, const Look& look);
+    // Draws the scene of the slot (0 incoming, 1 outgoing) as described above.
+    void drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot);
+    void releasePictures();
 
     Scene* inScene_ = nullptr;  // retained
     Scene* outScene_ = nullptr; // retained
@@ -78,6 +94,7 @@ private:
     float progress_ = 0;
     bool finished_ = false;
     Look looks_[2];
+    cairo_surface_t* pictures_[2] = {nullptr, nullptr}; // per slot
 };
 
 // Used by the transitions' create functions: constructs a T, calls its

@@ -1,9 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "DrawingFixture.h"
 #include "EngineFixture.h"
+#include "engine/GLView.h"
+#include "engine/LayerColor.h"
+#include "engine/LayerGradient.h"
 #include "engine/Node.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/TransitionFade.h"
 #include "engine/TransitionSlideInB.h"
 #include "engine/TransitionSlideInL.h"
@@ -121,6 +133,280 @@ TEST_F(TransitionTest, TouchesThatBeginDuringATransitionAreIgnored) {
     frames(5, 0.1f);
     view->touchBegan(0, 10, 10);
     EXPECT_EQ(view->getActiveTouchCount(), 1u);
+}
+
+// Frames of a running transition drawn by the renderer, beside the scenes
+// drawn directly where the effect has put them. The view shows the 480 x 800
+// design on 720 x 1200 pixels, so slid scenes stand at fractions of a pixel.
+class TransitionFrameTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        view->setFrameSize(720, 1200);
+        view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::NO_BORDER);
+    }
+    // A scene of one colour with a 40 x 40 marker of another at (x, 380).
+    static Scene* markedScene(const engine::Color4B& ground, const engine::Color4B& mark, float x) {
+        Scene* s = Scene::create();
+        s->addChild(engine::LayerColor::create(ground, 480, 800), 0, 1);
+        auto* marker = engine::LayerColor::create(mark, 40, 40);
+        marker->setPosition(x, 380);
+        s->addChild(marker, 0, 2);
+        return s;
+    }
+    // The frame the renderer draws now, and the pixel at a design point.
+    static enginetest::ImagePtr frame() { return enginetest::ImagePtr(engine::Renderer::renderRunningScene()); }
+    static engine::Color4B at(const engine::Image& image, float x, float y) {
+        engine::Color4B c;
+        image.getPixel(int(x * 1.5f), int(1200 - y * 1.5f), c.r, c.g, c.b, c.a);
+        return c;
+    }
+    // The scenes of the running transition drawn directly, back to front.
+    enginetest::ImagePtr directly(Scene* back, Scene* front) {
+        const engine::Size frameSize = view->getFrameSize();
+        cairo_surface_t* target =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(frameSize.width), int(frameSize.height));
+        {
+            engine::RenderContext ctx(target, engine::Renderer::viewTransform(*view));
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            ctx.push();
+            back->visit(ctx, engine::AffineTransform::identity());
+            front->visit(ctx, engine::AffineTransform::identity());
+            ctx.pop();
+        }
+        enginetest::ImagePtr image(engine::Renderer::newImageOfSurface(target));
+        cairo_surface_destroy(target);
+        return image;
+    }
+    struct FrameSize {
+        int width, height;
+        float designWidth, designHeight;
+    };
+    void expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size, engine::TransitionScene::Orientation orientation);
+    // Mean difference per channel of two frames of the same size.
+    static double meanDifference(const engine::Image& a, const engine::Image& b) {
+        const unsigned char* p = a.getData();
+        const unsigned char* q = b.getData();
+        const long n = long(a.getWidth()) * a.getHeight() * 4;
+        double sum = 0;
+        for (long i = 0; i < n; ++i) sum += std::abs(int(p[i]) - int(q[i]));
+        return sum / double(n);
+    }
+};
+
+const engine::Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), YELLOW(255, 255, 0, 255),
+    WHITE(255, 255, 255, 255), MAGENTA(255, 0, 255, 255);
+
+TEST_F(TransitionFrameTest, SlideShowsBothScenesAtTheirPlacesAndWhatChangesInThem) {
+    Scene* out = markedScene(RED, BLUE, 220);
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = markedScene(GREEN, YELLOW, 400);
+    director()->replaceScene(engine::TransitionSlideInL::create(1.0f, in));
+    director()->mainLoop(0.25f); // a quarter in: the incoming scene 360 units left of its place
+    auto first = frame();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(at(*first, 60, 400), YELLOW); // its marker at 40..80
+    EXPECT_EQ(at(*first, 100, 400), GREEN);
+    EXPECT_EQ(at(*first, 200, 400), RED); // the outgoing scene 120 to the right
+    EXPECT_EQ(at(*first, 360, 400), BLUE);
+    EXPECT_EQ(at(*first, 470, 400), RED);
+
+    // What changes in either scene during the slide shows in the next frame.
+    static_cast<engine::LayerColor*>(in->getChildByTag(2))->setColor(engine::Color3B(255, 255, 255));
+    static_cast<engine::LayerColor*>(out->getChildByTag(1))->setColor(engine::Color3B(255, 0, 255));
+    director()->mainLoop(0.25f); // halfway: the incoming scene 240 left, the outgoing 240 right
+    auto second = frame();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(at(*second, 180, 400), WHITE);
+    EXPECT_EQ(at(*second, 100, 400), GREEN);
+    EXPECT_EQ(at(*second, 300, 400), MAGENTA);
+    EXPECT_EQ(at(*second, 470, 400), BLUE);
+}
+
+TEST_F(TransitionFrameTest, EveryKindOfFrameLooksAsTheScenesDrawnWhereTheyAre) {
+    using Make = std::function<Scene*(Scene*)>;
+    const Make kinds[] = {
+        [](Scene* s) { return engine::TransitionSlideInL::create(1.0f, s); },
+        [](Scene* s) { return engine::TransitionSlideInB::create(1.0f, s); },
+        [](Scene* s) { return engine::TransitionFade::create(1.0f, s); },
+        [](Scene* s) {
+            return engine::TransitionZoomFlipAngular::create(1.0f, s, engine::TransitionScene::Orientation::LEFT_OVER);
+        },
+        [](Scene* s) { return engine::TransitionZoomFlipX::create(1.0f, s); },
+    };
+    int kind = 0;
+    for (const Make& make : kinds) {
+        Scene* out = markedScene(RED, BLUE, 220);
+        out->retain();
+        director()->replaceScene(out);
+        director()->mainLoop(0.01f);
+        Scene* in = markedScene(GREEN, YELLOW, 220);
+        in->retain();
+        director()->replaceScene(make(in));
+        for (float step : {0.17f, 0.5f}) { // both halves of a flip or fade
+            director()->mainLoop(step);
+            ASSERT_TRUE(director()->isInTransition()) << "kind " << kind;
+            auto shown = frame();
+            auto direct = directly(out, in);
+            ASSERT_TRUE(shown && direct);
+            // Moved by less than a pixel, or sampled from a picture when turned.
+            EXPECT_LT(meanDifference(*shown, *direct), 2.0) << "kind " << kind << " at " << step;
+            const bool flip = kind >= 3;
+            const engine::Color4B centre = at(*shown, 240, 400);
+            if (flip) {
+                EXPECT_EQ(centre, step < 0.5f ? BLUE : YELLOW) << "kind " << kind;
+                EXPECT_EQ(at(*shown, 2, 798), engine::Color4B(0, 0, 0, 255)) << "kind " << kind;
+            }
+        }
+        frames(3, 0.5f);
+        out->release();
+        in->release();
+        ++kind;
+    }
+}
+
+// A scene with a smooth ground, blocks of strong and faint contrast and a
+// see-through block, to compare a flip's frames with the scene drawn
+// directly where the flip has put it.
+Scene* richScene(const engine::Color4B& from, const engine::Color4B& to) {
+    Scene* s = Scene::create();
+    const engine::Size size = s->getContentSize();
+    s->addChild(engine::LayerGradient::create(from, to, engine::Vec2(0.3f, -1)), 0, 1);
+    const struct {
+        engine::Color4B color;
+        float x, y;
+    } blocks[] = {
+        {engine::Color4B(250, 250, 250, 255), 0.1f, 0.2f},
+        {engine::Color4B(10, 20, 30, 255), 0.5f, 0.6f},
+        {engine::Color4B(120, 130, 140, 255), 0.3f, 0.75f},
+        {engine::Color4B(0, 0, 200, 128), 0.6f, 0.1f},
+    };
+    for (const auto& b : blocks) {
+        auto* block = engine::LayerColor::create(b.color, size.width * 0.3f, size.height * 0.15f);
+        block->setPosition(size.width * b.x, size.height * b.y);
+        s->addChild(block);
+    }
+    return s;
+}
+
+// Where two frames differ: the share of pixels with a channel off by more
+// than 2 levels, and the pixels off by more than a quarter of the range.
+struct FrameDifference {
+    double share2 = 0;
+    std::vector<engine::Vec2> farOff;
+};
+
+FrameDifference frameDifference(const engine::Image& a, const engine::Image& b) {
+    FrameDifference d;
+    const unsigned char* p = a.getData();
+    const unsigned char* q = b.getData();
+    long off = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x) {
+            int most = 0;
+            for (int c = 0; c < 4; ++c, ++p, ++q) most = std::max(most, std::abs(int(*p) - int(*q)));
+            if (most > 2) ++off;
+            if (most > 64) d.farOff.push_back(engine::Vec2(x + 0.5f, y + 0.5f));
+        }
+    d.share2 = double(off) / (double(a.getWidth()) * a.getHeight());
+    return d;
+}
+
+// Distance of a point from the nearest edge of the quadrilateral `corners`.
+double distanceFromEdges(const engine::Vec2& p, const engine::Vec2 corners[4]) {
+    double nearest = 1e9;
+    for (int i = 0; i < 4; ++i) {
+        const engine::Vec2 a = corners[i], b = corners[(i + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+    }
+    return nearest;
+}
+
+// Frames of a zoom flip turning the given way, at the view size and design
+// size given (cut to fill the screen, as the app shows its screens).
+void TransitionFrameTest::expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size,
+                                                              engine::TransitionScene::Orientation orientation) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    view->setFrameSize(float(size.width), float(size.height));
+    view->setDesignResolutionSize(size.designWidth, size.designHeight, engine::ResolutionPolicy::NO_BORDER);
+    Scene* out = richScene(engine::Color4B(200, 40, 40, 255), engine::Color4B(40, 40, 200, 255));
+    out->retain();
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = richScene(engine::Color4B(30, 160, 60, 255), engine::Color4B(220, 200, 40, 255));
+    in->retain();
+    auto* flip = engine::TransitionZoomFlipAngular::create(1.0f, in, orientation);
+    director()->replaceScene(flip);
+    for (float step : {0.1f, 0.2f, 0.4f, 0.2f}) { // at 0.1, 0.3, 0.7 and 0.9
+        director()->mainLoop(step);
+        ASSERT_TRUE(director()->isInTransition());
+        auto shown = frame();
+        auto direct = directly(out, in);
+        ASSERT_TRUE(shown && direct);
+        Scene* visible = out->isVisible() ? out : in;
+        const engine::AffineTransform toPixels =
+            engine::Renderer::viewTransform(*view).concat(visible->getNodeToParentTransform());
+        const engine::Size s = visible->getContentSize();
+        const engine::Vec2 corners[4] = {toPixels.apply(engine::Vec2(0, 0)), toPixels.apply(engine::Vec2(s.width, 0)),
+                                         toPixels.apply(engine::Vec2(s.width, s.height)),
+                                         toPixels.apply(engine::Vec2(0, s.height))};
+        const FrameDifference d = frameDifference(*shown, *direct);
+        EXPECT_LE(d.share2, 0.01) << "at " << flip->getProgress();
+        int farInside = 0;
+        for (const engine::Vec2& p : d.farOff) farInside += distanceFromEdges(p, corners) > 2;
+        EXPECT_EQ(farInside, 0) << d.farOff.size() << " pixels far off at " << flip->getProgress();
+    }
+    frames(3, 0.5f);
+    out->release();
+    in->release();
+}
+
+using Orientation = engine::TransitionScene::Orientation;
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnThePhoneTurningLeft) {
+    expectZoomFlipFramesAsDrawnDirectly({1080, 1920, 480, 800}, Orientation::LEFT_OVER);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnThePhoneTurningRight) {
+    expectZoomFlipFramesAsDrawnDirectly({1080, 1920, 480, 800}, Orientation::RIGHT_OVER);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTabletTurningLeft) {
+    expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480}, Orientation::LEFT_OVER);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTabletTurningRight) {
+    expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480}, Orientation::RIGHT_OVER);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipShowsWhatChangesInTheShownScene) {
+    Scene* out = markedScene(RED, BLUE, 220);
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = markedScene(GREEN, YELLOW, 220);
+    director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in));
+    director()->mainLoop(0.2f);
+    auto before = frame();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(at(*before, 240, 400), BLUE);
+    static_cast<engine::LayerColor*>(out->getChildByTag(2))->setColor(engine::Color3B(255, 255, 255));
+    director()->mainLoop(0.05f);
+    auto changed = frame();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(at(*changed, 240, 400), WHITE);
+
+    director()->mainLoop(0.45f); // the incoming scene shown
+    auto second = frame();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(at(*second, 240, 400), YELLOW);
+    static_cast<engine::LayerColor*>(in->getChildByTag(2))->setColor(engine::Color3B(255, 0, 255));
+    director()->mainLoop(0.05f);
+    auto third = frame();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(at(*third, 240, 400), MAGENTA);
 }
 
 } // namespace
