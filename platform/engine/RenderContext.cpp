@@ -381,7 +381,9 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
         toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
-    if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, KEPT_GROUP_AREA)) return false;
+    if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, KEPT_GROUP_AREA) ||
+        (bx1 - bx0) * (by1 - by0) > KEPT_GROUP_MAX_AREA)
+        return false;
     // The copy's pixels follow from the scale and the phase of the drawing
     // against the pixel grid, not from where it lands.
     const cairo_antialias_t antialias = cairo_get_antialias(cr_);

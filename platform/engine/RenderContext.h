@@ -88,7 +88,8 @@ public:
     // current user space, with normal blending, within `bounds`) from a copy
     // kept with `owner` under `key` and the drawing's scale and sub-pixel
     // phase, so the same drawing anywhere at the same phase is a copy. Only
-    // large drawings on an unturned target with normal blending qualify;
+    // drawings of KEPT_GROUP_AREA to KEPT_GROUP_MAX_AREA target pixels, on an
+    // unturned target with normal blending, qualify;
     // false when nothing was drawn (the caller draws directly). The copy
     // holds exactly the pixels a direct draw at that place paints. `hole`,
     // when given, is a part of bounds on whole target pixels that the copy
@@ -108,8 +109,11 @@ public:
     // the picture) as drawn and copied when drawn the same way again.
     static constexpr double KEPT_DRAWING_AREA = 128 * 128;
     // Drawings through a copy of at least this many target pixels are kept
-    // (the copy saves the many small draws they are made of).
+    // (the copy saves the many small draws they are made of), up to the
+    // most: a larger one, drawn at a new phase every frame while it slides,
+    // would cost a copy each time and keep much memory per phase.
     static constexpr double KEPT_GROUP_AREA = 32 * 32;
+    static constexpr double KEPT_GROUP_MAX_AREA = 512 * 256;
     // A tiling is kept as a copy of at most this many tiles and pixels a side.
     static constexpr int MAX_TILES_KEPT = 8;
     static constexpr int MAX_TILING_SIDE = 2048;
