@@ -205,6 +205,23 @@ bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
     return true;
 }
 
+cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::function<void(cairo_t*)>& draw) {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
                                             int height, const std::function<void(cairo_t*)>& draw, bool* opaque) {
     if (opaque) *opaque = false;
@@ -228,19 +245,8 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         return nullptr;
     }
     asked.erase(seen);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(copy);
-        return nullptr;
-    }
-    cairo_t* cr = cairo_create(copy);
-    draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(copy);
-    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) { // a failed draw: never kept
-        cairo_surface_destroy(copy);
-        return nullptr;
-    }
+    cairo_surface_t* copy = painted(width, height, draw);
+    if (!copy) return nullptr; // a failed draw: never kept
     if (drawn.size() >= DRAWN_COPIES) {
         cairo_surface_destroy(drawn.front().copy);
         drawn.pop_front();

@@ -29,6 +29,9 @@ typedef struct _cairo cairo_t;
 // DRAWN_COPIES most recent are kept. A drawing that changes every frame (a
 // picture sliding in) is never copied. A copy opaque throughout is marked so,
 // and laid down without blending (the same pixels, at the cost of a copy).
+// The same store keeps a nine-slice panel as drawn at its size, scale and
+// sub-pixel phase, and a tiled picture's period at its scale (RenderContext),
+// which any place of the same phase copies.
 //
 // Everything is per region (whole pixels, top-left origin), so a sprite
 // frame of a sheet never mixes in its neighbours, and is attached to the
@@ -60,6 +63,9 @@ public:
     // when given, tells whether every pixel of the copy has full alpha.
     static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
                                   const std::function<void(cairo_t*)>& draw, bool* opaque = nullptr);
+    // A new width x height surface (the caller destroys it) holding what
+    // draw(cr) paints onto it when clear; null on failure.
+    static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw);
     // Whether every pixel of an ARGB32 surface has full alpha.
     static bool isOpaque(cairo_surface_t* surface);
     // Drops what is kept for the surface.

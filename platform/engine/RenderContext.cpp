@@ -23,6 +23,33 @@ void fillWithAlpha(cairo_t* cr, double x, double y, double width, double height,
     }
 }
 
+// The whole target pixels around a user-space rectangle drawn through an
+// unturned toDevice; false when too small to keep a copy of (or absurdly large).
+bool keptBox(const cairo_matrix_t& toDevice, const Rect& area, double& bx0, double& by0, double& bx1, double& by1,
+             double minArea = RenderContext::KEPT_DRAWING_AREA) {
+    const double ax0 = toDevice.xx * area.getMinX() + toDevice.x0, ax1 = toDevice.xx * area.getMaxX() + toDevice.x0;
+    const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
+    bx0 = std::floor(std::min(ax0, ax1));
+    bx1 = std::ceil(std::max(ax0, ax1));
+    by0 = std::floor(std::min(ay0, ay1));
+    by1 = std::ceil(std::max(ay0, ay1));
+    return bx1 - bx0 > 0 && by1 - by0 > 0 && (bx1 - bx0) * (by1 - by0) >= minArea && bx1 - bx0 <= 1e5 &&
+           by1 - by0 <= 1e5;
+}
+
+// The copy kept for key (see DerivedSurfaceCache::drawn), or, the first
+// time it is asked for, a scratch copy drawn the same way that the caller
+// destroys (*scratch is set): the pixels never depend on what is kept.
+cairo_surface_t* keptOrScratch(cairo_surface_t* owner, const std::vector<double>& key, int width, int height,
+                               const std::function<void(cairo_t*)>& draw, bool* opaque, bool* scratch) {
+    *scratch = false;
+    if (cairo_surface_t* copy = DerivedSurfaceCache::drawn(owner, key, width, height, draw, opaque)) return copy;
+    cairo_surface_t* copy = DerivedSurfaceCache::painted(width, height, draw);
+    if (opaque) *opaque = false;
+    *scratch = copy != nullptr;
+    return copy;
+}
+
 std::vector<RenderContext*>& stack() {
     static std::vector<RenderContext*> contexts;
     return contexts;
@@ -193,7 +220,19 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
             area = Rect(float(ax0), float(ay0), float(ax1 - ax0), float(ay1 - ay0));
         }
     }
+    // A tiled picture stretched: the tiling at this scale is kept as one copy
+    // and laid down pixel for pixel.
+    cairo_surface_t* tiling = nullptr;
+    bool scratchTiling = false;
+    if (repeat && filter == CAIRO_FILTER_BILINEAR && sampled == surface) tiling = keptTiling(surface, m, scratchTiling);
     cairo_pattern_t* pattern = nullptr;
+    if (tiling) {
+        pattern = cairo_pattern_create_for_surface(tiling);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        if (scratchTiling) cairo_surface_destroy(tiling); // the pattern holds it
+    }
     if (sampled == colourOf && alpha >= 1) {
         // An opaque colour fills as a plain colour (exact: its channels are
         // whole levels), which cairo paints far faster than a picture.
@@ -230,16 +269,11 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     // Only large, stretched drawings with normal blending on an unturned target.
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (filter != CAIRO_FILTER_BILINEAR || repeat || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
-        toDevice.xy != 0 || toDevice.yx != 0)
+    if (!keepsDrawings_ || filter != CAIRO_FILTER_BILINEAR || repeat ||
+        cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 || toDevice.yx != 0)
         return false;
-    const double ax0 = toDevice.xx * area.getMinX() + toDevice.x0, ax1 = toDevice.xx * area.getMaxX() + toDevice.x0;
-    const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
-    const double bx0 = std::floor(std::min(ax0, ax1)), bx1 = std::ceil(std::max(ax0, ax1));
-    const double by0 = std::floor(std::min(ay0, ay1)), by1 = std::ceil(std::max(ay0, ay1));
-    if (!(bx1 - bx0 > 0 && by1 - by0 > 0) || (bx1 - bx0) * (by1 - by0) < KEPT_DRAWING_AREA || bx1 - bx0 > 1e5 ||
-        by1 - by0 > 1e5)
-        return false;
+    double bx0, by0, bx1, by1;
+    if (!keptBox(toDevice, area, bx0, by0, bx1, by1)) return false;
     // Everything that fixes the pixels drawn.
     const cairo_antialias_t antialias = cairo_get_antialias(cr_);
     const std::vector<double> key = {
@@ -262,14 +296,130 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
         },
         &opaque);
     if (!copy) return false;
+    pasteCopy(copy, bx0, by0, opaque, alpha);
+    return true;
+}
+
+cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch) {
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    cairo_matrix_t deviceToUser = toDevice;
+    if (!keepsDrawings_ || toDevice.xy != 0 || toDevice.yx != 0 ||
+        cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_matrix_t toPicture; // device pixels -> picture pixels
+    cairo_matrix_multiply(&toPicture, &deviceToUser, &patternMatrix);
+    if (toPicture.xy != 0 || toPicture.yx != 0 || !(toPicture.xx > 0) || !(toPicture.yy > 0)) return nullptr;
+    // The tiling repeats after whole pixels: the fewest tiles whose span in
+    // target pixels is whole, but for the noise of transforms kept in floats
+    // (a few parts in a million).
+    auto period = [](double tilePixels, int& tiles) {
+        for (tiles = 1; tiles <= MAX_TILES_KEPT; ++tiles) {
+            const double span = tiles * tilePixels, whole = std::round(span);
+            if (std::fabs(span - whole) <= 1e-3 + 2e-5 * span && whole >= 1 && whole <= MAX_TILING_SIDE)
+                return int(whole);
+        }
+        return 0;
+    };
+    const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    int tilesX = 0, tilesY = 0;
+    const int wx = period(sw / toPicture.xx, tilesX), wy = period(sh / toPicture.yy, tilesY);
+    if (wx == 0 || wy == 0) return nullptr;
+    // The period is drawn at the exact scale that makes it whole, and laid
+    // down with the picture's corner on a whole pixel: the tiling moves with
+    // its node by whole pixels (it lags by under half a pixel at most).
+    const double kx = double(tilesX) * sw / wx, ky = double(tilesY) * sh / wy;
+    const double ox = std::round(-toPicture.x0 / toPicture.xx), oy = std::round(-toPicture.y0 / toPicture.yy);
+    cairo_surface_t* copy = keptOrScratch(
+        surface, {2, kx, ky, double(wx), double(wy)}, wx, wy,
+        [&](cairo_t* cr) {
+            cairo_pattern_t* tiles = cairo_pattern_create_for_surface(surface);
+            cairo_matrix_t scale;
+            cairo_matrix_init_scale(&scale, kx, ky);
+            cairo_pattern_set_matrix(tiles, &scale);
+            cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+            cairo_pattern_set_filter(tiles, CAIRO_FILTER_BILINEAR);
+            cairo_set_source(cr, tiles);
+            cairo_paint(cr);
+            cairo_pattern_destroy(tiles);
+        },
+        nullptr, &scratch);
+    if (!copy) return nullptr;
+    // User space -> the copy's pixels: its corner on (ox, oy).
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -ox, -oy);
+    cairo_matrix_multiply(&patternMatrix, &toDevice, &shift);
+    return copy;
+}
+
+void RenderContext::pasteCopy(cairo_surface_t* copy, double x, double y, bool opaque, float alpha, const Rect* hole) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     // An opaque copy over normal blending replaces what lies beneath: copied as it is.
     if (opaque && alpha >= 1) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr_, copy, bx0, by0);
+    cairo_set_source_surface(cr_, copy, x, y);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-    fillWithAlpha(cr_, bx0, by0, bx1 - bx0, by1 - by0, alpha);
+    cairo_rectangle(cr_, x, y, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy));
+    if (hole) {
+        cairo_rectangle(cr_, hole->origin.x, hole->origin.y, hole->size.width, hole->size.height);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    if (alpha >= 1) {
+        cairo_fill(cr_);
+    } else {
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
+    }
     cairo_restore(cr_);
+}
+
+bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
+                                    const std::function<void(RenderContext&)>& draw, const Rect* hole) {
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    if (!keepsDrawings_ || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 ||
+        toDevice.yx != 0)
+        return false;
+    double bx0, by0, bx1, by1;
+    if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, KEPT_GROUP_AREA) ||
+        (bx1 - bx0) * (by1 - by0) > KEPT_GROUP_MAX_AREA)
+        return false;
+    // The copy's pixels follow from the scale and the phase of the drawing
+    // against the pixel grid, not from where it lands.
+    const cairo_antialias_t antialias = cairo_get_antialias(cr_);
+    key.insert(key.end(), {toDevice.xx, toDevice.yy, toDevice.x0 - bx0, toDevice.y0 - by0, double(antialias),
+                           bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height});
+    bool opaque = false;
+    bool scratch = false;
+    cairo_surface_t* copy = keptOrScratch(
+        owner, key, int(bx1 - bx0), int(by1 - by0),
+        [&](cairo_t* cr) {
+            RenderContext inner(cairo_get_target(cr), unitToPixel_);
+            inner.setKeepsDrawings(false);
+            cairo_matrix_t shifted = toDevice;
+            shifted.x0 -= bx0;
+            shifted.y0 -= by0;
+            cairo_set_matrix(inner.cr_, &shifted);
+            cairo_set_antialias(inner.cr_, antialias);
+            draw(inner);
+        },
+        &opaque, &scratch);
+    if (!copy) return false;
+    if (!hole) {
+        pasteCopy(copy, bx0, by0, opaque, 1);
+        if (scratch) cairo_surface_destroy(copy);
+        return true;
+    }
+    // The hole's edges lie on pixel edges: rounding only drops float noise.
+    const double hx0 = std::round(toDevice.xx * hole->getMinX() + toDevice.x0);
+    const double hx1 = std::round(toDevice.xx * hole->getMaxX() + toDevice.x0);
+    const double hy0 = std::round(toDevice.yy * hole->getMinY() + toDevice.y0);
+    const double hy1 = std::round(toDevice.yy * hole->getMaxY() + toDevice.y0);
+    const double x0 = std::clamp(std::min(hx0, hx1), bx0, bx1), x1 = std::clamp(std::max(hx0, hx1), bx0, bx1);
+    const double y0 = std::clamp(std::min(hy0, hy1), by0, by1), y1 = std::clamp(std::max(hy0, hy1), by0, by1);
+    const Rect pixels(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
+    pasteCopy(copy, bx0, by0, false, 1, x1 > x0 && y1 > y0 ? &pixels : nullptr);
+    if (scratch) cairo_surface_destroy(copy);
     return true;
 }
 

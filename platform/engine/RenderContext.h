@@ -15,6 +15,7 @@
 // "into the current target" means node->visit(*current(), identity): the node
 // lands where its own position puts it, whatever its parent.
 
+#include <functional>
 #include <vector>
 
 #include "engine/Types.h"
@@ -83,6 +84,22 @@ public:
     void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear, bool repeat,
                      float alpha, const Rect* fill = nullptr);
 
+    // Draws what `draw` paints (through the context it is handed, in the
+    // current user space, with normal blending, within `bounds`) from a copy
+    // kept with `owner` under `key` and the drawing's scale and sub-pixel
+    // phase, so the same drawing anywhere at the same phase is a copy. Only
+    // drawings of KEPT_GROUP_AREA to KEPT_GROUP_MAX_AREA target pixels, on an
+    // unturned target with normal blending, qualify;
+    // false when nothing was drawn (the caller draws directly). The copy
+    // holds exactly the pixels a direct draw at that place paints. `hole`,
+    // when given, is a part of bounds on whole target pixels that the copy
+    // leaves alone (the caller paints it directly, e.g. a plain colour that
+    // fills faster than a copy blends).
+    bool drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
+                         const std::function<void(RenderContext&)>& draw, const Rect* hole = nullptr);
+    // Kept copies off (a context drawing into a copy itself).
+    void setKeepsDrawings(bool keeps) { keepsDrawings_ = keeps; }
+
     // Makes this the current context until popped (nesting allowed).
     void push();
     void pop();
@@ -91,6 +108,15 @@ public:
     // Stretched drawings of at least this many target pixels are kept (with
     // the picture) as drawn and copied when drawn the same way again.
     static constexpr double KEPT_DRAWING_AREA = 128 * 128;
+    // Drawings through a copy of at least this many target pixels are kept
+    // (the copy saves the many small draws they are made of), up to the
+    // most: a larger one, drawn at a new phase every frame while it slides,
+    // would cost a copy each time and keep much memory per phase.
+    static constexpr double KEPT_GROUP_AREA = 32 * 32;
+    static constexpr double KEPT_GROUP_MAX_AREA = 512 * 256;
+    // A tiling is kept as a copy of at most this many tiles and pixels a side.
+    static constexpr int MAX_TILES_KEPT = 8;
+    static constexpr int MAX_TILING_SIDE = 2048;
 
 private:
     // Draws a kept copy of the pattern over `area` instead of sampling it,
@@ -98,6 +124,16 @@ private:
     // `sampled` is the region (x0, y0, x1, y1) and reduction level drawn from.
     bool drawKept(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
                   const cairo_matrix_t& patternMatrix, int filter, bool repeat, const Rect& area, float alpha);
+    // For a tiled picture drawn unturned with bilinear sampling whose tiles
+    // span whole pixels every few tiles: the copy of one period at this scale
+    // (kept, or a scratch copy the caller destroys when scratch is set),
+    // patternMatrix (user space -> picture pixels) then mapping user space to
+    // the copy's pixels with the picture's corner snapped to a whole pixel;
+    // null, patternMatrix untouched, when the drawing does not qualify.
+    cairo_surface_t* keptTiling(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
+    // Lays a kept copy down with its top-left corner on target pixel (x, y),
+    // leaving out the hole (target pixels) when given.
+    void pasteCopy(cairo_surface_t* copy, double x, double y, bool opaque, float alpha, const Rect* hole = nullptr);
 
     cairo_surface_t* target_;
     cairo_t* cr_;
@@ -105,6 +141,7 @@ private:
     int height_;
     AffineTransform unitToPixel_;
     Rect visibleArea_;
+    bool keepsDrawings_ = true;
 };
 
 } // namespace engine

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/CreateWith.h"
+#include "engine/DerivedSurfaceCache.h"
 #include "engine/RenderContext.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
@@ -13,6 +16,29 @@
 #include "engine/TextureCache.h"
 
 namespace engine {
+
+namespace {
+
+// Steps per pixel an unturned panel's place snaps to.
+constexpr double PHASE_STEPS = 16;
+
+// The step a place snaps to: the one below, up to 4/7 of the way to the
+// next. Places are mostly whole multiples of a power of two's fraction (or of
+// fifths) of a pixel, with float noise: snapping them at halfway would send
+// the same place to either side of a tie from one drawing to the next.
+double snapPlace(double v) { return std::floor(v * PHASE_STEPS + 3.0 / 7) / PHASE_STEPS; }
+
+// Whether the whole pixels under a source rectangle of the surface are all one colour.
+bool isOneColour(cairo_surface_t* surface, const Rect& source) {
+    const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    const int x0 = std::clamp(int(std::floor(source.getMinX())), 0, sw);
+    const int y0 = std::clamp(int(std::floor(source.getMinY())), 0, sh);
+    const int x1 = std::clamp(int(std::ceil(source.getMaxX())), 0, sw);
+    const int y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
+    return DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0) != nullptr;
+}
+
+} // namespace
 
 Scale9Sprite* Scale9Sprite::create() { return createAutoreleased<Scale9Sprite>(); }
 
@@ -132,11 +158,14 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     cairo_t* cr = ctx.getCairo();
     const float alpha = getDisplayedOpacity() / 255.0f;
     const bool linear = texture_->isLinearFilter();
-    // Draws every slice: source pixels mapped onto its destination, painting
-    // the fill rectangle from fillX / fillY (same layout as dstX / dstY).
-    auto drawSlices = [&](const float* fillX, const float* fillY, float sliceAlpha) {
+    // Draws the slices (all, the eight around the middle, or the middle):
+    // source pixels mapped onto its destination, painting the fill rectangle
+    // from fillX / fillY (same layout as dstX / dstY).
+    enum Slices { ALL, AROUND, MIDDLE };
+    auto drawSlices = [&](RenderContext& into, const float* fillX, const float* fillY, float sliceAlpha, Slices which) {
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
+                if (which != ALL && (row == 1 && col == 1) != (which == MIDDLE)) continue;
                 const float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
                 const float dw = dstX[col + 1] - dstX[col], dh = dstY[row] - dstY[row + 1];
                 const float fw = fillX[col + 1] - fillX[col], fh = fillY[row] - fillY[row + 1];
@@ -144,7 +173,7 @@ void Scale9Sprite::draw(RenderContext& ctx) {
                 const Rect source(base.x + srcX[col] * fx, base.y + srcY[row] * fy, sw * fx, sh * fy);
                 const Rect destination(dstX[col], dstY[row + 1], dw, dh);
                 const Rect fill(fillX[col], fillY[row + 1], fw, fh);
-                ctx.drawSurface(surface, source, destination, linear, false, sliceAlpha, &fill);
+                into.drawSurface(surface, source, destination, linear, false, sliceAlpha, &fill);
             }
         }
     };
@@ -152,7 +181,14 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     cairo_matrix_t device;
     cairo_get_matrix(cr, &device);
     if (device.xy == 0 && device.yx == 0 && device.xx != 0 && device.yy != 0) {
-        // Axis-aligned: the inner slice edges move to the nearest pixel edge
+        // Axis-aligned: the panel's place snaps to a sixteenth of a pixel.
+        // Scrolled positions carry rounding noise far below that, so the same
+        // panel keeps the same phase against the pixel grid from frame to
+        // frame and row to row, and is drawn from one kept copy.
+        device.x0 = snapPlace(device.x0);
+        device.y0 = snapPlace(device.y0);
+        cairo_set_matrix(cr, &device);
+        // The inner slice edges move to the nearest pixel edge
         // (a pixel goes to the slice that holds its centre), so each pixel is
         // painted by exactly one slice, straight onto the target, and the
         // opacity applies once per pixel as if the whole were one picture.
@@ -167,7 +203,26 @@ void Scale9Sprite::draw(RenderContext& ctx) {
             fillX[i] = std::clamp(fillX[i], dstX[0], dstX[3]);
             fillY[i] = std::clamp(fillY[i], dstY[3], dstY[0]);
         }
-        drawSlices(fillX, fillY, alpha);
+        // At full opacity the slices come from a copy drawn once at this
+        // size, scale and phase (their edges follow from them). A middle of
+        // one colour, which fills faster than a copy blends, is left as a
+        // hole in the copy and drawn directly.
+        if (alpha >= 1 && blend_.enabled) {
+            std::vector<double> key = {
+                1,       tinted.origin.x, tinted.origin.y, pixels.size.width, pixels.size.height, srcX[1],
+                srcX[2], srcY[1],         srcY[2],         rect_.size.width,  rect_.size.height,  double(linear)};
+            const bool plainMiddle = isOneColour(surface, Rect(base.x + srcX[1] * fx, base.y + srcY[1] * fy,
+                                                               (srcX[2] - srcX[1]) * fx, (srcY[2] - srcY[1]) * fy));
+            const Rect middle(fillX[1], fillY[2], fillX[2] - fillX[1], fillY[1] - fillY[2]);
+            if (ctx.drawThroughCopy(
+                    surface, std::move(key), Rect(0, 0, size.width, size.height),
+                    [&](RenderContext& into) { drawSlices(into, fillX, fillY, 1, plainMiddle ? AROUND : ALL); },
+                    plainMiddle ? &middle : nullptr)) {
+                if (plainMiddle) drawSlices(ctx, fillX, fillY, 1, MIDDLE);
+                return;
+            }
+        }
+        drawSlices(ctx, fillX, fillY, alpha, ALL);
         return;
     }
 
@@ -187,7 +242,7 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     const float margin = float(std::max(std::hypot(mx, my), std::hypot(nx, ny)));
     const float fillX[4] = {dstX[0] - margin, dstX[1], dstX[2], dstX[3] + margin};
     const float fillY[4] = {dstY[0] + margin, dstY[1], dstY[2], dstY[3] - margin};
-    drawSlices(fillX, fillY, 1.0f);
+    drawSlices(ctx, fillX, fillY, 1.0f, ALL);
     cairo_pop_group_to_source(cr);
     ctx.setBlending(blend_.enabled);
     cairo_paint_with_alpha(cr, alpha);
