@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -105,6 +106,23 @@ void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color
 }
 
 void DrawNode::clear() { shapes_.clear(); }
+
+bool DrawNode::appendDrawState(DrawSignature& sig) const {
+    if (shapes_.empty()) return false;
+    sig.add(getDisplayedOpacity());
+    sig.add(blend_.enabled);
+    for (const Shape& s : shapes_) {
+        sig.add(s.kind);
+        sig.add(s.points.size());
+        for (const Vec2& p : s.points) sig.add(p);
+        sig.add(s.closed);
+        sig.add(s.roundCaps);
+        sig.add(s.strokeWidth);
+        sig.add(s.fill);
+        sig.add(s.stroke);
+    }
+    return true;
+}
 
 void DrawNode::draw(RenderContext& ctx) {
     if (shapes_.empty()) return;

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class DrawSignature;
+
 class DrawNode : public Node {
 public:
     static DrawNode* create(float defaultLineWidth = 2.0f);
@@ -63,6 +65,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
 
 private:
     struct Shape {

@@ -1,0 +1,191 @@
+#include "engine/DrawSignature.h"
+
+#include <algorithm>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+namespace {
+
+bool sameTransform(const AffineTransform& x, const AffineTransform& y) {
+    return std::memcmp(&x, &y, sizeof(AffineTransform)) == 0;
+}
+
+// Grows box (empty when !any) by r.
+void unite(Rect& box, bool& any, const Rect& r) {
+    if (!(r.size.width > 0 && r.size.height > 0)) return;
+    if (!any) {
+        box = r;
+        any = true;
+        return;
+    }
+    const float x0 = std::min(box.getMinX(), r.getMinX()), y0 = std::min(box.getMinY(), r.getMinY());
+    const float x1 = std::max(box.getMaxX(), r.getMaxX()), y1 = std::max(box.getMaxY(), r.getMaxY());
+    box = Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
+DrawSignature::~DrawSignature() { releaseObjects(); }
+
+void DrawSignature::releaseObjects() {
+    for (Ref* object : objects_) object->release();
+    objects_.clear();
+}
+
+void DrawSignature::reset(const AffineTransform& unitToPixel, const Rect& visibleArea) {
+    releaseObjects();
+    unitToPixel_ = unitToPixel;
+    visibleArea_ = visibleArea;
+    bytes_.clear();
+    entries_.clear();
+    groups_.clear();
+    open_ = false;
+}
+
+void DrawSignature::closeEntry() {
+    if (!open_) return;
+    entries_.back().length = bytes_.size() - entries_.back().offset;
+    open_ = false;
+}
+
+void DrawSignature::beginEntry(const Rect* pixelBounds) {
+    closeEntry();
+    Entry entry;
+    entry.offset = bytes_.size();
+    if (pixelBounds) {
+        entry.pixels = *pixelBounds;
+        entry.bounded = true;
+    }
+    entries_.push_back(entry);
+    open_ = true;
+}
+
+void DrawSignature::dropEntry() {
+    if (!open_) return;
+    bytes_.resize(entries_.back().offset);
+    entries_.pop_back();
+    open_ = false;
+}
+
+void DrawSignature::beginGroup() {
+    closeEntry();
+    groups_.push_back(entries_.size());
+}
+
+void DrawSignature::endGroup(const Rect* pixelBounds) {
+    closeEntry();
+    if (groups_.empty()) return;
+    const std::size_t first = groups_.back();
+    groups_.pop_back();
+    if (first >= entries_.size()) return; // nothing in it paints
+    Entry merged;
+    merged.offset = entries_[first].offset;
+    merged.length = bytes_.size() - merged.offset;
+    bool any = false, bounded = true;
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        if (!entries_[i].bounded)
+            bounded = false;
+        else
+            unite(merged.pixels, any, entries_[i].pixels);
+    }
+    merged.bounded = pixelBounds || bounded;
+    if (pixelBounds) merged.pixels = *pixelBounds;
+    entries_.resize(first);
+    entries_.push_back(merged);
+}
+
+void DrawSignature::add(const std::string& text) {
+    add(text.size());
+    bytes_.append(text);
+}
+
+void DrawSignature::addObject(Ref* object) {
+    add(object);
+    if (!object) return;
+    object->retain();
+    objects_.push_back(object);
+}
+
+bool DrawSignature::sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const {
+    const Entry& a = entries_[mine];
+    const Entry& b = other.entries_[theirs];
+    return a.length == b.length && a.bounded == b.bounded && (!a.bounded || a.pixels == b.pixels) &&
+           std::memcmp(bytes_.data() + a.offset, other.bytes_.data() + b.offset, a.length) == 0;
+}
+
+bool DrawSignature::bounds(std::size_t first, Rect& pixels) const {
+    bool any = false;
+    pixels = Rect();
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        if (!entries_[i].bounded) return false;
+        unite(pixels, any, entries_[i].pixels);
+    }
+    return true;
+}
+
+void DrawSignature::setEntryBounds(std::size_t index, const Rect* pixelBounds) {
+    if (index >= entries_.size()) return;
+    entries_[index].bounded = pixelBounds != nullptr;
+    entries_[index].pixels = pixelBounds ? *pixelBounds : Rect();
+}
+
+void DrawSignature::repeatEntry(std::size_t index) {
+    closeEntry();
+    if (index >= entries_.size()) return;
+    Entry copy = entries_[index];
+    const std::string bytes = bytes_.substr(copy.offset, copy.length);
+    copy.offset = bytes_.size();
+    bytes_.append(bytes);
+    entries_.push_back(copy);
+}
+
+DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels) {
+    pixels = Rect();
+    if (!sameTransform(before.unitToPixel_, now.unitToPixel_) || !(before.visibleArea_ == now.visibleArea_))
+        return Change::ALL;
+    const std::size_t n = before.entries_.size(), m = now.entries_.size();
+    std::size_t head = 0;
+    while (head < n && head < m && before.sameEntry(now, head, head)) ++head;
+    if (head == n && head == m) return Change::NONE;
+    if (n == 0 || m == 0) return Change::ALL;
+    std::size_t tail = 0;
+    while (tail < n - head && tail < m - head && before.sameEntry(now, n - 1 - tail, m - 1 - tail)) ++tail;
+    if (head == 0 && tail == 0 && n != m) return Change::ALL;
+    bool any = false, common = head > 0 || tail > 0;
+    auto take = [&](const Entry& e) {
+        if (!e.bounded) return false;
+        unite(pixels, any, e.pixels);
+        return true;
+    };
+    if (n == m) {
+        // The same number of drawings: only those that differ in place.
+        for (std::size_t i = head; i < n - tail; ++i) {
+            if (before.sameEntry(now, i, i)) {
+                common = true;
+                continue;
+            }
+            if (!take(before.entries_[i]) || !take(now.entries_[i])) return Change::ALL;
+        }
+    } else {
+        for (std::size_t i = head; i < n - tail; ++i)
+            if (!take(before.entries_[i])) return Change::ALL;
+        for (std::size_t i = head; i < m - tail; ++i)
+            if (!take(now.entries_[i])) return Change::ALL;
+    }
+    if (!common) return Change::ALL;
+    return any ? Change::AREA : Change::NONE;
+}
+
+void DrawSignature::swap(DrawSignature& other) {
+    std::swap(unitToPixel_, other.unitToPixel_);
+    std::swap(visibleArea_, other.visibleArea_);
+    bytes_.swap(other.bytes_);
+    entries_.swap(other.entries_);
+    groups_.swap(other.groups_);
+    objects_.swap(other.objects_);
+    std::swap(open_, other.open_);
+}
+
+} // namespace engine
