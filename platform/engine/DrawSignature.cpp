@@ -44,9 +44,17 @@ void DrawSignature::reset(const AffineTransform& unitToPixel, const Rect& visibl
     open_ = false;
 }
 
+uint64_t DrawSignature::hashOf(std::size_t offset, std::size_t length) const {
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (std::size_t i = offset; i < offset + length; ++i) hash = (hash ^ uint8_t(bytes_[i])) * 1099511628211ull;
+    return hash;
+}
+
 void DrawSignature::closeEntry() {
     if (!open_) return;
-    entries_.back().length = bytes_.size() - entries_.back().offset;
+    Entry& e = entries_.back();
+    e.length = bytes_.size() - e.offset;
+    e.hash = hashOf(e.offset, e.length);
     open_ = false;
 }
 
@@ -83,6 +91,7 @@ void DrawSignature::endGroup(const Rect* pixelBounds) {
     Entry merged;
     merged.offset = entries_[first].offset;
     merged.length = bytes_.size() - merged.offset;
+    merged.hash = hashOf(merged.offset, merged.length);
     bool any = false, bounded = true;
     for (std::size_t i = first; i < entries_.size(); ++i) {
         if (!entries_[i].bounded)
@@ -111,7 +120,7 @@ void DrawSignature::addObject(Ref* object) {
 bool DrawSignature::sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const {
     const Entry& a = entries_[mine];
     const Entry& b = other.entries_[theirs];
-    return a.length == b.length && a.bounded == b.bounded && (!a.bounded || a.pixels == b.pixels) &&
+    return a.hash == b.hash && a.length == b.length && a.bounded == b.bounded && (!a.bounded || a.pixels == b.pixels) &&
            std::memcmp(bytes_.data() + a.offset, other.bytes_.data() + b.offset, a.length) == 0;
 }
 
@@ -152,7 +161,6 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
     if (n == 0 || m == 0) return Change::ALL;
     std::size_t tail = 0;
     while (tail < n - head && tail < m - head && before.sameEntry(now, n - 1 - tail, m - 1 - tail)) ++tail;
-    if (head == 0 && tail == 0 && n != m) return Change::ALL;
     bool any = false, common = head > 0 || tail > 0;
     auto take = [&](const Entry& e) {
         if (!e.bounded) return false;
@@ -169,10 +177,32 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
             if (!take(before.entries_[i]) || !take(now.entries_[i])) return Change::ALL;
         }
     } else {
-        for (std::size_t i = head; i < n - tail; ++i)
-            if (!take(before.entries_[i])) return Change::ALL;
-        for (std::size_t i = head; i < m - tail; ++i)
-            if (!take(now.entries_[i])) return Change::ALL;
+        // Drawings added or removed: those outside the longest common run.
+        const std::size_t a = n - head - tail, b = m - head - tail;
+        std::vector<char> keptBefore(a, 0), keptNow(b, 0);
+        if (a > 0 && b > 0 && a <= MATCHED_DRAWINGS && b <= MATCHED_DRAWINGS) {
+            // lengths[i][j]: the longest common run of before[i..] and now[j..].
+            std::vector<uint16_t> lengths((a + 1) * (b + 1), 0);
+            auto at = [&](std::size_t i, std::size_t j) -> uint16_t& { return lengths[i * (b + 1) + j]; };
+            for (std::size_t i = a; i-- > 0;)
+                for (std::size_t j = b; j-- > 0;)
+                    at(i, j) = before.sameEntry(now, head + i, head + j) ? uint16_t(at(i + 1, j + 1) + 1)
+                                                                         : std::max(at(i + 1, j), at(i, j + 1));
+            for (std::size_t i = 0, j = 0; i < a && j < b;) {
+                if (before.sameEntry(now, head + i, head + j)) {
+                    keptBefore[i++] = keptNow[j++] = 1;
+                    common = true;
+                } else if (at(i + 1, j) >= at(i, j + 1)) {
+                    ++i;
+                } else {
+                    ++j;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < a; ++i)
+            if (!keptBefore[i] && !take(before.entries_[head + i])) return Change::ALL;
+        for (std::size_t j = 0; j < b; ++j)
+            if (!keptNow[j] && !take(now.entries_[head + j])) return Change::ALL;
     }
     if (!common) return Change::ALL;
     return any ? Change::AREA : Change::NONE;

@@ -56,13 +56,17 @@ public:
     // An object by identity, retained until reset() or destruction.
     void addObject(Ref* object);
 
+    static constexpr std::size_t MATCHED_DRAWINGS = 256;
     std::size_t size() const { return entries_.size(); }
     // Sets the pixels of entry `index` (null: any pixel).
     void setEntryBounds(std::size_t index, const Rect* pixelBounds);
     // Appends a copy of entry `index` (the closing mark of what it opened).
     void repeatEntry(std::size_t index);
     // Compares what was drawn before with now; for AREA, pixels is the box
-    // (target pixels) of everything that may differ.
+    // (target pixels) of everything that may differ. Drawings added, removed
+    // or moved are found as those outside the longest run of drawings common
+    // to both in order (up to MATCHED_DRAWINGS^2 pairs; beyond, everything
+    // between the common beginning and end counts as changed).
     static Change compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels);
     // The box of every entry's pixels; false when one can touch any pixel.
     bool bounds(Rect& pixels) const { return bounds(0, pixels); }
@@ -75,10 +79,12 @@ private:
     struct Entry {
         std::size_t offset = 0;
         std::size_t length = 0;
+        uint64_t hash = 0; // of the bytes, to tell most differing entries apart at once
         Rect pixels;
         bool bounded = false;
     };
     void closeEntry();
+    uint64_t hashOf(std::size_t offset, std::size_t length) const;
     bool sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const;
     void releaseObjects();
 

@@ -16,9 +16,16 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     last_.swap(now_);
     if (!described) last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
     if (change == DrawSignature::Change::ALL) {
+        // Painted whole after a frame that had something in common with the
+        // one before (the next is likely the same); drawn directly while
+        // every frame differs (a transition).
         painted_ = false;
         layer_.invalidate();
-        return false;
+        const bool again = changedWhole_;
+        changedWhole_ = true;
+        if (!described || again) return false;
+    } else {
+        changedWhole_ = false;
     }
     // The layer is placed in the target's own units (identity): every
     // drawing's transform is in its signature already.

@@ -8,9 +8,13 @@
 //   - some drawings changed: only the pixels they covered before or cover
 //     now are painted anew into the picture, which is then copied;
 //   - nothing in common (the first frame, a transition moving it, another
-//     target), or a change of unknown extent: the subtree is drawn directly,
-//     and the picture painted whole on the next frame that has something in
-//     common with this one.
+//     target), or a change of unknown extent: the picture is painted whole
+//     when the last frame had something in common with the one before, and
+//     otherwise the subtree is drawn
+//     directly (so a tree that differs every frame costs no more than
+//     drawing it), to be painted whole on the next frame.
+// A subtree that cannot be described (see Node::appendDrawSignature) is
+// always drawn directly.
 // The picture is a KeptLayer (see there for how it lands on the target).
 
 #include "engine/DrawSignature.h"
@@ -40,6 +44,7 @@ private:
     bool painting_ = false;
     bool copied_ = false;
     bool kept_ = false;
+    bool changedWhole_ = true; // the last frame had nothing in common with the one before
 };
 
 } // namespace engine

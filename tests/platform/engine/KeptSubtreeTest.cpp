@@ -152,9 +152,6 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
     struct Case {
         const char* name;
         std::function<void(Look&)> change;
-        // A drawing without a known extent changed: drawn directly, then
-        // painted whole into the picture on the next frame.
-        bool direct = false;
     };
     const Case cases[] = {
         {"position", [](Look& l) { l.position = Vec2(52, 30); }},
@@ -171,7 +168,8 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"child removed", [](Look& l) { l.removeChild = true; }},
         {"children reordered", [](Look& l) { l.reordered = true; }},
         {"clip", [](Look& l) { l.clip = 12; }},
-        {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }, true},
+        // A drawing without a known extent: painted whole.
+        {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,14 +183,9 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
 
         c.change(look);
         trees.drawKept(look);
-        EXPECT_EQ(trees.state().wasKept(), !c.direct);
+        EXPECT_TRUE(trees.state().wasKept());
         EXPECT_FALSE(trees.state().wasCopied());
         EXPECT_TRUE(trees.matchesDirect(look));
-        if (c.direct) {
-            trees.drawKept(look);
-            EXPECT_TRUE(trees.state().wasKept());
-            EXPECT_TRUE(trees.matchesDirect(look));
-        }
 
         trees.drawKept(look);
         EXPECT_TRUE(trees.state().wasCopied());
@@ -205,12 +198,16 @@ TEST_F(KeptSubtreeTest, MovedWholeOrUndescribedTreesAreDrawnDirectly) {
     Trees trees;
     Look look;
     trees.drawKept(look, 3);
-    // Everything moves (a transition sliding the screen): nothing in common.
-    trees.kept->setPosition(Vec2(7, 3));
-    trees.direct->setPosition(Vec2(7, 3));
-    trees.drawKept(look);
-    EXPECT_FALSE(trees.state().wasKept());
-    EXPECT_TRUE(trees.matchesDirect(look));
+    // Everything moves (a transition sliding the screen): nothing in common,
+    // painted whole once, then drawn directly while it keeps moving.
+    for (int i = 1; i <= 3; ++i) {
+        trees.kept->setPosition(Vec2(7.0f * i, 3));
+        trees.direct->setPosition(Vec2(7.0f * i, 3));
+        trees.drawKept(look);
+        EXPECT_EQ(trees.state().wasKept(), i == 1);
+        EXPECT_FALSE(trees.state().wasCopied());
+        EXPECT_TRUE(trees.matchesDirect(look));
+    }
 
     // A node that cannot describe what it draws keeps the tree direct.
     for (int i = 0; i < 3; ++i) {
