@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/DrawSignature.h"
@@ -106,6 +107,30 @@ void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color
 }
 
 void DrawNode::clear() { shapes_.clear(); }
+
+bool DrawNode::getDrawExtent(Rect& ownRect) const {
+    // Cairo's default miter limit: a join reaches at most that many half widths.
+    constexpr float MITER_LIMIT = 10;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const Shape& s : shapes_) {
+        const float reach =
+            s.kind == Shape::Kind::Fill ? 0 : std::fabs(s.strokeWidth) / 2 * (s.roundCaps ? 1 : MITER_LIMIT);
+        for (const Vec2& p : s.points) {
+            if (!any) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                any = true;
+            }
+            x0 = std::min(x0, p.x - reach);
+            x1 = std::max(x1, p.x + reach);
+            y0 = std::min(y0, p.y - reach);
+            y1 = std::max(y1, p.y + reach);
+        }
+    }
+    ownRect = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
 
 bool DrawNode::appendDrawState(DrawSignature& sig) const {
     if (shapes_.empty()) return false;

@@ -195,6 +195,7 @@ bool Label::getDrawExtent(Rect& ownRect) const {
 bool Label::appendDrawState(DrawSignature& sig) const {
     if (layout_.lines().empty() || fonts_.empty()) return false;
     sig.add(text_);
+    sig.add(getContentSize());
     sig.add(fontFile_);
     for (const FontFace* font : fonts_) sig.add(font);
     sig.add(fontSize_);

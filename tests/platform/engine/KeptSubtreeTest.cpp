@@ -168,7 +168,6 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"child removed", [](Look& l) { l.removeChild = true; }},
         {"children reordered", [](Look& l) { l.reordered = true; }},
         {"clip", [](Look& l) { l.clip = 12; }},
-        // A drawing without a known extent: painted whole.
         {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }},
     };
     for (const Case& c : cases) {
