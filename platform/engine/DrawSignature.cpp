@@ -140,6 +140,23 @@ void DrawSignature::setEntryBounds(std::size_t index, const Rect* pixelBounds) {
     entries_[index].pixels = pixelBounds ? *pixelBounds : Rect();
 }
 
+void DrawSignature::clipEntries(std::size_t first, const Rect& pixels) {
+    closeEntry();
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!e.bounded) {
+            e.pixels = pixels;
+            e.bounded = true;
+            continue;
+        }
+        const float x0 = std::max(e.pixels.getMinX(), pixels.getMinX()),
+                    y0 = std::max(e.pixels.getMinY(), pixels.getMinY());
+        const float x1 = std::min(e.pixels.getMaxX(), pixels.getMaxX()),
+                    y1 = std::min(e.pixels.getMaxY(), pixels.getMaxY());
+        e.pixels = x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+    }
+}
+
 void DrawSignature::repeatEntry(std::size_t index) {
     closeEntry();
     if (index >= entries_.size()) return;

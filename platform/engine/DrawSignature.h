@@ -60,6 +60,8 @@ public:
     std::size_t size() const { return entries_.size(); }
     // Sets the pixels of entry `index` (null: any pixel).
     void setEntryBounds(std::size_t index, const Rect* pixelBounds);
+    // Narrows the pixels of the entries from `first` on to a clip's box.
+    void clipEntries(std::size_t first, const Rect& pixels);
     // Appends a copy of entry `index` (the closing mark of what it opened).
     void repeatEntry(std::size_t index);
     // Compares what was drawn before with now; for AREA, pixels is the box

@@ -540,15 +540,17 @@ bool ScrollView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, con
     if (!isVisible()) return true;
     Rect view;
     if (!clipBox(ctx, parentTransform, view)) return true;
-    // One drawing clipped to the view: any change inside paints the view anew.
-    sig.beginGroup();
+    // The clip opens and closes the content's drawings, each of which then
+    // touches only pixels of the view.
     sig.beginEntry(&view);
     sig.add(view);
+    const std::size_t clip = sig.size() - 1;
     const Rect outer = ctx.getVisibleArea();
     ctx.setVisibleArea(view);
     const bool described = Layout::appendDrawSignature(sig, ctx, parentTransform);
     ctx.setVisibleArea(outer);
-    sig.endGroup(&view);
+    sig.clipEntries(clip + 1, view);
+    sig.repeatEntry(clip);
     return described;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/TransitionScene.h"
+#include "engine/ui/ScrollView.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ struct Look {
     bool reordered = false;
     float clip = 20;
     Color4F line{1, 1, 0, 1};
+    float scrolled = 0;     // of the scroll view's content
+    bool outOfView = false; // its sprite drawn outside the view, at the same place
+    Color3B listColour = Color3B::white();
 };
 
 // A frame of a target picture kept between frames, cleared to black.
@@ -114,6 +118,23 @@ void populate(Node* root, const Look& look) {
     inside->setPosition(Vec2(14, 14));
     clipper->addChild(inside);
     root->addChild(clipper);
+    // A scroll view at the lower right, its sprite half out of the view.
+    auto* list = engine::ui::ScrollView::create(engine::Size(30, 24));
+    list->setPosition(Vec2(86, 4));
+    list->setInnerContainerSize(engine::Size(30, 60));
+    list->getContainer()->setPosition(Vec2(0, look.scrolled - 36));
+    auto* row = engine::Sprite::create("a.png");
+    row->setColor(look.listColour);
+    const Vec2 rowAt(20, 40);
+    if (look.outOfView) {
+        row->setPosition(list->getContainer()->convertToWorldSpace(rowAt));
+        root->addChild(list);
+        root->addChild(row);
+    } else {
+        row->setPosition(rowAt);
+        list->addChild(row);
+        root->addChild(list);
+    }
 }
 
 // The same tree drawn through a kept picture and directly.
@@ -169,6 +190,9 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"children reordered", [](Look& l) { l.reordered = true; }},
         {"clip", [](Look& l) { l.clip = 12; }},
         {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }},
+        {"scrolled", [](Look& l) { l.scrolled = 6; }},
+        {"inside a scroll view", [](Look& l) { l.listColour = Color3B(0, 255, 0); }},
+        {"moved out of a scroll view", [](Look& l) { l.outOfView = true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
