@@ -37,6 +37,10 @@ public:
     static DrawingCanvasContainer* create();
 
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
+    // Not described: drawn directly.
+    bool appendDrawSignature(engine::DrawSignature&, engine::RenderContext&, const engine::AffineTransform&) override {
+        return false;
+    }
 
     // The next frame paints the kept part anew.
     void invalidate() { layer_->invalidate(); }

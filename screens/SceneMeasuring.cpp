@@ -86,6 +86,9 @@ bool SceneMeasuring::init(BTData* data, int code) {
 
 bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int>* keep) {
     if (!Scene::init()) return false;
+    // The display is built anew for every reading: the screen is kept as a
+    // picture and only what changed is painted again.
+    setKeepsDrawing(true);
     if (withContext) {
         withContext->resumeTransaction();
         context = withContext;

@@ -113,6 +113,10 @@ public:
 
     // ---- Drawing -----------------------------------------------------------
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
+    // Not described: drawn directly.
+    bool appendDrawSignature(engine::DrawSignature&, engine::RenderContext&, const engine::AffineTransform&) override {
+        return false;
+    }
     // The cells or borders changed: the next frame paints them anew.
     void invalidateDrawing() { layer_.invalidate(); }
     // Only this rectangle of the sheet changed.

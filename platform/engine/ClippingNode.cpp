@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -108,6 +109,32 @@ Rect wholePixelsOfBoth(const Rect& a, const Rect& b) {
 }
 
 } // namespace
+
+bool ClippingNode::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!isVisible()) return true;
+    if (!stencil_) return Node::appendDrawSignature(sig, ctx, parentTransform);
+    // The mask (threshold, stencil) opens and closes the children's drawings,
+    // covering all their pixels: the masked group shows nothing beyond them.
+    const AffineTransform self = parentTransform.concat(getNodeToParentTransform());
+    const Rect none;
+    sig.beginGroup();
+    sig.beginEntry(&none);
+    sig.add(alphaThreshold_);
+    sig.add(inverted_);
+    sig.add(ctx.getVisibleArea());
+    const bool stencilVisible = stencil_->isVisible();
+    stencil_->setVisible(true);
+    bool described = stencil_->appendDrawSignature(sig, ctx, self);
+    stencil_->setVisible(stencilVisible);
+    sig.endGroup(&none);
+    const std::size_t mask = sig.size() - 1;
+    if (!described || !Node::appendDrawSignature(sig, ctx, parentTransform)) return false;
+    Rect children;
+    const bool bounded = sig.bounds(mask + 1, children);
+    sig.setEntryBounds(mask, bounded ? &children : nullptr);
+    sig.repeatEntry(mask);
+    return true;
+}
 
 void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!isVisible()) return;

@@ -27,6 +27,7 @@ public:
     bool isInverted() const { return inverted_; }
 
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
     void onEnter() override;
     void onExit() override;
 

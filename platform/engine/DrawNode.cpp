@@ -2,8 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -105,6 +107,47 @@ void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color
 }
 
 void DrawNode::clear() { shapes_.clear(); }
+
+bool DrawNode::getDrawExtent(Rect& ownRect) const {
+    // Cairo's default miter limit: a join reaches at most that many half widths.
+    constexpr float MITER_LIMIT = 10;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const Shape& s : shapes_) {
+        const float reach =
+            s.kind == Shape::Kind::Fill ? 0 : std::fabs(s.strokeWidth) / 2 * (s.roundCaps ? 1 : MITER_LIMIT);
+        for (const Vec2& p : s.points) {
+            if (!any) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                any = true;
+            }
+            x0 = std::min(x0, p.x - reach);
+            x1 = std::max(x1, p.x + reach);
+            y0 = std::min(y0, p.y - reach);
+            y1 = std::max(y1, p.y + reach);
+        }
+    }
+    ownRect = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+bool DrawNode::appendDrawState(DrawSignature& sig) const {
+    if (shapes_.empty()) return false;
+    sig.add(getDisplayedOpacity());
+    sig.add(blend_.enabled);
+    for (const Shape& s : shapes_) {
+        sig.add(s.kind);
+        sig.add(s.points.size());
+        for (const Vec2& p : s.points) sig.add(p);
+        sig.add(s.closed);
+        sig.add(s.roundCaps);
+        sig.add(s.strokeWidth);
+        sig.add(s.fill);
+        sig.add(s.stroke);
+    }
+    return true;
+}
 
 void DrawNode::draw(RenderContext& ctx) {
     if (shapes_.empty()) return;

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class DrawSignature;
+
 class DrawNode : public Node {
 public:
     static DrawNode* create(float defaultLineWidth = 2.0f);
@@ -63,6 +65,10 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
+    // The box of every shape's points, grown by what its strokes can reach
+    // (half the width with round ends, the miter limit's length otherwise).
+    bool getDrawExtent(Rect& ownRect) const override;
 
 private:
     struct Shape {

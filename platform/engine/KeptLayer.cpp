@@ -19,6 +19,19 @@ bool same(const AffineTransform& a, const AffineTransform& b) {
 
 bool same(const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }
 
+// Whether every pixel of the rectangle (whole pixels inside the surface) has full alpha.
+bool opaqueRegion(cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = x0; x < x1; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 KeptLayer::~KeptLayer() { release(); }
@@ -79,7 +92,9 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
             paint(layer);
         }
         cairo_surface_mark_dirty(surface_);
-        opaque_ = DerivedSurfaceCache::isOpaque(surface_);
+        // Only the repainted pixels can have turned translucent (a picture
+        // that was not opaque throughout is laid over with blending anyway).
+        if (opaque_ && dx1 > dx0 && dy1 > dy0) opaque_ = opaqueRegion(surface_, dx0 - x0, dy0 - y0, dx1 - x0, dy1 - y0);
     }
     dirty_ = false;
     if (!kept) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/CreateWith.h"
+#include "engine/DrawSignature.h"
 #include "engine/FontCache.h"
 #include "engine/RenderContext.h"
 
@@ -188,6 +189,32 @@ bool Label::getDrawExtent(Rect& ownRect) const {
     // Aligned text may stick out on either side of the content rectangle.
     ownRect = Rect(-(width - size.width) - margin, -(height - size.height) - margin,
                    2 * width - size.width + 2 * margin, 2 * height - size.height + 2 * margin);
+    return true;
+}
+
+bool Label::appendDrawState(DrawSignature& sig) const {
+    if (layout_.lines().empty() || fonts_.empty()) return false;
+    sig.add(text_);
+    sig.add(getContentSize());
+    sig.add(fontFile_);
+    for (const FontFace* font : fonts_) sig.add(font);
+    sig.add(fontSize_);
+    sig.add(layout_.fontSize());
+    sig.add(dimensions_);
+    sig.add(hAlignment_);
+    sig.add(vAlignment_);
+    sig.add(wrap_);
+    sig.add(breakWithoutSpace_);
+    sig.add(lineHeightEm_);
+    sig.add(overflow_);
+    sig.add(textColor_);
+    sig.add(outlineSize_);
+    sig.add(outlineColor_);
+    sig.add(shadow_);
+    sig.add(shadowColor_);
+    sig.add(shadowOffset_);
+    sig.add(getDisplayedColor());
+    sig.add(getDisplayedOpacity());
     return true;
 }
 

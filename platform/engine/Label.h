@@ -33,6 +33,8 @@
 
 namespace engine {
 
+class DrawSignature;
+
 class Label : public Node {
 public:
     enum class Overflow { NONE, CLAMP, SHRINK };
@@ -106,6 +108,7 @@ public:
     void setLineHeightEm(float em);
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
     // The content rectangle and the text block, grown by a line height, the
     // outline and the shadow offset for glyphs that reach past their boxes.
     bool getDrawExtent(Rect& ownRect) const override;

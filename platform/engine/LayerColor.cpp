@@ -4,6 +4,7 @@
 
 #include "engine/CreateWith.h"
 #include "engine/Director.h"
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -35,6 +36,15 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 
 bool LayerColor::getDrawExtent(Rect& ownRect) const {
     ownRect = Rect(Vec2(), getContentSize());
+    return true;
+}
+
+bool LayerColor::appendDrawState(DrawSignature& sig) const {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    sig.add(getDisplayedColor());
+    sig.add(getDisplayedOpacity());
+    sig.add(blend_.enabled);
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class DrawSignature;
+
 class LayerColor : public Layer {
 public:
     // Transparent black, the size of the design area.
@@ -28,6 +30,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
     // The content rectangle.
     bool getDrawExtent(Rect& ownRect) const override;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/CreateWith.h"
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
@@ -30,6 +31,14 @@ bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, cons
     start_ = start;
     end_ = end;
     vector_ = vector;
+    return true;
+}
+
+bool LayerGradient::appendDrawState(DrawSignature& sig) const {
+    if (!LayerColor::appendDrawState(sig)) return false;
+    sig.add(start_);
+    sig.add(end_);
+    sig.add(vector_);
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class DrawSignature;
+
 class LayerGradient : public LayerColor {
 public:
     static LayerGradient* create();
@@ -40,6 +42,7 @@ public:
     const Vec2& getVector() const { return vector_; }
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
 
 private:
     Color4B start_{0, 0, 0, 255};

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
+#include "engine/DrawSignature.h"
 #include "engine/EventDispatcher.h"
+#include "engine/KeptSubtree.h"
 #include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -367,6 +370,7 @@ void Node::resume() {
 
 void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!visible_) return;
+    if (kept_ && kept_->visit(*this, ctx, parentTransform)) return;
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());
     const AffineTransform world = drawTransform_;
     std::size_t i = 0;
@@ -380,6 +384,38 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
 }
 
 bool Node::skipsChild(const Node*, const RenderContext&, const AffineTransform&) const { return false; }
+
+bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!visible_) return true;
+    drawTransform_ = parentTransform.concat(getNodeToParentTransform());
+    const AffineTransform world = drawTransform_;
+    std::size_t i = 0;
+    const std::size_t n = children_.size();
+    for (; i < n && children_[i]->localZOrder_ < 0; ++i)
+        if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
+    Rect extent;
+    const bool bounded = getDrawExtent(extent);
+    if (!ctx.isDegenerate(world) && (!bounded || ctx.reachesVisibleArea(world, extent))) {
+        const Rect pixels = bounded ? ctx.pixelBounds(world, extent) : Rect();
+        sig.beginEntry(bounded ? &pixels : nullptr);
+        sig.add(typeid(*this).hash_code());
+        sig.add(world);
+        sig.add(extent);
+        if (!appendDrawState(sig)) sig.dropEntry();
+    }
+    for (; i < children_.size(); ++i)
+        if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
+    return true;
+}
+
+bool Node::appendDrawState(DrawSignature&) const { return false; }
+
+void Node::setKeepsDrawing(bool keep) {
+    if (!keep)
+        kept_.reset();
+    else if (!kept_)
+        kept_ = std::make_unique<KeptSubtree>();
+}
 
 void Node::draw(RenderContext&) {}
 

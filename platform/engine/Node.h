@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@
 namespace engine {
 
 class RenderContext; // defined by the renderer
+class DrawSignature;
+class KeptSubtree;
 class Scene;
 class Scheduler;
 class ActionManager;
@@ -216,6 +219,19 @@ public:
     // visible or not. Nodes that show other nodes besides their children
     // (transitions) override it.
     virtual void appendNodesInDrawOrder(std::vector<Node*>& out);
+    // Appends to sig what visit() would draw into ctx, in its order (and sets
+    // the draw transforms as visit() does); false when the subtree draws in a
+    // way it cannot describe. A node that overrides visit() overrides this too.
+    virtual bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform);
+    // Appends the values that fix what draw() paints (besides the class,
+    // transform and extent); false when it paints nothing. A node that
+    // overrides draw() overrides this too.
+    virtual bool appendDrawState(DrawSignature& sig) const;
+    // Draws the subtree through a kept picture, repainting only the pixels
+    // of what changed since the last frame (see KeptSubtree).
+    void setKeepsDrawing(bool keep);
+    // Null unless keeping.
+    KeptSubtree* getKeptDrawing() const { return kept_.get(); }
     // Shows an animation frame (an opaque sprite frame); sprites override it.
     virtual void setDisplayFrame(Ref* frame);
 
@@ -292,6 +308,7 @@ private:
     Ref* userObject_ = nullptr;
 
     bool running_ = false;
+    std::unique_ptr<KeptSubtree> kept_;
 };
 
 } // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/CreateWith.h"
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
@@ -118,6 +119,14 @@ void Scale9Sprite::setInsetLeft(float v) { setInsets(v, getInsetTop(), getInsetR
 void Scale9Sprite::setInsetTop(float v) { setInsets(getInsetLeft(), v, getInsetRight(), getInsetBottom()); }
 void Scale9Sprite::setInsetRight(float v) { setInsets(getInsetLeft(), getInsetTop(), v, getInsetBottom()); }
 void Scale9Sprite::setInsetBottom(float v) { setInsets(getInsetLeft(), getInsetTop(), getInsetRight(), v); }
+
+bool Scale9Sprite::appendDrawState(DrawSignature& sig) const {
+    if (!Sprite::appendDrawState(sig)) return false;
+    sig.add(scale9Enabled_);
+    sig.add(capInsets_);
+    sig.add(rect_);
+    return true;
+}
 
 void Scale9Sprite::draw(RenderContext& ctx) {
     if (!scale9Enabled_ || !texture_) {

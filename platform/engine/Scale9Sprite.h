@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class DrawSignature;
+
 class Scale9Sprite : public Sprite {
 public:
     static Scale9Sprite* create();
@@ -55,6 +57,7 @@ public:
     using Sprite::setSpriteFrame;
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
 
 private:
     void setInsets(float left, float top, float right, float bottom);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/CreateWith.h"
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
@@ -183,6 +184,22 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
 
 bool Sprite::getDrawExtent(Rect& ownRect) const {
     ownRect = Rect(Vec2(), getContentSize());
+    return true;
+}
+
+bool Sprite::appendDrawState(DrawSignature& sig) const {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    sig.add(getDisplayedOpacity());
+    sig.add(getDisplayedColor());
+    sig.add(blend_.enabled);
+    sig.addObject(texture_);
+    if (texture_) {
+        sig.add(texture_->getVersion());
+        sig.add(rectInPixels());
+        sig.add(texture_->isLinearFilter());
+        sig.add(texture_->isRepeat());
+    }
     return true;
 }
 

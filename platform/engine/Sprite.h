@@ -21,6 +21,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace engine {
 
+class DrawSignature;
+
 class SpriteFrame;
 class Texture2D;
 
@@ -64,6 +66,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
+    bool appendDrawState(DrawSignature& sig) const override;
     // The content rectangle.
     bool getDrawExtent(Rect& ownRect) const override;
 

@@ -52,6 +52,8 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    // Not described (its scenes move every frame): drawn directly.
+    bool appendDrawSignature(DrawSignature&, RenderContext&, const AffineTransform&) override { return false; }
     void appendNodesInDrawOrder(std::vector<Node*>& out) override;
 
     // Ends the transition now (progress 1); does nothing when it has ended.

@@ -1,11 +1,18 @@
 // The measuring screen's display panel, blink phase and beep, on a context
 // whose model is a stand-in that builds a display copy with a chosen tag.
+#include <cairo.h>
+
+#include <cstring>
+
 #include "ScreenFlowFixture.h"
 #include "core/BTData.h"
 #include "core/CommonUtils.h"
 #include "core/ModelDelegate.h"
+#include "engine/Image.h"
+#include "engine/KeptSubtree.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
+#include "engine/Renderer.h"
 #include "engine/ui/Button.h"
 #include "screens/SceneNewData.h"
 
@@ -23,7 +30,7 @@ public:
     engine::Node* createDisplay(const std::string&, bool, float) override {
         ++built;
         if (noDisplay) return nullptr;
-        auto* copy = engine::LayerColor::create(engine::Color4B(10, 10, 10, 255), 200, 100);
+        auto* copy = engine::LayerColor::create(engine::Color4B(shade, 10, 10, 255), 200, 100);
         copy->setTag(tag);
         return copy;
     }
@@ -32,6 +39,7 @@ public:
     }
 
     int tag = -1;
+    uint8_t shade = 10; // the reading the copy shows
     bool noDisplay = false;
     int built = 0;
 };
@@ -128,6 +136,40 @@ TEST_F(DisplayBeepBlinkTest, TheCopyIsFittedIntoThePanelAndRebuiltEveryFrame) {
     EXPECT_GT(size->getLocalZOrder(), panel->getChildByName("display")->getLocalZOrder());
     ASSERT_NE(panel->getChildByTag(SceneMeasuring::TAG_CAMERA), nullptr);
     EXPECT_FALSE(panel->getChildByTag(SceneMeasuring::TAG_CAMERA)->isVisible());
+}
+
+TEST_F(DisplayBeepBlinkTest, AChangedReadingShowsInTheNextFrameAsDrawnDirectly) {
+    SceneMeasuring* screen = showScreen();
+    engine::Renderer::setRenderEachFrame(true);
+    run(5 * screentest::FRAME);
+    ASSERT_NE(screen->getKeptDrawing(), nullptr);
+    EXPECT_TRUE(screen->getKeptDrawing()->wasKept());
+    // The copy's centre in frame pixels.
+    engine::Node* copy = screen->getDisplayLayer()->getChildByName("display");
+    ASSERT_NE(copy, nullptr);
+    const engine::Vec2 centre = engine::Renderer::viewTransform(*view()).apply(copy->convertToWorldSpace({100, 50}));
+    auto red = [&] {
+        cairo_surface_t* f = engine::Renderer::getLastFrame();
+        cairo_surface_flush(f);
+        const auto* row = cairo_image_surface_get_data(f) + std::size_t(centre.y) * cairo_image_surface_get_stride(f);
+        return (reinterpret_cast<const uint32_t*>(row)[int(centre.x)] >> 16) & 0xFF;
+    };
+    EXPECT_EQ(red(), 10u);
+    model->shade = 200;
+    frame();
+    EXPECT_TRUE(screen->getKeptDrawing()->wasKept());
+    EXPECT_EQ(red(), 200u);
+    // The whole frame as the screen drawn directly shows it.
+    cairo_surface_t* f = engine::Renderer::getLastFrame();
+    screen->setKeepsDrawing(false);
+    engine::Image* direct = engine::Renderer::renderRunningScene();
+    engine::Image* kept = engine::Renderer::newImageOfSurface(f);
+    engine::Renderer::setRenderEachFrame(false);
+    ASSERT_TRUE(direct && kept);
+    ASSERT_EQ(direct->getDataLen(), kept->getDataLen());
+    EXPECT_EQ(std::memcmp(direct->getData(), kept->getData(), direct->getDataLen()), 0);
+    direct->release();
+    kept->release();
 }
 
 TEST_F(DisplayBeepBlinkTest, BeepPlaysPausesAndResumesWithoutRestartingAndBackStopsIt) {

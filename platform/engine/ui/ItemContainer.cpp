@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
 #include "engine/ui/Widget.h"
 
@@ -30,6 +31,19 @@ void ItemContainer::visit(RenderContext& ctx, const AffineTransform& parentTrans
     Layout::visit(ctx, parentTransform);
     searched_ = false;
     near_.clear();
+}
+
+bool ItemContainer::appendDrawSignature(DrawSignature& sig, RenderContext& ctx,
+                                        const AffineTransform& parentTransform) {
+    if (!isVisible()) return true;
+    // The items visit() would skip draw nothing visible.
+    const AffineTransform toPixels = ctx.unitToPixel().concat(parentTransform.concat(getNodeToParentTransform()));
+    visibleHere_ = toPixels.inverse().applyToRect(ctx.getVisibleArea());
+    searched_ = findNearItems();
+    const bool described = Layout::appendDrawSignature(sig, ctx, parentTransform);
+    searched_ = false;
+    near_.clear();
+    return described;
 }
 
 bool ItemContainer::isNear(const Node* item) const {

@@ -32,6 +32,7 @@ public:
     virtual bool init(const std::unordered_set<const Node*>* items, const RefVector<Widget>* ordered, Order order);
 
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
 
 protected:
     bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override;

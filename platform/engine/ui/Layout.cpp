@@ -1,5 +1,6 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/DrawSignature.h"
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
 
@@ -59,6 +60,25 @@ void Layout::refreshBackground() {
         gradientLayer_->setEndOpacity(255);
         gradientLayer_->setVector(colorVector_);
     }
+}
+
+bool Layout::appendDrawState(DrawSignature& sig) const {
+    if (colorType_ == BackGroundColorType::NONE) return false;
+    LayerColor* layer = colorType_ == BackGroundColorType::SOLID ? solidLayer_ : gradientLayer_;
+    if (!layer) return false;
+    sig.add(colorType_);
+    sig.add(getContentSize());
+    sig.add(static_cast<uint8_t>(colorOpacity_ * getDisplayedOpacity() / 255));
+    sig.add(layer->getDisplayedColor());
+    sig.add(layer->getBlendFunc().enabled);
+    if (layer == gradientLayer_) {
+        sig.add(gradientLayer_->getStartColor());
+        sig.add(gradientLayer_->getEndColor());
+        sig.add(gradientLayer_->getStartOpacity());
+        sig.add(gradientLayer_->getEndOpacity());
+        sig.add(gradientLayer_->getVector());
+    }
+    return true;
 }
 
 void Layout::draw(RenderContext& ctx) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DrawSignature.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerTouchAllAtOnce.h"
 #include "engine/RenderContext.h"
@@ -521,10 +522,7 @@ void ScrollView::onExit() {
     Layout::onExit();
 }
 
-void ScrollView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
-    if (!isVisible()) return;
-    // The content is clipped to the view, and what lies wholly outside it is
-    // not drawn (the view narrows the visible area while its content draws).
+bool ScrollView::clipBox(const RenderContext& ctx, const AffineTransform& parentTransform, Rect& view) const {
     const AffineTransform toTarget = parentTransform.concat(getNodeToParentTransform());
     const Size size = getViewSize();
     // pixelBounds grows the box by a pixel for antialiased edges; the clip is the view's own box.
@@ -533,8 +531,36 @@ void ScrollView::visit(RenderContext& ctx, const AffineTransform& parentTransfor
     const Rect outer = ctx.getVisibleArea();
     const float x0 = std::max(box.origin.x, outer.origin.x), y0 = std::max(box.origin.y, outer.origin.y);
     const float x1 = std::min(box.getMaxX(), outer.getMaxX()), y1 = std::min(box.getMaxY(), outer.getMaxY());
-    if (x1 <= x0 || y1 <= y0) return; // nothing of it shows
-    const Rect view(x0, y0, x1 - x0, y1 - y0);
+    if (x1 <= x0 || y1 <= y0) return false; // nothing of it shows
+    view = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+bool ScrollView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!isVisible()) return true;
+    Rect view;
+    if (!clipBox(ctx, parentTransform, view)) return true;
+    // The clip opens and closes the content's drawings, each of which then
+    // touches only pixels of the view.
+    sig.beginEntry(&view);
+    sig.add(view);
+    const std::size_t clip = sig.size() - 1;
+    const Rect outer = ctx.getVisibleArea();
+    ctx.setVisibleArea(view);
+    const bool described = Layout::appendDrawSignature(sig, ctx, parentTransform);
+    ctx.setVisibleArea(outer);
+    sig.clipEntries(clip + 1, view);
+    sig.repeatEntry(clip);
+    return described;
+}
+
+void ScrollView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    if (!isVisible()) return;
+    // The content is clipped to the view, and what lies wholly outside it is
+    // not drawn (the view narrows the visible area while its content draws).
+    Rect view;
+    if (!clipBox(ctx, parentTransform, view)) return;
+    const Rect outer = ctx.getVisibleArea();
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);

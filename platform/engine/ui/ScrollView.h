@@ -156,6 +156,9 @@ public:
     // rectangle reaches the target, and sprites wholly outside it are not
     // drawn at all.
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    // The target pixels the content is clipped to; false when none show.
+    bool clipBox(const RenderContext& ctx, const AffineTransform& parentTransform, Rect& view) const;
+    bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
 
 protected:
     // The last finger went up (dragged: the content had been moved by it):

@@ -1,0 +1,238 @@
+#include "engine/DrawSignature.h"
+
+#include <algorithm>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+namespace {
+
+bool sameTransform(const AffineTransform& x, const AffineTransform& y) {
+    return std::memcmp(&x, &y, sizeof(AffineTransform)) == 0;
+}
+
+// Grows box (empty when !any) by r.
+void unite(Rect& box, bool& any, const Rect& r) {
+    if (!(r.size.width > 0 && r.size.height > 0)) return;
+    if (!any) {
+        box = r;
+        any = true;
+        return;
+    }
+    const float x0 = std::min(box.getMinX(), r.getMinX()), y0 = std::min(box.getMinY(), r.getMinY());
+    const float x1 = std::max(box.getMaxX(), r.getMaxX()), y1 = std::max(box.getMaxY(), r.getMaxY());
+    box = Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
+DrawSignature::~DrawSignature() { releaseObjects(); }
+
+void DrawSignature::releaseObjects() {
+    for (Ref* object : objects_) object->release();
+    objects_.clear();
+}
+
+void DrawSignature::reset(const AffineTransform& unitToPixel, const Rect& visibleArea) {
+    releaseObjects();
+    unitToPixel_ = unitToPixel;
+    visibleArea_ = visibleArea;
+    bytes_.clear();
+    entries_.clear();
+    groups_.clear();
+    open_ = false;
+}
+
+uint64_t DrawSignature::hashOf(std::size_t offset, std::size_t length) const {
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (std::size_t i = offset; i < offset + length; ++i) hash = (hash ^ uint8_t(bytes_[i])) * 1099511628211ull;
+    return hash;
+}
+
+void DrawSignature::closeEntry() {
+    if (!open_) return;
+    Entry& e = entries_.back();
+    e.length = bytes_.size() - e.offset;
+    e.hash = hashOf(e.offset, e.length);
+    open_ = false;
+}
+
+void DrawSignature::beginEntry(const Rect* pixelBounds) {
+    closeEntry();
+    Entry entry;
+    entry.offset = bytes_.size();
+    if (pixelBounds) {
+        entry.pixels = *pixelBounds;
+        entry.bounded = true;
+    }
+    entries_.push_back(entry);
+    open_ = true;
+}
+
+void DrawSignature::dropEntry() {
+    if (!open_) return;
+    bytes_.resize(entries_.back().offset);
+    entries_.pop_back();
+    open_ = false;
+}
+
+void DrawSignature::beginGroup() {
+    closeEntry();
+    groups_.push_back(entries_.size());
+}
+
+void DrawSignature::endGroup(const Rect* pixelBounds) {
+    closeEntry();
+    if (groups_.empty()) return;
+    const std::size_t first = groups_.back();
+    groups_.pop_back();
+    if (first >= entries_.size()) return; // nothing in it paints
+    Entry merged;
+    merged.offset = entries_[first].offset;
+    merged.length = bytes_.size() - merged.offset;
+    merged.hash = hashOf(merged.offset, merged.length);
+    bool any = false, bounded = true;
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        if (!entries_[i].bounded)
+            bounded = false;
+        else
+            unite(merged.pixels, any, entries_[i].pixels);
+    }
+    merged.bounded = pixelBounds || bounded;
+    if (pixelBounds) merged.pixels = *pixelBounds;
+    entries_.resize(first);
+    entries_.push_back(merged);
+}
+
+void DrawSignature::add(const std::string& text) {
+    add(text.size());
+    bytes_.append(text);
+}
+
+void DrawSignature::addObject(Ref* object) {
+    add(object);
+    if (!object) return;
+    object->retain();
+    objects_.push_back(object);
+}
+
+bool DrawSignature::sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const {
+    const Entry& a = entries_[mine];
+    const Entry& b = other.entries_[theirs];
+    return a.hash == b.hash && a.length == b.length && a.bounded == b.bounded && (!a.bounded || a.pixels == b.pixels) &&
+           std::memcmp(bytes_.data() + a.offset, other.bytes_.data() + b.offset, a.length) == 0;
+}
+
+bool DrawSignature::bounds(std::size_t first, Rect& pixels) const {
+    bool any = false;
+    pixels = Rect();
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        if (!entries_[i].bounded) return false;
+        unite(pixels, any, entries_[i].pixels);
+    }
+    return true;
+}
+
+void DrawSignature::setEntryBounds(std::size_t index, const Rect* pixelBounds) {
+    if (index >= entries_.size()) return;
+    entries_[index].bounded = pixelBounds != nullptr;
+    entries_[index].pixels = pixelBounds ? *pixelBounds : Rect();
+}
+
+void DrawSignature::clipEntries(std::size_t first, const Rect& pixels) {
+    closeEntry();
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!e.bounded) {
+            e.pixels = pixels;
+            e.bounded = true;
+            continue;
+        }
+        const float x0 = std::max(e.pixels.getMinX(), pixels.getMinX()),
+                    y0 = std::max(e.pixels.getMinY(), pixels.getMinY());
+        const float x1 = std::min(e.pixels.getMaxX(), pixels.getMaxX()),
+                    y1 = std::min(e.pixels.getMaxY(), pixels.getMaxY());
+        e.pixels = x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+    }
+}
+
+void DrawSignature::repeatEntry(std::size_t index) {
+    closeEntry();
+    if (index >= entries_.size()) return;
+    Entry copy = entries_[index];
+    const std::string bytes = bytes_.substr(copy.offset, copy.length);
+    copy.offset = bytes_.size();
+    bytes_.append(bytes);
+    entries_.push_back(copy);
+}
+
+DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels) {
+    pixels = Rect();
+    if (!sameTransform(before.unitToPixel_, now.unitToPixel_) || !(before.visibleArea_ == now.visibleArea_))
+        return Change::ALL;
+    const std::size_t n = before.entries_.size(), m = now.entries_.size();
+    std::size_t head = 0;
+    while (head < n && head < m && before.sameEntry(now, head, head)) ++head;
+    if (head == n && head == m) return Change::NONE;
+    if (n == 0 || m == 0) return Change::ALL;
+    std::size_t tail = 0;
+    while (tail < n - head && tail < m - head && before.sameEntry(now, n - 1 - tail, m - 1 - tail)) ++tail;
+    bool any = false, common = head > 0 || tail > 0;
+    auto take = [&](const Entry& e) {
+        if (!e.bounded) return false;
+        unite(pixels, any, e.pixels);
+        return true;
+    };
+    if (n == m) {
+        // The same number of drawings: only those that differ in place.
+        for (std::size_t i = head; i < n - tail; ++i) {
+            if (before.sameEntry(now, i, i)) {
+                common = true;
+                continue;
+            }
+            if (!take(before.entries_[i]) || !take(now.entries_[i])) return Change::ALL;
+        }
+    } else {
+        // Drawings added or removed: those outside the longest common run.
+        const std::size_t a = n - head - tail, b = m - head - tail;
+        std::vector<char> keptBefore(a, 0), keptNow(b, 0);
+        if (a > 0 && b > 0 && a <= MATCHED_DRAWINGS && b <= MATCHED_DRAWINGS) {
+            // lengths[i][j]: the longest common run of before[i..] and now[j..].
+            std::vector<uint16_t> lengths((a + 1) * (b + 1), 0);
+            auto at = [&](std::size_t i, std::size_t j) -> uint16_t& { return lengths[i * (b + 1) + j]; };
+            for (std::size_t i = a; i-- > 0;)
+                for (std::size_t j = b; j-- > 0;)
+                    at(i, j) = before.sameEntry(now, head + i, head + j) ? uint16_t(at(i + 1, j + 1) + 1)
+                                                                         : std::max(at(i + 1, j), at(i, j + 1));
+            for (std::size_t i = 0, j = 0; i < a && j < b;) {
+                if (before.sameEntry(now, head + i, head + j)) {
+                    keptBefore[i++] = keptNow[j++] = 1;
+                    common = true;
+                } else if (at(i + 1, j) >= at(i, j + 1)) {
+                    ++i;
+                } else {
+                    ++j;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < a; ++i)
+            if (!keptBefore[i] && !take(before.entries_[head + i])) return Change::ALL;
+        for (std::size_t j = 0; j < b; ++j)
+            if (!keptNow[j] && !take(now.entries_[head + j])) return Change::ALL;
+    }
+    if (!common) return Change::ALL;
+    return any ? Change::AREA : Change::NONE;
+}
+
+void DrawSignature::swap(DrawSignature& other) {
+    std::swap(unitToPixel_, other.unitToPixel_);
+    std::swap(visibleArea_, other.visibleArea_);
+    bytes_.swap(other.bytes_);
+    entries_.swap(other.entries_);
+    groups_.swap(other.groups_);
+    objects_.swap(other.objects_);
+    std::swap(open_, other.open_);
+}
+
+} // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// What a node tree draws, as a list of entries in drawing order: one per node
+// that paints (its class, transform to the target and every value that fixes
+// its pixels), each with the target pixels it can touch. Two signatures of
+// the same tree compare to "nothing changed", a pixel box that holds every
+// changed pixel, or "everything" (nothing in common, a change of unknown
+// extent, another target mapping).
+//
+// A pixel outside every entry that differs between two lists (in place, or
+// in the stretch between their common beginning and common end) is painted
+// by the same entries in the same order, so it comes out the same.
+//
+// Objects named by identity (textures) are retained while the signature
+// holds them, so no other object can take their address meanwhile.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Ref;
+
+class DrawSignature {
+public:
+    enum class Change { NONE, AREA, ALL };
+
+    DrawSignature() = default;
+    ~DrawSignature();
+    DrawSignature(const DrawSignature&) = delete;
+    DrawSignature& operator=(const DrawSignature&) = delete;
+
+    // Empties it for a new tree drawn through this mapping and visible area.
+    void reset(const AffineTransform& unitToPixel, const Rect& visibleArea);
+    // Starts the entry of one drawing; pixelBounds null: it can touch any pixel.
+    void beginEntry(const Rect* pixelBounds);
+    // Drops the entry just begun (its node paints nothing).
+    void dropEntry();
+    // Entries begun from here to endGroup() become one, covering the union of
+    // their pixels (or pixelBounds when given).
+    void beginGroup();
+    void endGroup(const Rect* pixelBounds = nullptr);
+
+    // Values of the current entry.
+    template <typename T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>, "plain values only");
+        const auto* p = reinterpret_cast<const char*>(&value);
+        bytes_.append(p, sizeof(T));
+    }
+    void add(const std::string& text);
+    // An object by identity, retained until reset() or destruction.
+    void addObject(Ref* object);
+
+    static constexpr std::size_t MATCHED_DRAWINGS = 256;
+    std::size_t size() const { return entries_.size(); }
+    // Sets the pixels of entry `index` (null: any pixel).
+    void setEntryBounds(std::size_t index, const Rect* pixelBounds);
+    // Narrows the pixels of the entries from `first` on to a clip's box.
+    void clipEntries(std::size_t first, const Rect& pixels);
+    // Appends a copy of entry `index` (the closing mark of what it opened).
+    void repeatEntry(std::size_t index);
+    // Compares what was drawn before with now; for AREA, pixels is the box
+    // (target pixels) of everything that may differ. Drawings added, removed
+    // or moved are found as those outside the longest run of drawings common
+    // to both in order (up to MATCHED_DRAWINGS^2 pairs; beyond, everything
+    // between the common beginning and end counts as changed).
+    static Change compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels);
+    // The box of every entry's pixels; false when one can touch any pixel.
+    bool bounds(Rect& pixels) const { return bounds(0, pixels); }
+    // The same for the entries from `first` on.
+    bool bounds(std::size_t first, Rect& pixels) const;
+
+    void swap(DrawSignature& other);
+
+private:
+    struct Entry {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        uint64_t hash = 0; // of the bytes, to tell most differing entries apart at once
+        Rect pixels;
+        bool bounded = false;
+    };
+    void closeEntry();
+    uint64_t hashOf(std::size_t offset, std::size_t length) const;
+    bool sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const;
+    void releaseObjects();
+
+    AffineTransform unitToPixel_;
+    Rect visibleArea_;
+    std::string bytes_;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> groups_;
+    std::vector<Ref*> objects_;
+    bool open_ = false;
+};
+
+} // namespace engine

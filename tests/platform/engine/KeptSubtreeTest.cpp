@@ -1,0 +1,245 @@
+// The kept subtree: a tree built anew every frame is copied from its kept
+// picture while it draws the same, and every kind of change shows in the
+// next frame with the pixels of drawing it directly.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "DrawingFixture.h"
+#include "engine/ClippingNode.h"
+#include "engine/DrawNode.h"
+#include "engine/KeptSubtree.h"
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+#include "engine/TransitionScene.h"
+#include "engine/ui/ScrollView.h"
+
+namespace {
+
+using engine::Color3B;
+using engine::Color4B;
+using engine::Color4F;
+using engine::Node;
+using engine::Rect;
+using engine::Vec2;
+
+constexpr int W = 120, H = 80;
+constexpr const char* FONT = "fonts/mplus-1c-regular.ttf";
+
+// What the tree shows; each field is one way a frame can differ.
+struct Look {
+    Vec2 position{40, 40};
+    float scale = 1;
+    float rotation = 0;
+    uint8_t opacity = 255;
+    Color3B colour = Color3B::white();
+    bool visible = true;
+    std::string texture = "a.png";
+    Rect textureRect{0, 0, 16, 16};
+    std::string text = "12.3";
+    bool extraChild = false;
+    bool removeChild = false;
+    bool reordered = false;
+    float clip = 20;
+    Color4F line{1, 1, 0, 1};
+    float scrolled = 0;     // of the scroll view's content
+    bool outOfView = false; // its sprite drawn outside the view, at the same place
+    Color3B listColour = Color3B::white();
+};
+
+// A frame of a target picture kept between frames, cleared to black.
+struct Frame {
+    Frame() : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)) {}
+    ~Frame() { cairo_surface_destroy(surface); }
+    void draw(Node* root) {
+        engine::RenderContext ctx(surface, engine::AffineTransform{1, 0, 0, -1, 0, float(H)});
+        ctx.clear(Color4F(0, 0, 0, 1));
+        engine::Renderer::render(root, ctx);
+    }
+    bool operator==(Frame& other) {
+        cairo_surface_flush(surface);
+        cairo_surface_flush(other.surface);
+        return std::memcmp(cairo_image_surface_get_data(surface), cairo_image_surface_get_data(other.surface),
+                           std::size_t(cairo_image_surface_get_stride(surface)) * H) == 0;
+    }
+    cairo_surface_t* surface;
+};
+
+// Builds the tree anew under root, as a display does for every reading.
+void populate(Node* root, const Look& look) {
+    root->removeAllChildren();
+    root->addChild(engine::LayerColor::create(Color4B(60, 70, 80, 255), W, H));
+    auto* under = engine::Sprite::create("b.png");
+    under->setPosition(Vec2(48, 44));
+    engine::Sprite* sprite = engine::Sprite::create(look.texture);
+    sprite->setTextureRect(look.textureRect);
+    sprite->setPosition(look.position);
+    sprite->setScale(look.scale);
+    sprite->setRotation(look.rotation);
+    sprite->setOpacity(look.opacity);
+    sprite->setColor(look.colour);
+    sprite->setVisible(look.visible);
+    if (look.reordered) {
+        root->addChild(sprite);
+        root->addChild(under);
+    } else {
+        root->addChild(under);
+        root->addChild(sprite);
+    }
+    if (!look.removeChild) {
+        auto* corner = engine::Sprite::create("a.png");
+        corner->setPosition(Vec2(100, 60));
+        root->addChild(corner);
+    }
+    if (look.extraChild) {
+        auto* extra = engine::Sprite::create("b.png");
+        extra->setPosition(Vec2(90, 20));
+        root->addChild(extra);
+    }
+    engine::Label* label = engine::Label::createWithTTF(look.text, FONT, 14);
+    label->setPosition(Vec2(80, 66));
+    root->addChild(label);
+    auto* line = engine::DrawNode::create();
+    line->drawLine(Vec2(4, 4), Vec2(60, 10), look.line);
+    root->addChild(line);
+    auto* stencil = engine::DrawNode::create();
+    stencil->drawSolidRect(Vec2(0, 0), Vec2(look.clip, look.clip), Color4F(1, 1, 1, 1));
+    auto* clipper = engine::ClippingNode::create(stencil);
+    clipper->setPosition(Vec2(70, 8));
+    auto* inside = engine::Sprite::create("a.png");
+    inside->setPosition(Vec2(14, 14));
+    clipper->addChild(inside);
+    root->addChild(clipper);
+    // A scroll view at the lower right, its sprite half out of the view.
+    auto* list = engine::ui::ScrollView::create(engine::Size(30, 24));
+    list->setPosition(Vec2(86, 4));
+    list->setInnerContainerSize(engine::Size(30, 60));
+    list->getContainer()->setPosition(Vec2(0, look.scrolled - 36));
+    auto* row = engine::Sprite::create("a.png");
+    row->setColor(look.listColour);
+    const Vec2 rowAt(20, 40);
+    if (look.outOfView) {
+        row->setPosition(list->getContainer()->convertToWorldSpace(rowAt));
+        root->addChild(list);
+        root->addChild(row);
+    } else {
+        row->setPosition(rowAt);
+        list->addChild(row);
+        root->addChild(list);
+    }
+}
+
+// The same tree drawn through a kept picture and directly.
+struct Trees {
+    Trees() : kept(Node::create()), direct(Node::create()) { kept->setKeepsDrawing(true); }
+    // Builds the kept tree for look and draws it, `frames` times.
+    void drawKept(const Look& look, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            populate(kept, look);
+            keptFrame.draw(kept);
+        }
+    }
+    // Whether the last kept frame has the pixels of drawing look directly.
+    bool matchesDirect(const Look& look) {
+        populate(direct, look);
+        directFrame.draw(direct);
+        return keptFrame == directFrame;
+    }
+    engine::KeptSubtree& state() { return *kept->getKeptDrawing(); }
+    Node* kept;
+    Node* direct;
+    Frame keptFrame, directFrame;
+};
+
+class KeptSubtreeTest : public enginetest::DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        writePicture("a.png", 32, 32, [](int x, int y) { return Color4B(uint8_t(x * 8), uint8_t(y * 8), 90, 255); });
+        writePicture("b.png", 32, 32,
+                     [](int x, int y) { return Color4B(200, uint8_t(x * 4), uint8_t(y * 7), uint8_t(128 + x * 3)); });
+    }
+};
+
+TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
+    struct Case {
+        const char* name;
+        std::function<void(Look&)> change;
+    };
+    const Case cases[] = {
+        {"position", [](Look& l) { l.position = Vec2(52, 30); }},
+        {"sub-pixel position", [](Look& l) { l.position.x += 0.25f; }},
+        {"scale", [](Look& l) { l.scale = 1.5f; }},
+        {"rotation", [](Look& l) { l.rotation = 30; }},
+        {"opacity", [](Look& l) { l.opacity = 128; }},
+        {"colour", [](Look& l) { l.colour = Color3B(255, 0, 0); }},
+        {"visibility", [](Look& l) { l.visible = false; }},
+        {"texture", [](Look& l) { l.texture = "b.png"; }},
+        {"texture rect", [](Look& l) { l.textureRect = Rect(8, 8, 16, 16); }},
+        {"text", [](Look& l) { l.text = "12.4"; }},
+        {"child added", [](Look& l) { l.extraChild = true; }},
+        {"child removed", [](Look& l) { l.removeChild = true; }},
+        {"children reordered", [](Look& l) { l.reordered = true; }},
+        {"clip", [](Look& l) { l.clip = 12; }},
+        {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }},
+        {"scrolled", [](Look& l) { l.scrolled = 6; }},
+        {"inside a scroll view", [](Look& l) { l.listColour = Color3B(0, 255, 0); }},
+        {"moved out of a scroll view", [](Look& l) { l.outOfView = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trees trees;
+        Look look;
+        // The first frame is drawn directly, the second paints the picture,
+        // the third copies it.
+        trees.drawKept(look, 3);
+        EXPECT_TRUE(trees.state().wasCopied());
+        EXPECT_TRUE(trees.matchesDirect(look));
+
+        c.change(look);
+        trees.drawKept(look);
+        EXPECT_TRUE(trees.state().wasKept());
+        EXPECT_FALSE(trees.state().wasCopied());
+        EXPECT_TRUE(trees.matchesDirect(look));
+
+        trees.drawKept(look);
+        EXPECT_TRUE(trees.state().wasCopied());
+        EXPECT_TRUE(trees.matchesDirect(look));
+        engine::AutoreleasePool::getInstance().drain();
+    }
+}
+
+TEST_F(KeptSubtreeTest, MovedWholeOrUndescribedTreesAreDrawnDirectly) {
+    Trees trees;
+    Look look;
+    trees.drawKept(look, 3);
+    // Everything moves (a transition sliding the screen): nothing in common,
+    // painted whole once, then drawn directly while it keeps moving.
+    for (int i = 1; i <= 3; ++i) {
+        trees.kept->setPosition(Vec2(7.0f * i, 3));
+        trees.direct->setPosition(Vec2(7.0f * i, 3));
+        trees.drawKept(look);
+        EXPECT_EQ(trees.state().wasKept(), i == 1);
+        EXPECT_FALSE(trees.state().wasCopied());
+        EXPECT_TRUE(trees.matchesDirect(look));
+    }
+
+    // A node that cannot describe what it draws keeps the tree direct.
+    for (int i = 0; i < 3; ++i) {
+        populate(trees.kept, look);
+        trees.kept->addChild(engine::TransitionScene::create(1, engine::Scene::create()));
+        trees.keptFrame.draw(trees.kept);
+        EXPECT_FALSE(trees.state().wasKept());
+    }
+    EXPECT_TRUE(trees.matchesDirect(look));
+}
+
+} // namespace
