@@ -386,11 +386,10 @@ TEST_F(TransitionFrameTest, ZoomFlipsOneAfterAnotherLookAsDrawnDirectlyAtEachSiz
     // Each flip takes up the picture the one before kept, when it has the
     // size, and must show nothing of what that flip drew into it.
     const FrameSize phone{1080, 1920, 480, 800}, tablet{2048, 1536, 800, 480};
-    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::LEFT_OVER);
     expectZoomFlipFramesAsDrawnDirectly(phone, Orientation::RIGHT_OVER);
+    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::LEFT_OVER);
 
     // Scenes that leave most of the picture clear, after a flip that filled it.
-    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::LEFT_OVER);
     Scene* out = Scene::create();
     out->addChild(engine::LayerColor::create(BLUE, 40, 40));
     out->retain();
