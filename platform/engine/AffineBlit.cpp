@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,6 +26,12 @@ constexpr int WEIGHT_ONE = 1 << WEIGHT_BITS;
 constexpr double MAX_STEP = 1 << 20;
 // Target pixels laid as one block.
 constexpr int BLOCK_WIDTH = 128, BLOCK_HEIGHT = 32;
+// Areas up to this many pixels are laid by the calling thread alone; larger
+// ones are shared out in bands of rows among at most MAX_WORKERS threads.
+constexpr int64_t PIXELS_PER_WORKER = 256 * 1024;
+constexpr unsigned MAX_WORKERS = 4;
+// How many target pixels ahead the picture's rows are fetched into the cache.
+constexpr int FETCH_AHEAD = 32;
 
 // The two pixels from `top` and the two from `bottom` mixed by the sample
 // point's place between them (wx, wy: 0 .. 127 from the top-left pixel
@@ -98,6 +107,13 @@ struct Pixels {
     const uint32_t* row(int64_t y) const { return reinterpret_cast<const uint32_t*>(data + y * stride); }
     // A pixel, transparent outside the picture.
     uint32_t at(int64_t x, int64_t y) const { return x >= 0 && x < width && y >= 0 && y < height ? row(y)[x] : 0; }
+    // Asks the cache for the two pixels below each other at (x, y) and
+    // (x, y + 1), when they lie in the picture.
+    void fetch(int64_t x, int64_t y) const {
+        if (x < 0 || x >= width || y < 0 || y >= height - 1) return;
+        __builtin_prefetch(row(y) + x);
+        __builtin_prefetch(row(y + 1) + x);
+    }
 };
 
 bool usable(cairo_surface_t* s) {
@@ -134,7 +150,11 @@ void layRow(const Walk& w, uint32_t* row, int y, int x0, int x1) {
     const int last = std::min(x1 - 1, int(std::ceil(hi)) + 1);
     int64_t u = std::llround((u0 + first * m.xx) * FIXED_ONE);
     int64_t v = std::llround((v0 + first * m.yx) * FIXED_ONE);
-    for (int x = first; x <= last; ++x, u += w.duFixed, v += w.dvFixed) {
+    // A turned picture is read along a slanted line, which the processor
+    // does not fetch ahead by itself: each new cache line would stall.
+    int64_t uAhead = u + FETCH_AHEAD * w.duFixed, vAhead = v + FETCH_AHEAD * w.dvFixed;
+    for (int x = first; x <= last; ++x, u += w.duFixed, v += w.dvFixed, uAhead += w.duFixed, vAhead += w.dvFixed) {
+        src.fetch(uAhead >> FRACTION_BITS, vAhead >> FRACTION_BITS);
         const int64_t sx = u >> FRACTION_BITS, sy = v >> FRACTION_BITS;
         const int wx = int(u >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1);
         const int wy = int(v >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1);
@@ -176,11 +196,31 @@ bool AffineBlit::over(cairo_surface_t* target, const Area& area, cairo_surface_t
     const int stride = cairo_image_surface_get_stride(target);
     // Blocks of the target keep the picture pixels that neighbouring rows
     // share in the cache while the map turns or squeezes the picture.
-    for (int by0 = y0; by0 < y1; by0 += BLOCK_HEIGHT)
-        for (int bx0 = x0; bx0 < x1; bx0 += BLOCK_WIDTH)
-            for (int y = by0; y < std::min(y1, by0 + BLOCK_HEIGHT); ++y)
-                layRow(walk, reinterpret_cast<uint32_t*>(data + int64_t(y) * stride), y, bx0,
-                       std::min(x1, bx0 + BLOCK_WIDTH));
+    const auto layBand = [&](int top, int bottom) {
+        for (int by0 = top; by0 < bottom; by0 += BLOCK_HEIGHT)
+            for (int bx0 = x0; bx0 < x1; bx0 += BLOCK_WIDTH)
+                for (int y = by0; y < std::min(bottom, by0 + BLOCK_HEIGHT); ++y)
+                    layRow(walk, reinterpret_cast<uint32_t*>(data + int64_t(y) * stride), y, bx0,
+                           std::min(x1, bx0 + BLOCK_WIDTH));
+    };
+    // Reading the turned picture waits mostly on memory, so a few threads,
+    // each on its own rows, lay a screen-size area in a fraction of the time.
+    const int blockRows = (y1 - y0 + BLOCK_HEIGHT - 1) / BLOCK_HEIGHT;
+    const int64_t pixels = int64_t(x1 - x0) * (y1 - y0);
+    const int workers = int(std::min<int64_t>({std::max(1u, std::min(MAX_WORKERS, std::thread::hardware_concurrency())),
+                                               std::max<int64_t>(1, pixels / PIXELS_PER_WORKER), blockRows}));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < workers; ++i) {
+        const int top = y0 + blockRows * i / workers * BLOCK_HEIGHT;
+        const int bottom = std::min(y1, y0 + blockRows * (i + 1) / workers * BLOCK_HEIGHT);
+        try {
+            helpers.emplace_back(layBand, top, bottom);
+        } catch (const std::system_error&) {
+            layBand(top, bottom); // no thread to be had: lay these rows here
+        }
+    }
+    layBand(y0, std::min(y1, y0 + blockRows / workers * BLOCK_HEIGHT));
+    for (std::thread& helper : helpers) helper.join();
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;
 }

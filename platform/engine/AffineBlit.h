@@ -8,7 +8,9 @@
 // every pixel of the bounding box, keeps the pixels outside the picture too,
 // and blends a scanline afterwards. This copy works row by row on the span
 // of each target row that the turned picture covers, in fixed point, and
-// writes opaque samples straight to the target.
+// writes opaque samples straight to the target. It asks the cache for the
+// picture's pixels a little ahead along the row, and shares a large area out
+// among a few threads in bands of rows (the call returns when all are laid).
 //
 // Both surfaces are ARGB32 image surfaces (premultiplied). A target pixel's
 // centre (x + 0.5, y + 0.5) maps back to the picture; the four picture pixels

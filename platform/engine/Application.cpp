@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/TransitionScene.h"
 
 namespace engine {
 
@@ -139,6 +140,7 @@ bool Application::notifyLaunch() {
 
 void Application::notifyEnterBackground() {
     if (Application* app = getInstance()) app->applicationDidEnterBackground();
+    TransitionScene::releaseKeptPicture();
     // A phone may end a background app without warning: keep the settings safe.
     SettingsStore::getInstance()->flush();
 }

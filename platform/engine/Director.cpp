@@ -194,6 +194,7 @@ void Director::reset() {
     }
     for (Scene* s : stack_) s->cleanup();
     stack_.clear();
+    TransitionScene::releaseKeptPicture();
 
     scheduler_->reset();
     actionManager_->removeAllActions();

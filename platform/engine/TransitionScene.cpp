@@ -49,7 +49,42 @@ bool layStretched(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& m
     return laid;
 }
 
+// The picture of the last transition, kept for the next one: a screen-size
+// picture is many megabytes, and a new one costs its allocation and the first
+// touch of every page in the frame that draws into it first.
+cairo_surface_t* keptPicture = nullptr;
+// Pictures larger than this are not kept.
+constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
+
+// A picture of the size: the kept one when it has that size, else a new one.
+cairo_surface_t* takePicture(int width, int height) {
+    cairo_surface_t* picture = keptPicture;
+    keptPicture = nullptr;
+    if (picture && cairo_image_surface_get_width(picture) == width && cairo_image_surface_get_height(picture) == height)
+        return picture;
+    if (picture) cairo_surface_destroy(picture);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+// Keeps the picture for the next transition (in place of the one kept), or
+// destroys it when it is unusable or too large.
+void keepPicture(cairo_surface_t* picture) {
+    if (!picture) return;
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
+        long(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture) > MAX_KEPT_PIXELS) {
+        cairo_surface_destroy(picture);
+        return;
+    }
+    if (keptPicture) cairo_surface_destroy(keptPicture);
+    keptPicture = picture;
+}
+
 } // namespace
+
+void TransitionScene::releaseKeptPicture() {
+    if (keptPicture) cairo_surface_destroy(keptPicture);
+    keptPicture = nullptr;
+}
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
     return createTransition<TransitionScene>(duration, scene);
@@ -159,7 +194,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
         // at a time), which spares making a new one at the turn.
         cairo_surface_t*& other = pictures_[1 - slot];
         if (!other) std::swap(other, picture);
-        if (picture) cairo_surface_destroy(picture);
+        keepPicture(picture);
         picture = nullptr;
         if (scene && now.visible) scene->visit(ctx, parentTransform);
         return;
@@ -189,8 +224,8 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     cairo_matrix_multiply(&move, &offset, &move);
     if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
                        cairo_image_surface_get_height(picture) != height)) {
-        if (picture) cairo_surface_destroy(picture);
-        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        keepPicture(picture);
+        picture = takePicture(width, height);
     }
     if (!invertible || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         place(scene, now);
@@ -226,7 +261,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
 
 void TransitionScene::releasePictures() {
     for (cairo_surface_t*& picture : pictures_) {
-        if (picture) cairo_surface_destroy(picture);
+        keepPicture(picture);
         picture = nullptr;
     }
 }

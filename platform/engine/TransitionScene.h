@@ -21,7 +21,8 @@
 // whole pixels, or stretched bilinearly (AffineBlit, which covers only the
 // pixels the turned picture reaches). Drawing each of its pictures, their
 // copies and its text anew at every step of the effect would cost many times
-// a frame.
+// a frame. The last transition's picture is kept for the next one (one
+// picture of at most 4096 x 2048 pixels) until releaseKeptPicture().
 
 #include <new>
 #include <utility>
@@ -58,6 +59,10 @@ public:
 
     // Ends the transition now (progress 1); does nothing when it has ended.
     void finish();
+
+    // Frees the picture kept for the next transition (the app going to the
+    // background, the director's reset).
+    static void releaseKeptPicture();
 
 protected:
     // Prepares the scenes' look at the start (t = 0).

@@ -147,6 +147,27 @@ TEST(AffineBlitTest, ChangesOnlyTheGivenArea) {
     EXPECT_TRUE(engine::AffineBlit::over(after.get(), {-50, -50, 400, 400}, picture.get(), map));
 }
 
+TEST(AffineBlitTest, LaysALargeAreaInBandsAsInSmallPieces) {
+    // Large enough to be shared out among threads, with bands of uneven
+    // heights; each strip alone is laid by the calling thread.
+    constexpr int W = 1200, H = 700, TW = 1100, TH = 730;
+    const engine::AffineBlit::Area area{3, 5, 1097, 719};
+    SurfacePtr picture = testPicture(W, H);
+    SurfacePtr whole = testTarget(TW, TH), pieces = testTarget(TW, TH);
+    const cairo_matrix_t map = turned(-23, 0.8, 0.95, 550, 365, W, H);
+    ASSERT_TRUE(engine::AffineBlit::over(whole.get(), area, picture.get(), map));
+    for (int y = area.y0; y < area.y1; y += 37)
+        ASSERT_TRUE(engine::AffineBlit::over(pieces.get(), {area.x0, y, area.x1, std::min(area.y1, y + 37)},
+                                             picture.get(), map));
+    cairo_surface_flush(whole.get());
+    cairo_surface_flush(pieces.get());
+    int differing = 0;
+    for (int y = 0; y < TH; ++y)
+        for (int x = 0; x < TW; ++x) differing += *pixel(whole.get(), x, y) != *pixel(pieces.get(), x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(*pixel(whole.get(), 550, 365), *pixel(testTarget(TW, TH).get(), 550, 365));
+}
+
 TEST(AffineBlitTest, RefusesMapsAndSurfacesItCannotCopyThrough) {
     SurfacePtr picture = testPicture(16, 16), target = testTarget(32, 32);
     const uint32_t corner = *pixel(target.get(), 0, 0);

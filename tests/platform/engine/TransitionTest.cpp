@@ -382,6 +382,36 @@ TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTablet
     expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480}, Orientation::RIGHT_OVER);
 }
 
+TEST_F(TransitionFrameTest, ZoomFlipsOneAfterAnotherLookAsDrawnDirectlyAtEachSize) {
+    // Each flip takes up the picture the one before kept, when it has the
+    // size, and must show nothing of what that flip drew into it.
+    const FrameSize phone{1080, 1920, 480, 800}, tablet{2048, 1536, 800, 480};
+    expectZoomFlipFramesAsDrawnDirectly(phone, Orientation::RIGHT_OVER);
+    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::LEFT_OVER);
+
+    // Scenes that leave most of the picture clear, after a flip that filled it.
+    Scene* out = Scene::create();
+    out->addChild(engine::LayerColor::create(BLUE, 40, 40));
+    out->retain();
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = Scene::create();
+    in->addChild(engine::LayerColor::create(YELLOW, 40, 40));
+    in->retain();
+    director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in));
+    for (float step : {0.1f, 0.6f}) {
+        director()->mainLoop(step);
+        ASSERT_TRUE(director()->isInTransition());
+        auto shown = frame();
+        auto direct = directly(out, in);
+        ASSERT_TRUE(shown && direct);
+        EXPECT_LE(frameDifference(*shown, *direct).share2, 0.001);
+    }
+    frames(3, 0.5f);
+    out->release();
+    in->release();
+}
+
 TEST_F(TransitionFrameTest, ZoomFlipShowsWhatChangesInTheShownScene) {
     Scene* out = markedScene(RED, BLUE, 220);
     director()->replaceScene(out);
