@@ -97,7 +97,10 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setGlobalZOrder(float z) {
-    if (z != globalZOrder_) ++drawOrderVersion;
+    if (z != globalZOrder_) {
+        EventDispatcher* dispatcher = getEventDispatcher();
+        if (!dispatcher || dispatcher->placeAnew(this, false)) ++drawOrderVersion;
+    }
     globalZOrder_ = z;
 }
 
@@ -106,7 +109,7 @@ unsigned long Node::getDrawOrderVersion() { return drawOrderVersion; }
 void Node::noteOrderChange(const Node* child) {
     // Nodes without listeners in their subtree change no listener's place.
     EventDispatcher* dispatcher = getEventDispatcher();
-    if (!dispatcher || dispatcher->hasSceneGraphListenersIn(child)) ++drawOrderVersion;
+    if (!dispatcher || dispatcher->placeAnew(child, true)) ++drawOrderVersion;
 }
 
 void Node::setLocalZOrder(int z) {

@@ -174,7 +174,7 @@ public:
     unsigned long getOrderOfArrival() const { return orderOfArrival_; }
     // Changes whenever the drawing order of nodes with event listeners may
     // have changed (a child added, removed or re-ordered with such a node in
-    // its subtree, a global z-order set), so that the listeners' order worked
+    // its subtree, such a node's global z-order set), so that the listeners' order worked
     // out from the tree can be kept until then.
     static unsigned long getDrawOrderVersion();
 
