@@ -203,13 +203,17 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 }
 
 void Node::setContentSize(const Size& size) {
+    const bool resized = size != contentSize_;
     contentSize_ = size;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
 
 void Node::setScale(float scale) {
+    const bool resized = scale != scaleX_ || scale != scaleY_;
     scaleX_ = scaleY_ = scale;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -218,14 +222,20 @@ void Node::setScale(float scaleX, float scaleY) {
 }
 
 void Node::setScaleX(float scaleX) {
+    const bool resized = scaleX != scaleX_;
     scaleX_ = scaleX;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
 
 void Node::setScaleY(float scaleY) {
+    const bool resized = scaleY != scaleY_;
     scaleY_ = scaleY;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
+
+void Node::onChildResized(Node*) {}
 
 void Node::setRotation(float degrees) {
     rotation_ = degrees;

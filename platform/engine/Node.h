@@ -258,6 +258,8 @@ protected:
     // can reach the visible area); `transform` maps this node's space to the
     // target. False here: every child is visited.
     virtual bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const;
+    // Called when a child's content size or scale was set to another value.
+    virtual void onChildResized(Node* child);
 
 private:
     void insertChild(Node* child, int localZOrder);

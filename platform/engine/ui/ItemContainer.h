@@ -32,8 +32,11 @@ public:
     virtual bool init(const std::unordered_set<const Node*>* items, const RefVector<Widget>* ordered, Order order);
 
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    // Whether an item's content size or scale was set since the last call.
+    bool takeItemResized();
 
 protected:
+    void onChildResized(Node* child) override;
     bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override;
 
 private:
@@ -45,7 +48,8 @@ private:
     const std::unordered_set<const Node*>* items_ = nullptr;
     const RefVector<Widget>* ordered_ = nullptr;
     Order order_ = Order::TOP_TO_BOTTOM;
-    bool searched_ = false;         // near_ holds the items to visit
+    bool searched_ = false; // near_ holds the items to visit
+    bool itemResized_ = false;
     std::vector<const Node*> near_; // sorted by address
     // The visible area in this container's space during a visit (a box
     // around it when the container is rotated).
