@@ -131,9 +131,9 @@ DetailTimes detailTimes(const FrameSize& size) {
         }
         engine::ui::PageView* pages = details->getPageView();
         times.pages = int(pages->getPageCount());
-        const auto start = Clock::now();
         swiper.step(director->getOpenGLView(), pages);
-        const double update = BenchRunner::millisSince(hookEnd) + BenchRunner::millisSince(start);
+        const double update =
+            BenchRunner::millisSince(hookEnd); // the engine's update since the last hook, then this step
         const auto renderStart = Clock::now();
         BenchRunner::renderFrame(frame);
         const double render = BenchRunner::millisSince(renderStart);

@@ -13,12 +13,15 @@
 //
 // Reference, measured in the same run: one opaque full-screen copy of a
 // frame-size picture onto another. Counters: p50_ms, p99_ms (update +
-// render), update_p99_ms, render_p99_ms, build_ms, ref_ms, p99_per_ref and
-// build_per_ref (build_ms / reference).
+// render), update_p50_ms, update_p99_ms, render_p50_ms, render_p99_ms,
+// worst_ms and worst_update_ms (the slowest frame and update of all, warm-up
+// included: the first touch after the rows were built is among them),
+// build_ms, ref_ms, p99_per_ref and build_per_ref (build_ms / reference).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +76,7 @@ btframework::MeasuringDataList* findList(engine::Node* node) {
 struct ListTimes {
     std::vector<double> wall, update, render;
     double buildMs = -1;
+    double worstMs = 0, worstUpdateMs = 0;
 };
 
 // The finger's phase for scroll frame k: down, moves up then down the list, up.
@@ -123,13 +127,15 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
             hookEnd = Clock::now();
             return;
         }
-        const auto start = Clock::now();
         scrollStep(director->getOpenGLView(), listCentre, scrollFrame++);
-        const double update = BenchRunner::millisSince(hookEnd) + BenchRunner::millisSince(start);
+        const double update =
+            BenchRunner::millisSince(hookEnd); // the engine's update since the last hook, then this step
         const auto renderStart = Clock::now();
         BenchRunner::renderFrame(frame);
         const double render = BenchRunner::millisSince(renderStart);
         hookEnd = Clock::now();
+        times.worstMs = std::max(times.worstMs, update + render);
+        times.worstUpdateMs = std::max(times.worstUpdateMs, update);
         if (scrollFrame <= WARM_UP_FRAMES) return;
         times.update.push_back(update);
         times.render.push_back(render);
@@ -153,6 +159,10 @@ void RecordList(benchmark::State& state, int records, FrameSize size) {
     }
     const double reference =
         BenchRunner::updateRenderCounters(state, times.wall, times.update, times.render, size.width, size.height);
+    state.counters["update_p50_ms"] = BenchRunner::percentile(times.update, 0.5);
+    state.counters["render_p50_ms"] = BenchRunner::percentile(times.render, 0.5);
+    state.counters["worst_ms"] = times.worstMs;
+    state.counters["worst_update_ms"] = times.worstUpdateMs;
     state.counters["build_ms"] = times.buildMs;
     state.counters["build_per_ref"] = reference > 0 ? times.buildMs / reference : 0;
 }

@@ -44,6 +44,48 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->registration_ = ++registrations_;
     ++listenerVersion_;
     listeners_[listener->getListenerId()].emplace(listener->registration_, listener);
+    noteChange(listener, false);
+}
+
+void EventDispatcher::noteChange(const EventListener* listener, bool removed) {
+    const std::string& id = listener->getListenerId();
+    if (!sorted_.count(id)) return;
+    Changes& changes = changes_[id];
+    if (changes.overflow) return;
+    if (removed) {
+        changes.toPlace.erase(listener->registration_);
+        changes.removed.insert(listener->registration_);
+    } else {
+        changes.toPlace.insert(listener->registration_);
+    }
+    // Past an eighth of the listeners a full sort is as cheap.
+    if (changes.toPlace.size() + changes.removed.size() > 64 + getListenerCount(id) / 8) {
+        changes = Changes{};
+        changes.overflow = true;
+    }
+}
+
+bool EventDispatcher::placeAnew(const Node* node, bool recursive) {
+    if (!node || nodeListeners_.empty()) return false;
+    if (sorted_.empty()) {
+        const bool any = recursive ? hasSceneGraphListenersIn(node) : nodeListeners_.count(node) > 0;
+        if (any) ++placements_;
+        return any;
+    }
+    bool any = false;
+    std::vector<const Node*> pending{node};
+    while (!pending.empty()) {
+        const Node* n = pending.back();
+        pending.pop_back();
+        if (auto it = nodeListeners_.find(n); it != nodeListeners_.end()) {
+            any = true;
+            for (EventListener* l : it->second) noteChange(l, false);
+        }
+        if (recursive)
+            for (const Node* child : n->getChildren()) pending.push_back(child);
+    }
+    if (any) ++placements_;
+    return any;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -79,6 +121,7 @@ void EventDispatcher::unregister(EventListener* listener) {
         it->second.erase(listener->registration_);
         if (it->second.empty()) listeners_.erase(it);
     }
+    noteChange(listener, true);
     if (listener->node_) {
         auto nit = nodeListeners_.find(listener->node_);
         if (nit != nodeListeners_.end()) {
@@ -141,6 +184,7 @@ void EventDispatcher::removeAllEventListeners() {
     listeners_.clear();
     nodeListeners_.clear();
     sorted_.clear();
+    changes_.clear();
     claimers_.clear();
 }
 
@@ -170,6 +214,7 @@ void EventDispatcher::setPriority(EventListener* listener, int priority) {
         listener->nodePriority_ = priority;
     else
         listener->fixedPriority_ = priority;
+    noteChange(listener, false);
 }
 
 bool EventDispatcher::hasSceneGraphListenersIn(const Node* node) const {
@@ -192,6 +237,91 @@ bool EventDispatcher::isActive(const EventListener* l) {
     return !l->node_ || l->node_->isRunning();
 }
 
+namespace {
+
+// Of two nodes of the running scene, > 0 when a is drawn after b, < 0 when
+// before; 0 when neither is on it, and a node off it counts as drawn first.
+int compareDrawOrder(const Node* a, const Node* b, const Node* root) {
+    std::vector<const Node*> pathA;
+    std::vector<const Node*> pathB;
+    for (const Node* n = a; n; n = n->getParent()) pathA.push_back(n);
+    for (const Node* n = b; n; n = n->getParent()) pathB.push_back(n);
+    const bool onA = root && pathA.back() == root;
+    const bool onB = root && pathB.back() == root;
+    if (!onA || !onB) return onA == onB ? 0 : (onA ? 1 : -1);
+    std::size_t i = pathA.size();
+    std::size_t j = pathB.size();
+    while (i > 0 && j > 0 && pathA[i - 1] == pathB[j - 1]) {
+        --i;
+        --j;
+    }
+    // a is an ancestor of b (or b of a): children with a negative z-order are drawn before their parent.
+    if (i == 0) return pathB[j - 1]->getLocalZOrder() < 0 ? 1 : -1;
+    if (j == 0) return pathA[i - 1]->getLocalZOrder() < 0 ? -1 : 1;
+    // Siblings are drawn by z-order, then in order of arrival, each with its whole subtree.
+    const Node* x = pathA[i - 1];
+    const Node* y = pathB[j - 1];
+    if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() > y->getLocalZOrder() ? 1 : -1;
+    return x->getOrderOfArrival() > y->getOrderOfArrival() ? 1 : -1;
+}
+
+int groupOf(const EventListener* l) { return l->getAssociatedNode() ? 1 : (l->getFixedPriority() < 0 ? 0 : 2); }
+
+} // namespace
+
+bool EventDispatcher::goesBefore(const EventListener* a, const EventListener* b, const Node* root) {
+    const int group = groupOf(a);
+    if (group != groupOf(b)) return group < groupOf(b);
+    if (group == 1 && a->node_ != b->node_) {
+        const float za = a->node_->getGlobalZOrder();
+        const float zb = b->node_->getGlobalZOrder();
+        if (za != zb) return za > zb;
+        const int order = compareDrawOrder(a->node_, b->node_, root);
+        if (order != 0) return order > 0;
+    }
+    const int pa = group == 1 ? a->nodePriority_ : a->fixedPriority_;
+    const int pb = group == 1 ? b->nodePriority_ : b->fixedPriority_;
+    if (pa != pb) return pa < pb;
+    return a->registration_ < b->registration_;
+}
+
+bool EventDispatcher::placeMarked(const std::string& listenerId, SortedOrder& kept, const Node* root) {
+    // Every change of drawing order since must have been told to this dispatcher.
+    if (Node::getDrawOrderVersion() - kept.drawOrderVersion != placements_ - kept.placements) return false;
+    auto cit = changes_.find(listenerId);
+    if (cit == changes_.end()) return true;
+    const Changes& changes = cit->second;
+    if (changes.overflow) return false;
+    const auto& registered = listeners_.at(listenerId);
+    std::vector<EventListener*> placing;
+    placing.reserve(changes.toPlace.size());
+    for (unsigned long r : changes.toPlace)
+        if (auto f = registered.find(r); f != registered.end()) placing.push_back(f->second);
+    auto before = [root](const EventListener* a, const EventListener* b) { return goesBefore(a, b, root); };
+    std::sort(placing.begin(), placing.end(), before);
+    std::vector<EventListener*> list;
+    std::vector<unsigned long> registrations;
+    list.reserve(registered.size());
+    registrations.reserve(registered.size());
+    for (std::size_t i = 0; i < kept.registrations.size(); ++i) {
+        const unsigned long r = kept.registrations[i];
+        if (changes.toPlace.count(r) || changes.removed.count(r)) continue;
+        list.push_back((*kept.list)[i]);
+        registrations.push_back(r);
+    }
+    // Each one after the last placed: they are in order themselves.
+    auto from = list.begin();
+    for (EventListener* l : placing) {
+        const auto at = std::upper_bound(from, list.end(), l, before);
+        const auto index = at - list.begin();
+        registrations.insert(registrations.begin() + index, l->registration_);
+        from = list.insert(at, l) + 1;
+    }
+    kept.list = std::make_shared<const std::vector<EventListener*>>(std::move(list));
+    kept.registrations = std::move(registrations);
+    return true;
+}
+
 EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string& listenerId) {
     auto it = listeners_.find(listenerId);
     if (it == listeners_.end()) return nullptr;
@@ -202,6 +332,13 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
     if (keep && kept != sorted_.end() && kept->second.listenerVersion == listenerVersion_ &&
         kept->second.drawOrderVersion == Node::getDrawOrderVersion() && kept->second.root == root)
         return kept->second.list;
+    if (keep && kept != sorted_.end() && kept->second.root == root && placeMarked(listenerId, kept->second, root)) {
+        kept->second.listenerVersion = listenerVersion_;
+        kept->second.drawOrderVersion = Node::getDrawOrderVersion();
+        kept->second.placements = placements_;
+        changes_.erase(listenerId);
+        return kept->second.list;
+    }
     // Position of each listening node in drawing order (back to front) of the running scene.
     std::unordered_map<const Node*, long> drawIndex;
     const auto graphCount = std::count_if(it->second.begin(), it->second.end(),
@@ -240,17 +377,25 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
         if (a.group != b.group) return a.group < b.group;
         if (a.group == 1 && a.node != b.node) {
             if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-            return a.index > b.index;
+            // Nodes off the scene (-1 both) go by priority and registration as well.
+            if (a.index != b.index) return a.index > b.index;
         }
         if (a.priority != b.priority) return a.priority < b.priority;
         return a.registration < b.registration;
     });
     std::vector<EventListener*> list;
+    std::vector<unsigned long> registrations;
     list.reserve(keys.size());
-    for (const Key& k : keys) list.push_back(k.listener);
+    registrations.reserve(keys.size());
+    for (const Key& k : keys) {
+        list.push_back(k.listener);
+        registrations.push_back(k.registration);
+    }
     auto shared = std::make_shared<const std::vector<EventListener*>>(std::move(list));
+    changes_.erase(listenerId);
     if (keep) {
-        sorted_[listenerId] = SortedOrder{listenerVersion_, Node::getDrawOrderVersion(), root, shared};
+        sorted_[listenerId] = SortedOrder{listenerVersion_, Node::getDrawOrderVersion(), placements_, root,
+                                          shared,           std::move(registrations)};
     } else {
         sorted_.erase(listenerId);
     }

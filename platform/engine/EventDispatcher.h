@@ -12,10 +12,13 @@
 //   Equal fixed priorities keep the order of registration.
 // Scene-graph listeners are called only while their node is running and not
 // paused. The nodes' drawing order is taken from the director's running scene.
-// The sorted order of an event's listeners is kept until a listener is added,
-// removed or re-prioritised, the drawing order changes (Node's draw-order
-// version), or another scene runs; during a transition it is sorted afresh
-// for every event.
+// The sorted order of an event's listeners is kept; when a few listeners were
+// added, removed or re-prioritised, or nodes with listeners moved in the
+// drawing order (Node tells placeAnew), only those are taken out and put back
+// in their places, so that a new list row costs no sort of every listener.
+// A full sort happens when many changed, the drawing order changed unseen
+// (Node's draw-order version), or another scene runs; during a transition it
+// is sorted afresh for every event.
 //
 // Changes during a dispatch: a listener removed during a dispatch is not
 // called again, not even by the dispatch under way (removing every listener
@@ -44,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -98,6 +102,11 @@ public:
     bool hasSceneGraphListenersIn(const Node* node) const;
     std::size_t getListenerCount(const std::string& listenerId) const;
 
+    // Told by Node before its drawing order changes: the scene-graph listeners
+    // of the node (and of its subtree when recursive) are to be placed anew.
+    // Returns whether there were any.
+    bool placeAnew(const Node* node, bool recursive);
+
 private:
     void addListener(EventListener* listener);
     void unregister(EventListener* listener);
@@ -112,15 +121,32 @@ private:
     struct SortedOrder {
         unsigned long listenerVersion = 0;
         unsigned long drawOrderVersion = 0;
+        unsigned long placements = 0; // placeAnew calls that found listeners, by then
         const Node* root = nullptr;
         ListenerList list;
+        std::vector<unsigned long> registrations; // of list's listeners, in the same order
     };
+    // What changed in an event's listeners since its order was last worked out
+    // (registration numbers: a removed listener may be gone).
+    struct Changes {
+        std::unordered_set<unsigned long> toPlace; // added, re-prioritised or moved
+        std::unordered_set<unsigned long> removed;
+        bool overflow = false; // too many: sort them all
+    };
+    // Whether a goes before b in dispatch order.
+    static bool goesBefore(const EventListener* a, const EventListener* b, const Node* root);
+    // Notes a listener to be placed anew in its event's kept order, or removed from it.
+    void noteChange(const EventListener* listener, bool removed);
+    // The kept order with the listeners marked since taken out and put back; false when it is not worth it.
+    bool placeMarked(const std::string& listenerId, SortedOrder& kept, const Node* root);
     class DispatchScope;
 
     // Each event's listeners by registration number (their order of
     // registration), so that removing one costs no pass over the rest.
     std::unordered_map<std::string, std::map<unsigned long, EventListener*>> listeners_; // retained
     std::unordered_map<std::string, SortedOrder> sorted_;
+    std::unordered_map<std::string, Changes> changes_;
+    unsigned long placements_ = 0;
     unsigned long listenerVersion_ = 0; // changes with every registration, removal and priority change
     std::unordered_map<const Node*, std::vector<EventListener*>> nodeListeners_;
     unsigned long registrations_ = 0;

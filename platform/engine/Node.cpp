@@ -100,7 +100,10 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setGlobalZOrder(float z) {
-    if (z != globalZOrder_) ++drawOrderVersion;
+    if (z != globalZOrder_) {
+        EventDispatcher* dispatcher = getEventDispatcher();
+        if (!dispatcher || dispatcher->placeAnew(this, false)) ++drawOrderVersion;
+    }
     globalZOrder_ = z;
 }
 
@@ -109,7 +112,7 @@ unsigned long Node::getDrawOrderVersion() { return drawOrderVersion; }
 void Node::noteOrderChange(const Node* child) {
     // Nodes without listeners in their subtree change no listener's place.
     EventDispatcher* dispatcher = getEventDispatcher();
-    if (!dispatcher || dispatcher->hasSceneGraphListenersIn(child)) ++drawOrderVersion;
+    if (!dispatcher || dispatcher->placeAnew(child, true)) ++drawOrderVersion;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -203,13 +206,17 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 }
 
 void Node::setContentSize(const Size& size) {
+    const bool resized = size != contentSize_;
     contentSize_ = size;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
 
 void Node::setScale(float scale) {
+    const bool resized = scale != scaleX_ || scale != scaleY_;
     scaleX_ = scaleY_ = scale;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -218,14 +225,20 @@ void Node::setScale(float scaleX, float scaleY) {
 }
 
 void Node::setScaleX(float scaleX) {
+    const bool resized = scaleX != scaleX_;
     scaleX_ = scaleX;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
 
 void Node::setScaleY(float scaleY) {
+    const bool resized = scaleY != scaleY_;
     scaleY_ = scaleY;
     transformDirty_ = true;
+    if (resized && parent_) parent_->onChildResized(this);
 }
+
+void Node::onChildResized(Node*) {}
 
 void Node::setRotation(float degrees) {
     rotation_ = degrees;

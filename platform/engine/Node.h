@@ -177,7 +177,7 @@ public:
     unsigned long getOrderOfArrival() const { return orderOfArrival_; }
     // Changes whenever the drawing order of nodes with event listeners may
     // have changed (a child added, removed or re-ordered with such a node in
-    // its subtree, a global z-order set), so that the listeners' order worked
+    // its subtree, such a node's global z-order set), so that the listeners' order worked
     // out from the tree can be kept until then.
     static unsigned long getDrawOrderVersion();
 
@@ -274,6 +274,8 @@ protected:
     // can reach the visible area); `transform` maps this node's space to the
     // target. False here: every child is visited.
     virtual bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const;
+    // Called when a child's content size or scale was set to another value.
+    virtual void onChildResized(Node* child);
 
 private:
     void insertChild(Node* child, int localZOrder);

@@ -46,6 +46,17 @@ bool ItemContainer::appendDrawSignature(DrawSignature& sig, RenderContext& ctx,
     return described;
 }
 
+bool ItemContainer::takeItemResized() {
+    const bool resized = itemResized_;
+    itemResized_ = false;
+    return resized;
+}
+
+void ItemContainer::onChildResized(Node* child) {
+    Layout::onChildResized(child);
+    if (items_ && items_->count(child)) itemResized_ = true;
+}
+
 bool ItemContainer::isNear(const Node* item) const {
     const Rect box = item->getBoundingBox();
     const Rect& area = visibleHere_;

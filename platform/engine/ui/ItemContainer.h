@@ -33,8 +33,11 @@ public:
 
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
     bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
+    // Whether an item's content size or scale was set since the last call.
+    bool takeItemResized();
 
 protected:
+    void onChildResized(Node* child) override;
     bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override;
 
 private:
@@ -46,7 +49,8 @@ private:
     const std::unordered_set<const Node*>* items_ = nullptr;
     const RefVector<Widget>* ordered_ = nullptr;
     Order order_ = Order::TOP_TO_BOTTOM;
-    bool searched_ = false;         // near_ holds the items to visit
+    bool searched_ = false; // near_ holds the items to visit
+    bool itemResized_ = false;
     std::vector<const Node*> near_; // sorted by address
     // The visible area in this container's space during a visit (a box
     // around it when the container is rotated).

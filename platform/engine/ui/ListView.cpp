@@ -107,6 +107,10 @@ bool ListView::sizesChanged() const {
 }
 
 void ListView::doLayout() {
+    // Items tell the container when they are resized, so a quiet frame checks none.
+    auto* container = dynamic_cast<ItemContainer*>(getContainer());
+    const bool resized = !container || container->takeItemResized();
+    if (!resized && laidOutSizes_.size() == items_.size() && laidOutViewSize_ == getViewSize()) return;
     if (sizesChanged()) layoutItems();
 }
 

@@ -7,8 +7,9 @@
 // grows or shrinks, the content keeps its distance from the view's top.
 //
 // Layout is redone at once when items are added or removed, and again in the
-// next frame when an item's size changed since (doLayout checks that; a
-// change seen there is laid out at once too). forceDoLayout redoes it
+// next frame when an item's size changed since (doLayout checks that, only
+// after an item's content size or scale was set; a change seen there is laid
+// out at once too). forceDoLayout redoes it
 // unconditionally. An item added to a laid-out list moves only the items
 // whose place changed (none when it goes on top of a list taller than the
 // view), so a long list is built in linear time. The list holds one

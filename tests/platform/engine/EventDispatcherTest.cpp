@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -169,6 +172,136 @@ TEST_F(EventDispatcherTest, KeptOrderFollowsEveryChangeOfDrawingOrderAndPriority
         calls.clear();
         dispatcher()->dispatchCustomEvent("E");
         EXPECT_EQ(calls, step.order) << step.change;
+    }
+}
+
+// The order kept through small changes (listeners placed anew one by one)
+// must be the order a full sort of the whole tree gives.
+class KeptTouchOrderTest : public EventDispatcherTest {
+protected:
+    struct Registered {
+        EventListenerTouchOneByOne* listener;
+        Node* node; // null: fixed priority
+        int priority;
+        int name;
+    };
+
+    void addListener(Node* node, int priority) {
+        auto* l = EventListenerTouchOneByOne::create();
+        const int name = nextName++;
+        l->onTouchBegan = [this, name](Touch*, engine::Event*) {
+            seen.push_back(name);
+            return false;
+        };
+        if (node) {
+            dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+            if (priority != 0) dispatcher()->setPriority(l, priority);
+        } else {
+            dispatcher()->addEventListenerWithFixedPriority(l, priority);
+        }
+        registered.push_back({l, node, priority, name});
+    }
+
+    // The documented order, worked out from the tree as it stands.
+    std::vector<int> fullSortOrder() {
+        std::vector<Node*> drawn;
+        scene->appendNodesInDrawOrder(drawn);
+        std::unordered_map<const Node*, long> index;
+        for (std::size_t i = 0; i < drawn.size(); ++i) index[drawn[i]] = static_cast<long>(i);
+        std::vector<Registered> active;
+        for (const Registered& r : registered)
+            if (!r.node || r.node->isRunning()) active.push_back(r);
+        auto group = [](const Registered& r) { return r.node ? 1 : (r.priority < 0 ? 0 : 2); };
+        std::stable_sort(active.begin(), active.end(), [&](const Registered& a, const Registered& b) {
+            if (group(a) != group(b)) return group(a) < group(b);
+            if (a.node && a.node != b.node) {
+                if (a.node->getGlobalZOrder() != b.node->getGlobalZOrder())
+                    return a.node->getGlobalZOrder() > b.node->getGlobalZOrder();
+                return index.at(a.node) > index.at(b.node);
+            }
+            return a.priority < b.priority; // then as registered (stable)
+        });
+        std::vector<int> order;
+        for (const Registered& r : active) order.push_back(r.name);
+        return order;
+    }
+
+    bool inSubtree(const Node* node, const Node* top) {
+        for (; node; node = node->getParent())
+            if (node == top) return true;
+        return false;
+    }
+
+    std::vector<Node*> nodes; // retained, on the scene or detached
+    std::vector<Registered> registered;
+    std::vector<int> seen;
+    int nextName = 0;
+};
+
+TEST_F(KeptTouchOrderTest, OrderAfterEveryKindOfChangeEqualsAFullSort) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+        // A node on the scene (or the scene) to add to.
+        auto onScene = [&] {
+            Node* n = nodes.empty() ? scene : nodes[pick(nodes.size())];
+            return n->isRunning() ? n : scene;
+        };
+        auto addNode = [&] {
+            Node* n = Node::create();
+            n->retain();
+            onScene()->addChild(n, static_cast<int>(pick(5)) - 2);
+            nodes.push_back(n);
+        };
+        for (int i = 0; i < 6; ++i) addNode();
+        const std::function<void()> changes[] = {
+            addNode,
+            [&] { addListener(nodes[pick(nodes.size())], static_cast<int>(pick(3)) - 1); },
+            [&] { addListener(nullptr, static_cast<int>(pick(5)) - 2); },
+            [&] {
+                if (registered.empty()) return;
+                const std::size_t i = pick(registered.size());
+                dispatcher()->removeEventListener(registered[i].listener);
+                registered.erase(registered.begin() + static_cast<long>(i));
+            },
+            [&] {
+                if (registered.empty()) return;
+                Registered& r = registered[pick(registered.size())];
+                r.priority = static_cast<int>(pick(5)) - 2;
+                dispatcher()->setPriority(r.listener, r.priority);
+            },
+            [&] { nodes[pick(nodes.size())]->setLocalZOrder(static_cast<int>(pick(5)) - 2); },
+            [&] { nodes[pick(nodes.size())]->setGlobalZOrder(static_cast<float>(pick(3)) - 1); },
+            [&] { // detached with its listeners kept, or re-parented
+                Node* n = nodes[pick(nodes.size())];
+                n->removeFromParentAndCleanup(false);
+                if (pick(3) == 0) return;
+                Node* parent = pick(4) == 0 ? nodes[pick(nodes.size())] : onScene();
+                if (!inSubtree(parent, n)) parent->addChild(n, static_cast<int>(pick(5)) - 2);
+            },
+            [&] { // a detached one back on the scene
+                Node* n = nodes[pick(nodes.size())];
+                Node* parent = onScene();
+                if (!n->getParent() && !inSubtree(parent, n)) parent->addChild(n, static_cast<int>(pick(5)) - 2);
+            },
+            [&] { // many at once
+                for (int i = 0; i < 80; ++i) addListener(nodes[pick(nodes.size())], 0);
+            },
+        };
+        for (int step = 0; step < 150; ++step) {
+            const std::size_t count = 1 + pick(3);
+            for (std::size_t c = 0; c < count; ++c) changes[pick(std::size(changes) - (step % 20 ? 1 : 0))]();
+            seen.clear();
+            tapAt(10, 10);
+            ASSERT_EQ(seen, fullSortOrder()) << "seed " << seed << ", step " << step;
+        }
+        dispatcher()->removeAllEventListeners();
+        registered.clear();
+        for (Node* n : nodes) {
+            n->removeFromParentAndCleanup(true);
+            n->release();
+        }
+        nodes.clear();
     }
 }
 

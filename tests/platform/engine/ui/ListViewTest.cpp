@@ -117,6 +117,31 @@ TEST_F(ListViewTest, ItemResizedAfterAddingIsLaidOutByTheNextFrame) {
     EXPECT_FLOAT_EQ(bottomInView(list, b), 300 - 100 - 40);
 }
 
+TEST_F(ListViewTest, ItemResizedAfterQuietFramesIsLaidOutByTheNextFrame) {
+    const struct {
+        const char* change;
+        void (*apply)(Widget*);
+        float height; // of the first row afterwards
+    } cases[] = {
+        {"content size", [](Widget* w) { w->setContentSize(Size(200, 100)); }, 100},
+        {"y scale", [](Widget* w) { w->setScaleY(2); }, 80},
+        {"both scales", [](Widget* w) { w->setScale(0.5f); }, 20},
+    };
+    for (const auto& c : cases) {
+        ListView* list = makeList();
+        std::vector<Layout*> rows;
+        for (int i = 0; i < 20; ++i) {
+            rows.push_back(row(40));
+            list->pushBackCustomItem(rows.back());
+        }
+        frames(2, 1.0f / 60);
+        c.apply(rows[0]);
+        frames(1, 1.0f / 60);
+        EXPECT_FLOAT_EQ(bottomInView(list, rows[1]), 300 - c.height - 40) << c.change;
+        list->removeFromParent();
+    }
+}
+
 TEST_F(ListViewTest, ScrollToItemPutsTheAnchorAtTheRatioOfTheViewWithinBounds) {
     ListView* list = makeList();
     for (int i = 0; i < 10; ++i) list->pushBackCustomItem(row(60, i)); // 600 high, offsets -300..0
