@@ -339,58 +339,63 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
         changes_.erase(listenerId);
         return kept->second.list;
     }
-    // Position of each listening node in drawing order (back to front) of the running scene.
-    std::unordered_map<const Node*, long> drawIndex;
-    const auto graphCount = std::count_if(it->second.begin(), it->second.end(),
-                                          [](const auto& entry) { return entry.second->node_ != nullptr; });
-    Scene* scene = director->getRunningSceneOrTransition();
-    if (graphCount > 1 && scene) {
-        std::vector<Node*> nodes;
-        scene->appendNodesInDrawOrder(nodes);
-        drawIndex.reserve(nodeListeners_.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodeListeners_.count(nodes[i])) drawIndex[nodes[i]] = static_cast<long>(i);
-    }
-    // What orders a listener, looked up once for each.
-    struct Key {
-        int group;     // 0: fixed < 0, 1: scene graph, 2: fixed >= 0
-        int priority;  // fixed priority, or node priority
-        float globalZ; // scene graph: higher first
-        long index;    // scene graph: drawn later first (-1 off the scene)
-        const Node* node;
-        unsigned long registration;
-        EventListener* listener;
-    };
-    std::vector<Key> keys;
-    keys.reserve(it->second.size());
+    // Fixed priorities by priority, then as registered (the map's order).
+    std::vector<EventListener*> list;
+    std::vector<EventListener*> fixedLast;
+    list.reserve(it->second.size());
+    std::size_t graphCount = 0;
     for (const auto& entry : it->second) {
         EventListener* l = entry.second;
-        if (l->node_) {
-            auto f = drawIndex.find(l->node_);
-            keys.push_back(Key{1, l->nodePriority_, l->node_->getGlobalZOrder(), f == drawIndex.end() ? -1L : f->second,
-                               l->node_, l->registration_, l});
-        } else {
-            keys.push_back(Key{l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, 0, 0, nullptr, l->registration_, l});
+        if (l->node_)
+            ++graphCount;
+        else
+            (l->fixedPriority_ < 0 ? list : fixedLast).push_back(l);
+    }
+    auto byFixedPriority = [](const EventListener* a, const EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_;
+    };
+    std::stable_sort(list.begin(), list.end(), byFixedPriority);
+    std::stable_sort(fixedLast.begin(), fixedLast.end(), byFixedPriority);
+    // Scene-graph listeners: one walk of the running scene front to back puts
+    // them in drawing order, each node's own by node priority, then as
+    // registered; no comparison looks anything up.
+    auto byNodePriority = [](const EventListener* a, const EventListener* b) {
+        if (a->nodePriority_ != b->nodePriority_) return a->nodePriority_ < b->nodePriority_;
+        return a->registration_ < b->registration_;
+    };
+    const std::size_t graphBegin = list.size();
+    Scene* scene = director->getRunningSceneOrTransition();
+    if (graphCount > 0 && scene) {
+        std::vector<Node*> nodes;
+        scene->appendNodesInDrawOrder(nodes);
+        for (auto n = nodes.rbegin(); n != nodes.rend() && list.size() - graphBegin < graphCount; ++n) {
+            const auto f = nodeListeners_.find(*n);
+            if (f == nodeListeners_.end()) continue;
+            const std::size_t from = list.size();
+            for (EventListener* l : f->second)
+                if (l->getListenerId() == listenerId) list.push_back(l);
+            if (list.size() - from > 1) std::sort(list.begin() + static_cast<long>(from), list.end(), byNodePriority);
         }
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.group != b.group) return a.group < b.group;
-        if (a.group == 1 && a.node != b.node) {
-            if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-            // Nodes off the scene (-1 both) go by priority and registration as well.
-            if (a.index != b.index) return a.index > b.index;
-        }
-        if (a.priority != b.priority) return a.priority < b.priority;
-        return a.registration < b.registration;
-    });
-    std::vector<EventListener*> list;
+    // Nodes off the running scene come after those on it, by node priority, then as registered.
+    if (list.size() - graphBegin < graphCount) {
+        const std::unordered_set<const EventListener*> onScene(list.begin() + static_cast<long>(graphBegin),
+                                                               list.end());
+        const std::size_t offBegin = list.size();
+        for (const auto& entry : it->second)
+            if (entry.second->node_ && !onScene.count(entry.second)) list.push_back(entry.second);
+        std::stable_sort(list.begin() + static_cast<long>(offBegin), list.end(), byNodePriority);
+    }
+    // A higher global z-order first; among equal ones the order above holds.
+    auto byGlobalZ = [](const EventListener* a, const EventListener* b) {
+        return a->node_->getGlobalZOrder() > b->node_->getGlobalZOrder();
+    };
+    if (!std::is_sorted(list.begin() + static_cast<long>(graphBegin), list.end(), byGlobalZ))
+        std::stable_sort(list.begin() + static_cast<long>(graphBegin), list.end(), byGlobalZ);
+    list.insert(list.end(), fixedLast.begin(), fixedLast.end());
     std::vector<unsigned long> registrations;
-    list.reserve(keys.size());
-    registrations.reserve(keys.size());
-    for (const Key& k : keys) {
-        list.push_back(k.listener);
-        registrations.push_back(k.registration);
-    }
+    registrations.reserve(list.size());
+    for (const EventListener* l : list) registrations.push_back(l->registration_);
     auto shared = std::make_shared<const std::vector<EventListener*>>(std::move(list));
     changes_.erase(listenerId);
     if (keep) {
