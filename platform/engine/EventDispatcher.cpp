@@ -300,6 +300,11 @@ std::vector<long> drawPositions(const std::vector<const Node*>& nodes, const Nod
     std::vector<long> of;
     of.reserve(nodes.size());
     for (const Node* n : nodes) {
+        // A node's listeners mostly come one after another.
+        if (!of.empty() && tree[static_cast<std::size_t>(of.back())].node == n) {
+            of.push_back(of.back());
+            continue;
+        }
         auto [found, added] = indexOf.try_emplace(n, static_cast<long>(tree.size()));
         of.push_back(found->second);
         if (!added) continue;
@@ -418,32 +423,28 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
     // Fixed priorities by priority, then as registered (the map's order).
     std::vector<EventListener*> list;
     std::vector<EventListener*> fixedLast;
+    std::vector<EventListener*> graph;
+    std::vector<const Node*> nodes;
     list.reserve(it->second.size());
-    std::size_t graphCount = 0;
+    graph.reserve(it->second.size());
+    nodes.reserve(it->second.size());
     for (const auto& entry : it->second) {
         EventListener* l = entry.second;
-        if (l->node_)
-            ++graphCount;
-        else
+        if (l->node_) {
+            graph.push_back(l);
+            nodes.push_back(l->node_);
+        } else {
             (l->fixedPriority_ < 0 ? list : fixedLast).push_back(l);
+        }
     }
     auto byFixedPriority = [](const EventListener* a, const EventListener* b) {
         return a->fixedPriority_ < b->fixedPriority_;
     };
     std::stable_sort(list.begin(), list.end(), byFixedPriority);
     std::stable_sort(fixedLast.begin(), fixedLast.end(), byFixedPriority);
-    if (graphCount > 0) {
+    if (!graph.empty()) {
         // Where each listener's node is drawn: worked out from the listening
         // nodes and their ancestors only, not from every node of the scene.
-        std::vector<EventListener*> graph;
-        std::vector<const Node*> nodes;
-        graph.reserve(graphCount);
-        nodes.reserve(graphCount);
-        for (const auto& entry : it->second)
-            if (entry.second->node_) {
-                graph.push_back(entry.second);
-                nodes.push_back(entry.second->node_);
-            }
         std::vector<long> positions;
         if (director->isInTransition()) {
             // The transition draws scenes that are not its children: take its own drawing order.
