@@ -2,8 +2,9 @@
 // out their order once (a full sort), then every listener sees the touch.
 //
 // The scene holds a list of ROWS rows, each a node with two children, and
-// each of the three has a one-by-one touch listener that declines the touch
-// (about what a record list of ROWS records registers). A fresh scene is
+// each of the three has a one-by-one touch listener that declines the touch;
+// each row also holds PLAIN_NODES nodes that do not listen (labels and
+// pictures): about what a record list of ROWS records builds. A fresh scene is
 // built for every sample, untimed; the sample is one touch (began and ended)
 // through the GL view, with no frame between.
 //
@@ -30,6 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ROWS = 10000;
+constexpr int PLAIN_NODES = 14;
 constexpr int SAMPLES = 15;
 
 void listen(engine::Node* node) {
@@ -59,6 +61,7 @@ engine::GLView* buildScene() {
             row->addChild(part, c);
             listen(part);
         }
+        for (int c = 0; c < PLAIN_NODES; ++c) row->addChild(engine::Node::create(), c % 3 - 1);
         listen(row);
     }
     director->mainLoop(0);
