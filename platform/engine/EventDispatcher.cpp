@@ -267,6 +267,87 @@ int compareDrawOrder(const Node* a, const Node* b, const Node* root) {
 
 int groupOf(const EventListener* l) { return l->getAssociatedNode() ? 1 : (l->getFixedPriority() < 0 ? 0 : 2); }
 
+// A node of the tree that drawPositions visits, with what orders it among its siblings.
+struct DrawnNode {
+    const Node* node;
+    long parent; // index, -1 for the top
+    int z;
+    unsigned long arrival;
+};
+
+// Numbers node e and its subtree in drawing order (back to front).
+void numberInDrawOrder(long e, const std::vector<DrawnNode>& tree, const std::vector<long>& children,
+                       const std::vector<std::pair<long, long>>& range, long& next, std::vector<long>& position) {
+    long i = range[static_cast<std::size_t>(e)].first;
+    const long end = range[static_cast<std::size_t>(e)].second;
+    for (; i < end && tree[static_cast<std::size_t>(children[static_cast<std::size_t>(i)])].z < 0; ++i)
+        numberInDrawOrder(children[static_cast<std::size_t>(i)], tree, children, range, next, position);
+    position[static_cast<std::size_t>(e)] = next++;
+    for (; i < end; ++i)
+        numberInDrawOrder(children[static_cast<std::size_t>(i)], tree, children, range, next, position);
+}
+
+// Of each node, its place in the drawing order of root's tree among the
+// others given (a larger number is drawn later), or -1 off that tree. Only
+// the nodes and their ancestors are visited, so it costs no walk of a large
+// scene: siblings are drawn by z-order, then in order of arrival, and children
+// with a negative z-order before their parent.
+std::vector<long> drawPositions(const std::vector<const Node*>& nodes, const Node* root) {
+    std::vector<DrawnNode> tree;
+    std::unordered_map<const Node*, long> indexOf;
+    tree.reserve(nodes.size() + 64);
+    indexOf.reserve(nodes.size() + 64);
+    std::vector<long> of;
+    of.reserve(nodes.size());
+    for (const Node* n : nodes) {
+        // A node's listeners mostly come one after another.
+        if (!of.empty() && tree[static_cast<std::size_t>(of.back())].node == n) {
+            of.push_back(of.back());
+            continue;
+        }
+        auto [found, added] = indexOf.try_emplace(n, static_cast<long>(tree.size()));
+        of.push_back(found->second);
+        if (!added) continue;
+        tree.push_back(DrawnNode{n, -1, n->getLocalZOrder(), n->getOrderOfArrival()});
+        long child = found->second;
+        for (const Node* p = n->getParent(); p; p = p->getParent()) {
+            auto [up, fresh] = indexOf.try_emplace(p, static_cast<long>(tree.size()));
+            tree[static_cast<std::size_t>(child)].parent = up->second;
+            if (!fresh) break;
+            tree.push_back(DrawnNode{p, -1, p->getLocalZOrder(), p->getOrderOfArrival()});
+            child = up->second;
+        }
+    }
+    std::vector<long> position(tree.size(), -1);
+    const auto top = root ? indexOf.find(root) : indexOf.end();
+    if (top != indexOf.end()) {
+        // Each node's children, in drawing order, as a range of one list.
+        std::vector<long> children;
+        children.reserve(tree.size());
+        for (std::size_t e = 0; e < tree.size(); ++e)
+            if (tree[e].parent >= 0) children.push_back(static_cast<long>(e));
+        std::sort(children.begin(), children.end(), [&tree](long a, long b) {
+            const DrawnNode& x = tree[static_cast<std::size_t>(a)];
+            const DrawnNode& y = tree[static_cast<std::size_t>(b)];
+            if (x.parent != y.parent) return x.parent < y.parent;
+            if (x.z != y.z) return x.z < y.z;
+            return x.arrival < y.arrival;
+        });
+        std::vector<std::pair<long, long>> range(tree.size(), {0, 0});
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            auto& r = range[static_cast<std::size_t>(tree[static_cast<std::size_t>(children[i])].parent)];
+            if (r.first == r.second) r.first = static_cast<long>(i);
+            r.second = static_cast<long>(i) + 1;
+        }
+        long next = 0;
+        numberInDrawOrder(top->second, tree, children, range, next, position);
+    }
+    std::vector<long> result;
+    result.reserve(nodes.size());
+    for (long e : of) result.push_back(position[static_cast<std::size_t>(e)]);
+    return result;
+}
+
 } // namespace
 
 bool EventDispatcher::goesBefore(const EventListener* a, const EventListener* b, const Node* root) {
@@ -339,58 +420,73 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
         changes_.erase(listenerId);
         return kept->second.list;
     }
-    // Position of each listening node in drawing order (back to front) of the running scene.
-    std::unordered_map<const Node*, long> drawIndex;
-    const auto graphCount = std::count_if(it->second.begin(), it->second.end(),
-                                          [](const auto& entry) { return entry.second->node_ != nullptr; });
-    Scene* scene = director->getRunningSceneOrTransition();
-    if (graphCount > 1 && scene) {
-        std::vector<Node*> nodes;
-        scene->appendNodesInDrawOrder(nodes);
-        drawIndex.reserve(nodeListeners_.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodeListeners_.count(nodes[i])) drawIndex[nodes[i]] = static_cast<long>(i);
-    }
-    // What orders a listener, looked up once for each.
-    struct Key {
-        int group;     // 0: fixed < 0, 1: scene graph, 2: fixed >= 0
-        int priority;  // fixed priority, or node priority
-        float globalZ; // scene graph: higher first
-        long index;    // scene graph: drawn later first (-1 off the scene)
-        const Node* node;
-        unsigned long registration;
-        EventListener* listener;
-    };
-    std::vector<Key> keys;
-    keys.reserve(it->second.size());
+    // Fixed priorities by priority, then as registered (the map's order).
+    std::vector<EventListener*> list;
+    std::vector<EventListener*> fixedLast;
+    std::vector<EventListener*> graph;
+    std::vector<const Node*> nodes;
+    list.reserve(it->second.size());
+    graph.reserve(it->second.size());
+    nodes.reserve(it->second.size());
     for (const auto& entry : it->second) {
         EventListener* l = entry.second;
         if (l->node_) {
-            auto f = drawIndex.find(l->node_);
-            keys.push_back(Key{1, l->nodePriority_, l->node_->getGlobalZOrder(), f == drawIndex.end() ? -1L : f->second,
-                               l->node_, l->registration_, l});
+            graph.push_back(l);
+            nodes.push_back(l->node_);
         } else {
-            keys.push_back(Key{l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, 0, 0, nullptr, l->registration_, l});
+            (l->fixedPriority_ < 0 ? list : fixedLast).push_back(l);
         }
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.group != b.group) return a.group < b.group;
-        if (a.group == 1 && a.node != b.node) {
+    auto byFixedPriority = [](const EventListener* a, const EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_;
+    };
+    std::stable_sort(list.begin(), list.end(), byFixedPriority);
+    std::stable_sort(fixedLast.begin(), fixedLast.end(), byFixedPriority);
+    if (!graph.empty()) {
+        // Where each listener's node is drawn: worked out from the listening
+        // nodes and their ancestors only, not from every node of the scene.
+        std::vector<long> positions;
+        if (director->isInTransition()) {
+            // The transition draws scenes that are not its children: take its own drawing order.
+            std::vector<Node*> drawn;
+            director->getRunningSceneOrTransition()->appendNodesInDrawOrder(drawn);
+            std::unordered_map<const Node*, long> drawIndex;
+            for (std::size_t i = 0; i < drawn.size(); ++i)
+                if (nodeListeners_.count(drawn[i])) drawIndex[drawn[i]] = static_cast<long>(i);
+            for (const Node* n : nodes) {
+                const auto f = drawIndex.find(n);
+                positions.push_back(f == drawIndex.end() ? -1L : f->second);
+            }
+        } else {
+            positions = drawPositions(nodes, root);
+        }
+        struct Key {
+            float globalZ; // higher first
+            long position; // drawn later first (-1 off the scene)
+            int priority;  // node priority
+            unsigned long registration;
+            EventListener* listener;
+        };
+        std::vector<Key> keys;
+        keys.reserve(graph.size());
+        for (std::size_t i = 0; i < graph.size(); ++i) {
+            EventListener* l = graph[i];
+            keys.push_back(Key{l->node_->getGlobalZOrder(), positions[i], l->nodePriority_, l->registration_, l});
+        }
+        // Listeners of one node share its z-order and position; nodes off the
+        // scene (-1 both) go by priority and registration as well.
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
             if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-            // Nodes off the scene (-1 both) go by priority and registration as well.
-            if (a.index != b.index) return a.index > b.index;
-        }
-        if (a.priority != b.priority) return a.priority < b.priority;
-        return a.registration < b.registration;
-    });
-    std::vector<EventListener*> list;
-    std::vector<unsigned long> registrations;
-    list.reserve(keys.size());
-    registrations.reserve(keys.size());
-    for (const Key& k : keys) {
-        list.push_back(k.listener);
-        registrations.push_back(k.registration);
+            if (a.position != b.position) return a.position > b.position;
+            if (a.priority != b.priority) return a.priority < b.priority;
+            return a.registration < b.registration;
+        });
+        for (const Key& k : keys) list.push_back(k.listener);
     }
+    list.insert(list.end(), fixedLast.begin(), fixedLast.end());
+    std::vector<unsigned long> registrations;
+    registrations.reserve(list.size());
+    for (const EventListener* l : list) registrations.push_back(l->registration_);
     auto shared = std::make_shared<const std::vector<EventListener*>>(std::move(list));
     changes_.erase(listenerId);
     if (keep) {
