@@ -167,8 +167,10 @@ void DrawSignature::repeatEntry(std::size_t index) {
     entries_.push_back(copy);
 }
 
-DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels) {
+DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels,
+                                             std::vector<Rect>* boxes) {
     pixels = Rect();
+    if (boxes) boxes->clear();
     if (!sameTransform(before.unitToPixel_, now.unitToPixel_) || !(before.visibleArea_ == now.visibleArea_))
         return Change::ALL;
     const std::size_t n = before.entries_.size(), m = now.entries_.size();
@@ -182,6 +184,7 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
     auto take = [&](const Entry& e) {
         if (!e.bounded) return false;
         unite(pixels, any, e.pixels);
+        if (boxes) boxes->push_back(e.pixels);
         return true;
     };
     if (n == m) {

@@ -68,8 +68,10 @@ public:
     // (target pixels) of everything that may differ. Drawings added, removed
     // or moved are found as those outside the longest run of drawings common
     // to both in order (up to MATCHED_DRAWINGS^2 pairs; beyond, everything
-    // between the common beginning and end counts as changed).
-    static Change compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels);
+    // between the common beginning and end counts as changed). With boxes,
+    // it also gets the box of each drawing that may differ.
+    static Change compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels,
+                          std::vector<Rect>* boxes = nullptr);
     // The box of every entry's pixels; false when one can touch any pixel.
     bool bounds(Rect& pixels) const { return bounds(0, pixels); }
     // The same for the entries from `first` on.

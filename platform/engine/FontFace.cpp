@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <cairo-ft.h>
 
 namespace engine {
@@ -66,15 +67,32 @@ unsigned FontFace::glyphIndex(char32_t codePoint) const {
     return index;
 }
 
-float FontFace::advance(unsigned glyph, float size) const {
-    auto it = advances_.find(glyph);
-    if (it == advances_.end()) {
-        float perEm = 0;
-        if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
-            perEm = face_->glyph->metrics.horiAdvance / unitsPerEm_;
-        it = advances_.emplace(glyph, perEm).first;
+const FontFace::Metrics& FontFace::metrics(unsigned glyph) const {
+    auto it = metrics_.find(glyph);
+    if (it != metrics_.end()) return it->second;
+    Metrics m;
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+        const FT_GlyphSlot slot = face_->glyph;
+        m.advance = slot->metrics.horiAdvance / unitsPerEm_;
+        // The control box holds every point of the outline's curves.
+        FT_BBox box{slot->metrics.horiBearingX, slot->metrics.horiBearingY - slot->metrics.height,
+                    slot->metrics.horiBearingX + slot->metrics.width, slot->metrics.horiBearingY};
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Get_CBox(&slot->outline, &box);
+        m.x0 = box.xMin / unitsPerEm_;
+        m.y0 = box.yMin / unitsPerEm_;
+        m.x1 = box.xMax / unitsPerEm_;
+        m.y1 = box.yMax / unitsPerEm_;
     }
-    return it->second * size;
+    return metrics_.emplace(glyph, m).first->second;
+}
+
+float FontFace::advance(unsigned glyph, float size) const { return metrics(glyph).advance * size; }
+
+bool FontFace::inkBox(unsigned glyph, float size, Rect& box) const {
+    const Metrics& m = metrics(glyph);
+    if (m.x1 <= m.x0 || m.y1 <= m.y0) return false;
+    box = Rect(m.x0 * size, m.y0 * size, (m.x1 - m.x0) * size, (m.y1 - m.y0) * size);
+    return true;
 }
 
 } // namespace engine

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/Types.h"
+
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct _cairo_font_face cairo_font_face_t;
 
@@ -24,6 +26,10 @@ public:
     unsigned glyphIndex(char32_t codePoint) const;
     // Horizontal advance of a glyph at a font size (pixels per em).
     float advance(unsigned glyph, float size) const;
+    // The box of a glyph's outline at a font size, from its pen position
+    // (x right, y up from the baseline); false for a glyph that paints
+    // nothing (a space).
+    bool inkBox(unsigned glyph, float size, Rect& box) const;
     float ascender(float size) const { return ascender_ * size; }
     float descender(float size) const { return descender_ * size; } // negative
     float lineHeight(float size) const { return lineHeight_ * size; }
@@ -43,7 +49,13 @@ private:
     float lineHeight_ = 1.0f;
     float unitsPerEm_ = 1000;
     mutable std::unordered_map<char32_t, unsigned> glyphs_;
-    mutable std::unordered_map<unsigned, float> advances_; // per em
+    // Per em: the advance and the outline's box (x0, y0, x1, y1).
+    struct Metrics {
+        float advance = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    const Metrics& metrics(unsigned glyph) const;
+    mutable std::unordered_map<unsigned, Metrics> metrics_;
 };
 
 } // namespace engine

@@ -19,6 +19,14 @@ bool same(const AffineTransform& a, const AffineTransform& b) {
 
 bool same(const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }
 
+Rect unionOf(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+float areaOf(const Rect& r) { return std::max(0.0f, r.size.width) * std::max(0.0f, r.size.height); }
+
 // Whether every pixel of the rectangle (whole pixels inside the surface) has full alpha.
 bool opaqueRegion(cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
     cairo_surface_flush(surface);
@@ -43,16 +51,26 @@ void KeptLayer::release() {
 }
 
 void KeptLayer::invalidate(const Rect& ownRect) {
-    if (!dirty_) {
-        dirtyRect_ = ownRect;
-        dirty_ = true;
-        return;
+    // A few rectangles at most; one that a neighbour's union covers without
+    // growing the area to repaint joins it.
+    constexpr std::size_t MAX_RECTS = 8;
+    Rect joined = ownRect;
+    for (std::size_t i = 0; i < dirtyRects_.size();) {
+        const Rect both = unionOf(dirtyRects_[i], joined);
+        if (areaOf(both) <= areaOf(dirtyRects_[i]) + areaOf(joined)) {
+            joined = both;
+            dirtyRects_.erase(dirtyRects_.begin() + std::ptrdiff_t(i));
+            i = 0;
+        } else {
+            ++i;
+        }
     }
-    const float x0 = std::min(dirtyRect_.getMinX(), ownRect.getMinX()),
-                y0 = std::min(dirtyRect_.getMinY(), ownRect.getMinY());
-    const float x1 = std::max(dirtyRect_.getMaxX(), ownRect.getMaxX()),
-                y1 = std::max(dirtyRect_.getMaxY(), ownRect.getMaxY());
-    dirtyRect_ = Rect(x0, y0, x1 - x0, y1 - y0);
+    dirtyRects_.push_back(joined);
+    if (dirtyRects_.size() > MAX_RECTS) {
+        Rect all = dirtyRects_.front();
+        for (const Rect& r : dirtyRects_) all = unionOf(all, r);
+        dirtyRects_.assign(1, all);
+    }
 }
 
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
@@ -73,30 +91,42 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     const bool kept = valid_ && surface_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ && y0 == y_ &&
                       x1 - x0 == width_ && y1 - y0 == height_;
     const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
-    if (kept && dirty_) {
-        // Only the whole pixels the changed rectangle reaches, clipped, so
-        // they come out as a full paint would draw them.
-        const Rect box2 = ctx.pixelBounds(nodeToTarget, dirtyRect_);
-        const int dx0 = std::max(x0, static_cast<int>(std::floor(box2.getMinX())));
-        const int dy0 = std::max(y0, static_cast<int>(std::floor(box2.getMinY())));
-        const int dx1 = std::min(x1, static_cast<int>(std::ceil(box2.getMaxX())));
-        const int dy1 = std::min(y1, static_cast<int>(std::ceil(box2.getMaxY())));
-        if (dx1 > dx0 && dy1 > dy0) {
+    if (kept && !dirtyRects_.empty()) {
+        // Only the whole pixels the changed rectangles reach, clipped, so
+        // they come out as a full paint would draw them; one paint for all.
+        struct Box {
+            int x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        Box all{x1, y1, x0, y0};
+        for (const Rect& dirty : dirtyRects_) {
+            const Rect box2 = ctx.pixelBounds(nodeToTarget, dirty);
+            const Box b{std::max(x0, static_cast<int>(std::floor(box2.getMinX()))),
+                        std::max(y0, static_cast<int>(std::floor(box2.getMinY()))),
+                        std::min(x1, static_cast<int>(std::ceil(box2.getMaxX()))),
+                        std::min(y1, static_cast<int>(std::ceil(box2.getMaxY())))};
+            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+            boxes.push_back(b);
+            all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        }
+        if (!boxes.empty()) {
             RenderContext layer(surface_, shifted);
             cairo_t* cr = layer.getCairo();
-            cairo_rectangle(cr, dx0 - x0, dy0 - y0, dx1 - dx0, dy1 - dy0);
+            for (const Box& b : boxes) cairo_rectangle(cr, b.x0 - x0, b.y0 - y0, b.x1 - b.x0, b.y1 - b.y0);
             cairo_clip(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
             cairo_paint(cr);
-            layer.setVisibleArea(Rect(float(dx0 - x0), float(dy0 - y0), float(dx1 - dx0), float(dy1 - dy0)));
+            layer.setVisibleArea(
+                Rect(float(all.x0 - x0), float(all.y0 - y0), float(all.x1 - all.x0), float(all.y1 - all.y0)));
             paint(layer);
         }
         cairo_surface_mark_dirty(surface_);
         // Only the repainted pixels can have turned translucent (a picture
         // that was not opaque throughout is laid over with blending anyway).
-        if (opaque_ && dx1 > dx0 && dy1 > dy0) opaque_ = opaqueRegion(surface_, dx0 - x0, dy0 - y0, dx1 - x0, dy1 - y0);
+        for (const Box& b : boxes)
+            if (opaque_) opaque_ = opaqueRegion(surface_, b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0);
     }
-    dirty_ = false;
+    dirtyRects_.clear();
     if (!kept) {
         if (!surface_ || x1 - x0 != width_ || y1 - y0 != height_) {
             release();

@@ -15,6 +15,7 @@
 // covered pixels over what lies beneath may round differently by a level.
 
 #include <functional>
+#include <vector>
 
 #include "engine/RenderContext.h"
 #include "engine/Types.h"
@@ -36,7 +37,8 @@ public:
     // The next draw paints the layer anew.
     void invalidate() { valid_ = false; }
     // The next draw paints anew only the pixels of this rectangle of the
-    // layer node's space (when the picture is otherwise kept).
+    // layer node's space (when the picture is otherwise kept). Rectangles
+    // far apart are repainted each on its own, not as their union.
     void invalidate(const Rect& ownRect);
     // Whether the last draw copied the kept picture instead of painting.
     bool wasCopied() const { return copied_; }
@@ -51,8 +53,7 @@ private:
     Rect area_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     bool opaque_ = false; // every pixel of the picture opaque: copied without blending
-    bool dirty_ = false;
-    Rect dirtyRect_;
+    std::vector<Rect> dirtyRects_;
 };
 
 } // namespace engine

@@ -12,7 +12,7 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     const bool described = node.appendDrawSignature(now_, ctx, parentTransform);
     Rect dirty;
     const DrawSignature::Change change =
-        described ? DrawSignature::compare(last_, now_, dirty) : DrawSignature::Change::ALL;
+        described ? DrawSignature::compare(last_, now_, dirty, &changed_) : DrawSignature::Change::ALL;
     last_.swap(now_);
     if (!described) last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
     if (change == DrawSignature::Change::ALL) {
@@ -35,7 +35,7 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     if (!painted_)
         layer_.invalidate();
     else if (change == DrawSignature::Change::AREA)
-        layer_.invalidate(toUnits.applyToRect(dirty));
+        for (const Rect& pixels : changed_) layer_.invalidate(toUnits.applyToRect(pixels));
     painting_ = true;
     layer_.draw(ctx, AffineTransform::identity(), toUnits.applyToRect(box),
                 [&](RenderContext& layer) { node.visit(layer, parentTransform); });

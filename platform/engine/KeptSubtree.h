@@ -6,7 +6,8 @@
 // with the last frame's:
 //   - nothing changed: the kept picture is copied;
 //   - some drawings changed: only the pixels they covered before or cover
-//     now are painted anew into the picture, which is then copied;
+//     now are painted anew into the picture (boxes far apart each on its
+//     own), which is then copied;
 //   - nothing in common (the first frame, a transition moving it, another
 //     target), or a change of unknown extent: the picture is painted whole
 //     when the last frame had something in common with the one before, and
@@ -16,6 +17,8 @@
 // A subtree that cannot be described (see Node::appendDrawSignature) is
 // always drawn directly.
 // The picture is a KeptLayer (see there for how it lands on the target).
+
+#include <vector>
 
 #include "engine/DrawSignature.h"
 #include "engine/KeptLayer.h"
@@ -39,6 +42,7 @@ public:
 private:
     DrawSignature last_;
     DrawSignature now_;
+    std::vector<Rect> changed_; // the pixel box of each changed drawing
     KeptLayer layer_;
     bool painted_ = false;
     bool painting_ = false;

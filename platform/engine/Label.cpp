@@ -174,21 +174,87 @@ void Label::relayout() {
             layoutAt(size);
         }
     }
+    // Each line's ink from its pen (x right, y up from the baseline); a
+    // line without any ink has an empty box.
+    lineInk_.clear();
+    for (const auto& line : layout_.lines()) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (const auto& g : line.glyphs) {
+            Rect ink;
+            if (!g.font->inkBox(g.index, layout_.fontSize(), ink)) continue;
+            x0 = any ? std::min(x0, g.x + ink.getMinX()) : g.x + ink.getMinX();
+            y0 = any ? std::min(y0, ink.getMinY()) : ink.getMinY();
+            x1 = any ? std::max(x1, g.x + ink.getMaxX()) : g.x + ink.getMaxX();
+            y1 = any ? std::max(y1, ink.getMaxY()) : ink.getMaxY();
+            any = true;
+        }
+        lineInk_.push_back(any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect());
+    }
     const float empty = chars_.empty() ? 0.0f : pad;
     Size content(dimensions_.width > 0 ? dimensions_.width : layout_.width() + empty,
                  dimensions_.height > 0 ? dimensions_.height : layout_.height() + empty);
     setContentSize(content);
 }
 
-bool Label::getDrawExtent(Rect& ownRect) const {
+Vec2 Label::penOrigin(std::size_t line) const {
     const Size size = getContentSize();
-    const float blockWidth = layout_.width() + 2 * outlineSize_, blockHeight = layout_.height() + 2 * outlineSize_;
-    const float width = std::max(size.width, blockWidth), height = std::max(size.height, blockHeight);
-    const float margin = layout_.lineHeight() + layout_.fontSize() + outlineSize_ +
-                         std::max(std::fabs(shadowOffset_.width), std::fabs(shadowOffset_.height));
-    // Aligned text may stick out on either side of the content rectangle.
-    ownRect = Rect(-(width - size.width) - margin, -(height - size.height) - margin,
-                   2 * width - size.width + 2 * margin, 2 * height - size.height + 2 * margin);
+    const float outline = outlineSize_;
+    const float blockHeight = layout_.height() + 2 * outline;
+    float top = 0; // y down from the top of the content rectangle
+    if (vAlignment_ == TextVAlignment::CENTER)
+        top = (size.height - blockHeight) / 2;
+    else if (vAlignment_ == TextVAlignment::BOTTOM)
+        top = size.height - blockHeight;
+    const float lineWidth = layout_.lines()[line].width + 2 * outline;
+    float x = outline;
+    if (hAlignment_ == TextHAlignment::CENTER)
+        x += (size.width - lineWidth) / 2;
+    else if (hAlignment_ == TextHAlignment::RIGHT)
+        x += size.width - lineWidth;
+    return Vec2(x, top + outline + float(line) * layout_.lineHeight() + layout_.baseline());
+}
+
+bool Label::getDrawExtent(Rect& ownRect) const {
+    // The outline boxes of the glyphs where draw() places them (node space,
+    // y up), grown by the outline's half width, and again moved by the shadow.
+    const float height = getContentSize().height;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < lineInk_.size(); ++i) {
+        const Rect& ink = lineInk_[i];
+        if (ink.size.width <= 0) continue;
+        const Vec2 pen = penOrigin(i);
+        const float gx0 = pen.x + ink.getMinX(), gx1 = pen.x + ink.getMaxX();
+        const float gy0 = height - pen.y + ink.getMinY(), gy1 = height - pen.y + ink.getMaxY();
+        x0 = any ? std::min(x0, gx0) : gx0;
+        y0 = any ? std::min(y0, gy0) : gy0;
+        x1 = any ? std::max(x1, gx1) : gx1;
+        y1 = any ? std::max(y1, gy1) : gy1;
+        any = true;
+    }
+    if (!any) {
+        ownRect = Rect();
+        return true;
+    }
+    x0 -= outlineSize_;
+    y0 -= outlineSize_;
+    x1 += outlineSize_;
+    y1 += outlineSize_;
+    if (shadow_) {
+        x0 = std::min(x0, x0 + shadowOffset_.width);
+        x1 = std::max(x1, x1 + shadowOffset_.width);
+        y0 = std::min(y0, y0 + shadowOffset_.height);
+        y1 = std::max(y1, y1 + shadowOffset_.height);
+    }
+    if (overflow_ == Overflow::CLAMP) {
+        const Size size = getContentSize();
+        x0 = std::max(x0, 0.0f);
+        y0 = std::max(y0, 0.0f);
+        x1 = std::max(x0, std::min(x1, size.width));
+        y1 = std::max(y0, std::min(y1, size.height));
+    }
+    ownRect = Rect(x0, y0, x1 - x0, y1 - y0);
     return true;
 }
 
@@ -223,25 +289,13 @@ void Label::draw(RenderContext& ctx) {
     if (lines.empty() || fonts_.empty()) return;
     const Size size = getContentSize();
     const float outline = outlineSize_;
-    const float blockHeight = layout_.height() + 2 * outline;
-    float top = 0; // y down from the top of the content rectangle
-    if (vAlignment_ == TextVAlignment::CENTER)
-        top = (size.height - blockHeight) / 2;
-    else if (vAlignment_ == TextVAlignment::BOTTOM)
-        top = size.height - blockHeight;
 
     // Glyphs grouped by font, in text space (y down from the top).
     std::map<FontFace*, std::vector<cairo_glyph_t>> runs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto& line = lines[i];
-        const float lineWidth = line.width + 2 * outline;
-        float x = outline;
-        if (hAlignment_ == TextHAlignment::CENTER)
-            x += (size.width - lineWidth) / 2;
-        else if (hAlignment_ == TextHAlignment::RIGHT)
-            x += size.width - lineWidth;
-        const float y = top + outline + float(i) * layout_.lineHeight() + layout_.baseline();
-        for (const auto& g : line.glyphs) runs[g.font].push_back(cairo_glyph_t{g.index, double(x + g.x), double(y)});
+        const Vec2 pen = penOrigin(i);
+        for (const auto& g : lines[i].glyphs)
+            runs[g.font].push_back(cairo_glyph_t{g.index, double(pen.x + g.x), double(pen.y)});
     }
 
     const Color3B tint = getDisplayedColor();

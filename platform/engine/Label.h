@@ -109,12 +109,15 @@ public:
 
     void draw(RenderContext& ctx) override;
     bool appendDrawState(DrawSignature& sig) const override;
-    // The content rectangle and the text block, grown by a line height, the
-    // outline and the shadow offset for glyphs that reach past their boxes.
+    // The box the glyphs' outlines, their outline and their shadow can paint
+    // (inside the content rectangle when clamped); empty without any ink.
     bool getDrawExtent(Rect& ownRect) const override;
 
 private:
     void relayout();
+    // Where draw() puts the pen of a line: x from the left, y (the baseline)
+    // down from the top of the content rectangle.
+    Vec2 penOrigin(std::size_t line) const;
     bool fitsBox(const TextLayout& layout) const;
 
     std::string text_;
@@ -138,6 +141,7 @@ private:
     Size shadowOffset_;
 
     TextLayout layout_;
+    std::vector<Rect> lineInk_; // per line, from its pen: x right, y up from the baseline
 };
 
 } // namespace engine

@@ -138,5 +138,36 @@ TEST(KeptLayerTest, PartlyInvalidatedRepaintsOnlyThatRectangleAsAFullPaintWould)
     EXPECT_LE(worstDifference(direct.pixels(), kept.pixels()), 1);
 }
 
+// Two changed rectangles far apart are repainted each on its own: what lies
+// between them stays as first painted.
+TEST(KeptLayerTest, RectanglesFarApartAreRepaintedWithoutWhatLiesBetween) {
+    Target kept;
+    KeptLayer layer;
+    double red = 0.25;
+    auto frame = [&] {
+        layer.draw(kept.ctx, AffineTransform::identity(), Rect(0, 0, 10, 10), [&](RenderContext& c) {
+            c.useTransform(AffineTransform::identity());
+            cairo_set_source_rgb(c.getCairo(), red, 0, 0);
+            cairo_paint(c.getCairo());
+        });
+    };
+    auto redAt = [&](float x, float y) {
+        const engine::Vec2 p = kept.ctx.unitToPixel().apply(engine::Vec2(x, y));
+        const unsigned char* data = kept.pixels();
+        const int stride = cairo_image_surface_get_stride(kept.surface);
+        return int(data[std::size_t(p.y) * stride + std::size_t(p.x) * 4 + 2]);
+    };
+    frame();
+    const int before = redAt(5, 5);
+    red = 1;
+    layer.invalidate(Rect(0, 0, 2, 2));
+    layer.invalidate(Rect(8, 8, 2, 2));
+    frame();
+    EXPECT_EQ(redAt(1, 1), 255);
+    EXPECT_EQ(redAt(9, 9), 255);
+    EXPECT_EQ(redAt(5, 5), before);
+    EXPECT_EQ(redAt(1, 9), before);
+}
+
 } // namespace
 } // namespace enginetest

@@ -268,3 +268,96 @@ TEST_F(LabelTest, UnknownFontGivesNullAndSystemFontMapsToFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Every pixel a label paints lies inside its extent (within the pixel the
+// renderer adds around it), and the extent is no more than a pixel or two
+// larger than the ink.
+TEST_F(LabelTest, EveryPaintedPixelLiesInsideTheTightExtent) {
+    constexpr int PAD = 60;
+    struct Case {
+        const char* name;
+        const char* font;
+        const char* text;
+        float size;
+        Size dimensions;
+        TextHAlignment h;
+        TextVAlignment v;
+        int outline;
+        Size shadow; // zero: no shadow
+        Label::Overflow overflow;
+    };
+    const Size none;
+    const Case cases[] = {
+        {"digits", "fonts/mplus-1c-regular.ttf", "-12.34", 40, none, TextHAlignment::LEFT, TextVAlignment::TOP, 0, none,
+         Label::Overflow::NONE},
+        {"descenders and accents", "fonts/mplus-1c-medium.ttf", "Ågjpy|", 33, none, TextHAlignment::LEFT,
+         TextVAlignment::TOP, 0, none, Label::Overflow::NONE},
+        {"segment font", "fonts/TanukiMagic.ttf", "88.8", 60, none, TextHAlignment::LEFT, TextVAlignment::TOP, 0, none,
+         Label::Overflow::NONE},
+        {"mono, outline", "fonts/mplus-1m-medium.ttf", "OL 7", 24, none, TextHAlignment::LEFT, TextVAlignment::TOP, 3,
+         none, Label::Overflow::NONE},
+        {"shadow", "fonts/mplus-1c-regular.ttf", "Wq", 30, none, TextHAlignment::LEFT, TextVAlignment::TOP, 0,
+         Size(5, -7), Label::Overflow::NONE},
+        {"outline and shadow", "fonts/mplus-1c-regular.ttf", "Hz", 30, none, TextHAlignment::LEFT, TextVAlignment::TOP,
+         2, Size(-4, 6), Label::Overflow::NONE},
+        {"centred in a box, several lines", "fonts/mplus-1c-regular.ttf", "kV\n1\n測定", 20, Size(120, 110),
+         TextHAlignment::CENTER, TextVAlignment::CENTER, 0, none, Label::Overflow::NONE},
+        {"right, bottom", "fonts/mplus-1c-regular.ttf", "Ω ok\nlong line", 18, Size(150, 90), TextHAlignment::RIGHT,
+         TextVAlignment::BOTTOM, 1, none, Label::Overflow::NONE},
+        {"sticking out of its box", "fonts/mplus-1c-regular.ttf", "much too long", 22, Size(40, 20),
+         TextHAlignment::CENTER, TextVAlignment::CENTER, 0, none, Label::Overflow::NONE},
+        {"clamped", "fonts/mplus-1c-regular.ttf", "HHHHHHHH", 22, Size(40, 20), TextHAlignment::LEFT,
+         TextVAlignment::TOP, 0, Size(3, -3), Label::Overflow::CLAMP},
+        {"fallback glyphs", "fonts/mplus-1c-regular.ttf", "Ａ→√", 26, none, TextHAlignment::LEFT, TextVAlignment::TOP,
+         0, none, Label::Overflow::NONE},
+        {"spaces only", "fonts/mplus-1c-regular.ttf", "   ", 20, none, TextHAlignment::LEFT, TextVAlignment::TOP, 0,
+         none, Label::Overflow::NONE},
+        {"empty", "fonts/mplus-1c-regular.ttf", "", 20, none, TextHAlignment::LEFT, TextVAlignment::TOP, 2, none,
+         Label::Overflow::NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithTTF(c.text, c.font, c.size, c.dimensions, c.h, c.v);
+        ASSERT_NE(label, nullptr);
+        if (c.dimensions.width > 0) label->enableWrap(false);
+        label->setOverflow(c.overflow);
+        if (c.outline > 0) label->enableOutline(Color4B(0, 0, 255, 255), c.outline);
+        if (c.shadow.width != 0 || c.shadow.height != 0) label->enableShadow(Color4B(0, 255, 0, 255), c.shadow);
+        label->setAnchorPoint(Vec2(0, 0));
+        label->setPosition(Vec2(PAD, PAD));
+        Rect extent;
+        ASSERT_TRUE(label->getDrawExtent(extent));
+        const Size size = label->getContentSize();
+        const int w = int(std::ceil(size.width)) + 2 * PAD, h = int(std::ceil(size.height)) + 2 * PAD;
+        enginetest::ImagePtr image = render(label, w, h);
+        ASSERT_TRUE(image);
+        int outside = 0;
+        float inkX0 = 1e9f, inkY0 = 1e9f, inkX1 = -1e9f, inkY1 = -1e9f;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (pixel(*image, x, y).a == 0) continue;
+                // Pixel (x, y) from the top covers label units [x, x + 1) x [h - y - 1, h - y), less the padding.
+                const float ux0 = float(x - PAD), uy0 = float(h - y - 1 - PAD);
+                inkX0 = std::min(inkX0, ux0);
+                inkX1 = std::max(inkX1, ux0 + 1);
+                inkY0 = std::min(inkY0, uy0);
+                inkY1 = std::max(inkY1, uy0 + 1);
+                if (ux0 + 1 <= extent.getMinX() - 1 || ux0 >= extent.getMaxX() + 1 || uy0 + 1 <= extent.getMinY() - 1 ||
+                    uy0 >= extent.getMaxY() + 1)
+                    ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        if (inkX1 < inkX0) {
+            EXPECT_EQ(extent.size.width * extent.size.height, 0.0f) << "nothing painted, nothing to repaint";
+            continue;
+        }
+        EXPECT_GE(extent.getMinX(), inkX0 - 2);
+        EXPECT_GE(extent.getMinY(), inkY0 - 2);
+        EXPECT_LE(extent.getMaxX(), inkX1 + 2);
+        EXPECT_LE(extent.getMaxY(), inkY1 + 2);
+    }
+}
+
+} // namespace

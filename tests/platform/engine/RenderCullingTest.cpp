@@ -39,12 +39,14 @@ public:
 
 class CountingLabel : public engine::Label {
 public:
-    // "Wide text" at 12 points, its box 20 units wide, lower-left corner at (x, y).
+    // "Wide text" at 12 points on one line (about 55 units), its box 20 units
+    // wide, lower-left corner at (x, y).
     static CountingLabel* at(float x, float y, engine::TextHAlignment alignment) {
         auto* label = new CountingLabel();
         label->initWithTTF("Wide text", METER_ASSET_DIR "/fonts/mplus-1c-regular.ttf", 12, engine::Size(20, 0),
                            alignment, engine::TextVAlignment::TOP);
         label->autorelease();
+        label->enableWrap(false);
         label->setAnchorPoint(engine::Vec2(0, 0));
         label->setPosition(x, y);
         return label;
