@@ -132,8 +132,8 @@ bool DrawNode::getDrawExtent(Rect& ownRect) const {
     return true;
 }
 
-bool DrawNode::appendDrawState(DrawSignature& sig) const {
-    if (shapes_.empty()) return false;
+Node::DrawState DrawNode::appendDrawState(DrawSignature& sig) const {
+    if (shapes_.empty()) return DrawState::NOTHING;
     sig.add(getDisplayedOpacity());
     sig.add(blend_.enabled);
     for (const Shape& s : shapes_) {
@@ -146,7 +146,7 @@ bool DrawNode::appendDrawState(DrawSignature& sig) const {
         sig.add(s.fill);
         sig.add(s.stroke);
     }
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void DrawNode::draw(RenderContext& ctx) {

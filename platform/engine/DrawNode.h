@@ -65,7 +65,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
-    bool appendDrawState(DrawSignature& sig) const override;
+    DrawState appendDrawState(DrawSignature& sig) const override;
     // The box of every shape's points, grown by what its strokes can reach
     // (half the width with round ends, the miter limit's length otherwise).
     bool getDrawExtent(Rect& ownRect) const override;

@@ -17,12 +17,13 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     if (!described) last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
     if (change == DrawSignature::Change::ALL) {
         // Painted whole after a frame that had something in common with the
-        // one before (the next is likely the same); drawn directly while
+        // one before (the next is likely the same), or that could not be
+        // described (which tells nothing of that); drawn directly while
         // every frame differs (a transition).
         painted_ = false;
         layer_.invalidate();
         const bool again = changedWhole_;
-        changedWhole_ = true;
+        changedWhole_ = described;
         if (!described || again) return false;
     } else {
         changedWhole_ = false;

@@ -10,12 +10,12 @@
 //     own), which is then copied;
 //   - nothing in common (the first frame, a transition moving it, another
 //     target), or a change of unknown extent: the picture is painted whole
-//     when the last frame had something in common with the one before, and
-//     otherwise the subtree is drawn
+//     when the last frame had something in common with the one before (or
+//     could not be described), and otherwise the subtree is drawn
 //     directly (so a tree that differs every frame costs no more than
 //     drawing it), to be painted whole on the next frame.
-// A subtree that cannot be described (see Node::appendDrawSignature) is
-// always drawn directly.
+// A subtree that cannot be described (see Node::appendDrawSignature and
+// Node::appendDrawState) is drawn directly while it cannot.
 // The picture is a KeptLayer (see there for how it lands on the target).
 
 #include <vector>

@@ -258,8 +258,8 @@ bool Label::getDrawExtent(Rect& ownRect) const {
     return true;
 }
 
-bool Label::appendDrawState(DrawSignature& sig) const {
-    if (layout_.lines().empty() || fonts_.empty()) return false;
+Node::DrawState Label::appendDrawState(DrawSignature& sig) const {
+    if (layout_.lines().empty() || fonts_.empty()) return DrawState::NOTHING;
     sig.add(text_);
     sig.add(getContentSize());
     sig.add(fontFile_);
@@ -281,7 +281,7 @@ bool Label::appendDrawState(DrawSignature& sig) const {
     sig.add(shadowOffset_);
     sig.add(getDisplayedColor());
     sig.add(getDisplayedOpacity());
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void Label::draw(RenderContext& ctx) {

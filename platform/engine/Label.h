@@ -108,7 +108,7 @@ public:
     void setLineHeightEm(float em);
 
     void draw(RenderContext& ctx) override;
-    bool appendDrawState(DrawSignature& sig) const override;
+    DrawState appendDrawState(DrawSignature& sig) const override;
     // The box the glyphs' outlines, their outline and their shadow can paint
     // (inside the content rectangle when clamped); empty without any ink.
     bool getDrawExtent(Rect& ownRect) const override;

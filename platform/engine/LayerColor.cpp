@@ -39,13 +39,13 @@ bool LayerColor::getDrawExtent(Rect& ownRect) const {
     return true;
 }
 
-bool LayerColor::appendDrawState(DrawSignature& sig) const {
+Node::DrawState LayerColor::appendDrawState(DrawSignature& sig) const {
     const Size size = getContentSize();
-    if (size.width <= 0 || size.height <= 0) return false;
+    if (size.width <= 0 || size.height <= 0) return DrawState::NOTHING;
     sig.add(getDisplayedColor());
     sig.add(getDisplayedOpacity());
     sig.add(blend_.enabled);
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void LayerColor::draw(RenderContext& ctx) {

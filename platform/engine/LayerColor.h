@@ -30,7 +30,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(RenderContext& ctx) override;
-    bool appendDrawState(DrawSignature& sig) const override;
+    DrawState appendDrawState(DrawSignature& sig) const override;
     // The content rectangle.
     bool getDrawExtent(Rect& ownRect) const override;
 

@@ -34,12 +34,13 @@ bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, cons
     return true;
 }
 
-bool LayerGradient::appendDrawState(DrawSignature& sig) const {
-    if (!LayerColor::appendDrawState(sig)) return false;
+Node::DrawState LayerGradient::appendDrawState(DrawSignature& sig) const {
+    const DrawState base = LayerColor::appendDrawState(sig);
+    if (base != DrawState::DESCRIBED) return base;
     sig.add(start_);
     sig.add(end_);
     sig.add(vector_);
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void LayerGradient::draw(RenderContext& ctx) {

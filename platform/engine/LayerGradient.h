@@ -42,7 +42,7 @@ public:
     const Vec2& getVector() const { return vector_; }
 
     void draw(RenderContext& ctx) override;
-    bool appendDrawState(DrawSignature& sig) const override;
+    DrawState appendDrawState(DrawSignature& sig) const override;
 
 private:
     Color4B start_{0, 0, 0, 255};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
@@ -20,6 +21,15 @@ namespace engine {
 namespace {
 unsigned long nextOrderOfArrival = 1;
 unsigned long drawOrderVersion = 0;
+
+// The classes whose draw() is Node's own, which paints nothing: Node itself
+// and each class seen running it. Held by the address of the type's record:
+// a class known under a second record (another library) only loses keeping
+// until that one is seen, and never shows a stale picture.
+std::unordered_set<const std::type_info*>& classesDrawingNothing() {
+    static std::unordered_set<const std::type_info*> classes{&typeid(Node)};
+    return classes;
+}
 
 // Keeps the nodes alive while a life-cycle pass walks over them.
 class RetainedCopy {
@@ -414,14 +424,18 @@ bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const Aff
         sig.add(typeid(*this).hash_code());
         sig.add(world);
         sig.add(extent);
-        if (!appendDrawState(sig)) sig.dropEntry();
+        const DrawState state = appendDrawState(sig);
+        if (state == DrawState::UNDESCRIBED) return false;
+        if (state == DrawState::NOTHING) sig.dropEntry();
     }
     for (; i < children_.size(); ++i)
         if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
     return true;
 }
 
-bool Node::appendDrawState(DrawSignature&) const { return false; }
+Node::DrawState Node::appendDrawState(DrawSignature&) const {
+    return classesDrawingNothing().count(&typeid(*this)) ? DrawState::NOTHING : DrawState::UNDESCRIBED;
+}
 
 void Node::setKeepsDrawing(bool keep) {
     if (!keep)
@@ -430,7 +444,11 @@ void Node::setKeepsDrawing(bool keep) {
         kept_ = std::make_unique<KeptSubtree>();
 }
 
-void Node::draw(RenderContext&) {}
+void Node::draw(RenderContext&) {
+    std::unordered_set<const std::type_info*>& classes = classesDrawingNothing();
+    const std::type_info* type = &typeid(*this);
+    if (!classes.count(type)) classes.insert(type);
+}
 
 bool Node::getDrawExtent(Rect&) const { return false; }
 

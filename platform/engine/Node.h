@@ -209,6 +209,8 @@ public:
     // parent's space to the target space (identity for a root).
     virtual void visit(RenderContext& ctx, const AffineTransform& parentTransform);
     // Draws this node alone; getDrawTransform() holds its own-space -> target transform.
+    // Node's own paints nothing and notes that the node's class paints
+    // nothing (see appendDrawState()); an override does not call it.
     virtual void draw(RenderContext& ctx);
     // The rectangle of its own space that draw() stays inside. visit() skips
     // draw() when that rectangle lies outside the target's visible area (see
@@ -223,10 +225,18 @@ public:
     // the draw transforms as visit() does); false when the subtree draws in a
     // way it cannot describe. A node that overrides visit() overrides this too.
     virtual bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform);
+    // What appendDrawState() tells of the node's own drawing.
+    enum class DrawState {
+        NOTHING,     // it paints nothing
+        DESCRIBED,   // the values that fix its pixels are appended
+        UNDESCRIBED, // it paints what it does not describe: the tree is drawn directly
+    };
     // Appends the values that fix what draw() paints (besides the class,
-    // transform and extent); false when it paints nothing. A node that
-    // overrides draw() overrides this too.
-    virtual bool appendDrawState(DrawSignature& sig) const;
+    // transform and extent). A node that overrides draw() overrides this too.
+    // Node's own: NOTHING for a class whose draw() was seen to be Node's
+    // (a node of it was drawn), UNDESCRIBED for any other (one that paints
+    // and forgot to describe itself is then drawn directly, never stale).
+    virtual DrawState appendDrawState(DrawSignature& sig) const;
     // Draws the subtree through a kept picture, repainting only the pixels
     // of what changed since the last frame (see KeptSubtree).
     void setKeepsDrawing(bool keep);

@@ -120,12 +120,13 @@ void Scale9Sprite::setInsetTop(float v) { setInsets(getInsetLeft(), v, getInsetR
 void Scale9Sprite::setInsetRight(float v) { setInsets(getInsetLeft(), getInsetTop(), v, getInsetBottom()); }
 void Scale9Sprite::setInsetBottom(float v) { setInsets(getInsetLeft(), getInsetTop(), getInsetRight(), v); }
 
-bool Scale9Sprite::appendDrawState(DrawSignature& sig) const {
-    if (!Sprite::appendDrawState(sig)) return false;
+Node::DrawState Scale9Sprite::appendDrawState(DrawSignature& sig) const {
+    const DrawState base = Sprite::appendDrawState(sig);
+    if (base != DrawState::DESCRIBED) return base;
     sig.add(scale9Enabled_);
     sig.add(capInsets_);
     sig.add(rect_);
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void Scale9Sprite::draw(RenderContext& ctx) {

@@ -57,7 +57,7 @@ public:
     using Sprite::setSpriteFrame;
 
     void draw(RenderContext& ctx) override;
-    bool appendDrawState(DrawSignature& sig) const override;
+    DrawState appendDrawState(DrawSignature& sig) const override;
 
 private:
     void setInsets(float left, float top, float right, float bottom);

@@ -187,9 +187,9 @@ bool Sprite::getDrawExtent(Rect& ownRect) const {
     return true;
 }
 
-bool Sprite::appendDrawState(DrawSignature& sig) const {
+Node::DrawState Sprite::appendDrawState(DrawSignature& sig) const {
     const Size size = getContentSize();
-    if (size.width <= 0 || size.height <= 0) return false;
+    if (size.width <= 0 || size.height <= 0) return DrawState::NOTHING;
     sig.add(getDisplayedOpacity());
     sig.add(getDisplayedColor());
     sig.add(blend_.enabled);
@@ -200,7 +200,7 @@ bool Sprite::appendDrawState(DrawSignature& sig) const {
         sig.add(texture_->isLinearFilter());
         sig.add(texture_->isRepeat());
     }
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void Sprite::draw(RenderContext& ctx) {

@@ -62,10 +62,10 @@ void Layout::refreshBackground() {
     }
 }
 
-bool Layout::appendDrawState(DrawSignature& sig) const {
-    if (colorType_ == BackGroundColorType::NONE) return false;
+Node::DrawState Layout::appendDrawState(DrawSignature& sig) const {
+    if (colorType_ == BackGroundColorType::NONE) return DrawState::NOTHING;
     LayerColor* layer = colorType_ == BackGroundColorType::SOLID ? solidLayer_ : gradientLayer_;
-    if (!layer) return false;
+    if (!layer) return DrawState::NOTHING;
     sig.add(colorType_);
     sig.add(getContentSize());
     sig.add(static_cast<uint8_t>(colorOpacity_ * getDisplayedOpacity() / 255));
@@ -78,7 +78,7 @@ bool Layout::appendDrawState(DrawSignature& sig) const {
         sig.add(gradientLayer_->getEndOpacity());
         sig.add(gradientLayer_->getVector());
     }
-    return true;
+    return DrawState::DESCRIBED;
 }
 
 void Layout::draw(RenderContext& ctx) {

@@ -44,7 +44,7 @@ public:
     bool isClippingEnabled() const { return clippingEnabled_; }
 
     void draw(RenderContext& ctx) override;
-    bool appendDrawState(DrawSignature& sig) const override;
+    DrawState appendDrawState(DrawSignature& sig) const override;
 
 private:
     void refreshBackground();

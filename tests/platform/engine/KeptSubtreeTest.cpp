@@ -12,6 +12,7 @@
 
 #include "DrawingFixture.h"
 #include "engine/ClippingNode.h"
+#include "engine/CreateWith.h"
 #include "engine/DrawNode.h"
 #include "engine/KeptSubtree.h"
 #include "engine/Label.h"
@@ -137,6 +138,35 @@ void populate(Node* root, const Look& look) {
     }
 }
 
+// Paints a square of its colour in draw() alone, without describing it.
+class Swatch : public Node {
+public:
+    static Swatch* create(const Color3B& colour) {
+        return engine::createWith<Swatch>([&](Swatch& s) {
+            s.colour_ = colour;
+            return s.init();
+        });
+    }
+    void draw(engine::RenderContext& ctx) override {
+        ctx.useTransform(getDrawTransform());
+        cairo_t* cr = ctx.getCairo();
+        cairo_set_source_rgb(cr, colour_.r / 255.0, colour_.g / 255.0, colour_.b / 255.0);
+        cairo_rectangle(cr, 0, 0, 12, 12);
+        cairo_fill(cr);
+    }
+
+private:
+    Color3B colour_;
+};
+
+// A container of a class of its own, which paints nothing (as most are).
+class Group : public Node {
+public:
+    static Group* create() {
+        return engine::createWith<Group>([](Group& g) { return g.init(); });
+    }
+};
+
 // The same tree drawn through a kept picture and directly.
 struct Trees {
     Trees() : kept(Node::create()), direct(Node::create()) { kept->setKeepsDrawing(true); }
@@ -240,6 +270,42 @@ TEST_F(KeptSubtreeTest, MovedWholeOrUndescribedTreesAreDrawnDirectly) {
         EXPECT_FALSE(trees.state().wasKept());
     }
     EXPECT_TRUE(trees.matchesDirect(look));
+}
+
+TEST_F(KeptSubtreeTest, ANodeThatPaintsWithoutDescribingItselfKeepsTheTreeDirect) {
+    Trees trees;
+    Look look;
+    // The tree with a group under its root, holding a swatch when given.
+    auto build = [&](Node* root, const Color3B* swatch) {
+        populate(root, look);
+        Group* group = Group::create();
+        group->setPosition(Vec2(6, 50));
+        if (swatch) group->addChild(Swatch::create(*swatch));
+        root->addChild(group);
+    };
+    auto drawKept = [&](const Color3B* swatch) {
+        build(trees.kept, swatch);
+        trees.keptFrame.draw(trees.kept);
+    };
+    auto matchesDirect = [&](const Color3B* swatch) {
+        build(trees.direct, swatch);
+        trees.directFrame.draw(trees.direct);
+        return trees.keptFrame == trees.directFrame;
+    };
+
+    // A container class that paints nothing does not stop the keeping.
+    for (int i = 0; i < 4; ++i) drawKept(nullptr);
+    EXPECT_TRUE(trees.state().wasCopied());
+    EXPECT_TRUE(matchesDirect(nullptr));
+
+    // The swatch's colour is not in the signature: every frame is drawn
+    // directly, so a new colour shows at once.
+    const Color3B colours[] = {Color3B(255, 0, 0), Color3B(255, 0, 0), Color3B(255, 0, 0), Color3B(0, 0, 255)};
+    for (const Color3B& colour : colours) {
+        drawKept(&colour);
+        EXPECT_FALSE(trees.state().wasKept());
+        EXPECT_TRUE(matchesDirect(&colour));
+    }
 }
 
 } // namespace
