@@ -346,82 +346,81 @@ private:
     int shift_ = 60;
 };
 
-// A node of the tree that drawPositions visits, with what orders it among its siblings.
-struct DrawnNode {
-    const Node* node;
-    long parent; // index, -1 for the top
-    DrawKey key;
-};
+// The drawing order of some nodes of a tree, worked out from them and their
+// ancestors only, so that it costs no walk of a large scene.
+class DrawnTree {
+public:
+    explicit DrawnTree(std::size_t expected) : index_(expected + 64) { tree_.reserve(expected + 64); }
 
-// Numbers node e and its subtree in drawing order (back to front).
-void numberInDrawOrder(long e, const std::vector<DrawnNode>& tree, const std::vector<long>& children,
-                       const std::vector<std::pair<long, long>>& range, long& next, std::vector<long>& position) {
-    long i = range[static_cast<std::size_t>(e)].first;
-    const long end = range[static_cast<std::size_t>(e)].second;
-    for (; i < end && tree[static_cast<std::size_t>(children[static_cast<std::size_t>(i)])].key < OWN_PLACE; ++i)
-        numberInDrawOrder(children[static_cast<std::size_t>(i)], tree, children, range, next, position);
-    position[static_cast<std::size_t>(e)] = next++;
-    for (; i < end; ++i)
-        numberInDrawOrder(children[static_cast<std::size_t>(i)], tree, children, range, next, position);
-}
-
-// Of each node, its place in the drawing order of root's tree among the
-// others given (a larger number is drawn later), or -1 off that tree. Only
-// the nodes and their ancestors are visited, so it costs no walk of a large
-// scene.
-std::vector<long> drawPositions(const std::vector<const Node*>& nodes, const Node* root) {
-    std::vector<DrawnNode> tree;
-    tree.reserve(nodes.size() + 64);
-    NodeIndex indexOf(nodes.size() + 64);
-    std::vector<long> of;
-    of.reserve(nodes.size());
-    for (const Node* n : nodes) {
+    // The entry of node n (added with its ancestors when new).
+    long add(const Node* n) {
         // A node's listeners mostly come one after another.
-        if (!of.empty() && tree[static_cast<std::size_t>(of.back())].node == n) {
-            of.push_back(of.back());
-            continue;
-        }
-        const auto [found, added] = indexOf.insert(n, static_cast<long>(tree.size()));
-        of.push_back(found);
-        if (!added) continue;
-        tree.push_back(DrawnNode{n, -1, drawKey(n)});
+        if (!tree_.empty() && tree_[static_cast<std::size_t>(last_)].node == n) return last_;
+        const auto [found, added] = index_.insert(n, static_cast<long>(tree_.size()));
+        last_ = found;
+        if (!added) return found;
+        tree_.push_back(Entry{n, -1, drawKey(n)});
         long child = found;
         for (const Node* p = n->getParent(); p; p = p->getParent()) {
-            const auto [up, fresh] = indexOf.insert(p, static_cast<long>(tree.size()));
-            tree[static_cast<std::size_t>(child)].parent = up;
+            const auto [up, fresh] = index_.insert(p, static_cast<long>(tree_.size()));
+            tree_[static_cast<std::size_t>(child)].parent = up;
             if (!fresh) break;
-            tree.push_back(DrawnNode{p, -1, drawKey(p)});
+            tree_.push_back(Entry{p, -1, drawKey(p)});
             child = up;
         }
+        return found;
     }
-    std::vector<long> position(tree.size(), -1);
-    const long top = root ? indexOf.at(root) : -1;
-    if (top >= 0) {
-        // Each node's children, in drawing order, as a range of one list.
+
+    // Each entry's place in the drawing order of root's tree (a larger
+    // number is drawn later), or -1 off that tree.
+    std::vector<long> number(const Node* root) const {
+        std::vector<long> position(tree_.size(), -1);
+        const long top = root ? index_.at(root) : -1;
+        if (top < 0) return position;
+        // Each entry's children, in drawing order, as a range of one list.
         std::vector<long> children;
-        children.reserve(tree.size());
-        for (std::size_t e = 0; e < tree.size(); ++e)
-            if (tree[e].parent >= 0) children.push_back(static_cast<long>(e));
-        std::sort(children.begin(), children.end(), [&tree](long a, long b) {
-            const DrawnNode& x = tree[static_cast<std::size_t>(a)];
-            const DrawnNode& y = tree[static_cast<std::size_t>(b)];
+        children.reserve(tree_.size());
+        for (std::size_t e = 0; e < tree_.size(); ++e)
+            if (tree_[e].parent >= 0) children.push_back(static_cast<long>(e));
+        std::sort(children.begin(), children.end(), [this](long a, long b) {
+            const Entry& x = tree_[static_cast<std::size_t>(a)];
+            const Entry& y = tree_[static_cast<std::size_t>(b)];
             if (x.parent != y.parent) return x.parent < y.parent;
             return x.key < y.key;
         });
-        std::vector<std::pair<long, long>> range(tree.size(), {0, 0});
+        std::vector<std::pair<long, long>> range(tree_.size(), {0, 0});
         for (std::size_t i = 0; i < children.size(); ++i) {
-            auto& r = range[static_cast<std::size_t>(tree[static_cast<std::size_t>(children[i])].parent)];
+            auto& r = range[static_cast<std::size_t>(tree_[static_cast<std::size_t>(children[i])].parent)];
             if (r.first == r.second) r.first = static_cast<long>(i);
             r.second = static_cast<long>(i) + 1;
         }
         long next = 0;
-        numberInDrawOrder(top, tree, children, range, next, position);
+        numberFrom(top, children, range, next, position);
+        return position;
     }
-    std::vector<long> result;
-    result.reserve(nodes.size());
-    for (long e : of) result.push_back(position[static_cast<std::size_t>(e)]);
-    return result;
-}
+
+private:
+    struct Entry {
+        const Node* node;
+        long parent; // entry, -1 for the top
+        DrawKey key;
+    };
+
+    // Numbers entry e and its subtree in drawing order (back to front).
+    void numberFrom(long e, const std::vector<long>& children, const std::vector<std::pair<long, long>>& range,
+                    long& next, std::vector<long>& position) const {
+        long i = range[static_cast<std::size_t>(e)].first;
+        const long end = range[static_cast<std::size_t>(e)].second;
+        for (; i < end && tree_[static_cast<std::size_t>(children[static_cast<std::size_t>(i)])].key < OWN_PLACE; ++i)
+            numberFrom(children[static_cast<std::size_t>(i)], children, range, next, position);
+        position[static_cast<std::size_t>(e)] = next++;
+        for (; i < end; ++i) numberFrom(children[static_cast<std::size_t>(i)], children, range, next, position);
+    }
+
+    std::vector<Entry> tree_;
+    NodeIndex index_;
+    long last_ = -1;
+};
 
 } // namespace
 
@@ -499,39 +498,36 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
     }
     struct Key {
         OrderKey order;
-        long position; // of the node in drawing order (-1 off the scene or no node)
+        long position; // of the node in drawing order (-1 off the scene or no node); first its drawn entry
         EventListener* listener;
     };
+    // Where each listener's node is drawn.
+    const bool transition = director->isInTransition();
     std::vector<Key> keys;
-    std::vector<const Node*> nodes;
     keys.reserve(it->second.size());
-    nodes.reserve(it->second.size());
+    DrawnTree drawn(transition ? 0 : it->second.size());
     for (const auto& entry : it->second) {
         EventListener* l = entry.second;
         keys.push_back(Key{orderKey(l), -1, l});
-        if (l->node_) nodes.push_back(l->node_);
+        if (l->node_ && !transition) keys.back().position = drawn.add(l->node_);
     }
-    // Where each listener's node is drawn: worked out from the listening
-    // nodes and their ancestors only, not from every node of the scene.
-    std::vector<long> positions;
-    if (nodes.empty()) {
-    } else if (director->isInTransition()) {
+    if (transition) {
         // The transition draws scenes that are not its children: take its own drawing order.
-        std::vector<Node*> drawn;
-        director->getRunningSceneOrTransition()->appendNodesInDrawOrder(drawn);
+        std::vector<Node*> nodes;
+        director->getRunningSceneOrTransition()->appendNodesInDrawOrder(nodes);
         std::unordered_map<const Node*, long> drawIndex;
-        for (std::size_t i = 0; i < drawn.size(); ++i)
-            if (nodeListeners_.count(drawn[i])) drawIndex[drawn[i]] = static_cast<long>(i);
-        for (const Node* n : nodes) {
-            const auto f = drawIndex.find(n);
-            positions.push_back(f == drawIndex.end() ? -1L : f->second);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodeListeners_.count(nodes[i])) drawIndex[nodes[i]] = static_cast<long>(i);
+        for (Key& k : keys) {
+            if (k.order.group != SCENE_GRAPH) continue;
+            const auto f = drawIndex.find(k.listener->node_);
+            k.position = f == drawIndex.end() ? -1L : f->second;
         }
     } else {
-        positions = drawPositions(nodes, root);
+        const std::vector<long> place = drawn.number(root);
+        for (Key& k : keys)
+            if (k.order.group == SCENE_GRAPH) k.position = place[static_cast<std::size_t>(k.position)];
     }
-    std::size_t graph = 0;
-    for (Key& k : keys)
-        if (k.order.group == SCENE_GRAPH) k.position = positions[graph++];
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return orderedBefore(a.order, b.order,
                              [&a, &b] { return (a.position > b.position) - (a.position < b.position); });
