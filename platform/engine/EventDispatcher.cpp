@@ -1,6 +1,7 @@
 #include "engine/EventDispatcher.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/Director.h"
 #include "engine/EventCustom.h"
@@ -239,6 +240,22 @@ bool EventDispatcher::isActive(const EventListener* l) {
 
 namespace {
 
+// Listeners by what their order starts with.
+enum ListenerGroup : int { FIXED_FIRST = 0, SCENE_GRAPH = 1, FIXED_LAST = 2 };
+
+// Where a node is drawn among its siblings: by z-order, then in order of
+// arrival, each with its whole subtree. The parent itself is drawn where a
+// child with OWN_PLACE would be: after its children with a negative z-order,
+// before the others (orders of arrival start at 1).
+struct DrawKey {
+    int z;
+    unsigned long arrival;
+    bool operator<(const DrawKey& o) const { return z != o.z ? z < o.z : arrival < o.arrival; }
+};
+constexpr DrawKey OWN_PLACE{0, 0};
+
+DrawKey drawKey(const Node* n) { return DrawKey{n->getLocalZOrder(), n->getOrderOfArrival()}; }
+
 // Of two nodes of the running scene, > 0 when a is drawn after b, < 0 when
 // before; 0 when neither is on it, and a node off it counts as drawn first.
 int compareDrawOrder(const Node* a, const Node* b, const Node* root) {
@@ -255,115 +272,174 @@ int compareDrawOrder(const Node* a, const Node* b, const Node* root) {
         --i;
         --j;
     }
-    // a is an ancestor of b (or b of a): children with a negative z-order are drawn before their parent.
-    if (i == 0) return pathB[j - 1]->getLocalZOrder() < 0 ? 1 : -1;
-    if (j == 0) return pathA[i - 1]->getLocalZOrder() < 0 ? -1 : 1;
-    // Siblings are drawn by z-order, then in order of arrival, each with its whole subtree.
-    const Node* x = pathA[i - 1];
-    const Node* y = pathB[j - 1];
-    if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() > y->getLocalZOrder() ? 1 : -1;
-    return x->getOrderOfArrival() > y->getOrderOfArrival() ? 1 : -1;
+    if (i == 0 && j == 0) return 0;
+    // Below the last common node: two siblings, or (a being an ancestor of b, or b of a) a node and its own place.
+    const DrawKey x = i == 0 ? OWN_PLACE : drawKey(pathA[i - 1]);
+    const DrawKey y = j == 0 ? OWN_PLACE : drawKey(pathB[j - 1]);
+    return y < x ? 1 : -1;
 }
 
-int groupOf(const EventListener* l) { return l->getAssociatedNode() ? 1 : (l->getFixedPriority() < 0 ? 0 : 2); }
+// Whether a listener goes before another in dispatch order. drawnLater() is
+// asked only of two scene-graph listeners of the same global z-order: > 0
+// when the first one's node is drawn after the other's, < 0 when before, 0
+// for one node (or neither on the scene).
+template <typename Key, typename DrawnLater>
+bool orderedBefore(const Key& a, const Key& b, const DrawnLater& drawnLater) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.group == SCENE_GRAPH) {
+        if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+        const int order = drawnLater();
+        if (order != 0) return order > 0;
+    }
+    if (a.priority != b.priority) return a.priority < b.priority;
+    return a.registration < b.registration;
+}
 
-// A node of the tree that drawPositions visits, with what orders it among its siblings.
-struct DrawnNode {
-    const Node* node;
-    long parent; // index, -1 for the top
-    int z;
-    unsigned long arrival;
+// Numbers of nodes found by address, kept in one table (open addressing), so
+// that a large tree costs no allocation per node.
+class NodeIndex {
+public:
+    explicit NodeIndex(std::size_t expected) { rehash(expected); }
+    // The number of n, and whether it was not there and got fresh.
+    std::pair<long, bool> insert(const Node* n, long fresh) {
+        if (2 * (count_ + 1) > slots_.size()) rehash(slots_.size());
+        Slot& s = slots_[find(n)];
+        if (s.node) return {s.number, false};
+        s = Slot{n, fresh};
+        ++count_;
+        return {fresh, true};
+    }
+    // The number of n, or -1.
+    long at(const Node* n) const {
+        const Slot& s = slots_[find(n)];
+        return s.node ? s.number : -1;
+    }
+
+private:
+    struct Slot {
+        const Node* node = nullptr;
+        long number = -1;
+    };
+    // n's slot, or the free one where it would go.
+    std::size_t find(const Node* n) const {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n));
+        std::size_t i = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ULL) >> shift_);
+        while (slots_[i].node && slots_[i].node != n) i = (i + 1) & (slots_.size() - 1);
+        return i;
+    }
+    // Room for at least `count` nodes at half load.
+    void rehash(std::size_t count) {
+        std::size_t size = 16;
+        shift_ = 60;
+        while (size < 2 * count) {
+            size *= 2;
+            --shift_;
+        }
+        std::vector<Slot> old(size);
+        std::swap(old, slots_);
+        for (const Slot& s : old)
+            if (s.node) slots_[find(s.node)] = s;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    int shift_ = 60;
 };
 
-// Numbers node e and its subtree in drawing order (back to front).
-void numberInDrawOrder(long e, const std::vector<DrawnNode>& tree, const std::vector<long>& children,
-                       const std::vector<std::pair<long, long>>& range, long& next, std::vector<long>& position) {
-    long i = range[static_cast<std::size_t>(e)].first;
-    const long end = range[static_cast<std::size_t>(e)].second;
-    for (; i < end && tree[static_cast<std::size_t>(children[static_cast<std::size_t>(i)])].z < 0; ++i)
-        numberInDrawOrder(children[static_cast<std::size_t>(i)], tree, children, range, next, position);
-    position[static_cast<std::size_t>(e)] = next++;
-    for (; i < end; ++i)
-        numberInDrawOrder(children[static_cast<std::size_t>(i)], tree, children, range, next, position);
-}
+// The drawing order of some nodes of a tree, worked out from them and their
+// ancestors only, so that it costs no walk of a large scene.
+class DrawnTree {
+public:
+    explicit DrawnTree(std::size_t expected) : index_(expected + 64) { tree_.reserve(expected + 64); }
 
-// Of each node, its place in the drawing order of root's tree among the
-// others given (a larger number is drawn later), or -1 off that tree. Only
-// the nodes and their ancestors are visited, so it costs no walk of a large
-// scene: siblings are drawn by z-order, then in order of arrival, and children
-// with a negative z-order before their parent.
-std::vector<long> drawPositions(const std::vector<const Node*>& nodes, const Node* root) {
-    std::vector<DrawnNode> tree;
-    std::unordered_map<const Node*, long> indexOf;
-    tree.reserve(nodes.size() + 64);
-    indexOf.reserve(nodes.size() + 64);
-    std::vector<long> of;
-    of.reserve(nodes.size());
-    for (const Node* n : nodes) {
+    // The entry of node n (added with its ancestors when new).
+    long add(const Node* n) {
         // A node's listeners mostly come one after another.
-        if (!of.empty() && tree[static_cast<std::size_t>(of.back())].node == n) {
-            of.push_back(of.back());
-            continue;
-        }
-        auto [found, added] = indexOf.try_emplace(n, static_cast<long>(tree.size()));
-        of.push_back(found->second);
-        if (!added) continue;
-        tree.push_back(DrawnNode{n, -1, n->getLocalZOrder(), n->getOrderOfArrival()});
-        long child = found->second;
+        if (!tree_.empty() && tree_[static_cast<std::size_t>(last_)].node == n) return last_;
+        const auto [found, added] = index_.insert(n, static_cast<long>(tree_.size()));
+        last_ = found;
+        if (!added) return found;
+        tree_.push_back(Entry{n, -1, drawKey(n)});
+        long child = found;
         for (const Node* p = n->getParent(); p; p = p->getParent()) {
-            auto [up, fresh] = indexOf.try_emplace(p, static_cast<long>(tree.size()));
-            tree[static_cast<std::size_t>(child)].parent = up->second;
+            const auto [up, fresh] = index_.insert(p, static_cast<long>(tree_.size()));
+            tree_[static_cast<std::size_t>(child)].parent = up;
             if (!fresh) break;
-            tree.push_back(DrawnNode{p, -1, p->getLocalZOrder(), p->getOrderOfArrival()});
-            child = up->second;
+            tree_.push_back(Entry{p, -1, drawKey(p)});
+            child = up;
         }
+        return found;
     }
-    std::vector<long> position(tree.size(), -1);
-    const auto top = root ? indexOf.find(root) : indexOf.end();
-    if (top != indexOf.end()) {
-        // Each node's children, in drawing order, as a range of one list.
+
+    // Each entry's place in the drawing order of root's tree (a larger
+    // number is drawn later), or -1 off that tree.
+    std::vector<long> number(const Node* root) const {
+        std::vector<long> position(tree_.size(), -1);
+        const long top = root ? index_.at(root) : -1;
+        if (top < 0) return position;
+        // Each entry's children, in drawing order, as a range of one list.
         std::vector<long> children;
-        children.reserve(tree.size());
-        for (std::size_t e = 0; e < tree.size(); ++e)
-            if (tree[e].parent >= 0) children.push_back(static_cast<long>(e));
-        std::sort(children.begin(), children.end(), [&tree](long a, long b) {
-            const DrawnNode& x = tree[static_cast<std::size_t>(a)];
-            const DrawnNode& y = tree[static_cast<std::size_t>(b)];
+        children.reserve(tree_.size());
+        for (std::size_t e = 0; e < tree_.size(); ++e)
+            if (tree_[e].parent >= 0) children.push_back(static_cast<long>(e));
+        std::sort(children.begin(), children.end(), [this](long a, long b) {
+            const Entry& x = tree_[static_cast<std::size_t>(a)];
+            const Entry& y = tree_[static_cast<std::size_t>(b)];
             if (x.parent != y.parent) return x.parent < y.parent;
-            if (x.z != y.z) return x.z < y.z;
-            return x.arrival < y.arrival;
+            return x.key < y.key;
         });
-        std::vector<std::pair<long, long>> range(tree.size(), {0, 0});
+        std::vector<std::pair<long, long>> range(tree_.size(), {0, 0});
         for (std::size_t i = 0; i < children.size(); ++i) {
-            auto& r = range[static_cast<std::size_t>(tree[static_cast<std::size_t>(children[i])].parent)];
+            auto& r = range[static_cast<std::size_t>(tree_[static_cast<std::size_t>(children[i])].parent)];
             if (r.first == r.second) r.first = static_cast<long>(i);
             r.second = static_cast<long>(i) + 1;
         }
         long next = 0;
-        numberInDrawOrder(top->second, tree, children, range, next, position);
+        numberFrom(top, children, range, next, position);
+        return position;
     }
-    std::vector<long> result;
-    result.reserve(nodes.size());
-    for (long e : of) result.push_back(position[static_cast<std::size_t>(e)]);
-    return result;
-}
+
+private:
+    struct Entry {
+        const Node* node;
+        long parent; // entry, -1 for the top
+        DrawKey key;
+    };
+
+    // Numbers entry e and its subtree in drawing order (back to front).
+    void numberFrom(long e, const std::vector<long>& children, const std::vector<std::pair<long, long>>& range,
+                    long& next, std::vector<long>& position) const {
+        long i = range[static_cast<std::size_t>(e)].first;
+        const long end = range[static_cast<std::size_t>(e)].second;
+        for (; i < end && tree_[static_cast<std::size_t>(children[static_cast<std::size_t>(i)])].key < OWN_PLACE; ++i)
+            numberFrom(children[static_cast<std::size_t>(i)], children, range, next, position);
+        position[static_cast<std::size_t>(e)] = next++;
+        for (; i < end; ++i) numberFrom(children[static_cast<std::size_t>(i)], children, range, next, position);
+    }
+
+    std::vector<Entry> tree_;
+    NodeIndex index_;
+    long last_ = -1;
+};
 
 } // namespace
 
+struct EventDispatcher::OrderKey {
+    int group;     // fixed priority < 0, scene graph, fixed priority >= 0
+    float globalZ; // of the node: higher first
+    int priority;  // node priority, or the fixed one
+    unsigned long registration;
+};
+
+EventDispatcher::OrderKey EventDispatcher::orderKey(const EventListener* l) {
+    if (l->node_) return OrderKey{SCENE_GRAPH, l->node_->getGlobalZOrder(), l->nodePriority_, l->registration_};
+    return OrderKey{l->fixedPriority_ < 0 ? FIXED_FIRST : FIXED_LAST, 0, l->fixedPriority_, l->registration_};
+}
+
 bool EventDispatcher::goesBefore(const EventListener* a, const EventListener* b, const Node* root) {
-    const int group = groupOf(a);
-    if (group != groupOf(b)) return group < groupOf(b);
-    if (group == 1 && a->node_ != b->node_) {
-        const float za = a->node_->getGlobalZOrder();
-        const float zb = b->node_->getGlobalZOrder();
-        if (za != zb) return za > zb;
-        const int order = compareDrawOrder(a->node_, b->node_, root);
-        if (order != 0) return order > 0;
-    }
-    const int pa = group == 1 ? a->nodePriority_ : a->fixedPriority_;
-    const int pb = group == 1 ? b->nodePriority_ : b->fixedPriority_;
-    if (pa != pb) return pa < pb;
-    return a->registration_ < b->registration_;
+    return orderedBefore(orderKey(a), orderKey(b), [a, b, root] {
+        return a->node_ == b->node_ ? 0 : compareDrawOrder(a->node_, b->node_, root);
+    });
 }
 
 bool EventDispatcher::placeMarked(const std::string& listenerId, SortedOrder& kept, const Node* root) {
@@ -420,73 +496,50 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
         changes_.erase(listenerId);
         return kept->second.list;
     }
-    // Fixed priorities by priority, then as registered (the map's order).
-    std::vector<EventListener*> list;
-    std::vector<EventListener*> fixedLast;
-    std::vector<EventListener*> graph;
-    std::vector<const Node*> nodes;
-    list.reserve(it->second.size());
-    graph.reserve(it->second.size());
-    nodes.reserve(it->second.size());
+    struct Key {
+        OrderKey order;
+        long position; // of the node in drawing order (-1 off the scene or no node); first its drawn entry
+        EventListener* listener;
+    };
+    // Where each listener's node is drawn.
+    const bool transition = director->isInTransition();
+    std::vector<Key> keys;
+    keys.reserve(it->second.size());
+    DrawnTree drawn(transition ? 0 : it->second.size());
     for (const auto& entry : it->second) {
         EventListener* l = entry.second;
-        if (l->node_) {
-            graph.push_back(l);
-            nodes.push_back(l->node_);
-        } else {
-            (l->fixedPriority_ < 0 ? list : fixedLast).push_back(l);
-        }
+        keys.push_back(Key{orderKey(l), -1, l});
+        if (l->node_ && !transition) keys.back().position = drawn.add(l->node_);
     }
-    auto byFixedPriority = [](const EventListener* a, const EventListener* b) {
-        return a->fixedPriority_ < b->fixedPriority_;
-    };
-    std::stable_sort(list.begin(), list.end(), byFixedPriority);
-    std::stable_sort(fixedLast.begin(), fixedLast.end(), byFixedPriority);
-    if (!graph.empty()) {
-        // Where each listener's node is drawn: worked out from the listening
-        // nodes and their ancestors only, not from every node of the scene.
-        std::vector<long> positions;
-        if (director->isInTransition()) {
-            // The transition draws scenes that are not its children: take its own drawing order.
-            std::vector<Node*> drawn;
-            director->getRunningSceneOrTransition()->appendNodesInDrawOrder(drawn);
-            std::unordered_map<const Node*, long> drawIndex;
-            for (std::size_t i = 0; i < drawn.size(); ++i)
-                if (nodeListeners_.count(drawn[i])) drawIndex[drawn[i]] = static_cast<long>(i);
-            for (const Node* n : nodes) {
-                const auto f = drawIndex.find(n);
-                positions.push_back(f == drawIndex.end() ? -1L : f->second);
-            }
-        } else {
-            positions = drawPositions(nodes, root);
+    if (transition) {
+        // The transition draws scenes that are not its children: take its own drawing order.
+        std::vector<Node*> nodes;
+        director->getRunningSceneOrTransition()->appendNodesInDrawOrder(nodes);
+        std::unordered_map<const Node*, long> drawIndex;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodeListeners_.count(nodes[i])) drawIndex[nodes[i]] = static_cast<long>(i);
+        for (Key& k : keys) {
+            if (k.order.group != SCENE_GRAPH) continue;
+            const auto f = drawIndex.find(k.listener->node_);
+            k.position = f == drawIndex.end() ? -1L : f->second;
         }
-        struct Key {
-            float globalZ; // higher first
-            long position; // drawn later first (-1 off the scene)
-            int priority;  // node priority
-            unsigned long registration;
-            EventListener* listener;
-        };
-        std::vector<Key> keys;
-        keys.reserve(graph.size());
-        for (std::size_t i = 0; i < graph.size(); ++i) {
-            EventListener* l = graph[i];
-            keys.push_back(Key{l->node_->getGlobalZOrder(), positions[i], l->nodePriority_, l->registration_, l});
-        }
-        // Listeners of one node share its z-order and position; nodes off the
-        // scene (-1 both) go by priority and registration as well.
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-            if (a.position != b.position) return a.position > b.position;
-            if (a.priority != b.priority) return a.priority < b.priority;
-            return a.registration < b.registration;
-        });
-        for (const Key& k : keys) list.push_back(k.listener);
+    } else {
+        const std::vector<long> place = drawn.number(root);
+        for (Key& k : keys)
+            if (k.order.group == SCENE_GRAPH) k.position = place[static_cast<std::size_t>(k.position)];
     }
-    list.insert(list.end(), fixedLast.begin(), fixedLast.end());
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return orderedBefore(a.order, b.order,
+                             [&a, &b] { return (a.position > b.position) - (a.position < b.position); });
+    });
+    std::vector<EventListener*> list;
     std::vector<unsigned long> registrations;
-    registrations.reserve(list.size());
-    for (const EventListener* l : list) registrations.push_back(l->registration_);
+    list.reserve(keys.size());
+    registrations.reserve(keys.size());
+    for (const Key& k : keys) {
+        list.push_back(k.listener);
+        registrations.push_back(k.order.registration);
+    }
     auto shared = std::make_shared<const std::vector<EventListener*>>(std::move(list));
     changes_.erase(listenerId);
     if (keep) {

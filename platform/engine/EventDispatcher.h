@@ -133,6 +133,9 @@ private:
         std::unordered_set<unsigned long> removed;
         bool overflow = false; // too many: sort them all
     };
+    // What orders a listener, but for where its node is drawn.
+    struct OrderKey;
+    static OrderKey orderKey(const EventListener* listener);
     // Whether a goes before b in dispatch order.
     static bool goesBefore(const EventListener* a, const EventListener* b, const Node* root);
     // Notes a listener to be placed anew in its event's kept order, or removed from it.

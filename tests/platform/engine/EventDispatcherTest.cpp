@@ -305,6 +305,20 @@ TEST_F(KeptTouchOrderTest, OrderAfterEveryKindOfChangeEqualsAFullSort) {
     }
 }
 
+TEST_F(EventDispatcherTest, FullOrderHoldsThroughATreeDeeperThanItsListenersAreMany) {
+    // Far more ancestors than listening nodes: the order is worked out from all of them.
+    Node* deep = scene;
+    for (int i = 0; i < 300; ++i) deep = box(deep, 0, 0, 0, 0, i % 2 ? -1 : 0);
+    touchable(box(deep, 0, 0, 0, 0, -1), "back", false);
+    touchable(deep, "deep", false);
+    touchable(box(deep, 0, 0, 0, 0, 1), "front", false);
+    touchable(box(scene, 0, 0, 0, 0, -1), "under", false);
+    touchable(box(scene, 0, 0, 0, 0), "top", false);
+    tapAt(10, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"top declined", "front declined", "deep declined", "back declined",
+                                             "under declined"}));
+}
+
 TEST_F(EventDispatcherTest, NodeListenersPauseOffStageAndDieWithCleanup) {
     int calls = 0;
     Node* n = Node::create();
