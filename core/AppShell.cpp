@@ -12,6 +12,7 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 float AppShell::dp = 0.0f;
 float AppShell::scale = 1.0f;
@@ -135,6 +136,8 @@ void AppShell::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     active = false;
     stopServer();
+    // Pictures decoded ahead are not kept while in the background.
+    engine::TextureCache::getInstance().cancelPrefetch();
     auto* audio = engine::AudioEngine::getInstance();
     audio->pauseBackgroundMusic();
     audio->pauseAllEffects();

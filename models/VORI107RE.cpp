@@ -19,6 +19,7 @@
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/Layout.h"
 #include "models/MeterViews.h"
 #include "models/PictureName.h"
@@ -63,6 +64,26 @@ constexpr std::size_t DRAWING_FIELDS = 4;
 const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL};
 
 const char* const PICTURES = "Q107/lcd/";
+// The display's only wiring function.
+const char* const FUNCTION_3W = "3W";
+
+// The result faces a reading may bring, in the order of the result table, each
+// blinking one's blinking part after it, then the same beyond the range. Decoded
+// ahead while measuring, so a new result does not wait for its face.
+const std::vector<std::string>& resultFaces() {
+    static const std::vector<std::string> faces = [] {
+        std::vector<std::string> out;
+        for (const char* value2 : {"0", HI})
+            for (const auto& r : RESULT_TEXTS) {
+                const std::string name = VORI107RE::resultPictureName(FUNCTION_3W, r.text, value2);
+                out.push_back(PictureName::of(PICTURES, name));
+                if (WiringTester::isBlinkingResult(r.text))
+                    out.push_back(PictureName::of(PICTURES, name + SEPARATOR + "blk"));
+            }
+        return out;
+    }();
+    return faces;
+}
 
 } // namespace
 
@@ -151,7 +172,10 @@ engine::Node* VORI107RE::createDisplay(const std::string& record, bool measuring
     auto* canvas = MeterViews::createCanvas(Size(480, 704));
     if (!canvas) return nullptr;
     const auto fields = splitFields(record);
-    if (measuring) addFace(canvas, std::string(PICTURES) + "measuring.png");
+    if (measuring) {
+        addFace(canvas, std::string(PICTURES) + "measuring.png");
+        engine::TextureCache::getInstance().prefetch(resultFaces());
+    }
     if (fields.size() < FULL_FIELDS) {
         addFace(canvas, std::string(PICTURES) + "lcd_default.png");
         return canvas;

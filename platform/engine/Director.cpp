@@ -6,6 +6,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
 
 namespace engine {
@@ -195,6 +196,7 @@ void Director::reset() {
     for (Scene* s : stack_) s->cleanup();
     stack_.clear();
     TransitionScene::releaseKeptPicture();
+    TextureCache::getInstance().cancelPrefetch();
 
     scheduler_->reset();
     actionManager_->removeAllActions();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/DerivedSurfaceCache.h"
@@ -26,7 +27,32 @@ Texture2D::~Texture2D() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
+Texture2D::Pixels::Pixels(Pixels&& other) noexcept { *this = std::move(other); }
+
+Texture2D::Pixels& Texture2D::Pixels::operator=(Pixels&& other) noexcept {
+    if (this == &other) return *this;
+    if (surface) cairo_surface_destroy(surface);
+    surface = std::exchange(other.surface, nullptr);
+    offsetX = other.offsetX, offsetY = other.offsetY;
+    wide = other.wide, high = other.high;
+    fullWide = other.fullWide, fullHigh = other.fullHigh;
+    return *this;
+}
+
+Texture2D::Pixels::~Pixels() {
+    if (surface) cairo_surface_destroy(surface);
+}
+
+std::size_t Texture2D::Pixels::bytes() const {
+    return surface ? std::size_t(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface) : 0;
+}
+
 bool Texture2D::initWithImage(const Image* image) {
+    Pixels pixels;
+    return makePixels(image, pixels) && initWithPixels(std::move(pixels));
+}
+
+bool Texture2D::makePixels(const Image* image, Pixels& out) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
     // The stored pixels (iw wide) hold pieces of the picture (w x h), each
     // at its place; everything else is clear.
@@ -95,14 +121,24 @@ bool Texture2D::initWithImage(const Image* image) {
         }
     }
     cairo_surface_mark_dirty(s);
+    out = Pixels();
+    out.surface = s;
+    out.offsetX = x0, out.offsetY = y0;
+    out.wide = w, out.high = h;
+    out.fullWide = image->getFullWidth(), out.fullHigh = image->getFullHeight();
+    return true;
+}
+
+bool Texture2D::initWithPixels(Pixels&& pixels) {
+    if (!pixels.surface) return false;
     if (surface_) cairo_surface_destroy(surface_);
-    surface_ = s;
-    offsetX_ = x0;
-    offsetY_ = y0;
-    pixelsWide_ = w;
-    pixelsHigh_ = h;
-    fullWide_ = image->getFullWidth();
-    fullHigh_ = image->getFullHeight();
+    surface_ = std::exchange(pixels.surface, nullptr);
+    offsetX_ = pixels.offsetX;
+    offsetY_ = pixels.offsetY;
+    pixelsWide_ = pixels.wide;
+    pixelsHigh_ = pixels.high;
+    fullWide_ = pixels.fullWide;
+    fullHigh_ = pixels.fullHigh;
     scale_ = contentScaleFactor();
     ++version_;
     if (repeat_) untrim();

@@ -15,6 +15,7 @@
 // that size over the content scale, and its pixels are drawn stretched over
 // it.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/Ref.h"
@@ -32,6 +33,24 @@ public:
     ~Texture2D() override;
 
     bool initWithImage(const Image* image);
+
+    // What initWithImage() makes of an image before it becomes a texture:
+    // the surface and where it lies in the picture. Made by makePixels() on
+    // any thread (it touches nothing shared) and taken by initWithPixels().
+    struct Pixels {
+        cairo_surface_t* surface = nullptr;
+        int offsetX = 0, offsetY = 0;
+        int wide = 0, high = 0;         // the whole picture
+        int fullWide = 0, fullHigh = 0; // the size it stands for
+        Pixels() = default;
+        Pixels(Pixels&& other) noexcept;
+        Pixels& operator=(Pixels&& other) noexcept;
+        ~Pixels();
+        // The surface's bytes (0 without one).
+        std::size_t bytes() const;
+    };
+    static bool makePixels(const Image* image, Pixels& out);
+    bool initWithPixels(Pixels&& pixels);
     // Shares an existing ARGB32 surface (render targets); takes one reference.
     bool initWithSurface(cairo_surface_t* surface);
 

@@ -1,5 +1,7 @@
 #include "engine/TextureCache.h"
 
+#include <utility>
+
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 
@@ -15,9 +17,9 @@ std::string TextureCache::resolveKey(const std::string& key) const {
     return FileUtils::getInstance()->fullPathForFilename(key);
 }
 
-Texture2D* TextureCache::make(const Image& image, const std::string& key) {
+Texture2D* TextureCache::make(const Image* image, Texture2D::Pixels* pixels, const std::string& key) {
     auto* texture = new (std::nothrow) Texture2D();
-    if (!texture || !texture->initWithImage(&image)) {
+    if (!texture || !(pixels ? texture->initWithPixels(std::move(*pixels)) : texture->initWithImage(image))) {
         safeRelease(texture);
         return nullptr;
     }
@@ -30,14 +32,25 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) return nullptr;
     if (Texture2D* cached = textures_.find(full)) return cached;
+    Texture2D::Pixels ahead;
+    if (prefetcher_.take(full, ahead)) return make(nullptr, &ahead, full);
     Image image;
     if (!image.initWithImageFile(full)) return nullptr;
-    return make(image, full);
+    return make(&image, nullptr, full);
 }
+
+void TextureCache::prefetch(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+        if (!full.empty() && !textures_.find(full)) prefetcher_.request(full);
+    }
+}
+
+void TextureCache::cancelPrefetch() { prefetcher_.clear(); }
 
 Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {
     if (Texture2D* cached = textures_.find(key)) return cached;
-    return image ? make(*image, key) : nullptr;
+    return image ? make(image, nullptr, key) : nullptr;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const { return textures_.find(resolveKey(key)); }
@@ -48,6 +61,9 @@ void TextureCache::removeTexture(Texture2D* texture) { textures_.eraseObject(tex
 
 void TextureCache::removeUnusedTextures() { textures_.eraseUnused(); }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    prefetcher_.clear();
+}
 
 } // namespace engine

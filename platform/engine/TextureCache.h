@@ -1,9 +1,16 @@
 #pragma once
 // Textures shared by key: a picture file is loaded once and kept until it is
-// removed or no longer used by anyone but the cache.
+// removed or no longer used by anyone but the cache. Picture files that are
+// likely to be shown soon can be decoded ahead on a worker thread
+// (prefetch(), within PREFETCH_BYTES); addImage(path) then takes the ready
+// picture instead of decoding the file, and decodes it itself when the
+// picture is not ready yet, failed or its file changed since.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "engine/PicturePrefetcher.h"
 #include "engine/RefMap.h"
 #include "engine/Texture2D.h"
 
@@ -27,7 +34,15 @@ public:
     void removeTexture(Texture2D* texture);
     // Drops every texture that only the cache still holds.
     void removeUnusedTextures();
+    // Also drops what was decoded ahead.
     void removeAllTextures();
+    // Queues picture files (names as for addImage(path)) to be decoded ahead,
+    // in the order given; those already loaded or queued are left as they are.
+    void prefetch(const std::vector<std::string>& paths);
+    // Drops every picture queued or decoded ahead (background, reset).
+    void cancelPrefetch();
+    PicturePrefetcher& getPrefetcher() { return prefetcher_; }
+    static constexpr std::size_t PREFETCH_BYTES = std::size_t(32) * 1024 * 1024;
     std::size_t getTextureCount() const { return textures_.size(); }
 
     TextureCache(const TextureCache&) = delete;
@@ -38,9 +53,11 @@ private:
     ~TextureCache() = default;
     // The key as given, else the full path of a file name.
     std::string resolveKey(const std::string& key) const;
-    Texture2D* make(const Image& image, const std::string& key);
+    // From the decoded image, or from pixels made ahead when given.
+    Texture2D* make(const Image* image, Texture2D::Pixels* pixels, const std::string& key);
 
     RefMap<Texture2D> textures_;
+    PicturePrefetcher prefetcher_{PREFETCH_BYTES};
 };
 
 } // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "models/DUVA108DAV.h"
 #include "models/OVKQ109BT.h"
 #include "models/RAZI108ZA.h"
@@ -98,6 +99,25 @@ TEST_F(WiringTesterDisplayTest, Q107ResultPictureFollowsResultAndSecondValue) {
 
     auto* start = display(q107, "VORI107RE,START", true);
     EXPECT_EQ(shownPictures(start), (std::vector<std::string>{"Q107/lcd/measuring.png", "Q107/lcd/lcd_default.png"}));
+}
+
+TEST_F(WiringTesterDisplayTest, Q107MeasuringDecodesResultFacesAheadWithinTheLimit) {
+    ModelWithLink<VORI107RE> q107;
+    auto& cache = engine::TextureCache::getInstance();
+    cache.cancelPrefetch();
+    display(q107, "VORI107RE,START", true);
+    auto& prefetcher = cache.getPrefetcher();
+    prefetcher.waitUntilIdle();
+    EXPECT_GE(prefetcher.keptCount(), 1u);
+    EXPECT_LE(prefetcher.keptBytes(), prefetcher.byteLimit());
+    // The first result of the table is ready, and taken by its first drawing
+    // (no room is left, so nothing else comes in meanwhile).
+    prefetcher.setByteLimit(0);
+    const std::size_t kept = prefetcher.keptCount();
+    EXPECT_TRUE(has(shownPictures(display(q107, "VORI107RE,3W,101,V,正常,1.5,V,", true)), "Q107/lcd/result_3w_ok.png"));
+    EXPECT_EQ(prefetcher.keptCount(), kept - 1);
+    prefetcher.setByteLimit(engine::TextureCache::PREFETCH_BYTES);
+    cache.cancelPrefetch();
 }
 
 TEST_F(WiringTesterDisplayTest, Q107DigitsWalkTheValueAndPadTheSecondValue) {

@@ -1,0 +1,162 @@
+#include "engine/PicturePrefetcher.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/Image.h"
+
+namespace engine {
+
+PicturePrefetcher::PicturePrefetcher(std::size_t byteLimit) : limit_(byteLimit) {}
+
+PicturePrefetcher::~PicturePrefetcher() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::size_t PicturePrefetcher::wholeBytes(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    return stride > 0 && height > 0 ? std::size_t(stride) * std::size_t(height) : 0;
+}
+
+bool PicturePrefetcher::canStart() const {
+    return !queue_.empty() && (frontNeeds_ == 0 || keptBytes_ + frontNeeds_ <= limit_);
+}
+
+void PicturePrefetcher::request(const std::string& fullPath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_ || fullPath.empty() || !requested_.insert(fullPath).second) return;
+    queue_.push_back(fullPath);
+    if (!worker_.joinable()) worker_ = std::thread(&PicturePrefetcher::run, this);
+    wake_.notify_one();
+}
+
+bool PicturePrefetcher::take(const std::string& fullPath, Texture2D::Pixels& out) {
+    Kept kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requested_.erase(fullPath);
+        const auto found = kept_.find(fullPath);
+        if (found == kept_.end()) {
+            for (auto at = queue_.begin(); at != queue_.end(); ++at) {
+                if (*at != fullPath) continue;
+                if (at == queue_.begin()) frontNeeds_ = 0;
+                queue_.erase(at);
+                break;
+            }
+            if (busy_ && inFlight_ == fullPath) ++generation_;
+            idle_.notify_all();
+            return false;
+        }
+        kept = std::move(found->second);
+        kept_.erase(found);
+        keptBytes_ -= kept.pixels.bytes();
+    }
+    wake_.notify_one(); // room for the next
+    if (FileUtils::getInstance()->getFileStamp(fullPath) != kept.stamp) return false;
+    out = std::move(kept.pixels);
+    return true;
+}
+
+void PicturePrefetcher::clear() {
+    std::map<std::string, Kept> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.clear();
+        requested_.clear();
+        dropped.swap(kept_);
+        keptBytes_ = 0;
+        frontNeeds_ = 0;
+        ++generation_;
+        idle_.notify_all();
+    }
+}
+
+void PicturePrefetcher::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [&] { return stop_ || (!busy_ && !canStart()); });
+}
+
+std::size_t PicturePrefetcher::keptBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keptBytes_;
+}
+
+std::size_t PicturePrefetcher::keptCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_.size();
+}
+
+std::size_t PicturePrefetcher::byteLimit() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return limit_;
+}
+
+void PicturePrefetcher::setByteLimit(std::size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        limit_ = bytes;
+    }
+    wake_.notify_one();
+}
+
+void PicturePrefetcher::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || canStart(); });
+        if (stop_) return;
+        const std::string path = queue_.front();
+        queue_.pop_front();
+        frontNeeds_ = 0;
+        inFlight_ = path;
+        busy_ = true;
+        const unsigned long generation = generation_;
+        const std::size_t room = limit_ > keptBytes_ ? limit_ - keptBytes_ : 0;
+        lock.unlock();
+
+        // Only this thread adds to what is kept, so the room can only grow
+        // until the picture is published.
+        Kept kept;
+        const FileUtils* files = FileUtils::getInstance();
+        kept.stamp = files->getFileStamp(path);
+        const std::vector<std::uint8_t> bytes = files->getDataFromFile(path);
+        Image image;
+        std::size_t needs = 0;
+        bool made = false;
+        if (!bytes.empty() && image.initWithImageData(bytes.data(), bytes.size())) {
+            needs = wholeBytes(image.getCanvasWidth(), image.getCanvasHeight());
+            if (needs <= room)
+                made = Texture2D::makePixels(&image, kept.pixels) && files->getFileStamp(path) == kept.stamp;
+        }
+
+        lock.lock();
+        busy_ = false;
+        inFlight_.clear();
+        if (generation == generation_) {
+            if (needs > room && needs <= limit_) {
+                // Back to the front, to start again once there is room.
+                queue_.push_front(path);
+                frontNeeds_ = needs;
+            } else if (made) {
+                keptBytes_ += kept.pixels.bytes();
+                kept_.emplace(path, std::move(kept));
+            }
+        }
+        idle_.notify_all();
+        if (kept.pixels.surface) {
+            // Dropped: freed outside the lock.
+            lock.unlock();
+            kept = Kept();
+            lock.lock();
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "DrawingFixture.h"
+#include "engine/PicturePrefetcher.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+// A wiring tester's face as shipped: inked pieces, fewer pixels than it stands for.
+const std::string FACE = METER_ASSET_DIR "/xxxhdpi/Q107/lcd/result_3w_ok.png";
+
+class PicturePrefetcherTest : public enginetest::DrawingFixture {
+protected:
+    std::string full(const std::string& name) { return temp_.path() + name; }
+    std::string writeSquare(const std::string& name, int side, Color4B colour) {
+        writePicture(name, side, side, [&](int, int) { return colour; });
+        return full(name);
+    }
+    static bool samePixels(Texture2D* a, Texture2D* b) {
+        cairo_surface_t* sa = a->getSurface();
+        cairo_surface_t* sb = b->getSurface();
+        const int h = cairo_image_surface_get_height(sa), stride = cairo_image_surface_get_stride(sa);
+        if (cairo_image_surface_get_width(sa) != cairo_image_surface_get_width(sb) ||
+            h != cairo_image_surface_get_height(sb) || stride != cairo_image_surface_get_stride(sb))
+            return false;
+        cairo_surface_flush(sa);
+        cairo_surface_flush(sb);
+        return std::memcmp(cairo_image_surface_get_data(sa), cairo_image_surface_get_data(sb),
+                           std::size_t(stride) * h) == 0;
+    }
+    // The sprite of the texture drawn at a quarter of its size.
+    enginetest::ImagePtr drawReduced(Texture2D* texture) {
+        auto* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setScale(0.25f);
+        const Size size = texture->getContentSize();
+        return render(sprite, int(size.width / 4) + 1, int(size.height / 4) + 1);
+    }
+    TextureCache& cache = TextureCache::getInstance();
+};
+
+TEST_F(PicturePrefetcherTest, FaceTakenFromAheadDrawsAsOneDecodedOnTheSpot) {
+    Director::getInstance()->setContentScaleFactor(3);
+    Image image;
+    ASSERT_TRUE(image.initWithImageFile(FACE));
+    auto* onTheSpot = new Texture2D();
+    ASSERT_TRUE(onTheSpot->initWithImage(&image));
+
+    cache.prefetch({FACE});
+    cache.getPrefetcher().waitUntilIdle();
+    ASSERT_EQ(cache.getPrefetcher().keptCount(), 1u);
+    Texture2D* ahead = cache.addImage(FACE);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(cache.getPrefetcher().keptCount(), 0u);
+    EXPECT_EQ(cache.getPrefetcher().keptBytes(), 0u);
+
+    EXPECT_EQ(ahead->getContentSize(), onTheSpot->getContentSize());
+    EXPECT_EQ(ahead->getPixelsWide(), onTheSpot->getPixelsWide());
+    EXPECT_EQ(ahead->getSurfaceOffsetX(), onTheSpot->getSurfaceOffsetX());
+    EXPECT_EQ(ahead->getSurfaceOffsetY(), onTheSpot->getSurfaceOffsetY());
+    EXPECT_TRUE(samePixels(ahead, onTheSpot));
+    const auto a = drawReduced(ahead), b = drawReduced(onTheSpot);
+    ASSERT_EQ(a->getDataLen(), b->getDataLen());
+    EXPECT_EQ(std::memcmp(a->getData(), b->getData(), a->getDataLen()), 0);
+    // Loaded: asking again queues nothing.
+    cache.prefetch({FACE});
+    cache.getPrefetcher().waitUntilIdle();
+    EXPECT_EQ(cache.getPrefetcher().keptCount(), 0u);
+    onTheSpot->release();
+}
+
+TEST_F(PicturePrefetcherTest, KeepsWithinItsByteLimitAndGoesOnAsPicturesAreTaken) {
+    // 32 x 32 pictures of ink throughout: 4 KiB each; room for two.
+    const std::size_t one = 32 * 32 * 4;
+    PicturePrefetcher prefetcher(2 * one + one / 2);
+    const std::string paths[] = {writeSquare("a.png", 32, {255, 0, 0, 255}), writeSquare("b.png", 32, {0, 255, 0, 255}),
+                                 writeSquare("c.png", 32, {0, 0, 255, 255}),
+                                 writeSquare("big.png", 64, {9, 9, 9, 255})};
+    prefetcher.request(paths[3]); // larger than the whole limit: never kept
+    for (int i = 0; i < 3; ++i) prefetcher.request(paths[i]);
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.keptCount(), 2u);
+    EXPECT_EQ(prefetcher.keptBytes(), 2 * one);
+
+    Texture2D::Pixels pixels;
+    ASSERT_TRUE(prefetcher.take(paths[0], pixels));
+    EXPECT_EQ(pixels.bytes(), one);
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.keptCount(), 2u); // c came in
+    EXPECT_LE(prefetcher.keptBytes(), prefetcher.byteLimit());
+    Texture2D::Pixels c, big;
+    EXPECT_TRUE(prefetcher.take(paths[2], c));
+    EXPECT_FALSE(prefetcher.take(paths[3], big));
+    EXPECT_EQ(big.surface, nullptr);
+}
+
+TEST_F(PicturePrefetcherTest, ChangedOrUndecodableFileIsLoadedAsWithoutIt) {
+    const std::string changed = writeSquare("changed.png", 8, {255, 0, 0, 255});
+    const std::string broken = full("broken.png");
+    std::ofstream(broken) << "\x89PNG\r\n\x1a\n not a picture";
+    cache.prefetch({changed, broken});
+    cache.getPrefetcher().waitUntilIdle();
+    EXPECT_EQ(cache.getPrefetcher().keptCount(), 1u);
+    writeSquare("changed.png", 8, {0, 0, 255, 255});
+
+    Texture2D* texture = cache.addImage(changed);
+    ASSERT_NE(texture, nullptr);
+    auto* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    auto drawn = render(sprite, 8, 8);
+    EXPECT_EQ(pixel(*drawn, 4, 4), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(cache.addImage(broken), nullptr);
+    EXPECT_EQ(cache.getPrefetcher().keptBytes(), 0u);
+}
+
+TEST_F(PicturePrefetcherTest, ResetAndShutdownDropWhatIsQueuedOrInFlight) {
+    cache.prefetch({FACE});
+    Director::getInstance()->reset(); // may fall while the face decodes
+    cache.getPrefetcher().waitUntilIdle();
+    EXPECT_EQ(cache.getPrefetcher().keptCount(), 0u);
+    EXPECT_NE(cache.addImage(FACE), nullptr);
+
+    // Destroyed with a decode in flight and more queued: joins, leaks nothing.
+    auto prefetcher = std::make_unique<PicturePrefetcher>(std::size_t(64) * 1024 * 1024);
+    prefetcher->request(FACE);
+    prefetcher->request(writeSquare("queued.png", 16, {1, 2, 3, 255}));
+    prefetcher.reset();
+
+    // A take of the picture in flight drops it.
+    PicturePrefetcher taken(std::size_t(64) * 1024 * 1024);
+    taken.request(FACE);
+    Texture2D::Pixels pixels;
+    taken.take(FACE, pixels);
+    taken.waitUntilIdle();
+    EXPECT_EQ(taken.keptCount(), 0u);
+}
+
+} // namespace
