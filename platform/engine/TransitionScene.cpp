@@ -193,9 +193,13 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
         // other scene takes it up when it has none (a flip shows one scene
         // at a time), which spares making a new one at the turn.
         cairo_surface_t*& other = pictures_[1 - slot];
-        if (!other) std::swap(other, picture);
+        if (!other && picture) {
+            std::swap(other, picture);
+            forgetPainting(1 - slot);
+        }
         keepPicture(picture);
         picture = nullptr;
+        forgetPainting(slot);
         if (scene && now.visible) scene->visit(ctx, parentTransform);
         return;
     }
@@ -226,8 +230,10 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
                        cairo_image_surface_get_height(picture) != height)) {
         keepPicture(picture);
         picture = takePicture(width, height);
+        forgetPainting(slot);
     }
     if (!invertible || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        forgetPainting(slot);
         place(scene, now);
         scene->visit(ctx, parentTransform);
         return;
@@ -235,10 +241,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     {
         const AffineTransform shift{1, 0, 0, 1, float(-left), float(-top)};
         RenderContext stage(picture, shift.concat(ctx.unitToPixel()));
-        stage.clear(Color4F(0, 0, 0, 0));
-        stage.push();
-        scene->visit(stage, parentTransform);
-        stage.pop();
+        paintPicture(stage, parentTransform, scene, slot);
     }
     place(scene, now);
 
@@ -259,11 +262,59 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     cairo_restore(cr);
 }
 
+void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
+                                   int slot) {
+    now_.reset(stage.unitToPixel(), stage.getVisibleArea());
+    const bool described = scene->appendDrawSignature(now_, stage, parentTransform);
+    Rect dirty;
+    const DrawSignature::Change change = described && holdsPainting_[slot]
+                                             ? DrawSignature::compare(painted_[slot], now_, dirty, &changed_)
+                                             : DrawSignature::Change::ALL;
+    painted_[slot].swap(now_);
+    holdsPainting_[slot] = described;
+    if (change == DrawSignature::Change::NONE) return; // the picture holds it as it is
+    cairo_t* cr = stage.getCairo();
+    if (change == DrawSignature::Change::AREA) {
+        // The whole pixels the changed drawings reach, cleared and painted
+        // with the clip on them, come out as a paint of the whole picture
+        // draws them; the rest of the picture stays.
+        constexpr std::size_t MAX_BOXES = 64;
+        if (changed_.size() > MAX_BOXES) changed_.assign(1, dirty);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        bool any = false;
+        for (const Rect& box : changed_) {
+            const double x0 = std::max(0.0, std::floor(double(box.getMinX())));
+            const double y0 = std::max(0.0, std::floor(double(box.getMinY())));
+            const double x1 = std::min(double(stage.getPixelWidth()), std::ceil(double(box.getMaxX())));
+            const double y1 = std::min(double(stage.getPixelHeight()), std::ceil(double(box.getMaxY())));
+            if (x1 <= x0 || y1 <= y0) continue;
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+            any = true;
+        }
+        if (!any) return;
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else {
+        stage.clear(Color4F(0, 0, 0, 0));
+    }
+    stage.push();
+    scene->visit(stage, parentTransform);
+    stage.pop();
+    cairo_reset_clip(cr);
+}
+
+void TransitionScene::forgetPainting(int slot) { holdsPainting_[slot] = false; }
+
 void TransitionScene::releasePictures() {
     for (cairo_surface_t*& picture : pictures_) {
         keepPicture(picture);
         picture = nullptr;
     }
+    forgetPainting(0);
+    forgetPainting(1);
 }
 
 void TransitionScene::appendNodesInDrawOrder(std::vector<Node*>& out) {
