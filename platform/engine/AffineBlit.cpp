@@ -105,6 +105,10 @@ struct Pixels {
     const unsigned char* data;
     int stride, width, height;
     const uint32_t* row(int64_t y) const { return reinterpret_cast<const uint32_t*>(data + y * stride); }
+    // The pixel below p (p not on the last row).
+    const uint32_t* below(const uint32_t* p) const {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(p) + stride);
+    }
     // A pixel, transparent outside the picture.
     uint32_t at(int64_t x, int64_t y) const { return x >= 0 && x < width && y >= 0 && y < height ? row(y)[x] : 0; }
     // Asks the cache for the two pixels below each other at (x, y) and
@@ -153,7 +157,36 @@ void layRow(const Walk& w, uint32_t* row, int y, int x0, int x1) {
     // A turned picture is read along a slanted line, which the processor
     // does not fetch ahead by itself: each new cache line would stall.
     int64_t uAhead = u + FETCH_AHEAD * w.duFixed, vAhead = v + FETCH_AHEAD * w.dvFixed;
-    for (int x = first; x <= last; ++x, u += w.duFixed, v += w.dvFixed, uAhead += w.duFixed, vAhead += w.dvFixed) {
+    // The inner stretch: pixels whose samples, and those FETCH_AHEAD on,
+    // lie a pixel or more inside the picture's edges (clear of rounding), so
+    // they need none of the checks at the edges.
+    double innerLo = first, innerHi = last;
+    narrow(u0, m.xx, 1, src.width - 2, innerLo, innerHi);
+    narrow(v0, m.yx, 1, src.height - 2, innerLo, innerHi);
+    narrow(u0 + FETCH_AHEAD * m.xx, m.xx, 1, src.width - 2, innerLo, innerHi);
+    narrow(v0 + FETCH_AHEAD * m.yx, m.yx, 1, src.height - 2, innerLo, innerHi);
+    const bool inner = innerLo <= innerHi;
+    const int innerFirst = inner ? int(std::ceil(innerLo)) + 1 : last + 1;
+    const int innerLast = inner ? int(std::floor(innerHi)) - 1 : last;
+    const auto step = [&] {
+        u += w.duFixed;
+        v += w.dvFixed;
+        uAhead += w.duFixed;
+        vAhead += w.dvFixed;
+    };
+    for (int x = first; x <= last; ++x, step()) {
+        if (x == innerFirst) {
+            for (; x <= innerLast; ++x, step()) {
+                const int64_t ax = uAhead >> FRACTION_BITS, ay = vAhead >> FRACTION_BITS;
+                __builtin_prefetch(src.row(ay) + ax);
+                __builtin_prefetch(src.row(ay + 1) + ax);
+                const uint32_t* top = src.row(v >> FRACTION_BITS) + (u >> FRACTION_BITS);
+                const uint32_t s = mix(top, src.below(top), int(u >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1),
+                                       int(v >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1));
+                if (s) row[x] = blendOver(s, row[x]);
+            }
+            if (x > last) break;
+        }
         src.fetch(uAhead >> FRACTION_BITS, vAhead >> FRACTION_BITS);
         const int64_t sx = u >> FRACTION_BITS, sy = v >> FRACTION_BITS;
         const int wx = int(u >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1);
