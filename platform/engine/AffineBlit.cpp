@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "engine/RowBands.h"
 
 namespace engine {
 
@@ -27,9 +26,8 @@ constexpr double MAX_STEP = 1 << 20;
 // Target pixels laid as one block.
 constexpr int BLOCK_WIDTH = 128, BLOCK_HEIGHT = 32;
 // Areas up to this many pixels are laid by the calling thread alone; larger
-// ones are shared out in bands of rows among at most MAX_WORKERS threads.
+// ones are shared out in bands of rows among a few threads (RowBands).
 constexpr int64_t PIXELS_PER_WORKER = 256 * 1024;
-constexpr unsigned MAX_WORKERS = 4;
 // How many target pixels ahead the picture's rows are fetched into the cache.
 constexpr int FETCH_AHEAD = 32;
 
@@ -240,20 +238,9 @@ bool AffineBlit::over(cairo_surface_t* target, const Area& area, cairo_surface_t
     // each on its own rows, lay a screen-size area in a fraction of the time.
     const int blockRows = (y1 - y0 + BLOCK_HEIGHT - 1) / BLOCK_HEIGHT;
     const int64_t pixels = int64_t(x1 - x0) * (y1 - y0);
-    const int workers = int(std::min<int64_t>({std::max(1u, std::min(MAX_WORKERS, std::thread::hardware_concurrency())),
-                                               std::max<int64_t>(1, pixels / PIXELS_PER_WORKER), blockRows}));
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < workers; ++i) {
-        const int top = y0 + blockRows * i / workers * BLOCK_HEIGHT;
-        const int bottom = std::min(y1, y0 + blockRows * (i + 1) / workers * BLOCK_HEIGHT);
-        try {
-            helpers.emplace_back(layBand, top, bottom);
-        } catch (const std::system_error&) {
-            layBand(top, bottom); // no thread to be had: lay these rows here
-        }
-    }
-    layBand(y0, std::min(y1, y0 + blockRows / workers * BLOCK_HEIGHT));
-    for (std::thread& helper : helpers) helper.join();
+    RowBands::run(blockRows, RowBands::workersFor(pixels, PIXELS_PER_WORKER, blockRows), [&](int first, int end) {
+        layBand(y0 + first * BLOCK_HEIGHT, std::min(y1, y0 + end * BLOCK_HEIGHT));
+    });
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;
 }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/AffineBlit.h"
 #include "engine/Director.h"
 #include "engine/RenderContext.h"
+#include "engine/RowBands.h"
 
 namespace engine {
 
@@ -56,14 +58,36 @@ cairo_surface_t* keptPicture = nullptr;
 // Pictures larger than this are not kept.
 constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
 
-// A picture of the size: the kept one when it has that size, else a new one.
-cairo_surface_t* takePicture(int width, int height) {
+// Rows of a new picture one thread clears at a time, about a megabyte.
+constexpr long long BYTES_PER_CLEARING_WORKER = 1 << 20;
+
+// A new picture, cleared. Its memory is new to the process: the first touch
+// of its thousands of pages costs the frame that paints it first several
+// milliseconds, which a few threads clearing it, each its own rows, cut.
+cairo_surface_t* newPicture(int width, int height) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return picture;
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    RowBands::run(height, RowBands::workersFor((long long)stride * height, BYTES_PER_CLEARING_WORKER, height),
+                  [&](int first, int end) {
+                      std::memset(data + (long long)first * stride, 0, std::size_t(end - first) * stride);
+                  });
+    cairo_surface_mark_dirty(picture);
+    return picture;
+}
+
+// A picture of the size: the kept one when it has that size, else a new one
+// (`cleared` then set).
+cairo_surface_t* takePicture(int width, int height, bool& cleared) {
     cairo_surface_t* picture = keptPicture;
     keptPicture = nullptr;
+    cleared = false;
     if (picture && cairo_image_surface_get_width(picture) == width && cairo_image_surface_get_height(picture) == height)
         return picture;
     if (picture) cairo_surface_destroy(picture);
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cleared = true;
+    return newPicture(width, height);
 }
 
 // Keeps the picture for the next transition (in place of the one kept), or
@@ -229,8 +253,10 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
                        cairo_image_surface_get_height(picture) != height)) {
         keepPicture(picture);
-        picture = takePicture(width, height);
+        bool cleared;
+        picture = takePicture(width, height, cleared);
         forgetPainting(slot);
+        clear_[slot] = cleared;
     }
     if (!invertible || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         forgetPainting(slot);
@@ -298,15 +324,19 @@ void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& 
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     } else {
-        stage.clear(Color4F(0, 0, 0, 0));
+        if (!clear_[slot]) stage.clear(Color4F(0, 0, 0, 0));
     }
+    clear_[slot] = false;
     stage.push();
     scene->visit(stage, parentTransform);
     stage.pop();
     cairo_reset_clip(cr);
 }
 
-void TransitionScene::forgetPainting(int slot) { holdsPainting_[slot] = false; }
+void TransitionScene::forgetPainting(int slot) {
+    holdsPainting_[slot] = false;
+    clear_[slot] = false;
+}
 
 void TransitionScene::releasePictures() {
     for (cairo_surface_t*& picture : pictures_) {

@@ -102,7 +102,8 @@ private:
     // of the drawings that changed since the picture was last painted, when
     // the scene can be described and the picture holds its last drawing.
     void paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot);
-    // The slot's picture no longer holds what its scene drew last.
+    // The slot's picture no longer holds what its scene drew last (nor is
+    // it known to be clear).
     void forgetPainting(int slot);
     void releasePictures();
 
@@ -116,6 +117,7 @@ private:
     cairo_surface_t* pictures_[2] = {nullptr, nullptr}; // per slot
     DrawSignature painted_[2];                          // what each picture holds, when described
     bool holdsPainting_[2] = {false, false};
+    bool clear_[2] = {false, false}; // the picture is new and clear
     DrawSignature now_;
     std::vector<Rect> changed_;
 };
