@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "engine/RowBands.h"
 
 namespace engine {
 
@@ -27,9 +26,8 @@ constexpr double MAX_STEP = 1 << 20;
 // Target pixels laid as one block.
 constexpr int BLOCK_WIDTH = 128, BLOCK_HEIGHT = 32;
 // Areas up to this many pixels are laid by the calling thread alone; larger
-// ones are shared out in bands of rows among at most MAX_WORKERS threads.
+// ones are shared out in bands of rows among a few threads (RowBands).
 constexpr int64_t PIXELS_PER_WORKER = 256 * 1024;
-constexpr unsigned MAX_WORKERS = 4;
 // How many target pixels ahead the picture's rows are fetched into the cache.
 constexpr int FETCH_AHEAD = 32;
 
@@ -105,6 +103,10 @@ struct Pixels {
     const unsigned char* data;
     int stride, width, height;
     const uint32_t* row(int64_t y) const { return reinterpret_cast<const uint32_t*>(data + y * stride); }
+    // The pixel below p (p not on the last row).
+    const uint32_t* below(const uint32_t* p) const {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(p) + stride);
+    }
     // A pixel, transparent outside the picture.
     uint32_t at(int64_t x, int64_t y) const { return x >= 0 && x < width && y >= 0 && y < height ? row(y)[x] : 0; }
     // Asks the cache for the two pixels below each other at (x, y) and
@@ -153,7 +155,36 @@ void layRow(const Walk& w, uint32_t* row, int y, int x0, int x1) {
     // A turned picture is read along a slanted line, which the processor
     // does not fetch ahead by itself: each new cache line would stall.
     int64_t uAhead = u + FETCH_AHEAD * w.duFixed, vAhead = v + FETCH_AHEAD * w.dvFixed;
-    for (int x = first; x <= last; ++x, u += w.duFixed, v += w.dvFixed, uAhead += w.duFixed, vAhead += w.dvFixed) {
+    // The inner stretch: pixels whose samples, and those FETCH_AHEAD on,
+    // lie a pixel or more inside the picture's edges (clear of rounding), so
+    // they need none of the checks at the edges.
+    double innerLo = first, innerHi = last;
+    narrow(u0, m.xx, 1, src.width - 2, innerLo, innerHi);
+    narrow(v0, m.yx, 1, src.height - 2, innerLo, innerHi);
+    narrow(u0 + FETCH_AHEAD * m.xx, m.xx, 1, src.width - 2, innerLo, innerHi);
+    narrow(v0 + FETCH_AHEAD * m.yx, m.yx, 1, src.height - 2, innerLo, innerHi);
+    const bool inner = innerLo <= innerHi;
+    const int innerFirst = inner ? int(std::ceil(innerLo)) + 1 : last + 1;
+    const int innerLast = inner ? int(std::floor(innerHi)) - 1 : last;
+    const auto step = [&] {
+        u += w.duFixed;
+        v += w.dvFixed;
+        uAhead += w.duFixed;
+        vAhead += w.dvFixed;
+    };
+    for (int x = first; x <= last; ++x, step()) {
+        if (x == innerFirst) {
+            for (; x <= innerLast; ++x, step()) {
+                const int64_t ax = uAhead >> FRACTION_BITS, ay = vAhead >> FRACTION_BITS;
+                __builtin_prefetch(src.row(ay) + ax);
+                __builtin_prefetch(src.row(ay + 1) + ax);
+                const uint32_t* top = src.row(v >> FRACTION_BITS) + (u >> FRACTION_BITS);
+                const uint32_t s = mix(top, src.below(top), int(u >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1),
+                                       int(v >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1));
+                if (s) row[x] = blendOver(s, row[x]);
+            }
+            if (x > last) break;
+        }
         src.fetch(uAhead >> FRACTION_BITS, vAhead >> FRACTION_BITS);
         const int64_t sx = u >> FRACTION_BITS, sy = v >> FRACTION_BITS;
         const int wx = int(u >> WEIGHT_SHIFT) & (WEIGHT_ONE - 1);
@@ -207,20 +238,9 @@ bool AffineBlit::over(cairo_surface_t* target, const Area& area, cairo_surface_t
     // each on its own rows, lay a screen-size area in a fraction of the time.
     const int blockRows = (y1 - y0 + BLOCK_HEIGHT - 1) / BLOCK_HEIGHT;
     const int64_t pixels = int64_t(x1 - x0) * (y1 - y0);
-    const int workers = int(std::min<int64_t>({std::max(1u, std::min(MAX_WORKERS, std::thread::hardware_concurrency())),
-                                               std::max<int64_t>(1, pixels / PIXELS_PER_WORKER), blockRows}));
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < workers; ++i) {
-        const int top = y0 + blockRows * i / workers * BLOCK_HEIGHT;
-        const int bottom = std::min(y1, y0 + blockRows * (i + 1) / workers * BLOCK_HEIGHT);
-        try {
-            helpers.emplace_back(layBand, top, bottom);
-        } catch (const std::system_error&) {
-            layBand(top, bottom); // no thread to be had: lay these rows here
-        }
-    }
-    layBand(y0, std::min(y1, y0 + blockRows / workers * BLOCK_HEIGHT));
-    for (std::thread& helper : helpers) helper.join();
+    RowBands::run(blockRows, RowBands::workersFor(pixels, PIXELS_PER_WORKER, blockRows), [&](int first, int end) {
+        layBand(y0 + first * BLOCK_HEIGHT, std::min(y1, y0 + end * BLOCK_HEIGHT));
+    });
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;
 }

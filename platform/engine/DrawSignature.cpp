@@ -117,9 +117,18 @@ void DrawSignature::addObject(Ref* object) {
     objects_.push_back(object);
 }
 
+DrawSignature::Entry DrawSignature::closedEntry(std::size_t index) const {
+    Entry e = entries_[index];
+    if (open_ && index + 1 == entries_.size()) { // the last entry, still taking values
+        e.length = bytes_.size() - e.offset;
+        e.hash = hashOf(e.offset, e.length);
+    }
+    return e;
+}
+
 bool DrawSignature::sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const {
-    const Entry& a = entries_[mine];
-    const Entry& b = other.entries_[theirs];
+    const Entry a = closedEntry(mine);
+    const Entry b = other.closedEntry(theirs);
     return a.hash == b.hash && a.length == b.length && a.bounded == b.bounded && (!a.bounded || a.pixels == b.pixels) &&
            std::memcmp(bytes_.data() + a.offset, other.bytes_.data() + b.offset, a.length) == 0;
 }

@@ -88,6 +88,8 @@ private:
         bool bounded = false;
     };
     void closeEntry();
+    // Entry `index` with the length and hash of all its values so far.
+    Entry closedEntry(std::size_t index) const;
     uint64_t hashOf(std::size_t offset, std::size_t length) const;
     bool sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const;
     void releaseObjects();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/AffineBlit.h"
 #include "engine/Director.h"
 #include "engine/RenderContext.h"
+#include "engine/RowBands.h"
 
 namespace engine {
 
@@ -56,14 +58,36 @@ cairo_surface_t* keptPicture = nullptr;
 // Pictures larger than this are not kept.
 constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
 
-// A picture of the size: the kept one when it has that size, else a new one.
-cairo_surface_t* takePicture(int width, int height) {
+// Rows of a new picture one thread clears at a time, about a megabyte.
+constexpr long long BYTES_PER_CLEARING_WORKER = 1 << 20;
+
+// A new picture, cleared. Its memory is new to the process: the first touch
+// of its thousands of pages costs the frame that paints it first several
+// milliseconds, which a few threads clearing it, each its own rows, cut.
+cairo_surface_t* newPicture(int width, int height) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return picture;
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    RowBands::run(height, RowBands::workersFor((long long)stride * height, BYTES_PER_CLEARING_WORKER, height),
+                  [&](int first, int end) {
+                      std::memset(data + (long long)first * stride, 0, std::size_t(end - first) * stride);
+                  });
+    cairo_surface_mark_dirty(picture);
+    return picture;
+}
+
+// A picture of the size: the kept one when it has that size, else a new one
+// (`cleared` then set).
+cairo_surface_t* takePicture(int width, int height, bool& cleared) {
     cairo_surface_t* picture = keptPicture;
     keptPicture = nullptr;
+    cleared = false;
     if (picture && cairo_image_surface_get_width(picture) == width && cairo_image_surface_get_height(picture) == height)
         return picture;
     if (picture) cairo_surface_destroy(picture);
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cleared = true;
+    return newPicture(width, height);
 }
 
 // Keeps the picture for the next transition (in place of the one kept), or
@@ -193,9 +217,13 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
         // other scene takes it up when it has none (a flip shows one scene
         // at a time), which spares making a new one at the turn.
         cairo_surface_t*& other = pictures_[1 - slot];
-        if (!other) std::swap(other, picture);
+        if (!other && picture) {
+            std::swap(other, picture);
+            forgetPainting(1 - slot);
+        }
         keepPicture(picture);
         picture = nullptr;
+        forgetPainting(slot);
         if (scene && now.visible) scene->visit(ctx, parentTransform);
         return;
     }
@@ -225,9 +253,13 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
                        cairo_image_surface_get_height(picture) != height)) {
         keepPicture(picture);
-        picture = takePicture(width, height);
+        bool cleared;
+        picture = takePicture(width, height, cleared);
+        forgetPainting(slot);
+        clear_[slot] = cleared;
     }
     if (!invertible || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        forgetPainting(slot);
         place(scene, now);
         scene->visit(ctx, parentTransform);
         return;
@@ -235,10 +267,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     {
         const AffineTransform shift{1, 0, 0, 1, float(-left), float(-top)};
         RenderContext stage(picture, shift.concat(ctx.unitToPixel()));
-        stage.clear(Color4F(0, 0, 0, 0));
-        stage.push();
-        scene->visit(stage, parentTransform);
-        stage.pop();
+        paintPicture(stage, parentTransform, scene, slot);
     }
     place(scene, now);
 
@@ -259,11 +288,63 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     cairo_restore(cr);
 }
 
+void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
+                                   int slot) {
+    now_.reset(stage.unitToPixel(), stage.getVisibleArea());
+    const bool described = scene->appendDrawSignature(now_, stage, parentTransform);
+    Rect dirty;
+    const DrawSignature::Change change = described && holdsPainting_[slot]
+                                             ? DrawSignature::compare(painted_[slot], now_, dirty, &changed_)
+                                             : DrawSignature::Change::ALL;
+    painted_[slot].swap(now_);
+    holdsPainting_[slot] = described;
+    if (change == DrawSignature::Change::NONE) return; // the picture holds it as it is
+    cairo_t* cr = stage.getCairo();
+    if (change == DrawSignature::Change::AREA) {
+        // The whole pixels the changed drawings reach, cleared and painted
+        // with the clip on them, come out as a paint of the whole picture
+        // draws them; the rest of the picture stays.
+        constexpr std::size_t MAX_BOXES = 64;
+        if (changed_.size() > MAX_BOXES) changed_.assign(1, dirty);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        bool any = false;
+        for (const Rect& box : changed_) {
+            const double x0 = std::max(0.0, std::floor(double(box.getMinX())));
+            const double y0 = std::max(0.0, std::floor(double(box.getMinY())));
+            const double x1 = std::min(double(stage.getPixelWidth()), std::ceil(double(box.getMaxX())));
+            const double y1 = std::min(double(stage.getPixelHeight()), std::ceil(double(box.getMaxY())));
+            if (x1 <= x0 || y1 <= y0) continue;
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+            any = true;
+        }
+        if (!any) return;
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else {
+        if (!clear_[slot]) stage.clear(Color4F(0, 0, 0, 0));
+    }
+    clear_[slot] = false;
+    stage.push();
+    scene->visit(stage, parentTransform);
+    stage.pop();
+    cairo_reset_clip(cr);
+}
+
+void TransitionScene::forgetPainting(int slot) {
+    holdsPainting_[slot] = false;
+    clear_[slot] = false;
+}
+
 void TransitionScene::releasePictures() {
     for (cairo_surface_t*& picture : pictures_) {
         keepPicture(picture);
         picture = nullptr;
     }
+    forgetPainting(0);
+    forgetPainting(1);
 }
 
 void TransitionScene::appendNodesInDrawOrder(std::vector<Node*>& out) {

@@ -21,12 +21,18 @@
 // whole pixels, or stretched bilinearly (AffineBlit, which covers only the
 // pixels the turned picture reaches). Drawing each of its pictures, their
 // copies and its text anew at every step of the effect would cost many times
-// a frame. The last transition's picture is kept for the next one (one
-// picture of at most 4096 x 2048 pixels) until releaseKeptPicture().
+// a frame. While the scene draws the same as in the last frame (their
+// DrawSignatures compare), its picture is laid as it is; when some drawings
+// changed, only the pixels they covered or cover now are painted anew; a
+// scene that cannot be described is painted whole every frame. The last
+// transition's picture is kept for the next one (one picture of at most
+// 4096 x 2048 pixels) until releaseKeptPicture().
 
 #include <new>
 #include <utility>
+#include <vector>
 
+#include "engine/DrawSignature.h"
 #include "engine/Scene.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -92,6 +98,13 @@ private:
     static void place(Scene* scene, const Look& look);
     // Draws the scene of the slot (0 incoming, 1 outgoing) as described above.
     void drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot);
+    // Paints the scene as it stood into the slot's picture: only the pixels
+    // of the drawings that changed since the picture was last painted, when
+    // the scene can be described and the picture holds its last drawing.
+    void paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot);
+    // The slot's picture no longer holds what its scene drew last (nor is
+    // it known to be clear).
+    void forgetPainting(int slot);
     void releasePictures();
 
     Scene* inScene_ = nullptr;  // retained
@@ -102,6 +115,11 @@ private:
     bool finished_ = false;
     Look looks_[2];
     cairo_surface_t* pictures_[2] = {nullptr, nullptr}; // per slot
+    DrawSignature painted_[2];                          // what each picture holds, when described
+    bool holdsPainting_[2] = {false, false};
+    bool clear_[2] = {false, false}; // the picture is new and clear
+    DrawSignature now_;
+    std::vector<Rect> changed_;
 };
 
 // Used by the transitions' create functions: constructs a T, calls its

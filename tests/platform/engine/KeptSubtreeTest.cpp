@@ -54,6 +54,7 @@ struct Look {
     float scrolled = 0;     // of the scroll view's content
     bool outOfView = false; // its sprite drawn outside the view, at the same place
     Color3B listColour = Color3B::white();
+    Color3B lastColour = Color3B::white(); // of the drawing drawn last
 };
 
 // A frame of a target picture kept between frames, cleared to black.
@@ -136,6 +137,10 @@ void populate(Node* root, const Look& look) {
         list->addChild(row);
         root->addChild(list);
     }
+    auto* last = engine::Sprite::create("a.png");
+    last->setPosition(Vec2(12, 70));
+    last->setColor(look.lastColour);
+    root->addChild(last);
 }
 
 // Paints a square of its colour in draw() alone, without describing it.
@@ -223,6 +228,7 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"scrolled", [](Look& l) { l.scrolled = 6; }},
         {"inside a scroll view", [](Look& l) { l.listColour = Color3B(0, 255, 0); }},
         {"moved out of a scroll view", [](Look& l) { l.outOfView = true; }},
+        {"colour of the last drawing", [](Look& l) { l.lastColour = Color3B(255, 0, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -183,6 +185,7 @@ protected:
         float designWidth, designHeight;
     };
     void expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size, engine::TransitionScene::Orientation orientation);
+    int farOffInside(const struct FrameDifference& d, std::initializer_list<engine::Node*> nodes) const;
     // Mean difference per channel of two frames of the same size.
     static double meanDifference(const engine::Image& a, const engine::Image& b) {
         const unsigned char* p = a.getData();
@@ -325,6 +328,27 @@ double distanceFromEdges(const engine::Vec2& p, const engine::Vec2 corners[4]) {
     return nearest;
 }
 
+// Pixels far off in d more than 2 pixels from the edges of each node given
+// (the scene shown, and nodes in it with edges of high contrast).
+int TransitionFrameTest::farOffInside(const FrameDifference& d, std::initializer_list<engine::Node*> nodes) const {
+    std::vector<std::array<engine::Vec2, 4>> outlines;
+    for (engine::Node* node : nodes) {
+        const engine::AffineTransform toPixels =
+            engine::Renderer::viewTransform(*view).concat(node->getNodeToWorldTransform());
+        const engine::Size s = node->getContentSize();
+        outlines.push_back({toPixels.apply(engine::Vec2(0, 0)), toPixels.apply(engine::Vec2(s.width, 0)),
+                            toPixels.apply(engine::Vec2(s.width, s.height)),
+                            toPixels.apply(engine::Vec2(0, s.height))});
+    }
+    int inside = 0;
+    for (const engine::Vec2& p : d.farOff) {
+        bool nearEdge = false;
+        for (const auto& corners : outlines) nearEdge = nearEdge || distanceFromEdges(p, corners.data()) <= 2;
+        inside += !nearEdge;
+    }
+    return inside;
+}
+
 // Frames of a zoom flip turning the given way, at the view size and design
 // size given (cut to fill the screen, as the app shows its screens).
 void TransitionFrameTest::expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size,
@@ -346,18 +370,10 @@ void TransitionFrameTest::expectZoomFlipFramesAsDrawnDirectly(const FrameSize& s
         auto shown = frame();
         auto direct = directly(out, in);
         ASSERT_TRUE(shown && direct);
-        Scene* visible = out->isVisible() ? out : in;
-        const engine::AffineTransform toPixels =
-            engine::Renderer::viewTransform(*view).concat(visible->getNodeToParentTransform());
-        const engine::Size s = visible->getContentSize();
-        const engine::Vec2 corners[4] = {toPixels.apply(engine::Vec2(0, 0)), toPixels.apply(engine::Vec2(s.width, 0)),
-                                         toPixels.apply(engine::Vec2(s.width, s.height)),
-                                         toPixels.apply(engine::Vec2(0, s.height))};
         const FrameDifference d = frameDifference(*shown, *direct);
         EXPECT_LE(d.share2, 0.01) << "at " << flip->getProgress();
-        int farInside = 0;
-        for (const engine::Vec2& p : d.farOff) farInside += distanceFromEdges(p, corners) > 2;
-        EXPECT_EQ(farInside, 0) << d.farOff.size() << " pixels far off at " << flip->getProgress();
+        EXPECT_EQ(farOffInside(d, {out->isVisible() ? out : in}), 0)
+            << d.farOff.size() << " pixels far off at " << flip->getProgress();
     }
     frames(3, 0.5f);
     out->release();
@@ -437,6 +453,44 @@ TEST_F(TransitionFrameTest, ZoomFlipShowsWhatChangesInTheShownScene) {
     auto third = frame();
     ASSERT_TRUE(third);
     EXPECT_EQ(at(*third, 240, 400), MAGENTA);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipRepaintsWhatMovesOrChangesInTheShownSceneAsDrawnDirectly) {
+    // The shown scene's picture is kept from frame to frame; what changes
+    // in it is painted anew there, and nothing of its old place stays.
+    Scene* out = markedScene(RED, BLUE, 220);
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = markedScene(GREEN, YELLOW, 220);
+    director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in, Orientation::LEFT_OVER));
+    struct Step {
+        float seconds;
+        Scene* scene;
+        float markerX;
+        engine::Color3B colour;
+    };
+    const Step steps[] = {
+        {0.1f, out, 220, engine::Color3B(0, 0, 255)},      // the picture painted whole
+        {0.05f, out, 220, engine::Color3B(0, 0, 255)},     // laid as it is
+        {0.05f, out, 100, engine::Color3B(255, 255, 255)}, // moved and recoloured
+        {0.45f, in, 220, engine::Color3B(255, 255, 0)},    // the incoming scene taking the picture up
+        {0.05f, in, 300, engine::Color3B(255, 0, 255)},    // moved and recoloured
+    };
+    for (const Step& step : steps) {
+        auto* marker = static_cast<engine::LayerColor*>(step.scene->getChildByTag(2));
+        marker->setPositionX(step.markerX);
+        marker->setColor(step.colour);
+        director()->mainLoop(step.seconds);
+        ASSERT_TRUE(director()->isInTransition());
+        auto shown = frame();
+        auto direct = directly(out, in);
+        ASSERT_TRUE(shown && direct);
+        const FrameDifference d = frameDifference(*shown, *direct);
+        EXPECT_LE(d.share2, 0.01) << "at " << step.seconds << " marker " << step.markerX;
+        // Nothing far off stays where the marker stood or misses where it is.
+        EXPECT_EQ(farOffInside(d, {step.scene, marker}), 0) << "at " << step.seconds << " marker " << step.markerX;
+    }
+    frames(3, 0.5f);
 }
 
 } // namespace
