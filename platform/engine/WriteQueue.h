@@ -72,7 +72,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::deque<std::shared_ptr<Job>> jobs_; // the front one is running once taken
+    std::deque<std::shared_ptr<Job>> jobs_;      // the front one is running once taken
     std::map<std::string, std::size_t> pending_; // path -> writes queued or running
     std::size_t pendingTotal_ = 0;
     bool stopping_ = false;
