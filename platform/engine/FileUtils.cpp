@@ -261,10 +261,11 @@ std::string FileUtils::getStringFromFile(const std::string& name, long long offs
 
 std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
     std::vector<std::string> out;
-    // New names appear once their writes have landed.
-    WriteQueue::getInstance().joinAll();
+    // New names (and the folders a write makes) appear once their writes have landed.
+    if (isAbsolutePath(dir)) WriteQueue::getInstance().joinUnder(dir);
     std::string base = resolve(dir, Kind::Directory);
     if (base.empty()) return out;
+    WriteQueue::getInstance().joinUnder(base);
     base = withTrailingSlash(base);
     std::vector<std::pair<std::string, bool>> entries;
     std::error_code ec;
@@ -315,7 +316,7 @@ bool FileUtils::removeFile(const std::string& path) const {
 bool FileUtils::removeDirectory(const std::string& path) const {
     std::string dir = withoutTrailingSlashes(path);
     if (dir.empty() || dir == "/") return false;
-    WriteQueue::getInstance().joinAll();
+    WriteQueue::getInstance().joinUnder(dir);
     if (!isDirectory(dir)) return false;
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -67,6 +67,20 @@ void WriteQueue::join(const std::string& path) const {
     changed_.wait(lock, [&] { return pending_.count(key) == 0; });
 }
 
+bool WriteQueue::pendingUnder(const std::string& folderKey) const {
+    // Keys sort by path: the folder's files follow "folder/" directly.
+    auto it = pending_.lower_bound(folderKey);
+    return it != pending_.end() && it->first.compare(0, folderKey.size(), folderKey) == 0;
+}
+
+void WriteQueue::joinUnder(const std::string& folder) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (pendingTotal_ == 0 || std::this_thread::get_id() == worker_.get_id()) return;
+    std::string key = keyOf(folder);
+    if (key.empty() || key.back() != '/') key += '/';
+    changed_.wait(lock, [&] { return !pendingUnder(key); });
+}
+
 void WriteQueue::joinAll() const {
     std::unique_lock<std::mutex> lock(mutex_);
     if (std::this_thread::get_id() == worker_.get_id()) return;

@@ -8,8 +8,9 @@
 //     always lands after an earlier one (the last one asked for is on disk);
 //   - join(path) waits until every write of path asked for so far has landed;
 //     FileUtils' read, query, write, rename and remove functions call it
-//     before they touch a path, and listFiles/removeDirectory join every
-//     write, so what a reader sees after write() returned is the new content;
+//     before they touch a path, and listFiles/removeDirectory the writes in
+//     the folder, so what a reader sees after write() returned is the new
+//     content;
 //   - each write is AtomicFile's (temp file, sync, rename), so a crash or a
 //     power cut leaves the old or the new file.
 // A write's result is known when it lands: whenWritten() hands it to a
@@ -55,6 +56,9 @@ public:
     bool isPending(const std::string& path) const;
     // Waits until the writes of path asked for so far have landed.
     void join(const std::string& path) const;
+    // Waits until the writes of the files in folder (and its subfolders)
+    // asked for so far have landed.
+    void joinUnder(const std::string& folder) const;
     // Waits until every write asked for so far has landed.
     void joinAll() const;
 
@@ -69,6 +73,7 @@ private:
 
     void run();
     static std::string keyOf(const std::string& path);
+    bool pendingUnder(const std::string& folderKey) const;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

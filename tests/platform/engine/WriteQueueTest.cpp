@@ -143,3 +143,20 @@ TEST(WriteQueueTest, RemovesRenamesAndListingsWaitForThePendingWrites) {
     whileHeld([&] { EXPECT_TRUE(files->writeStringToFile("sync", synced)); });
     EXPECT_EQ(files->getStringFromFile(synced), "sync");
 }
+
+TEST(WriteQueueTest, OtherFoldersAndFilesDoNotWaitForAPendingWrite) {
+    testsupport::TempFolder dir;
+    auto* files = FileUtils::getInstance();
+    fs::create_directories(dir.file("other"));
+    ASSERT_TRUE(AtomicFile::write(dir.file("other/kept.csv"), "kept"));
+    SlowDisk disk;
+    WriteQueue::getInstance().write(dir.file("busy/set.csv"), "new", {.createFolders = true});
+    disk.awaitSyncing();
+    EXPECT_EQ(files->listFiles(dir.file("other")), std::vector<std::string>{dir.file("other/kept.csv")});
+    EXPECT_EQ(files->getStringFromFile(dir.file("other/kept.csv")), "kept");
+    EXPECT_TRUE(files->removeDirectory(dir.file("other")));
+    EXPECT_EQ(disk.synced(), 0) << "waited for a write elsewhere";
+    // The busy folder's listing waits, and shows the new file.
+    disk.release();
+    EXPECT_EQ(files->listFiles(dir.file("busy")), std::vector<std::string>{dir.file("busy/set.csv")});
+}
