@@ -117,38 +117,29 @@ void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRip
     btframework::BTDataManager::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();
 }
-void SaveAfterOneMoreRecord(benchmark::State& state) {
-    measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); });
-}
-BENCHMARK(SaveAfterOneMoreRecord)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
+void oneMoreRecord(btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); }
+void anEdit(btframework::BTDataRipository& records, int n) { records.front() = recordLine(n); }
 
-void SaveQueuedAfterOneMoreRecord(benchmark::State& state) {
-    measureSaves(
-        state, [](btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); }, true);
-}
-BENCHMARK(SaveQueuedAfterOneMoreRecord)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
-
-void SaveAfterAnEdit(benchmark::State& state) {
-    measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.front() = recordLine(n); });
-}
-BENCHMARK(SaveAfterAnEdit)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
+const bool registered = [] {
+    struct Kind {
+        const char* name;
+        void (*change)(btframework::BTDataRipository&, int);
+        bool queued;
+        int iterations;
+    };
+    for (const Kind kind :
+         {Kind{"SaveAfterOneMoreRecord", oneMoreRecord, false, 100},
+          Kind{"SaveQueuedAfterOneMoreRecord", oneMoreRecord, true, 100}, Kind{"SaveAfterAnEdit", anEdit, false, 30}}) {
+        benchmark::RegisterBenchmark(kind.name,
+                                     [kind](benchmark::State& state) { measureSaves(state, kind.change, kind.queued); })
+            ->Arg(1000)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kind.iterations);
+    }
+    return true;
+}();
 
 } // namespace
