@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -96,6 +100,9 @@ TEST(WriteQueueTest, AFailureIsToldWhenTheWriteLandsAndTheOldFileStays) {
         std::promise<std::pair<bool, std::string>> told;
         {
             SlowDisk disk;
+            // A write held in its sync keeps the failing one queued behind it.
+            queue.write(dir.file("held.csv"), "held");
+            disk.awaitSyncing();
             queue.write(c.path, "new,content,longer", c.options);
             ASSERT_TRUE(queue.whenWritten(c.path, [&](bool ok, const std::string& error) {
                 told.set_value({ok, error});
@@ -159,4 +166,44 @@ TEST(WriteQueueTest, OtherFoldersAndFilesDoNotWaitForAPendingWrite) {
     // The busy folder's listing waits, and shows the new file.
     disk.release();
     EXPECT_EQ(files->listFiles(dir.file("busy")), std::vector<std::string>{dir.file("busy/set.csv")});
+}
+
+// The process dies while a queued write syncs: the file is the last write
+// that landed, never torn, and the dead write's temp file goes at the next start.
+TEST(WriteQueueTest, AProcessKilledDuringAQueuedSyncLeavesTheLastLandedWrite) {
+    testsupport::TempFolder dir;
+    const std::string path = dir.file("set.csv");
+    ASSERT_TRUE(AtomicFile::write(path, "old"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        // The second write's sync tells the parent and never ends.
+        int syncs = 0;
+        AtomicFile::setSyncHook([&](const std::string&) {
+            if (++syncs < 2) return;
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+            for (;;) ::pause();
+        });
+        WriteQueue queue; // the parent's worker thread is not in this process
+        queue.write(path, "first");
+        queue.write(path, "second, longer");
+        queue.joinAll();
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(path), "first");
+    EXPECT_EQ(AtomicFile::removeStale(dir.path(), false), 1u);
+    EXPECT_EQ(FileUtils::getInstance()->listFiles(dir.path()), std::vector<std::string>{path});
 }
