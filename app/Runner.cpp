@@ -27,6 +27,7 @@
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/SettingsStore.h"
+#include "engine/WriteQueue.h"
 #include "engine/ui/EditBox.h"
 #include "host/ImportPagePlayer.h"
 #include "host/SimulatedHost.h"
@@ -174,6 +175,8 @@ bool Runner::start() {
     if (!options_.pictureFile.empty() && !std::filesystem::is_regular_file(options_.pictureFile))
         return fail("the picture \"" + options_.pictureFile + "\" does not exist");
     simhost::HostConfig config;
+    // Saves sync to disk off the app's thread, as a phone's host writes files.
+    config.queueWrites = true;
     if (!options_.documentsDir.empty()) config.documentsDir = options_.documentsDir;
     if (!options_.pictureFile.empty()) config.pictureFile = std::filesystem::absolute(options_.pictureFile).string();
     if (!makeFolder(config.documentsDir, &error)) return fail(error);
@@ -335,6 +338,7 @@ void Runner::frame(double dt) {
         view_->afterFrame(
             {screenWidth_, screenHeight_, options_.dpi, shownScreenName_, inBackground_, rotationLock_.load() >= 0});
     }
+    if (options_.fast && !options_.writesOverlapFrames) engine::WriteQueue::getInstance().joinAll();
     if (frameHook_) frameHook_(*this);
 }
 
@@ -375,13 +379,20 @@ void Runner::reportSaves() {
         const std::string path = args.size() == 2 ? args[1].toString() : std::string();
         std::string error;
         const bool called = write.call(args, &error).has_value();
-        std::error_code ec;
-        if (called && std::filesystem::file_size(path, ec) == bytes && !ec) {
-            say("meterapp: saved " + path + " (" + std::to_string(bytes) + " bytes)");
-        } else {
+        auto tell = [this, path, bytes] {
+            std::error_code ec;
+            if (std::filesystem::file_size(path, ec) == bytes && !ec) {
+                say("meterapp: saved " + path + " (" + std::to_string(bytes) + " bytes)");
+            } else {
+                warn("the file " + path + " was not saved");
+            }
+        };
+        // A write on the write queue is told once it landed (from its thread).
+        if (!called) {
             warn("the file " + path + " was not saved");
+            throw std::runtime_error(error);
         }
-        if (!called) throw std::runtime_error(error);
+        if (!engine::WriteQueue::getInstance().whenWritten(path, [tell](bool, const std::string&) { tell(); })) tell();
         return bridge::Value::none();
     });
 }

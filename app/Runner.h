@@ -23,6 +23,10 @@
 // real clock at the stop. Each frame: a surface change the host owes after
 // a rotation lock, the touch script's next step, the clock's step (--fast),
 // host tick, the import page's tick, engine frame, the report lines below.
+// The host writes data files on the write queue (engine::WriteQueue), so a
+// frame never waits for the disk's syncs; with --fast a frame ends once its
+// saves have landed (unless RunnerOptions::writesOverlapFrames), so replays
+// do not depend on the disk's speed.
 // It ends on requestStop() (Ctrl-C), the script's "quit" or --seconds. Then:
 // the app goes to the background (unless it is there), the AppShell is
 // destroyed ("applicationExit"), the scenes end and the host is removed.
@@ -41,10 +45,11 @@
 //   meterapp: connected to KEY-SERIAL at ADDRESS  the link is up
 //   meterapp: disconnected from KEY-SERIAL at ... the link is down
 //   meterapp: saved PATH (N bytes)                a data file written through
-//                                                 the host; when the file on
-//                                                 disk is not what was written,
-//                                                 "the file PATH was not saved"
-//                                                 on the error stream
+//                                                 the host, once it landed;
+//                                                 when the file on disk is not
+//                                                 what was written, "the file
+//                                                 PATH was not saved" on the
+//                                                 error stream
 //   meterapp: screenshot FILE (WxH)               a script's screenshot
 //   host: openExcel(...)                          the host's actions
 //                                                 (lockRotation, syncFile...),

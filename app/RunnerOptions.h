@@ -68,6 +68,11 @@ public:
     bool view = false;
     int viewPort = DEFAULT_VIEW_PORT;
     bool fast = false;
+    // With fast: a frame's saves may still be syncing to disk when the next
+    // frame starts, as in real time (benchmarks). Without, each fast frame
+    // ends once its saves have landed, so that replays do not depend on the
+    // disk's speed. In code only; real-time runs never wait for the disk.
+    bool writesOverlapFrames = false;
     bool help = false;
 
     // Parses the arguments over the given defaults; on failure returns nullopt

@@ -37,6 +37,8 @@ RunnerOptions BenchRunner::options(const std::string& dir, const std::string& mo
     o.dpi = dpi;
     o.language = "en";
     o.fast = true;
+    // Saves sync beside the frames, as in real time.
+    o.writesOverlapFrames = true;
     o.seconds = seconds;
     o.instruments = {{model, model, "2400001", ""}};
     return o;

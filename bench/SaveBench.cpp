@@ -7,6 +7,9 @@
 //
 // The reported time is the save's, which is how long a save holds the frame;
 // "bare_ms" is the bare write's and "ratio" the one over the other.
+// SaveQueuedAfterOneMoreRecord saves through a host that queues its writes
+// (engine::WriteQueue, as the runner's app does): the time is the call's,
+// the sync being left to the queue's worker (waited for outside the timing).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include "core/BTDataManager.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
+#include "engine/WriteQueue.h"
 #include "models/ModelRegistration.h"
 #include "support/SimulatedPhone.h"
 
@@ -64,9 +68,11 @@ void bareWrite(const std::string& bytes, const std::string& path) {
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Runs saves of a set of state.range(0) records, each after change(records, n).
-void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRipository&, int)) {
+void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRipository&, int), bool queued = false) {
     engine::Log::setQuiet(true);
-    testsupport::SimulatedPhone phone({}, "savebench");
+    simhost::HostConfig config;
+    config.queueWrites = queued;
+    testsupport::SimulatedPhone phone(config, "savebench");
     if (phone.root().empty()) std::abort();
     const std::string folder = phone.root();
     registerAllModels();
@@ -89,6 +95,7 @@ void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRip
         const bool ok = data->flash();
         const auto t1 = Clock::now();
         state.PauseTiming();
+        engine::WriteQueue::getInstance().joinAll();
         const std::string bytes = readAll(data->getCsvFilePath());
         state.ResumeTiming();
         const auto t2 = Clock::now();
@@ -110,26 +117,29 @@ void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRip
     btframework::BTDataManager::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();
 }
-void SaveAfterOneMoreRecord(benchmark::State& state) {
-    measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); });
-}
-BENCHMARK(SaveAfterOneMoreRecord)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
+void oneMoreRecord(btframework::BTDataRipository& records, int n) { records.push_back(recordLine(n)); }
+void anEdit(btframework::BTDataRipository& records, int n) { records.front() = recordLine(n); }
 
-void SaveAfterAnEdit(benchmark::State& state) {
-    measureSaves(state, [](btframework::BTDataRipository& records, int n) { records.front() = recordLine(n); });
-}
-BENCHMARK(SaveAfterAnEdit)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
+const bool registered = [] {
+    struct Kind {
+        const char* name;
+        void (*change)(btframework::BTDataRipository&, int);
+        bool queued;
+        int iterations;
+    };
+    for (const Kind kind :
+         {Kind{"SaveAfterOneMoreRecord", oneMoreRecord, false, 100},
+          Kind{"SaveQueuedAfterOneMoreRecord", oneMoreRecord, true, 100}, Kind{"SaveAfterAnEdit", anEdit, false, 30}}) {
+        benchmark::RegisterBenchmark(kind.name,
+                                     [kind](benchmark::State& state) { measureSaves(state, kind.change, kind.queued); })
+            ->Arg(1000)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kind.iterations);
+    }
+    return true;
+}();
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/WriteQueue.h"
 
 float AppShell::dp = 0.0f;
 float AppShell::scale = 1.0f;
@@ -46,6 +47,7 @@ AppShell::AppShell() = default;
 
 AppShell::~AppShell() {
     post("applicationExit");
+    engine::WriteQueue::getInstance().joinAll();
     engine::AudioEngine::getInstance()->end();
     stopServer();
 }
@@ -142,6 +144,8 @@ void AppShell::applicationDidEnterBackground() {
     audio->pauseBackgroundMusic();
     audio->pauseAllEffects();
     post("applicationDidEnterBackground");
+    // A phone may end a background app at any time: every save lands first.
+    engine::WriteQueue::getInstance().joinAll();
 }
 
 void AppShell::applicationWillEnterForeground() {

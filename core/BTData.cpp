@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/WriteFailureNotice.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/WriteQueue.h"
 
 namespace btframework {
 
@@ -198,6 +200,13 @@ bool BTData::flash() {
     return lastWrite_ != WriteResult::Failed;
 }
 
+bool BTData::flashToDisk() {
+    mustReachDisk_ = true;
+    const bool written = flash();
+    mustReachDisk_ = false;
+    return written;
+}
+
 std::string BTData::instrumentAndCommentLines() {
     return modelName + "," + serialNo + "," + address + CRLF + "FileComment," + oneLine(comment) + CRLF;
 }
@@ -307,8 +316,28 @@ bool BTData::reachedFile(const std::string& text, const engine::FileUtils::Stamp
 }
 
 BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile, bool append, std::size_t unread) {
-    const engine::FileUtils::Stamp before = files()->getFileStamp(path);
+    engine::WriteQueue& writes = engine::WriteQueue::getInstance();
+    // The stamp is taken without waiting for an earlier save still on its way.
+    const bool earlierPending = writes.isPending(path);
+    const engine::FileUtils::Stamp before =
+        earlierPending && !mustReachDisk_ ? engine::FileUtils::Stamp{} : files()->getFileStamp(path);
     NativeInterface::writeToFile(text, path);
+    // A host that writes on the write queue tells the result once the file
+    // landed: the failure notice then, and the next read shows the file.
+    const std::shared_ptr<std::atomic<bool>> failed = landingFailed_;
+    const bool queued =
+        !mustReachDisk_ && writes.whenWritten(path, [failed, target = path](bool ok, const std::string&) {
+            if (ok) {
+                WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
+            } else {
+                failed->store(true);
+                WriteFailureNotice::failed(WriteFailureNotice::Kind::SAVE, target);
+            }
+        });
+    if (queued) {
+        takeWritten(text, drawingFile, append, unread, true);
+        return WriteResult::Written;
+    }
     // The host reports nothing: the file's size, end and identity tell whether the write arrived.
     if (!reachedFile(text, before)) {
         WriteFailureNotice::failed(WriteFailureNotice::Kind::SAVE, path);
@@ -317,14 +346,25 @@ BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile,
         return WriteResult::Failed;
     }
     WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
+    takeWritten(text, drawingFile, append, unread, false);
+    return WriteResult::Written;
+}
+
+void BTData::takeWritten(const std::string& text, bool drawingFile, bool append, std::size_t unread, bool queued) {
     // What reading the file back would give, from the text just written: the
     // time stamp and size, and the lines not read before.
     if (mrv2) {
         stale = true;
         refresh(false);
-        return WriteResult::Written;
+        return;
     }
-    NativeInterface::getTimestamp(path, &fileTime);
+    if (queued) {
+        // The file's time is the time of the save (the host's would wait for the disk).
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &fileTime);
+    } else {
+        NativeInterface::getTimestamp(path, &fileTime);
+    }
     fileSize = static_cast<int64_t>(text.size());
     if (append) {
         // The reader stops at a NUL byte: lines after one are not read.
@@ -336,7 +376,6 @@ BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile,
     }
     written_.recordCount = recordCount;
     stale = false;
-    return WriteResult::Written;
 }
 
 // --- reading ---
@@ -416,6 +455,11 @@ void BTData::takeLine(std::string_view line, std::size_t index, bool force, bool
 }
 
 void BTData::refresh(bool force) {
+    if (landingFailed_->exchange(false)) {
+        // A queued save did not land: the file holds what it held, and the next save writes it all.
+        stale = true;
+        written_ = {};
+    }
     if (isDrawing() || isTemplate()) {
         refreshDrawing(force);
         return;
@@ -485,7 +529,8 @@ bool BTData::setName(const std::string& newName, const std::string& newComment) 
 
     if (newName != oldName || newComment != oldComment) {
         const bool oldFileOnDisk = files()->isFileExist(oldPath);
-        flash();
+        // The old file goes only once the new one is known to be on disk.
+        flashToDisk();
         const bool safe = lastWrite_ == WriteResult::Written || (lastWrite_ == WriteResult::Skipped && !oldFileOnDisk);
         if (newPath != oldPath && !safe) {
             // The new file is not on disk: keep the old one and point back at it.

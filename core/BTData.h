@@ -23,11 +23,17 @@
 // reading it back would give (time stamp, size, serial number, address,
 // comment, record count) is taken from the text just written, only its new
 // lines being read. After a failed write the set is stale, and the next
-// question about it reads the file. Main thread only.
+// question about it reads the file. A host that writes on the write queue
+// (engine::WriteQueue) returns before the disk's syncs: the save then takes
+// the time stamp from the clock, and the write's result comes when it lands
+// (the failure notice, and the set turns stale); a rename waits for it, as
+// it removes the old file only once the new one is on disk. Main thread only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,8 +88,12 @@ public:
     virtual bool isMrv2();
     // Writes the whole file. False when the write did not reach the disk (the
     // file does not hold what was written); true when written, or when there
-    // was nothing to write (a new set without comment and records).
+    // was nothing to write (a new set without comment and records). With a
+    // host that queues its writes, true once handed over: a failure is told
+    // when the write lands (the failure notice; the set turns stale).
     virtual bool flash();
+    // flash(), waiting for the write to land: false when it did not.
+    bool flashToDisk();
     // Reads the file again, replacing the records in memory.
     virtual void load();
     virtual void removeFile();
@@ -152,6 +162,8 @@ private:
     // gives: all of it, or with append only the lines from unread on.
     WriteResult writeFile(const std::string& text, bool drawingFile, bool append, std::size_t unread = 0);
     bool reachedFile(const std::string& text, const engine::FileUtils::Stamp& before);
+    // The state after text was written (queued: its write is still on the write queue).
+    void takeWritten(const std::string& text, bool drawingFile, bool append, std::size_t unread, bool queued);
     // Shared by the readers: time stamp, whole file, size; recordCount := 0.
     // False when the file is unreadable or empty.
     bool readFileText(std::string& content);
@@ -172,6 +184,10 @@ private:
     bool hasDrawingCompanions();
 
     WriteResult lastWrite_ = WriteResult::Skipped;
+    // Set (on the write queue's thread) when a queued save did not land.
+    std::shared_ptr<std::atomic<bool>> landingFailed_ = std::make_shared<std::atomic<bool>>(false);
+    // Set while a save must tell whether it reached the disk (a rename).
+    bool mustReachDisk_ = false;
     WrittenText written_;
 };
 

@@ -396,7 +396,7 @@ void OVKQ112BT::writeDownloadTarget(bool complete) {
     downloadedPath_.clear();
     if (downloadTarget) {
         // What was collected is kept even when the download did not finish.
-        if (downloadTarget->flash()) {
+        if (downloadTarget->flashToDisk()) {
             downloadTarget->load();
             downloadedPath_ = downloadTarget->getCsvFilePath();
         } else {

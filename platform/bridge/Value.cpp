@@ -1,5 +1,7 @@
 #include "bridge/Value.h"
 
+#include <utility>
+
 namespace bridge {
 
 Value::Value(const char* s) {
@@ -30,6 +32,11 @@ const std::string& Value::stringRef() const {
     static const std::string empty;
     const std::string* s = std::get_if<std::string>(&v_);
     return s ? *s : empty;
+}
+
+std::string Value::takeString() {
+    std::string* s = std::get_if<std::string>(&v_);
+    return s ? std::exchange(*s, std::string()) : std::string();
 }
 
 Bytes* Value::bytes() { return std::get_if<Bytes>(&v_); }

@@ -44,6 +44,8 @@ public:
     std::string toString() const;
     // The same without a copy (for large texts); valid while the value lives.
     const std::string& stringRef() const;
+    // Moves the held text out (the value is left holding ""); "" for any other kind.
+    std::string takeString();
     // The held byte array, or null when the value is of another kind.
     Bytes* bytes();
     const Bytes* bytes() const;

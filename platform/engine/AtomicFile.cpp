@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -52,9 +53,33 @@ std::mutex& renameLockFor(const std::string& path) {
     return locks[std::hash<std::string>{}(path) % locks.size()];
 }
 
+std::mutex& syncHookLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const std::string&)>& syncHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void beforeSync(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(syncHookLock());
+        hook = syncHook();
+    }
+    if (hook) hook(path);
+}
+
 bool isTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 } // namespace
+
+void AtomicFile::setSyncHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::mutex> lock(syncHookLock());
+    syncHook() = std::move(hook);
+}
 
 bool AtomicFile::isTemporaryName(std::string_view name) {
     auto slash = name.rfind('/');
@@ -144,7 +169,9 @@ bool AtomicFile::write(const std::string& path, std::string_view data, const Opt
     }
 
     // 2. The bytes, synced.
-    bool ok = writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data.data(), data.size());
+    if (ok) beforeSync(path);
+    ok = ok && ::fsync(fd) == 0;
     int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {

@@ -27,6 +27,7 @@
 // the target is not touched.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ public:
     // of the folder (or of the target) can be in flight. Answers how many were
     // removed.
     static std::size_t removeStale(const std::string& folder, bool recursive, std::string_view target = {});
+
+    // Called with the target's path just before each write syncs its temp
+    // file (tests make the disk slow with it); empty: none.
+    static void setSyncHook(std::function<void(const std::string& path)> hook);
 };
 
 } // namespace engine

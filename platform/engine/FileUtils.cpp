@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
+#include "engine/WriteQueue.h"
 
 namespace fs = std::filesystem;
 
@@ -142,20 +144,34 @@ std::string FileUtils::search(const std::string& name, Kind kind, const std::vec
 
 std::string FileUtils::resolve(const std::string& name, Kind kind) const {
     if (name.empty()) return {};
-    if (isAbsolutePath(name)) return search(name, kind, {}, {});
+    // A file being written by the write queue is read once it has landed.
+    WriteQueue& writes = WriteQueue::getInstance();
+    if (isAbsolutePath(name)) {
+        writes.join(name);
+        return search(name, kind, {}, {});
+    }
     const auto key = std::make_pair(name, kind);
     std::vector<std::string> paths;
     std::string root;
     unsigned long generation = 0;
+    std::optional<std::string> known;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = lookups_.find(key);
-        if (found != lookups_.end()) return found->second;
-        paths = searchPaths_;
-        root = resourceRoot_;
-        generation = lookupGeneration_;
+        if (found != lookups_.end()) {
+            known = found->second;
+        } else {
+            paths = searchPaths_;
+            root = resourceRoot_;
+            generation = lookupGeneration_;
+        }
+    }
+    if (known) {
+        if (!known->empty()) writes.join(*known);
+        return *known;
     }
     std::string path = search(name, kind, paths, root);
+    if (!path.empty()) writes.join(path);
     std::lock_guard<std::mutex> lock(mutex_);
     // Not remembered when the paths or the files changed meanwhile.
     if (generation == lookupGeneration_) lookups_.emplace(key, path);
@@ -245,8 +261,11 @@ std::string FileUtils::getStringFromFile(const std::string& name, long long offs
 
 std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
     std::vector<std::string> out;
+    // New names (and the folders a write makes) appear once their writes have landed.
+    if (isAbsolutePath(dir)) WriteQueue::getInstance().joinUnder(dir);
     std::string base = resolve(dir, Kind::Directory);
     if (base.empty()) return out;
+    WriteQueue::getInstance().joinUnder(base);
     base = withTrailingSlash(base);
     std::vector<std::pair<std::string, bool>> entries;
     std::error_code ec;
@@ -262,6 +281,7 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dir) const {
 
 bool FileUtils::writeFileAtomically(const void* bytes, std::size_t size, const std::string& fullPath) const {
     if (fullPath.empty() || fullPath.back() == '/') return false;
+    WriteQueue::getInstance().join(fullPath);
     const bool ok = AtomicFile::write(fullPath, std::string_view(static_cast<const char*>(bytes), size));
     forgetLookups();
     return ok;
@@ -285,7 +305,9 @@ bool FileUtils::createDirectory(const std::string& path) const {
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
-    if (path.empty() || isDirectory(path)) return false;
+    if (path.empty()) return false;
+    WriteQueue::getInstance().join(path);
+    if (isDirectory(path)) return false;
     const bool removed = ::unlink(path.c_str()) == 0;
     forgetLookups();
     return removed;
@@ -293,7 +315,9 @@ bool FileUtils::removeFile(const std::string& path) const {
 
 bool FileUtils::removeDirectory(const std::string& path) const {
     std::string dir = withoutTrailingSlashes(path);
-    if (dir.empty() || dir == "/" || !isDirectory(dir)) return false;
+    if (dir.empty() || dir == "/") return false;
+    WriteQueue::getInstance().joinUnder(dir);
+    if (!isDirectory(dir)) return false;
     std::error_code ec;
     fs::remove_all(dir, ec);
     forgetLookups();
@@ -305,7 +329,10 @@ bool FileUtils::renameFile(const std::string& path, const std::string& oldName, 
 }
 
 bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {
-    if (oldFullPath.empty() || newFullPath.empty() || !pathExists(oldFullPath)) return false;
+    if (oldFullPath.empty() || newFullPath.empty()) return false;
+    WriteQueue::getInstance().join(oldFullPath);
+    WriteQueue::getInstance().join(newFullPath);
+    if (!pathExists(oldFullPath)) return false;
     const bool renamed = std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
     forgetLookups();
     return renamed;

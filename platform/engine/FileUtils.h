@@ -28,6 +28,11 @@
 // path from several threads the last complete one is on disk. They do not
 // create missing folders.
 //
+// Writes on the write queue (WriteQueue) are waited for: the read and query
+// functions, writes, renames and removes of a path first wait until its
+// pending writes have landed, listFiles and removeDirectory those in the
+// folder.
+//
 // listFiles(dir) returns full paths sorted by name; folders end in "/".
 // Failures are results: "" / empty vector / false / -1. Thread-safe.
 

@@ -49,6 +49,10 @@ struct HostConfig {
     std::function<void(int orientation)> onLockRotation;
     std::function<void()> onUnlockRotation;
 
+    // "writeToFile" hands its write to engine::WriteQueue and returns before
+    // the disk's syncs (the runner's app); else it writes before returning.
+    bool queueWrites = false;
+
     // Oldest entries of the action log are dropped beyond this many.
     std::size_t actionLogLimit = 10000;
 

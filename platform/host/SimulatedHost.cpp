@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Image.h"
+#include "engine/WriteQueue.h"
 #include "host/Base64.h"
 #include "host/SjisConverter.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 std::optional<Bytes> readFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
+    engine::WriteQueue::getInstance().join(path);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +90,11 @@ std::string HostAction::toString() const {
 SimulatedHost::SimulatedHost(HostConfig config, bridge::Registry& registry)
     : registry_(registry), config_(std::move(config)) {}
 
-SimulatedHost::~SimulatedHost() { uninstall(); }
+SimulatedHost::~SimulatedHost() {
+    uninstall();
+    // The files the app handed over are on disk before the host goes.
+    engine::WriteQueue::getInstance().joinAll();
+}
 
 void SimulatedHost::install() {
     {
@@ -137,7 +143,7 @@ void SimulatedHost::registerMethods() {
     add(ni::isReady, [this](Args&) { return Value(isReady()); });
     add(ni::getDocumentDirectory, [this](Args&) { return Value(getDocumentDirectory()); });
     add(ni::writeToFile, [this](Args& a) {
-        writeToFile(a[0].stringRef(), a[1].toString());
+        writeToFile(a[0].takeString(), a[1].toString());
         return Value();
     });
     add(ni::syncFile, [this](Args& a) {
@@ -354,13 +360,18 @@ void SimulatedHost::crashNextWriteAfter(std::size_t bytes) {
     crashAfter_ = bytes;
 }
 
-bool SimulatedHost::writeFile(const std::string& path, const std::string& data) {
+engine::AtomicFile::Options SimulatedHost::writeOptions() {
     std::optional<std::size_t> crashAfter;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         crashAfter.swap(crashAfter_);
     }
-    return engine::AtomicFile::write(path, data, {.createFolders = true, .crashAfter = crashAfter});
+    return {.createFolders = true, .crashAfter = crashAfter};
+}
+
+bool SimulatedHost::writeFile(const std::string& path, const std::string& data) {
+    engine::WriteQueue::getInstance().join(path);
+    return engine::AtomicFile::write(path, data, writeOptions());
 }
 
 // --- BLE ---
@@ -444,11 +455,23 @@ std::string SimulatedHost::getDocumentDirectory() const {
     return dir;
 }
 
-void SimulatedHost::writeToFile(const std::string& text, const std::string& path) { writeFile(path, text); }
+void SimulatedHost::writeToFile(std::string text, const std::string& path) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued = config_.queueWrites;
+    }
+    if (queued) {
+        engine::WriteQueue::getInstance().write(path, std::move(text), writeOptions());
+    } else {
+        writeFile(path, text);
+    }
+}
 
 void SimulatedHost::syncFile(const std::string& path) { record({"syncFile", {path}}); }
 
 std::string SimulatedHost::getTimestamp(const std::string& path) const {
+    engine::WriteQueue::getInstance().join(path);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
     std::tm local{};

@@ -11,7 +11,10 @@
 // pictures. Nothing runs between ticks, so delays are deterministic.
 //
 // - Files: writeToFile replaces the whole file atomically (engine::AtomicFile:
-//   a temp file of its own in the same folder, fsync, rename), creating
+//   a temp file of its own in the same folder, fsync, rename), with
+//   queueWrites on the write queue's worker (engine::WriteQueue: in call
+//   order; readers of the path wait until it landed; the destructor joins
+//   every pending write), creating
 //   missing folders; a crash mid-write leaves the old file as it was and the
 //   dead write's ".<name>.tmp-XXXXXX" beside it (crashNextWriteAfter simulates
 //   one).
@@ -38,6 +41,7 @@
 #include "host/Peripheral.h"
 
 #include "bridge/HostMethods.h"
+#include "engine/AtomicFile.h"
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -136,7 +140,8 @@ public:
     // --- "meterapp/host/NativeInterface" ---
     bool isReady() const;
     std::string getDocumentDirectory() const;
-    void writeToFile(const std::string& text, const std::string& path);
+    // With queueWrites, hands the write to engine::WriteQueue and returns at once.
+    void writeToFile(std::string text, const std::string& path);
     void syncFile(const std::string& path);
     std::string getTimestamp(const std::string& path) const;
     void lockRotation(int orientation);
@@ -168,6 +173,8 @@ private:
     void record(HostAction action);
     void registerMethods();
     bool writeFile(const std::string& path, const std::string& data);
+    // The options of the next write (taking an armed crash).
+    engine::AtomicFile::Options writeOptions();
 
     bridge::Registry& registry_;
     mutable std::mutex mutex_;

@@ -2,10 +2,15 @@
 // rotation lock and the app-init entry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppEntry.h"
@@ -17,6 +22,9 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/WriteQueue.h"
+#include "support/SlowDisk.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -225,4 +233,37 @@ TEST_F(AppShellTest, LaunchRemovesStaleTempFilesOfTheWritableFolder) {
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
     files->setWritablePath(savedWritable);
     fs::remove_all(folder);
+}
+
+// A phone may end an app in the background at any time, and the exit ends it:
+// both wait until the saves still syncing have landed.
+TEST_F(AppShellTest, BackgroundAndExitWaitForTheSavesStillSyncing) {
+    testsupport::TempFolder dir;
+    useFrame(1080, 1920, 420);
+    auto shell = std::make_unique<AppShell>();
+    shell->applicationDidFinishLaunching();
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"background", [&] { shell->applicationDidEnterBackground(); }},
+        {"exit", [&] { shell.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".csv");
+        testsupport::SlowDisk disk;
+        engine::WriteQueue::getInstance().write(path, c.name);
+        disk.awaitSyncing();
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            disk.release();
+        });
+        c.leave();
+        EXPECT_EQ(disk.synced(), 1);
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.name);
+        later.join();
+    }
 }

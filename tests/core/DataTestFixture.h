@@ -77,7 +77,7 @@ class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::resetCoreState();
-        phone = std::make_unique<testsupport::SimulatedPhone>(simhost::HostConfig{}, "coredata");
+        phone = std::make_unique<testsupport::SimulatedPhone>(hostConfig(), "coredata");
         tmp = phone->root();
         documents = phone->documents();
         host = phone->host.get();
@@ -89,6 +89,9 @@ protected:
         host = nullptr;
         phone.reset();
     }
+
+    // The host's settings (the folders are the phone's).
+    virtual simhost::HostConfig hostConfig() const { return {}; }
 
     std::string root() const { return documents + "/OVK-BT/"; }
 

@@ -1,0 +1,132 @@
+// Saving through a host that writes on the write queue (as the runner's app
+// does): a save returns before the disk's sync ends, the file then holds what
+// the set answers, rapid saves land in order, a save that does not land is
+// told when it lands, and a rename still waits for the disk.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/BTData.h"
+#include "core/DataTestFixture.h"
+#include "core/WriteFailureNotice.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "engine/WriteQueue.h"
+#include "support/SlowDisk.h"
+
+using btframework::BTData;
+using btframework::WriteFailureNotice;
+
+namespace {
+
+std::string reading(int n) { return "2024/03/05,07:08:" + std::to_string(10 + n) + ",AC," + std::to_string(n) + ",V"; }
+
+class QueuedSaveTest : public coretest::DataFolderTest {
+protected:
+    simhost::HostConfig hostConfig() const override {
+        simhost::HostConfig config;
+        config.queueWrites = true;
+        return config;
+    }
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        WriteFailureNotice::reset();
+        WriteFailureNotice::setSink([this](const std::string& text) { notices.push_back(text); });
+        scheduler()->clearMainThreadQueue();
+    }
+    void TearDown() override {
+        engine::WriteQueue::getInstance().joinAll();
+        WriteFailureNotice::setSink(nullptr);
+        WriteFailureNotice::reset();
+        DataFolderTest::TearDown();
+    }
+    static engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+    // Lets the queued writes land and their results reach the main thread.
+    static void landAll() {
+        engine::WriteQueue::getInstance().joinAll();
+        scheduler()->runMainThreadQueue();
+    }
+    BTData* q103(std::string file) {
+        std::string id = "Q103", name = "RIRO103VU", r = root();
+        return BTData::create(id, name, file, r);
+    }
+    // The text a fresh set reads from the file, and its record count.
+    int recordsOnDisk(const std::string& file) { return q103(file)->getRecordCount(); }
+
+    std::vector<std::string> notices;
+};
+
+} // namespace
+
+TEST_F(QueuedSaveTest, SavesReturnBeforeTheSyncAndLandInOrder) {
+    BTData* data = q103("set.csv");
+    const std::string path = data->getCsvFilePath();
+    {
+        testsupport::SlowDisk disk;
+        for (int i = 1; i <= 5; ++i) {
+            data->getRepogitory()->push_back(reading(i));
+            ASSERT_TRUE(data->flash());
+            // Answered from the text written, without waiting for the disk.
+            EXPECT_EQ(data->getRecordCount(), i);
+        }
+        disk.awaitSyncing();
+        EXPECT_EQ(disk.synced(), 0) << "a save waited for the disk's sync";
+        EXPECT_TRUE(engine::WriteQueue::getInstance().isPending(path));
+    }
+    // A reader sees the last save, as the set answers it.
+    EXPECT_EQ(recordsOnDisk("set.csv"), 5);
+    tm savedTime{}, freshTime{};
+    long savedSize = 0, freshSize = 0;
+    data->getFileInfo(&savedTime, &savedSize);
+    q103("set.csv")->getFileInfo(&freshTime, &freshSize);
+    EXPECT_EQ(savedSize, freshSize);
+    EXPECT_NEAR(static_cast<double>(mktime(&savedTime)), static_cast<double>(mktime(&freshTime)), 2.0);
+    const std::string text = readFile(path);
+    EXPECT_NE(text.find("\r\n5," + reading(5) + "\r\n"), std::string::npos) << text;
+    landAll();
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(QueuedSaveTest, ASaveThatDoesNotLandIsToldThenAndTheNextSaveWritesEverything) {
+    BTData* data = q103("set.csv");
+    data->getRepogitory()->push_back(reading(1));
+    ASSERT_TRUE(data->flash());
+    landAll();
+    const std::string before = readFile(data->getCsvFilePath());
+
+    data->getRepogitory()->push_back(reading(2));
+    host->crashNextWriteAfter(10);
+    data->flash();
+    EXPECT_TRUE(notices.empty()); // not known yet
+    landAll();
+    EXPECT_EQ(notices, std::vector<std::string>{WriteFailureNotice::text(WriteFailureNotice::Kind::SAVE)});
+    EXPECT_EQ(readFile(data->getCsvFilePath()), before);
+    // The set answers from the file again; nothing in memory is dropped.
+    EXPECT_EQ(data->getRecordCount(), 1);
+    EXPECT_EQ(data->getRepogitory()->size(), 2u);
+
+    data->getRepogitory()->push_back(reading(3));
+    ASSERT_TRUE(data->flash());
+    landAll();
+    EXPECT_EQ(recordsOnDisk("set.csv"), 3);
+}
+
+TEST_F(QueuedSaveTest, ARenameWaitsForTheDiskAndKeepsTheOldFileWhenTheNewOneDidNotLand) {
+    BTData* data = q103("old.csv");
+    data->getRepogitory()->push_back(reading(1));
+    ASSERT_TRUE(data->flash());
+    landAll();
+
+    host->crashNextWriteAfter(10);
+    EXPECT_FALSE(data->setName("new.csv", "a comment"));
+    EXPECT_TRUE(std::filesystem::exists(root() + "Q103/old.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root() + "Q103/new.csv"));
+
+    ASSERT_TRUE(data->setName("new.csv", "a comment"));
+    EXPECT_FALSE(std::filesystem::exists(root() + "Q103/old.csv"));
+    EXPECT_EQ(q103("new.csv")->getComment(), "a comment");
+}
