@@ -19,6 +19,7 @@ void ModelDelegate::onResumeTransaction() {}
 BTDevice* ModelDelegate::createDevice(std::string&, std::string&) { return nullptr; }
 engine::Node* ModelDelegate::createDisplay(const std::string&, bool, float) { return nullptr; }
 engine::Node* ModelDelegate::createDisplay(const std::string&, bool, bool, float) { return nullptr; }
+std::vector<std::string> ModelDelegate::displayPictures() const { return {}; }
 void ModelDelegate::createDeviceSetupView(engine::ui::ListView*, SettingData*, bool) {}
 const DataListColInfo* ModelDelegate::getDataListColInfo() { return nullptr; }
 const DataListColInfo* ModelDelegate::getDrawingDataListColInfo() { return nullptr; }

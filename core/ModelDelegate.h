@@ -65,6 +65,10 @@ public:
     virtual BTDevice* createDevice(std::string& serialNo, std::string& address);
     virtual engine::Node* createDisplay(const std::string& record, bool measuring, float scale);
     virtual engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float scale);
+    // Pictures the display draws as readings change (none by default): the
+    // measuring screen has them decoded ahead, so that a reading showing a
+    // character for the first time does not decode it within its frame.
+    virtual std::vector<std::string> displayPictures() const;
     virtual void createDeviceSetupView(engine::ui::ListView* list, SettingData* settings, bool flag);
     virtual const DataListColInfo* getDataListColInfo();
     virtual const DataListColInfo* getDrawingDataListColInfo();

@@ -329,6 +329,14 @@ std::string DEDA111ZO::convertToDrawingRecordData(const std::string& line, btfra
 
 // --- Display ---------------------------------------------------------------------------
 
+std::vector<std::string> DEDA111ZO::displayPictures() const {
+    return MeterViews::segmentPictures(
+        {"Q111/50V.png", "Q111/125V.png", "Q111/250V.png", "Q111/500V.png", "Q111/mater_comp.png",
+         "Q111/mater_hold.png", "Q111/led_yellow.png", "Q111/led_gray.png", "Q111/energization.png", "Q111/bzr_off.png",
+         "standard/unit_v.png", "standard/unit_ohm.png", "standard/unit_mohm.png", "standard/acdc_ac.png",
+         "standard/acdc_dc.png", "standard/ltgt_minus.png", "standard/ltgt_gt.png", "standard/ltgt_lt.png"});
+}
+
 engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool blink, float) {
     // 1. The shown text: a kept closing record stands in for the latest reading.
     const std::string kept = LiveState::get(SAVE_STR);

@@ -71,6 +71,7 @@ public:
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
+    std::vector<std::string> displayPictures() const override;
 
     const btframework::DataListColInfo* getDataListColInfo() override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,

@@ -6,6 +6,7 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Layout.h"
+#include "models/MeterViews.h"
 
 using btframework::DataListColInfo;
 using engine::Size;
@@ -183,6 +184,14 @@ Sprite* EarthTester::addBar(engine::Node* canvas, double barValue) {
 
 void EarthTester::addScale(engine::Node* canvas, int fullScale) {
     placeLeft(canvas, btframework::StringUtils::format("standard/bar_scale%dlinear.png", fullScale), 150, 60);
+}
+
+std::vector<std::string> EarthTester::displayPictures() const {
+    return MeterViews::segmentPictures(
+        {"Q105DL/seg_c.png", "Q105DL/seg_h.png", "Q105DL/seg_p.png", "Q105DL/seg_r.png", "Q105DL/seg_under.png",
+         "standard/unit_ohm.png", "standard/unit_v.png", "standard/mark1_hold.png", "standard/acdc_ac.png",
+         "standard/acdc_dc.png", "standard/ltgt_minus.png", "standard/ltgt_lt.png", "standard/ltgt_gt.png",
+         "standard/bar_scale20linear.png", "standard/bar_scale200linear.png", "standard/bar_scale2000linear.png"});
 }
 
 void EarthTester::addOhmUnit(engine::Node* canvas) { placeLeft(canvas, "standard/unit_ohm.png", 850, 304); }

@@ -49,6 +49,9 @@ public:
     static constexpr engine::Size CANVAS_SIZE{1024.0f, 480.0f};
 
     // --- What the two share as it is ---------------------------------------------
+    // The pictures of the shared display parts, the bar's segments left out
+    // (too large to decode ahead).
+    std::vector<std::string> displayPictures() const override;
     const btframework::DataListColInfo* getDataListColInfo() override;
     // 10 -> 0, 20 -> 1, 30..70 -> 5..9, other ids -> -1.
     int getRecordColumnIndex(unsigned fieldId) override;

@@ -57,6 +57,15 @@ Sprite* MeterViews::addPicture(engine::Node* parent, const std::string& path, co
 
 float MeterViews::widthOf(const Sprite* picture) { return picture ? picture->getContentSize().width : 0.0f; }
 
+std::vector<std::string> MeterViews::segmentPictures(std::initializer_list<const char*> more) {
+    std::vector<std::string> pictures;
+    for (char c = '0'; c <= '9'; ++c) pictures.push_back(std::string("standard/seg_") + c + ".png");
+    pictures.push_back("standard/seg_dot.png");
+    pictures.push_back("standard/seg_l.png");
+    pictures.insert(pictures.end(), more.begin(), more.end());
+    return pictures;
+}
+
 // --- Data-list cells --------------------------------------------------------------
 
 std::string MeterViews::locationCellText(const std::vector<std::string>& fields, std::size_t latitudeIndex) {

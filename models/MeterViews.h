@@ -24,6 +24,7 @@
 // The pair is "insu0" (value and unit in "value") and "insu1" (value in
 // "value", unit in its own "unit" label), each made on first use.
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ public:
                                       const engine::Vec2& corner, int z = 0);
     // Width of a picture that addPicture placed (0 for null).
     static float widthOf(const engine::Sprite* picture);
+    // The seven-segment characters shared by the displays ("standard/seg_..."),
+    // then the given model pictures.
+    static std::vector<std::string> segmentPictures(std::initializer_list<const char*> more = {});
 
     // --- Column tables ----------------------------------------------------------
     // The rows that the models' column tables share: date and time, location,

@@ -177,6 +177,12 @@ engine::Node* OVKQ102RBT::createDisplay(const std::string& record, bool measurin
     return canvas;
 }
 
+std::vector<std::string> OVKQ102RBT::displayPictures() const {
+    return MeterViews::segmentPictures({"Q102/unit_mA.png", "Q102/unit_A.png", "Q102/unit_AC.png",
+                                        "Q102/filter_WIDE.png", "Q102/filter_5060.png", "Q102/mode_peak.png",
+                                        "Q102/mater_hold.png"});
+}
+
 const btframework::DataListColInfo* OVKQ102RBT::getDataListColInfo() { return COLUMNS; }
 
 engine::Node* OVKQ102RBT::createDataListContent(const std::vector<std::string>& fields,

@@ -15,6 +15,7 @@ public:
     // The reading in seven-segment digits with its unit, AC, filter, peak and
     // hold pictures, on a 1024 x 480 canvas; empty below 12 record fields.
     engine::Node* createDisplay(const std::string& record, bool measuring, float dt) override;
+    std::vector<std::string> displayPictures() const override;
     const btframework::DataListColInfo* getDataListColInfo() override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,
                                         const btframework::DataListColInfo* column,

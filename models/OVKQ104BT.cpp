@@ -301,6 +301,34 @@ engine::Node* OVKQ104BT::createDisplay(const std::string& record, bool measuring
     return OVKQ104BTDisplay::create(splitFields(record), measuring, blink);
 }
 
+// The bar's segments are left out: they would take more memory than the
+// decoding ahead may hold.
+std::vector<std::string> OVKQ104BT::displayPictures() const {
+    return MeterViews::segmentPictures({"standard/unit_ohm.png",
+                                        "standard/unit_gohm.png",
+                                        "standard/unit_mohm.png",
+                                        "standard/unit_v.png",
+                                        "standard/acdc_ac.png",
+                                        "standard/acdc_dc.png",
+                                        "standard/ltgt_minus.png",
+                                        "standard/ltgt_lt.png",
+                                        "standard/ltgt_gt.png",
+                                        "standard/mark1_hold.png",
+                                        "Q104/mater_pass.png",
+                                        "Q104/mater_fail.png",
+                                        "Q104/mater_comp.png",
+                                        "Q104/energization.png",
+                                        "Q104/seg_colon_bk.png",
+                                        "Q104/bar_scale500log.png",
+                                        "Q104/bar_scale5000log.png",
+                                        "Q104/50V.png",
+                                        "Q104/100V.png",
+                                        "Q104/125V.png",
+                                        "Q104/250V.png",
+                                        "Q104/500V.png",
+                                        "Q104/1000V.png"});
+}
+
 bool OVKQ104BT::isTestVoltage(const std::string& function) {
     const auto v = function.find('V');
     return v != std::string::npos && v >= 2;

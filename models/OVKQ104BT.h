@@ -36,6 +36,7 @@ public:
     // The instrument's screen (OVKQ104BTDisplay); blink is the context's
     // blink phase, which shows the energisation mark.
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float dt) override;
+    std::vector<std::string> displayPictures() const override;
     const btframework::DataListColInfo* getDataListColInfo() override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,
                                         const btframework::DataListColInfo* column,

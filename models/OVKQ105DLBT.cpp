@@ -143,6 +143,12 @@ std::string OVKQ105DLBT::convertToDrawingRecordData(const std::string& line, btf
 
 // --- Display ----------------------------------------------------------------------------
 
+std::vector<std::string> OVKQ105DLBT::displayPictures() const {
+    std::vector<std::string> pictures = EarthTester::displayPictures();
+    pictures.insert(pictures.end(), {"Q105DL/led_red.png", "Q105DL/led_off.png"});
+    return pictures;
+}
+
 Node* OVKQ105DLBT::createDisplay(const std::string& record, bool newMeasurement, float dt) {
     if (splitFields(record).size() < DISPLAY_FIELDS) return createWaitingDisplay(newMeasurement, dt);
     return createReadingDisplay(record, newMeasurement);

@@ -22,6 +22,7 @@ public:
     void onBeginTransaction(bool notReport) override;
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool newMeasurement, float dt) override;
+    std::vector<std::string> displayPictures() const override;
     // The texts the measurement window showed last.
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
 

@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "screens/DeviceListView.h"
 #include "screens/MeasuringControlPanel.h"
@@ -95,6 +96,7 @@ bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int
         viewMode = context->deleteMode;
     }
     if (keep) selection = *keep;
+    if (context && context->model) engine::TextureCache::getInstance().prefetch(context->model->displayPictures());
 
     const SceneCommons::Areas a = SceneCommons::areas();
     drawContents(a.contents, a.contentsCentre, a.s);

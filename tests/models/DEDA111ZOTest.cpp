@@ -8,6 +8,7 @@
 #include "MeterTestSupport.h"
 #include "core/DataListColInfo.h"
 #include "core/RangeSetupSettings.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/Layout.h"
@@ -217,6 +218,26 @@ TEST_F(DEDA111ZODisplayTest, LitPicturesFollowRecordAndState) {
         const auto lit = shownPictures(show(line(r.payload)));
         for (const auto& name : r.lit) EXPECT_TRUE(has(lit, name)) << r.payload << " " << name;
         for (const auto& name : r.dark) EXPECT_FALSE(has(lit, name)) << r.payload << " " << name;
+    }
+}
+
+TEST_F(DEDA111ZODisplayTest, DisplayPicturesNameEveryPictureTheDisplayShows) {
+    const auto ahead = meter.model->displayPictures();
+    for (const auto& picture : ahead)
+        EXPECT_FALSE(engine::FileUtils::getInstance()->fullPathForFilename(picture).empty()) << picture;
+    const struct {
+        const char* state;
+        const char* payload;
+    } rows[] = {{"VRNG,500V,", "DATA,MEGG,MEGG,>,2000"}, {"COMP,ON,", "DATA,EARTH,EARTH,,21.5"},
+                {"BZR,ON,", "DATA,EARTH,VOLT,AC,,12"},   {"LED,ON,", "DATA,VOLT,VOLT,DC,,-5.2"},
+                {"VRNG,50V,", "DATA,MEGG,MEGG,<,0.01"},  {"VRNG,125V,", "DATA,MEGG,MEGG,,36.79,SAVE"},
+                {"VRNG,250V,", "DATA,MEGG,MEGG,,48.6"}};
+    for (const auto& r : rows) {
+        meter.model->onBeginTransaction(true);
+        line(r.state);
+        for (bool blink : {true, false})
+            for (const auto& picture : shownPictures(show(line(r.payload), blink)))
+                EXPECT_TRUE(has(ahead, picture)) << r.payload << ": " << picture;
     }
 }
 

@@ -3,10 +3,12 @@
 // resistance limit in the settings, the pictures a display shows, the text
 // of a list cell and the labels of a detail panel.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "MeterTestSupport.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/SettingsStore.h"
 
@@ -33,6 +35,23 @@ protected:
     }
     std::vector<std::string> pictures(const std::string& record, bool measuring = true) {
         return Base::shownPictures(display(record, measuring));
+    }
+
+    // Every picture the displays of these payloads show, but the bar's
+    // segments, is among those the model has decoded ahead, and each of those
+    // is an asset.
+    void expectDisplayPicturesCover(std::initializer_list<const char*> payloads) {
+        const auto ahead = model()->displayPictures();
+        for (const auto& picture : ahead)
+            EXPECT_FALSE(engine::FileUtils::getInstance()->fullPathForFilename(picture).empty()) << picture;
+        for (const char* payload : payloads) {
+            for (bool measuring : {true, false}) {
+                for (const auto& picture : pictures(line(payload), measuring)) {
+                    if (picture.rfind("standard/bar_l", 0) == 0) continue;
+                    EXPECT_TRUE(Base::has(ahead, picture)) << payload << ": " << picture;
+                }
+            }
+        }
     }
 
     // The text of the list cell of the column table's row; "<none>" without a cell.

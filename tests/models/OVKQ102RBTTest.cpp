@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "MeterTestSupport.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
 #include "models/MeterViews.h"
@@ -153,6 +154,19 @@ TEST_F(OVKQ102RBTTest, DisplayFilterPictureAndShortRecords) {
     EXPECT_EQ(empty->getContentSize(), engine::Size(1024, 480));
     // A unit that is not a plain word names no picture.
     EXPECT_EQ(findByName(display("OVKQ102RBT,40mA,1,../mA,WIDE,RMS"), "Q102/unit_../mA.png"), nullptr);
+}
+
+TEST_F(OVKQ102RBTTest, DisplayPicturesNameEveryPictureTheDisplayShows) {
+    const auto ahead = meter.model->displayPictures();
+    for (const auto& picture : ahead)
+        EXPECT_FALSE(engine::FileUtils::getInstance()->fullPathForFilename(picture).empty()) << picture;
+    for (const char* payload : {"40mA,0.35,mA,WIDE,PEAK", "4A,1.052,A,50/60,RMS", "40mA,6.789,mA,WIDE,RMS",
+                                "40mA,  OL,mA,,RMS", "40mA,0.24,mA,WIDE,RMS"}) {
+        for (bool measuring : {true, false}) {
+            for (const auto& picture : shownPictures(display(std::string("OVKQ102RBT,") + payload, measuring)))
+                EXPECT_TRUE(has(ahead, picture)) << payload << ": " << picture;
+        }
+    }
 }
 
 TEST_F(OVKQ102RBTTest, ListCellsDetailAndSummary) {

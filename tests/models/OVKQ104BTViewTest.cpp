@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MeterTestSupport.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "models/OVKQ104BT.h"
 #include "models/OVKQ104BTDisplay.h"
@@ -131,6 +132,22 @@ TEST_F(OVKQ104BTViewTest, SignsUnitsAndShortRecords) {
     EXPECT_EQ(shownPictures(empty), (std::vector<std::string>{"Q104/bar_scale5000log.png", "standard/unit_mohm.png"}));
     EXPECT_EQ(empty->getTag(), engine::Node::INVALID_TAG);
     EXPECT_EQ(shownPictures(meter.model->createDisplay("", false, false, 0)).size(), 2u);
+}
+
+TEST_F(OVKQ104BTViewTest, DisplayPicturesNameEveryPictureButTheBarSegments) {
+    const auto ahead = meter.model->displayPictures();
+    for (const auto& picture : ahead)
+        EXPECT_FALSE(engine::FileUtils::getInstance()->fullPathForFilename(picture).empty()) << picture;
+    for (const char* payload :
+         {"500V,01,03,    20,MΩ", "1000V,01,03,<0.10,MΩ", "250V,01,03, 52.4,GΩ", "CONT,01,02,  0.52,Ω,,,,,,FAIL",
+          "500V,01,03, 105.3,MΩ,10:00,,MΩ,1.25,,PASS", "VOLT,01,01, -12.8,V", "50V,01,03,>1.96,MΩ"}) {
+        for (bool measuring : {true, false}) {
+            for (const auto& picture : pictures(payload, measuring)) {
+                if (picture.rfind("standard/bar_l", 0) == 0) continue;
+                EXPECT_TRUE(has(ahead, picture)) << payload << ": " << picture;
+            }
+        }
+    }
 }
 
 TEST_F(OVKQ104BTViewTest, TimedBlockShowsClockResultsAndVerdict) {

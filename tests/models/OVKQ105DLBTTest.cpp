@@ -68,6 +68,12 @@ TEST_F(OVKQ105DLBTTest, LinesBecomeRecordsInHeaderOrder) {
     EXPECT_EQ(line("VOLT,12.3,V,AC").find("END"), std::string::npos);
 }
 
+TEST_F(OVKQ105DLBTTest, DisplayPicturesNameEveryPictureButTheBarSegments) {
+    expectDisplayPicturesCover({"200Ohm,12.34,Ohm", "2000Ohm,>1999,Ohm", "20Ohm,<0.10,Ohm", "200Ohm, 1.5,Ohm",
+                                "20Ohm,-CR-,Ohm", "20Ohm,SS R,Ohm", "20Ohm,PH  ,Ohm", "VOLT,12.3,V,DC-,ON",
+                                "VOLT,100,V,AC,OFF", "VOLT,67.89,V,AC"});
+}
+
 TEST_F(OVKQ105DLBTTest, DrawingRecordIsTheTaggedRecord) {
     EXPECT_EQ(meter.drawing("OVKQ105DLBT,200Ohm,12.5,Ohm"),
               std::string("OVKQ105DLBT,") + PREFIX + "200Ω,12.5,Ω," + block() + ",");

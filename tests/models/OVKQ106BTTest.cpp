@@ -116,6 +116,11 @@ TEST_F(OVKQ106BTTest, EarthDisplayUsesOneScaleAndAlwaysTheOhmSign) {
               (std::vector<std::string>{"standard/bar_scale2000linear.png", "standard/unit_ohm.png"}));
 }
 
+TEST_F(OVKQ106BTTest, DisplayPicturesNameEveryPictureButTheBarSegments) {
+    expectDisplayPicturesCover({"49,Ohm", "2000,Ohm", "12.34,Ohm", "<   1.5,Ohm", "0.15,kOhm", "VOLT,- OL.,V,DC-",
+                                "VOLT,100,V,AC", "VOLT,150,V,AC"});
+}
+
 TEST_F(OVKQ106BTTest, VoltageDisplayDrawsOverRangeLetters) {
     EXPECT_EQ(pictures(line("VOLT,- OL.,V,DC-")),
               (std::vector<std::string>{"standard/acdc_dc.png", "standard/ltgt_minus.png", "standard/unit_v.png",

@@ -9,9 +9,11 @@
 #include "core/BTData.h"
 #include "drawing/DrawingView.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
@@ -140,6 +142,18 @@ TEST_F(MeasuringFlowTest, ScanChooseConnectReadingsArriveAndBackLeavesForTheNewD
     EXPECT_NE(settled<SceneNewData>(3), nullptr);
     EXPECT_EQ(context()->leaveState, BTContext::LEFT);
     EXPECT_EQ(host->linkedAddress(), "");
+}
+
+TEST_F(MeasuringFlowTest, OpeningDecodesTheDisplaysPicturesAhead) {
+    addClamp();
+    ASSERT_NE(openClamp(), nullptr);
+    // No reading shows a 9: its picture waits decoded for the first that does.
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    const std::string nine = engine::FileUtils::getInstance()->fullPathForFilename("standard/seg_9.png");
+    ASSERT_EQ(cache.getTextureForKey(nine), nullptr);
+    cache.getPrefetcher().waitUntilIdle();
+    engine::Texture2D::Pixels pixels;
+    EXPECT_TRUE(cache.getPrefetcher().take(nine, pixels));
 }
 
 TEST_F(MeasuringFlowTest, LinkLostAndRegainedWhileMeasuringShowsDisconnectedConnectingConnected) {
