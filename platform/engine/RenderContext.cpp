@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/DerivedSurfaceCache.h"
 
 namespace engine {
@@ -166,7 +170,14 @@ bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) 
     for (int row = 0; row < height_; ++row) {
         const auto* src = reinterpret_cast<const uint32_t*>(from + std::size_t(row) * fromStride);
         auto* dst = reinterpret_cast<uint32_t*>(to + std::size_t(row) * toStride);
-        for (int col = 0; col < width_; ++col) dst[col] = src[col] | 0xFF000000u;
+        int col = 0;
+#if defined(__SSE2__)
+        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+        for (; col + 4 <= width_; col += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + col)), opaque));
+#endif
+        for (; col < width_; ++col) dst[col] = src[col] | 0xFF000000u;
     }
     cairo_surface_mark_dirty(target_);
     clearPending_ = false;
