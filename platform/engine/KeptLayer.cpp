@@ -155,6 +155,8 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     } else {
         copied_ = true;
     }
+    // Over a frame only cleared to black the picture is one copy.
+    if (ctx.layOverClearedBlack(surface_, x_, y_)) return;
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/DerivedSurfaceCache.h"
 
@@ -69,6 +74,7 @@ RenderContext::RenderContext(cairo_surface_t* target, float scale, Vec2 origin)
 RenderContext::~RenderContext() {
     auto& s = stack();
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    flushClear();
     cairo_surface_flush(target_);
     cairo_destroy(cr_);
 }
@@ -119,17 +125,68 @@ bool RenderContext::isDegenerate(const AffineTransform& nodeToTarget) const {
 }
 
 void RenderContext::clear(const Color4F& color) {
+    clearColor_ = color;
+    clearPending_ = true;
+}
+
+void RenderContext::flushClear() const {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    // Independent of the drawing state (restored after), so applying it late
+    // gives what applying it at once would have.
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_reset_clip(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
+    cairo_set_source_rgba(cr_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     cairo_paint(cr_);
     cairo_restore(cr_);
 }
 
+bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) {
+    const Color4F& c = clearColor_;
+    if (!clearPending_ || c.r != 0 || c.g != 0 || c.b != 0 || !(c.a >= 1) || x != 0 || y != 0 || !picture ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_width(picture) != width_ || cairo_image_surface_get_height(picture) != height_ ||
+        cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_ ||
+        cairo_image_surface_get_format(target_) != CAIRO_FORMAT_ARGB32)
+        return false;
+    // Nothing may clip the copy: the clip must be the whole target.
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+    cairo_restore(cr_);
+    const bool whole = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+                       clip->rectangles[0].x == 0 && clip->rectangles[0].y == 0 &&
+                       clip->rectangles[0].width == width_ && clip->rectangles[0].height == height_;
+    cairo_rectangle_list_destroy(clip);
+    if (!whole) return false;
+    // Over opaque black a premultiplied pixel keeps its colour and turns opaque.
+    cairo_surface_flush(picture);
+    cairo_surface_flush(target_);
+    const unsigned char* from = cairo_image_surface_get_data(picture);
+    unsigned char* to = cairo_image_surface_get_data(target_);
+    const int fromStride = cairo_image_surface_get_stride(picture), toStride = cairo_image_surface_get_stride(target_);
+    for (int row = 0; row < height_; ++row) {
+        const auto* src = reinterpret_cast<const uint32_t*>(from + std::size_t(row) * fromStride);
+        auto* dst = reinterpret_cast<uint32_t*>(to + std::size_t(row) * toStride);
+        int col = 0;
+#if defined(__SSE2__)
+        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+        for (; col + 4 <= width_; col += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + col)), opaque));
+#endif
+        for (; col < width_; ++col) dst[col] = src[col] | 0xFF000000u;
+    }
+    cairo_surface_mark_dirty(target_);
+    clearPending_ = false;
+    return true;
+}
+
 void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
                                 bool repeat, float alpha, const Rect* fill) {
+    flushClear();
     if (!surface || destination.size.width <= 0 || destination.size.height <= 0 || source.size.width <= 0 ||
         source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
         return;
@@ -353,6 +410,7 @@ cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matri
 }
 
 void RenderContext::pasteCopy(cairo_surface_t* copy, double x, double y, bool opaque, float alpha, const Rect* hole) {
+    flushClear();
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     // An opaque copy over normal blending replaces what lies beneath: copied as it is.

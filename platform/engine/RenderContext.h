@@ -38,8 +38,16 @@ public:
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;
 
-    cairo_t* getCairo() const { return cr_; }
-    cairo_surface_t* getTarget() const { return target_; }
+    // Both first apply a clear still pending: whoever draws or reads through
+    // them sees the target as cleared.
+    cairo_t* getCairo() const {
+        flushClear();
+        return cr_;
+    }
+    cairo_surface_t* getTarget() const {
+        flushClear();
+        return target_;
+    }
     int getPixelWidth() const { return width_; }
     int getPixelHeight() const { return height_; }
     // Pixels per engine unit along x.
@@ -71,8 +79,18 @@ public:
     // state, so it is not drawn.
     bool isDegenerate(const AffineTransform& nodeToTarget) const;
 
-    // Fills the whole target with one colour (no blending).
+    // Fills the whole target with one colour (no blending). The fill is put
+    // off until the target is next drawn on or read (or the context ends), so
+    // that a picture covering the whole target can replace it.
     void clear(const Color4F& color);
+    // Applies a clear still pending now.
+    void flushClear() const;
+    // When the target is still only cleared to opaque black and nothing clips
+    // it: lays `picture` (premultiplied ARGB, the target's size) over it with
+    // its corner on target pixel (x, y) covering the whole target, in one
+    // copy with full alpha — exactly the pixels of the clear followed by the
+    // picture laid with normal blending. False, with nothing done, otherwise.
+    bool layOverClearedBlack(cairo_surface_t* picture, int x, int y);
 
     // Draws the pixel rectangle `source` of a picture (top-left origin; may
     // extend past the picture when repeating) stretched over `destination`
@@ -142,6 +160,8 @@ private:
     AffineTransform unitToPixel_;
     Rect visibleArea_;
     bool keepsDrawings_ = true;
+    mutable bool clearPending_ = false;
+    Color4F clearColor_;
 };
 
 } // namespace engine

@@ -73,7 +73,9 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     if (context_) {
+        // At once: the texture's pixels may be read before anything draws.
         context_->clear(Color4F(r, g, b, a));
+        context_->flushClear();
     } else {
         RenderContext ctx(texture_->getSurface());
         ctx.clear(Color4F(r, g, b, a));

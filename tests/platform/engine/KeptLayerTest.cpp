@@ -7,9 +7,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "engine/KeptLayer.h"
 #include "engine/RenderContext.h"
@@ -167,6 +169,96 @@ TEST(KeptLayerTest, RectanglesFarApartAreRepaintedWithoutWhatLiesBetween) {
     EXPECT_EQ(redAt(9, 9), 255);
     EXPECT_EQ(redAt(5, 5), before);
     EXPECT_EQ(redAt(1, 9), before);
+}
+
+// A layer laid over a freshly cleared frame, partly transparent rows at its
+// fractional edges included: exactly the pixels of the clear followed by the
+// layer's picture laid with normal blending, and over opaque black exactly
+// those of drawing directly, whether the layer covers the frame or not.
+TEST(KeptLayerTest, OverAClearedFrameMatchesTheClearThenTheLayer) {
+    struct Case {
+        const char* what;
+        engine::Color4F clear;
+        Rect where; // the layer's own rectangle (target units, y up)
+        bool clipped;
+    };
+    const engine::Color4F black(0, 0, 0, 1);
+    const Case cases[] = {
+        {"black, whole frame", black, Rect(0, 0.5f, SIZE, SIZE - 0.75f), false},
+        {"grey, whole frame", engine::Color4F(0.3f, 0.5f, 0.7f, 1), Rect(0, 0.5f, SIZE, SIZE - 0.75f), false},
+        {"transparent, whole frame", engine::Color4F(0, 0, 0, 0), Rect(0, 0.5f, SIZE, SIZE - 0.75f), false},
+        {"black, part of the frame", black, Rect(5.5f, 4.25f, 20, 26.5f), false},
+        {"black, clipped", black, Rect(0, 0.5f, SIZE, SIZE - 0.75f), true},
+    };
+    auto paint = [](RenderContext& c, const Rect& where) {
+        c.useTransform(AffineTransform::identity());
+        cairo_t* cr = c.getCairo();
+        cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+        cairo_rectangle(cr, where.getMinX(), where.getMinY(), where.size.width, where.size.height);
+        cairo_fill(cr);
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.8, 0.6);
+        cairo_rectangle(cr, where.getMinX() + 2.3, where.getMinY() + 3.6, 7.4, 9.1);
+        cairo_fill(cr);
+    };
+    auto clip = [](cairo_t* cr) {
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 3, 4, 27, 30);
+        cairo_clip(cr);
+    };
+    auto bytes = [](cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return std::vector<unsigned char>(data, data + std::size_t(cairo_image_surface_get_stride(surface)) * SIZE);
+    };
+    for (const Case& c : cases) {
+        // The layer's picture, drawn directly onto a clear picture, laid over the colour.
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        {
+            RenderContext ctx(picture);
+            paint(ctx, c.where);
+        }
+        cairo_surface_t* laid = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        cairo_t* cr = cairo_create(laid);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, c.clear.r, c.clear.g, c.clear.b, c.clear.a);
+        cairo_paint(cr);
+        if (c.clipped) clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        const std::vector<unsigned char> expected = bytes(laid);
+        // The clear and a direct draw.
+        cairo_surface_t* direct = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        {
+            RenderContext ctx(direct);
+            ctx.clear(c.clear);
+            if (c.clipped) clip(ctx.getCairo());
+            paint(ctx, c.where);
+        }
+        const std::vector<unsigned char> drawn = bytes(direct);
+
+        KeptLayer layer;
+        cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        for (int n = 0; n < 2; ++n) {
+            {
+                RenderContext ctx(frame);
+                ctx.clear(c.clear);
+                if (c.clipped) clip(ctx.getCairo());
+                layer.draw(ctx, AffineTransform::identity(), c.where, [&](RenderContext& l) { paint(l, c.where); });
+            }
+            EXPECT_EQ(layer.wasCopied(), n == 1) << c.what;
+            const std::vector<unsigned char> got = bytes(frame);
+            EXPECT_TRUE(got == expected) << c.what << ", frame " << n;
+            if (c.clear.r == 0 && c.clear.a == 1) {
+                EXPECT_TRUE(got == drawn) << c.what << ", frame " << n;
+            }
+        }
+        cairo_surface_destroy(frame);
+        cairo_surface_destroy(direct);
+        cairo_surface_destroy(laid);
+        cairo_surface_destroy(picture);
+    }
 }
 
 } // namespace
