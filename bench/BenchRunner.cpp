@@ -1,9 +1,11 @@
 #include "BenchRunner.h"
 
 #include <cairo.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 
@@ -162,9 +164,29 @@ double BenchRunner::updateRenderCounters(benchmark::State& state, const std::vec
     const double p99 = percentile(frames, 0.99);
     state.counters["p50_ms"] = percentile(frames, 0.5);
     state.counters["p99_ms"] = p99;
+    state.counters["worst_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
     state.counters["update_p99_ms"] = percentile(update, 0.99);
     state.counters["render_p99_ms"] = percentile(render, 0.99);
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
     return reference;
+}
+
+void BenchRunner::resetPeakResident() {
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double BenchRunner::peakResidentMb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb / 1024;
 }

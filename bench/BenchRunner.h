@@ -42,6 +42,11 @@ public:
                              const std::function<void(Runner&)>& everyFrame = {});
     // Draws the running scene (or transition) into the frame-size picture, on black.
     static void renderFrame(cairo_surface_t* frame);
+    // Starts the process's peak resident size afresh (Linux: clear_refs 5),
+    // from what the process holds once freed memory went back to the system.
+    static void resetPeakResident();
+    // The process's peak resident size since the last reset, in MiB.
+    static double peakResidentMb();
     // Milliseconds from start until now (steady clock).
     static double millisSince(std::chrono::steady_clock::time_point start);
     // The calling thread's own CPU time, in ms.
@@ -55,8 +60,8 @@ public:
     // and a reference: p50 and p99 of each, "p99/direct" and "p99/reference".
     static void keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
                                   const std::vector<double>& direct, const std::vector<double>& reference);
-    // Counters of frames timed as update + render: p50_ms and p99_ms of the
-    // whole frames, update_p99_ms, render_p99_ms, ref_ms (a full-screen copy
+    // Counters of frames timed as update + render: p50_ms, p99_ms and
+    // worst_ms of the whole frames, update_p99_ms, render_p99_ms, ref_ms (a full-screen copy
     // of the frame size, measured now) and p99_per_ref; the reference.
     static double updateRenderCounters(benchmark::State& state, const std::vector<double>& frames,
                                        const std::vector<double>& update, const std::vector<double>& render, int width,

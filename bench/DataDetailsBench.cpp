@@ -155,7 +155,9 @@ void DataDetailsFrame(benchmark::State& state, FrameSize size) {
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
     DetailTimes times;
+    BenchRunner::resetPeakResident();
     for (auto _ : state) times = detailTimes(size);
+    const double peakMb = BenchRunner::peakResidentMb();
     engine::Log::setQuiet(wasQuiet);
     if (times.wall.size() < std::size_t(SAMPLES)) {
         state.SkipWithError("the data details did not come up");
@@ -164,6 +166,7 @@ void DataDetailsFrame(benchmark::State& state, FrameSize size) {
     BenchRunner::updateRenderCounters(state, times.wall, times.update, times.render, size.width, size.height);
     state.counters["pages"] = times.pages;
     state.counters["turns"] = times.turns;
+    state.counters["peak_mb"] = peakMb;
 }
 
 const bool registered = [] {

@@ -168,6 +168,7 @@ BENCHMARK(DrawingRenderFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iteration
 void DrawingDisplayFrameWith100Boxes(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Phone phone(100, w, h);
+    BenchRunner::resetPeakResident(); // from the screen's load on, without the fixture's own picture
     engine::Node* display = phone.load();
     auto* target = engine::RenderTexture::create(w, h);
     target->retain();
@@ -206,6 +207,7 @@ void DrawingDisplayFrameWith100Boxes(benchmark::State& state) {
         if (bare) picture.push_back(frame(bare));
     }
     BenchRunner::keptFrameCounters(state, kept, direct, picture);
+    state.counters["peak_mb"] = BenchRunner::peakResidentMb();
     if (bare) bare->release();
     target->release();
     display->release();

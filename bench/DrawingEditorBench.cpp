@@ -59,6 +59,7 @@ struct Editor {
 void DrawingEditorFrameWith200Items(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Editor editor(w, h);
+    BenchRunner::resetPeakResident(); // from the screen's load on, without the fixture's own picture
     drawing::DrawingView* canvas = drawing::DrawingView::create(engine::Rect(0, 0, float(w), float(h)), editor.picture);
     canvas->retain();
     canvas->setActive(true);
@@ -95,6 +96,7 @@ void DrawingEditorFrameWith200Items(benchmark::State& state) {
         references.push_back(render(bare));
     }
     BenchRunner::keptFrameCounters(state, frames, directs, references);
+    state.counters["peak_mb"] = BenchRunner::peakResidentMb();
     target->release();
     bare->release();
     canvas->release();

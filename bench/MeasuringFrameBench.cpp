@@ -22,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,28 +78,6 @@ struct FrameTimes {
     double peakMb = 0;
 };
 
-// Starts the process's peak resident size afresh (Linux: clear_refs 5),
-// from what the process holds once freed memory went back to the system.
-void resetPeakResident() {
-    malloc_trim(0);
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// The process's peak resident size since the last reset, in MiB.
-double peakResidentMb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-    std::fclose(f);
-    return kb / 1024;
-}
-
 // Runs the app with the model's instrument and times SAMPLES frames of its
 // measuring screen; empty when the screen never came up.
 FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) {
@@ -110,7 +87,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
                                                  GIVE_UP_SECONDS + SAMPLES * Runner::FAST_STEP);
 
     BenchRunner::forgetLastRun(o.writableDir);
-    resetPeakResident();
+    BenchRunner::resetPeakResident();
     FrameTimes times;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
     // Touched once before the first timed frame, as a screen's frame is: the
@@ -161,7 +138,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
         if (times.wall.size() >= std::size_t(SAMPLES)) Runner::requestStop();
     });
     runner.run();
-    times.peakMb = peakResidentMb();
+    times.peakMb = BenchRunner::peakResidentMb();
     cairo_surface_destroy(frame);
     fs::remove_all(dir);
     return times;

@@ -169,6 +169,7 @@ void PhoneViewFrame(benchmark::State& state) {
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
     Run reference, watched;
+    BenchRunner::resetPeakResident();
     for (auto _ : state) {
         for (int pair = 0; pair < PAIRS; ++pair) {
             reference.add(frameTimes(false));
@@ -194,6 +195,7 @@ void PhoneViewFrame(benchmark::State& state) {
     state.counters["frames_sent"] = watched.sent;
     state.counters["drawn_for_view"] = watched.drawnForView;
     state.counters["view_share_p99_ms"] = BenchRunner::percentile(watched.share, 0.99);
+    state.counters["peak_mb"] = BenchRunner::peakResidentMb();
 }
 
 BENCHMARK(PhoneViewFrame)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -151,7 +151,9 @@ void RecordList(benchmark::State& state, int records, FrameSize size) {
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
     ListTimes times;
+    BenchRunner::resetPeakResident();
     for (auto _ : state) times = recordListTimes(records, size);
+    const double peakMb = BenchRunner::peakResidentMb();
     engine::Log::setQuiet(wasQuiet);
     if (times.wall.size() < std::size_t(SAMPLES)) {
         state.SkipWithError("the record list did not come up");
@@ -165,6 +167,7 @@ void RecordList(benchmark::State& state, int records, FrameSize size) {
     state.counters["worst_update_ms"] = times.worstUpdateMs;
     state.counters["build_ms"] = times.buildMs;
     state.counters["build_per_ref"] = reference > 0 ? times.buildMs / reference : 0;
+    state.counters["peak_mb"] = peakMb;
 }
 
 const bool registered = [] {

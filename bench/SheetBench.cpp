@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRunner.h"
 #include "core/AppShell.h"
 #include "core/BTContext.h"
 #include "core/BTData.h"
@@ -153,6 +154,7 @@ BENCHMARK(SheetBuild100x40)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void SheetFrame(benchmark::State& state, bool zoomedIn) {
     phone();
+    BenchRunner::resetPeakResident();
     const double reference = phone().measuringFrame();
     auto* scene = engine::Scene::create();
     auto* director = engine::Director::getInstance();
@@ -184,6 +186,7 @@ void SheetFrame(benchmark::State& state, bool zoomedIn) {
     state.counters["p50_ms"] = p50 * 1e3;
     state.counters["p99_ms"] = p99 * 1e3;
     state.counters["x_measuring_frame"] = reference > 0 ? frame / reference : 0;
+    state.counters["peak_mb"] = BenchRunner::peakResidentMb();
     std::printf(
         "sheet 100x40 frame %s: %.2f ms, p50 %.2f ms, p99 %.2f ms (goal 8 ms), measuring frame %.2f ms, ratio %.1fx\n",
         zoomedIn ? "zoomed in" : "zoomed out", frame * 1e3, p50 * 1e3, p99 * 1e3, reference * 1e3,
@@ -211,6 +214,7 @@ void SheetScreenLiveEntry(benchmark::State& state) {
     auto* director = engine::Director::getInstance();
     btframework::BTContext* context = btframework::BTContext::getInstance();
     context->endTransaction(); // the measuring screen's
+    BenchRunner::resetPeakResident();
     // A report of the measurement log form, its sheet loaded on its worker.
     auto* screen = btframework::SceneSpreadSheet::createWithTemplateData(1, -5);
     if (!screen) {
@@ -268,6 +272,7 @@ void SheetScreenLiveEntry(benchmark::State& state) {
     state.counters["quiet_frame_p99_ms"] = quietP99 * 1e3;
     state.counters["idle_work_ms"] = perIdle * 1e3;
     state.counters["x_measuring_frame"] = reference > 0 ? perFrame / reference : 0;
+    state.counters["peak_mb"] = BenchRunner::peakResidentMb();
     std::printf("sheet screen, live entry on: work %.3f ms without a reading, %.2f ms with one, p99 %.2f ms (goal "
                 "1.7 ms mean, 8 ms p99), frame with one %.2f ms, p99 %.2f ms (without one p99 %.2f ms), measuring "
                 "frame %.2f ms, ratio %.1fx\n",
