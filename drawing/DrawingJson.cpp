@@ -221,9 +221,10 @@ void forgetQueued(const std::string& path, const std::shared_ptr<const std::stri
 } // namespace
 
 bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {
-    const std::shared_ptr<const std::string> queued = queuedText(path);
-    const std::string content = queued ? *queued : engine::FileUtils::getInstance()->getStringFromFile(path);
-    doc.Parse(content.c_str(), content.size());
+    std::shared_ptr<const std::string> content = queuedText(path);
+    if (!content)
+        content = std::make_shared<const std::string>(engine::FileUtils::getInstance()->getStringFromFile(path));
+    doc.Parse(content->c_str(), content->size());
     if (doc.HasParseError()) {
         DrawViewNativeInterface::log(std::string("parse error:") + rapidjson::GetParseError_En(doc.GetParseError()) +
                                      "(" + std::to_string(doc.GetErrorOffset()) + ")");
