@@ -35,7 +35,8 @@ public:
 
     void addItem(DrawingFileItem* item) { items.pushBack(item); }
     void clear() { items.clear(); }
-    // Writes the whole file atomically; false when the write failed.
+    // Writes the whole file atomically (DrawingJson::writeFile); false when
+    // the write failed; on the write queue, a failure is told when it lands.
     bool save();
     enum class Pictures { DECODED, AS_TEXT };
     // Appends the views found; false (logged) when nothing could be read.
