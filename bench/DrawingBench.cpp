@@ -6,6 +6,11 @@
 // Then the display of 100 boxes at 1080 x 1920 and 2048 x 1536: frame p50 and
 // p99 (update and render) kept, beside the same display drawn directly and
 // the bare picture. Counters: "p99/reference" (the picture) and "p99/direct".
+// Then a reading placed in a box of that drawing (its record number set in
+// the drawing file, as each reading does) through a host that queues its
+// writes, as the runner's app does, beside the same through a host that
+// writes at once: the call's time on the main thread, p50, p99 and worst,
+// and "p99/direct". Run it beside a busy writer to see the disk's syncs.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +32,7 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "engine/WriteQueue.h"
 #include "support/SimulatedPhone.h"
 
 namespace {
@@ -40,7 +46,8 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // A phone with a drawing file of one view in its writable folder.
 struct Phone {
-    explicit Phone(int boxes = BOXES, int frameW = FRAME_W, int frameH = FRAME_H) : frameW(frameW), frameH(frameH) {
+    explicit Phone(int boxes = BOXES, int frameW = FRAME_W, int frameH = FRAME_H, simhost::HostConfig config = {})
+        : frameW(frameW), frameH(frameH), simulated(config, "drawing-bench") {
         engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});
         AppShell::scale = 1.0f;
 
@@ -94,7 +101,7 @@ struct Phone {
     }
 
     int frameW, frameH;
-    testsupport::SimulatedPhone simulated{{}, "drawing-bench"};
+    testsupport::SimulatedPhone simulated;
     std::vector<unsigned char> jpeg;
     std::string drawingPath;
 };
@@ -217,5 +224,38 @@ BENCHMARK(DrawingDisplayFrameWith100Boxes)
     ->Args({2048, 1536})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+
+// The main thread's time of each of n readings' record numbers, in ms.
+std::vector<double> recordNumberCalls(bool queued, int n) {
+    simhost::HostConfig config;
+    config.queueWrites = queued;
+    Phone phone(100, FRAME_W, FRAME_H, config);
+    engine::WriteQueue::getInstance().joinAll();
+    std::vector<double> calls;
+    for (int i = 0; i < n; ++i) {
+        const auto t0 = Clock::now();
+        drawing::Drawing::getInstance()->setFileRecordNumber(phone.drawingPath, 0, i % 100, i);
+        calls.push_back(ms(Clock::now() - t0));
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    engine::WriteQueue::getInstance().joinAll();
+    return calls;
+}
+
+void DrawingReadingPlaced(benchmark::State& state) {
+    std::vector<double> queued, direct;
+    for (auto _ : state) {
+        queued = recordNumberCalls(true, 30);
+        direct = recordNumberCalls(false, 30);
+    }
+    const double p99 = BenchRunner::percentile(queued, 0.99), directP99 = BenchRunner::percentile(direct, 0.99);
+    state.counters["p50_ms"] = BenchRunner::percentile(queued, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["worst_ms"] = *std::max_element(queued.begin(), queued.end());
+    state.counters["direct_p99_ms"] = directP99;
+    state.counters["direct_worst_ms"] = *std::max_element(direct.begin(), direct.end());
+    if (directP99 > 0) state.counters["p99/direct"] = p99 / directP99;
+}
+BENCHMARK(DrawingReadingPlaced)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

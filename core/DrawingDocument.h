@@ -50,7 +50,8 @@ public:
     virtual bool getCollaboData(int& measNo, int& csvNo) = 0;
     // Sets the record number ("no") of a picture's measured-value entry in
     // the drawing file at path and saves the file; false when the file, the
-    // picture or the entry is missing.
+    // picture or the entry is missing or the save failed (a save on the write
+    // queue tells its failure when it lands).
     virtual bool setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) = 0;
 
     static DrawingDocument* getInstance();

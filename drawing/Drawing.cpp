@@ -243,7 +243,8 @@ std::vector<int> Drawing::getMeasBoxCounts() {
 
 bool Drawing::setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) {
     DrawingFile* file = DrawingFile::create(path);
-    if (!file || !file->load()) return false;
+    // Only a number changes: the pictures are written back as they were read.
+    if (!file || !file->load(DrawingFile::Pictures::AS_TEXT)) return false;
     if (picture < 0 || static_cast<size_t>(picture) >= file->items.size()) return false;
     DrawingFileItem* view = file->items[static_cast<size_t>(picture)];
     if (entry < 0 || static_cast<size_t>(entry) >= view->meas.size()) return false;

@@ -40,7 +40,8 @@ public:
 
     void addItem(DrawingEditorFileItem* item) { items.pushBack(item); }
     virtual void clear() { items.clear(); }
-    // Writes the whole file atomically; false when the write failed.
+    // Writes the whole file atomically (DrawingJson::writeFile); false when
+    // the write failed; on the write queue, a failure is told when it lands.
     bool save();
     // Appends the views found; false (logged) when nothing could be read.
     bool load();

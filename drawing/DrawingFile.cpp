@@ -46,7 +46,7 @@ float readScale(const J::Value& view) {
 }
 } // namespace
 
-bool DrawingFile::load() {
+bool DrawingFile::load(Pictures pictures) {
     DrawViewNativeInterface::log("DrawingFile::load() " + filePath);
     rapidjson::Document doc;
     if (!J::parse(filePath, doc)) return false;
@@ -55,8 +55,12 @@ bool DrawingFile::load() {
         if (!element.IsObject()) continue;
         const int n = static_cast<int>(items.size());
         DrawingFileItem* view = DrawingFileItem::create();
-        view->editedImage = J::scratchPath("editedImage", std::to_string(n), load);
-        if (!view->keptEdited.decode(J::text(element, "editedImage"), view->editedImage)) view->editedImage.clear();
+        if (pictures == Pictures::AS_TEXT) {
+            view->keptEdited.keep(J::text(element, "editedImage"));
+        } else {
+            view->editedImage = J::scratchPath("editedImage", std::to_string(n), load);
+            if (!view->keptEdited.decode(J::text(element, "editedImage"), view->editedImage)) view->editedImage.clear();
+        }
         view->scale = readScale(element);
         if (const J::Value* boxes = J::array(element, "meas")) {
             int index = 0;

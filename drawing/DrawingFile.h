@@ -10,8 +10,10 @@
 // "width"/"height" canvas units. "editedImage.scale" is always a real; read
 // back only from a real within float range, else -1 (the earlier form).
 // Loading decodes view n's picture into <writable>"editedImage"<n>"-"<load>".jpeg"
-// (a number of its own per load); a box with a number out of range is left
-// out and noted in loadErrors.
+// (a number of its own per load), unless the load keeps the pictures as
+// their text (AS_TEXT: for a change of numbers or colours, which saves the
+// pictures as they were without writing any scratch file); a box with a
+// number out of range is left out and noted in loadErrors.
 
 #include <string>
 #include <vector>
@@ -33,10 +35,13 @@ public:
 
     void addItem(DrawingFileItem* item) { items.pushBack(item); }
     void clear() { items.clear(); }
-    // Writes the whole file atomically; false when the write failed.
+    // Writes the whole file atomically (DrawingJson::writeFile); false when
+    // the write failed; on the write queue, a failure is told when it lands.
     bool save();
+    enum class Pictures { DECODED, AS_TEXT };
     // Appends the views found; false (logged) when nothing could be read.
-    bool load();
+    // AS_TEXT leaves each view's editedImage empty and keeps its text.
+    bool load(Pictures pictures = Pictures::DECODED);
     std::string toJson() const;
 
     std::string filePath;

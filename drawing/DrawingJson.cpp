@@ -3,6 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include <rapidjson/error/en.h>
 
@@ -11,6 +14,7 @@
 #include "core/WriteFailureNotice.h"
 #include "drawing/DrawingFileItemValue.h"
 #include "engine/FileUtils.h"
+#include "engine/WriteQueue.h"
 
 namespace drawing {
 
@@ -52,6 +56,11 @@ bool KeptPicture::decode(const std::string& base64, const std::string& path) {
     return true;
 }
 
+void KeptPicture::keep(const std::string& base64) {
+    scratch_.reset();
+    base64_ = base64;
+}
+
 bool KeptPicture::holds(const std::string& path) const {
     if (!scratch_ || path != scratch_->path) return false;
     std::uintmax_t size = 0;
@@ -60,7 +69,7 @@ bool KeptPicture::holds(const std::string& path) const {
 }
 
 std::string KeptPicture::encode(const std::string& path, bool jpeg) const {
-    if (holds(path)) return base64_;
+    if (holds(path) || (path.empty() && !scratch_ && !base64_.empty())) return base64_;
     return jpeg ? DrawViewNativeInterface::encodeToJpegBase64(path) : DrawViewNativeInterface::encodeToPngBase64(path);
 }
 
@@ -185,9 +194,37 @@ unsigned DrawingJson::nextLoad() {
     return ++loads;
 }
 
+namespace {
+// The text of each path's last write still on the write queue, so that a
+// load right after a save (the next reading's) parses it instead of waiting
+// for the disk. An entry goes when its write lands.
+std::mutex queuedMutex;
+std::map<std::string, std::shared_ptr<const std::string>> queuedTexts;
+
+std::shared_ptr<const std::string> queuedText(const std::string& path) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    auto it = queuedTexts.find(path);
+    return it == queuedTexts.end() ? nullptr : it->second;
+}
+
+void keepQueued(const std::string& path, const std::shared_ptr<const std::string>& text) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    queuedTexts[path] = text;
+}
+
+// Only the entry of that write: a later write's text stays.
+void forgetQueued(const std::string& path, const std::shared_ptr<const std::string>& text) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    auto it = queuedTexts.find(path);
+    if (it != queuedTexts.end() && it->second == text) queuedTexts.erase(it);
+}
+} // namespace
+
 bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {
-    const std::string content = engine::FileUtils::getInstance()->getStringFromFile(path);
-    doc.Parse(content.c_str(), content.size());
+    std::shared_ptr<const std::string> content = queuedText(path);
+    if (!content)
+        content = std::make_shared<const std::string>(engine::FileUtils::getInstance()->getStringFromFile(path));
+    doc.Parse(content->c_str(), content->size());
     if (doc.HasParseError()) {
         DrawViewNativeInterface::log(std::string("parse error:") + rapidjson::GetParseError_En(doc.GetParseError()) +
                                      "(" + std::to_string(doc.GetErrorOffset()) + ")");
@@ -200,15 +237,46 @@ bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {
     return true;
 }
 
-bool DrawingJson::writeFile(const std::string& text, const std::string& path) {
-    const bool ok = engine::FileUtils::getInstance()->writeStringToFile(text, path);
-    std::string synced = path;
-    btframework::NativeInterface::syncFile(synced);
+bool DrawingJson::writeFile(std::string text, const std::string& path) {
+    using btframework::WriteFailureNotice;
+    std::string target = path;
+    std::error_code ec;
+    // The host makes missing folders; a drawing goes only into its own folder.
+    bool ok = !path.empty() && fs::is_directory(fs::path(path).parent_path(), ec);
     if (ok) {
-        btframework::WriteFailureNotice::succeeded(btframework::WriteFailureNotice::Kind::SAVE);
+        engine::WriteQueue& writes = engine::WriteQueue::getInstance();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        // Only the write queue holds writes pending: the stamp is wanted only
+        // from a host that writes at once, and taken without waiting.
+        const engine::FileUtils::Stamp before =
+            writes.isPending(path) ? engine::FileUtils::Stamp{} : files->getFileStamp(path);
+        const long long size = static_cast<long long>(text.size());
+        // Kept before the write is handed over: it may land at once.
+        auto kept = std::make_shared<const std::string>(text);
+        keepQueued(target, kept);
+        btframework::NativeInterface::writeToFile(std::move(text), target);
+        const bool queued = writes.whenWritten(path, [target, kept](bool landed, const std::string&) {
+            forgetQueued(target, kept);
+            if (landed)
+                WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
+            else
+                WriteFailureNotice::failed(WriteFailureNotice::Kind::SAVE, target);
+        });
+        if (queued) {
+            btframework::NativeInterface::syncFile(target);
+            return true;
+        }
+        forgetQueued(target, kept);
+        // Written at once: an atomic replacement is a new file of the text's size.
+        const engine::FileUtils::Stamp after = files->getFileStamp(path);
+        ok = after.size == size && after != before;
+    }
+    btframework::NativeInterface::syncFile(target);
+    if (ok) {
+        WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
     } else {
         DrawViewNativeInterface::log("write failed:" + path);
-        btframework::WriteFailureNotice::failed(btframework::WriteFailureNotice::Kind::SAVE, path);
+        WriteFailureNotice::failed(WriteFailureNotice::Kind::SAVE, path);
     }
     return ok;
 }

@@ -11,8 +11,12 @@
 //
 // Writing: compact, floats widened to double and written as reals in the
 // shortest form that reads back; ints as integers. A file is written whole
-// and atomically (the previous file stands until the new one is complete);
-// the host sync follows every attempt, and a failed write is reported.
+// and atomically through the host (the previous file stands until the new
+// one is complete) into a folder that must exist; the host sync follows
+// every attempt. A host that writes on the write queue (engine::WriteQueue)
+// returns before the disk's syncs: until the write lands, parse() takes its
+// text and other readers of the path wait for it; its result is told when
+// it lands (the failure notice). Otherwise a failed write is reported at once.
 //
 // Pictures: the files carry pictures as Base64. Each load decodes them into
 // scratch files of its own (scratchPath: a number per load in the name, so a
@@ -22,7 +26,9 @@
 // remembered with its file's size and time stamp; saving it again while the
 // file is unchanged writes the text as loaded instead of asking the host to
 // encode it anew (each JPEG encoding loses quality). The scratch file goes
-// with the last copy of the KeptPicture that decoded it.
+// with the last copy of the KeptPicture that decoded it. A load that only
+// changes numbers keeps a picture as its text alone (keep()): no scratch
+// file, and saving with the path still empty writes the text as loaded.
 //
 // Numbers: every number read from a file is checked against the range of
 // the field it goes into before it is converted (ItemNumbers); an item with
@@ -50,7 +56,10 @@ public:
     // removed first) and remembers it; false, with no file at path, when the
     // text gives no picture.
     bool decode(const std::string& base64, const std::string& path);
-    // The Base64 of the file at path: as loaded when unchanged, else the host's encoding.
+    // Remembers the text without a file (a load that leaves pictures alone).
+    void keep(const std::string& base64);
+    // The Base64 of the file at path: as loaded when unchanged (or when kept
+    // as text and path is still empty), else the host's encoding.
     std::string encode(const std::string& path, bool jpeg) const;
     bool holds(const std::string& path) const;
 
@@ -117,11 +126,14 @@ public:
     // removing whatever stood there; false, with no file, when nothing was written.
     static bool decodeInto(const std::string& base64, const std::string& path);
 
-    // Reads and parses the file; false (with the "parse error:" log line)
-    // when it is missing, empty, malformed, or its root is not an array.
+    // Reads and parses the file (while a write of it is on the write queue,
+    // that write's text, without waiting for the disk); false (with the
+    // "parse error:" log line) when it is missing, empty, malformed, or its
+    // root is not an array.
     static bool parse(const std::string& path, rapidjson::Document& doc);
-    // Writes the text whole and atomically, then syncs; false when the write failed.
-    static bool writeFile(const std::string& text, const std::string& path);
+    // Writes the text whole and atomically, then syncs; false when the write
+    // failed (or, on the write queue, is known to fail: its folder is missing).
+    static bool writeFile(std::string text, const std::string& path);
     // The writable folder (ends in "/").
     static std::string writablePath();
 };

@@ -1626,7 +1626,8 @@ void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
             }
         }
         drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
-        if (file && file->load() && static_cast<size_t>(view) < file->items.size()) {
+        if (file && file->load(drawing::DrawingFile::Pictures::AS_TEXT) &&
+            static_cast<size_t>(view) < file->items.size()) {
             auto& meas = file->items.at(static_cast<size_t>(view))->meas;
             if (static_cast<size_t>(box) < meas.size()) {
                 meas.at(static_cast<size_t>(box))->param.fontColor = colour;

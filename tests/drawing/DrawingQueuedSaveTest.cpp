@@ -1,0 +1,191 @@
+// The drawing file's saves through a host that writes on the write queue (as
+// the runner's app does): a reading's record number is saved without waiting
+// for the disk and without writing the pictures anywhere, a reader sees the
+// new file, and a write that does not land is told then, the old file kept.
+// Through a host that writes at once, a write that did not arrive is
+// reported at once.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "core/WriteFailureNotice.h"
+#include "drawing/DrawingFile.h"
+#include "engine/AtomicFile.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "engine/WriteQueue.h"
+#include "support/SlowDisk.h"
+#include "tests/drawing/DrawingFixture.h"
+
+namespace drawingtest {
+namespace {
+
+using namespace drawing;
+using btframework::WriteFailureNotice;
+namespace fs = std::filesystem;
+
+class DrawingQueuedSaveTest : public DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        phone.reset();
+        simhost::HostConfig config;
+        config.queueWrites = true;
+        phone = std::make_unique<testsupport::SimulatedPhone>(config);
+        WriteFailureNotice::reset();
+        WriteFailureNotice::setSink([this](const std::string& text) { notices.push_back(text); });
+        scheduler()->clearMainThreadQueue();
+    }
+    void TearDown() override {
+        engine::WriteQueue::getInstance().joinAll();
+        engine::AtomicFile::setSyncHook(nullptr);
+        WriteFailureNotice::setSink(nullptr);
+        WriteFailureNotice::reset();
+        DrawingFixture::TearDown();
+    }
+    static engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+    static void landAll() {
+        engine::WriteQueue::getInstance().joinAll();
+        scheduler()->runMainThreadQueue();
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // A landed drawing file of one view with a picture and two boxes.
+    std::string drawingFile() {
+        const std::string path = writable() + "plan.json";
+        DrawingFile* file = DrawingFile::create(path);
+        DrawingFileItem* view = DrawingFileItem::create();
+        view->editedImage = colourPicture("edited.jpg", 64, 48, {20, 120, 200, 255});
+        view->scale = 0.5f;
+        for (int i = 0; i < 2; ++i)
+            view->addMeas(10.0f + 50 * i, 10, 1, 40, 20, -1, DrawingMeasParam{"", 14, {0, 0, 0}, -1});
+        file->addItem(view);
+        EXPECT_TRUE(file->save());
+        landAll();
+        return path;
+    }
+    static int recordNumberOnDisk(const std::string& path, int box) {
+        DrawingFile* file = DrawingFile::create(path);
+        if (!file->load() || file->items.empty() || file->items[0]->meas.size() <= static_cast<size_t>(box))
+            return -100;
+        return file->items[0]->meas[static_cast<size_t>(box)]->no;
+    }
+    static std::string tail(const std::string& text) { return text.substr(text.size() > 200 ? text.size() - 200 : 0); }
+    static std::string pictureText(const std::string& path) {
+        rapidjson::Document doc;
+        const std::string text = read(path);
+        doc.Parse(text.c_str(), text.size());
+        if (!doc.IsArray() || doc.Empty() || !doc[0].IsObject() || !doc[0].HasMember("editedImage")) return "";
+        return doc[0]["editedImage"].GetString();
+    }
+
+    std::vector<std::string> notices;
+};
+
+// Through a host that writes before returning.
+class DrawingDirectSaveTest : public DrawingFixture {};
+
+} // namespace
+
+TEST_F(DrawingQueuedSaveTest, ARecordNumberIsSavedBeforeTheSyncAndAReaderSeesIt) {
+    const std::string path = drawingFile();
+    Drawing* doc = Drawing::getInstance();
+    {
+        testsupport::SlowDisk disk(std::chrono::seconds(3));
+        // The second reading's load takes the first one's text, still on its way.
+        ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 1, 7));
+        ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 4));
+        disk.awaitSyncing();
+        EXPECT_EQ(disk.synced(), 0) << "a save waited for the disk's sync";
+        EXPECT_TRUE(engine::WriteQueue::getInstance().isPending(path));
+        // A reader of the file waits for both writes, however slow the disk.
+        std::thread releaser([&disk] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            disk.release();
+        });
+        const std::string onDisk = engine::FileUtils::getInstance()->getStringFromFile(path);
+        releaser.join();
+        EXPECT_NE(onDisk.find("\"no\":4"), std::string::npos) << tail(onDisk);
+        EXPECT_NE(onDisk.find("\"no\":7"), std::string::npos) << tail(onDisk);
+    }
+    EXPECT_EQ(recordNumberOnDisk(path, 0), 4);
+    EXPECT_EQ(recordNumberOnDisk(path, 1), 7);
+    landAll();
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(DrawingQueuedSaveTest, ARecordNumberWritesOnlyTheDrawingFileAndKeepsItsPictureText) {
+    const std::string path = drawingFile();
+    const std::string picture = pictureText(path);
+    ASSERT_FALSE(picture.empty());
+    std::mutex mutex;
+    std::vector<std::string> synced;
+    engine::AtomicFile::setSyncHook([&](const std::string& target) {
+        std::lock_guard<std::mutex> lock(mutex);
+        synced.push_back(target);
+    });
+    ASSERT_TRUE(Drawing::getInstance()->setFileRecordNumber(path, 0, 1, 3));
+    landAll();
+    engine::AtomicFile::setSyncHook(nullptr);
+    EXPECT_EQ(synced, std::vector<std::string>{path});
+    EXPECT_EQ(pictureText(path), picture);
+    for (const auto& entry : fs::directory_iterator(writable()))
+        EXPECT_EQ(entry.path().filename().string().rfind("editedImage", 0), std::string::npos) << entry.path();
+    // A full load still gives the picture.
+    DrawingFile* loaded = DrawingFile::create(path);
+    ASSERT_TRUE(loaded->load());
+    EXPECT_TRUE(fs::is_regular_file(loaded->items[0]->editedImage));
+    EXPECT_EQ(loaded->items[0]->meas[1]->no, 3);
+}
+
+TEST_F(DrawingQueuedSaveTest, ASaveThatDoesNotLandIsToldThenAndTheOldFileStays) {
+    const std::string path = drawingFile();
+    Drawing* doc = Drawing::getInstance();
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 1, 5));
+    landAll();
+    const std::string before = read(path);
+
+    phone->host->crashNextWriteAfter(10);
+    EXPECT_TRUE(doc->setFileRecordNumber(path, 0, 1, 6)); // handed over; not known yet
+    EXPECT_TRUE(notices.empty());
+    landAll();
+    EXPECT_EQ(notices, std::vector<std::string>{WriteFailureNotice::text(WriteFailureNotice::Kind::SAVE)});
+    EXPECT_EQ(read(path), before);
+
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 1, 8));
+    landAll();
+    EXPECT_EQ(recordNumberOnDisk(path, 1), 8);
+
+    // A folder that is missing is known at once; the host would have made it.
+    DrawingFile* lost = DrawingFile::create(writable() + "no/such/folder/plan.json");
+    lost->addItem(DrawingFileItem::create());
+    EXPECT_FALSE(lost->save());
+    landAll();
+    EXPECT_FALSE(fs::exists(writable() + "no"));
+}
+
+TEST_F(DrawingDirectSaveTest, AWriteTheHostDidNotCompleteIsReportedAtOnce) {
+    const std::string path = writable() + "plan.json";
+    DrawingFile* file = DrawingFile::create(path);
+    file->addItem(DrawingFileItem::create());
+    ASSERT_TRUE(file->save());
+    const std::string before = engine::FileUtils::getInstance()->getStringFromFile(path);
+    file->items[0]->scale = 2.0f;
+    phone->host->crashNextWriteAfter(5);
+    EXPECT_FALSE(file->save());
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(path), before);
+    EXPECT_TRUE(file->save());
+    EXPECT_NE(engine::FileUtils::getInstance()->getStringFromFile(path), before);
+}
+
+} // namespace drawingtest
