@@ -1,4 +1,5 @@
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/RowBands.h"
 
 #include <cairo.h>
 
@@ -9,6 +10,10 @@
 #include <map>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -16,6 +21,10 @@ namespace {
 // Region x, y, width, height and level (SINGLE_COLOUR for the colour).
 using Key = std::array<int, 5>;
 constexpr int SINGLE_COLOUR = -1;
+
+// Bytes of a picture one thread halves at a time: a picture of a few
+// megabytes (a dial drawn from a high-resolution set) is shared out.
+constexpr long long BYTES_PER_HALVING_WORKER = 2LL << 20;
 
 // The surfaces derived from one picture; null entries record "none".
 struct Copies {
@@ -58,6 +67,37 @@ Copies* copiesOf(cairo_surface_t* surface, bool create) {
     return copies;
 }
 
+// Halves the first `blocks` whole 2 x 2 blocks of a pair of rows into `out`
+// as the per-pixel loop does (each channel's four values plus 2, over 4),
+// four blocks at a time in 16-bit lanes; returns how many it did.
+int halveBlocks(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int blocks) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    // Two rows of four pixels: each pixel's column sum, per channel.
+    const auto columnSums = [&](__m128i t, __m128i b, __m128i& low, __m128i& high) {
+        low = _mm_add_epi16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+        high = _mm_add_epi16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+    };
+    // Pixels 0 .. 3 as column sums (two per register): blocks 0 and 1, rounded.
+    const auto blockMeans = [&](__m128i p01, __m128i p23) {
+        const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(p01, p23), _mm_unpackhi_epi64(p01, p23));
+        return _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+    };
+    for (; i + 4 <= blocks; i += 4) {
+        __m128i s0, s1, s2, s3;
+        columnSums(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i)),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 2 * i)), s0, s1);
+        columnSums(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i + 4)),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 2 * i + 4)), s2, s3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(blockMeans(s0, s1), blockMeans(s2, s3)));
+    }
+#else
+    (void)top, (void)bottom, (void)out, (void)blocks;
+#endif
+    return i;
+}
+
 } // namespace
 
 cairo_surface_t* DerivedSurfaceCache::halve(cairo_surface_t* surface, int x, int y, int width, int height) {
@@ -73,23 +113,28 @@ cairo_surface_t* DerivedSurfaceCache::halve(cairo_surface_t* surface, int x, int
     const int srcStride = cairo_image_surface_get_stride(surface);
     unsigned char* dst = cairo_image_surface_get_data(out);
     const int dstStride = cairo_image_surface_get_stride(out);
-    for (int j = 0; j < h; ++j) {
-        const int y0 = y + 2 * j, y1 = y + std::min(2 * j + 1, height - 1);
-        auto* top = reinterpret_cast<const uint32_t*>(src + std::size_t(y0) * srcStride) + x;
-        auto* bottom = reinterpret_cast<const uint32_t*>(src + std::size_t(y1) * srcStride) + x;
-        auto* row = reinterpret_cast<uint32_t*>(dst + std::size_t(j) * dstStride);
-        for (int i = 0; i < w; ++i) {
-            const int x0 = 2 * i, x1 = std::min(2 * i + 1, width - 1);
-            const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
-            // Two channels at a time in 16-bit lanes (four sums of 8 bits fit).
-            uint32_t even = 0x00020002u, odd = 0x00020002u;
-            for (uint32_t v : p) {
-                even += v & 0x00FF00FFu;
-                odd += (v >> 8) & 0x00FF00FFu;
+    // A large picture's rows are shared out: the work waits mostly on
+    // reading the picture and on the first touches of the copy's pages.
+    const int workers = RowBands::workersFor((long long)srcStride * height, BYTES_PER_HALVING_WORKER, h);
+    RowBands::run(h, workers, [&](int first, int end) {
+        for (int j = first; j < end; ++j) {
+            const int y0 = y + 2 * j, y1 = y + std::min(2 * j + 1, height - 1);
+            auto* top = reinterpret_cast<const uint32_t*>(src + std::size_t(y0) * srcStride) + x;
+            auto* bottom = reinterpret_cast<const uint32_t*>(src + std::size_t(y1) * srcStride) + x;
+            auto* row = reinterpret_cast<uint32_t*>(dst + std::size_t(j) * dstStride);
+            for (int i = halveBlocks(top, bottom, row, width / 2); i < w; ++i) {
+                const int x0 = 2 * i, x1 = std::min(2 * i + 1, width - 1);
+                const uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
+                // Two channels at a time in 16-bit lanes (four sums of 8 bits fit).
+                uint32_t even = 0x00020002u, odd = 0x00020002u;
+                for (uint32_t v : p) {
+                    even += v & 0x00FF00FFu;
+                    odd += (v >> 8) & 0x00FF00FFu;
+                }
+                row[i] = ((even >> 2) & 0x00FF00FFu) | (((odd >> 2) & 0x00FF00FFu) << 8);
             }
-            row[i] = ((even >> 2) & 0x00FF00FFu) | (((odd >> 2) & 0x00FF00FFu) << 8);
         }
-    }
+    });
     cairo_surface_mark_dirty(out);
     return out;
 }

@@ -331,6 +331,13 @@ void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& 
     scene->visit(stage, parentTransform);
     stage.pop();
     cairo_reset_clip(cr);
+    // Whether a class draws anything is learnt from its first drawing: a
+    // scene shown for the first time may be described only once painted.
+    // Described now, the next frame need not paint it whole again.
+    if (!described) {
+        painted_[slot].reset(stage.unitToPixel(), stage.getVisibleArea());
+        holdsPainting_[slot] = scene->appendDrawSignature(painted_[slot], stage, parentTransform);
+    }
 }
 
 void TransitionScene::forgetPainting(int slot) {

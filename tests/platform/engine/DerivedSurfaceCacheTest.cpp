@@ -89,32 +89,59 @@ TEST_F(DerivedSurfaceCacheTest, HalvingAveragesTwoByTwoBlocksAndCountsAnOddEdgeT
 TEST_F(DerivedSurfaceCacheTest, HalvingRoundsEveryChannelOfEveryBlockAlike) {
     // Odd sizes and every channel value: each result channel is the rounded
     // mean of its block's four (an odd edge counting twice).
-    const int w = 37, h = 23;
-    std::vector<uint32_t> pixels(std::size_t(w) * h);
-    uint32_t seed = 12345;
-    for (uint32_t& p : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-    }
-    pixels[0] = pixels[1] = pixels[w] = pixels[w + 1] = 0xffffffffu; // the largest sums
-    cairo_surface_t* s = surfaceOf(w, h, pixels);
-    cairo_surface_t* half = DerivedSurfaceCache::halve(s, 0, 0, w, h);
-    ASSERT_NE(half, nullptr);
-    for (int y = 0; y < (h + 1) / 2; ++y)
-        for (int x = 0; x < (w + 1) / 2; ++x) {
-            const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1), y0 = 2 * y, y1 = std::min(2 * y + 1, h - 1);
-            const uint32_t block[4] = {pixels[std::size_t(y0) * w + x0], pixels[std::size_t(y0) * w + x1],
-                                       pixels[std::size_t(y1) * w + x0], pixels[std::size_t(y1) * w + x1]};
-            uint32_t want = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 2;
-                for (uint32_t v : block) sum += (v >> shift) & 0xFF;
-                want |= (sum >> 2) << shift;
-            }
-            ASSERT_EQ(at(half, x, y), want) << x << "," << y;
+    struct Region {
+        int x, y, width, height;
+    };
+    struct Picture {
+        int width, height;
+        std::vector<Region> regions;
+    };
+    // The whole picture, and regions of odd and even widths at odd and even
+    // offsets (runs of whole blocks of every length, then an odd edge); a
+    // picture of several megabytes is halved a band of rows per thread.
+    const Picture cases[] = {
+        {37, 23, {{0, 0, 37, 23}, {3, 1, 30, 21}, {2, 2, 35, 20}, {5, 0, 9, 4}, {1, 3, 7, 5}}},
+        {1201, 1203, {{0, 0, 1201, 1203}, {1, 2, 1198, 1201}}},
+    };
+    for (const Picture& c : cases) {
+        const int w = c.width, h = c.height;
+        std::vector<uint32_t> pixels(std::size_t(w) * h);
+        uint32_t seed = 12345;
+        for (uint32_t& p : pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed;
         }
-    cairo_surface_destroy(half);
-    cairo_surface_destroy(s);
+        pixels[0] = pixels[1] = pixels[w] = pixels[w + 1] = 0xffffffffu; // the largest sums
+        cairo_surface_t* s = surfaceOf(w, h, pixels);
+        for (const Region& r : c.regions) {
+            cairo_surface_t* half = DerivedSurfaceCache::halve(s, r.x, r.y, r.width, r.height);
+            ASSERT_NE(half, nullptr);
+            cairo_surface_flush(half);
+            const unsigned char* data = cairo_image_surface_get_data(half);
+            const int stride = cairo_image_surface_get_stride(half);
+            for (int y = 0; y < (r.height + 1) / 2; ++y)
+                for (int x = 0; x < (r.width + 1) / 2; ++x) {
+                    const int x0 = r.x + 2 * x, x1 = r.x + std::min(2 * x + 1, r.width - 1);
+                    const int y0 = r.y + 2 * y, y1 = r.y + std::min(2 * y + 1, r.height - 1);
+                    const uint32_t block[4] = {pixels[std::size_t(y0) * w + x0], pixels[std::size_t(y0) * w + x1],
+                                               pixels[std::size_t(y1) * w + x0], pixels[std::size_t(y1) * w + x1]};
+                    uint32_t want = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        uint32_t sum = 2;
+                        for (uint32_t v : block) sum += (v >> shift) & 0xFF;
+                        want |= (sum >> 2) << shift;
+                    }
+                    const uint32_t got = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride)[x];
+                    if (got != want) {
+                        ADD_FAILURE() << w << "x" << h << " region " << r.x << "," << r.y << " " << r.width << "x"
+                                      << r.height << ": " << x << "," << y;
+                        x = r.width, y = r.height; // one failure per region
+                    }
+                }
+            cairo_surface_destroy(half);
+        }
+        cairo_surface_destroy(s);
+    }
 }
 
 TEST_F(DerivedSurfaceCacheTest, InkBoundsHoldEveryPixelThatIsNotClear) {

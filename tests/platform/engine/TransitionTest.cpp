@@ -493,4 +493,58 @@ TEST_F(TransitionFrameTest, ZoomFlipRepaintsWhatMovesOrChangesInTheShownSceneAsD
     frames(3, 0.5f);
 }
 
+// A scene of a class no frame has drawn yet, and a layer that counts its drawings.
+class UnseenScene : public Scene {
+public:
+    static UnseenScene* create() { return engine::createAutoreleased<UnseenScene>(); }
+};
+class CountedLayer : public engine::LayerColor {
+public:
+    static CountedLayer* create(const engine::Color4B& colour, float width, float height) {
+        auto* layer = new CountedLayer();
+        if (!layer->initWithColor(colour, width, height)) {
+            delete layer;
+            return nullptr;
+        }
+        layer->autorelease();
+        return layer;
+    }
+    void draw(engine::RenderContext& ctx) override {
+        ++draws;
+        LayerColor::draw(ctx);
+    }
+    int draws = 0;
+};
+
+TEST_F(TransitionFrameTest, ZoomFlipPaintsAnUnchangedSceneOfANewClassOnce) {
+    // Whether a class draws anything is learnt from its first drawing; the
+    // incoming scene's first picture is described once painted, and laid
+    // as it is while nothing in it changes.
+    Scene* out = markedScene(RED, BLUE, 220);
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    UnseenScene* in = UnseenScene::create();
+    ASSERT_NE(in, nullptr);
+    auto* ground = CountedLayer::create(GREEN, 480, 800);
+    ASSERT_NE(ground, nullptr);
+    in->addChild(ground);
+    auto* marker = engine::LayerColor::create(YELLOW, 40, 40);
+    marker->setPosition(220, 380);
+    in->addChild(marker);
+    director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in, Orientation::LEFT_OVER));
+    director()->mainLoop(0.55f); // the incoming scene shown
+    int paints = 0;
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(director()->isInTransition());
+        const int before = ground->draws;
+        auto shown = frame();
+        paints += ground->draws - before;
+        auto direct = directly(out, in);
+        ASSERT_TRUE(shown && direct);
+        EXPECT_LE(frameDifference(*shown, *direct).share2, 0.01) << "step " << step;
+        director()->mainLoop(0.05f);
+    }
+    EXPECT_EQ(paints, 1);
+}
+
 } // namespace
