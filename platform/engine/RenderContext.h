@@ -149,8 +149,8 @@ private:
     // the copy's pixels with the picture's corner snapped to a whole pixel;
     // null, patternMatrix untouched, when the drawing does not qualify.
     cairo_surface_t* keptTiling(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
-    // Whether less than half of the box (x0, y0, x1, y1, whole target pixels)
-    // lies inside the clip and the target, so that a copy of the whole
+    // Whether less than half of the box's part on the target (x0, y0, x1, y1,
+    // whole target pixels) lies inside the clip, so that a copy of the whole
     // drawing would mostly go unused (a kept picture repainting a few small
     // boxes); visible then holds the whole pixels around the part inside
     // (empty when none is).
