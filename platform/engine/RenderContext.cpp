@@ -55,6 +55,20 @@ cairo_surface_t* keptOrScratch(cairo_surface_t* owner, const std::vector<double>
     return copy;
 }
 
+// For a drawing over box (whole target pixels) that a clip leaves mostly
+// out: the copy of only its part `visible`, kept under key and that part's
+// place in the drawing (a static clip asks for the same part frame after
+// frame) or a scratch copy as keptOrScratch gives, with (x, y) set to the
+// part's top-left target pixel before draw runs.
+cairo_surface_t* partCopy(cairo_surface_t* owner, std::vector<double> key, const double box[4], const double visible[4],
+                          const std::function<void(cairo_t*)>& draw, double& x, double& y, bool* opaque,
+                          bool* scratch) {
+    x = visible[0];
+    y = visible[1];
+    key.insert(key.end(), {-1, visible[0] - box[0], visible[1] - box[1], visible[2] - box[0], visible[3] - box[1]});
+    return keptOrScratch(owner, key, int(visible[2] - visible[0]), int(visible[3] - visible[1]), draw, opaque, scratch);
+}
+
 std::vector<RenderContext*>& stack() {
     static std::vector<RenderContext*> contexts;
     return contexts;
@@ -341,10 +355,9 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
         double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
         double(sampled[4])};
     bool opaque = false;
-    // The target pixels the copy covers: the whole drawing, or for a drawing
-    // mostly clipped away that has no kept copy, a scratch copy of only the
-    // part inside (drawn unclipped: a clip can round a sampled pixel
-    // differently by a level).
+    // The copy covers the whole drawing, or for a drawing mostly clipped away
+    // that has no kept copy, only the part inside (drawn unclipped: a clip
+    // can round a sampled pixel differently by a level).
     double cx0 = bx0, cy0 = by0;
     auto paint = [&](cairo_t* cr) {
         cairo_translate(cr, -cx0, -cy0);
@@ -362,12 +375,11 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
             return true;
         }
         if (visible[2] <= visible[0] || visible[3] <= visible[1]) return true; // none of it shows
-        cx0 = visible[0];
-        cy0 = visible[1];
-        cairo_surface_t* scratch = DerivedSurfaceCache::painted(int(visible[2] - cx0), int(visible[3] - cy0), paint);
-        if (!scratch) return false;
-        pasteCopy(scratch, cx0, cy0, false, alpha);
-        cairo_surface_destroy(scratch);
+        bool scratch = false;
+        cairo_surface_t* part = partCopy(surface, key, box, visible, paint, cx0, cy0, &opaque, &scratch);
+        if (!part) return false;
+        pasteCopy(part, cx0, cy0, opaque, alpha);
+        if (scratch) cairo_surface_destroy(part);
         return true;
     }
     cairo_surface_t* copy = DerivedSurfaceCache::drawn(surface, key, int(bx1 - bx0), int(by1 - by0), paint, &opaque);
@@ -509,9 +521,9 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
                            bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height});
     bool opaque = false;
     bool scratch = false;
-    // The target pixels the copy covers: the whole drawing, or for a drawing
-    // mostly clipped away that has no kept copy, a scratch copy of only the
-    // part inside, drawn at the same phase (the same pixels there).
+    // The copy covers the whole drawing, or for a drawing mostly clipped away
+    // that has no kept copy, only the part inside, drawn at the same phase
+    // (the same pixels there).
     double cx0 = bx0, cy0 = by0, cx1 = bx1, cy1 = by1;
     auto paint = [&](cairo_t* cr) {
         RenderContext inner(cairo_get_target(cr), unitToPixel_);
@@ -528,12 +540,9 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     double visible[4];
     if (mostlyClipped(box, visible) && !(copy = DerivedSurfaceCache::keptDrawing(owner, key, &opaque))) {
         if (visible[2] <= visible[0] || visible[3] <= visible[1]) return true; // none of it shows
-        cx0 = visible[0];
-        cy0 = visible[1];
+        copy = partCopy(owner, key, box, visible, paint, cx0, cy0, &opaque, &scratch);
         cx1 = visible[2];
         cy1 = visible[3];
-        copy = DerivedSurfaceCache::painted(int(cx1 - cx0), int(cy1 - cy0), paint);
-        scratch = copy != nullptr;
     } else if (!copy) {
         copy = keptOrScratch(owner, key, int(bx1 - bx0), int(by1 - by0), paint, &opaque, &scratch);
     }

@@ -112,7 +112,9 @@ public:
     // holds exactly the pixels a direct draw at that place paints. `hole`,
     // when given, is a part of bounds on whole target pixels that the copy
     // leaves alone (the caller paints it directly, e.g. a plain colour that
-    // fills faster than a copy blends).
+    // fills faster than a copy blends). A drawing that the clip leaves mostly
+    // out is drawn from its whole copy when one is kept, and otherwise from a
+    // copy of only its part inside (kept the same way).
     bool drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
                          const std::function<void(RenderContext&)>& draw, const Rect* hole = nullptr);
     // Kept copies off (a context drawing into a copy itself).
@@ -124,7 +126,9 @@ public:
     static RenderContext* current();
 
     // Stretched drawings of at least this many target pixels are kept (with
-    // the picture) as drawn and copied when drawn the same way again.
+    // the picture) as drawn and copied when drawn the same way again (one
+    // that the clip leaves mostly out: its part inside, unless the whole is
+    // kept already).
     static constexpr double KEPT_DRAWING_AREA = 128 * 128;
     // Drawings through a copy of at least this many target pixels are kept
     // (the copy saves the many small draws they are made of), up to the

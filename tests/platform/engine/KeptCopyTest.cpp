@@ -234,10 +234,11 @@ TEST_F(KeptCopyTest, APanelHalfwayBetweenSnapStepsDrawsTheSameWithFloatNoise) {
 TEST_F(KeptCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
     // A kept picture repainting a few small boxes draws its tree under a clip
     // of those boxes: a panel and a large stretched picture are then drawn
-    // from their kept copies when they have one, and otherwise without
-    // making a copy of the whole. Every pixel inside the boxes is as a fresh
+    // from their kept copies when they have one, and otherwise from a copy
+    // of only their part inside. Every pixel inside the boxes is as a fresh
     // whole draw paints it, nothing outside is touched, before any copy is
-    // kept, once the whole draws have made the copies, and after.
+    // kept, from the part's copy, once the whole draws have made the copies,
+    // and after.
     struct Box {
         int x0, y0, x1, y1;
     };
@@ -249,7 +250,8 @@ TEST_F(KeptCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
         int count;
     };
     const Frame frames[] = {{"small boxes, nothing kept", small, 2},
-                            {"small boxes again", small, 2},
+                            {"small boxes again, their part kept", small, 2},
+                            {"small boxes from the part's copy", small, 2},
                             {"whole, asked once", most, 1},
                             {"whole, kept", most, 1},
                             {"small boxes from the kept copies", small, 2}};
