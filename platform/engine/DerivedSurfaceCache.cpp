@@ -269,19 +269,14 @@ cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::
 
 cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
                                             int height, const std::function<void(cairo_t*)>& draw, bool* opaque) {
-    if (opaque) *opaque = false;
-    if (!surface || width < 1 || height < 1) return nullptr;
+    if (!surface || width < 1 || height < 1) {
+        if (opaque) *opaque = false;
+        return nullptr;
+    }
+    if (cairo_surface_t* kept = keptDrawing(surface, key, opaque)) return kept;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
-    for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-        if (it->key != key) continue;
-        auto entry = *it;
-        drawn.erase(it);
-        drawn.push_back(entry);
-        if (opaque) *opaque = entry.opaque;
-        return entry.copy;
-    }
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
     if (seen == asked.end()) {
@@ -300,6 +295,23 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     drawn.push_back({key, copy, full});
     if (opaque) *opaque = full;
     return copy;
+}
+
+cairo_surface_t* DerivedSurfaceCache::keptDrawing(cairo_surface_t* surface, const std::vector<double>& key,
+                                                  bool* opaque) {
+    if (opaque) *opaque = false;
+    Copies* copies = surface ? copiesOf(surface, false) : nullptr;
+    if (!copies) return nullptr;
+    auto& drawn = copies->drawn;
+    for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+        if (it->key != key) continue;
+        auto entry = *it;
+        drawn.erase(it);
+        drawn.push_back(entry);
+        if (opaque) *opaque = entry.opaque;
+        return entry.copy;
+    }
+    return nullptr;
 }
 
 void DerivedSurfaceCache::forget(cairo_surface_t* surface) {

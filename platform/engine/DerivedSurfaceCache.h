@@ -63,6 +63,10 @@ public:
     // when given, tells whether every pixel of the copy has full alpha.
     static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
                                   const std::function<void(cairo_t*)>& draw, bool* opaque = nullptr);
+    // The copy drawn() keeps for key, or null when none is kept yet; asks
+    // for nothing (the key does not count towards being kept).
+    static cairo_surface_t* keptDrawing(cairo_surface_t* surface, const std::vector<double>& key,
+                                        bool* opaque = nullptr);
     // A new width x height surface (the caller destroys it) holding what
     // draw(cr) paints onto it when clear; null on failure.
     static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw);

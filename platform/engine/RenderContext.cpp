@@ -55,6 +55,20 @@ cairo_surface_t* keptOrScratch(cairo_surface_t* owner, const std::vector<double>
     return copy;
 }
 
+// For a drawing over box (whole target pixels) that a clip leaves mostly
+// out: the copy of only its part `visible`, kept under key and that part's
+// place in the drawing (a static clip asks for the same part frame after
+// frame) or a scratch copy as keptOrScratch gives, with (x, y) set to the
+// part's top-left target pixel before draw runs.
+cairo_surface_t* partCopy(cairo_surface_t* owner, std::vector<double> key, const double box[4], const double visible[4],
+                          const std::function<void(cairo_t*)>& draw, double& x, double& y, bool* opaque,
+                          bool* scratch) {
+    x = visible[0];
+    y = visible[1];
+    key.insert(key.end(), {-1, visible[0] - box[0], visible[1] - box[1], visible[2] - box[0], visible[3] - box[1]});
+    return keptOrScratch(owner, key, int(visible[2] - visible[0]), int(visible[3] - visible[1]), draw, opaque, scratch);
+}
+
 std::vector<RenderContext*>& stack() {
     static std::vector<RenderContext*> contexts;
     return contexts;
@@ -341,17 +355,34 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
         double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
         double(sampled[4])};
     bool opaque = false;
-    cairo_surface_t* copy = DerivedSurfaceCache::drawn(
-        surface, key, int(bx1 - bx0), int(by1 - by0),
-        [&](cairo_t* cr) {
-            cairo_translate(cr, -bx0, -by0);
-            cairo_transform(cr, &toDevice);
-            cairo_set_antialias(cr, antialias);
-            cairo_set_source(cr, pattern);
-            cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
-            cairo_fill(cr);
-        },
-        &opaque);
+    // The copy covers the whole drawing, or for a drawing mostly clipped away
+    // that has no kept copy, only the part inside (drawn unclipped: a clip
+    // can round a sampled pixel differently by a level).
+    double cx0 = bx0, cy0 = by0;
+    auto paint = [&](cairo_t* cr) {
+        cairo_translate(cr, -cx0, -cy0);
+        cairo_transform(cr, &toDevice);
+        cairo_set_antialias(cr, antialias);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+        cairo_fill(cr);
+    };
+    const double box[4] = {bx0, by0, bx1, by1};
+    double visible[4];
+    if (mostlyClipped(box, visible)) {
+        if (cairo_surface_t* kept = DerivedSurfaceCache::keptDrawing(surface, key, &opaque)) {
+            pasteCopy(kept, bx0, by0, opaque, alpha);
+            return true;
+        }
+        if (visible[2] <= visible[0] || visible[3] <= visible[1]) return true; // none of it shows
+        bool scratch = false;
+        cairo_surface_t* part = partCopy(surface, key, box, visible, paint, cx0, cy0, &opaque, &scratch);
+        if (!part) return false;
+        pasteCopy(part, cx0, cy0, opaque, alpha);
+        if (scratch) cairo_surface_destroy(part);
+        return true;
+    }
+    cairo_surface_t* copy = DerivedSurfaceCache::drawn(surface, key, int(bx1 - bx0), int(by1 - by0), paint, &opaque);
     if (!copy) return false;
     pasteCopy(copy, bx0, by0, opaque, alpha);
     return true;
@@ -409,6 +440,47 @@ cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matri
     return copy;
 }
 
+bool RenderContext::mostlyClipped(const double box[4], double visible[4]) const {
+    double inside = 0;
+    double v[4] = {box[2], box[3], box[0], box[1]}; // empty
+    auto take = [&](double x0, double y0, double x1, double y1) {
+        x0 = std::max({x0, box[0], 0.0});
+        y0 = std::max({y0, box[1], 0.0});
+        x1 = std::min({x1, box[2], double(width_)});
+        y1 = std::min({y1, box[3], double(height_)});
+        if (x1 <= x0 || y1 <= y0) return;
+        inside += (x1 - x0) * (y1 - y0);
+        v[0] = std::min(v[0], x0);
+        v[1] = std::min(v[1], y0);
+        v[2] = std::max(v[2], x1);
+        v[3] = std::max(v[3], y1);
+    };
+    // The clip's rectangles in target pixels (none kept as rectangles: the target).
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+    cairo_restore(cr_);
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            take(r.x, r.y, r.x + r.width, r.y + r.height);
+        }
+    } else {
+        take(0, 0, width_, height_);
+    }
+    cairo_rectangle_list_destroy(clip);
+    // Measured against its part on the target: a drawing running off the
+    // target unclipped is kept whole as before.
+    const double onTarget = std::max(0.0, std::min(box[2], double(width_)) - std::max(box[0], 0.0)) *
+                            std::max(0.0, std::min(box[3], double(height_)) - std::max(box[1], 0.0));
+    if (2 * inside >= onTarget) return false;
+    visible[0] = std::floor(v[0]);
+    visible[1] = std::floor(v[1]);
+    visible[2] = std::ceil(v[2]);
+    visible[3] = std::ceil(v[3]);
+    return true;
+}
+
 void RenderContext::pasteCopy(cairo_surface_t* copy, double x, double y, bool opaque, float alpha, const Rect* hole) {
     flushClear();
     cairo_save(cr_);
@@ -449,22 +521,34 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
                            bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height});
     bool opaque = false;
     bool scratch = false;
-    cairo_surface_t* copy = keptOrScratch(
-        owner, key, int(bx1 - bx0), int(by1 - by0),
-        [&](cairo_t* cr) {
-            RenderContext inner(cairo_get_target(cr), unitToPixel_);
-            inner.setKeepsDrawings(false);
-            cairo_matrix_t shifted = toDevice;
-            shifted.x0 -= bx0;
-            shifted.y0 -= by0;
-            cairo_set_matrix(inner.cr_, &shifted);
-            cairo_set_antialias(inner.cr_, antialias);
-            draw(inner);
-        },
-        &opaque, &scratch);
+    // The copy covers the whole drawing, or for a drawing mostly clipped away
+    // that has no kept copy, only the part inside, drawn at the same phase
+    // (the same pixels there).
+    double cx0 = bx0, cy0 = by0, cx1 = bx1, cy1 = by1;
+    auto paint = [&](cairo_t* cr) {
+        RenderContext inner(cairo_get_target(cr), unitToPixel_);
+        inner.setKeepsDrawings(false);
+        cairo_matrix_t shifted = toDevice;
+        shifted.x0 -= cx0;
+        shifted.y0 -= cy0;
+        cairo_set_matrix(inner.cr_, &shifted);
+        cairo_set_antialias(inner.cr_, antialias);
+        draw(inner);
+    };
+    cairo_surface_t* copy = nullptr;
+    const double box[4] = {bx0, by0, bx1, by1};
+    double visible[4];
+    if (mostlyClipped(box, visible) && !(copy = DerivedSurfaceCache::keptDrawing(owner, key, &opaque))) {
+        if (visible[2] <= visible[0] || visible[3] <= visible[1]) return true; // none of it shows
+        copy = partCopy(owner, key, box, visible, paint, cx0, cy0, &opaque, &scratch);
+        cx1 = visible[2];
+        cy1 = visible[3];
+    } else if (!copy) {
+        copy = keptOrScratch(owner, key, int(bx1 - bx0), int(by1 - by0), paint, &opaque, &scratch);
+    }
     if (!copy) return false;
     if (!hole) {
-        pasteCopy(copy, bx0, by0, opaque, 1);
+        pasteCopy(copy, cx0, cy0, opaque, 1);
         if (scratch) cairo_surface_destroy(copy);
         return true;
     }
@@ -473,10 +557,10 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     const double hx1 = std::round(toDevice.xx * hole->getMaxX() + toDevice.x0);
     const double hy0 = std::round(toDevice.yy * hole->getMinY() + toDevice.y0);
     const double hy1 = std::round(toDevice.yy * hole->getMaxY() + toDevice.y0);
-    const double x0 = std::clamp(std::min(hx0, hx1), bx0, bx1), x1 = std::clamp(std::max(hx0, hx1), bx0, bx1);
-    const double y0 = std::clamp(std::min(hy0, hy1), by0, by1), y1 = std::clamp(std::max(hy0, hy1), by0, by1);
+    const double x0 = std::clamp(std::min(hx0, hx1), cx0, cx1), x1 = std::clamp(std::max(hx0, hx1), cx0, cx1);
+    const double y0 = std::clamp(std::min(hy0, hy1), cy0, cy1), y1 = std::clamp(std::max(hy0, hy1), cy0, cy1);
     const Rect pixels(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
-    pasteCopy(copy, bx0, by0, false, 1, x1 > x0 && y1 > y0 ? &pixels : nullptr);
+    pasteCopy(copy, cx0, cy0, false, 1, x1 > x0 && y1 > y0 ? &pixels : nullptr);
     if (scratch) cairo_surface_destroy(copy);
     return true;
 }

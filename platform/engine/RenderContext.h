@@ -112,7 +112,9 @@ public:
     // holds exactly the pixels a direct draw at that place paints. `hole`,
     // when given, is a part of bounds on whole target pixels that the copy
     // leaves alone (the caller paints it directly, e.g. a plain colour that
-    // fills faster than a copy blends).
+    // fills faster than a copy blends). A drawing that the clip leaves mostly
+    // out is drawn from its whole copy when one is kept, and otherwise from a
+    // copy of only its part inside (kept the same way).
     bool drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
                          const std::function<void(RenderContext&)>& draw, const Rect* hole = nullptr);
     // Kept copies off (a context drawing into a copy itself).
@@ -124,7 +126,9 @@ public:
     static RenderContext* current();
 
     // Stretched drawings of at least this many target pixels are kept (with
-    // the picture) as drawn and copied when drawn the same way again.
+    // the picture) as drawn and copied when drawn the same way again (one
+    // that the clip leaves mostly out: its part inside, unless the whole is
+    // kept already).
     static constexpr double KEPT_DRAWING_AREA = 128 * 128;
     // Drawings through a copy of at least this many target pixels are kept
     // (the copy saves the many small draws they are made of), up to the
@@ -149,6 +153,12 @@ private:
     // the copy's pixels with the picture's corner snapped to a whole pixel;
     // null, patternMatrix untouched, when the drawing does not qualify.
     cairo_surface_t* keptTiling(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
+    // Whether less than half of the box's part on the target (x0, y0, x1, y1,
+    // whole target pixels) lies inside the clip, so that a copy of the whole
+    // drawing would mostly go unused (a kept picture repainting a few small
+    // boxes); visible then holds the whole pixels around the part inside
+    // (empty when none is).
+    bool mostlyClipped(const double box[4], double visible[4]) const;
     // Lays a kept copy down with its top-left corner on target pixel (x, y),
     // leaving out the hole (target pixels) when given.
     void pasteCopy(cairo_surface_t* copy, double x, double y, bool opaque, float alpha, const Rect* hole = nullptr);

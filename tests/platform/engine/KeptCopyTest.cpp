@@ -1,8 +1,11 @@
-// Nine-slice panels and tiled pictures are drawn from copies kept with their
-// pictures (a panel at its size, scale and phase, a tiling at its scale).
+// Nine-slice panels, tiled pictures and large stretched pictures are drawn
+// from copies kept with their pictures (a panel at its size, scale and phase,
+// a tiling at its scale).
 // Frame after frame, whatever changed in between, every pixel matches a
 // fresh draw at the same place: the same scene drawn from pictures nothing
 // is kept with yet.
+
+#include <cairo.h>
 
 #include <cmath>
 #include <memory>
@@ -12,6 +15,8 @@
 #include "DrawingFixture.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -224,4 +229,86 @@ TEST_F(KeptCopyTest, APanelHalfwayBetweenSnapStepsDrawsTheSameWithFloatNoise) {
     const float tie = 20 + 1 / 32.0f;
     ImagePtr below = drawnAt(std::nextafter(tie, 0.0f)), above = drawnAt(std::nextafter(tie, 100.0f));
     expectSame(*below, *above, "a float step either side of the tie");
+}
+
+TEST_F(KeptCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
+    // A kept picture repainting a few small boxes draws its tree under a clip
+    // of those boxes: a panel and a large stretched picture are then drawn
+    // from their kept copies when they have one, and otherwise from a copy
+    // of only their part inside. Every pixel inside the boxes is as a fresh
+    // whole draw paints it, nothing outside is touched, before any copy is
+    // kept, from the part's copy, once the whole draws have made the copies,
+    // and after.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    const Box small[] = {{4, 20, 40, 44}, {150, 120, 175, 150}}; // far apart: not one union
+    const Box most[] = {{0, 0, WIDTH, HEIGHT}};
+    struct Frame {
+        const char* name;
+        const Box* boxes;
+        int count;
+    };
+    const Frame frames[] = {{"small boxes, nothing kept", small, 2},
+                            {"small boxes again, their part kept", small, 2},
+                            {"small boxes from the part's copy", small, 2},
+                            {"whole, asked once", most, 1},
+                            {"whole, kept", most, 1},
+                            {"small boxes from the kept copies", small, 2}};
+    const struct {
+        const char* name;
+        int picture; // 0: a plain middle (left as a hole in the copy), 1: a gradient middle
+    } cases[] = {{"plain middle", 0}, {"gradient middle", 1}};
+    for (const auto& c : cases) {
+        // A panel spanning both boxes and a picture stretched over 170 x 150 pixels.
+        auto build = [&](engine::Texture2D* texture) {
+            auto* root = engine::Node::create();
+            root->setScale(2.625f);
+            auto* panel = engine::Scale9Sprite::createWithSpriteFrame(
+                engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, 12, 12)), Rect(4, 4, 4, 4));
+            panel->setContentSize(Size(70, 30));
+            place(panel, {"", 2.625f, 1, {3.3f, 52.7f}, {70, 30}, 0, {}, Color3B::white(), 255, true}, 0);
+            root->addChild(panel);
+            auto* stretched = engine::Sprite::createWithTexture(texture, Rect(0, 0, 12, 12));
+            stretched->setScale(5.4f);
+            place(stretched, {"", 2.625f, 1, {30.1f, 2.4f}, {}, 0, {}, Color3B::white(), 255, true}, 0);
+            root->addChild(stretched);
+            return root;
+        };
+        TexturePtr kept = texture(c.picture, false), fresh = texture(c.picture, false);
+        auto* scene = build(kept.get());
+        scene->retain();
+        ImagePtr want = render(build(fresh.get()), WIDTH, HEIGHT);
+        for (const Frame& f : frames) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, WIDTH, HEIGHT);
+            {
+                engine::RenderContext ctx(surface, engine::AffineTransform{1, 0, 0, -1, 0, float(HEIGHT)});
+                for (int i = 0; i < f.count; ++i)
+                    cairo_rectangle(ctx.getCairo(), f.boxes[i].x0, f.boxes[i].y0, f.boxes[i].x1 - f.boxes[i].x0,
+                                    f.boxes[i].y1 - f.boxes[i].y0);
+                cairo_clip(ctx.getCairo());
+                engine::Renderer::render(scene, ctx);
+            }
+            ImagePtr got(engine::Renderer::newImageOfSurface(surface));
+            cairo_surface_destroy(surface);
+            auto inside = [&](int x, int y) {
+                for (int i = 0; i < f.count; ++i)
+                    if (x >= f.boxes[i].x0 && x < f.boxes[i].x1 && y >= f.boxes[i].y0 && y < f.boxes[i].y1) return true;
+                return false;
+            };
+            bool inked = false;
+            for (int y = 0; y < HEIGHT; ++y)
+                for (int x = 0; x < WIDTH; ++x) {
+                    const Color4B a = pixel(*got, x, y);
+                    const Color4B b = inside(x, y) ? pixel(*want, x, y) : Color4B(0, 0, 0, 0);
+                    inked = inked || (inside(x, y) && a.a > 0);
+                    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                        << c.name << ", " << f.name << ": pixel " << x << "," << y << " is " << int(a.r) << ","
+                        << int(a.g) << "," << int(a.b) << "," << int(a.a) << ", want " << int(b.r) << "," << int(b.g)
+                        << "," << int(b.b) << "," << int(b.a);
+                }
+            EXPECT_TRUE(inked) << c.name << ", " << f.name << ": the boxes show nothing";
+        }
+        scene->release();
+    }
 }
