@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/LayerColor.h"
 #include "engine/RenderContext.h"
 #include "engine/RenderTexture.h"
@@ -382,4 +385,53 @@ TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFre
         EXPECT_EQ(pixel(*want, 1, 318), Color4B(200, 30, 60, 255)) << c.name;
         if (&c.file == &single && c.opacity == 255) EXPECT_EQ(pixel(*want, 150, 150), Color4B(40, 160, 90, 255));
     }
+}
+
+TEST_F(DerivedSurfaceCacheTest, AFaceKeptAtTheTabletsShareMatchesOneDrawnFresh) {
+    // A wiring tester's face drawn at the share the tablet shows it at, on a
+    // whole pixel: its kept copy (megabytes, made on a surface several
+    // threads touched first) lays down the same bytes as a fresh texture
+    // drawn directly.
+    const std::string face = METER_ASSET_DIR "/xxxhdpi/Q107/lcd/result_3w_ok.png";
+    engine::Director::getInstance()->setContentScaleFactor(1);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(face));
+    const float scale = 0.62f;
+    const int w = int(image.getFullWidth() * scale) + 8, h = int(image.getFullHeight() * scale) + 8;
+    auto draw = [&](engine::Texture2D* texture) {
+        auto* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(Vec2(3, 3));
+        sprite->setScale(scale);
+        return render(sprite, w, h);
+    };
+    auto* kept = new engine::Texture2D();
+    ASSERT_TRUE(kept->initWithImage(&image));
+    const char* const rounds[] = {"first drawing", "the kept copy made", "the kept copy laid again"};
+    for (const char* round : rounds) {
+        auto* fresh = new engine::Texture2D();
+        ASSERT_TRUE(fresh->initWithImage(&image));
+        ImagePtr got = draw(kept), want = draw(fresh);
+        fresh->release();
+        ASSERT_EQ(got->getDataLen(), want->getDataLen());
+        EXPECT_EQ(std::memcmp(got->getData(), want->getData(), got->getDataLen()), 0) << round;
+    }
+    kept->release();
+
+    // The surface such copies are made on starts clear at any size; one too
+    // large to make comes back in cairo's error state.
+    const int sizes[][2] = {{1, 1}, {7, 3}, {1100, 1300}};
+    for (const auto& size : sizes) {
+        cairo_surface_t* s = DerivedSurfaceCache::touchedSurface(size[0], size[1]);
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(s), size[0]);
+        EXPECT_EQ(cairo_image_surface_get_height(s), size[1]);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(s)) * size[1];
+        EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char b) { return b == 0; })) << size[0];
+        cairo_surface_destroy(s);
+    }
+    cairo_surface_t* tooLarge = DerivedSurfaceCache::touchedSurface(1 << 20, 1 << 20);
+    EXPECT_NE(cairo_surface_status(tooLarge), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(tooLarge);
 }
