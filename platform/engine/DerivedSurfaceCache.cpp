@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "engine/RowBands.h"
@@ -40,6 +41,17 @@ struct Copies {
         for (auto& entry : drawn) cairo_surface_destroy(entry.copy);
     }
 };
+
+// The keys of the copies made lately, whatever their picture (most recent last).
+struct KeptPlaces {
+    std::mutex mutex;
+    std::deque<std::vector<double>> keys;
+};
+
+KeptPlaces& keptPlaces() {
+    static KeptPlaces places;
+    return places;
+}
 
 bool regionInside(cairo_surface_t* surface, int x, int y, int width, int height) {
     return surface && width > 0 && height > 0 && x >= 0 && y >= 0 &&
@@ -253,16 +265,28 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         if (opaque) *opaque = entry.opaque;
         return entry.copy;
     }
+    KeptPlaces& places = keptPlaces();
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
     if (seen == asked.end()) {
-        if (asked.size() >= DRAWN_COPIES) asked.pop_front();
-        asked.push_back(key);
-        return nullptr;
+        std::lock_guard<std::mutex> lock(places.mutex);
+        if (std::find(places.keys.begin(), places.keys.end(), key) == places.keys.end()) {
+            if (asked.size() >= DRAWN_COPIES) asked.pop_front();
+            asked.push_back(key);
+            return nullptr;
+        }
+    } else {
+        asked.erase(seen);
     }
-    asked.erase(seen);
     cairo_surface_t* copy = painted(width, height, draw);
     if (!copy) return nullptr; // a failed draw: never kept
+    {
+        std::lock_guard<std::mutex> lock(places.mutex);
+        auto place = std::find(places.keys.begin(), places.keys.end(), key);
+        if (place != places.keys.end()) places.keys.erase(place);
+        if (places.keys.size() >= DRAWN_COPIES) places.keys.pop_front();
+        places.keys.push_back(key);
+    }
     if (drawn.size() >= DRAWN_COPIES) {
         cairo_surface_destroy(drawn.front().copy);
         drawn.pop_front();
