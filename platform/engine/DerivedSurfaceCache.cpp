@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #ifdef __SSE2__
@@ -46,6 +48,17 @@ struct Copies {
         for (auto& entry : drawn) cairo_surface_destroy(entry.copy);
     }
 };
+
+// The keys of the copies made lately, whatever their picture (most recent last).
+struct KeptPlaces {
+    std::mutex mutex;
+    std::deque<std::vector<double>> keys;
+};
+
+KeptPlaces& keptPlaces() {
+    static KeptPlaces places;
+    return places;
+}
 
 bool regionInside(cairo_surface_t* surface, int x, int y, int width, int height) {
     return surface && width > 0 && height > 0 && x >= 0 && y >= 0 &&
@@ -250,8 +263,21 @@ bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
     return true;
 }
 
+cairo_surface_t* DerivedSurfaceCache::touchedSurface(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    RowBands::run(height, RowBands::workersFor((long long)stride * height, BYTES_PER_TOUCHING_WORKER, height),
+                  [&](int first, int end) {
+                      std::memset(data + (long long)first * stride, 0, std::size_t(end - first) * stride);
+                  });
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
 cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* copy = touchedSurface(width, height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;
@@ -277,16 +303,28 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
+    KeptPlaces& places = keptPlaces();
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
     if (seen == asked.end()) {
-        if (asked.size() >= DRAWN_COPIES) asked.pop_front();
-        asked.push_back(key);
-        return nullptr;
+        std::lock_guard<std::mutex> lock(places.mutex);
+        if (std::find(places.keys.begin(), places.keys.end(), key) == places.keys.end()) {
+            if (asked.size() >= DRAWN_COPIES) asked.pop_front();
+            asked.push_back(key);
+            return nullptr;
+        }
+    } else {
+        asked.erase(seen);
     }
-    asked.erase(seen);
     cairo_surface_t* copy = painted(width, height, draw);
     if (!copy) return nullptr; // a failed draw: never kept
+    {
+        std::lock_guard<std::mutex> lock(places.mutex);
+        auto place = std::find(places.keys.begin(), places.keys.end(), key);
+        if (place != places.keys.end()) places.keys.erase(place);
+        if (places.keys.size() >= DRAWN_COPIES) places.keys.pop_front();
+        places.keys.push_back(key);
+    }
     if (drawn.size() >= DRAWN_COPIES) {
         cairo_surface_destroy(drawn.front().copy);
         drawn.pop_front();

@@ -27,8 +27,13 @@ typedef struct _cairo cairo_t;
 // same place every frame) is kept as drawn onto a clear surface once it has
 // been asked for twice, and copied pixel for pixel from then on; the
 // DRAWN_COPIES most recent are kept. A drawing that changes every frame (a
-// picture sliding in) is never copied. A copy opaque throughout is marked so,
-// and laid down without blending (the same pixels, at the cost of a copy).
+// picture sliding in) is never copied. A new picture drawn where another
+// one's copy was made lately (the same key: a display's next face, laid at
+// the same place and share) is kept at its first drawing: it is likely to
+// stay as long, and this spares a second frame drawing it in full (the keys
+// of the DRAWN_COPIES copies made last are remembered). A copy opaque
+// throughout is marked so, and laid down without blending (the same pixels,
+// at the cost of a copy).
 // The same store keeps a nine-slice panel as drawn at its size, scale and
 // sub-pixel phase, and a tiled picture's period at its scale (RenderContext),
 // which any place of the same phase copies.
@@ -59,8 +64,9 @@ public:
     // A width x height surface (owned by the cache) holding what draw(cr)
     // paints onto it when clear, drawn once per key (the numbers that fix the
     // drawing: its region, matrices and rectangles); null the first time a
-    // key is asked for (the caller draws directly) and on failure. opaque,
-    // when given, tells whether every pixel of the copy has full alpha.
+    // key is asked for (the caller draws directly), unless a copy of another
+    // picture was made under it lately, and on failure. opaque, when given,
+    // tells whether every pixel of the copy has full alpha.
     static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
                                   const std::function<void(cairo_t*)>& draw, bool* opaque = nullptr);
     // The copy drawn() keeps for key, or null when none is kept yet; asks
@@ -70,6 +76,13 @@ public:
     // A new width x height surface (the caller destroys it) holding what
     // draw(cr) paints onto it when clear; null on failure.
     static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw);
+    // A new clear ARGB32 surface (the caller destroys it; check its status)
+    // whose pages a few threads have touched first: a large one's memory is
+    // new to the process, and the first touch of its thousands of pages would
+    // otherwise cost the drawing into it several milliseconds.
+    static cairo_surface_t* touchedSurface(int width, int height);
+    // Bytes of a new surface's rows one thread touches at a time.
+    static constexpr long long BYTES_PER_TOUCHING_WORKER = 1 << 20;
     // Whether every pixel of an ARGB32 surface has full alpha.
     static bool isOpaque(cairo_surface_t* surface);
     // Drops what is kept for the surface.

@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/LayerColor.h"
 #include "engine/RenderContext.h"
 #include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
@@ -351,6 +355,29 @@ TEST_F(DerivedSurfaceCacheTest, AKeptCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaqu
     cairo_surface_destroy(s);
 }
 
+TEST_F(DerivedSurfaceCacheTest, ANewPictureWhereAnotherWasKeptLatelyIsKeptAtOnce) {
+    // One picture after another at one place (a display's faces): the first
+    // is kept once asked for twice, each next at its first drawing; anywhere
+    // else a new picture is still drawn directly the first time.
+    auto paint = [](cairo_t* cr) {
+        cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.5);
+        cairo_paint(cr);
+    };
+    const std::vector<double> place = {7, 0.5, 3}, elsewhere = {8, 0.5, 3};
+    cairo_surface_t* faces[] = {surfaceOf(1, 1, {0xff102030}), surfaceOf(1, 1, {0xff203040}),
+                                surfaceOf(1, 1, {0xff304050})};
+    EXPECT_EQ(DerivedSurfaceCache::drawn(faces[0], place, 4, 3, paint), nullptr);
+    ASSERT_NE(DerivedSurfaceCache::drawn(faces[0], place, 4, 3, paint), nullptr);
+    for (cairo_surface_t* next : {faces[1], faces[2]}) {
+        EXPECT_EQ(DerivedSurfaceCache::drawn(next, elsewhere, 4, 3, paint), nullptr);
+        cairo_surface_t* copy = DerivedSurfaceCache::drawn(next, place, 4, 3, paint);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(DerivedSurfaceCache::drawn(next, place, 4, 3, paint), copy);
+        EXPECT_EQ(at(copy, 2, 1), at(DerivedSurfaceCache::drawn(faces[0], place, 4, 3, paint), 2, 1));
+    }
+    for (cairo_surface_t* face : faces) cairo_surface_destroy(face);
+}
+
 TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFreshOnes) {
     // Opaque, partly clear and one-colour pictures stretched over a coloured
     // layer, at whole and fractional places and at full and half opacity:
@@ -409,4 +436,67 @@ TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFre
         EXPECT_EQ(pixel(*want, 1, 318), Color4B(200, 30, 60, 255)) << c.name;
         if (&c.file == &single && c.opacity == 255) EXPECT_EQ(pixel(*want, 150, 150), Color4B(40, 160, 90, 255));
     }
+}
+
+TEST_F(DerivedSurfaceCacheTest, FacesKeptAtTheTabletsShareMatchOnesDrawnDirectly) {
+    // A wiring tester's faces drawn one after another at the share the
+    // tablet shows them at, on a whole pixel: the first drawn directly, then
+    // from its kept copy (megabytes, made on a surface several threads
+    // touched first), the next kept at once. Every drawing lays down the
+    // same bytes as the face drawn directly with nothing kept.
+    const std::string faces[] = {METER_ASSET_DIR "/xxxhdpi/Q107/lcd/result_3w_ok.png",
+                                 METER_ASSET_DIR "/xxxhdpi/Q107/lcd/result_3w_rev_ln.png"};
+    engine::Director::getInstance()->setContentScaleFactor(1);
+    const float scale = 0.62f;
+    engine::Image first;
+    ASSERT_TRUE(first.initWithImageFile(faces[0]));
+    const int w = int(first.getFullWidth() * scale) + 8, h = int(first.getFullHeight() * scale) + 8;
+    auto draw = [&](engine::Texture2D* texture, bool keeps) {
+        auto* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(Vec2(3, 3));
+        sprite->setScale(scale);
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        {
+            engine::RenderContext ctx(target, engine::AffineTransform{1, 0, 0, -1, 0, float(h)});
+            ctx.setKeepsDrawings(keeps);
+            ctx.clear(engine::Color4F(0, 0, 0, 0));
+            engine::Renderer::render(sprite, ctx);
+        }
+        ImagePtr image(engine::Renderer::newImageOfSurface(target));
+        cairo_surface_destroy(target);
+        return image;
+    };
+    const char* const rounds[] = {"drawn first", "its kept copy made", "its kept copy laid again"};
+    for (const std::string& face : faces) {
+        engine::Image image;
+        ASSERT_TRUE(image.initWithImageFile(face));
+        ASSERT_EQ(image.getFullWidth(), first.getFullWidth());
+        auto* texture = new engine::Texture2D();
+        ASSERT_TRUE(texture->initWithImage(&image));
+        const ImagePtr want = draw(texture, false);
+        for (const char* round : rounds) {
+            const ImagePtr got = draw(texture, true);
+            ASSERT_EQ(got->getDataLen(), want->getDataLen());
+            EXPECT_EQ(std::memcmp(got->getData(), want->getData(), got->getDataLen()), 0) << face << ": " << round;
+        }
+        texture->release();
+    }
+
+    // The surface such copies are made on starts clear at any size; one too
+    // large to make comes back in cairo's error state.
+    const int sizes[][2] = {{1, 1}, {7, 3}, {1100, 1300}};
+    for (const auto& size : sizes) {
+        cairo_surface_t* s = DerivedSurfaceCache::touchedSurface(size[0], size[1]);
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(s), size[0]);
+        EXPECT_EQ(cairo_image_surface_get_height(s), size[1]);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(s)) * size[1];
+        EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char b) { return b == 0; })) << size[0];
+        cairo_surface_destroy(s);
+    }
+    cairo_surface_t* tooLarge = DerivedSurfaceCache::touchedSurface(1 << 20, 1 << 20);
+    EXPECT_NE(cairo_surface_status(tooLarge), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(tooLarge);
 }
