@@ -34,6 +34,30 @@ private:
     EventDispatcher& dispatcher_;
 };
 
+void EventDispatcher::Registered::add(unsigned long registration, EventListener* listener) {
+    // Registration numbers only grow: the array stays in their order.
+    entries_.push_back(Entry{registration, listener});
+    ++count_;
+}
+
+bool EventDispatcher::Registered::remove(unsigned long registration) {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), registration,
+                               [](const Entry& e, unsigned long r) { return e.registration < r; });
+    if (at == entries_.end() || at->registration != registration || !at->listener) return false;
+    at->listener = nullptr;
+    --count_;
+    if (entries_.size() > 2 * count_ + 16)
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.listener; }),
+                       entries_.end());
+    return true;
+}
+
+EventListener* EventDispatcher::Registered::find(unsigned long registration) const {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), registration,
+                               [](const Entry& e, unsigned long r) { return e.registration < r; });
+    return at != entries_.end() && at->registration == registration ? at->listener : nullptr;
+}
+
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
@@ -44,7 +68,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->paused_ = false;
     listener->registration_ = ++registrations_;
     ++listenerVersion_;
-    listeners_[listener->getListenerId()].emplace(listener->registration_, listener);
+    listeners_[listener->getListenerId()].add(listener->registration_, listener);
     noteChange(listener, false);
 }
 
@@ -119,7 +143,7 @@ void EventDispatcher::unregister(EventListener* listener) {
     ++listenerVersion_;
     auto it = listeners_.find(listener->getListenerId());
     if (it != listeners_.end()) {
-        it->second.erase(listener->registration_);
+        it->second.remove(listener->registration_);
         if (it->second.empty()) listeners_.erase(it);
     }
     noteChange(listener, true);
@@ -161,7 +185,7 @@ void EventDispatcher::removeEventListenersForListenerId(const std::string& liste
     auto it = listeners_.find(listenerId);
     if (it == listeners_.end()) return;
     std::vector<EventListener*> copy;
-    for (const auto& entry : it->second) copy.push_back(entry.second);
+    it->second.forEach([&copy](EventListener* l) { copy.push_back(l); });
     for (EventListener* l : copy) unregister(l);
 }
 
@@ -179,8 +203,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListener*> all;
-    for (auto& entry : listeners_)
-        for (const auto& registered : entry.second) all.push_back(registered.second);
+    for (auto& entry : listeners_) entry.second.forEach([&all](EventListener* l) { all.push_back(l); });
     for (EventListener* l : all) unregister(l);
     listeners_.clear();
     nodeListeners_.clear();
@@ -453,7 +476,7 @@ bool EventDispatcher::placeMarked(const std::string& listenerId, SortedOrder& ke
     std::vector<EventListener*> placing;
     placing.reserve(changes.toPlace.size());
     for (unsigned long r : changes.toPlace)
-        if (auto f = registered.find(r); f != registered.end()) placing.push_back(f->second);
+        if (EventListener* l = registered.find(r)) placing.push_back(l);
     auto before = [root](const EventListener* a, const EventListener* b) { return goesBefore(a, b, root); };
     std::sort(placing.begin(), placing.end(), before);
     std::vector<EventListener*> list;
@@ -506,11 +529,10 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
     std::vector<Key> keys;
     keys.reserve(it->second.size());
     DrawnTree drawn(transition ? 0 : it->second.size());
-    for (const auto& entry : it->second) {
-        EventListener* l = entry.second;
+    it->second.forEach([&](EventListener* l) {
         keys.push_back(Key{orderKey(l), -1, l});
         if (l->node_ && !transition) keys.back().position = drawn.add(l->node_);
-    }
+    });
     if (transition) {
         // The transition draws scenes that are not its children: take its own drawing order.
         std::vector<Node*> nodes;
