@@ -97,8 +97,8 @@ TEST_F(EventDispatcherTest, ListenersLeftAfterMostAreRemovedKeepTheirOrderAndNew
     std::vector<int> calls;
     std::vector<EventListenerCustom*> added;
     auto add = [&](int name) {
-        added.push_back(
-            dispatcher()->addCustomEventListener("EVENT_ROWS", [&calls, name](EventCustom*) { calls.push_back(name); }));
+        added.push_back(dispatcher()->addCustomEventListener("EVENT_ROWS",
+                                                             [&calls, name](EventCustom*) { calls.push_back(name); }));
     };
     for (int i = 0; i < 200; ++i) add(i);
     dispatcher()->dispatchCustomEvent("EVENT_ROWS"); // the order is kept from here on
@@ -151,6 +151,33 @@ TEST_F(EventDispatcherTest, ListenerOrderIsNegativeFixedThenFrontToBackThenOther
     dispatcher()->dispatchCustomEvent("E");
     EXPECT_EQ(calls,
               (std::vector<std::string>{"fixed -5", "fixed -1", "front", "back", "child behind back", "fixed 2"}));
+}
+
+TEST_F(EventDispatcherTest, FirstOrderPutsGlobalZThenDrawingThenNodePriorityThenRegistration) {
+    // The first dispatch works the order out whole.
+    std::vector<std::string> calls;
+    auto add = [&](const std::string& name, Node* node, int priority = 0) {
+        auto* l = EventListenerCustom::create("E", [&calls, name](EventCustom*) { calls.push_back(name); });
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        if (priority != 0) dispatcher()->setPriority(l, priority);
+    };
+    Node* raised = Node::create(); // drawn first, but raised above the rest
+    Node* back = Node::create();
+    Node* front = Node::create();
+    Node* lowered = Node::create(); // drawn last, but lowered beneath the rest
+    for (Node* n : {raised, back, front, lowered}) scene->addChild(n);
+    raised->setGlobalZOrder(2);
+    lowered->setGlobalZOrder(-1);
+    add("front 0 first", front);
+    add("back", back);
+    add("front 2", front, 2);
+    add("lowered", lowered);
+    add("front -1", front, -1);
+    add("raised", raised);
+    add("front 0 second", front);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"raised", "front -1", "front 0 first", "front 0 second", "front 2",
+                                               "back", "lowered"}));
 }
 
 TEST_F(EventDispatcherTest, KeptOrderFollowsEveryChangeOfDrawingOrderAndPriority) {
