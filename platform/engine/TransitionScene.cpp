@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/AffineBlit.h"
+#include "engine/ClearedPicture.h"
 #include "engine/Director.h"
 #include "engine/RenderContext.h"
-#include "engine/RowBands.h"
 
 namespace engine {
 
@@ -58,25 +57,6 @@ cairo_surface_t* keptPicture = nullptr;
 // Pictures larger than this are not kept.
 constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
 
-// Rows of a new picture one thread clears at a time, about a megabyte.
-constexpr long long BYTES_PER_CLEARING_WORKER = 1 << 20;
-
-// A new picture, cleared. Its memory is new to the process: the first touch
-// of its thousands of pages costs the frame that paints it first several
-// milliseconds, which a few threads clearing it, each its own rows, cut.
-cairo_surface_t* newPicture(int width, int height) {
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return picture;
-    unsigned char* data = cairo_image_surface_get_data(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    RowBands::run(height, RowBands::workersFor((long long)stride * height, BYTES_PER_CLEARING_WORKER, height),
-                  [&](int first, int end) {
-                      std::memset(data + (long long)first * stride, 0, std::size_t(end - first) * stride);
-                  });
-    cairo_surface_mark_dirty(picture);
-    return picture;
-}
-
 // A picture of the size: the kept one when it has that size, else a new one
 // (`cleared` then set).
 cairo_surface_t* takePicture(int width, int height, bool& cleared) {
@@ -87,7 +67,7 @@ cairo_surface_t* takePicture(int width, int height, bool& cleared) {
         return picture;
     if (picture) cairo_surface_destroy(picture);
     cleared = true;
-    return newPicture(width, height);
+    return ClearedPicture::create(width, height);
 }
 
 // Keeps the picture for the next transition (in place of the one kept), or
