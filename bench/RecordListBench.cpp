@@ -16,6 +16,8 @@
 // render), update_p50_ms, update_p99_ms, render_p50_ms, render_p99_ms,
 // worst_ms and worst_update_ms (the slowest frame and update of all, warm-up
 // included: the first touch after the rows were built is among them),
+// worst_frame (the slowest frame's number, 0 for that first touch) with its
+// worst_frame_update_ms and worst_frame_render_ms,
 // build_ms, ref_ms, p99_per_ref and build_per_ref (build_ms / reference).
 
 #include <benchmark/benchmark.h>
@@ -77,6 +79,8 @@ struct ListTimes {
     std::vector<double> wall, update, render;
     double buildMs = -1;
     double worstMs = 0, worstUpdateMs = 0;
+    double worstFrameUpdateMs = 0, worstFrameRenderMs = 0; // the slowest frame's parts
+    int worstFrame = -1;                                   // its number, 0 for the first touch
 };
 
 // The finger's phase for scroll frame k: down, moves up then down the list, up.
@@ -101,6 +105,10 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
                                                  GIVE_UP_SECONDS + (SAMPLES + WARM_UP_FRAMES) * Runner::FAST_STEP);
     ListTimes times;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    // A screen's frame is no new memory: its pages are touched here, not by the first timed frame.
+    cairo_t* touch = cairo_create(frame);
+    cairo_paint(touch);
+    cairo_destroy(touch);
     int scrollFrame = 0;
     engine::Vec2 listCentre;
     Clock::time_point hookEnd{};
@@ -134,7 +142,12 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
         BenchRunner::renderFrame(frame);
         const double render = BenchRunner::millisSince(renderStart);
         hookEnd = Clock::now();
-        times.worstMs = std::max(times.worstMs, update + render);
+        if (update + render > times.worstMs) {
+            times.worstMs = update + render;
+            times.worstFrameUpdateMs = update;
+            times.worstFrameRenderMs = render;
+            times.worstFrame = scrollFrame - 1;
+        }
         times.worstUpdateMs = std::max(times.worstUpdateMs, update);
         if (scrollFrame <= WARM_UP_FRAMES) return;
         times.update.push_back(update);
@@ -165,6 +178,9 @@ void RecordList(benchmark::State& state, int records, FrameSize size) {
     state.counters["render_p50_ms"] = BenchRunner::percentile(times.render, 0.5);
     state.counters["worst_ms"] = times.worstMs;
     state.counters["worst_update_ms"] = times.worstUpdateMs;
+    state.counters["worst_frame"] = times.worstFrame;
+    state.counters["worst_frame_update_ms"] = times.worstFrameUpdateMs;
+    state.counters["worst_frame_render_ms"] = times.worstFrameRenderMs;
     state.counters["build_ms"] = times.buildMs;
     state.counters["build_per_ref"] = reference > 0 ? times.buildMs / reference : 0;
     state.counters["peak_mb"] = peakMb;

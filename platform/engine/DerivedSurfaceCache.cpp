@@ -1,5 +1,4 @@
 #include "engine/DerivedSurfaceCache.h"
-#include "engine/RowBands.h"
 
 #include <cairo.h>
 
@@ -15,6 +14,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "engine/ClearedPicture.h"
+#include "engine/RowBands.h"
 
 namespace engine {
 
@@ -263,21 +265,8 @@ bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
     return true;
 }
 
-cairo_surface_t* DerivedSurfaceCache::touchedSurface(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    RowBands::run(height, RowBands::workersFor((long long)stride * height, BYTES_PER_TOUCHING_WORKER, height),
-                  [&](int first, int end) {
-                      std::memset(data + (long long)first * stride, 0, std::size_t(end - first) * stride);
-                  });
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
 cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* copy = touchedSurface(width, height);
+    cairo_surface_t* copy = ClearedPicture::create(width, height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;

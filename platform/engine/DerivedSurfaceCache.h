@@ -76,13 +76,6 @@ public:
     // A new width x height surface (the caller destroys it) holding what
     // draw(cr) paints onto it when clear; null on failure.
     static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw);
-    // A new clear ARGB32 surface (the caller destroys it; check its status)
-    // whose pages a few threads have touched first: a large one's memory is
-    // new to the process, and the first touch of its thousands of pages would
-    // otherwise cost the drawing into it several milliseconds.
-    static cairo_surface_t* touchedSurface(int width, int height);
-    // Bytes of a new surface's rows one thread touches at a time.
-    static constexpr long long BYTES_PER_TOUCHING_WORKER = 1 << 20;
     // Whether every pixel of an ARGB32 surface has full alpha.
     static bool isOpaque(cairo_surface_t* surface);
     // Drops what is kept for the surface.

@@ -34,6 +34,30 @@ private:
     EventDispatcher& dispatcher_;
 };
 
+void EventDispatcher::Registered::add(unsigned long registration, EventListener* listener) {
+    // Registration numbers only grow: the array stays in their order.
+    entries_.push_back(Entry{registration, listener});
+    ++count_;
+}
+
+bool EventDispatcher::Registered::remove(unsigned long registration) {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), registration,
+                               [](const Entry& e, unsigned long r) { return e.registration < r; });
+    if (at == entries_.end() || at->registration != registration || !at->listener) return false;
+    at->listener = nullptr;
+    --count_;
+    if (entries_.size() > 2 * count_ + 16)
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.listener; }),
+                       entries_.end());
+    return true;
+}
+
+EventListener* EventDispatcher::Registered::find(unsigned long registration) const {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), registration,
+                               [](const Entry& e, unsigned long r) { return e.registration < r; });
+    return at != entries_.end() && at->registration == registration ? at->listener : nullptr;
+}
+
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
@@ -44,7 +68,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->paused_ = false;
     listener->registration_ = ++registrations_;
     ++listenerVersion_;
-    listeners_[listener->getListenerId()].emplace(listener->registration_, listener);
+    listeners_[listener->getListenerId()].add(listener->registration_, listener);
     noteChange(listener, false);
 }
 
@@ -119,7 +143,7 @@ void EventDispatcher::unregister(EventListener* listener) {
     ++listenerVersion_;
     auto it = listeners_.find(listener->getListenerId());
     if (it != listeners_.end()) {
-        it->second.erase(listener->registration_);
+        it->second.remove(listener->registration_);
         if (it->second.empty()) listeners_.erase(it);
     }
     noteChange(listener, true);
@@ -161,7 +185,7 @@ void EventDispatcher::removeEventListenersForListenerId(const std::string& liste
     auto it = listeners_.find(listenerId);
     if (it == listeners_.end()) return;
     std::vector<EventListener*> copy;
-    for (const auto& entry : it->second) copy.push_back(entry.second);
+    it->second.forEach([&copy](EventListener* l) { copy.push_back(l); });
     for (EventListener* l : copy) unregister(l);
 }
 
@@ -179,8 +203,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListener*> all;
-    for (auto& entry : listeners_)
-        for (const auto& registered : entry.second) all.push_back(registered.second);
+    for (auto& entry : listeners_) entry.second.forEach([&all](EventListener* l) { all.push_back(l); });
     for (EventListener* l : all) unregister(l);
     listeners_.clear();
     nodeListeners_.clear();
@@ -309,6 +332,8 @@ public:
         ++count_;
         return {fresh, true};
     }
+    // Starts loading n's slot, for an insert or look-up soon after.
+    void prefetch(const Node* n) const { __builtin_prefetch(&slots_[home(n)]); }
     // The number of n, or -1.
     long at(const Node* n) const {
         const Slot& s = slots_[find(n)];
@@ -321,9 +346,12 @@ private:
         long number = -1;
     };
     // n's slot, or the free one where it would go.
-    std::size_t find(const Node* n) const {
+    std::size_t home(const Node* n) const {
         const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n));
-        std::size_t i = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ULL) >> shift_);
+        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+    std::size_t find(const Node* n) const {
+        std::size_t i = home(n);
         while (slots_[i].node && slots_[i].node != n) i = (i + 1) & (slots_.size() - 1);
         return i;
     }
@@ -371,28 +399,39 @@ public:
         return found;
     }
 
+    // Starts loading what add(n) reads first.
+    void prefetch(const Node* n) const { index_.prefetch(n); }
+
     // Each entry's place in the drawing order of root's tree (a larger
     // number is drawn later), or -1 off that tree.
     std::vector<long> number(const Node* root) const {
         std::vector<long> position(tree_.size(), -1);
         const long top = root ? index_.at(root) : -1;
         if (top < 0) return position;
-        // Each entry's children, in drawing order, as a range of one list.
-        std::vector<long> children;
-        children.reserve(tree_.size());
-        for (std::size_t e = 0; e < tree_.size(); ++e)
-            if (tree_[e].parent >= 0) children.push_back(static_cast<long>(e));
-        std::sort(children.begin(), children.end(), [this](long a, long b) {
-            const Entry& x = tree_[static_cast<std::size_t>(a)];
-            const Entry& y = tree_[static_cast<std::size_t>(b)];
-            if (x.parent != y.parent) return x.parent < y.parent;
-            return x.key < y.key;
-        });
+        // Each entry's children, in drawing order, as a range of one list:
+        // grouped by parent in one counting pass, then each group sorted
+        // (entries come mostly in order of arrival already).
         std::vector<std::pair<long, long>> range(tree_.size(), {0, 0});
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            auto& r = range[static_cast<std::size_t>(tree_[static_cast<std::size_t>(children[i])].parent)];
-            if (r.first == r.second) r.first = static_cast<long>(i);
-            r.second = static_cast<long>(i) + 1;
+        for (const Entry& e : tree_)
+            if (e.parent >= 0) ++range[static_cast<std::size_t>(e.parent)].second;
+        long start = 0;
+        for (auto& r : range) {
+            r.first = start;
+            start += r.second;
+            r.second = r.first;
+        }
+        std::vector<long> children(static_cast<std::size_t>(start));
+        for (std::size_t e = 0; e < tree_.size(); ++e)
+            if (tree_[e].parent >= 0)
+                children[static_cast<std::size_t>(range[static_cast<std::size_t>(tree_[e].parent)].second++)] =
+                    static_cast<long>(e);
+        auto drawnBefore = [this](long a, long b) {
+            return tree_[static_cast<std::size_t>(a)].key < tree_[static_cast<std::size_t>(b)].key;
+        };
+        for (const auto& r : range) {
+            const auto first = children.begin() + r.first, last = children.begin() + r.second;
+            if (r.second - r.first > 1 && !std::is_sorted(first, last, drawnBefore))
+                std::sort(first, last, drawnBefore);
         }
         long next = 0;
         numberFrom(top, children, range, next, position);
@@ -453,7 +492,7 @@ bool EventDispatcher::placeMarked(const std::string& listenerId, SortedOrder& ke
     std::vector<EventListener*> placing;
     placing.reserve(changes.toPlace.size());
     for (unsigned long r : changes.toPlace)
-        if (auto f = registered.find(r); f != registered.end()) placing.push_back(f->second);
+        if (EventListener* l = registered.find(r)) placing.push_back(l);
     auto before = [root](const EventListener* a, const EventListener* b) { return goesBefore(a, b, root); };
     std::sort(placing.begin(), placing.end(), before);
     std::vector<EventListener*> list;
@@ -506,8 +545,19 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
     std::vector<Key> keys;
     keys.reserve(it->second.size());
     DrawnTree drawn(transition ? 0 : it->second.size());
-    for (const auto& entry : it->second) {
-        EventListener* l = entry.second;
+    std::vector<EventListener*> all;
+    all.reserve(it->second.size());
+    it->second.forEach([&all](EventListener* l) { all.push_back(l); });
+    // Bound by memory latency: what the next listeners read is loaded ahead.
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i + 2 * AHEAD < all.size()) __builtin_prefetch(all[i + 2 * AHEAD]);
+        if (i + AHEAD < all.size())
+            if (const Node* next = all[i + AHEAD]->node_) {
+                __builtin_prefetch(next);
+                if (!transition) drawn.prefetch(next);
+            }
+        EventListener* l = all[i];
         keys.push_back(Key{orderKey(l), -1, l});
         if (l->node_ && !transition) keys.back().position = drawn.add(l->node_);
     }
@@ -528,10 +578,57 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const std::string
         for (Key& k : keys)
             if (k.order.group == SCENE_GRAPH) k.position = place[static_cast<std::size_t>(k.position)];
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    // The order of orderedBefore() in linear time for the scene-graph
+    // listeners, which are most: bucketed by drawing position front to back
+    // (off the scene, -1, last), each bucket kept in order of registration
+    // (the keys' order) and then put by priority; a stable pass by global z
+    // when those differ. The fixed-priority ones are sorted.
+    auto before = [](const Key& a, const Key& b) {
         return orderedBefore(a.order, b.order,
                              [&a, &b] { return (a.position > b.position) - (a.position < b.position); });
-    });
+    };
+    auto byPriority = [](const Key& a, const Key& b) { return a.order.priority < b.order.priority; };
+    long top = -1;
+    for (const Key& k : keys)
+        if (k.order.group == SCENE_GRAPH) top = std::max(top, k.position);
+    // Bucket b (top - position) starts at bucket[b] once counted and summed,
+    // and ends there once filled.
+    std::vector<long> bucket(static_cast<std::size_t>(top + 3), 0);
+    auto bucketOf = [top](const Key& k) { return static_cast<std::size_t>(top - k.position); };
+    std::vector<Key> ordered;
+    ordered.reserve(keys.size());
+    for (const Key& k : keys)
+        if (k.order.group == FIXED_FIRST) ordered.push_back(k);
+    std::sort(ordered.begin(), ordered.end(), before);
+    const std::size_t sceneStart = ordered.size();
+    const auto firstScene =
+        std::find_if(keys.begin(), keys.end(), [](const Key& k) { return k.order.group == SCENE_GRAPH; });
+    std::size_t sceneCount = 0;
+    bool oneZ = true;
+    for (const Key& k : keys) {
+        if (k.order.group != SCENE_GRAPH) continue;
+        ++bucket[bucketOf(k) + 1];
+        ++sceneCount;
+        oneZ = oneZ && k.order.globalZ == firstScene->order.globalZ;
+    }
+    for (std::size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+    ordered.resize(sceneStart + sceneCount, keys.front());
+    for (const Key& k : keys)
+        if (k.order.group == SCENE_GRAPH) ordered[sceneStart + static_cast<std::size_t>(bucket[bucketOf(k)]++)] = k;
+    // bucket[b] now ends bucket b.
+    for (std::size_t b = 0, from = 0; b + 1 < bucket.size(); from = static_cast<std::size_t>(bucket[b++])) {
+        const auto first = ordered.begin() + static_cast<long>(sceneStart + from);
+        const auto last = ordered.begin() + static_cast<long>(sceneStart) + bucket[b];
+        if (last - first > 1 && !std::is_sorted(first, last, byPriority)) std::stable_sort(first, last, byPriority);
+    }
+    if (!oneZ)
+        std::stable_sort(ordered.begin() + static_cast<long>(sceneStart), ordered.end(),
+                         [](const Key& a, const Key& b) { return a.order.globalZ > b.order.globalZ; });
+    const std::size_t lastStart = ordered.size();
+    for (const Key& k : keys)
+        if (k.order.group == FIXED_LAST) ordered.push_back(k);
+    std::sort(ordered.begin() + static_cast<long>(lastStart), ordered.end(), before);
+    keys.swap(ordered);
     std::vector<EventListener*> list;
     std::vector<unsigned long> registrations;
     list.reserve(keys.size());

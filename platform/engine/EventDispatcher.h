@@ -43,7 +43,6 @@
 // dialogs and busy layers over screens follow from the drawing order.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -144,9 +143,35 @@ private:
     bool placeMarked(const std::string& listenerId, SortedOrder& kept, const Node* root);
     class DispatchScope;
 
-    // Each event's listeners by registration number (their order of
-    // registration), so that removing one costs no pass over the rest.
-    std::unordered_map<std::string, std::map<unsigned long, EventListener*>> listeners_; // retained
+    // One event's listeners in order of registration, in one array (a full
+    // sort reads them all in one pass over memory); a removed one leaves a
+    // gap, found by its registration number in logarithmic time, until the
+    // gaps outnumber the listeners.
+    class Registered {
+    public:
+        void add(unsigned long registration, EventListener* listener);
+        // Whether it was there.
+        bool remove(unsigned long registration);
+        // Null when not registered.
+        EventListener* find(unsigned long registration) const;
+        std::size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        template <typename F>
+        void forEach(const F& f) const {
+            for (const Entry& e : entries_)
+                if (e.listener) f(e.listener);
+        }
+
+    private:
+        struct Entry {
+            unsigned long registration;
+            EventListener* listener; // null once removed
+        };
+        std::vector<Entry> entries_; // by registration number
+        std::size_t count_ = 0;
+    };
+    // Each event's listeners (retained).
+    std::unordered_map<std::string, Registered> listeners_;
     std::unordered_map<std::string, SortedOrder> sorted_;
     std::unordered_map<std::string, Changes> changes_;
     unsigned long placements_ = 0;

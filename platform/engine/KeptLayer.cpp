@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ClearedPicture.h"
 #include "engine/DerivedSurfaceCache.h"
 
 namespace engine {
@@ -128,9 +129,11 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     }
     dirtyRects_.clear();
     if (!kept) {
+        bool fresh = false;
         if (!surface_ || x1 - x0 != width_ || y1 - y0 != height_) {
             release();
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+            surface_ = ClearedPicture::create(x1 - x0, y1 - y0);
+            fresh = true;
             if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
                 release();
                 paint(ctx); // no picture: draw directly
@@ -145,7 +148,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         area_ = area;
         {
             RenderContext layer(surface_, shifted);
-            layer.clear(Color4F(0, 0, 0, 0));
+            if (!fresh) layer.clear(Color4F(0, 0, 0, 0));
             layer.setVisibleArea(Rect(area.origin.x - x0, area.origin.y - y0, area.size.width, area.size.height));
             paint(layer);
         }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/AffineBlit.h"
-#include "engine/DerivedSurfaceCache.h"
+#include "engine/ClearedPicture.h"
 #include "engine/Director.h"
 #include "engine/RenderContext.h"
 
@@ -57,9 +57,6 @@ cairo_surface_t* keptPicture = nullptr;
 // Pictures larger than this are not kept.
 constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
 
-// A new picture, cleared, its pages touched by a few threads.
-cairo_surface_t* newPicture(int width, int height) { return DerivedSurfaceCache::touchedSurface(width, height); }
-
 // A picture of the size: the kept one when it has that size, else a new one
 // (`cleared` then set).
 cairo_surface_t* takePicture(int width, int height, bool& cleared) {
@@ -70,7 +67,7 @@ cairo_surface_t* takePicture(int width, int height, bool& cleared) {
         return picture;
     if (picture) cairo_surface_destroy(picture);
     cleared = true;
-    return newPicture(width, height);
+    return ClearedPicture::create(width, height);
 }
 
 // Keeps the picture for the next transition (in place of the one kept), or

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "engine/ClearedPicture.h"
 #include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -487,7 +488,7 @@ TEST_F(DerivedSurfaceCacheTest, FacesKeptAtTheTabletsShareMatchOnesDrawnDirectly
     // large to make comes back in cairo's error state.
     const int sizes[][2] = {{1, 1}, {7, 3}, {1100, 1300}};
     for (const auto& size : sizes) {
-        cairo_surface_t* s = DerivedSurfaceCache::touchedSurface(size[0], size[1]);
+        cairo_surface_t* s = engine::ClearedPicture::create(size[0], size[1]);
         ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
         EXPECT_EQ(cairo_image_surface_get_width(s), size[0]);
         EXPECT_EQ(cairo_image_surface_get_height(s), size[1]);
@@ -496,7 +497,7 @@ TEST_F(DerivedSurfaceCacheTest, FacesKeptAtTheTabletsShareMatchOnesDrawnDirectly
         EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char b) { return b == 0; })) << size[0];
         cairo_surface_destroy(s);
     }
-    cairo_surface_t* tooLarge = DerivedSurfaceCache::touchedSurface(1 << 20, 1 << 20);
+    cairo_surface_t* tooLarge = engine::ClearedPicture::create(1 << 20, 1 << 20);
     EXPECT_NE(cairo_surface_status(tooLarge), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(tooLarge);
 }

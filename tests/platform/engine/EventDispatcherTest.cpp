@@ -91,6 +91,46 @@ TEST_F(EventDispatcherTest, RemovingAllListenersOfAnEventInsideItIsSafeAndNewOne
     EXPECT_EQ(calls, (std::vector<std::string>{"rebuild 0", "rebuild 1"}));
 }
 
+TEST_F(EventDispatcherTest, ListenersLeftAfterMostAreRemovedKeepTheirOrderAndNewOnesComeLast) {
+    // Removals leave gaps among the registered listeners that are closed
+    // once they outnumber them; neither must lose, repeat or reorder one.
+    std::vector<int> calls;
+    std::vector<EventListenerCustom*> added;
+    auto add = [&](int name) {
+        added.push_back(dispatcher()->addCustomEventListener("EVENT_ROWS",
+                                                             [&calls, name](EventCustom*) { calls.push_back(name); }));
+    };
+    for (int i = 0; i < 200; ++i) add(i);
+    dispatcher()->dispatchCustomEvent("EVENT_ROWS"); // the order is kept from here on
+    std::vector<int> expected;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 20 == 7) {
+            expected.push_back(i);
+            continue;
+        }
+        added[std::size_t(i)]->retain();
+        dispatcher()->removeEventListener(added[std::size_t(i)]);
+        if (i % 50 == 0) {
+            calls.clear();
+            dispatcher()->dispatchCustomEvent("EVENT_ROWS");
+            std::vector<int> left = expected;
+            for (int j = i + 1; j < 200; ++j) left.push_back(j);
+            ASSERT_EQ(calls, left) << "after removing " << i;
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (i % 20 == 7) continue;
+        dispatcher()->removeEventListener(added[std::size_t(i)]); // again: nothing happens
+        added[std::size_t(i)]->release();
+    }
+    add(200);
+    expected.push_back(200);
+    calls.clear();
+    dispatcher()->dispatchCustomEvent("EVENT_ROWS");
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(dispatcher()->getListenerCount("EVENT_ROWS"), expected.size());
+}
+
 TEST_F(EventDispatcherTest, ListenerOrderIsNegativeFixedThenFrontToBackThenOtherFixed) {
     std::vector<std::string> calls;
     auto add = [&](const std::string& name) {
@@ -111,6 +151,33 @@ TEST_F(EventDispatcherTest, ListenerOrderIsNegativeFixedThenFrontToBackThenOther
     dispatcher()->dispatchCustomEvent("E");
     EXPECT_EQ(calls,
               (std::vector<std::string>{"fixed -5", "fixed -1", "front", "back", "child behind back", "fixed 2"}));
+}
+
+TEST_F(EventDispatcherTest, FirstOrderPutsGlobalZThenDrawingThenNodePriorityThenRegistration) {
+    // The first dispatch works the order out whole.
+    std::vector<std::string> calls;
+    auto add = [&](const std::string& name, Node* node, int priority = 0) {
+        auto* l = EventListenerCustom::create("E", [&calls, name](EventCustom*) { calls.push_back(name); });
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        if (priority != 0) dispatcher()->setPriority(l, priority);
+    };
+    Node* raised = Node::create(); // drawn first, but raised above the rest
+    Node* back = Node::create();
+    Node* front = Node::create();
+    Node* lowered = Node::create(); // drawn last, but lowered beneath the rest
+    for (Node* n : {raised, back, front, lowered}) scene->addChild(n);
+    raised->setGlobalZOrder(2);
+    lowered->setGlobalZOrder(-1);
+    add("front 0 first", front);
+    add("back", back);
+    add("front 2", front, 2);
+    add("lowered", lowered);
+    add("front -1", front, -1);
+    add("raised", raised);
+    add("front 0 second", front);
+    dispatcher()->dispatchCustomEvent("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"raised", "front -1", "front 0 first", "front 0 second", "front 2",
+                                               "back", "lowered"}));
 }
 
 TEST_F(EventDispatcherTest, KeptOrderFollowsEveryChangeOfDrawingOrderAndPriority) {
