@@ -195,6 +195,7 @@ TEST_F(MeasuringDataListTest, RowsWithContentsStayFewWhileScrollingThroughTenTho
     const float step = (bottom - top) / 400;
     for (float y = top; y <= bottom + 1; y += step) {
         view->setContentOffset(engine::Vec2(0, std::min(y, bottom)));
+        view->updateItemContents();
         most = std::max(most, records->getFilledRowCount());
     }
     EXPECT_LE(most, bound);

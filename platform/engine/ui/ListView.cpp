@@ -36,7 +36,22 @@ bool ListView::init() {
 void ListView::onEnter() {
     ScrollView::onEnter();
     // Items may change size after they were added; the next frame catches that.
-    schedule([this](float) { doLayout(); }, LAYOUT_KEY);
+    schedule(
+        [this](float) {
+            doLayout();
+            updateItemContents();
+        },
+        LAYOUT_KEY);
+}
+
+void ListView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    updateItemContents();
+    ScrollView::visit(ctx, parentTransform);
+}
+
+bool ListView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
+    updateItemContents();
+    return ScrollView::appendDrawSignature(sig, ctx, parentTransform);
 }
 
 void ListView::setContentSize(const Size& size) {
@@ -167,7 +182,7 @@ void ListView::layoutInserted(std::size_t index) {
 
     const Vec2 kept(getContentOffset().x, oldTop - height * zoom);
     moveContainerTo(isDragging() ? kept : clampOffset(kept));
-    updateFilledItems();
+    fillingDue_ = true;
 }
 
 void ListView::layoutItems() {
@@ -198,7 +213,7 @@ void ListView::layoutItems() {
 
     const Vec2 kept(getContentOffset().x, oldTop - height * zoom);
     moveContainerTo(isDragging() ? kept : clampOffset(kept));
-    updateFilledItems();
+    fillingDue_ = true;
 }
 
 // --- Contents on demand -----------------------------------------------------------
@@ -208,14 +223,21 @@ void ListView::setItemContentsCallback(ItemContentsCallback callback, float buil
     buildMargin_ = std::max(buildMargin, 0.0f);
     releaseMargin_ = std::max(releaseMargin, buildMargin_);
     if (!contents_) filled_.clear();
-    updateFilledItems();
+    fillingDue_ = true;
+    updateItemContents();
 }
 
-void ListView::onContentMoved() { updateFilledItems(); }
+void ListView::onContentMoved() { fillingDue_ = true; }
 
-void ListView::updateFilledItems() {
+void ListView::updateItemContents() {
+    if (!fillingDue_ || filling_) return;
+    fillingDue_ = false;
+    fillItems();
+}
+
+void ListView::fillItems() {
     Node* container = getContainer();
-    if (!contents_ || filling_ || !container) return;
+    if (!contents_ || !container) return;
     // The view's stretch in the container's space, where the items' boxes are.
     const float zoom = std::fabs(container->getScaleY()) > 0 ? std::fabs(container->getScaleY()) : 1;
     const float low = -container->getPositionY() / zoom;

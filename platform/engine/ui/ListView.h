@@ -24,10 +24,13 @@
 // build margin of the view, and gives them back (callback(item, false)) once
 // it lies beyond the release margin (both in view heights above and below
 // the view). The gap between the margins keeps a finger moving back and
-// forth from building and releasing the same items. The list checks after
-// every scroll, zoom and layout, by a binary search of the items, so a long
-// list keeps only the items about the view filled. An item removed from the
-// list gives its contents back first.
+// forth from building and releasing the same items. A scroll, zoom or layout
+// only marks the filling due; it is done in the list's next frame update,
+// before the list is drawn or described, or by updateItemContents(), so that
+// many items added or moved at once are filled once, where they end. It
+// finds the items about the view by a binary search, so a long list keeps
+// only those filled. An item removed from the list gives its contents back
+// first.
 
 #include <cstddef>
 #include <functional>
@@ -83,11 +86,15 @@ public:
     // filled items keep their contents). The release margin is at least the
     // build margin.
     void setItemContentsCallback(ItemContentsCallback callback, float buildMargin = 0.5f, float releaseMargin = 1.5f);
+    // Does the filling that is due now.
+    void updateItemContents();
     bool isItemFilled(const Widget* item) const { return filled_.count(item) > 0; }
     std::size_t getFilledItemCount() const { return filled_.size(); }
 
     void setContentSize(const Size& size) override;
     void onEnter() override;
+    void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
 
 protected:
     void onContentMoved() override;
@@ -101,7 +108,7 @@ private:
     bool sizesChanged() const;
     void detachItem(Widget* item);
     // Builds the contents of the items near the view and releases those far from it.
-    void updateFilledItems();
+    void fillItems();
 
     RefVector<Widget> items_;
     std::unordered_set<const Node*> itemSet_; // the items, for the drawing's look-up
@@ -113,6 +120,7 @@ private:
     ItemContentsCallback contents_;
     float buildMargin_ = 0.5f, releaseMargin_ = 1.5f;
     std::unordered_set<const Widget*> filled_; // the items whose contents are built
+    bool fillingDue_ = false;
     bool filling_ = false;
 };
 

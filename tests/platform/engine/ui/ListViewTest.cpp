@@ -257,6 +257,7 @@ TEST_F(ListViewTest, ItemContentsAreBuiltAboutTheViewAndReleasedFarFromIt) {
         ++(wanted ? builds : releases);
     });
     auto checkView = [&] {
+        list->updateItemContents();
         for (Widget* r : rows) {
             const float bottom = bottomInView(list, r);
             if (bottom < 300 && bottom + 50 > 0) {
@@ -287,7 +288,10 @@ TEST_F(ListViewTest, ItemContentsAreBuiltAboutTheViewAndReleasedFarFromIt) {
     EXPECT_TRUE(list->isItemFilled(rows.front()));
 
     // A finger moving back and forth by a row.
-    for (const float dy : {-60.0f, 60.0f}) list->setContentOffset(Vec2(0, top + 2000 + dy));
+    for (const float dy : {-60.0f, 60.0f}) {
+        list->setContentOffset(Vec2(0, top + 2000 + dy));
+        list->updateItemContents();
+    }
     const int settledBuilds = builds, settledReleases = releases;
     for (int i = 0; i < 10; ++i) {
         list->setContentOffset(Vec2(0, top + 2000 + (i % 2 ? 60.0f : -60.0f)));
@@ -298,6 +302,7 @@ TEST_F(ListViewTest, ItemContentsAreBuiltAboutTheViewAndReleasedFarFromIt) {
 
     // A removed item gives its contents back; an item inserted into the view is filled.
     list->jumpToBottom();
+    list->updateItemContents();
     ASSERT_TRUE(list->isItemFilled(rows.back()));
     list->removeLastItem();
     rows.pop_back();
@@ -307,8 +312,20 @@ TEST_F(ListViewTest, ItemContentsAreBuiltAboutTheViewAndReleasedFarFromIt) {
     Widget* fresh = row(50, 199);
     rows.insert(rows.begin(), fresh);
     list->insertCustomItem(fresh, 0);
-    EXPECT_TRUE(list->isItemFilled(fresh));
     checkView();
+    EXPECT_TRUE(list->isItemFilled(fresh));
+
+    // Many items put on top at once are filled once, where they end: only
+    // those about the view.
+    const int buildsBefore = builds;
+    filled.resize(300, 0);
+    for (int i = 200; i < 300; ++i) {
+        rows.insert(rows.begin(), row(50, i));
+        list->insertCustomItem(rows.front(), 0);
+    }
+    checkView();
+    EXPECT_LE(builds - buildsBefore, 12);
+    EXPECT_FALSE(list->isItemFilled(rows[150]));
 }
 
 } // namespace
