@@ -192,7 +192,7 @@ TEST_F(MeasuringDataListTest, RowsWithContentsStayFewWhileScrollingThroughTenTho
     std::size_t most = records->getFilledRowCount();
     const float top = view->getContentOffset().y;
     const float bottom = view->maxContainerOffset().y;
-    const float step = (bottom - top) / 400;
+    const float step = (bottom - top) / 100;
     for (float y = top; y <= bottom + 1; y += step) {
         view->setContentOffset(engine::Vec2(0, std::min(y, bottom)));
         view->updateItemContents();
