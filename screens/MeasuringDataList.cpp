@@ -111,6 +111,7 @@ bool MeasuringDataList::init(const MeasuringActions& withActions, const Size& si
     listView->setPosition(Vec2(1, 3));
     listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     listView->setBounceEnabled(true);
+    listView->setItemContentsCallback([this](engine::ui::Widget* row, bool wanted) { fillRow(row, wanted); });
     frame->addChild(listView);
     return true;
 }
@@ -209,15 +210,47 @@ bool MeasuringDataList::drawDataList() {
 
 engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
     BTContext* context = actions_.context;
-    const std::vector<std::string> fields = fieldsOf(record);
-    const float rh = context ? context->getDataListHeight(fields, ROW_HEIGHT) : ROW_HEIGHT;
-    const float m = 32 / s;
-
+    const float rh = context ? context->getDataListHeight(fieldsOf(record), ROW_HEIGHT) : ROW_HEIGHT;
     engine::ui::Button* row = engine::ui::Button::create("cell_d_0.png", "cell_d_1.png");
     row->setScale9Enabled(true);
     row->setContentSize(Size(rw, rh));
     row->setTag(record);
     row->addTouchEventListener([this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
+    return row;
+}
+
+void MeasuringDataList::fillRow(engine::ui::Widget* item, bool wanted) {
+    auto* row = dynamic_cast<engine::ui::Button*>(item);
+    if (!row) return;
+    if (wanted) {
+        if (rowContents.count(row)) return;
+        // The contents are the children the build adds next to the row's pictures.
+        const std::vector<const engine::Node*> pictures(row->getChildren().begin(), row->getChildren().end());
+        buildRowContents(row);
+        std::vector<const engine::Node*>& contents = rowContents[row];
+        for (const engine::Node* child : row->getChildren()) {
+            if (std::find(pictures.begin(), pictures.end(), child) == pictures.end()) contents.push_back(child);
+        }
+        return;
+    }
+    auto it = rowContents.find(row);
+    if (it == rowContents.end()) return;
+    const std::vector<const engine::Node*> contents = std::move(it->second);
+    rowContents.erase(it);
+    // Only the row's live children are touched: a content node gone meanwhile is not.
+    std::vector<engine::Node*> gone;
+    for (engine::Node* child : row->getChildren()) {
+        if (std::find(contents.begin(), contents.end(), child) != contents.end()) gone.push_back(child);
+    }
+    for (engine::Node* child : gone) row->removeChild(child, true);
+}
+
+void MeasuringDataList::buildRowContents(engine::ui::Button* row) {
+    BTContext* context = actions_.context;
+    const int record = row->getTag();
+    const std::vector<std::string> fields = fieldsOf(record);
+    const float rw = row->getContentSize().width, rh = row->getContentSize().height;
+    const float m = 32 / s;
 
     // In record-delete mode the check mark takes the left half of the number
     // column and the number the right half, so that the mark never covers it.
@@ -260,7 +293,7 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
 
     float sum = 0;
     const std::vector<const DataListColInfo*> columns = shownColumns(&sum);
-    if (sum <= 0) return row;
+    if (sum <= 0) return;
     float x = m;
     for (const DataListColInfo* column : columns) {
         const float cw = (rw - m) * column->width / sum;
@@ -292,11 +325,16 @@ engine::ui::Button* MeasuringDataList::createRow(int record, float rw) {
         }
         x += cw;
     }
-    return row;
 }
 
 engine::ui::Button* MeasuringDataList::rowOf(int record) const {
     if (!listView) return nullptr;
+    // Rows go on top in record order, so record i is usually count - 1 - i from the top.
+    const long guess = static_cast<long>(listView->getItemCount()) - 1 - record;
+    if (guess >= 0) {
+        engine::ui::Widget* item = listView->getItem(static_cast<std::size_t>(guess));
+        if (item && item->getTag() == record) return dynamic_cast<engine::ui::Button*>(item);
+    }
     for (engine::ui::Widget* item : listView->getItems()) {
         if (item->getTag() == record) return dynamic_cast<engine::ui::Button*>(item);
     }
@@ -313,16 +351,19 @@ void MeasuringDataList::touchButtonCallback(engine::Ref* sender, TouchType type)
         if (actions_.openDetails) actions_.openDetails(record);
         return;
     }
-    engine::Node* check = row->getChildByName(CHECK);
-    if (!check || !actions_.selection) return;
+    if (!actions_.selection) return;
     std::vector<unsigned int>& selection = *actions_.selection;
     const auto number = static_cast<unsigned int>(record);
-    if (check->isVisible()) {
+    // A row whose contents are released shows the selection when they are built again.
+    engine::Node* check = row->getChildByName(CHECK);
+    const bool selected =
+        check ? check->isVisible() : std::find(selection.begin(), selection.end(), number) != selection.end();
+    if (selected) {
         selection.erase(std::remove(selection.begin(), selection.end(), number), selection.end());
     } else {
         selection.push_back(number);
     }
-    check->setVisible(!check->isVisible());
+    if (check) check->setVisible(!selected);
     if (onSelectionChanged) onSelectionChanged();
 }
 
@@ -340,7 +381,6 @@ void MeasuringDataList::touchButtonCallback_Comment(engine::Ref* sender, TouchTy
     if (!editor) return;
     editor->setTag(record);
     editor->setName(key);
-    editor->setUserData(button);
     if (engine::Scene* screen = getScene()) screen->addChild(editor);
 }
 
@@ -358,8 +398,9 @@ bool MeasuringDataList::CommentEditorClosing(CommentEditor* editor, CommentEdito
     line = CommentRecord::replaceField(line, column, editor->comment1);
     data->flash();
 
-    // The cell shows the new comment.
-    auto* button = static_cast<engine::Node*>(editor->getUserData());
+    // The cell shows the new comment; a row without contents shows it once they are built.
+    engine::ui::Button* row = rowOf(record);
+    engine::Node* button = row && rowContents.count(row) ? row->getChildByName(key) : nullptr;
     auto* old = button ? static_cast<engine::Node*>(button->getUserData()) : nullptr;
     if (!button) return true;
     const std::vector<std::string> fields = fieldsOf(record);

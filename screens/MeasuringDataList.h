@@ -12,6 +12,10 @@
 // - Rows are built at most 10 a frame (drawDataList()), so a long data set
 //   does not stall the screen and a record saved meanwhile becomes the new
 //   top row in the next frame.
+// - Every record keeps a light row (its size, number tag and place in the
+//   list view); its contents (number, marks, cells, comment buttons) are
+//   built only while the row is in or near the view and released once it is
+//   well out of it, so a long data set costs what its visible rows cost.
 //
 // Sizes: the panel is w x h in the screen's units; the frame inside it, the
 // header and the rows are in units scaled by s (the rows' own sizes are
@@ -19,6 +23,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Layer.h"
@@ -69,6 +74,8 @@ public:
     int getBuiltRowCount() const { return builtRowCount; }
     // The row of record i (null when it is not built).
     engine::ui::Button* rowOf(int record) const;
+    // The rows whose contents are built.
+    std::size_t getFilledRowCount() const { return rowContents.size(); }
 
     // A record made after the transaction began: date + "-" + time is not
     // smaller than the start stamp (which ends in ",", so a record of the
@@ -79,7 +86,11 @@ public:
 
 private:
     void drawHeaderButton(engine::Node* frame, const engine::Size& frameSize, float s);
+    // The light row of a record: picture, size, number tag, touch.
     engine::ui::Button* createRow(int record, float width);
+    // Builds (wanted) or releases the row's contents.
+    void fillRow(engine::ui::Widget* row, bool wanted);
+    void buildRowContents(engine::ui::Button* row);
     // The column table's shown columns, in table order, and their weights' sum.
     std::vector<const DataListColInfo*> shownColumns(float* weightSum) const;
     std::vector<std::string> fieldsOf(int record) const;
@@ -90,6 +101,8 @@ private:
     float s = 1;
     engine::ui::ListView* listView = nullptr;
     int builtRowCount = 0;
+    // The contents each filled row holds, among its children.
+    std::unordered_map<const engine::Node*, std::vector<const engine::Node*>> rowContents;
 };
 
 } // namespace btframework

@@ -36,7 +36,22 @@ bool ListView::init() {
 void ListView::onEnter() {
     ScrollView::onEnter();
     // Items may change size after they were added; the next frame catches that.
-    schedule([this](float) { doLayout(); }, LAYOUT_KEY);
+    schedule(
+        [this](float) {
+            doLayout();
+            updateItemContents();
+        },
+        LAYOUT_KEY);
+}
+
+void ListView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    updateItemContents();
+    ScrollView::visit(ctx, parentTransform);
+}
+
+bool ListView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
+    updateItemContents();
+    return ScrollView::appendDrawSignature(sig, ctx, parentTransform);
 }
 
 void ListView::setContentSize(const Size& size) {
@@ -63,6 +78,8 @@ void ListView::insertCustomItem(Widget* item, std::size_t index) {
 
 void ListView::detachItem(Widget* item) {
     itemSet_.erase(item);
+    // A filled item leaves with its contents given back.
+    if (filled_.erase(item) && contents_) contents_(item, false);
     if (item->getParent() == getContainer()) getContainer()->removeChild(item, true);
 }
 
@@ -165,6 +182,7 @@ void ListView::layoutInserted(std::size_t index) {
 
     const Vec2 kept(getContentOffset().x, oldTop - height * zoom);
     moveContainerTo(isDragging() ? kept : clampOffset(kept));
+    fillingDue_ = true;
 }
 
 void ListView::layoutItems() {
@@ -195,6 +213,59 @@ void ListView::layoutItems() {
 
     const Vec2 kept(getContentOffset().x, oldTop - height * zoom);
     moveContainerTo(isDragging() ? kept : clampOffset(kept));
+    fillingDue_ = true;
+}
+
+// --- Contents on demand -----------------------------------------------------------
+
+void ListView::setItemContentsCallback(ItemContentsCallback callback, float buildMargin, float releaseMargin) {
+    contents_ = std::move(callback);
+    buildMargin_ = std::max(buildMargin, 0.0f);
+    releaseMargin_ = std::max(releaseMargin, buildMargin_);
+    if (!contents_) filled_.clear();
+    fillingDue_ = true;
+    updateItemContents();
+}
+
+void ListView::onContentMoved() { fillingDue_ = true; }
+
+void ListView::updateItemContents() {
+    if (!fillingDue_ || filling_) return;
+    fillingDue_ = false;
+    fillItems();
+}
+
+void ListView::fillItems() {
+    Node* container = getContainer();
+    if (!contents_ || !container) return;
+    // The view's stretch in the container's space, where the items' boxes are.
+    const float zoom = std::fabs(container->getScaleY()) > 0 ? std::fabs(container->getScaleY()) : 1;
+    const float low = -container->getPositionY() / zoom;
+    const float viewHeight = getViewSize().height / zoom;
+    const float high = low + viewHeight;
+    const float buildLow = low - buildMargin_ * viewHeight, buildHigh = high + buildMargin_ * viewHeight;
+    const float keepLow = low - releaseMargin_ * viewHeight, keepHigh = high + releaseMargin_ * viewHeight;
+
+    filling_ = true;
+    for (auto it = filled_.begin(); it != filled_.end();) {
+        const Rect box = (*it)->getBoundingBox();
+        if (box.getMaxY() < keepLow || box.getMinY() > keepHigh) {
+            auto* item = const_cast<Widget*>(*it);
+            it = filled_.erase(it);
+            contents_(item, false);
+        } else {
+            ++it;
+        }
+    }
+    // Items are laid out top to bottom: those wholly above the stretch come first.
+    const auto first = std::partition_point(
+        items_.begin(), items_.end(), [&](const Widget* item) { return item->getBoundingBox().getMinY() > buildHigh; });
+    for (auto it = first; it != items_.end(); ++it) {
+        Widget* item = *it;
+        if (item->getBoundingBox().getMaxY() < buildLow) break;
+        if (filled_.insert(item).second) contents_(item, true);
+    }
+    filling_ = false;
 }
 
 void ListView::scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint) {

@@ -18,8 +18,22 @@
 // Drawing leaves out the items far outside the visible area: an item is not
 // visited while its box, grown by its own size on every side, lies wholly
 // outside it.
+//
+// Contents on demand: with an item contents callback set, the list asks for
+// an item's contents (callback(item, true)) once the item comes within the
+// build margin of the view, and gives them back (callback(item, false)) once
+// it lies beyond the release margin (both in view heights above and below
+// the view). The gap between the margins keeps a finger moving back and
+// forth from building and releasing the same items. A scroll, zoom or layout
+// only marks the filling due; it is done in the list's next frame update,
+// before the list is drawn or described, or by updateItemContents(), so that
+// many items added or moved at once are filled once, where they end. It
+// finds the items about the view by a binary search, so a long list keeps
+// only those filled. An item removed from the list gives its contents back
+// first.
 
 #include <cstddef>
+#include <functional>
 #include <unordered_set>
 
 #include "engine/RefVector.h"
@@ -66,8 +80,24 @@ public:
     void scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint, float timeInSec);
     void jumpToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
 
+    // wanted: true to build the item's contents, false to release them.
+    using ItemContentsCallback = std::function<void(Widget* item, bool wanted)>;
+    // Fills the items about the view at once; null ends the filling (the
+    // filled items keep their contents). The release margin is at least the
+    // build margin.
+    void setItemContentsCallback(ItemContentsCallback callback, float buildMargin = 0.5f, float releaseMargin = 1.5f);
+    // Does the filling that is due now.
+    void updateItemContents();
+    bool isItemFilled(const Widget* item) const { return filled_.count(item) > 0; }
+    std::size_t getFilledItemCount() const { return filled_.size(); }
+
     void setContentSize(const Size& size) override;
     void onEnter() override;
+    void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
+
+protected:
+    void onContentMoved() override;
 
 private:
     void layoutItems();
@@ -77,6 +107,8 @@ private:
     void placeItem(std::size_t index, float top);
     bool sizesChanged() const;
     void detachItem(Widget* item);
+    // Builds the contents of the items near the view and releases those far from it.
+    void fillItems();
 
     RefVector<Widget> items_;
     std::unordered_set<const Node*> itemSet_; // the items, for the drawing's look-up
@@ -84,6 +116,12 @@ private:
     float laidOutTotal_ = 0;                  // the items' heights and margins together
     float itemsMargin_ = 0;
     Size laidOutViewSize_;
+
+    ItemContentsCallback contents_;
+    float buildMargin_ = 0.5f, releaseMargin_ = 1.5f;
+    std::unordered_set<const Widget*> filled_; // the items whose contents are built
+    bool fillingDue_ = false;
+    bool filling_ = false;
 };
 
 } // namespace engine::ui

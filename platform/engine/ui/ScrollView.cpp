@@ -319,10 +319,12 @@ void ScrollView::ensureFrameCallback() {
 }
 
 void ScrollView::notifyScroll() {
+    onContentMoved();
     if (delegate_) delegate_->scrollViewDidScroll(this);
 }
 
 void ScrollView::notifyZoom() {
+    onContentMoved();
     if (delegate_) delegate_->scrollViewDidZoom(this);
 }
 

@@ -174,6 +174,8 @@ protected:
     virtual void onAnimationFinished() {}
     // Called when a drag starts, before the content moves.
     virtual void onDragStarted() {}
+    // After every change of the content offset or the zoom, before the delegate hears of it.
+    virtual void onContentMoved() {}
 
 private:
     struct Finger {

@@ -238,5 +238,95 @@ TEST_F(ListViewTest, RowsScrolledOutOfTheViewTakeNoTouch) {
     EXPECT_TRUE(events.empty());
 }
 
+// Contents on demand: every item in the view is filled, the filled items stay
+// few however long the list, and a small back-and-forth move builds and
+// releases nothing.
+TEST_F(ListViewTest, ItemContentsAreBuiltAboutTheViewAndReleasedFarFromIt) {
+    ListView* list = makeList(); // 300 high, rows of 50: 6 in view
+    std::vector<Widget*> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.push_back(row(50, i));
+        list->pushBackCustomItem(rows.back());
+    }
+    int builds = 0, releases = 0;
+    std::vector<int> filled(rows.size(), 0);
+    list->setItemContentsCallback([&](Widget* item, bool wanted) {
+        int& f = filled.at(static_cast<std::size_t>(item->getTag()));
+        EXPECT_EQ(f, wanted ? 0 : 1) << "built once, released once";
+        f = wanted ? 1 : 0;
+        ++(wanted ? builds : releases);
+    });
+    auto checkView = [&] {
+        list->updateItemContents();
+        for (Widget* r : rows) {
+            const float bottom = bottomInView(list, r);
+            if (bottom < 300 && bottom + 50 > 0) {
+                ASSERT_TRUE(list->isItemFilled(r)) << "row " << r->getTag() << " in view";
+                ASSERT_EQ(filled.at(static_cast<std::size_t>(r->getTag())), 1);
+            }
+        }
+        // The view and 1.5 views either side of it at most.
+        ASSERT_LE(list->getFilledItemCount(), 4u * 6u + 2u);
+        ASSERT_EQ(list->getFilledItemCount(), static_cast<std::size_t>(builds - releases));
+    };
+    checkView();
+    EXPECT_FALSE(list->isItemFilled(rows.back()));
+
+    // Down the whole list and back, 20 units at a time.
+    const float top = list->getContentOffset().y;
+    const float bottom = list->maxContainerOffset().y;
+    for (float y = top; y <= bottom; y += 20) {
+        list->setContentOffset(Vec2(0, y));
+        checkView();
+    }
+    EXPECT_TRUE(list->isItemFilled(rows.back()));
+    EXPECT_FALSE(list->isItemFilled(rows.front()));
+    for (float y = bottom; y >= top; y -= 20) {
+        list->setContentOffset(Vec2(0, y));
+        checkView();
+    }
+    EXPECT_TRUE(list->isItemFilled(rows.front()));
+
+    // A finger moving back and forth by a row.
+    for (const float dy : {-60.0f, 60.0f}) {
+        list->setContentOffset(Vec2(0, top + 2000 + dy));
+        list->updateItemContents();
+    }
+    const int settledBuilds = builds, settledReleases = releases;
+    for (int i = 0; i < 10; ++i) {
+        list->setContentOffset(Vec2(0, top + 2000 + (i % 2 ? 60.0f : -60.0f)));
+        checkView();
+    }
+    EXPECT_EQ(builds, settledBuilds);
+    EXPECT_EQ(releases, settledReleases);
+
+    // A removed item gives its contents back; an item inserted into the view is filled.
+    list->jumpToBottom();
+    list->updateItemContents();
+    ASSERT_TRUE(list->isItemFilled(rows.back()));
+    list->removeLastItem();
+    rows.pop_back();
+    EXPECT_EQ(filled.at(199), 0);
+    checkView();
+    list->jumpToTop();
+    Widget* fresh = row(50, 199);
+    rows.insert(rows.begin(), fresh);
+    list->insertCustomItem(fresh, 0);
+    checkView();
+    EXPECT_TRUE(list->isItemFilled(fresh));
+
+    // Many items put on top at once are filled once, where they end: only
+    // those about the view.
+    const int buildsBefore = builds;
+    filled.resize(300, 0);
+    for (int i = 200; i < 300; ++i) {
+        rows.insert(rows.begin(), row(50, i));
+        list->insertCustomItem(rows.front(), 0);
+    }
+    checkView();
+    EXPECT_LE(builds - buildsBefore, 12);
+    EXPECT_FALSE(list->isItemFilled(rows[150]));
+}
+
 } // namespace
 } // namespace enginetest
