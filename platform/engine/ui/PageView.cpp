@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/KeptSubtree.h"
 #include "engine/ui/ItemContainer.h"
 #include "engine/ui/KeepAlive.h"
 
@@ -37,6 +38,9 @@ void PageView::insertPage(Widget* page, std::size_t index) {
     if (!page || page->getParent() || pageSet_.count(page) || !getContainer()) return;
     pages_.insert(std::min(index, pages_.size()), page);
     pageSet_.insert(page);
+    // A page slides as a picture: painted once, it moves by whole pixels.
+    page->setKeepsDrawing(true);
+    page->getKeptDrawing()->setFollowsMoves(true);
     getContainer()->addChild(page);
     layoutPages();
 }

@@ -12,7 +12,9 @@
 // and reports nothing.
 //
 // Drawing leaves out the pages far from the visible area (the current page
-// and its neighbours are drawn).
+// and its neighbours are drawn). Each page keeps its drawing and follows
+// moves (see KeptSubtree): while it slides it is laid from its picture at
+// whole pixels, and only what changes in it or comes into view is painted.
 //
 // Pages inserted or removed keep the current page index where it is valid
 // (clamped to the last page) and jump the content to it.
