@@ -177,8 +177,10 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
     if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
     // The whole box, wherever the visible area stands.
     const Rect box = ctx.pixelBounds(nodeToTarget, ownRect);
+    // Far off (or not finite), its pixels would not fit in whole numbers.
+    constexpr float FAR = 1e8f;
     if (!(box.size.width > 0 && box.size.height > 0) || box.size.width > MAX_MOVED_SIDE ||
-        box.size.height > MAX_MOVED_SIDE)
+        box.size.height > MAX_MOVED_SIDE || !(std::fabs(box.origin.x) < FAR && std::fabs(box.origin.y) < FAR))
         return false;
     const int x0 = static_cast<int>(std::floor(box.getMinX())), y0 = static_cast<int>(std::floor(box.getMinY()));
     const int x1 = static_cast<int>(std::ceil(box.getMaxX())), y1 = static_cast<int>(std::ceil(box.getMaxY()));

@@ -110,7 +110,13 @@ bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransf
         anchored_ = true;
         layer_.invalidate();
     }
-    const int dx = int(std::lround(pixels.tx - anchorPixels_.tx)), dy = int(std::lround(pixels.ty - anchorPixels_.ty));
+    // An offset too far to lay (or not finite): drawn directly.
+    const float ox = pixels.tx - anchorPixels_.tx, oy = pixels.ty - anchorPixels_.ty;
+    if (!(std::fabs(ox) < 1e8f && std::fabs(oy) < 1e8f)) {
+        anchored_ = false;
+        return false;
+    }
+    const int dx = int(std::lround(ox)), dy = int(std::lround(oy));
 
     const Rect outer = ctx.getVisibleArea();
     now_.reset(units, EVERYWHERE);
