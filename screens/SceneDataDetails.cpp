@@ -132,6 +132,8 @@ void SceneDataDetails::buildPages(engine::LayerColor* background, bool portrait)
     pageView_ = engine::ui::PageView::create();
     pageView_->setContentSize(background->getContentSize());
     pageView_->setTouchEnabled(true);
+    // The pages slide as pictures: only what comes into view is painted.
+    pageView_->setPagesKeepDrawing(true);
     BTData* data = context ? context->data : nullptr;
     if (data) {
         const BTDataRipository& records = *data->getRepogitory();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/ClearedPicture.h"
 #include "engine/DerivedSurfaceCache.h"
@@ -41,12 +42,64 @@ bool opaqueRegion(cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
     return true;
 }
 
+// A picture that a sliding layer let go, kept for the next one of its size
+// that comes into view (a new picture's memory costs a page fault for every
+// few rows first touched), while any layer slides.
+struct Spare {
+    cairo_surface_t* surface = nullptr;
+    int sliding = 0; // layers whose picture is drawMoved()'s
+    void put(cairo_surface_t* s) {
+        if (surface) cairo_surface_destroy(surface);
+        surface = s;
+    }
+    cairo_surface_t* take(int width, int height) {
+        if (!surface || cairo_image_surface_get_width(surface) != width ||
+            cairo_image_surface_get_height(surface) != height)
+            return nullptr;
+        cairo_surface_t* s = surface;
+        surface = nullptr;
+        return s;
+    }
+    void leave() {
+        if (--sliding == 0) put(nullptr);
+    }
+};
+
+Spare& spare() {
+    static Spare s;
+    return s;
+}
+
 } // namespace
 
-KeptLayer::~KeptLayer() { release(); }
+KeptLayer::~KeptLayer() {
+    release();
+    setMoved(false);
+}
+
+void KeptLayer::setMoved(bool moved) {
+    if (moved == moved_) return;
+    moved_ = moved;
+    if (moved)
+        ++spare().sliding;
+    else
+        spare().leave();
+}
+
+void KeptLayer::place(int x0, int y0, int x1, int y1, const AffineTransform& mapping, bool moved) {
+    setMoved(moved);
+    x_ = x0;
+    y_ = y0;
+    width_ = x1 - x0;
+    height_ = y1 - y0;
+    mapping_ = mapping;
+}
 
 void KeptLayer::release() {
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_ && moved_ && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS)
+        spare().put(surface_);
+    else if (surface_)
+        cairo_surface_destroy(surface_);
     surface_ = nullptr;
     valid_ = false;
 }
@@ -74,6 +127,126 @@ void KeptLayer::invalidate(const Rect& ownRect) {
     }
 }
 
+void KeptLayer::dirtyBoxes(const RenderContext& ctx, const AffineTransform& nodeToTarget, std::vector<Box>& boxes,
+                           const Box* within) const {
+    Box limit{x_, y_, x_ + width_, y_ + height_};
+    if (within)
+        limit = Box{std::max(limit.x0, within->x0), std::max(limit.y0, within->y0), std::min(limit.x1, within->x1),
+                    std::min(limit.y1, within->y1)};
+    for (const Rect& dirty : dirtyRects_) {
+        const Rect box = ctx.pixelBounds(nodeToTarget, dirty);
+        const Box b{std::max(limit.x0, static_cast<int>(std::floor(box.getMinX()))),
+                    std::max(limit.y0, static_cast<int>(std::floor(box.getMinY()))),
+                    std::min(limit.x1, static_cast<int>(std::ceil(box.getMaxX()))),
+                    std::min(limit.y1, static_cast<int>(std::ceil(box.getMaxY())))};
+        if (b.x1 > b.x0 && b.y1 > b.y0) boxes.push_back(b);
+    }
+}
+
+void KeptLayer::paintBoxes(const std::vector<Box>& boxes, const AffineTransform& shifted,
+                           const std::function<void(RenderContext&)>& paint) {
+    if (boxes.empty()) return;
+    Box all = boxes.front();
+    // Cleared row by row: only the boxes' pixels are touched.
+    cairo_surface_flush(surface_);
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (const Box& b : boxes)
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memset(data + std::size_t(y - y_) * stride + std::size_t(b.x0 - x_) * 4, 0,
+                        std::size_t(b.x1 - b.x0) * 4);
+    cairo_surface_mark_dirty(surface_);
+    {
+        RenderContext layer(surface_, shifted);
+        cairo_t* cr = layer.getCairo();
+        for (const Box& b : boxes) {
+            cairo_rectangle(cr, b.x0 - x_, b.y0 - y_, b.x1 - b.x0, b.y1 - b.y0);
+            all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        }
+        cairo_clip(cr);
+        layer.setVisibleArea(
+            Rect(float(all.x0 - x_), float(all.y0 - y_), float(all.x1 - all.x0), float(all.y1 - all.y0)));
+        paint(layer);
+    }
+    cairo_surface_mark_dirty(surface_);
+}
+
+bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
+                          const std::function<void(RenderContext&)>& paint) {
+    copied_ = false;
+    if (ctx.isDegenerate(nodeToTarget)) return true; // covers no pixel
+    if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
+    // The whole box, wherever the visible area stands.
+    const Rect box = ctx.pixelBounds(nodeToTarget, ownRect);
+    // Far off (or not finite), its pixels would not fit in whole numbers.
+    constexpr float FAR = 1e8f;
+    if (!(box.size.width > 0 && box.size.height > 0) || box.size.width > MAX_MOVED_SIDE ||
+        box.size.height > MAX_MOVED_SIDE || !(std::fabs(box.origin.x) < FAR && std::fabs(box.origin.y) < FAR))
+        return false;
+    const int x0 = static_cast<int>(std::floor(box.getMinX())), y0 = static_cast<int>(std::floor(box.getMinY()));
+    const int x1 = static_cast<int>(std::ceil(box.getMaxX())), y1 = static_cast<int>(std::ceil(box.getMaxY()));
+    // What shows now: the visible area, moved back by the offset, within the box.
+    const Rect& area = ctx.getVisibleArea();
+    const Box seen{std::max(x0, static_cast<int>(std::floor(area.getMinX())) - dx),
+                   std::max(y0, static_cast<int>(std::floor(area.getMinY())) - dy),
+                   std::min(x1, static_cast<int>(std::ceil(area.getMaxX())) - dx),
+                   std::min(y1, static_cast<int>(std::ceil(area.getMaxY())) - dy)};
+    if (seen.x1 <= seen.x0 || seen.y1 <= seen.y0) {
+        release(); // out of sight: a slide brings it back strip by strip
+        dirtyRects_.clear();
+        return true;
+    }
+    const AffineTransform mapping = ctx.unitToPixel().concat(nodeToTarget);
+    const bool kept = valid_ && surface_ && moved_ && same(mapping, mapping_) && x0 == x_ && y0 == y_ &&
+                      x1 - x0 == width_ && y1 - y0 == height_;
+    if (!kept) {
+        if (!surface_ || x1 - x0 != width_ || y1 - y0 != height_) {
+            release();
+            surface_ = spare().take(x1 - x0, y1 - y0); // only painted boxes are ever laid: no clear needed
+            if (!surface_) surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+            if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+                release();
+                return false;
+            }
+        }
+        place(x0, y0, x1, y1, mapping, true);
+        painted_ = Box{x0, y0, x0, y0};
+        dirtyRects_.clear();
+        valid_ = true;
+    }
+    const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
+    // The changed pixels of what was painted, and what comes into view.
+    std::vector<Box> boxes;
+    const bool none = painted_.x1 <= painted_.x0 || painted_.y1 <= painted_.y0;
+    if (!none) dirtyBoxes(ctx, nodeToTarget, boxes, &painted_);
+    dirtyRects_.clear();
+    const Box grown = none ? seen
+                           : Box{std::min(painted_.x0, seen.x0), std::min(painted_.y0, seen.y0),
+                                 std::max(painted_.x1, seen.x1), std::max(painted_.y1, seen.y1)};
+    if (none) {
+        boxes.push_back(grown);
+    } else {
+        // The bands of the grown box around what was painted.
+        if (grown.y0 < painted_.y0) boxes.push_back(Box{grown.x0, grown.y0, grown.x1, painted_.y0});
+        if (grown.y1 > painted_.y1) boxes.push_back(Box{grown.x0, painted_.y1, grown.x1, grown.y1});
+        if (grown.x0 < painted_.x0) boxes.push_back(Box{grown.x0, painted_.y0, painted_.x0, painted_.y1});
+        if (grown.x1 > painted_.x1) boxes.push_back(Box{painted_.x1, painted_.y0, grown.x1, painted_.y1});
+    }
+    copied_ = boxes.empty();
+    paintBoxes(boxes, shifted, paint);
+    painted_ = grown;
+    cairo_t* cr = ctx.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, surface_, x_ + dx, y_ + dy);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, seen.x0 + dx, seen.y0 + dy, seen.x1 - seen.x0, seen.y1 - seen.y0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
                      const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
@@ -89,39 +262,15 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     const int y1 = static_cast<int>(std::ceil(std::min(box.getMaxY(), area.getMaxY())));
     if (x1 <= x0 || y1 <= y0) return;
     const AffineTransform mapping = ctx.unitToPixel().concat(nodeToTarget);
-    const bool kept = valid_ && surface_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ && y0 == y_ &&
-                      x1 - x0 == width_ && y1 - y0 == height_;
+    const bool kept = valid_ && surface_ && !moved_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ &&
+                      y0 == y_ && x1 - x0 == width_ && y1 - y0 == height_;
     const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
     if (kept && !dirtyRects_.empty()) {
         // Only the whole pixels the changed rectangles reach, clipped, so
         // they come out as a full paint would draw them; one paint for all.
-        struct Box {
-            int x0, y0, x1, y1;
-        };
         std::vector<Box> boxes;
-        Box all{x1, y1, x0, y0};
-        for (const Rect& dirty : dirtyRects_) {
-            const Rect box2 = ctx.pixelBounds(nodeToTarget, dirty);
-            const Box b{std::max(x0, static_cast<int>(std::floor(box2.getMinX()))),
-                        std::max(y0, static_cast<int>(std::floor(box2.getMinY()))),
-                        std::min(x1, static_cast<int>(std::ceil(box2.getMaxX()))),
-                        std::min(y1, static_cast<int>(std::ceil(box2.getMaxY())))};
-            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
-            boxes.push_back(b);
-            all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
-        }
-        if (!boxes.empty()) {
-            RenderContext layer(surface_, shifted);
-            cairo_t* cr = layer.getCairo();
-            for (const Box& b : boxes) cairo_rectangle(cr, b.x0 - x0, b.y0 - y0, b.x1 - b.x0, b.y1 - b.y0);
-            cairo_clip(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr);
-            layer.setVisibleArea(
-                Rect(float(all.x0 - x0), float(all.y0 - y0), float(all.x1 - all.x0), float(all.y1 - all.y0)));
-            paint(layer);
-        }
-        cairo_surface_mark_dirty(surface_);
+        dirtyBoxes(ctx, nodeToTarget, boxes, nullptr);
+        paintBoxes(boxes, shifted, paint);
         // Only the repainted pixels can have turned translucent (a picture
         // that was not opaque throughout is laid over with blending anyway).
         for (const Box& b : boxes)
@@ -140,11 +289,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
                 return;
             }
         }
-        x_ = x0;
-        y_ = y0;
-        width_ = x1 - x0;
-        height_ = y1 - y0;
-        mapping_ = mapping;
+        place(x0, y0, x1, y1, mapping, false);
         area_ = area;
         {
             RenderContext layer(surface_, shifted);

@@ -34,6 +34,14 @@ public:
     // the kept picture with the same mapping and visible area as ctx.
     void draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
               const std::function<void(RenderContext&)>& paint);
+    // Draws the layer painted through nodeToTarget but laid dx, dy whole
+    // target pixels away (a layer that slides), and returns true; false when
+    // its box is too large to keep (the caller draws directly). The picture
+    // covers all of ownRect and is painted only where it has been seen (the
+    // visible area moved back by the offset), so what slides into view is
+    // painted as it comes in. A layer out of sight lets its picture go.
+    bool drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
+                   const std::function<void(RenderContext&)>& paint);
     // The next draw paints the layer anew.
     void invalidate() { valid_ = false; }
     // The next draw paints anew only the pixels of this rectangle of the
@@ -43,8 +51,26 @@ public:
     // Whether the last draw copied the kept picture instead of painting.
     bool wasCopied() const { return copied_; }
 
+    // drawMoved() keeps no picture with a side of more pixels.
+    static constexpr float MAX_MOVED_SIDE = 8192;
+    // Whether the layer holds a picture.
+    bool hasPicture() const { return surface_ != nullptr; }
+
 private:
+    struct Box {
+        int x0, y0, x1, y1;
+    };
     void release();
+    void setMoved(bool moved);
+    // The picture's box (target pixels) and mapping, for draw() or drawMoved().
+    void place(int x0, int y0, int x1, int y1, const AffineTransform& mapping, bool moved);
+    // The changed rectangles' whole pixels within the picture's box (and
+    // within `within` when given), in target pixels.
+    void dirtyBoxes(const RenderContext& ctx, const AffineTransform& nodeToTarget, std::vector<Box>& boxes,
+                    const Box* within) const;
+    // Clears and paints anew the boxes (target pixels) of the picture.
+    void paintBoxes(const std::vector<Box>& boxes, const AffineTransform& shifted,
+                    const std::function<void(RenderContext&)>& paint);
 
     cairo_surface_t* surface_ = nullptr;
     bool valid_ = false;
@@ -54,6 +80,8 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     bool opaque_ = false; // every pixel of the picture opaque: copied without blending
     std::vector<Rect> dirtyRects_;
+    bool moved_ = false;      // the picture is drawMoved()'s
+    Box painted_{0, 0, 0, 0}; // drawMoved(): the pixels painted so far, target pixels at no offset
 };
 
 } // namespace engine

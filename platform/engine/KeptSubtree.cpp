@@ -1,12 +1,43 @@
 #include "engine/KeptSubtree.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/Node.h"
 #include "engine/RenderContext.h"
 
 namespace engine {
 
+namespace {
+
+bool sameTransform(const AffineTransform& x, const AffineTransform& y) {
+    return std::memcmp(&x, &y, sizeof(AffineTransform)) == 0;
+}
+
+bool sameLinear(const AffineTransform& x, const AffineTransform& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d;
+}
+
+// An offset this close to whole pixels counts as whole: the noise of
+// offsets and transforms kept in floats, far below what a pixel shows.
+bool whole(float pixels) { return std::fabs(pixels - std::round(pixels)) <= 1e-2f; }
+
+// Everywhere: a moving subtree is described whole, wherever the visible area stands.
+const Rect EVERYWHERE(-1e7f, -1e7f, 2e7f, 2e7f);
+
+} // namespace
+
+void KeptSubtree::setFollowsMoves(bool follows) {
+    if (follows == followsMoves_) return;
+    followsMoves_ = follows;
+    anchored_ = false;
+    last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
+    layer_.invalidate();
+}
+
 bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (painting_) return false; // the picture's own paint
+    if (followsMoves_) return visitMoving(node, ctx, parentTransform);
     copied_ = kept_ = false;
     now_.reset(ctx.unitToPixel(), ctx.getVisibleArea());
     const bool described = node.appendDrawSignature(now_, ctx, parentTransform);
@@ -42,6 +73,88 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
                 [&](RenderContext& layer) { node.visit(layer, parentTransform); });
     painting_ = false;
     painted_ = true;
+    kept_ = true;
+    copied_ = change == DrawSignature::Change::NONE && layer_.wasCopied();
+    return true;
+}
+
+bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransform& parentTransform) {
+    copied_ = kept_ = false;
+    const AffineTransform& units = ctx.unitToPixel();
+    // The node's own space to target pixels: whole pixels are judged where
+    // the node stands (its parent may stand far off, a page view's row).
+    const AffineTransform local = node.getNodeToParentTransform();
+    const AffineTransform pixels = units.concat(parentTransform).concat(local);
+    stillFrames_ = sameTransform(pixels, lastPixels_) ? stillFrames_ + 1 : 0;
+    lastPixels_ = pixels;
+    const bool still = stillFrames_ >= STILL_FRAMES;
+    // A new target mapping, scale, turn or place in its parent: painted anew.
+    bool anchor = !anchored_ || !sameTransform(units, anchorUnits_) || !sameTransform(local, anchorLocal_) ||
+                  !sameLinear(pixels, anchorPixels_);
+    // Standing still where the picture's phase misses: painted there anew.
+    if (!anchor && still && (!whole(pixels.tx - anchorPixels_.tx) || !whole(pixels.ty - anchorPixels_.ty)))
+        anchor = true;
+    if (anchor) {
+        // Still: painted where it stands; moving: at the nearest whole-pixel
+        // place, from which it moves by whole pixels.
+        anchorParent_ = parentTransform;
+        const float ex = std::round(pixels.tx) - pixels.tx, ey = std::round(pixels.ty) - pixels.ty;
+        if (!still && !(whole(ex) && whole(ey))) {
+            const AffineTransform back = units.inverse();
+            anchorParent_.tx += back.a * ex + back.c * ey;
+            anchorParent_.ty += back.b * ex + back.d * ey;
+        }
+        anchorUnits_ = units;
+        anchorLocal_ = local;
+        anchorPixels_ = units.concat(anchorParent_).concat(local);
+        anchored_ = true;
+        layer_.invalidate();
+    }
+    // An offset too far to lay (or not finite): drawn directly.
+    const float ox = pixels.tx - anchorPixels_.tx, oy = pixels.ty - anchorPixels_.ty;
+    if (!(std::fabs(ox) < 1e8f && std::fabs(oy) < 1e8f)) {
+        anchored_ = false;
+        return false;
+    }
+    const int dx = int(std::lround(ox)), dy = int(std::lround(oy));
+
+    const Rect outer = ctx.getVisibleArea();
+    now_.reset(units, EVERYWHERE);
+    ctx.setVisibleArea(EVERYWHERE);
+    const bool described = node.appendDrawSignature(now_, ctx, anchorParent_);
+    ctx.setVisibleArea(outer);
+    Rect dirty;
+    const DrawSignature::Change change =
+        described ? DrawSignature::compare(last_, now_, dirty, &changed_) : DrawSignature::Change::ALL;
+    last_.swap(now_);
+    Rect box;
+    if (!described || !last_.bounds(box)) {
+        // Drawn directly while it cannot be described or reaches any pixel.
+        last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
+        layer_.invalidate();
+        changedWhole_ = true;
+        return false;
+    }
+    const AffineTransform toUnits = units.inverse();
+    if (change == DrawSignature::Change::ALL) {
+        // As above: painted whole once, drawn directly while every frame differs.
+        layer_.invalidate();
+        const bool again = changedWhole_;
+        changedWhole_ = true;
+        if (again && !anchor) return false;
+    } else {
+        changedWhole_ = false;
+        if (change == DrawSignature::Change::AREA)
+            for (const Rect& changed : changed_) layer_.invalidate(toUnits.applyToRect(changed));
+    }
+    painting_ = true;
+    const bool drawn = layer_.drawMoved(ctx, AffineTransform::identity(), toUnits.applyToRect(box), dx, dy,
+                                        [&](RenderContext& layer) { node.visit(layer, anchorParent_); });
+    painting_ = false;
+    if (!drawn) {
+        last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
+        return false;
+    }
     kept_ = true;
     copied_ = change == DrawSignature::Change::NONE && layer_.wasCopied();
     return true;

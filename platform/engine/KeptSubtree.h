@@ -17,6 +17,13 @@
 // A subtree that cannot be described (see Node::appendDrawSignature and
 // Node::appendDrawState) is drawn directly while it cannot.
 // The picture is a KeptLayer (see there for how it lands on the target).
+//
+// A subtree that follows moves (a page that slides) keeps its picture while
+// its mapping to the target only moves: painted at the nearest whole-pixel
+// place, it is laid at its new place rounded to whole pixels (lagging by
+// under half a pixel while it moves), and only what comes into view is
+// painted. Standing still at a place its picture misses by a fraction of a
+// pixel, it is painted there anew, so at rest it draws exactly as directly.
 
 #include <vector>
 
@@ -34,12 +41,16 @@ public:
     // Draws node and its subtree into ctx as node.visit() does and returns
     // true, or returns false when the caller is to draw them directly.
     bool visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform);
+    // Keeps the picture while the subtree moves by whole pixels (see above).
+    void setFollowsMoves(bool follows);
     // Whether the last visit copied the picture without painting anything.
     bool wasCopied() const { return copied_; }
     // Whether the last visit drew through the picture.
     bool wasKept() const { return kept_; }
 
 private:
+    bool visitMoving(Node& node, RenderContext& ctx, const AffineTransform& parentTransform);
+
     DrawSignature last_;
     DrawSignature now_;
     std::vector<Rect> changed_; // the pixel box of each changed drawing
@@ -49,6 +60,17 @@ private:
     bool copied_ = false;
     bool kept_ = false;
     bool changedWhole_ = true; // the last frame had nothing in common with the one before
+    bool followsMoves_ = false;
+    bool anchored_ = false;
+    AffineTransform anchorParent_; // the parent transform the picture is painted through
+    AffineTransform anchorUnits_;  // the target's units to pixels then
+    AffineTransform anchorLocal_;  // the node's own transform then
+    AffineTransform anchorPixels_; // the node's space to target pixels then
+    AffineTransform lastPixels_;   // the node's space to target pixels at the last visit
+    int stillFrames_ = 0;          // visits in a row at that mapping
+    // Standing still this many visits in a row counts as at rest (a finger
+    // that lifts leaves a page still for a frame before it slides home).
+    static constexpr int STILL_FRAMES = 2;
 };
 
 } // namespace engine

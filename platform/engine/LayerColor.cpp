@@ -54,6 +54,8 @@ void LayerColor::draw(RenderContext& ctx) {
     const Color3B c = getDisplayedColor();
     const double alpha = getDisplayedOpacity() / 255.0;
     if (alpha <= 0 && blend_.enabled) return;
+    // Opaque, it replaces what it covers wholly: a frame's clear is needed only around it.
+    if (alpha >= 1) ctx.flushClearAround(getDrawTransform(), Rect(0, 0, size.width, size.height));
     ctx.useTransform(getDrawTransform());
     ctx.setBlending(blend_.enabled);
     cairo_t* cr = ctx.getCairo();

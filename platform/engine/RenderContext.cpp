@@ -157,15 +157,8 @@ void RenderContext::flushClear() const {
     cairo_restore(cr_);
 }
 
-bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) {
-    const Color4F& c = clearColor_;
-    if (!clearPending_ || c.r != 0 || c.g != 0 || c.b != 0 || !(c.a >= 1) || x != 0 || y != 0 || !picture ||
-        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
-        cairo_image_surface_get_width(picture) != width_ || cairo_image_surface_get_height(picture) != height_ ||
-        cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_ ||
-        cairo_image_surface_get_format(target_) != CAIRO_FORMAT_ARGB32)
-        return false;
-    // Nothing may clip the copy: the clip must be the whole target.
+bool RenderContext::unclipped() const {
+    // The clip must be the whole target.
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
@@ -174,7 +167,44 @@ bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) 
                        clip->rectangles[0].x == 0 && clip->rectangles[0].y == 0 &&
                        clip->rectangles[0].width == width_ && clip->rectangles[0].height == height_;
     cairo_rectangle_list_destroy(clip);
-    if (!whole) return false;
+    return whole;
+}
+
+void RenderContext::flushClearAround(const AffineTransform& nodeToTarget, const Rect& ownRect) {
+    if (!clearPending_ || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_) return;
+    const AffineTransform t = unitToPixel_.concat(nodeToTarget);
+    if (t.b != 0 || t.c != 0) return;
+    const float ax = t.a * ownRect.getMinX() + t.tx, bx = t.a * ownRect.getMaxX() + t.tx;
+    const float ay = t.d * ownRect.getMinY() + t.ty, by = t.d * ownRect.getMaxY() + t.ty;
+    // The whole pixels the fill covers entirely.
+    const int x0 = std::max(0, int(std::ceil(std::min(ax, bx)))),
+              x1 = std::min(width_, int(std::floor(std::max(ax, bx))));
+    const int y0 = std::max(0, int(std::ceil(std::min(ay, by)))),
+              y1 = std::min(height_, int(std::floor(std::max(ay, by))));
+    if (x1 <= x0 || y1 <= y0 || !unclipped()) return;
+    clearPending_ = false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    cairo_rectangle(cr_, 0, 0, width_, y0);
+    cairo_rectangle(cr_, 0, y1, width_, height_ - y1);
+    cairo_rectangle(cr_, 0, y0, x0, y1 - y0);
+    cairo_rectangle(cr_, x1, y0, width_ - x1, y1 - y0);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
+bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) {
+    const Color4F& c = clearColor_;
+    if (!clearPending_ || c.r != 0 || c.g != 0 || c.b != 0 || !(c.a >= 1) || x != 0 || y != 0 || !picture ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_width(picture) != width_ || cairo_image_surface_get_height(picture) != height_ ||
+        cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_ ||
+        cairo_image_surface_get_format(target_) != CAIRO_FORMAT_ARGB32)
+        return false;
+    // Nothing may clip the copy.
+    if (!unclipped()) return false;
     // Over opaque black a premultiplied pixel keeps its colour and turns opaque.
     cairo_surface_flush(picture);
     cairo_surface_flush(target_);

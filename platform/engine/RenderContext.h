@@ -91,6 +91,12 @@ public:
     // copy with full alpha — exactly the pixels of the clear followed by the
     // picture laid with normal blending. False, with nothing done, otherwise.
     bool layOverClearedBlack(cairo_surface_t* picture, int x, int y);
+    // Before an opaque fill of a rectangle of a node's space (normal
+    // blending or none), when nothing clips it: a clear still pending is
+    // applied only around the whole pixels the fill covers entirely, which
+    // it replaces anyway (the same pixels, a screen-sized background's
+    // clear all but saved); otherwise nothing is done.
+    void flushClearAround(const AffineTransform& nodeToTarget, const Rect& ownRect);
 
     // Draws the pixel rectangle `source` of a picture (top-left origin; may
     // extend past the picture when repeating) stretched over `destination`
@@ -141,6 +147,8 @@ public:
     static constexpr int MAX_TILING_SIDE = 2048;
 
 private:
+    // Whether the clip is the whole target.
+    bool unclipped() const;
     // Draws a kept copy of the pattern over `area` instead of sampling it,
     // when the drawing qualifies; false when it was not drawn.
     // `sampled` is the region (x0, y0, x1, y1) and reduction level drawn from.

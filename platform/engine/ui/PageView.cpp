@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/KeptSubtree.h"
 #include "engine/ui/ItemContainer.h"
 #include "engine/ui/KeepAlive.h"
 
@@ -31,12 +32,28 @@ void PageView::setContentSize(const Size& size) {
 
 // --- Pages ------------------------------------------------------------------------
 
+void PageView::keepDrawing(Widget* page) {
+    page->setKeepsDrawing(true);
+    page->getKeptDrawing()->setFollowsMoves(true);
+}
+
+void PageView::setPagesKeepDrawing(bool keep) {
+    pagesKeepDrawing_ = keep;
+    for (Widget* page : pages_) {
+        if (keep)
+            keepDrawing(page);
+        else
+            page->setKeepsDrawing(false);
+    }
+}
+
 void PageView::addPage(Widget* page) { insertPage(page, pages_.size()); }
 
 void PageView::insertPage(Widget* page, std::size_t index) {
     if (!page || page->getParent() || pageSet_.count(page) || !getContainer()) return;
     pages_.insert(std::min(index, pages_.size()), page);
     pageSet_.insert(page);
+    if (pagesKeepDrawing_) keepDrawing(page);
     getContainer()->addChild(page);
     layoutPages();
 }

@@ -12,7 +12,10 @@
 // and reports nothing.
 //
 // Drawing leaves out the pages far from the visible area (the current page
-// and its neighbours are drawn).
+// and its neighbours are drawn). Pages can keep their drawing and follow
+// moves (setPagesKeepDrawing, see KeptSubtree): while a page slides it is
+// laid from its picture at whole pixels, and only what changes in it or
+// comes into view is painted.
 //
 // Pages inserted or removed keep the current page index where it is valid
 // (clamped to the last page) and jump the content to it.
@@ -57,6 +60,9 @@ public:
     Widget* getPage(std::size_t index) const;
 
     void addEventListener(const ccPageViewCallback& callback) { pageCallback_ = callback; }
+    // Each page, present and to come, keeps its drawing and follows moves
+    // (pages whose subtrees describe what they draw; see Node::setKeepsDrawing).
+    void setPagesKeepDrawing(bool keep);
 
     void setContentSize(const Size& size) override;
 
@@ -68,12 +74,14 @@ private:
     void layoutPages();
     Vec2 offsetForPage(std::size_t index) const;
     void reportTurning();
+    static void keepDrawing(Widget* page);
 
     RefVector<Widget> pages_;
     std::unordered_set<const Node*> pageSet_; // the pages, for the drawing's look-up
     std::size_t currentIndex_ = 0;
     Vec2 dragStartOffset_;
     ccPageViewCallback pageCallback_;
+    bool pagesKeepDrawing_ = false;
 };
 
 } // namespace engine::ui

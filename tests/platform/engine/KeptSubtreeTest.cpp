@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -71,6 +73,25 @@ struct Frame {
         cairo_surface_flush(other.surface);
         return std::memcmp(cairo_image_surface_get_data(surface), cairo_image_surface_get_data(other.surface),
                            std::size_t(cairo_image_surface_get_stride(surface)) * H) == 0;
+    }
+    // The largest difference of a channel from the other frame's, and how many pixels differ.
+    int maxDifference(Frame& other, int* pixels = nullptr) {
+        cairo_surface_flush(surface);
+        cairo_surface_flush(other.surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* a = cairo_image_surface_get_data(surface);
+        const unsigned char* b = cairo_image_surface_get_data(other.surface);
+        int most = 0, count = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int here = 0;
+                for (int c = 0; c < 4; ++c)
+                    here = std::max(here, std::abs(a[y * stride + 4 * x + c] - b[y * stride + 4 * x + c]));
+                most = std::max(most, here);
+                count += here > 0;
+            }
+        if (pixels) *pixels = count;
+        return most;
     }
     cairo_surface_t* surface;
 };
@@ -315,3 +336,125 @@ TEST_F(KeptSubtreeTest, ANodeThatPaintsWithoutDescribingItselfKeepsTheTreeDirect
 }
 
 } // namespace
+
+// A subtree that follows moves: its parent slides it by whole and fractional
+// pixels, partly off the target and back, with a change on the way. At rest
+// it has the pixels of drawing it directly; while it moves, those of its
+// picture laid at whole pixels, which differ from drawing it anew there only
+// as much as two direct draws a whole number of pixels apart differ (the
+// renderer's edges and samples are not quite the same at every place).
+TEST_F(KeptSubtreeTest, AMovingSubtreeIsLaidFromItsPictureAtWholePixels) {
+    struct Step {
+        float offset;  // the parent's place
+        float drawnAt; // where the frame shows the subtree
+        bool copied;   // laid without painting anything
+        bool atRest;   // exactly as drawn directly
+        bool changed = false;
+    };
+    const Step steps[] = {
+        {0, 0, false, true},                // painted where it stands
+        {0, 0, true, true},                 //
+        {-7, -7, true, false},              // moves left: nothing new comes into view
+        {-20.25f, -20, true, false},        // by a fraction: laid at whole pixels
+        {-33.5f, -34, true, false},         //
+        {-33.5f, -34, true, false},         // still for a frame (a finger lifting)
+        {-33.5f, -33.5f, false, true},      // at rest: painted where it stands
+        {-40.5f, -40.5f, true, false},      // moving again from there
+        {-10.5f, -10.5f, false, false},     // back right: its left strip comes into view
+        {-4.5f, -4.5f, false, false, true}, // something in it changes while it moves
+        {0, 0.5f, false, false},            // 33.5 from where it was painted: 34, its left strip comes in
+        {0, 0.5f, true, false},
+        {0, 0, false, true}, // at rest
+        {0, 0, true, true},
+    };
+    Node* keptRoot = Node::create();
+    Node* keptMover = Node::create();
+    Node* keptPage = Node::create();
+    keptPage->setKeepsDrawing(true);
+    keptPage->getKeptDrawing()->setFollowsMoves(true);
+    keptRoot->addChild(keptMover);
+    keptMover->addChild(keptPage);
+    Node* directRoot = Node::create();
+    Node* directMover = Node::create();
+    Node* directPage = Node::create();
+    directRoot->addChild(directMover);
+    directMover->addChild(directPage);
+    keptRoot->retain();
+    directRoot->retain();
+    Frame keptFrame, directFrame;
+    // A page: a background, pictures (one translucent, one placed at a
+    // fraction of a pixel), a text and a line; all of it bounded.
+    auto page = [](Node* root, const Color3B& colour) {
+        root->removeAllChildren();
+        root->addChild(engine::LayerColor::create(Color4B(60, 70, 80, 255), W - 10, H - 10));
+        auto* under = engine::Sprite::create("b.png");
+        under->setPosition(Vec2(48, 44));
+        root->addChild(under);
+        auto* placed = engine::Sprite::create("a.png");
+        placed->setPosition(Vec2(20.3f, 30.6f));
+        placed->setScale(0.8f);
+        placed->setColor(colour);
+        root->addChild(placed);
+        engine::Label* label = engine::Label::createWithTTF("12.3", FONT, 14);
+        label->setPosition(Vec2(80, 60));
+        root->addChild(label);
+        auto* line = engine::DrawNode::create();
+        line->drawLine(Vec2(4, 4), Vec2(100, 12), Color4F(1, 1, 0, 1));
+        root->addChild(line);
+    };
+    Color3B colour = Color3B::white();
+    // How much two direct draws 7 pixels apart differ, moved onto each other.
+    int shiftMost = 0;
+    {
+        Frame a, b;
+        page(directPage, colour);
+        a.draw(directRoot);
+        directMover->setPosition(Vec2(-7, 0));
+        b.draw(directRoot);
+        cairo_surface_flush(a.surface);
+        cairo_surface_flush(b.surface);
+        const int stride = cairo_image_surface_get_stride(a.surface);
+        const unsigned char* pa = cairo_image_surface_get_data(a.surface);
+        const unsigned char* pb = cairo_image_surface_get_data(b.surface);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x + 7 < W; ++x) {
+                int here = 0;
+                for (int c = 0; c < 4; ++c)
+                    here = std::max(here, std::abs(pa[y * stride + 4 * (x + 7) + c] - pb[y * stride + 4 * x + c]));
+                shiftMost = std::max(shiftMost, here);
+            }
+    }
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(i++));
+        if (step.changed) colour = Color3B(255, 0, 0);
+        keptMover->setPosition(Vec2(step.offset, 0));
+        page(keptPage, colour);
+        keptFrame.draw(keptRoot);
+        EXPECT_TRUE(keptPage->getKeptDrawing()->wasKept());
+        EXPECT_EQ(keptPage->getKeptDrawing()->wasCopied(), step.copied);
+        directMover->setPosition(Vec2(step.drawnAt, 0));
+        page(directPage, colour);
+        directFrame.draw(directRoot);
+        int pixels = 0;
+        const int most = keptFrame.maxDifference(directFrame, &pixels);
+        if (step.atRest) {
+            EXPECT_EQ(most, 0);
+        } else {
+            EXPECT_LE(most, shiftMost);
+            EXPECT_LE(pixels, W * H / 32);
+        }
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    // Wholly off the target: nothing is kept, and it comes back as drawn directly.
+    keptMover->setPosition(Vec2(-float(W) - 8, 0));
+    keptFrame.draw(keptRoot);
+    EXPECT_TRUE(keptPage->getKeptDrawing()->wasKept());
+    keptMover->setPosition(Vec2(-3, 0));
+    keptFrame.draw(keptRoot);
+    directMover->setPosition(Vec2(-3, 0));
+    directFrame.draw(directRoot);
+    EXPECT_TRUE(keptFrame == directFrame);
+    keptRoot->release();
+    directRoot->release();
+}

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstring>
 #include <limits>
 
 #include "DrawingFixture.h"
@@ -9,6 +10,7 @@
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
+#include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/Sprite.h"
@@ -209,3 +211,45 @@ TEST_F(RenderSceneTest, NodeSqueezedToNothingIsNotDrawn) {
 TEST_F(RenderSceneTest, CaptureWithoutSceneFails) { EXPECT_FALSE(Screenshot::capture(temp_.path() + "none.png")); }
 
 } // namespace
+
+// A background over all but slivers of the frame saves most of the frame's
+// clear: what was there before never shows, the slivers are cleared as before.
+TEST(RenderClearTest, AnOpaqueBackgroundLeavesTheClearOnlyAroundIt) {
+    constexpr int W = 40, H = 30;
+    struct Case {
+        const char* name;
+        engine::Rect rect; // the layer, in pixels with y up
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"all of the frame", engine::Rect(0, 0, W, H), 255},
+        {"all but a fraction at the top", engine::Rect(0, 0, W, H - 0.3f), 255},
+        {"inside, fractional edges", engine::Rect(3.6f, 2.25f, 30.5f, 20.1f), 255},
+        {"translucent", engine::Rect(0, 0, W, H), 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerColor* layer = LayerColor::create(Color4B(39, 49, 66, c.alpha), c.rect.size.width, c.rect.size.height);
+        layer->setPosition(c.rect.origin);
+        cairo_surface_t* frames[2];
+        for (int i = 0; i < 2; ++i) {
+            frames[i] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+            cairo_t* cr = cairo_create(frames[i]);
+            cairo_set_source_rgb(cr, 1, 0.5, 0.25); // what the frame showed before
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            RenderContext ctx(frames[i], AffineTransform{1, 0, 0, -1, 0, float(H)});
+            ctx.clear(Color4F(0, 0, 0, 1));
+            if (i == 1) ctx.flushClear(); // the clear applied before the layer draws
+            layer->visit(ctx, AffineTransform::identity());
+        }
+        cairo_surface_flush(frames[0]);
+        cairo_surface_flush(frames[1]);
+        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(frames[0]), cairo_image_surface_get_data(frames[1]),
+                              std::size_t(cairo_image_surface_get_stride(frames[0])) * H),
+                  0);
+        cairo_surface_destroy(frames[0]);
+        cairo_surface_destroy(frames[1]);
+        AutoreleasePool::getInstance().drain();
+    }
+}

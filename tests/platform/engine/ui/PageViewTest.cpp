@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "platform/engine/ui/UiFixture.h"
@@ -118,6 +127,60 @@ TEST_F(PageViewTest, SwipeStartingOnAButtonTurnsThePageAndCancelsTheButton) {
     down(Vec2(20, 120));
     up(Vec2(20, 120));
     EXPECT_TRUE(behindEvents.empty());
+}
+
+// Pages slide as kept pictures: at whole pixels they show what drawing the
+// same pages directly shows, and a slide's fraction is laid at whole pixels.
+TEST_F(PageViewTest, SlidingPagesDrawAsTheSamePagesDrawnDirectly) {
+    constexpr int W = 300, H = 200;
+    auto build = [](bool kept) {
+        PageView* pages = PageView::create();
+        pages->setContentSize(Size(W, H));
+        pages->setPagesKeepDrawing(kept);
+        for (int i = 0; i < 3; ++i) {
+            Layout* page = Layout::create();
+            page->setContentSize(Size(W, H));
+            page->addChild(engine::LayerColor::create(
+                engine::Color4B(uint8_t(40 + 60 * i), 90, uint8_t(200 - 50 * i), 255), W - 20, H - 20));
+            engine::Label* label =
+                engine::Label::createWithTTF("page " + std::to_string(i), "fonts/mplus-1c-regular.ttf", 20);
+            label->setPosition(Vec2(60.5f, 100.25f));
+            page->addChild(label);
+            pages->addPage(page);
+        }
+        pages->retain();
+        return pages;
+    };
+    PageView* kept = build(true);
+    PageView* direct = build(false);
+    ASSERT_NE(kept->getPage(1)->getKeptDrawing(), nullptr);
+    ASSERT_EQ(direct->getPage(1)->getKeptDrawing(), nullptr);
+    auto render = [](PageView* pages, cairo_surface_t* surface) {
+        engine::RenderContext ctx(surface);
+        ctx.clear(engine::Color4F(0, 0, 0, 1));
+        engine::Renderer::render(pages, ctx);
+        cairo_surface_flush(surface);
+    };
+    cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    struct Step {
+        float offset, drawnAt;
+    };
+    for (const Step& step : {Step{0, 0}, Step{0, 0}, Step{-40, -40}, Step{-150.5f, -151}, Step{-300, -300},
+                             Step{-300, -300}, Step{-420, -420}, Step{-280, -280}}) {
+        SCOPED_TRACE(step.offset);
+        kept->setContentOffset(Vec2(step.offset, 0));
+        render(kept, a);
+        direct->setContentOffset(Vec2(step.drawnAt, 0));
+        render(direct, b);
+        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                              std::size_t(cairo_image_surface_get_stride(a)) * H),
+                  0);
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+    kept->release();
+    direct->release();
 }
 
 } // namespace
