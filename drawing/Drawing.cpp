@@ -43,6 +43,7 @@ void Drawing::reset() {
     activeView_ = 0;
     engine::safeRelease(collaboData_);
     collaboData_ = nullptr;
+    dropRecordFile();
 }
 
 bool Drawing::hasActiveView() const { return activeView_ >= 0 && static_cast<size_t>(activeView_) < views_.size(); }
@@ -241,15 +242,37 @@ std::vector<int> Drawing::getMeasBoxCounts() {
     return counts;
 }
 
-bool Drawing::setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) {
+void Drawing::dropRecordFile() {
+    engine::safeRelease(recordFile_);
+    recordFile_ = nullptr;
+    recordHeads_.clear();
+    recordWritten_ = 0;
+}
+
+DrawingFile* Drawing::recordFile(const std::string& path) {
+    if (recordFile_ && recordFile_->filePath == path && DrawingJson::holdsWrite(path, recordWritten_))
+        return recordFile_;
+    dropRecordFile();
     DrawingFile* file = DrawingFile::create(path);
     // Only a number changes: the pictures are written back as they were read.
-    if (!file || !file->load(DrawingFile::Pictures::AS_TEXT)) return false;
+    if (!file || !file->load(DrawingFile::Pictures::AS_TEXT)) return nullptr;
+    file->retain();
+    recordFile_ = file;
+    return file;
+}
+
+bool Drawing::setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) {
+    DrawingFile* file = recordFile(path);
+    if (!file) return false;
     if (picture < 0 || static_cast<size_t>(picture) >= file->items.size()) return false;
     DrawingFileItem* view = file->items[static_cast<size_t>(picture)];
     if (entry < 0 || static_cast<size_t>(entry) >= view->meas.size()) return false;
     view->meas[static_cast<size_t>(entry)]->no = recordNo;
-    return file->save();
+    if (!file->save(recordHeads_, &recordWritten_)) {
+        dropRecordFile();
+        return false;
+    }
+    return true;
 }
 
 } // namespace drawing

@@ -11,6 +11,7 @@
 // it changes nothing and answers its default (null, 0, false, true for
 // setMeasValue, the colour (230, 0, 18)).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace drawing {
 
 class DrawingCollaboData;
 class DrawingDisplayView;
+class DrawingFile;
 class DrawingFileItem;
 
 class Drawing : public btframework::DrawingDocument {
@@ -72,10 +74,20 @@ public:
 private:
     Drawing() = default;
     bool hasActiveView() const;
+    // The record-number file as loaded for path: the kept one while the file
+    // still holds its last write, else read again.
+    DrawingFile* recordFile(const std::string& path);
+    void dropRecordFile();
 
     engine::RefVector<DrawingDisplayView> views_;
     int activeView_ = 0;
     DrawingCollaboData* collaboData_ = nullptr;
+    // The drawing file the last reading's record number went into, as written
+    // (retained), with its views' text up to their boxes: the next reading's
+    // save neither parses the file nor copies its pictures into a document.
+    DrawingFile* recordFile_ = nullptr;
+    std::vector<std::string> recordHeads_;
+    std::uint64_t recordWritten_ = 0;
 };
 
 } // namespace drawing

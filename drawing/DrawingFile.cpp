@@ -11,29 +11,71 @@ using btframework::DrawViewNativeInterface;
 using J = DrawingJson;
 
 std::string DrawingFile::toJson() const {
+    std::vector<std::string> heads;
+    return toJson(heads);
+}
+
+namespace {
+// A view's object up to its first box: {"editedImage":"...","editedImage.scale":s,"meas":[
+std::string viewHead(const DrawingFileItem& view) {
+    rapidjson::StringBuffer buffer;
+    J::Writer w(buffer);
+    w.StartObject();
+    w.Key("editedImage");
+    const std::string picture = view.keptEdited.encode(view.editedImage, true);
+    w.String(picture.c_str(), static_cast<rapidjson::SizeType>(picture.size()));
+    w.Key("editedImage.scale");
+    w.Double(static_cast<double>(view.scale));
+    w.Key("meas");
+    w.StartArray();
+    w.EndArray();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize() - 2); // without "]}"
+}
+
+// The boxes of a view, comma-separated as the compact writer puts them.
+std::string viewBoxes(const DrawingFileItem& view) {
     rapidjson::StringBuffer buffer;
     J::Writer w(buffer);
     w.StartArray();
-    for (DrawingFileItem* view : items) {
-        w.StartObject();
-        w.Key("editedImage");
-        const std::string picture = view->keptEdited.encode(view->editedImage, true);
-        w.String(picture.c_str(), static_cast<rapidjson::SizeType>(picture.size()));
-        w.Key("editedImage.scale");
-        w.Double(static_cast<double>(view->scale));
-        w.Key("meas");
-        w.StartArray();
-        for (DrawingFileItemMeas* box : view->meas) J::writeMeas(w, *box);
-        w.EndArray();
-        w.EndObject();
-    }
+    for (DrawingFileItemMeas* box : view.meas) J::writeMeas(w, *box);
     w.EndArray();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return std::string(buffer.GetString() + 1, buffer.GetSize() - 2); // without "[" and "]"
+}
+} // namespace
+
+std::string DrawingFile::toJson(std::vector<std::string>& heads) const {
+    if (heads.size() != items.size()) {
+        heads.clear();
+        for (DrawingFileItem* view : items) heads.push_back(viewHead(*view));
+    }
+    std::vector<std::string> boxes;
+    std::size_t size = 2;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        boxes.push_back(viewBoxes(*items[i]));
+        size += heads[i].size() + boxes[i].size() + 3;
+    }
+    std::string text;
+    text.reserve(size);
+    text += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += ',';
+        text += heads[i];
+        text += boxes[i];
+        text += "]}";
+    }
+    text += ']';
+    return text;
 }
 
 bool DrawingFile::save() {
+    std::vector<std::string> heads;
+    return save(heads, nullptr);
+}
+
+bool DrawingFile::save(std::vector<std::string>& heads, std::uint64_t* written) {
     DrawViewNativeInterface::log("DrawingFile::save() path:" + filePath);
-    return J::writeFile(toJson(), filePath);
+    return J::writeFile(toJson(heads), filePath, written);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 // pictures as they were without writing any scratch file); a box with a
 // number out of range is left out and noted in loadErrors.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,18 @@ public:
     // Writes the whole file atomically (DrawingJson::writeFile); false when
     // the write failed; on the write queue, a failure is told when it lands.
     bool save();
+    // The same, the views' text up to their boxes taken from (or first put
+    // into) heads; `written` as DrawingJson::writeFile's.
+    bool save(std::vector<std::string>& heads, std::uint64_t* written);
     enum class Pictures { DECODED, AS_TEXT };
     // Appends the views found; false (logged) when nothing could be read.
     // AS_TEXT leaves each view's editedImage empty and keeps its text.
     bool load(Pictures pictures = Pictures::DECODED);
     std::string toJson() const;
+    // The same text, each view's object up to its boxes taken from heads
+    // (made first when heads does not hold one per view): a change of box
+    // numbers alone is written without encoding the pictures again.
+    std::string toJson(std::vector<std::string>& heads) const;
 
     std::string filePath;
     engine::RefVector<DrawingFileItem> items;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include <rapidjson/error/en.h>
 
 #include "core/DrawViewNativeInterface.h"
@@ -218,7 +220,53 @@ void forgetQueued(const std::string& path, const std::shared_ptr<const std::stri
     auto it = queuedTexts.find(path);
     if (it != queuedTexts.end() && it->second == text) queuedTexts.erase(it);
 }
+
+// The last write of each path through writeFile, and once it landed the
+// identity of the file it left, so that a caller keeping the written content
+// knows whether the file still holds it.
+struct LastWrite {
+    std::uint64_t number = 0;
+    bool landed = false;
+    struct stat identity {};
+};
+std::map<std::string, LastWrite> lastWrites;
+std::uint64_t writeCount = 0;
+
+bool identityOf(const std::string& path, struct stat& identity) { return ::stat(path.c_str(), &identity) == 0; }
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::uint64_t startWrite(const std::string& path) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    LastWrite& last = lastWrites[path];
+    last = LastWrite{};
+    last.number = ++writeCount;
+    return last.number;
+}
+
+// Write `number` of path landed (or failed); a later write's entry stays.
+void endWrite(const std::string& path, std::uint64_t number, bool landed) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    auto it = lastWrites.find(path);
+    if (it == lastWrites.end() || it->second.number != number) return;
+    if (landed && identityOf(path, it->second.identity))
+        it->second.landed = true;
+    else
+        lastWrites.erase(it);
+}
 } // namespace
+
+bool DrawingJson::holdsWrite(const std::string& path, std::uint64_t written) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    auto it = lastWrites.find(path);
+    if (written == 0 || it == lastWrites.end() || it->second.number != written) return false;
+    if (!it->second.landed) return true; // still on the write queue, the last one asked for
+    struct stat now {};
+    return identityOf(path, now) && sameFile(now, it->second.identity);
+}
 
 bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {
     std::shared_ptr<const std::string> content = queuedText(path);
@@ -237,7 +285,7 @@ bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {
     return true;
 }
 
-bool DrawingJson::writeFile(std::string text, const std::string& path) {
+bool DrawingJson::writeFile(std::string text, const std::string& path, std::uint64_t* written) {
     using btframework::WriteFailureNotice;
     std::string target = path;
     std::error_code ec;
@@ -254,9 +302,11 @@ bool DrawingJson::writeFile(std::string text, const std::string& path) {
         // Kept before the write is handed over: it may land at once.
         auto kept = std::make_shared<const std::string>(text);
         keepQueued(target, kept);
+        const std::uint64_t number = startWrite(target);
         btframework::NativeInterface::writeToFile(std::move(text), target);
-        const bool queued = writes.whenWritten(path, [target, kept](bool landed, const std::string&) {
+        const bool queued = writes.whenWritten(path, [target, kept, number](bool landed, const std::string&) {
             forgetQueued(target, kept);
+            endWrite(target, number, landed);
             if (landed)
                 WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
             else
@@ -264,13 +314,20 @@ bool DrawingJson::writeFile(std::string text, const std::string& path) {
         });
         if (queued) {
             btframework::NativeInterface::syncFile(target);
+            if (written) *written = number;
             return true;
         }
         forgetQueued(target, kept);
         // Written at once: an atomic replacement is a new file of the text's size.
         const engine::FileUtils::Stamp after = files->getFileStamp(path);
         ok = after.size == size && after != before;
+        endWrite(target, number, ok);
+        if (written) *written = ok ? number : 0;
+    } else {
+        std::lock_guard<std::mutex> lock(queuedMutex);
+        lastWrites.erase(target);
     }
+    if (!ok && written) *written = 0;
     btframework::NativeInterface::syncFile(target);
     if (ok) {
         WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);

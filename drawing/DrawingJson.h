@@ -133,7 +133,12 @@ public:
     static bool parse(const std::string& path, rapidjson::Document& doc);
     // Writes the text whole and atomically, then syncs; false when the write
     // failed (or, on the write queue, is known to fail: its folder is missing).
-    static bool writeFile(std::string text, const std::string& path);
+    // `written`, when given, gets a number for this write of path (0 on failure).
+    static bool writeFile(std::string text, const std::string& path, std::uint64_t* written = nullptr);
+    // True while path still holds write `written`: no later write of it through
+    // here, none failed, and once landed the file on disk is the one it left
+    // (same identity, size and time stamp: not replaced, renamed or changed).
+    static bool holdsWrite(const std::string& path, std::uint64_t written);
     // The writable folder (ends in "/").
     static std::string writablePath();
 };

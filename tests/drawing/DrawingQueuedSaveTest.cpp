@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "core/WriteFailureNotice.h"
 #include "drawing/DrawingFile.h"
@@ -87,6 +89,35 @@ protected:
         doc.Parse(text.c_str(), text.size());
         if (!doc.IsArray() || doc.Empty() || !doc[0].IsObject() || !doc[0].HasMember("editedImage")) return "";
         return doc[0]["editedImage"].GetString();
+    }
+
+    // The file's document written again by the compact writer: the bytes of
+    // the file when it is written in the one canonical form.
+    static std::string canonical(const std::string& text) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        if (doc.HasParseError()) return "unparsable";
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+        doc.Accept(w);
+        return std::string(buffer.GetString(), buffer.GetSize());
+    }
+    // What a whole load and save of the file writes.
+    static std::string wholeSave(const std::string& path) {
+        DrawingFile* file = DrawingFile::create(path);
+        if (!file->load(DrawingFile::Pictures::AS_TEXT)) return "unreadable";
+        return file->toJson();
+    }
+    // The editor's save of the drawing: three boxes numbered 1..3.
+    void editorSave(const std::string& path, const std::string& picture) {
+        DrawingFile* file = DrawingFile::create(path);
+        DrawingFileItem* view = DrawingFileItem::create();
+        view->editedImage = picture;
+        view->scale = 0.25f;
+        for (int i = 0; i < 3; ++i)
+            view->addMeas(5.0f + 30 * i, 5, 1, 20, 10, i + 1, DrawingMeasParam{"", 12, {0, 0, 0}, -1});
+        file->addItem(view);
+        ASSERT_TRUE(file->save());
     }
 
     std::vector<std::string> notices;
@@ -172,6 +203,109 @@ TEST_F(DrawingQueuedSaveTest, ASaveThatDoesNotLandIsToldThenAndTheOldFileStays) 
     EXPECT_FALSE(lost->save());
     landAll();
     EXPECT_FALSE(fs::exists(writable() + "no"));
+}
+
+TEST_F(DrawingQueuedSaveTest, ASeriesOfReadingsWritesWhatAWholeSaveWrites) {
+    const std::string path = drawingFile();
+    Drawing* doc = Drawing::getInstance();
+    {
+        testsupport::SlowDisk disk(std::chrono::seconds(3));
+        for (int no : {3, 9, 12}) ASSERT_TRUE(doc->setFileRecordNumber(path, 0, no % 2, no));
+        EXPECT_FALSE(doc->setFileRecordNumber(path, 0, 2, 1)); // no such box
+        EXPECT_FALSE(doc->setFileRecordNumber(path, 1, 0, 1)); // no such view
+        disk.release();
+    }
+    landAll();
+    const std::string text = read(path);
+    EXPECT_EQ(text, wholeSave(path));
+    EXPECT_EQ(text, canonical(text));
+    EXPECT_EQ(recordNumberOnDisk(path, 0), 12);
+    EXPECT_EQ(recordNumberOnDisk(path, 1), 9);
+    EXPECT_TRUE(notices.empty());
+}
+
+// The file a reading went into, written again by someone else (the editor's
+// save while the reading's write is still on its way, after it landed, a
+// file put in its place, one removed), is read again by the next reading.
+TEST_F(DrawingQueuedSaveTest, AReadingAfterAnotherWriterKeepsThatWritersDrawing) {
+    const std::string path = drawingFile();
+    const std::string picture = colourPicture("edited2.jpg", 32, 24, {200, 20, 20, 255});
+    Drawing* doc = Drawing::getInstance();
+    {
+        testsupport::SlowDisk disk(std::chrono::seconds(3));
+        ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 4));
+        editorSave(path, picture);
+        ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 2, 30)) << "the third box, only in the editor's drawing";
+        disk.release();
+    }
+    landAll();
+    EXPECT_EQ(recordNumberOnDisk(path, 0), 1);
+    EXPECT_EQ(recordNumberOnDisk(path, 2), 30);
+    EXPECT_EQ(read(path), wholeSave(path));
+
+    // Landed, then saved again by the editor.
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 1, 20));
+    landAll();
+    editorSave(path, picture);
+    landAll();
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 10));
+    landAll();
+    EXPECT_EQ(recordNumberOnDisk(path, 0), 10);
+    EXPECT_EQ(recordNumberOnDisk(path, 1), 2) << "the editor's number, not the kept reading's";
+
+    // Replaced on disk by another file of the drawing (a rename onto it).
+    const std::string before = read(path);
+    const std::string other = writable() + "other.json";
+    drawingFile();
+    fs::copy_file(path, other);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 11));
+    landAll();
+    fs::rename(other, path);
+    EXPECT_FALSE(doc->setFileRecordNumber(path, 0, 2, 40)) << "the file put in place has two boxes";
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 1, 41));
+    landAll();
+    EXPECT_EQ(recordNumberOnDisk(path, 0), -1);
+    EXPECT_EQ(recordNumberOnDisk(path, 1), 41);
+
+    // Removed: nothing is written back.
+    fs::remove(path);
+    EXPECT_FALSE(doc->setFileRecordNumber(path, 0, 0, 50));
+    landAll();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(DrawingDirectSaveTest, AReadingAfterTheEditorsSaveKeepsItsDrawing) {
+    const std::string path = writable() + "plan.json";
+    auto save = [&](int boxes, int first) {
+        DrawingFile* file = DrawingFile::create(path);
+        DrawingFileItem* view = DrawingFileItem::create();
+        for (int i = 0; i < boxes; ++i)
+            view->addMeas(10.0f * i, 0, 1, 8, 8, first + i, DrawingMeasParam{"", 12, {0, 0, 0}, -1});
+        file->addItem(view);
+        ASSERT_TRUE(file->save());
+    };
+    save(2, 1);
+    Drawing* doc = Drawing::getInstance();
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 7));
+    save(3, 5);
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 2, 9));
+    DrawingFile* file = DrawingFile::create(path);
+    ASSERT_TRUE(file->load());
+    ASSERT_EQ(file->items[0]->meas.size(), 3u);
+    EXPECT_EQ(file->items[0]->meas[0]->no, 5);
+    EXPECT_EQ(file->items[0]->meas[2]->no, 9);
+    // A write the host did not complete leaves the file as it was for the next reading.
+    const std::string before = engine::FileUtils::getInstance()->getStringFromFile(path);
+    phone->host->crashNextWriteAfter(5);
+    EXPECT_FALSE(doc->setFileRecordNumber(path, 0, 1, 8));
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(path), before);
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 3));
+    DrawingFile* again = DrawingFile::create(path);
+    ASSERT_TRUE(again->load());
+    EXPECT_EQ(again->items[0]->meas[0]->no, 3);
+    EXPECT_EQ(again->items[0]->meas[1]->no, 6) << "the failed write's number is not kept";
 }
 
 TEST_F(DrawingDirectSaveTest, AWriteTheHostDidNotCompleteIsReportedAtOnce) {
