@@ -186,9 +186,16 @@ TEST_F(DrawingQueuedSaveTest, ASaveThatDoesNotLandIsToldThenAndTheOldFileStays) 
     landAll();
     const std::string before = read(path);
 
-    phone->host->crashNextWriteAfter(10);
-    EXPECT_TRUE(doc->setFileRecordNumber(path, 0, 1, 6)); // handed over; not known yet
-    EXPECT_TRUE(notices.empty());
+    {
+        // The worker is held in another file's sync, so the save is still
+        // queued when it is handed over, however fast its write would fail.
+        testsupport::SlowDisk disk;
+        engine::WriteQueue::getInstance().write(writable() + "other.txt", "other");
+        disk.awaitSyncing();
+        phone->host->crashNextWriteAfter(10);
+        EXPECT_TRUE(doc->setFileRecordNumber(path, 0, 1, 6)); // handed over; not known yet
+        EXPECT_TRUE(notices.empty());
+    }
     landAll();
     EXPECT_EQ(notices, std::vector<std::string>{WriteFailureNotice::text(WriteFailureNotice::Kind::SAVE)});
     EXPECT_EQ(read(path), before);
