@@ -37,6 +37,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
+    TransitionScene::preparePicture(scene);
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -118,6 +119,7 @@ void Director::applyNextScene() {
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }
+    TransitionScene::preparePicture(next);
 }
 
 void Director::transitionFinished(TransitionScene* transition, Scene* incoming) {

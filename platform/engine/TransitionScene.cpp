@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "engine/AffineBlit.h"
 #include "engine/ClearedPicture.h"
 #include "engine/Director.h"
+#include "engine/GLView.h"
 #include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -57,17 +60,43 @@ cairo_surface_t* keptPicture = nullptr;
 // Pictures larger than this are not kept.
 constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
 
-// A picture of the size: the kept one when it has that size, else a new one
-// (`cleared` then set).
+// A picture cleared on a worker ahead of a transition's first frame (see
+// preparePicture), and the worker; the picture stays reachable here until
+// taken or released.
+std::future<void> preparing;
+cairo_surface_t* preparedPicture = nullptr;
+int preparingWidth = 0, preparingHeight = 0;
+
+// Waits for the picture being prepared, if any, and hands it over (null when
+// none was).
+cairo_surface_t* takePrepared() {
+    if (!preparing.valid()) return nullptr;
+    preparing.get();
+    cairo_surface_t* picture = preparedPicture;
+    preparedPicture = nullptr;
+    return picture;
+}
+
+bool fits(cairo_surface_t* picture, int width, int height) {
+    return picture && cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
+           cairo_image_surface_get_width(picture) == width && cairo_image_surface_get_height(picture) == height;
+}
+
+// A picture of the size: the kept one when it has that size, else the
+// prepared one, else a new one (`cleared` set for the last two).
 cairo_surface_t* takePicture(int width, int height, bool& cleared) {
+    cairo_surface_t* prepared = takePrepared();
     cairo_surface_t* picture = keptPicture;
     keptPicture = nullptr;
     cleared = false;
-    if (picture && cairo_image_surface_get_width(picture) == width && cairo_image_surface_get_height(picture) == height)
-        return picture;
-    if (picture) cairo_surface_destroy(picture);
-    cleared = true;
-    return ClearedPicture::create(width, height);
+    if (!fits(picture, width, height)) {
+        if (picture) cairo_surface_destroy(picture);
+        cleared = true;
+        picture =
+            fits(prepared, width, height) ? std::exchange(prepared, nullptr) : ClearedPicture::create(width, height);
+    }
+    if (prepared) cairo_surface_destroy(prepared);
+    return picture;
 }
 
 // Keeps the picture for the next transition (in place of the one kept), or
@@ -86,8 +115,37 @@ void keepPicture(cairo_surface_t* picture) {
 } // namespace
 
 void TransitionScene::releaseKeptPicture() {
+    if (cairo_surface_t* prepared = takePrepared()) cairo_surface_destroy(prepared);
     if (keptPicture) cairo_surface_destroy(keptPicture);
     keptPicture = nullptr;
+}
+
+TransitionScene::PictureArea TransitionScene::pictureArea(const AffineTransform& unitToPixel,
+                                                          const AffineTransform& stood, const Size& size,
+                                                          int targetWidth, int targetHeight) {
+    const Rect own = unitToPixel.concat(stood).applyToRect(Rect(0, 0, size.width, size.height));
+    PictureArea a;
+    a.left = int(std::clamp(std::floor(own.getMinX()), float(-targetWidth), 0.0f));
+    a.top = int(std::clamp(std::floor(own.getMinY()), float(-targetHeight), 0.0f));
+    a.width = int(std::clamp(std::ceil(own.getMaxX()), float(targetWidth), 2.0f * targetWidth)) - a.left;
+    a.height = int(std::clamp(std::ceil(own.getMaxY()), float(targetHeight), 2.0f * targetHeight)) - a.top;
+    return a;
+}
+
+void TransitionScene::preparePicture(Scene* scene) {
+    if (keptPicture || !scene || dynamic_cast<TransitionScene*>(scene)) return;
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    const Size frame = view->getFrameSize();
+    const PictureArea a = pictureArea(Renderer::viewTransform(*view), scene->getNodeToParentTransform(),
+                                      scene->getContentSize(), int(frame.width), int(frame.height));
+    if (preparing.valid() && a.width == preparingWidth && a.height == preparingHeight) return;
+    // One of another size (the view changed) is of no use.
+    if (cairo_surface_t* prepared = takePrepared()) cairo_surface_destroy(prepared);
+    if (long(a.width) * a.height > MAX_KEPT_PIXELS) return;
+    preparingWidth = a.width;
+    preparingHeight = a.height;
+    preparing = std::async(std::launch::async, [a] { preparedPicture = ClearedPicture::create(a.width, a.height); });
 }
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
@@ -222,11 +280,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     // or moves it.
     const int targetWidth = ctx.getPixelWidth(), targetHeight = ctx.getPixelHeight();
     const Size size = scene->getContentSize();
-    const Rect own = ctx.unitToPixel().concat(stood).applyToRect(Rect(0, 0, size.width, size.height));
-    const int left = int(std::clamp(std::floor(own.getMinX()), float(-targetWidth), 0.0f));
-    const int top = int(std::clamp(std::floor(own.getMinY()), float(-targetHeight), 0.0f));
-    const int width = int(std::clamp(std::ceil(own.getMaxX()), float(targetWidth), 2.0f * targetWidth)) - left;
-    const int height = int(std::clamp(std::ceil(own.getMaxY()), float(targetHeight), 2.0f * targetHeight)) - top;
+    const auto [left, top, width, height] = pictureArea(ctx.unitToPixel(), stood, size, targetWidth, targetHeight);
     cairo_matrix_t offset;
     cairo_matrix_init_translate(&offset, left, top);
     cairo_matrix_multiply(&move, &offset, &move);

@@ -26,7 +26,10 @@
 // changed, only the pixels they covered or cover now are painted anew; a
 // scene that cannot be described is painted whole every frame. The last
 // transition's picture is kept for the next one (one picture of at most
-// 4096 x 2048 pixels) until releaseKeptPicture().
+// 4096 x 2048 pixels) until releaseKeptPicture(). Until a first one is
+// kept, a worker clears one of the size the running scene would need as soon
+// as a scene runs, so the first transition's first frame does not take the
+// new memory's first touch.
 
 #include <new>
 #include <utility>
@@ -106,6 +109,18 @@ private:
     // it known to be clear).
     void forgetPainting(int slot);
     void releasePictures();
+    // Where a scene's picture lies on the target, in target pixels: the
+    // target and the scene's own rectangle where it stood (up to a target's
+    // size past each side).
+    struct PictureArea {
+        int left, top, width, height;
+    };
+    static PictureArea pictureArea(const AffineTransform& unitToPixel, const AffineTransform& stood, const Size& size,
+                                   int targetWidth, int targetHeight);
+    // Starts clearing, on a worker, the picture the scene (now running, as it
+    // stands) would be drawn into by a transition, unless a picture is kept
+    // or being prepared; the first transition takes it when it fits.
+    static void preparePicture(Scene* scene);
 
     Scene* inScene_ = nullptr;  // retained
     Scene* outScene_ = nullptr; // retained

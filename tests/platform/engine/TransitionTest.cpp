@@ -184,7 +184,10 @@ protected:
         int width, height;
         float designWidth, designHeight;
     };
-    void expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size, engine::TransitionScene::Orientation orientation);
+    // shownAt: the view's size when the outgoing scene comes up, when the
+    // view turns to `size` only after.
+    void expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size, engine::TransitionScene::Orientation orientation,
+                                             const FrameSize* shownAt = nullptr);
     int farOffInside(const struct FrameDifference& d, std::initializer_list<engine::Node*> nodes) const;
     // Mean difference per channel of two frames of the same size.
     static double meanDifference(const engine::Image& a, const engine::Image& b) {
@@ -352,14 +355,19 @@ int TransitionFrameTest::farOffInside(const FrameDifference& d, std::initializer
 // Frames of a zoom flip turning the given way, at the view size and design
 // size given (cut to fill the screen, as the app shows its screens).
 void TransitionFrameTest::expectZoomFlipFramesAsDrawnDirectly(const FrameSize& size,
-                                                              engine::TransitionScene::Orientation orientation) {
+                                                              engine::TransitionScene::Orientation orientation,
+                                                              const FrameSize* shownAt) {
     SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
-    view->setFrameSize(float(size.width), float(size.height));
-    view->setDesignResolutionSize(size.designWidth, size.designHeight, engine::ResolutionPolicy::NO_BORDER);
+    auto setSize = [this](const FrameSize& s) {
+        view->setFrameSize(float(s.width), float(s.height));
+        view->setDesignResolutionSize(s.designWidth, s.designHeight, engine::ResolutionPolicy::NO_BORDER);
+    };
+    setSize(shownAt ? *shownAt : size);
     Scene* out = richScene(engine::Color4B(200, 40, 40, 255), engine::Color4B(40, 40, 200, 255));
     out->retain();
     director()->replaceScene(out);
     director()->mainLoop(0.01f);
+    setSize(size);
     Scene* in = richScene(engine::Color4B(30, 160, 60, 255), engine::Color4B(220, 200, 40, 255));
     in->retain();
     auto* flip = engine::TransitionZoomFlipAngular::create(1.0f, in, orientation);
@@ -396,6 +404,12 @@ TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTablet
 
 TEST_F(TransitionFrameTest, ZoomFlipFramesLookAsTheSceneDrawnDirectlyOnTheTabletTurningRight) {
     expectZoomFlipFramesAsDrawnDirectly({2048, 1536, 800, 480}, Orientation::RIGHT_OVER);
+}
+
+TEST_F(TransitionFrameTest, FirstZoomFlipAfterTheViewTurnedLooksAsDrawnDirectly) {
+    // The picture made ready for the scene as first shown no longer fits.
+    const FrameSize phone{1080, 1920, 480, 800}, tablet{2048, 1536, 800, 480};
+    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::RIGHT_OVER, &phone);
 }
 
 TEST_F(TransitionFrameTest, ZoomFlipsOneAfterAnotherLookAsDrawnDirectlyAtEachSize) {
