@@ -43,6 +43,14 @@ public:
     bool visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform);
     // Keeps the picture while the subtree moves by whole pixels (see above).
     void setFollowsMoves(bool follows);
+    // The next visit at the mapping of the last counts as at rest (its owner
+    // knows the move ended): a picture laid at a fraction of a pixel off is
+    // painted where it stands.
+    void settle() { stillFrames_ = STILL_FRAMES; }
+    // The next visit paints the picture anew where the node stands (at the
+    // nearest whole pixels while it moves): subtrees that start to move
+    // together then keep one phase.
+    void reanchor() { anchored_ = false; }
     // Whether the last visit copied the picture without painting anything.
     bool wasCopied() const { return copied_; }
     // Whether the last visit drew through the picture.
