@@ -235,10 +235,7 @@ void ListView::setItemContentsCallback(ItemContentsCallback callback, float buil
 
 void ListView::onContentMoved() {
     fillingDue_ = true;
-    if (!itemsKeepDrawing_ || !resting_) return;
     resting_ = false;
-    for (Widget* item : items_)
-        if (KeptSubtree* kept = item->getKeptDrawing()) kept->reanchor();
 }
 
 void ListView::updateItemContents() {
@@ -297,6 +294,7 @@ void ListView::updateKeeping(Widget* item, bool keep) const {
     } else if (!item->getKeptDrawing()) {
         item->setKeepsDrawing(true);
         item->getKeptDrawing()->setFollowsMoves(true);
+        item->getKeptDrawing()->setMoveGroup(moveGroup_);
     }
 }
 

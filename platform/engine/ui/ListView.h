@@ -36,8 +36,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 
+#include "engine/KeptSubtree.h"
 #include "engine/RefVector.h"
 #include "engine/ui/ScrollView.h"
 
@@ -143,8 +145,8 @@ private:
     // A list described inside a kept picture is visited only when its
     // description changes: coming to rest changes it (restCount_), so the
     // items laid at whole pixels while moving are painted where they stand.
-    // Items that start to move from rest are painted anew at whole pixels,
-    // so that they and the items coming into view keep one phase.
+    // The items are painted through one parent transform (see KeptSubtree).
+    std::shared_ptr<KeptSubtree::MoveGroup> moveGroup_ = std::make_shared<KeptSubtree::MoveGroup>();
     Vec2 describedOffset_, drawnOffset_;
     bool resting_ = true;
     unsigned restCount_ = 0;

@@ -399,18 +399,20 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
             int frames;
             const char* change;
         };
+        // Moving from rest at a fraction, the rows keep that phase, those
+        // coming into view too: they are laid whole pixels from there.
         const Step steps[] = {
             {0, 0, 1, ""},
             {0, 0, 3, ""},
-            {12, 12, 1, ""},         // whole pixels
-            {40.25f, 40, 1, ""},     // fractions laid at whole pixels
-            {71.75f, 72, 1, "text"}, // a row's text changes while moving
-            {95.5f, 95.5f, 3, ""},   // at rest at a fraction
-            {150.25f, 150, 1, ""},   // rows filled as they come into view
-            {700.75f, 701, 1, ""},   // far: rows released and filled again
+            {12, 12, 1, ""},          // whole pixels
+            {40.25f, 40, 1, ""},      // fractions laid at whole pixels
+            {71.75f, 72, 1, "text"},  // a row's text changes while moving
+            {95.5f, 95.5f, 3, ""},    // at rest at a fraction
+            {150.25f, 150.5f, 1, ""}, // rows filled as they come into view
+            {700.75f, 700.5f, 1, ""}, // far: rows released and filled again
             {700.75f, 700.75f, 3, ""},
-            {640.25f, 640, 1, "insert"}, // a new top row while scrolled
-            {610, 610, 1, ""},
+            {640.5f, 640.75f, 1, "insert"}, // a new top row while scrolled
+            {610, 609.75f, 1, ""},
             {610, 610, 3, "text"},
             {0, 0, 3, ""},
         };
