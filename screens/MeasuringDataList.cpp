@@ -112,6 +112,8 @@ bool MeasuringDataList::init(const MeasuringActions& withActions, const Size& si
     listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     listView->setBounceEnabled(true);
     listView->setItemContentsCallback([this](engine::ui::Widget* row, bool wanted) { fillRow(row, wanted); });
+    // Rows scroll as pictures: only the rows coming into view are painted.
+    listView->setItemsKeepDrawing(true);
     frame->addChild(listView);
     return true;
 }

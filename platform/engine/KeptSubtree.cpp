@@ -78,6 +78,13 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     return true;
 }
 
+bool KeptSubtree::joinsGroup(const AffineTransform& units, const AffineTransform& parentTransform) const {
+    if (!group_ || !group_->set || !sameTransform(units, group_->units) || !sameLinear(parentTransform, group_->parent))
+        return false;
+    const AffineTransform now = units.concat(parentTransform), then = units.concat(group_->parent);
+    return std::fabs(now.tx - then.tx) <= MAX_GROUP_SHIFT && std::fabs(now.ty - then.ty) <= MAX_GROUP_SHIFT;
+}
+
 bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransform& parentTransform) {
     copied_ = kept_ = false;
     const AffineTransform& units = ctx.unitToPixel();
@@ -98,11 +105,16 @@ bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransf
         // Still: painted where it stands; moving: at the nearest whole-pixel
         // place, from which it moves by whole pixels.
         anchorParent_ = parentTransform;
-        const float ex = std::round(pixels.tx) - pixels.tx, ey = std::round(pixels.ty) - pixels.ty;
-        if (!still && !(whole(ex) && whole(ey))) {
-            const AffineTransform back = units.inverse();
-            anchorParent_.tx += back.a * ex + back.c * ey;
-            anchorParent_.ty += back.b * ex + back.d * ey;
+        if (!still && joinsGroup(units, parentTransform)) {
+            anchorParent_ = group_->parent;
+        } else {
+            const float ex = std::round(pixels.tx) - pixels.tx, ey = std::round(pixels.ty) - pixels.ty;
+            if (!still && !(whole(ex) && whole(ey))) {
+                const AffineTransform back = units.inverse();
+                anchorParent_.tx += back.a * ex + back.c * ey;
+                anchorParent_.ty += back.b * ex + back.d * ey;
+            }
+            if (group_) *group_ = MoveGroup{true, units, anchorParent_};
         }
         anchorUnits_ = units;
         anchorLocal_ = local;

@@ -25,6 +25,7 @@
 // painted. Standing still at a place its picture misses by a fraction of a
 // pixel, it is painted there anew, so at rest it draws exactly as directly.
 
+#include <memory>
 #include <vector>
 
 #include "engine/DrawSignature.h"
@@ -43,12 +44,29 @@ public:
     bool visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform);
     // Keeps the picture while the subtree moves by whole pixels (see above).
     void setFollowsMoves(bool follows);
+    // The next visit at the mapping of the last counts as at rest (its owner
+    // knows the move ended): a picture laid at a fraction of a pixel off is
+    // painted where it stands.
+    void settle() { stillFrames_ = STILL_FRAMES; }
+    // Subtrees that move together (the rows of one list, children of one
+    // parent) share the parent transform their pictures are painted
+    // through: one painted while moving is painted where the others are
+    // (within MAX_GROUP_SHIFT pixels), so that all are laid at one phase.
+    struct MoveGroup {
+        bool set = false;
+        AffineTransform units;
+        AffineTransform parent;
+    };
+    void setMoveGroup(std::shared_ptr<MoveGroup> group) { group_ = std::move(group); }
+    static constexpr float MAX_GROUP_SHIFT = 8192;
     // Whether the last visit copied the picture without painting anything.
     bool wasCopied() const { return copied_; }
     // Whether the last visit drew through the picture.
     bool wasKept() const { return kept_; }
 
 private:
+    // Whether a picture painted now is painted through the group's parent transform.
+    bool joinsGroup(const AffineTransform& units, const AffineTransform& parentTransform) const;
     bool visitMoving(Node& node, RenderContext& ctx, const AffineTransform& parentTransform);
 
     DrawSignature last_;
@@ -68,6 +86,7 @@ private:
     AffineTransform anchorPixels_; // the node's space to target pixels then
     AffineTransform lastPixels_;   // the node's space to target pixels at the last visit
     int stillFrames_ = 0;          // visits in a row at that mapping
+    std::shared_ptr<MoveGroup> group_;
     // Standing still this many visits in a row counts as at rest (a finger
     // that lifts leaves a page still for a frame before it slides home).
     static constexpr int STILL_FRAMES = 2;

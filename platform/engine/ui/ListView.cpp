@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/DrawSignature.h"
+#include "engine/KeptSubtree.h"
 #include "engine/ui/ItemContainer.h"
 
 namespace engine::ui {
@@ -46,11 +48,13 @@ void ListView::onEnter() {
 
 void ListView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     updateItemContents();
+    if (itemsKeepDrawing_) noteRest(drawnOffset_);
     ScrollView::visit(ctx, parentTransform);
 }
 
 bool ListView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
     updateItemContents();
+    if (itemsKeepDrawing_ && noteRest(describedOffset_)) ++restCount_;
     return ScrollView::appendDrawSignature(sig, ctx, parentTransform);
 }
 
@@ -70,6 +74,7 @@ void ListView::insertCustomItem(Widget* item, std::size_t index) {
     items_.insert(at, item);
     itemSet_.insert(item);
     getContainer()->addChild(item);
+    if (!contents_) updateKeeping(item, itemsKeepDrawing_);
     if (laidOut)
         layoutInserted(at);
     else
@@ -80,6 +85,7 @@ void ListView::detachItem(Widget* item) {
     itemSet_.erase(item);
     // A filled item leaves with its contents given back.
     if (filled_.erase(item) && contents_) contents_(item, false);
+    updateKeeping(item, false);
     if (item->getParent() == getContainer()) getContainer()->removeChild(item, true);
 }
 
@@ -227,7 +233,10 @@ void ListView::setItemContentsCallback(ItemContentsCallback callback, float buil
     updateItemContents();
 }
 
-void ListView::onContentMoved() { fillingDue_ = true; }
+void ListView::onContentMoved() {
+    fillingDue_ = true;
+    resting_ = false;
+}
 
 void ListView::updateItemContents() {
     if (!fillingDue_ || filling_) return;
@@ -253,6 +262,7 @@ void ListView::fillItems() {
             auto* item = const_cast<Widget*>(*it);
             it = filled_.erase(it);
             contents_(item, false);
+            updateKeeping(item, false);
         } else {
             ++it;
         }
@@ -263,9 +273,48 @@ void ListView::fillItems() {
     for (auto it = first; it != items_.end(); ++it) {
         Widget* item = *it;
         if (item->getBoundingBox().getMaxY() < buildLow) break;
-        if (filled_.insert(item).second) contents_(item, true);
+        if (filled_.insert(item).second) {
+            contents_(item, true);
+            updateKeeping(item, itemsKeepDrawing_);
+        }
     }
     filling_ = false;
+}
+
+void ListView::setItemsKeepDrawing(bool keep) {
+    if (keep == itemsKeepDrawing_) return;
+    itemsKeepDrawing_ = keep;
+    resting_ = true;
+    for (Widget* item : items_) updateKeeping(item, keep && (!contents_ || filled_.count(item)));
+}
+
+void ListView::updateKeeping(Widget* item, bool keep) const {
+    if (!keep) {
+        item->setKeepsDrawing(false);
+    } else if (!item->getKeptDrawing()) {
+        item->setKeepsDrawing(true);
+        item->getKeptDrawing()->setFollowsMoves(true);
+        item->getKeptDrawing()->setMoveGroup(moveGroup_);
+    }
+}
+
+bool ListView::noteRest(Vec2& last) {
+    const Node* container = getContainer();
+    if (!container) return false;
+    const Vec2 offset = container->getPosition();
+    if (!(offset == last)) {
+        last = offset;
+        return false;
+    }
+    if (resting_) return false;
+    resting_ = true;
+    for (Widget* item : items_)
+        if (KeptSubtree* kept = item->getKeptDrawing()) kept->settle();
+    return true;
+}
+
+void ListView::appendViewState(DrawSignature& sig) const {
+    if (itemsKeepDrawing_) sig.add(restCount_);
 }
 
 void ListView::scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint) {

@@ -31,11 +31,15 @@
 // finds the items about the view by a binary search, so a long list keeps
 // only those filled. An item removed from the list gives its contents back
 // first.
+//
+// Items can keep their drawing while the list scrolls (setItemsKeepDrawing).
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 
+#include "engine/KeptSubtree.h"
 #include "engine/RefVector.h"
 #include "engine/ui/ScrollView.h"
 
@@ -89,6 +93,13 @@ public:
     // Does the filling that is due now.
     void updateItemContents();
     bool isItemFilled(const Widget* item) const { return filled_.count(item) > 0; }
+    // Items keep their drawing and follow moves (see KeptSubtree): while the
+    // list scrolls, each is laid from its picture at whole pixels and only
+    // what changes or comes into view is painted. With a contents callback
+    // an item keeps its picture while its contents are built (one given back
+    // lets its picture go); without one every item keeps it.
+    void setItemsKeepDrawing(bool keep);
+    bool getItemsKeepDrawing() const { return itemsKeepDrawing_; }
     std::size_t getFilledItemCount() const { return filled_.size(); }
 
     void setContentSize(const Size& size) override;
@@ -98,6 +109,7 @@ public:
 
 protected:
     void onContentMoved() override;
+    void appendViewState(DrawSignature& sig) const override;
 
 private:
     void layoutItems();
@@ -109,6 +121,12 @@ private:
     void detachItem(Widget* item);
     // Builds the contents of the items near the view and releases those far from it.
     void fillItems();
+    // Whether the item keeps its drawing now (see setItemsKeepDrawing).
+    void updateKeeping(Widget* item, bool keep) const;
+    // Notes the content's offset where the list is described (or drawn):
+    // the same twice after a move, the list has come to rest and its items
+    // settle at once. True then.
+    bool noteRest(Vec2& last);
 
     RefVector<Widget> items_;
     std::unordered_set<const Node*> itemSet_; // the items, for the drawing's look-up
@@ -122,6 +140,16 @@ private:
     std::unordered_set<const Widget*> filled_; // the items whose contents are built
     bool fillingDue_ = false;
     bool filling_ = false;
+
+    bool itemsKeepDrawing_ = false;
+    // A list described inside a kept picture is visited only when its
+    // description changes: coming to rest changes it (restCount_), so the
+    // items laid at whole pixels while moving are painted where they stand.
+    // The items are painted through one parent transform (see KeptSubtree).
+    std::shared_ptr<KeptSubtree::MoveGroup> moveGroup_ = std::make_shared<KeptSubtree::MoveGroup>();
+    Vec2 describedOffset_, drawnOffset_;
+    bool resting_ = true;
+    unsigned restCount_ = 0;
 };
 
 } // namespace engine::ui

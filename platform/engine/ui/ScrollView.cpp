@@ -546,6 +546,7 @@ bool ScrollView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, con
     // touches only pixels of the view.
     sig.beginEntry(&view);
     sig.add(view);
+    appendViewState(sig);
     const std::size_t clip = sig.size() - 1;
     const Rect outer = ctx.getVisibleArea();
     ctx.setVisibleArea(view);

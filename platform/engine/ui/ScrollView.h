@@ -176,6 +176,9 @@ protected:
     virtual void onDragStarted() {}
     // After every change of the content offset or the zoom, before the delegate hears of it.
     virtual void onContentMoved() {}
+    // Appends values that fix the content's drawing besides the content
+    // itself (to the clip's entry, which covers the view's pixels).
+    virtual void appendViewState(DrawSignature&) const {}
 
 private:
     struct Finger {

@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "engine/KeptSubtree.h"
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "platform/engine/ui/UiFixture.h"
@@ -326,6 +335,113 @@ TEST_F(ListViewTest, ItemContentsAreBuiltAboutTheViewAndReleasedFarFromIt) {
     checkView();
     EXPECT_LE(builds - buildsBefore, 12);
     EXPECT_FALSE(list->isItemFilled(rows[150]));
+}
+
+// Rows scrolling as kept pictures, on their own or inside a kept picture of
+// the screen around them: at rest they show what drawing the same list
+// directly shows; while moving they are laid at the nearest whole pixels.
+// Rows filled, changed and inserted while scrolling show as they are.
+TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
+    constexpr int W = 200, H = 150;
+    struct Built {
+        engine::Node* screen;
+        ListView* list;
+    };
+    auto addRow = [](ListView* list, int i, std::size_t at) {
+        Layout* r = row(30, i);
+        r->addChild(engine::LayerColor::create(
+            engine::Color4B(uint8_t(40 + 5 * (i % 30)), 90, uint8_t(200 - 4 * (i % 40)), 255), W - 10, 28));
+        list->insertCustomItem(r, at);
+    };
+    auto build = [&](bool kept, bool nested) {
+        engine::Node* screen = engine::Node::create();
+        screen->setContentSize(Size(W, H));
+        screen->setKeepsDrawing(nested);
+        screen->addChild(engine::LayerColor::create(engine::Color4B(10, 20, 30, 255), W, H));
+        ListView* list = ListView::create();
+        list->setContentSize(Size(W, H - 20));
+        list->setPosition(Vec2(0, 10));
+        for (int i = 0; i < 60; ++i) addRow(list, i, std::size_t(i));
+        list->setItemContentsCallback([](Widget* item, bool wanted) {
+            if (!wanted) {
+                item->removeChildByName("text");
+                return;
+            }
+            engine::Label* label =
+                engine::Label::createWithTTF("row " + std::to_string(item->getTag()), "fonts/mplus-1c-regular.ttf", 14);
+            label->setPosition(Vec2(60.5f, 15.25f));
+            label->setName("text");
+            item->addChild(label);
+        });
+        list->setItemsKeepDrawing(kept);
+        screen->addChild(list);
+        screen->retain();
+        return Built{screen, list};
+    };
+    auto render = [](engine::Node* screen, cairo_surface_t* surface) {
+        engine::RenderContext ctx(surface);
+        ctx.clear(engine::Color4F(0, 0, 0, 1));
+        engine::Renderer::render(screen, ctx);
+        cairo_surface_flush(surface);
+    };
+    cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(a)) * H;
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "inside a kept screen" : "on its own");
+        Built kept = build(true, nested);
+        Built direct = build(false, false);
+        const float top = kept.list->getContentOffset().y;
+        ASSERT_EQ(top, direct.list->getContentOffset().y);
+        // frames: how often the kept list is drawn there; the last is compared.
+        struct Step {
+            float offset, drawnAt;
+            int frames;
+            const char* change;
+        };
+        // Moving from rest at a fraction, the rows keep that phase, those
+        // coming into view too: they are laid whole pixels from there.
+        const Step steps[] = {
+            {0, 0, 1, ""},
+            {0, 0, 3, ""},
+            {12, 12, 1, ""},          // whole pixels
+            {40.25f, 40, 1, ""},      // fractions laid at whole pixels
+            {71.75f, 72, 1, "text"},  // a row's text changes while moving
+            {95.5f, 95.5f, 3, ""},    // at rest at a fraction
+            {150.25f, 150.5f, 1, ""}, // rows filled as they come into view
+            {700.75f, 700.5f, 1, ""}, // far: rows released and filled again
+            {700.75f, 700.75f, 3, ""},
+            {640.5f, 640.75f, 1, "insert"}, // a new top row while scrolled
+            {610, 609.75f, 1, ""},
+            {610, 610, 3, "text"},
+            {0, 0, 3, ""},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.offset);
+            for (ListView* list : {kept.list, direct.list}) {
+                if (std::string(step.change) == "text") {
+                    const std::size_t inserted = list->getItemCount() > 60 ? 1 : 0;
+                    Widget* shown = list->getItem(std::size_t(step.offset / 30) + 1 + inserted);
+                    if (auto* label = dynamic_cast<engine::Label*>(shown->getChildByName("text")))
+                        label->setString("changed " + std::to_string(step.offset));
+                } else if (std::string(step.change) == "insert") {
+                    addRow(list, 99, 0);
+                }
+            }
+            const float base = kept.list->getItemCount() > 60 ? top - 30 : top;
+            kept.list->setContentOffset(Vec2(0, base + step.offset));
+            for (int i = 0; i < step.frames; ++i) render(kept.screen, a);
+            direct.list->setContentOffset(Vec2(0, base + step.drawnAt));
+            render(direct.screen, b);
+            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0);
+        }
+        EXPECT_NE(kept.list->getItem(1)->getKeptDrawing(), nullptr);
+        EXPECT_EQ(kept.list->getItem(59)->getKeptDrawing(), nullptr) << "a row far off keeps no picture";
+        kept.screen->release();
+        direct.screen->release();
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
 }
 
 } // namespace
