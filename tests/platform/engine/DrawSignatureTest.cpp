@@ -56,14 +56,12 @@ TEST(DrawSignatureTest, AnUnchangedPictureStaysPairedWhenDrawingsAreAddedOrRemov
         {"added before it, another changed after",
          join({row(0, 10), {picture}, row(100, 10), {{5, Rect(1500, 10, 30, 20)}}}),
          join({row(0, 5), {added}, row(5, 5), {picture}, row(100, 10), {changed}}), 3},
-        {"removed before it, another added after (as many drawings)",
-         join({row(0, 10), {picture}, row(100, 10)}), join({row(0, 4), row(5, 5), {picture}, row(100, 10), {changed}}),
-         2},
+        {"removed before it, another added after (as many drawings)", join({row(0, 10), {picture}, row(100, 10)}),
+         join({row(0, 4), row(5, 5), {picture}, row(100, 10), {changed}}), 2},
         {"added before it in a long list, the last one changed",
          join({row(0, 300), {picture}, row(1000 + 1, 300), {{7, Rect(1500, 10, 30, 20)}}}),
          join({{added}, row(0, 300), {picture}, row(1000 + 1, 300), {changed}}), 3},
-        {"removed before it in a long list, another added after",
-         join({row(0, 300), {picture}, row(1000 + 1, 300)}),
+        {"removed before it in a long list, another added after", join({row(0, 300), {picture}, row(1000 + 1, 300)}),
          join({row(1, 299), {picture}, row(1000 + 1, 150), {changed}, row(1000 + 151, 150)}), 2},
     };
     for (const Case& c : cases) {
