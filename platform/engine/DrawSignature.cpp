@@ -1,6 +1,9 @@
 #include "engine/DrawSignature.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/Ref.h"
 
@@ -176,6 +179,87 @@ void DrawSignature::repeatEntry(std::size_t index) {
     entries_.push_back(copy);
 }
 
+void DrawSignature::pair(const DrawSignature& before, const DrawSignature& now, std::size_t i0, std::size_t i1,
+                         std::size_t j0, std::size_t j1, std::vector<char>& keptBefore, std::vector<char>& keptNow,
+                         int depth) {
+    while (i0 < i1 && j0 < j1 && before.sameEntry(now, i0, j0)) keptBefore[i0++] = keptNow[j0++] = 1;
+    while (i0 < i1 && j0 < j1 && before.sameEntry(now, i1 - 1, j1 - 1)) keptBefore[--i1] = keptNow[--j1] = 1;
+    const std::size_t a = i1 - i0, b = j1 - j0;
+    if (a == 0 || b == 0) return;
+    std::vector<uint64_t> hashBefore(a), hashNow(b);
+    for (std::size_t i = 0; i < a; ++i) hashBefore[i] = before.closedEntry(i0 + i).hash;
+    for (std::size_t j = 0; j < b; ++j) hashNow[j] = now.closedEntry(j0 + j).hash;
+    auto same = [&](std::size_t i, std::size_t j) {
+        return hashBefore[i] == hashNow[j] && before.sameEntry(now, i0 + i, j0 + j);
+    };
+    if (a <= MATCHED_DRAWINGS && b <= MATCHED_DRAWINGS) {
+        // lengths[i][j]: the longest common run of before[i..] and now[j..].
+        std::vector<uint16_t> lengths((a + 1) * (b + 1), 0);
+        auto at = [&](std::size_t i, std::size_t j) -> uint16_t& { return lengths[i * (b + 1) + j]; };
+        for (std::size_t i = a; i-- > 0;)
+            for (std::size_t j = b; j-- > 0;)
+                at(i, j) = same(i, j) ? uint16_t(at(i + 1, j + 1) + 1) : std::max(at(i + 1, j), at(i, j + 1));
+        for (std::size_t i = 0, j = 0; i < a && j < b;) {
+            if (same(i, j)) {
+                keptBefore[i0 + i++] = keptNow[j0 + j++] = 1;
+            } else if (at(i + 1, j) >= at(i, j + 1)) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        return;
+    }
+    if (depth >= MAX_PAIRING_DEPTH) return;
+    // Too long for the full search: drawings found once in each are paired
+    // as anchors (the longest run of them in order), and the stretches
+    // between anchors are paired on their own.
+    struct Seen {
+        std::size_t before = 0, now = 0, i = 0, j = 0;
+    };
+    std::unordered_map<uint64_t, Seen> seen;
+    seen.reserve(a + b);
+    for (std::size_t i = 0; i < a; ++i) {
+        Seen& s = seen[hashBefore[i]];
+        ++s.before;
+        s.i = i;
+    }
+    for (std::size_t j = 0; j < b; ++j) {
+        auto found = seen.find(hashNow[j]);
+        if (found == seen.end()) continue;
+        ++found->second.now;
+        found->second.j = j;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> anchors; // (i, j), by i
+    for (std::size_t i = 0; i < a; ++i) {
+        const Seen& s = seen[hashBefore[i]];
+        if (s.before == 1 && s.now == 1 && same(i, s.j)) anchors.emplace_back(i, s.j);
+    }
+    if (anchors.empty()) return;
+    // The longest run of anchors in order in both (patience sorting).
+    std::vector<std::size_t> tails, previous(anchors.size());
+    for (std::size_t k = 0; k < anchors.size(); ++k) {
+        auto place = std::lower_bound(tails.begin(), tails.end(), anchors[k].second,
+                                      [&](std::size_t t, std::size_t j) { return anchors[t].second < j; });
+        previous[k] = place == tails.begin() ? SIZE_MAX : *(place - 1);
+        if (place == tails.end())
+            tails.push_back(k);
+        else
+            *place = k;
+    }
+    std::vector<std::size_t> run;
+    for (std::size_t k = tails.back(); k != SIZE_MAX; k = previous[k]) run.push_back(k);
+    std::size_t fromI = i0, fromJ = j0;
+    for (auto k = run.rbegin(); k != run.rend(); ++k) {
+        const std::size_t i = i0 + anchors[*k].first, j = j0 + anchors[*k].second;
+        pair(before, now, fromI, i, fromJ, j, keptBefore, keptNow, depth + 1);
+        keptBefore[i] = keptNow[j] = 1;
+        fromI = i + 1;
+        fromJ = j + 1;
+    }
+    pair(before, now, fromI, i1, fromJ, j1, keptBefore, keptNow, depth + 1);
+}
+
 DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels,
                                              std::vector<Rect>* boxes) {
     pixels = Rect();
@@ -187,52 +271,47 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
     while (head < n && head < m && before.sameEntry(now, head, head)) ++head;
     if (head == n && head == m) return Change::NONE;
     if (n == 0 || m == 0) return Change::ALL;
-    std::size_t tail = 0;
-    while (tail < n - head && tail < m - head && before.sameEntry(now, n - 1 - tail, m - 1 - tail)) ++tail;
-    bool any = false, common = head > 0 || tail > 0;
+    // Drawings added, removed or moved: those left unpaired.
+    std::vector<char> keptBefore(n, 0), keptNow(m, 0);
+    std::fill(keptBefore.begin(), keptBefore.begin() + head, 1);
+    std::fill(keptNow.begin(), keptNow.begin() + head, 1);
+    pair(before, now, head, n, head, m, keptBefore, keptNow, 0);
+    // The pixels left to paint, or infinity when one unpaired can touch any.
+    auto cost = [&](const std::vector<char>& inBefore, const std::vector<char>& inNow) {
+        double area = 0;
+        auto add = [&](const Entry& e) {
+            if (!e.bounded) return false;
+            area += double(std::max(0.0f, e.pixels.size.width)) * std::max(0.0f, e.pixels.size.height);
+            return true;
+        };
+        for (std::size_t i = 0; i < n; ++i)
+            if (!inBefore[i] && !add(before.entries_[i])) return HUGE_VAL;
+        for (std::size_t j = 0; j < m; ++j)
+            if (!inNow[j] && !add(now.entries_[j])) return HUGE_VAL;
+        return area;
+    };
+    if (n == m) {
+        // The same number of drawings: those that differ in place may leave
+        // less to paint (a drawing changed into another kind, in place).
+        std::vector<char> inPlace(n, 0);
+        for (std::size_t i = 0; i < n; ++i) inPlace[i] = before.sameEntry(now, i, i);
+        if (cost(inPlace, inPlace) <= cost(keptBefore, keptNow)) keptBefore = keptNow = inPlace;
+    }
+    bool any = false, common = false;
     auto take = [&](const Entry& e) {
         if (!e.bounded) return false;
         unite(pixels, any, e.pixels);
         if (boxes) boxes->push_back(e.pixels);
         return true;
     };
-    if (n == m) {
-        // The same number of drawings: only those that differ in place.
-        for (std::size_t i = head; i < n - tail; ++i) {
-            if (before.sameEntry(now, i, i)) {
-                common = true;
-                continue;
-            }
-            if (!take(before.entries_[i]) || !take(now.entries_[i])) return Change::ALL;
-        }
-    } else {
-        // Drawings added or removed: those outside the longest common run.
-        const std::size_t a = n - head - tail, b = m - head - tail;
-        std::vector<char> keptBefore(a, 0), keptNow(b, 0);
-        if (a > 0 && b > 0 && a <= MATCHED_DRAWINGS && b <= MATCHED_DRAWINGS) {
-            // lengths[i][j]: the longest common run of before[i..] and now[j..].
-            std::vector<uint16_t> lengths((a + 1) * (b + 1), 0);
-            auto at = [&](std::size_t i, std::size_t j) -> uint16_t& { return lengths[i * (b + 1) + j]; };
-            for (std::size_t i = a; i-- > 0;)
-                for (std::size_t j = b; j-- > 0;)
-                    at(i, j) = before.sameEntry(now, head + i, head + j) ? uint16_t(at(i + 1, j + 1) + 1)
-                                                                         : std::max(at(i + 1, j), at(i, j + 1));
-            for (std::size_t i = 0, j = 0; i < a && j < b;) {
-                if (before.sameEntry(now, head + i, head + j)) {
-                    keptBefore[i++] = keptNow[j++] = 1;
-                    common = true;
-                } else if (at(i + 1, j) >= at(i, j + 1)) {
-                    ++i;
-                } else {
-                    ++j;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < a; ++i)
-            if (!keptBefore[i] && !take(before.entries_[head + i])) return Change::ALL;
-        for (std::size_t j = 0; j < b; ++j)
-            if (!keptNow[j] && !take(now.entries_[head + j])) return Change::ALL;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keptBefore[i])
+            common = true;
+        else if (!take(before.entries_[i]))
+            return Change::ALL;
     }
+    for (std::size_t j = 0; j < m; ++j)
+        if (!keptNow[j] && !take(now.entries_[j])) return Change::ALL;
     if (!common) return Change::ALL;
     return any ? Change::AREA : Change::NONE;
 }

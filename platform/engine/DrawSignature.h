@@ -66,10 +66,12 @@ public:
     void repeatEntry(std::size_t index);
     // Compares what was drawn before with now; for AREA, pixels is the box
     // (target pixels) of everything that may differ. Drawings added, removed
-    // or moved are found as those outside the longest run of drawings common
-    // to both in order (up to MATCHED_DRAWINGS^2 pairs; beyond, everything
-    // between the common beginning and end counts as changed). With boxes,
-    // it also gets the box of each drawing that may differ.
+    // or moved are those left unpaired: stretches of up to MATCHED_DRAWINGS
+    // drawings on each side are paired by their longest common run in
+    // order; longer ones first by the drawings found once in each, then
+    // stretch by stretch between those. With as many drawings on each side,
+    // those differing in place count instead where that leaves less to
+    // paint. With boxes, it also gets the box of each drawing that may differ.
     static Change compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels,
                           std::vector<Rect>* boxes = nullptr);
     // The box of every entry's pixels; false when one can touch any pixel.
@@ -92,6 +94,11 @@ private:
     Entry closedEntry(std::size_t index) const;
     uint64_t hashOf(std::size_t offset, std::size_t length) const;
     bool sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const;
+    // Marks the drawings of before[i0, i1) and now[j0, j1) paired as unchanged.
+    static void pair(const DrawSignature& before, const DrawSignature& now, std::size_t i0, std::size_t i1,
+                     std::size_t j0, std::size_t j1, std::vector<char>& keptBefore, std::vector<char>& keptNow,
+                     int depth);
+    static constexpr int MAX_PAIRING_DEPTH = 8;
     void releaseObjects();
 
     AffineTransform unitToPixel_;

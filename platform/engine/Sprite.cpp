@@ -182,8 +182,45 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
     return tint_;
 }
 
+bool Sprite::inkRect(Rect& ownRect, Rect& pixelRect) const {
+    const Size size = getContentSize();
+    ownRect = Rect(Vec2(), size);
+    pixelRect = rectInPixels();
+    // Blending off, the clear pixels around the ink replace what lies under them.
+    if (!texture_ || !blend_.enabled || texture_->isRepeat() || !texture_->getSurface()) return false;
+    if (!(size.width > 0 && size.height > 0 && pixelRect.size.width > 0 && pixelRect.size.height > 0)) return false;
+    // The stored part, with room for filtering (of copies reduced for small
+    // sizes too) to spread; only where it was trimmed (its edge clear): an
+    // edge at the picture's is drawn stretched past it.
+    constexpr float SPREAD = 16;
+    cairo_surface_t* surface = texture_->getSurface();
+    const int left = texture_->getSurfaceOffsetX(), top = texture_->getSurfaceOffsetY();
+    const int right = left + cairo_image_surface_get_width(surface),
+              bottom = top + cairo_image_surface_get_height(surface);
+    float x0 = pixelRect.getMinX(), y0 = pixelRect.getMinY(), x1 = pixelRect.getMaxX(), y1 = pixelRect.getMaxY();
+    if (left > 0) x0 = std::max(x0, float(left) - SPREAD);
+    if (top > 0) y0 = std::max(y0, float(top) - SPREAD);
+    if (right < texture_->getPixelsWide()) x1 = std::min(x1, float(right) + SPREAD);
+    if (bottom < texture_->getPixelsHigh()) y1 = std::min(y1, float(bottom) + SPREAD);
+    if (x0 <= pixelRect.getMinX() && y0 <= pixelRect.getMinY() && x1 >= pixelRect.getMaxX() &&
+        y1 >= pixelRect.getMaxY())
+        return false;
+    if (!(x1 > x0 && y1 > y0)) {
+        ownRect = Rect();
+        pixelRect = Rect();
+        return true;
+    }
+    // Own space has y up, the picture's pixels y down.
+    const float sx = size.width / pixelRect.size.width, sy = size.height / pixelRect.size.height;
+    ownRect = Rect((x0 - pixelRect.getMinX()) * sx, size.height - (y1 - pixelRect.getMinY()) * sy, (x1 - x0) * sx,
+                   (y1 - y0) * sy);
+    pixelRect = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
 bool Sprite::getDrawExtent(Rect& ownRect) const {
-    ownRect = Rect(Vec2(), getContentSize());
+    Rect pixelRect;
+    inkRect(ownRect, pixelRect);
     return true;
 }
 

@@ -75,6 +75,11 @@ protected:
     // tinted copy is cached until the colour or the texture changes.
     cairo_surface_t* tintedSurface(Rect& pixelRect);
     Rect rectInPixels() const;
+    // The part of the sprite (own space) and of its picture (pixels) that
+    // can show ink: a trimmed picture is clear outside what it stores, and
+    // clear pixels drawn over anything leave it as it was. False when that
+    // is all of it.
+    bool inkRect(Rect& ownRect, Rect& pixelRect) const;
 
     Texture2D* texture_ = nullptr;
     Rect rect_;

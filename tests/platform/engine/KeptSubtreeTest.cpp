@@ -243,6 +243,7 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"text", [](Look& l) { l.text = "12.4"; }},
         {"child added", [](Look& l) { l.extraChild = true; }},
         {"child removed", [](Look& l) { l.removeChild = true; }},
+        {"one child added, another removed", [](Look& l) { l.extraChild = l.removeChild = true; }},
         {"children reordered", [](Look& l) { l.reordered = true; }},
         {"clip", [](Look& l) { l.clip = 12; }},
         {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }},

@@ -88,6 +88,48 @@ TEST_F(SpriteTest, RepeatingTextureTilesLargerRect) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(*image, x, 1), x % 2 == 0 ? RED : BLUE) << x;
 }
 
+TEST_F(SpriteTest, AMostlyClearPictureExtendsOverItsInkAlone) {
+    // A lit segment on a large clear picture (as a display's layer).
+    std::string name = writePicture("segment.png", 256, 256, [](int x, int y) {
+        return x >= 200 && x < 208 && y >= 40 && y < 48 ? Color4B(uint8_t(x), 200, uint8_t(y * 4), 255)
+                                                        : Color4B(0, 0, 0, 0);
+    });
+    Texture2D* texture = TextureCache::getInstance().addImage(name);
+    ASSERT_NE(texture, nullptr);
+    for (float scale : {1.37f, 0.6f, 0.1f}) {
+        SCOPED_TRACE(scale);
+        Sprite* s = Sprite::createWithTexture(texture);
+        ASSERT_NE(s, nullptr);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(3.3f, 1.7f);
+        s->setScale(scale);
+        Rect extent;
+        ASSERT_TRUE(s->getDrawExtent(extent));
+        EXPECT_LE(extent.size.width, 128); // of 256: the stored part, aligned
+        EXPECT_LE(extent.size.height, 128);
+        // Every pixel it paints lies in its extent (y up, the target's y down).
+        const int size = 360;
+        auto image = render(s, size, size);
+        int painted = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                if (pixel(*image, x, y).a == 0) continue;
+                ++painted;
+                const float ox = (x - 3.3f) / scale, oy = (size - y - 1.7f) / scale;
+                EXPECT_TRUE(ox >= extent.getMinX() - 1 / scale && ox <= extent.getMaxX() + 1 / scale &&
+                            oy >= extent.getMinY() - 1 / scale && oy <= extent.getMaxY() + 1 / scale)
+                    << x << "," << y;
+            }
+        EXPECT_GT(painted, 0);
+    }
+    // Tiled, it holds all of its pixels and extends over all of it.
+    texture->setRepeat(true);
+    Sprite* s = Sprite::createWithTexture(texture);
+    Rect whole;
+    ASSERT_TRUE(s->getDrawExtent(whole));
+    EXPECT_EQ(whole, Rect(0, 0, 256, 256));
+}
+
 TEST_F(SpriteTest, FrameAnimationShowsFramesCutFromStrip) {
     // A vertical strip of two 2x2 cells: red above blue.
     std::string name = writePicture("strip.png", 2, 4, [](int, int y) { return y < 2 ? RED : BLUE; });
