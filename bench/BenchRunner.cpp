@@ -190,3 +190,12 @@ double BenchRunner::peakResidentMb() {
     std::fclose(f);
     return kb / 1024;
 }
+
+cairo_surface_t* BenchRunner::framePicture(int width, int height) {
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(frame);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return frame;
+}

@@ -40,6 +40,10 @@ public:
     // every frame from the start.
     static void runConnected(const RunnerOptions& o, double settleSeconds, const std::function<void(Runner&)>& frame,
                              const std::function<void(Runner&)>& everyFrame = {});
+    // A new frame-size picture (the caller destroys it), opaque black, its
+    // pages touched once: a screen's frame is no new memory, so the first
+    // timed frame must not count the picture's first page faults.
+    static cairo_surface_t* framePicture(int width, int height);
     // Draws the running scene (or transition) into the frame-size picture, on black.
     static void renderFrame(cairo_surface_t* frame);
     // Starts the process's peak resident size afresh (Linux: clear_refs 5),

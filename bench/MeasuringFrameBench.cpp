@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -89,12 +88,7 @@ FrameTimes measuringFrameTimes(const std::string& model, const FrameSize& size) 
     BenchRunner::forgetLastRun(o.writableDir);
     BenchRunner::resetPeakResident();
     FrameTimes times;
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    // Touched once before the first timed frame, as a screen's frame is: the
-    // first frame would otherwise count the new picture's first page faults.
-    std::fill_n(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame)),
-                std::size_t(cairo_image_surface_get_stride(frame) / 4) * std::size_t(size.height), 0xff000000u);
-    cairo_surface_mark_dirty(frame);
+    cairo_surface_t* frame = BenchRunner::framePicture(size.width, size.height);
     bool tapped = false;
     double connectedAt = -1;
     Clock::time_point hookEnd{};

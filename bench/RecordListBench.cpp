@@ -104,11 +104,7 @@ ListTimes recordListTimes(int records, const FrameSize& size) {
     const RunnerOptions o = BenchRunner::options(dir.string(), "OVKQ102RBT", size.width, size.height, size.dpi,
                                                  GIVE_UP_SECONDS + (SAMPLES + WARM_UP_FRAMES) * Runner::FAST_STEP);
     ListTimes times;
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    // A screen's frame is no new memory: its pages are touched here, not by the first timed frame.
-    cairo_t* touch = cairo_create(frame);
-    cairo_paint(touch);
-    cairo_destroy(touch);
+    cairo_surface_t* frame = BenchRunner::framePicture(size.width, size.height);
     int scrollFrame = 0;
     engine::Vec2 listCentre;
     Clock::time_point hookEnd{};
