@@ -225,12 +225,17 @@ BENCHMARK(DrawingDisplayFrameWith100Boxes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 
-// The main thread's time of each of n readings' record numbers, in ms.
-std::vector<double> recordNumberCalls(bool queued, int n) {
+// The main thread's time of each of n readings' record numbers, in ms,
+// after the drawing was opened as the display screen opens it (its read
+// ahead timed into `open`).
+std::vector<double> recordNumberCalls(bool queued, int n, double& open) {
     simhost::HostConfig config;
     config.queueWrites = queued;
     Phone phone(100, FRAME_W, FRAME_H, config);
     engine::WriteQueue::getInstance().joinAll();
+    const auto opened = Clock::now();
+    drawing::Drawing::getInstance()->readRecordFile(phone.drawingPath);
+    open = ms(Clock::now() - opened);
     std::vector<double> calls;
     for (int i = 0; i < n; ++i) {
         const auto t0 = Clock::now();
@@ -244,10 +249,12 @@ std::vector<double> recordNumberCalls(bool queued, int n) {
 
 void DrawingReadingPlaced(benchmark::State& state) {
     std::vector<double> queued, direct;
+    double open = 0, directOpen = 0;
     for (auto _ : state) {
-        queued = recordNumberCalls(true, 30);
-        direct = recordNumberCalls(false, 30);
+        queued = recordNumberCalls(true, 30, open);
+        direct = recordNumberCalls(false, 30, directOpen);
     }
+    state.counters["open_read_ms"] = open;
     const double p99 = BenchRunner::percentile(queued, 0.99), directP99 = BenchRunner::percentile(direct, 0.99);
     state.counters["p50_ms"] = BenchRunner::percentile(queued, 0.5);
     state.counters["p99_ms"] = p99;

@@ -246,20 +246,23 @@ void Drawing::dropRecordFile() {
     engine::safeRelease(recordFile_);
     recordFile_ = nullptr;
     recordHeads_.clear();
-    recordWritten_ = 0;
+    recordHeld_ = 0;
 }
 
 DrawingFile* Drawing::recordFile(const std::string& path) {
-    if (recordFile_ && recordFile_->filePath == path && DrawingJson::holdsWrite(path, recordWritten_))
-        return recordFile_;
+    if (recordFile_ && recordFile_->filePath == path && DrawingJson::holdsWrite(path, recordHeld_)) return recordFile_;
     dropRecordFile();
+    const std::uint64_t read = DrawingJson::markRead(path);
     DrawingFile* file = DrawingFile::create(path);
     // Only a number changes: the pictures are written back as they were read.
     if (!file || !file->load(DrawingFile::Pictures::AS_TEXT)) return nullptr;
     file->retain();
     recordFile_ = file;
+    recordHeld_ = read;
     return file;
 }
+
+void Drawing::readRecordFile(const std::string& path) { recordFile(path); }
 
 bool Drawing::setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) {
     DrawingFile* file = recordFile(path);
@@ -268,7 +271,7 @@ bool Drawing::setFileRecordNumber(const std::string& path, int picture, int entr
     DrawingFileItem* view = file->items[static_cast<size_t>(picture)];
     if (entry < 0 || static_cast<size_t>(entry) >= view->meas.size()) return false;
     view->meas[static_cast<size_t>(entry)]->no = recordNo;
-    if (!file->save(recordHeads_, &recordWritten_)) {
+    if (!file->save(recordHeads_, &recordHeld_)) {
         dropRecordFile();
         return false;
     }

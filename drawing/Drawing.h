@@ -68,6 +68,10 @@ public:
     bool getCollaboData(int& measNo, int& csvNo) override;
     bool setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) override;
     std::vector<int> getMeasBoxCounts() override;
+    // Reads the drawing file at path as readings number into it, ahead of
+    // them (a screen opening the drawing): while the file stays as read, a
+    // reading's record number is written without reading it again.
+    void readRecordFile(const std::string& path);
 
     ~Drawing() override;
 
@@ -83,11 +87,12 @@ private:
     int activeView_ = 0;
     DrawingCollaboData* collaboData_ = nullptr;
     // The drawing file the last reading's record number went into, as written
-    // (retained), with its views' text up to their boxes: the next reading's
-    // save neither parses the file nor copies its pictures into a document.
+    // (or as read ahead, retained), with its views' text up to their boxes:
+    // the next reading's save neither parses the file nor copies its pictures
+    // into a document. recordHeld_ names that write or read (DrawingJson::holdsWrite).
     DrawingFile* recordFile_ = nullptr;
     std::vector<std::string> recordHeads_;
-    std::uint64_t recordWritten_ = 0;
+    std::uint64_t recordHeld_ = 0;
 };
 
 } // namespace drawing

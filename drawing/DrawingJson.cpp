@@ -221,9 +221,9 @@ void forgetQueued(const std::string& path, const std::shared_ptr<const std::stri
     if (it != queuedTexts.end() && it->second == text) queuedTexts.erase(it);
 }
 
-// The last write of each path through writeFile, and once it landed the
-// identity of the file it left, so that a caller keeping the written content
-// knows whether the file still holds it.
+// The last write of each path through writeFile (or the last read marked),
+// and once it landed the identity of the file it left, so that a caller
+// keeping the written (or read) content knows whether the file still holds it.
 struct LastWrite {
     std::uint64_t number = 0;
     bool landed = false;
@@ -266,6 +266,21 @@ bool DrawingJson::holdsWrite(const std::string& path, std::uint64_t written) {
     if (!it->second.landed) return true; // still on the write queue, the last one asked for
     struct stat now {};
     return identityOf(path, now) && sameFile(now, it->second.identity);
+}
+
+std::uint64_t DrawingJson::markRead(const std::string& path) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    struct stat now {};
+    auto it = lastWrites.find(path);
+    if (it != lastWrites.end() && !it->second.landed) return it->second.number; // parse takes that write's text
+    // Taken before the read: a change after it shows as another identity.
+    if (!identityOf(path, now)) return 0;
+    if (it != lastWrites.end() && sameFile(now, it->second.identity)) return it->second.number;
+    LastWrite& read = lastWrites[path];
+    read.number = ++writeCount;
+    read.landed = true;
+    read.identity = now;
+    return read.number;
 }
 
 bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {

@@ -139,6 +139,11 @@ public:
     // here, none failed, and once landed the file on disk is the one it left
     // (same identity, size and time stamp: not replaced, renamed or changed).
     static bool holdsWrite(const std::string& path, std::uint64_t written);
+    // A number for the content a parse of path about to follow reads, kept
+    // like a write's: holdsWrite(path, number) stays true until a later write
+    // of it through here or a change of the file on disk. 0 when the file is
+    // not there (and no write of it is on its way).
+    static std::uint64_t markRead(const std::string& path);
     // The writable folder (ends in "/").
     static std::string writablePath();
 };

@@ -584,11 +584,14 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
 
 void SceneDrawingDisplay::loadJson() {
     if (!context || !context->data) return;
-    drawing::DrawingFile* file = drawing::DrawingFile::create(context->data->getFilePathCustomExtension("json"));
+    const std::string path = context->data->getFilePathCustomExtension("json");
+    drawing::DrawingFile* file = drawing::DrawingFile::create(path);
     context->clearDrawingItems();
     if (!file || !file->load()) return;
     // The list holds each view, so they outlive the file and this screen.
     context->setDrawingItems(std::vector<drawing::DrawingFileItem*>(file->items.begin(), file->items.end()));
+    // Read now, as the screen opens, so that a reading only writes its number.
+    drawing::Drawing::getInstance()->readRecordFile(path);
 }
 
 void SceneDrawingDisplay::drawDisplay(float s) {

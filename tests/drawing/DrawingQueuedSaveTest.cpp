@@ -4,9 +4,12 @@
 // new file, and a write that does not land is told then, the old file kept.
 // Through a host that writes at once, a write that did not arrive is
 // reported at once.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -276,6 +279,79 @@ TEST_F(DrawingQueuedSaveTest, AReadingAfterAnotherWriterKeepsThatWritersDrawing)
     EXPECT_EQ(recordNumberOnDisk(path, 1), 41);
 
     // Removed: nothing is written back.
+    fs::remove(path);
+    EXPECT_FALSE(doc->setFileRecordNumber(path, 0, 0, 50));
+    landAll();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(notices.empty());
+}
+
+// The file read ahead as the display screen opens it: the readings that
+// follow load nothing while it stays as read, and one changed in between (by
+// the editor's save on its way or landed, written over in place, a file
+// renamed onto it, removed) is read again by the first reading.
+TEST_F(DrawingQueuedSaveTest, AFileReadAheadIsReadAgainOnlyWhenChangedBeforeTheFirstReading) {
+    Drawing* doc = Drawing::getInstance();
+    const std::string picture = colourPicture("edited2.jpg", 32, 24, {200, 20, 20, 255});
+    const std::string path = drawingFile();
+    auto loads = [&] {
+        const std::vector<std::string> lines = phone->host->logLines();
+        return std::count(lines.begin(), lines.end(), "DrawingFile::load() " + path);
+    };
+    doc->readRecordFile(path);
+    const auto before = loads();
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 1, 5));
+    ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 0, 6));
+    EXPECT_EQ(loads(), before) << "a reading read the file again";
+    landAll();
+    EXPECT_EQ(read(path), wholeSave(path));
+    EXPECT_EQ(recordNumberOnDisk(path, 1), 5);
+
+    const std::string other = writable() + "other.json";
+    std::unique_ptr<testsupport::SlowDisk> disk;
+    struct Row {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Row rows[] = {
+        {"the editor's save on its way",
+         [&] {
+             disk = std::make_unique<testsupport::SlowDisk>(std::chrono::seconds(3));
+             editorSave(path, picture);
+         }},
+        {"the editor's save landed",
+         [&] {
+             editorSave(path, picture);
+             landAll();
+         }},
+        {"written over in place",
+         [&] {
+             editorSave(other, picture);
+             landAll();
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << read(other);
+         }},
+        {"a file renamed onto it",
+         [&] {
+             editorSave(other, picture);
+             landAll();
+             fs::rename(other, path);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        drawingFile();
+        doc->readRecordFile(path);
+        row.apply();
+        ASSERT_TRUE(doc->setFileRecordNumber(path, 0, 2, 30)) << "the third box, only in the new drawing";
+        disk.reset();
+        landAll();
+        EXPECT_EQ(recordNumberOnDisk(path, 0), 1);
+        EXPECT_EQ(recordNumberOnDisk(path, 2), 30);
+        EXPECT_EQ(read(path), wholeSave(path));
+    }
+
+    drawingFile();
+    doc->readRecordFile(path);
     fs::remove(path);
     EXPECT_FALSE(doc->setFileRecordNumber(path, 0, 0, 50));
     landAll();

@@ -1,6 +1,7 @@
 // The drawing display screen, the drawing menu and the template list, run on
 // the simulated phone: a drawing data set of two views (3 and 2 boxes) on
 // disk, its drawing file and editor file, and touches on the screens.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -440,12 +441,20 @@ TEST_F(DrawingScreensTest, ReadingsAppendedPastTheRecordsStillFillTheNextBoxes) 
     SceneDrawingDisplay* screen = openDisplay(data);
     ASSERT_NE(screen, nullptr);
     btframework::BTContext* context = screen->getContext();
+    // The screen read the drawing file as it opened: the readings load it no more.
+    auto loads = [&] {
+        const std::vector<std::string> lines = host->logLines();
+        return std::count(lines.begin(), lines.end(),
+                          "DrawingFile::load() " + data->getFilePathCustomExtension("json"));
+    };
+    const auto opened = loads();
     for (const char* value : {"21", "22", "23"}) {
         context->latest = std::string("drawing,2026/12/27,10:00:00,V,") + value + ",V,,,,,";
         run(0.05); // the save button follows the reading
         tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
         run(0.1); // the new row is built
     }
+    EXPECT_EQ(loads(), opened);
     const std::vector<std::string> stored = records(data);
     ASSERT_EQ(stored.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
