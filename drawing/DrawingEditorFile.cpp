@@ -125,8 +125,7 @@ std::string DrawingEditorFile::toJson() const {
             w.Key("offsetY");
             w.Int(0);
             w.Key("ImageData");
-            const std::string data =
-                f.path.empty() ? std::string() : DrawViewNativeInterface::encodeToPngBase64(f.path);
+            const std::string data = f.path.empty() ? f.keptData : DrawViewNativeInterface::encodeToPngBase64(f.path);
             w.String(data.c_str(), static_cast<rapidjson::SizeType>(data.size()));
             w.EndObject();
         });
@@ -141,7 +140,7 @@ bool DrawingEditorFile::save() {
     return J::writeFile(toJson(), filePath);
 }
 
-bool DrawingEditorFile::load() {
+bool DrawingEditorFile::load(Pictures pictures) {
     DrawViewNativeInterface::log("DrawingEditorFile::load() " + filePath);
     rapidjson::Document doc;
     if (!J::parse(filePath, doc)) return false;
@@ -151,9 +150,14 @@ bool DrawingEditorFile::load() {
         const int n = static_cast<int>(items.size());
         DrawingEditorFileItem* view = DrawingEditorFileItem::create();
         fileComment = J::text(element, "fileComment");
-        view->originalImage = J::scratchPath("originalImage", std::to_string(n), load);
-        if (!view->keptOriginal.decode(J::text(element, "originalImage"), view->originalImage))
-            view->originalImage.clear();
+        const bool asText = pictures == Pictures::AS_TEXT;
+        if (asText) {
+            view->keptOriginal.keep(J::text(element, "originalImage"));
+        } else {
+            view->originalImage = J::scratchPath("originalImage", std::to_string(n), load);
+            if (!view->keptOriginal.decode(J::text(element, "originalImage"), view->originalImage))
+                view->originalImage.clear();
+        }
         // Each kind's items in order; one with a number out of range is left out.
         auto each = [&](const char* kind, auto read) {
             int index = 0;
@@ -223,12 +227,13 @@ bool DrawingEditorFile::load() {
         each("freehand", [&](const J::Value& o, ItemNumbers& r) {
             const Place p = place(r);
             if (!r.ok()) return;
-            std::string path = freehandPicturePath(n, k, load);
+            std::string path = asText ? std::string() : freehandPicturePath(n, k, load);
             if (auto it = o.FindMember("ImageData"); it != o.MemberEnd()) {
-                if (!J::decodeInto(J::text(o, "ImageData"), path)) path.clear();
+                if (!asText && !J::decodeInto(J::text(o, "ImageData"), path)) path.clear();
                 ++k;
             }
-            view->addFreehandImage(p.x, p.y, J::zOrder(o), p.width, p.height, path);
+            DrawingFileItemImageData* image = view->addFreehandImage(p.x, p.y, J::zOrder(o), p.width, p.height, path);
+            if (asText && image) image->keptData = J::text(o, "ImageData");
         });
         addItem(view);
     }

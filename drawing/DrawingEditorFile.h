@@ -21,8 +21,10 @@
 // <writable>"originalImage"<n>"-"<load>".jpeg" and its freehand pictures into
 // <writable>"freehandImage"<n>"_"<k>"-"<load>".jpeg", <load> a number of its
 // own per load (the "_" keeps the names of views 1 and 11 apart). A picture
-// that does not decode leaves an empty path. An item with a number out of
-// range is left out and noted in loadErrors. The last view's "fileComment"
+// that does not decode leaves an empty path. A load that keeps the pictures
+// as their text (AS_TEXT) leaves every path empty and writes no scratch file;
+// its save writes the pictures as they were read. An item with a number out
+// of range is left out and noted in loadErrors. The last view's "fileComment"
 // wins.
 
 #include <string>
@@ -43,8 +45,9 @@ public:
     // Writes the whole file atomically (DrawingJson::writeFile); false when
     // the write failed; on the write queue, a failure is told when it lands.
     bool save();
+    using Pictures = LoadPictures;
     // Appends the views found; false (logged) when nothing could be read.
-    bool load();
+    bool load(Pictures pictures = Pictures::DECODED);
 
     // The document save() writes (pictures from the host or as loaded).
     std::string toJson() const;

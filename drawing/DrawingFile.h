@@ -42,7 +42,7 @@ public:
     // The same, the views' text up to their boxes taken from (or first put
     // into) heads; `written` as DrawingJson::writeFile's.
     bool save(std::vector<std::string>& heads, std::uint64_t* written);
-    enum class Pictures { DECODED, AS_TEXT };
+    using Pictures = LoadPictures;
     // Appends the views found; false (logged) when nothing could be read.
     // AS_TEXT leaves each view's editedImage empty and keeps its text.
     bool load(Pictures pictures = Pictures::DECODED);

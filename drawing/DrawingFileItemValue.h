@@ -99,6 +99,9 @@ public:
         return initValue(x_, y_, z_, w, h);
     }
     std::string path;
+    // The picture's text as read by a load that kept pictures as text (path
+    // empty): written back as it was.
+    std::string keptData;
 };
 
 class DrawingFileItemValueCsvNo : public engine::Ref {

@@ -50,6 +50,11 @@ namespace drawing {
 class DrawingFileItemValue;
 class DrawingFileItemMeas;
 
+// How a load treats a file's pictures: decoded into scratch files, or kept as
+// their text alone (a change of numbers or colours, which saves them as they
+// were without writing any scratch file).
+enum class LoadPictures { DECODED, AS_TEXT };
+
 class KeptPicture {
 public:
     // Decodes the text into path through the host (whatever stood there is

@@ -1621,7 +1621,8 @@ void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
     pendingColour_ = [data, box, view, colour] {
         if (view < 0 || box < 0) return;
         drawing::DrawingEditorFile* editorFile = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
-        if (editorFile && editorFile->load() && static_cast<size_t>(view) < editorFile->items.size()) {
+        if (editorFile && editorFile->load(drawing::DrawingEditorFile::Pictures::AS_TEXT) &&
+            static_cast<size_t>(view) < editorFile->items.size()) {
             auto& meas = editorFile->items.at(static_cast<size_t>(view))->meas;
             if (static_cast<size_t>(box) < meas.size()) {
                 meas.at(static_cast<size_t>(box))->param.fontColor = colour;

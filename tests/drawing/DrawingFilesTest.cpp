@@ -355,6 +355,60 @@ TEST_F(DrawingFilesTest, UnchangedPictureIsWrittenBackAsLoadedNotReencoded) {
     }
 }
 
+// A load for a colour change keeps the editor file's pictures as text: no
+// scratch file, and the save writes every picture byte for byte as read
+// (a stroke that did not decode stays without one).
+TEST_F(DrawingFilesTest, AnEditorFileLoadedAsTextWritesNoPictureAndSavesThemAsRead) {
+    DrawingEditorFile* file = DrawingEditorFile::create(documents() + "c_editor.json", "");
+    for (int n = 0; n < 2; ++n) {
+        DrawingEditorFileItem* view = DrawingEditorFileItem::create();
+        view->originalImage = colourPicture("plan" + std::to_string(n) + ".jpg", 64, 48, {10, 200, 30, 255});
+        view->addMeas(10, 20, 1, 80, 32, n, DrawingMeasParam{"", 14, {0, 0, 0}, n});
+        view->addFreehandImage(9, 10, 2, 20, 10, colourPicture("stroke.png", 20, 10, {0, 0, 255, 255}));
+        view->addFreehandImage(1, 1, 3, 20, 10, "");
+        file->addItem(view);
+    }
+    ASSERT_TRUE(file->save());
+    const std::string before = read(file->filePath);
+    auto scratch = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(writable())) {
+            const std::string name = entry.path().filename().string();
+            n += name.rfind("originalImage", 0) == 0 || name.rfind("freehandImage", 0) == 0;
+        }
+        return n;
+    };
+    const int scratchBefore = scratch();
+
+    DrawingEditorFile* text = DrawingEditorFile::create(file->filePath, "");
+    ASSERT_TRUE(text->load(DrawingEditorFile::Pictures::AS_TEXT));
+    EXPECT_EQ(scratch(), scratchBefore);
+    ASSERT_EQ(text->items.size(), 2u);
+    for (DrawingEditorFileItem* view : text->items) {
+        EXPECT_EQ(view->originalImage, "");
+        ASSERT_EQ(view->freehand.size(), 2u);
+        EXPECT_EQ(view->freehand[0]->path, "");
+    }
+    ASSERT_TRUE(text->save());
+    EXPECT_EQ(read(file->filePath), before) << "every picture written as read";
+    text->items[1]->meas[0]->param.fontColor = engine::Color3B(0, 0x99, 0x44);
+    ASSERT_TRUE(text->save());
+
+    // A whole load sees the colour and every picture as first saved.
+    DrawingEditorFile* loaded = DrawingEditorFile::create(file->filePath, "");
+    ASSERT_TRUE(loaded->load());
+    EXPECT_EQ(loaded->items[1]->meas[0]->param.fontColor, engine::Color3B(0, 0x99, 0x44));
+    EXPECT_EQ(loaded->items[0]->meas[0]->param.fontColor, engine::Color3B(0, 0, 0));
+    for (DrawingEditorFileItem* view : loaded->items) {
+        EXPECT_TRUE(fs::is_regular_file(view->originalImage));
+        EXPECT_TRUE(fs::is_regular_file(view->freehand[0]->path));
+        EXPECT_EQ(view->freehand[1]->path, "");
+    }
+    loaded->items[1]->meas[0]->param.fontColor = engine::Color3B(0, 0, 0);
+    ASSERT_TRUE(loaded->save());
+    EXPECT_EQ(read(file->filePath), before);
+}
+
 TEST_F(DrawingFilesTest, FailedWriteIsReportedAndLeavesThePreviousFile) {
     DrawingFile* good = DrawingFile::create(documents() + "w.json");
     good->addItem(DrawingFileItem::create());

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 
 #include "core/BTData.h"
 #include "core/BTDataRipository.h"
@@ -15,10 +17,12 @@
 #include "drawing/DrawingEditorFileItem.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingMeasValue.h"
+#include "engine/AtomicFile.h"
 #include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/WriteQueue.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
@@ -475,9 +479,20 @@ TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
         chosen(engine::Color3B(0x00, 0x99, 0x44));
     };
     tapRow(screen, 4); // box 2-2
+    // Only a colour changes: no picture of either file is written anywhere.
+    std::mutex mutex;
+    std::vector<std::string> synced;
+    engine::AtomicFile::setSyncHook([&](const std::string& target) {
+        std::lock_guard<std::mutex> lock(mutex);
+        synced.push_back(target);
+    });
     tap(screen->getTextColorButton());
     run(0.6);
+    engine::WriteQueue::getInstance().joinAll();
+    engine::AtomicFile::setSyncHook(nullptr);
     EXPECT_EQ(screen->getTextColorButton()->getName(), "text_color_009944.png");
+    EXPECT_EQ(std::set<std::string>(synced.begin(), synced.end()),
+              (std::set<std::string>{data->getEditorFilePath(), data->getFilePathCustomExtension("json")}));
     drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
     ASSERT_TRUE(file->load());
     drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
