@@ -90,7 +90,6 @@ void forEach(const J::Value& view, const char* name, Fn each) {
             if (element.IsObject()) each(element);
 }
 
-float num(const J::Value& o, const char* name) { return static_cast<float>(J::number(o, name)); }
 } // namespace
 
 std::string DrawingEditorFile::toJson() const {

@@ -384,7 +384,6 @@ void InstallationFace::redrawMesuring(Node* face) const {
 // --- Bar graphs on values ------------------------------------------------------------
 
 void InstallationFace::insulationBar(Node* face, const std::string& value, const std::string& range) {
-    const bool tenth = range == "1000V" || range == "500V";
     barPicture(face, range == "1000V"  ? "standard/bar_scale2000.png"
                      : range == "500V" ? "standard/bar_scale1000.png"
                                        : "standard/bar_scale200.png");

@@ -97,9 +97,10 @@ TEST(InstrumentCatalogTest, AFaultStepIsTakenOnlyWhenTheInstrumentHasThatSwitch)
         std::string error;
         auto instrument = InstrumentCatalog::create(entry(*kind, file), 0, &error);
         EXPECT_EQ(instrument != nullptr, c.taken) << error;
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_NE(error.find("has no fault switch \"" + std::string(c.step + 6) + "\""), std::string::npos)
                 << error;
+        }
     }
 }
 

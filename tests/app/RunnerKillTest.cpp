@@ -218,7 +218,9 @@ TEST_P(RunnerKillTest, KilledSavesLoseNoSavedRecordAndLeaveNoTempFileBehind) {
 
     long records = 0;
     for (const auto& [name, count] : saved) records += count;
-    if (atTempFile) EXPECT_GE(midSaveKills, 1) << "no kill came in the middle of a save";
+    if (atTempFile) {
+        EXPECT_GE(midSaveKills, 1) << "no kill came in the middle of a save";
+    }
     EXPECT_GT(records, 0) << "nothing was saved";
     std::cout << kills << " kills, " << midSaveKills << " mid-save, " << saved.size() << " data files, " << records
               << " records kept\n";

@@ -143,7 +143,9 @@ TEST_F(EditorDialogsTest, ValueStepsMoveToTheNextStepAndStopAtTheEnds) {
         SCOPED_TRACE(std::to_string(c.value) + (c.up ? " up" : " down"));
         float result = 0;
         EXPECT_EQ(DrawingControlPanel::stepValue(*c.steps, c.value, c.up, result), c.changes);
-        if (c.changes) EXPECT_FLOAT_EQ(result, c.result);
+        if (c.changes) {
+            EXPECT_FLOAT_EQ(result, c.result);
+        }
     }
 }
 

@@ -274,7 +274,9 @@ TEST_F(OVKQ112BTRecordsTest, SimulatorSessionSpeaksTheModel) {
             functions.insert(fields[7]);
         }
         // Every line of the session also makes a drawing record but the charger's.
-        if (line.find("EV/") == std::string::npos) EXPECT_FALSE(meter.drawing(line).empty());
+        if (line.find("EV/") == std::string::npos) {
+            EXPECT_FALSE(meter.drawing(line).empty());
+        }
     }
     EXPECT_EQ(ends, 16);
     EXPECT_GE(starts, 10);

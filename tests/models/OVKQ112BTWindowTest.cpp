@@ -450,7 +450,9 @@ TEST_F(OVKQ112BTWindowTest, RangeCacheReadsBoundsAsEveryModelDoes) {
             expected.begin(false, ids[i], ceilings[i]);
             const RangeLimit& got = model->getRangeCache()[std::size_t(i)];
             EXPECT_EQ(got.enabled, expected.enabled) << ids[i];
-            if (expected.enabled) EXPECT_EQ(got.bound, expected.bound) << ids[i];
+            if (expected.enabled) {
+                EXPECT_EQ(got.bound, expected.bound) << ids[i];
+            }
             EXPECT_EQ(got.displayText, "X") << ids[i];
         }
     }

@@ -265,7 +265,9 @@ TEST_F(WiringTesterDisplayTest, R108USinglePhaseTextsStayClearOfEachOther) {
         EXPECT_EQ(labels, 4) << "both voltages with their units";
         EXPECT_TRUE(has(shownPictures(d), "R108U/lcd/result_live.png"));
         EXPECT_TRUE(has(shownPictures(d), "R108U/lcd/result_inv.png"));
-        if (std::string(result) == "L1-E逆接続") EXPECT_TRUE(shot(display(r108, line), "wiring-R108U-1p.png"));
+        if (std::string(result) == "L1-E逆接続") {
+            EXPECT_TRUE(shot(display(r108, line), "wiring-R108U-1p.png"));
+        }
     }
 }
 

@@ -189,7 +189,9 @@ TEST(DrawingDisplayRules, RowTagsAndRecordPositionsFollowTheBoxesOfEveryView) {
     } rows[] = {{201, 0}, {203, 2}, {401, 3}, {402, 4}, {204, -1}, {403, -1}, {601, -1}, {200, -1}};
     for (const Row& r : rows) {
         EXPECT_EQ(SceneDrawingDisplay::recordPosition(r.tag, boxes), r.position) << r.tag;
-        if (r.position >= 0) EXPECT_EQ(SceneDrawingDisplay::rowTag(r.position, boxes), r.tag) << r.tag;
+        if (r.position >= 0) {
+            EXPECT_EQ(SceneDrawingDisplay::rowTag(r.position, boxes), r.tag) << r.tag;
+        }
     }
     EXPECT_EQ(SceneDrawingDisplay::rowTag(5, boxes), 0) << "more records than boxes";
 }

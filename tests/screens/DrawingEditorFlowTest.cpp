@@ -171,7 +171,9 @@ TEST_F(DrawingEditorFlowTest, ADrawingIsMadeSavedAndReopenedThroughTheScreens) {
     run(0.2);
     ASSERT_EQ(countOf<drawing::DrawingTextArea>(first), 1u);
     for (auto* item : first->getItems())
-        if (auto* text = dynamic_cast<drawing::DrawingTextArea*>(item)) EXPECT_EQ(text->getParam().text, "Panel A");
+        if (auto* text = dynamic_cast<drawing::DrawingTextArea*>(item)) {
+            EXPECT_EQ(text->getParam().text, "Panel A");
+        }
 
     // A freehand stroke, partly erased.
     openTab(editor, drawing::KIND_FREEHAND);

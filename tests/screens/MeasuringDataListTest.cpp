@@ -99,7 +99,9 @@ TEST_F(MeasuringDataListTest, ARowScrolledFarAwayAndBackShowsWhatItShowedFirst) 
         for (int r = RECORDS - 1; r >= RECORDS - 4; --r) first.push_back(look(records->rowOf(r)));
         EXPECT_NE(first[0].find(std::to_string(RECORDS) + "|"), std::string::npos) << first[0];
         EXPECT_NE(first[0].find("datalist.comment1"), std::string::npos) << first[0];
-        if (deleteMode) EXPECT_NE(first[1].find(std::string(MeasuringDataList::CHECK) + "+"), std::string::npos);
+        if (deleteMode) {
+            EXPECT_NE(first[1].find(std::string(MeasuringDataList::CHECK) + "+"), std::string::npos);
+        }
 
         // At the bottom the top rows are bare; the bottom rows are built as the top ones were.
         records->getListView()->jumpToBottom();

@@ -404,7 +404,9 @@ protected:
         EXPECT_EQ(context()->mode, drawing::SceneDrawingEditor::BACK_TO_MENU);
         EXPECT_EQ(context()->csvPath, data->getCsvFilePath());
         EXPECT_EQ(host->linkedAddress(), clamp->address()) << "the link stays up";
-        if (save) EXPECT_TRUE(std::filesystem::exists(data->getFilePathCustomExtension("json")));
+        if (save) {
+            EXPECT_TRUE(std::filesystem::exists(data->getFilePathCustomExtension("json")));
+        }
     }
 };
 

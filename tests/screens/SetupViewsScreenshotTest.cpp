@@ -230,7 +230,9 @@ TEST_P(SetupViewsEditorTest, TheEditorOverTheRangeSetupView) {
     engine::ui::EditBox* box = nullptr;
     for (engine::ui::EditBox* b : findAll<engine::ui::EditBox>(dialog))
         if (b->isVisible()) box = b;
-    if (box) EXPECT_TRUE(looksLike(pixel(box, 0.985f, 0.5f), {20, 27, 38}, 16)) << "edit box";
+    if (box) {
+        EXPECT_TRUE(looksLike(pixel(box, 0.985f, 0.5f), {20, 27, 38}, 16)) << "edit box";
+    }
     if (auto* sets = dynamic_cast<SettingsEditor*>(dialog)) {
         engine::Node* panel = sets->getChildByTag(SettingsEditor::PANEL_TAG);
         EXPECT_TRUE(looksLike(pixel(panel, 0.5f, 0.03f), {39, 49, 66}, 8)) << "panel";

@@ -77,7 +77,9 @@ protected:
         ASSERT_NE(data, nullptr);
         set = q111Set();
         q111Data = data;
-        if (begin) ASSERT_TRUE(context()->beginTransaction(data, mode));
+        if (begin) {
+            ASSERT_TRUE(context()->beginTransaction(data, mode));
+        }
     }
 
     template <typename View>

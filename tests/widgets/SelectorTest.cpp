@@ -347,7 +347,9 @@ TEST_F(ColumnEditorTest, JapaneseColumnEditorScreenshot) {
     // Every column button shows its heading, and OK and Cancel their titles.
     for (engine::Node* column : editor->getColumnButtons()) EXPECT_GT(inkIn(shot, column), 0.02);
     for (engine::ui::Button* button : buttonsOf(editor))
-        if (!button->getTitleText().empty()) EXPECT_GT(inkIn(shot, button), 0.02) << button->getTitleText();
+        if (!button->getTitleText().empty()) {
+            EXPECT_GT(inkIn(shot, button), 0.02) << button->getTitleText();
+        }
 }
 
 } // namespace

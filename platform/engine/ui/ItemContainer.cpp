@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/DrawSignature.h"
+#include "engine/KeptSubtree.h"
 #include "engine/RenderContext.h"
 #include "engine/ui/Widget.h"
 
@@ -50,6 +51,11 @@ bool ItemContainer::takeItemResized() {
     const bool resized = itemResized_;
     itemResized_ = false;
     return resized;
+}
+
+void ItemContainer::keepDrawing(Widget* item) {
+    item->setKeepsDrawing(true);
+    item->getKeptDrawing()->setFollowsMoves(true);
 }
 
 void ItemContainer::onChildResized(Node* child) {

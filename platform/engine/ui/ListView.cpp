@@ -292,8 +292,7 @@ void ListView::updateKeeping(Widget* item, bool keep) const {
     if (!keep) {
         item->setKeepsDrawing(false);
     } else if (!item->getKeptDrawing()) {
-        item->setKeepsDrawing(true);
-        item->getKeptDrawing()->setFollowsMoves(true);
+        ItemContainer::keepDrawing(item);
         item->getKeptDrawing()->setMoveGroup(moveGroup_);
     }
 }

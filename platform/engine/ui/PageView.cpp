@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/KeptSubtree.h"
 #include "engine/ui/ItemContainer.h"
 #include "engine/ui/KeepAlive.h"
 
@@ -32,16 +31,11 @@ void PageView::setContentSize(const Size& size) {
 
 // --- Pages ------------------------------------------------------------------------
 
-void PageView::keepDrawing(Widget* page) {
-    page->setKeepsDrawing(true);
-    page->getKeptDrawing()->setFollowsMoves(true);
-}
-
 void PageView::setPagesKeepDrawing(bool keep) {
     pagesKeepDrawing_ = keep;
     for (Widget* page : pages_) {
         if (keep)
-            keepDrawing(page);
+            ItemContainer::keepDrawing(page);
         else
             page->setKeepsDrawing(false);
     }
@@ -53,7 +47,7 @@ void PageView::insertPage(Widget* page, std::size_t index) {
     if (!page || page->getParent() || pageSet_.count(page) || !getContainer()) return;
     pages_.insert(std::min(index, pages_.size()), page);
     pageSet_.insert(page);
-    if (pagesKeepDrawing_) keepDrawing(page);
+    if (pagesKeepDrawing_) ItemContainer::keepDrawing(page);
     getContainer()->addChild(page);
     layoutPages();
 }

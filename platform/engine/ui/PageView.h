@@ -74,7 +74,6 @@ private:
     void layoutPages();
     Vec2 offsetForPage(std::size_t index) const;
     void reportTurning();
-    static void keepDrawing(Widget* page);
 
     RefVector<Widget> pages_;
     std::unordered_set<const Node*> pageSet_; // the pages, for the drawing's look-up

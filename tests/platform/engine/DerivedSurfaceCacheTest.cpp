@@ -182,8 +182,9 @@ TEST_F(DerivedSurfaceCacheTest, InkBoundsHoldEveryPixelThatIsNotClear) {
         }
         int box[4] = {-1, -1, -1, -1};
         EXPECT_EQ(DerivedSurfaceCache::inkBounds(s, c.x, 0, c.width, h, box), any) << c.name;
-        if (any)
+        if (any) {
             for (int k = 0; k < 4; ++k) EXPECT_EQ(box[k], want[k]) << c.name << ", " << k;
+        }
         cairo_surface_destroy(s);
     }
 }
@@ -435,7 +436,9 @@ TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFre
         kept->release();
         // The layer shows around the picture, and an opaque picture's pixels come out as they are.
         EXPECT_EQ(pixel(*want, 1, 318), Color4B(200, 30, 60, 255)) << c.name;
-        if (&c.file == &single && c.opacity == 255) EXPECT_EQ(pixel(*want, 150, 150), Color4B(40, 160, 90, 255));
+        if (&c.file == &single && c.opacity == 255) {
+            EXPECT_EQ(pixel(*want, 150, 150), Color4B(40, 160, 90, 255));
+        }
     }
 }
 

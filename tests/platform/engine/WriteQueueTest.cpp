@@ -157,7 +157,8 @@ TEST(WriteQueueTest, OtherFoldersAndFilesDoNotWaitForAPendingWrite) {
     fs::create_directories(dir.file("other"));
     ASSERT_TRUE(AtomicFile::write(dir.file("other/kept.csv"), "kept"));
     SlowDisk disk;
-    WriteQueue::getInstance().write(dir.file("busy/set.csv"), "new", {.createFolders = true});
+    WriteQueue::getInstance().write(dir.file("busy/set.csv"), "new",
+                                    {.createFolders = true, .crashAfter = std::nullopt});
     disk.awaitSyncing();
     EXPECT_EQ(files->listFiles(dir.file("other")), std::vector<std::string>{dir.file("other/kept.csv")});
     EXPECT_EQ(files->getStringFromFile(dir.file("other/kept.csv")), "kept");

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,11 +10,10 @@
 #include "engine/KeptSubtree.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
-#include "engine/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "platform/engine/ui/UiFixture.h"
+#include "support/RenderedFrame.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -378,15 +374,7 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
         screen->retain();
         return Built{screen, list};
     };
-    auto render = [](engine::Node* screen, cairo_surface_t* surface) {
-        engine::RenderContext ctx(surface);
-        ctx.clear(engine::Color4F(0, 0, 0, 1));
-        engine::Renderer::render(screen, ctx);
-        cairo_surface_flush(surface);
-    };
-    cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(a)) * H;
+    testsupport::RenderedFrame a(W, H), b(W, H);
     for (const bool nested : {false, true}) {
         SCOPED_TRACE(nested ? "inside a kept screen" : "on its own");
         Built kept = build(true, nested);
@@ -430,18 +418,16 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
             }
             const float base = kept.list->getItemCount() > 60 ? top - 30 : top;
             kept.list->setContentOffset(Vec2(0, base + step.offset));
-            for (int i = 0; i < step.frames; ++i) render(kept.screen, a);
+            for (int i = 0; i < step.frames; ++i) a.render(kept.screen);
             direct.list->setContentOffset(Vec2(0, base + step.drawnAt));
-            render(direct.screen, b);
-            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0);
+            b.render(direct.screen);
+            EXPECT_TRUE(a.sameAs(b));
         }
         EXPECT_NE(kept.list->getItem(1)->getKeptDrawing(), nullptr);
         EXPECT_EQ(kept.list->getItem(59)->getKeptDrawing(), nullptr) << "a row far off keeps no picture";
         kept.screen->release();
         direct.screen->release();
     }
-    cairo_surface_destroy(a);
-    cairo_surface_destroy(b);
 }
 
 } // namespace

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <cstring>
 #include <string>
 
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
-#include "engine/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "platform/engine/ui/UiFixture.h"
+#include "support/RenderedFrame.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -155,14 +151,7 @@ TEST_F(PageViewTest, SlidingPagesDrawAsTheSamePagesDrawnDirectly) {
     PageView* direct = build(false);
     ASSERT_NE(kept->getPage(1)->getKeptDrawing(), nullptr);
     ASSERT_EQ(direct->getPage(1)->getKeptDrawing(), nullptr);
-    auto render = [](PageView* pages, cairo_surface_t* surface) {
-        engine::RenderContext ctx(surface);
-        ctx.clear(engine::Color4F(0, 0, 0, 1));
-        engine::Renderer::render(pages, ctx);
-        cairo_surface_flush(surface);
-    };
-    cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    testsupport::RenderedFrame a(W, H), b(W, H);
     struct Step {
         float offset, drawnAt;
     };
@@ -170,15 +159,11 @@ TEST_F(PageViewTest, SlidingPagesDrawAsTheSamePagesDrawnDirectly) {
                              Step{-300, -300}, Step{-420, -420}, Step{-280, -280}}) {
         SCOPED_TRACE(step.offset);
         kept->setContentOffset(Vec2(step.offset, 0));
-        render(kept, a);
+        a.render(kept);
         direct->setContentOffset(Vec2(step.drawnAt, 0));
-        render(direct, b);
-        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
-                              std::size_t(cairo_image_surface_get_stride(a)) * H),
-                  0);
+        b.render(direct);
+        EXPECT_TRUE(a.sameAs(b));
     }
-    cairo_surface_destroy(a);
-    cairo_surface_destroy(b);
     kept->release();
     direct->release();
 }

@@ -125,7 +125,9 @@ TEST_F(ScrollViewClipTest, ListRowsFarOutsideTheViewAreNotVisited) {
     ImagePtr image = render(root, 300, 400);
     int visited = 0;
     for (int i = 0; i < 1000; ++i) {
-        if (i >= 500 && i < 510) EXPECT_EQ(rows[std::size_t(i)]->visits, 1) << "row " << i << " shows";
+        if (i >= 500 && i < 510) {
+            EXPECT_EQ(rows[std::size_t(i)]->visits, 1) << "row " << i << " shows";
+        }
         visited += rows[std::size_t(i)]->visits;
     }
     EXPECT_LE(visited, 14) << "only the rows in the view and two on either side are visited";
