@@ -102,7 +102,7 @@ DetailTimes detailTimes(const FrameSize& size) {
     const RunnerOptions o = BenchRunner::options(dir.string(), "OVKQ102RBT", size.width, size.height, size.dpi,
                                                  GIVE_UP_SECONDS + (SAMPLES + WARM_UP_FRAMES) * Runner::FAST_STEP);
     DetailTimes times;
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    cairo_surface_t* frame = BenchRunner::framePicture(size.width, size.height);
     bool opened = false;
     int frames = 0;
     long lastPage = -1;

@@ -130,7 +130,7 @@ Run frameTimes(bool watched) {
 
     Run run;
     Watcher watcher;
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, WIDTH, HEIGHT);
+    cairo_surface_t* frame = BenchRunner::framePicture(WIDTH, HEIGHT);
     int sentAtStart = 0;
     Clock::time_point lastEnd;
     double lastCpu = 0;

@@ -211,6 +211,7 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
         }
         place(x0, y0, x1, y1, mapping, true);
         painted_ = Box{x0, y0, x0, y0};
+        opaqueBox_ = Box{x0, y0, x1, y1};
         dirtyRects_.clear();
         valid_ = true;
     }
@@ -234,17 +235,89 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
     }
     copied_ = boxes.empty();
     paintBoxes(boxes, shifted, paint);
+    for (const Box& b : boxes) narrowOpaque(b);
     painted_ = grown;
+    layMoved(ctx, seen, dx, dy);
+    return true;
+}
+
+void KeptLayer::narrowOpaque(const Box& painted) {
+    Box& o = opaqueBox_;
+    Box q{std::max(o.x0, painted.x0), std::max(o.y0, painted.y0), std::min(o.x1, painted.x1),
+          std::min(o.y1, painted.y1)};
+    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(data + std::size_t(y - y_) * stride)[x - x_] >> 24;
+    };
+    auto rowClear = [&](int y) {
+        for (int x = q.x0; x < q.x1; ++x)
+            if (at(x, y) == 0xFF) return false;
+        return true;
+    };
+    auto columnClear = [&](int x) {
+        for (int y = q.y0; y < q.y1; ++y)
+            if (at(x, y) == 0xFF) return false;
+        return true;
+    };
+    // Peels the margin lines with no opaque pixel; only the opaque box's own
+    // edges may move (a line inside it would split it).
+    for (bool peeled = true; peeled;) {
+        peeled = false;
+        if (q.y1 > q.y0 && q.y0 == o.y0 && rowClear(q.y0)) {
+            o.y0 = ++q.y0;
+            peeled = true;
+        }
+        if (q.y1 > q.y0 && q.y1 == o.y1 && rowClear(q.y1 - 1)) {
+            o.y1 = --q.y1;
+            peeled = true;
+        }
+        if (q.y1 > q.y0 && q.x1 > q.x0 && q.x0 == o.x0 && columnClear(q.x0)) {
+            o.x0 = ++q.x0;
+            peeled = true;
+        }
+        if (q.y1 > q.y0 && q.x1 > q.x0 && q.x1 == o.x1 && columnClear(q.x1 - 1)) {
+            o.x1 = --q.x1;
+            peeled = true;
+        }
+    }
+    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+    if (!opaqueRegion(surface_, q.x0 - x_, q.y0 - y_, q.x1 - x_, q.y1 - y_)) o = Box{0, 0, 0, 0};
+}
+
+void KeptLayer::layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) const {
+    const Box& o = opaqueBox_;
+    const Box in{std::max(o.x0, seen.x0), std::max(o.y0, seen.y0), std::min(o.x1, seen.x1), std::min(o.y1, seen.y1)};
+    const bool opaque = in.x1 > in.x0 && in.y1 > in.y0;
+    // What the opaque part covers needs no clear beneath.
+    if (opaque) ctx.flushClearAround(in.x0 + dx, in.y0 + dy, in.x1 + dx, in.y1 + dy);
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_source_surface(cr, surface_, x_ + dx, y_ + dy);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, seen.x0 + dx, seen.y0 + dy, seen.x1 - seen.x0, seen.y1 - seen.y0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!opaque) {
+        cairo_rectangle(cr, seen.x0 + dx, seen.y0 + dy, seen.x1 - seen.x0, seen.y1 - seen.y0);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    // The bands around the opaque part blend; the opaque part is copied.
+    auto band = [&](int x0, int y0, int x1, int y1) {
+        if (x1 > x0 && y1 > y0) cairo_rectangle(cr, x0 + dx, y0 + dy, x1 - x0, y1 - y0);
+    };
+    band(seen.x0, seen.y0, seen.x1, in.y0);
+    band(seen.x0, in.y1, seen.x1, seen.y1);
+    band(seen.x0, in.y0, in.x0, in.y1);
+    band(in.x1, in.y0, seen.x1, in.y1);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, in.x0 + dx, in.y0 + dy, in.x1 - in.x0, in.y1 - in.y0);
     cairo_fill(cr);
     cairo_restore(cr);
-    return true;
 }
 
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,

@@ -39,7 +39,9 @@ public:
     // its box is too large to keep (the caller draws directly). The picture
     // covers all of ownRect and is painted only where it has been seen (the
     // visible area moved back by the offset), so what slides into view is
-    // painted as it comes in. A layer out of sight lets its picture go.
+    // painted as it comes in. A layer out of sight lets its picture go. The
+    // picture's opaque part is copied without blending, and a clear of the
+    // target still pending is left out beneath it.
     bool drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
                    const std::function<void(RenderContext&)>& paint);
     // The next draw paints the layer anew.
@@ -71,6 +73,12 @@ private:
     // Clears and paints anew the boxes (target pixels) of the picture.
     void paintBoxes(const std::vector<Box>& boxes, const AffineTransform& shifted,
                     const std::function<void(RenderContext&)>& paint);
+    // drawMoved(): narrows opaqueBox_ to leave out the pixels of a box just
+    // painted that are not opaque.
+    void narrowOpaque(const Box& painted);
+    // drawMoved(): lays the seen box (target pixels at no offset) dx, dy
+    // away, its opaque part copied.
+    void layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) const;
 
     cairo_surface_t* surface_ = nullptr;
     bool valid_ = false;
@@ -82,6 +90,12 @@ private:
     std::vector<Rect> dirtyRects_;
     bool moved_ = false;      // the picture is drawMoved()'s
     Box painted_{0, 0, 0, 0}; // drawMoved(): the pixels painted so far, target pixels at no offset
+    // drawMoved(): every painted pixel inside is opaque (target pixels at no
+    // offset): a page's sheet inside its clear margins. A box painted peels
+    // off those of its lines along this box's edges that hold no opaque
+    // pixel; what is left of it must be opaque throughout, else this box
+    // empties until the picture is painted anew.
+    Box opaqueBox_{0, 0, 0, 0};
 };
 
 } // namespace engine

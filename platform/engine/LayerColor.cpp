@@ -54,8 +54,14 @@ void LayerColor::draw(RenderContext& ctx) {
     const Color3B c = getDisplayedColor();
     const double alpha = getDisplayedOpacity() / 255.0;
     if (alpha <= 0 && blend_.enabled) return;
-    // Opaque, it replaces what it covers wholly: a frame's clear is needed only around it.
-    if (alpha >= 1) ctx.flushClearAround(getDrawTransform(), Rect(0, 0, size.width, size.height));
+    // Opaque, it replaces what it covers wholly: over all of the target it is
+    // the frame's clear (put off, so that opaque pictures over it replace
+    // it), else a frame's clear is needed only around it.
+    const Rect own(0, 0, size.width, size.height);
+    if (alpha >= 1 &&
+        ctx.fillWholeAsClear(getDrawTransform(), own, Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1)))
+        return;
+    if (alpha >= 1) ctx.flushClearAround(getDrawTransform(), own);
     ctx.useTransform(getDrawTransform());
     ctx.setBlending(blend_.enabled);
     cairo_t* cr = ctx.getCairo();

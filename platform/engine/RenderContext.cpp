@@ -170,21 +170,45 @@ bool RenderContext::unclipped() const {
     return whole;
 }
 
-void RenderContext::flushClearAround(const AffineTransform& nodeToTarget, const Rect& ownRect) {
-    if (!clearPending_ || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_) return;
+bool RenderContext::coveredPixels(const AffineTransform& nodeToTarget, const Rect& ownRect, int box[4]) const {
     const AffineTransform t = unitToPixel_.concat(nodeToTarget);
-    if (t.b != 0 || t.c != 0) return;
+    if (t.b != 0 || t.c != 0) return false;
     const float ax = t.a * ownRect.getMinX() + t.tx, bx = t.a * ownRect.getMaxX() + t.tx;
     const float ay = t.d * ownRect.getMinY() + t.ty, by = t.d * ownRect.getMaxY() + t.ty;
-    // The whole pixels the fill covers entirely.
-    const int x0 = std::max(0, int(std::ceil(std::min(ax, bx)))),
-              x1 = std::min(width_, int(std::floor(std::max(ax, bx))));
-    const int y0 = std::max(0, int(std::ceil(std::min(ay, by)))),
-              y1 = std::min(height_, int(std::floor(std::max(ay, by))));
-    if (x1 <= x0 || y1 <= y0 || !unclipped()) return;
+    box[0] = std::max(0, int(std::ceil(std::min(ax, bx))));
+    box[1] = std::max(0, int(std::ceil(std::min(ay, by))));
+    box[2] = std::min(width_, int(std::floor(std::max(ax, bx))));
+    box[3] = std::min(height_, int(std::floor(std::max(ay, by))));
+    return true;
+}
+
+void RenderContext::flushClearAround(const AffineTransform& nodeToTarget, const Rect& ownRect) {
+    int box[4];
+    if (!clearPending_ || !coveredPixels(nodeToTarget, ownRect, box) || !unclipped()) return;
+    flushClearAround(box[0], box[1], box[2], box[3]);
+}
+
+void RenderContext::flushClearAround(int x0, int y0, int x1, int y1) {
+    if (!clearPending_ || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_) return;
+    // Only the part inside the clip is drawn over.
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+    cairo_restore(cr_);
+    const bool one = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    if (one) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        x0 = std::max({x0, 0, int(std::ceil(r.x))});
+        y0 = std::max({y0, 0, int(std::ceil(r.y))});
+        x1 = std::min({x1, width_, int(std::floor(r.x + r.width))});
+        y1 = std::min({y1, height_, int(std::floor(r.y + r.height))});
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!one || x1 <= x0 || y1 <= y0) return;
     clearPending_ = false;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
+    cairo_reset_clip(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     cairo_rectangle(cr_, 0, 0, width_, y0);
@@ -193,6 +217,16 @@ void RenderContext::flushClearAround(const AffineTransform& nodeToTarget, const 
     cairo_rectangle(cr_, x1, y0, width_ - x1, y1 - y0);
     cairo_fill(cr_);
     cairo_restore(cr_);
+}
+
+bool RenderContext::fillWholeAsClear(const AffineTransform& nodeToTarget, const Rect& ownRect, const Color4F& color) {
+    int box[4];
+    if (!clearPending_ || !(color.a >= 1) || cairo_status(cr_) != CAIRO_STATUS_SUCCESS ||
+        cairo_get_group_target(cr_) != target_ || !coveredPixels(nodeToTarget, ownRect, box) || box[0] != 0 ||
+        box[1] != 0 || box[2] != width_ || box[3] != height_ || !unclipped())
+        return false;
+    clear(color);
+    return true;
 }
 
 bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) {

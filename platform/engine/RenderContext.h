@@ -97,6 +97,15 @@ public:
     // it replaces anyway (the same pixels, a screen-sized background's
     // clear all but saved); otherwise nothing is done.
     void flushClearAround(const AffineTransform& nodeToTarget, const Rect& ownRect);
+    // The same for a box of whole target pixels [x0, x1) x [y0, y1) that an
+    // opaque drawing replaces; a clip of one rectangle narrows the box to
+    // what the drawing reaches (the clear still covers all around it).
+    void flushClearAround(int x0, int y0, int x1, int y1);
+    // While a clear is pending, an opaque fill (normal blending or none)
+    // that covers every pixel of the target entirely, when nothing clips it,
+    // becomes the clear instead (put off in the same way, see clear): true
+    // when it did, and the caller draws nothing.
+    bool fillWholeAsClear(const AffineTransform& nodeToTarget, const Rect& ownRect, const Color4F& color);
 
     // Draws the pixel rectangle `source` of a picture (top-left origin; may
     // extend past the picture when repeating) stretched over `destination`
@@ -149,6 +158,9 @@ public:
 private:
     // Whether the clip is the whole target.
     bool unclipped() const;
+    // The whole target pixels that an unturned fill of ownRect through
+    // nodeToTarget covers entirely (within the target); false when it is turned.
+    bool coveredPixels(const AffineTransform& nodeToTarget, const Rect& ownRect, int box[4]) const;
     // Draws a kept copy of the pattern over `area` instead of sampling it,
     // when the drawing qualifies; false when it was not drawn.
     // `sampled` is the region (x0, y0, x1, y1) and reduction level drawn from.
