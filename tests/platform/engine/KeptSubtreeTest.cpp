@@ -336,6 +336,49 @@ TEST_F(KeptSubtreeTest, ANodeThatPaintsWithoutDescribingItselfKeepsTheTreeDirect
     }
 }
 
+TEST_F(KeptSubtreeTest, ARepaintedBoxIsClearedWhereNoOpaqueBackgroundCoversIt) {
+    // A translucent sprite steps across a background: the boxes it leaves
+    // are repainted, and where the background does not replace their old
+    // pixels (beside an opaque one covering them in part, under a
+    // translucent one) only a clear does.
+    struct Case {
+        const char* name;
+        float width;
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"opaque, covering every box", float(W), 255},
+        {"opaque, covering some boxes in part", W / 2.0f + 0.5f, 255},
+        {"translucent", float(W), 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = [&](Node* root, float x) {
+            root->removeAllChildren();
+            auto* back = engine::LayerColor::create(Color4B(60, 70, 80, c.opacity), c.width, H);
+            root->addChild(back);
+            // Reaching past the right edge, it keeps the picture's box the same.
+            auto* edge = engine::Sprite::create("a.png");
+            edge->setPosition(Vec2(float(W), 20));
+            root->addChild(edge);
+            auto* sprite = engine::Sprite::create("b.png");
+            sprite->setPosition(Vec2(x, 40.25f));
+            root->addChild(sprite);
+        };
+        Trees trees;
+        for (const float x : {30.0f, 30.0f, 30.0f, 46.5f, 61.0f, 77.25f, 77.25f, 90.0f}) {
+            build(trees.kept, x);
+            trees.keptFrame.draw(trees.kept);
+            build(trees.direct, x);
+            trees.directFrame.draw(trees.direct);
+            EXPECT_TRUE(trees.keptFrame == trees.directFrame) << "at " << x;
+        }
+        EXPECT_TRUE(trees.state().wasKept());
+        EXPECT_FALSE(trees.state().wasCopied());
+        engine::AutoreleasePool::getInstance().drain();
+    }
+}
+
 } // namespace
 
 // A subtree that follows moves: its parent slides it by whole and fractional
