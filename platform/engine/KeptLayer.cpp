@@ -130,9 +130,7 @@ void KeptLayer::invalidate(const Rect& ownRect) {
 void KeptLayer::dirtyBoxes(const RenderContext& ctx, const AffineTransform& nodeToTarget, std::vector<Box>& boxes,
                            const Box* within) const {
     Box limit{x_, y_, x_ + width_, y_ + height_};
-    if (within)
-        limit = Box{std::max(limit.x0, within->x0), std::max(limit.y0, within->y0), std::min(limit.x1, within->x1),
-                    std::min(limit.y1, within->y1)};
+    if (within) limit = limit.overlap(*within);
     for (const Rect& dirty : dirtyRects_) {
         const Rect box = ctx.pixelBounds(nodeToTarget, dirty);
         const Box b{std::max(limit.x0, static_cast<int>(std::floor(box.getMinX()))),
@@ -243,25 +241,22 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
 
 void KeptLayer::narrowOpaque(const Box& painted) {
     Box& o = opaqueBox_;
-    Box q{std::max(o.x0, painted.x0), std::max(o.y0, painted.y0), std::min(o.x1, painted.x1),
-          std::min(o.y1, painted.y1)};
-    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+    Box q = o.overlap(painted);
+    if (q.empty()) return;
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
     auto at = [&](int x, int y) {
         return reinterpret_cast<const uint32_t*>(data + std::size_t(y - y_) * stride)[x - x_] >> 24;
     };
-    auto rowClear = [&](int y) {
-        for (int x = q.x0; x < q.x1; ++x)
-            if (at(x, y) == 0xFF) return false;
+    // Whether the line of q through (x, y), along x or along y, holds no opaque pixel.
+    auto lineClear = [&](int x, int y, bool alongX) {
+        for (int i = alongX ? q.x0 : q.y0, end = alongX ? q.x1 : q.y1; i < end; ++i)
+            if (at(alongX ? i : x, alongX ? y : i) == 0xFF) return false;
         return true;
     };
-    auto columnClear = [&](int x) {
-        for (int y = q.y0; y < q.y1; ++y)
-            if (at(x, y) == 0xFF) return false;
-        return true;
-    };
+    auto rowClear = [&](int y) { return lineClear(0, y, true); };
+    auto columnClear = [&](int x) { return lineClear(x, 0, false); };
     // Peels the margin lines with no opaque pixel; only the opaque box's own
     // edges may move (a line inside it would split it).
     for (bool peeled = true; peeled;) {
@@ -283,14 +278,13 @@ void KeptLayer::narrowOpaque(const Box& painted) {
             peeled = true;
         }
     }
-    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+    if (q.empty()) return;
     if (!opaqueRegion(surface_, q.x0 - x_, q.y0 - y_, q.x1 - x_, q.y1 - y_)) o = Box{0, 0, 0, 0};
 }
 
 void KeptLayer::layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) const {
-    const Box& o = opaqueBox_;
-    const Box in{std::max(o.x0, seen.x0), std::max(o.y0, seen.y0), std::min(o.x1, seen.x1), std::min(o.y1, seen.y1)};
-    const bool opaque = in.x1 > in.x0 && in.y1 > in.y0;
+    const Box in = opaqueBox_.overlap(seen);
+    const bool opaque = !in.empty();
     // What the opaque part covers needs no clear beneath.
     if (opaque) ctx.flushClearAround(in.x0 + dx, in.y0 + dy, in.x1 + dx, in.y1 + dy);
     cairo_t* cr = ctx.getCairo();

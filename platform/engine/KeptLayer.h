@@ -14,6 +14,7 @@
 // the same), so opaque parts land exactly as drawn directly; only partly
 // covered pixels over what lies beneath may round differently by a level.
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
 private:
     struct Box {
         int x0, y0, x1, y1;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        // The pixels both boxes hold (empty when they do not meet).
+        Box overlap(const Box& o) const {
+            return Box{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+        }
     };
     void release();
     void setMoved(bool moved);
