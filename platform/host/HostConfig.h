@@ -50,8 +50,9 @@ struct HostConfig {
     std::function<void()> onUnlockRotation;
 
     // "writeToFile" hands its write to engine::WriteQueue and returns before
-    // the disk's syncs (the runner's app); else it writes before returning.
-    bool queueWrites = false;
+    // the disk's syncs, as the phone's host and the runner's app do; false
+    // writes before returning (only for a test that needs the bytes at once).
+    bool queueWrites = true;
 
     // Oldest entries of the action log are dropped beyond this many.
     std::size_t actionLogLimit = 10000;

@@ -68,6 +68,17 @@ protected:
     }
 };
 
+// A save's failure told by flash() itself: a host that writes at once. On the
+// app's queued host the failure is told when the write lands (QueuedSaveTest).
+class DirectSaveTest : public DataSaveTest {
+protected:
+    simhost::HostConfig hostConfig() const override {
+        simhost::HostConfig config;
+        config.queueWrites = false;
+        return config;
+    }
+};
+
 } // namespace
 
 // Each step changes the set as a screen would and saves it (itself, or through
@@ -188,7 +199,7 @@ TEST_F(DataSaveTest, EverySaveWritesWhatBuildingTheFileAnewWrites) {
     EXPECT_FALSE(std::filesystem::exists(root() + "Q103/set.csv"));
 }
 
-TEST_F(DataSaveTest, ASaveThatDidNotArriveIsReportedAndTheNextOneWritesEverything) {
+TEST_F(DirectSaveTest, ASaveThatDidNotArriveIsReportedAndTheNextOneWritesEverything) {
     BTData* data = q103("set.csv");
     for (int i = 1; i <= 3; ++i) data->getRepogitory()->push_back(reading(i));
     ASSERT_TRUE(data->flash());
@@ -233,7 +244,7 @@ TEST_F(DataSaveTest, ASaveOverAFileThatAnotherProgramChangedWritesTheSetAgain) {
 // A full documents folder: every automatic save fails, the user hears of it
 // once (and the log of each one), nothing recorded is dropped, and the first
 // save with room again writes it all; a later failure is said again.
-TEST_F(DataSaveTest, SavesOnAFullDiskSaySoOncePerRunAndKeepEveryRecord) {
+TEST_F(DirectSaveTest, SavesOnAFullDiskSaySoOncePerRunAndKeepEveryRecord) {
     std::vector<std::string> notices;
     WriteFailureNotice::reset();
     WriteFailureNotice::setSink([&](const std::string& text) { notices.push_back(text); });

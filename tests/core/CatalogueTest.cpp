@@ -125,15 +125,18 @@ TEST_F(CatalogueTest, ASaveKilledMidWriteIsNeverListedAndItsTempFileGoesAtTheNex
     ASSERT_TRUE(data->flash());
     const std::string saved = readFile(data->getCsvFilePath());
 
-    // The process dies in the middle of the next save, and of a drawing's.
+    // The process dies in the middle of the next save, and of a drawing's
+    // (each save is queued: it dies when its write runs).
     host->crashNextWriteAfter(40);
     data->getRepogitory()->push_back("2024/03/05,07:08:11,V,3,V,,,,,#5");
-    EXPECT_FALSE(data->flash());
+    data->flash();
+    testsupport::waitForWrites(data->getCsvFilePath());
     std::string drawingID = "drawing", drawingName = "drawing";
     BTData* drawing = catalogue->createData(drawingID, drawingName, serial, address, "plan.csv", 1);
     host->crashNextWriteAfter(10);
     drawing->getRepogitory()->push_back("x,y");
-    EXPECT_FALSE(drawing->flash());
+    drawing->flash();
+    testsupport::waitForWrites(drawing->getCsvFilePath());
     auto tempFiles = [&] {
         std::vector<std::string> found;
         for (const auto& e : std::filesystem::recursive_directory_iterator(root())) {

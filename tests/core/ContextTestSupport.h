@@ -21,6 +21,7 @@
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
+#include "support/LandedFiles.h"
 
 namespace contexttest {
 
@@ -125,12 +126,8 @@ protected:
         return data;
     }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    // What another program reads once the app's writes have landed.
+    static std::string readFile(const std::string& path) { return testsupport::readLanded(path); }
 
     btframework::BTContext* context = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "support/AutoreleasePoolDrain.h"
 
 #include "support/CoreReset.h"
+#include "support/LandedFiles.h"
 #include "support/SimulatedPhone.h"
 
 namespace coretest {
@@ -95,16 +96,10 @@ protected:
 
     std::string root() const { return documents + "/OVK-BT/"; }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
+    // What another program reads and writes once the app's writes have landed.
+    static std::string readFile(const std::string& path) { return testsupport::readLanded(path); }
     static void writeFile(const std::string& path, const std::string& content) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        testsupport::writeOver(path, content);
     }
 
     // Sets a file's modification time to a whole second after a fixed base.

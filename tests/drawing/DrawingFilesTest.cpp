@@ -13,6 +13,7 @@
 #include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingRectangle.h"
 #include "engine/Sprite.h"
+#include "support/LandedFiles.h"
 #include "tests/drawing/DrawingFixture.h"
 
 namespace drawingtest {
@@ -23,11 +24,8 @@ namespace fs = std::filesystem;
 
 class DrawingFilesTest : public DrawingFixture {
 protected:
-    std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string read(const std::string& path) { return testsupport::readLanded(path); }
+    void write(const std::string& path, const std::string& text) { testsupport::writeOver(path, text); }
     std::string documents() { return phone->documents() + "/"; }
 };
 

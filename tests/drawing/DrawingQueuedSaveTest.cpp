@@ -126,8 +126,18 @@ protected:
     std::vector<std::string> notices;
 };
 
-// Through a host that writes before returning.
-class DrawingDirectSaveTest : public DrawingFixture {};
+// Through a host that writes before returning: a failure told by the save
+// call itself needs writes at once.
+class DrawingDirectSaveTest : public DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        phone.reset();
+        simhost::HostConfig config;
+        config.queueWrites = false;
+        phone = std::make_unique<testsupport::SimulatedPhone>(config);
+    }
+};
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "host/SimulatedHost.h"
 #include "report/ReportManager.h"
 #include "support/AutoreleasePoolDrain.h"
+#include "support/LandedFiles.h"
 
 namespace reporttest {
 
@@ -107,17 +108,12 @@ protected:
         sqlite3_close(db);
     }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    // What another program reads once the app's writes have landed.
+    static std::string readFile(const std::string& path) { return testsupport::readLanded(path); }
     static void writeFile(const std::string& path, const std::string& content) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        testsupport::writeOver(path, content);
     }
-    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+    static bool exists(const std::string& path) { return testsupport::landedExists(path); }
 
     std::string tmp;
     std::string documents;

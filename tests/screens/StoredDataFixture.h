@@ -19,6 +19,7 @@
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
 #include "screens/ScreenWidgets.h"
+#include "support/LandedFiles.h"
 #include "widgets/MessageBox.h"
 
 namespace screentest {
@@ -69,12 +70,8 @@ protected:
         for (int i = 0; i < records; ++i) lines.push_back(clampRecord(i, " 0." + std::to_string(10 + i)));
         return storeFile("Q102", "OVKQ102RBT", name, lines, comment, minutesAgo);
     }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    // What another program reads once the app's writes have landed.
+    static std::string readFile(const std::string& path) { return testsupport::readLanded(path); }
 
     SceneRecentData* launchToRecent() {
         launch();

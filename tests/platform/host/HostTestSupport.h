@@ -13,18 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/LandedFiles.h"
 #include "support/TempFolder.h"
 
 namespace hosttest {
 
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+// Files as another program sees them once the host's queued writes landed.
+inline std::string readText(const std::string& path) { return testsupport::readLanded(path); }
+inline void writeText(const std::string& path, const std::string& text) { testsupport::writeOver(path, text); }
 
 class ScriptedPeripheral : public simhost::Peripheral {
 public:

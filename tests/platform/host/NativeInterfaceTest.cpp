@@ -85,7 +85,7 @@ TEST_F(NativeInterfaceTest, CrashMidWriteLeavesTheOldFileIntact) {
     // A crash while writing a new file leaves no file under its name.
     host.crashNextWriteAfter(2);
     writeToFile("abc", dir.file("fresh.csv"));
-    EXPECT_FALSE(fs::exists(dir.file("fresh.csv")));
+    EXPECT_FALSE(testsupport::landedExists(dir.file("fresh.csv")));
 
     // The hook is spent: the next write goes through.
     writeToFile("new\n", path);
@@ -107,10 +107,12 @@ TEST_F(NativeInterfaceTest, WriteToFileThatCannotBeDoneWritesNothing) {
 TEST_F(NativeInterfaceTest, KeepsFilePermissionsOnReplace) {
     const std::string path = dir.file("keep.csv");
     writeToFile("1", path);
+    testsupport::waitForWrites(path);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     writeToFile("2", path);
+    testsupport::waitForWrites(path);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -128,6 +130,7 @@ TEST_F(NativeInterfaceTest, TimestampIsTheLocalModificationTime) {
 
     const std::string path = dir.file("t.csv");
     writeToFile("x", path);
+    testsupport::waitForWrites(path);
     // 2024-03-04 22:08:09 UTC is 2024-03-05 07:08:09 at UTC+9.
     timespec times[2] = {{1709590089, 0}, {1709590089, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
