@@ -26,6 +26,7 @@
 #include "models/OVKQ112BT.h"
 #include "models/OVKQ112BTCsvHeaders.h"
 #include "sim/OVKQ112BTSimulator.h"
+#include "support/LandedFiles.h"
 
 namespace {
 
@@ -46,12 +47,7 @@ std::string timeOf(int i) {
     return t;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return testsupport::readLanded(path); }
 
 class OVKQ112BTDownloadFilesTest : public linktest::LinkFixture {
 protected:

@@ -15,6 +15,7 @@
 #include "report/FormPhraseImporter.h"
 #include "report/PhraseListKit.h"
 #include "report/ReportManager.h"
+#include "support/LandedFiles.h"
 #include "widgets/CommentEditor.h"
 #include "widgets/DialogFixture.h"
 #include "widgets/MessageBox.h"
@@ -317,9 +318,7 @@ TEST_F(PhraseEditorTest, SavingAnEmptyStoreWritesAnEmptyArray) {
     ASSERT_NE(naming, nullptr);
     naming->getFirstBox()->setText("empty");
     tap(buttonTagged(naming, CommentEditorResultOK));
-    std::ifstream in(folder() + "empty.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "[]");
+    EXPECT_EQ(testsupport::readLanded(folder() + "empty.json"), "[]");
 }
 
 TEST_F(PhraseEditorTest, ImporterListsOnlyPhraseFilesAndRefusesBadOnesUnchanged) {

@@ -32,6 +32,7 @@
 #include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
 #include "sim/OVKQ104BTSimulator.h"
+#include "support/LandedFiles.h"
 #include "tests/screens/ScreenFlowFixture.h"
 #include "widgets/CommentEditor.h"
 #include "widgets/MessageBox.h"
@@ -150,10 +151,7 @@ protected:
         data->load();
         return *data->getRepogitory();
     }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string readFile(const std::string& path) { return testsupport::readLanded(path); }
     static std::vector<std::string> boxTexts() {
         std::vector<std::string> out;
         for (drawing::DrawingDisplayView* v : drawing::Drawing::getInstance()->getAllDrawingDisplayView()) {

@@ -37,6 +37,7 @@
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingEditor.h"
 #include "screens/SceneDrawingMenu.h"
+#include "support/LandedFiles.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -392,8 +393,7 @@ TEST_F(DrawingEditorFlowTest, BackSavesNothingAndLeavesForTheDisplayOrTheDrawing
 
 // The Base64 text of the first view's original picture in an editor file.
 std::string originalPicture(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text = testsupport::readLanded(path);
     const std::string key = "\"originalImage\":\"";
     const size_t at = text.find(key);
     if (at == std::string::npos) return "";
