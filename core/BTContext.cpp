@@ -8,6 +8,7 @@
 #include "core/BTDevice.h"
 #include "core/CommonUtils.h"
 #include "core/DrawingDocument.h"
+#include "core/DrawingRecordLayout.h"
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
 #include "core/SettingData.h"
@@ -357,7 +358,10 @@ void BTContext::saveDrawingData() {
     for (int i = 0; i < viewNumber - 1; ++i) base += boxes[static_cast<size_t>(i)];
     const int index = base + doc->getActMeasAreaTag();
 
-    autoSave = doc->setMeasValue(latest, index);
+    // The box shows the reading as the display shows the stored record: a
+    // model's own record is read in drawing order, like its data set's.
+    std::string placed = DrawingRecordLayout::of(data).toDrawingRecord(latest);
+    autoSave = doc->setMeasValue(placed, index);
     BTDataRipository* records = data->getRepogitory();
     if (index >= 0 && static_cast<size_t>(index) < records->size()) {
         (*records)[static_cast<size_t>(index)] = latest;

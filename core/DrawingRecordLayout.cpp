@@ -6,6 +6,8 @@
 #include "core/BTData.h"
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
+#include "core/StringUtils.h"
+#include "engine/FileUtils.h"
 
 namespace btframework {
 
@@ -25,6 +27,16 @@ const CommonField COMMON[] = {
     {7, {"Longitude", nullptr}}, {8, {"Comment1", "memo1"}}, {9, {"Comment2", "memo2"}},
     {10, {"SerialNo", nullptr}},
 };
+
+// The model name ends the data file's first line well within this.
+constexpr std::size_t HEAD_BYTES = 256;
+constexpr const char* DRAWING_MODEL = "drawing";
+
+std::vector<std::string> split(const std::string& record) {
+    std::vector<std::string> fields;
+    StringUtils::split(record, ",", fields);
+    return fields;
+}
 
 std::vector<std::string> columnNames(const std::string& header) {
     std::vector<std::string> names;
@@ -52,7 +64,22 @@ DrawingRecordLayout::DrawingRecordLayout(const std::string& tag, const std::stri
 
 DrawingRecordLayout DrawingRecordLayout::of(BTData* data) {
     if (!data || data->isDrawing()) return DrawingRecordLayout();
-    std::string name = data->getModelName();
+    return ofModel(data->getModelName());
+}
+
+DrawingRecordLayout DrawingRecordLayout::ofDataFile(const std::string& csvPath) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(csvPath);
+    if (full.empty()) return DrawingRecordLayout();
+    const std::vector<std::string> lines =
+        StringUtils::splitFileLines(files->getStringFromFile(full, 0, HEAD_BYTES), true);
+    if (lines.empty()) return DrawingRecordLayout();
+    const std::string name = lines.front().substr(0, lines.front().find(','));
+    return ofModel(StringUtils::trim(name, StringUtils::TRIM_CHARS));
+}
+
+DrawingRecordLayout DrawingRecordLayout::ofModel(std::string name) {
+    if (name.empty() || name == DRAWING_MODEL) return DrawingRecordLayout();
     ModelDelegate* model = ModelManager::getModel(name);
     if (!model || model->header.empty()) return DrawingRecordLayout();
     return DrawingRecordLayout(model->modelName, model->header);
@@ -82,6 +109,22 @@ int DrawingRecordLayout::storedIndex(int drawingIndex) const {
         return isDrawing() ? drawingIndex : -1;
     }
     return index_[drawingIndex];
+}
+
+std::string DrawingRecordLayout::toDrawingRecord(const std::string& record) const {
+    if (isDrawing() || record.empty()) return record;
+    const std::vector<std::string> fields = split(record);
+    if (fields.front() == tag_) return record;
+    std::string out;
+    for (const std::string& field : toDrawing(fields)) out += field + ",";
+    return out;
+}
+
+std::string DrawingRecordLayout::boxText(const std::string& record) const { return boxText(toDrawing(split(record))); }
+
+std::string DrawingRecordLayout::boxText(const std::vector<std::string>& drawingFields) {
+    if (drawingFields.size() <= static_cast<size_t>(UNIT)) return std::string();
+    return drawingFields[VALUE] + drawingFields[UNIT];
 }
 
 } // namespace btframework

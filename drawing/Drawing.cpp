@@ -4,6 +4,7 @@
 
 #include "core/DrawViewNativeInterface.h"
 #include "core/DrawingRecordColumns.h"
+#include "core/DrawingRecordLayout.h"
 #include "core/LocalizedString.h"
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
@@ -148,7 +149,7 @@ bool Drawing::setMeasValue(std::string& record, int csvNo) {
     std::vector<std::string> fields;
     StringUtils::split(record, ",", fields);
     if (fields.size() < 6 || !hasActiveView()) return true;
-    const std::string text = fields[4] + fields[5];
+    const std::string text = btframework::DrawingRecordLayout::boxText(fields);
     DrawingDisplayView* view = views_[static_cast<size_t>(activeView_)];
     const int m = view->setNewMeasValue(text);
     DrawViewNativeInterface::log("createCollabo tag:" + std::to_string(m));

@@ -6,12 +6,14 @@
 // the end points) so a shape survives save and reopen unchanged.
 //
 // Rendering reads the data CSV lines (from the fourth line of the file):
-// box i of the view takes line rowBase + 1 + i, split at ",", value = field 5
-// followed by field 6 when the line has more than 6 fields. A line that does
-// not exist leaves the box without a value.
+// box i of the view takes line rowBase + 1 + i, a row label, "," and the
+// record, whose text is the box text of the data file's record layout (for a
+// drawing record its fields 4 and 5, the line's fields 5 and 6). A line that
+// does not exist leaves the box without a value.
 #include <algorithm>
 
 #include "core/DrawViewNativeInterface.h"
+#include "core/DrawingRecordLayout.h"
 #include "core/StringUtils.h"
 #include "drawing/DrawingCircle.h"
 #include "drawing/DrawingEditorFileItem.h"
@@ -155,6 +157,7 @@ bool DrawingView::saveEditedImage(DrawingEditorFileItem* view, float scale, bool
     if (withValues) {
         std::string path = csvPath;
         const std::vector<std::string> lines = StringUtils::loadCsv(path);
+        const btframework::DrawingRecordLayout layout = btframework::DrawingRecordLayout::ofDataFile(path);
         if (!lines.empty()) {
             for (size_t i = 0; i < view->meas.size(); ++i) {
                 const DrawingFileItemMeas* m = view->meas[i];
@@ -164,9 +167,13 @@ bool DrawingView::saveEditedImage(DrawingEditorFileItem* view, float scale, bool
                 box->setPosition(engine::Vec2(m->x, m->y));
                 const long line = static_cast<long>(rowBase) + 1 + static_cast<long>(i);
                 if (line >= 0 && static_cast<size_t>(line) < lines.size()) {
+                    // The row label, then the record.
                     std::vector<std::string> fields;
                     StringUtils::split(lines[static_cast<size_t>(line)], ",", fields);
-                    if (fields.size() > 6) box->setValue(fields[5] + fields[6]);
+                    fields.erase(fields.begin());
+                    fields = layout.toDrawing(fields);
+                    if (fields.size() > static_cast<size_t>(btframework::DrawingRecordLayout::UNIT))
+                        box->setValue(btframework::DrawingRecordLayout::boxText(fields));
                 }
                 box->setSelected(false);
                 box->setNoVisible(numberVisible);

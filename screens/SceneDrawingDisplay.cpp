@@ -623,6 +623,7 @@ void SceneDrawingDisplay::UpdateMeasValue() {
     drawing::Drawing* doc = drawing::Drawing::getInstance();
     BTDataRipository* records = context && context->data ? context->data->getRepogitory() : nullptr;
     if (records && !records->empty()) {
+        const DrawingRecordLayout layout = DrawingRecordLayout::of(context->data);
         const std::vector<drawing::DrawingDisplayView*> views = doc->getAllDrawingDisplayView();
         for (size_t i = 0; i < context->getDrawingItems().size() && i < views.size(); ++i) {
             doc->setActView(VIEW_TAG_STEP + VIEW_TAG_STEP * static_cast<int>(i));
@@ -633,7 +634,7 @@ void SceneDrawingDisplay::UpdateMeasValue() {
                 int tag = VIEW_TAG_STEP * static_cast<int>(i) + static_cast<int>(j) + VIEW_TAG_STEP + 1;
                 doc->setMeasAreaByTag(tag);
                 std::string text = no >= 0 && static_cast<size_t>(no) < records->size()
-                                       ? joinFields(drawingFields((*records)[no]))
+                                       ? layout.toDrawingRecord((*records)[static_cast<size_t>(no)])
                                        : "";
                 doc->setMeasValue(text, no);
             }

@@ -12,10 +12,10 @@
 #include "core/BTDataRipository.h"
 #include "core/CommonUtils.h"
 #include "core/DrawViewNativeInterface.h"
+#include "core/DrawingRecordLayout.h"
 #include "core/EventListenerGesture.h"
 #include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
-#include "core/StringUtils.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingControlPanel.h"
 #include "drawing/DrawingEditorFile.h"
@@ -184,14 +184,13 @@ std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
     file->load();
     if (activeView < 0 || static_cast<size_t>(activeView) >= file->items.size()) return links;
     btframework::BTDataRipository* records = drawingData->getRepogitory();
+    // A box shows its record as the drawing display does.
+    const btframework::DrawingRecordLayout layout = btframework::DrawingRecordLayout::of(drawingData);
     for (DrawingFileItemMeas* box : file->items.at(static_cast<size_t>(activeView))->meas) {
         const int b = box->no;
         std::string value;
-        if (b >= 0 && records && static_cast<size_t>(b) < records->size()) {
-            std::vector<std::string> fields;
-            btframework::StringUtils::split((*records)[static_cast<size_t>(b)], ",", fields);
-            if (fields.size() >= 6) value = fields[4] + fields[5];
-        }
+        if (b >= 0 && records && static_cast<size_t>(b) < records->size())
+            value = layout.boxText((*records)[static_cast<size_t>(b)]);
         links.push_back(DrawingFileItemValueCsvNo::create(value, b < 0 ? -1 : b));
     }
     return links;

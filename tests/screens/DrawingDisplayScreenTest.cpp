@@ -17,6 +17,7 @@
 #include "drawing/DrawingEditorFileItem.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingMeasValue.h"
+#include "drawing/DrawingView.h"
 #include "engine/AtomicFile.h"
 #include "engine/EventCustom.h"
 #include "engine/EventDispatcher.h"
@@ -28,6 +29,7 @@
 #include "screens/DeviceListView.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingDisplay.h"
+#include "screens/SceneDrawingEditor.h"
 #include "screens/SceneDrawingMenu.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
@@ -340,6 +342,107 @@ TEST_F(DrawingScreensTest, AModelsOwnRecordsShowAndEditTheirOwnFields) {
     EXPECT_EQ(stored[0], "2026/12/27,10:00:00,1000V,02,01,  2.31,GΩ,35.681236,139.767125,north wall,,#2209376,,,,,,,");
     EXPECT_EQ(stored[1], ",,,,,3.00,,") << "the Value column of the model's records";
     EXPECT_NE(boxTexts()[1].find("3.00"), std::string::npos);
+}
+
+// A reading measured into a box of a drawing on a model's own data set shows
+// the same text wherever the box is drawn: as it is placed, after the display
+// is rebuilt by a turn, and in the editor. The models' headers put Value and
+// Unit in different columns (an installation tester's records have none, so
+// its boxes stay empty: its comments are no value).
+TEST_F(DrawingScreensTest, AReadingShowsTheSameBoxTextPlacedTurnedAndInTheEditor) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    struct Row {
+        const char* model;
+        const char* id;
+        const char* lines[2]; // instrument lines (drawing records as they are for a drawing)
+        const char* shown[2];
+    } rows[] = {
+        {"OVKQ104BT",
+         "Q104",
+         {"OVKQ104BT,500V,01,03, 105.3,MΩ", "OVKQ104BT,1000V,02,01,  2.31,GΩ"},
+         {"105.3MΩ", "2.31GΩ"}},
+        {"RIRO103VU", "Q103", {"RIRO103VU,500V,12.5,MOhm", "RIRO103VU,250V,0.21,GOhm"}, {"12.5MΩ", "0.21GΩ"}},
+        {"OVKQ112BT",
+         "Q112",
+         {"OVKQ112BT,VOLTS,MEAS,230,V,50.0,Hz,229,V,1,V", "OVKQ112BT,CONT,MEAS,0,0,0,0,0.52,Ω"},
+         {"", ""}},
+        {"drawing",
+         "drawing",
+         {"OVKQ104BT,2026/12/27,10:00:00,500V, 105.3,MΩ,-,-,,,#1", "VORI107RE,2026/12/27,10:00:01,3W,正常,,-,-,,,#2"},
+         {"105.3MΩ", "正常"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.model);
+        launch();
+        BTData* data = drawingData({2}, {"", ""}, r.model, r.id);
+        SceneDrawingDisplay* screen = openDisplay(data, -1);
+        ASSERT_NE(screen, nullptr);
+        btframework::BTContext* context = screen->getContext();
+        // The model's own conversion, as the device link of its data set makes it.
+        auto* converter = data->isDrawing() ? nullptr : dynamic_cast<btframework::BTDeviceDelegate*>(context->model);
+        for (const char* line : r.lines) {
+            context->latest = converter ? converter->convertToRecordData(line, nullptr) : line;
+            ASSERT_FALSE(context->latest.empty()) << line;
+            run(0.05);
+            tap(findByTag(screen, SceneDrawingDisplay::TAG_SAVE));
+            run(0.1);
+        }
+        const std::vector<std::string> shown(std::begin(r.shown), std::end(r.shown));
+        EXPECT_EQ(boxTexts(), shown) << "as placed";
+        // The user's comment on the first reading is no part of its box.
+        editCell(screen, 0, "datalist.comment1", "north wall");
+        EXPECT_EQ(boxTexts(), shown) << "after a comment";
+
+        view()->setFrameSize(1920, 1080);
+        view()->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::NO_BORDER);
+        run(0.55);
+        screen = rebuilt();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(boxTexts(), shown) << "turned";
+
+        tap(findByTag(screen, SceneDrawingDisplay::TAG_EDITOR));
+        auto* editor = settled<drawing::SceneDrawingEditor>(3);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->getViews().size(), 1u);
+        std::vector<std::string> edited;
+        for (drawing::DrawingMeasValue* box : editor->getViews()[0]->getBoxes()) edited.push_back(box->getValue());
+        EXPECT_EQ(edited, shown) << "in the editor";
+
+        btframework::SceneCommons::replaceScene(engine::Scene::create());
+        run(0.3);
+        drawing::Drawing::getInstance()->reset();
+        engine::WriteQueue::getInstance().joinAll();
+    }
+}
+
+// The exported view of a model's own record is the picture of the drawing
+// record of the same reading: its box shows the value and unit there too.
+TEST_F(DrawingScreensTest, AnExportedViewShowsAModelsOwnRecordAsADrawingRecord) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    launch();
+    auto exported = [&](BTData* data) -> std::string {
+        SceneDrawingDisplay* screen = openDisplay(data);
+        if (!screen) return "";
+        const size_t before = host->actions().size();
+        tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EXPORT));
+        run(0.4);
+        engine::WriteQueue::getInstance().joinAll();
+        std::string picture;
+        const std::vector<simhost::HostAction> actions = host->actions();
+        for (size_t i = before; i < actions.size(); ++i)
+            if (actions[i].method == "imageSave" && !actions[i].args.empty()) picture = readFile(actions[i].args[0]);
+        screen->getContext()->endTransaction();
+        btframework::SceneCommons::replaceScene(engine::Scene::create());
+        run(0.3);
+        drawing::Drawing::getInstance()->reset();
+        return picture;
+    };
+    const std::string own = exported(drawingData(
+        {1}, {"2026/12/27,10:00:00,500V,01,03, 105.3,MΩ,35.681236,139.767125,,,#2209376,,,,,,,"}, "OVKQ104BT", "Q104"));
+    const std::string drawn =
+        exported(drawingData({1}, {"OVKQ104BT,2026/12/27,10:00:00,500V, 105.3,MΩ,-,-,,,#2209376"}));
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(own == drawn) << "the box of the model's record differs";
 }
 
 TEST_F(DrawingScreensTest, InDeleteModeACellEditsTheRecordOfItsOwnRowWhateverViewIsActive) {
