@@ -64,15 +64,10 @@ std::string lastFolderName(const std::string& folderPath) {
 engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
 
 // True when line is what a record was written as: the record itself but for
-// its line breaks (see oneLine).
+// its line breaks and NULs (see oneLine).
 bool writtenAs(const std::string& record, std::string_view line) {
-    if (record.size() != line.size()) return false;
-    if (std::memcmp(record.data(), line.data(), line.size()) == 0) return true;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = (record[i] == '\r' || record[i] == '\n') ? ' ' : record[i];
-        if (c != line[i]) return false;
-    }
-    return true;
+    if (record.size() == line.size() && std::memcmp(record.data(), line.data(), line.size()) == 0) return true;
+    return oneLine(record) == line;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "core/BTDevice.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/BLE.h"
 #include "core/BTDeviceDelegate.h"
@@ -247,9 +246,12 @@ void BTDevice::receiveByte(unsigned char b) {
 }
 
 void BTDevice::deliverLine() {
+    // NUL bytes are left out, as from a frame: a record never holds one.
     char line[RECEIVE_BUFFER_SIZE];
-    const int n = crPos;
-    std::memcpy(line, buffer, static_cast<size_t>(n));
+    int n = 0;
+    for (int i = 0; i < crPos; ++i) {
+        if (buffer[i] != 0) line[n++] = static_cast<char>(buffer[i]);
+    }
     cut();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
     const int s = status;

@@ -14,9 +14,10 @@
 //      not wanted it runs the goodbye (doDisconnect) and drops the host link;
 //   3. tells the delegate of a status change (onStatusChaged);
 //   4. while the host link is up, reads the received bytes and cuts them into
-//      STX..ETX frames (NUL bytes left out; onReceivedStxEtx) and CR LF lines
-//      (onReceivedCrlf, which the protocols convert from Shift-JIS and hand to
-//      appendData, which has the model turn each line into a queued record).
+//      STX..ETX frames (onReceivedStxEtx) and CR LF lines (onReceivedCrlf,
+//      which the protocols convert from Shift-JIS and hand to appendData,
+//      which has the model turn each line into a queued record); NUL bytes
+//      are left out of both, so no record holds one.
 // The receive buffer holds 1,024 bytes since the last cut. A frame or line
 // that does not fit is dropped with a log line, and the cutter waits for the
 // next ETX, CR LF or STX before it takes bytes again: what an instrument sends
@@ -67,7 +68,7 @@ public:
 
     // One received frame's payload (between STX and ETX, without NULs).
     virtual void onReceivedStxEtx(const char* payload, int length) = 0;
-    // One received line without its CR LF (Shift-JIS bytes).
+    // One received line without its CR LF and NULs (Shift-JIS bytes).
     virtual void onReceivedCrlf(const char* line, int length) = 0;
     // One step of the hand-shake; true once it has finished.
     virtual bool doConnect() = 0;

@@ -125,12 +125,17 @@ std::string StringUtils::urlDecode(const std::string& text) {
 }
 
 void StringUtils::appendOneLine(std::string& out, const std::string& text) {
-    const std::size_t begin = out.size();
-    out += text;
-    // Most texts have no line break: two fast scans tell.
-    if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\n', text.size())) return;
-    for (std::size_t i = begin; i < out.size(); ++i) {
-        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    // Most texts hold none of the three: fast scans tell.
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    if (!std::memchr(data, '\r', n) && !std::memchr(data, '\n', n) && !std::memchr(data, '\0', n)) {
+        out += text;
+        return;
+    }
+    out.reserve(out.size() + n);
+    for (char c : text) {
+        if (c == '\0') continue;
+        out += c == '\r' || c == '\n' ? ' ' : c;
     }
 }
 

@@ -38,8 +38,9 @@ public:
     // URL form decoding: "+" -> blank, "%" and two hex digits -> that byte; a
     // "%" without two hex digits after it (also at the end) stays as it is.
     static std::string urlDecode(const std::string& text);
-    // The text with every CR and LF written as a blank, so that it stays on
-    // its line of a line-based file; appendOneLine appends it to out.
+    // The text with every CR and LF written as a blank and every NUL left
+    // out, so that it stays on its line of a line-based file (whose reader
+    // stops at a NUL); appendOneLine appends it to out.
     static std::string oneLine(const std::string& text);
     static void appendOneLine(std::string& out, const std::string& text);
 };

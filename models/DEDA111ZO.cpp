@@ -26,6 +26,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "models/DEDA111ZOSettings.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
 
 using engine::Label;
@@ -83,6 +84,15 @@ void applyStateWords(const std::string& text, const std::vector<std::string>& f)
     if (has(text, "COMP")) LiveState::set(DEDA111ZO::COMP, f[1]);
     if (has(text, "BZR")) LiveState::set(DEDA111ZO::BZR, f[1]);
 }
+
+// A data line brings its function, info, sign or AC/DC, sign and value; a
+// voltage reading (info VOLT) one field more, its value after both signs
+// (LineShapes).
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, "DATA"}, {2, "VOLT"}, 6, {5}),
+    LineShapes::of({0, "DATA"}, 5, {4}),
+};
+constexpr LineShapes::Table LINES{"DEDA111ZO", LINE_SHAPES};
 
 // Run-together lines that the instrument sends when two lines collide.
 const char* const GARBLED[] = {"DAT\nDEDA111ZO,DATA,EARTH", "DATA,EARTH,EARTH,>,2DEDA111ZO", ",>,2ARTH,EARTH"};
@@ -248,6 +258,7 @@ std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework:
     if (line.size() < 10 || !takePayload(line, TAG, p)) return "";
     for (const char* garbled : GARBLED)
         if (has(p, garbled)) return "";
+    if (!LineShapes::accept(LINES, p)) return "";
 
     if (has(p, "START") || has(p, "END"))
         for (const char* key : MARKER_KEYS) LiveState::remove(key);

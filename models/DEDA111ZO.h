@@ -5,7 +5,8 @@
 // Lines (after the tag "DEDA111ZO,"): data lines "DATA,<function>,<info>,
 // <sign or AC/DC>,<sign>,<value>[,SAVE|,H][,ON|,OFF]", start and end lines
 // ("START,<function>", "END") and panel-state lines "<word>,<state>," for the
-// words VRNG (test voltage), WARNING, LED, COMP and BZR.
+// words VRNG (test voltage), WARNING, LED, COMP and BZR. A data line of fewer
+// fields, or whose value is no value text, makes no record (LineShapes).
 //
 // Record: Date,Time,Function,MeasInfo,Range,Value,Unit,Latitude,Longitude,
 // Comment1,Comment2,SerialNo,AC/DC, then the ON/OFF flag of the line and, for

@@ -6,7 +6,8 @@
 // wiring "1P", "2P" or "3P"; result a fixed text or "VOLT" for the voltage
 // function (v1 L-N, v2 L-E, v3 N-E); v4 with the N-E indicators of three-wire
 // wiring (">20.0" beyond its range); live2 and live3 non-empty when v2 (L2-E)
-// and v3 (L1-E) of one-wire wiring are live.
+// and v3 (L1-E) of one-wire wiring are live. A line of fewer fields, or whose
+// v1 to v4 is no value text, makes no record (LineShapes).
 //
 // Record: Date,Time, the payload with its first "Ohm" written "Ω", then
 // Latitude,Longitude,memo1,memo2,SerialNo and a final empty field:
@@ -78,6 +79,16 @@ constexpr double LIVE_LINE_GROWTH = 1.224744871391589;
 
 // Result (30) and value (40) cells are this model's own.
 const WiringTester::ListFields LIST_FIELDS{WIRING, RESULT, VALUE1, UNIT, LATITUDE, MEMO1, MEMO2, SERIAL};
+
+// A reading of each wiring brings its fifteen payload fields and the final
+// comma's empty one; v1 to v4 are values (LineShapes).
+constexpr std::size_t LINE_FIELDS = 16;
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, "1P"}, LINE_FIELDS, {2, 4, 6, 8}),
+    LineShapes::of({0, "2P"}, LINE_FIELDS, {2, 4, 6, 8}),
+    LineShapes::of({0, "3P"}, LINE_FIELDS, {2, 4, 6, 8}),
+};
+constexpr LineShapes::Table LINES{"DUVA108DAV", LINE_SHAPES};
 
 const char* const PICTURES = "R108U/lcd/";
 std::string face(const char* name) { return std::string(PICTURES) + name; }
@@ -241,11 +252,11 @@ bool DUVA108DAV::init() {
 // --- Records ----------------------------------------------------------------------
 
 std::string DUVA108DAV::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleRecord(line, TAG, device);
+    return poleRecord(line, TAG, LINES, device);
 }
 
 std::string DUVA108DAV::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleDrawingRecord(line, TAG, device);
+    return poleDrawingRecord(line, TAG, LINES, device);
 }
 
 // --- Lists and detail -------------------------------------------------------------

@@ -2,11 +2,25 @@
 
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
+
+namespace {
+
+// A reading brings its function (or range), value and unit; the bare tag
+// (an empty payload) is taken as it comes (LineShapes).
+constexpr LineShapes::Shape READING_SHAPES[] = {
+    LineShapes::of({0, ""}, 0, {}),
+    LineShapes::of({}, 3, {1}),
+};
+
+} // namespace
 
 bool EndRepeatingMeter::takeReading(const std::string& line, std::vector<std::string>& payloadFields) {
     std::string payload;
     if (!takePayload(line, lineTag(), payload)) return false;
+    if (!isMarker(payload) && !LineShapes::accept(LineShapes::Table{modelName.c_str(), READING_SHAPES}, payload))
+        return false;
     if (holdsEnd(payload)) payload = rememberedPayload + "END";
     payloadFields = splitFields(payload);
     rememberedPayload = payload;

@@ -7,7 +7,9 @@
 // "END" glued to its end, so the END marker record is the last reading again,
 // with the date, time and place of the END line. The remembered payload is
 // replaced by every tagged line, including lines that then make no record,
-// and outlives transactions: the model object lives for the whole process.
+// but for a reading line cut short or holding no value (LineShapes), which
+// is dropped; it outlives transactions: the model object lives for the whole
+// process.
 //
 // Both meters keep Value at record field 3 and Unit at field 4, and share
 // their measurement window (one pane pair, no caption, the "auto" mark only,
@@ -39,7 +41,8 @@ protected:
 
     // The line's payload fields after the END substitution, which also
     // becomes the remembered payload. False (nothing remembered) when the line
-    // does not begin with the model's tag (its name and ",").
+    // does not begin with the model's tag (its name and ","), or is a reading
+    // of fewer than three fields or whose value is no value text.
     bool takeReading(const std::string& line, std::vector<std::string>& payloadFields);
     // True when the remembered payload holds "END" (the line just read was an
     // END line): its records end with ",END".

@@ -1,7 +1,6 @@
 #include "models/InstallationCsvBody.h"
 
-#include <algorithm>
-
+#include "core/StringUtils.h"
 #include "models/InstallationLineConverter.h"
 #include "models/MeterModel.h"
 
@@ -31,12 +30,9 @@ bool InstallationCsvBody::write(std::ostream& out, const std::vector<std::string
             out << CRLF << headerRow(table, fields) << CRLF;
             lastFunction = function;
         }
-        // A line break inside a record would split its line for the reader;
-        // it is written as a blank, as every data file does.
-        std::string line = records[i];
-        std::replace_if(
-            line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        out << i + 1 << "," << line << CRLF;
+        // A line break inside a record would split its line for the reader,
+        // a NUL end the file for it: written as every data file writes them.
+        out << i + 1 << "," << btframework::StringUtils::oneLine(records[i]) << CRLF;
     }
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
+#include "engine/Log.h"
 #include "models/MeterModel.h"
 
 namespace {
@@ -71,6 +73,8 @@ std::string InstallationLineConverter::convertFields(const Table& table, const s
         if (code != rule.code || !applies(rule, lf)) continue;
         if (lf.size() < rule.minFields) {
             if (rule.nextWhenShort) continue;
+            engine::log("%.*s: a reading line of %zu fields dropped: its shape has %zu",
+                        int(std::string_view(table.tag).size()) - 1, table.tag, lf.size(), rule.minFields);
             return "";
         }
         if (rule.noStart && status == "START") return "";

@@ -22,8 +22,9 @@
 //      exactly "END" is returned without its tag, unchanged (the end signal).
 //   6. The rules of the code are tried in order; the first whose condition
 //      holds builds the Function, the status and the value fields. A line
-//      shorter than the rule's minimum gives "" (or tries the next rule when
-//      the rule says so). A rule with noStart gives "" for status "START".
+//      shorter than the rule's minimum was cut on the link: it gives "" and
+//      is logged (or tries the next rule when the rule says so). A rule with
+//      noStart gives "" for status "START".
 //   7. The record: date and time, location, two empty comments, serial,
 //      then the output of step 6.
 //

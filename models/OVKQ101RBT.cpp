@@ -11,7 +11,8 @@
 //   item 6 unit      "V", "mV", "A", "mA", "Hz", "kHz", "%", and under OHM
 //                    "ohm", "kohm", "Mohm", "nF", "uF" (written "Ω", "kΩ", "μF")
 //   A line holding "START" or "END" anywhere repeats the last reading line as a
-//   marker record.
+//   marker record. A line of a known function with fewer items, or whose
+//   value is no value text, makes no record (LineShapes).
 //
 // Record: Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,
 // Mode,Range,Value,Unit (markers add a 13th field "START" or "END"). The value
@@ -21,6 +22,7 @@
 
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
 
 using btframework::DataListColInfo;
@@ -60,6 +62,13 @@ bool knowsMode(const Function& f, const std::string& mode) {
         if (m && mode == m) return true;
     return false;
 }
+
+// A reading of a known function brings its six payload fields (items 1 to
+// 6), the value (item 5) among them (LineShapes).
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({}, 6, {ITEM_VALUE - 1}),
+};
+constexpr LineShapes::Table LINES{"OVKQ101RBT", LINE_SHAPES};
 
 // A row of a table keyed by Function and Mode; a null mode matches any mode.
 // The first row that matches wins.
@@ -296,6 +305,10 @@ std::string OVKQ101RBT::convertToRecordData(const std::string& line, btframework
     if (!takePayload(line, TAG, payload)) return "";
     const bool marker = isMarker(line);
     if (marker && lastLine.empty()) return "";
+    if (!marker) {
+        const auto p = splitFields(payload);
+        if (functionOf(field(p, ITEM_FUNCTION - 1)) && !LineShapes::accept(LINES, p)) return "";
+    }
     const auto items = splitFields(marker ? lastLine : line);
     const std::string& function = field(items, ITEM_FUNCTION);
     const std::string& mode = field(items, ITEM_MODE);

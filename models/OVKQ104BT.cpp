@@ -7,7 +7,8 @@
 // begin with "<" or ">"; a voltage line's last field is "AC", "DC", or "DC-"
 // / "DC+" for a DC value sent without its sign. A line of more than nine
 // fields carries the timed block of a timed insulation test. START and END
-// come as marker lines ("OVKQ104BT,START").
+// come as marker lines ("OVKQ104BT,START"). A reading of fewer than five
+// fields, or whose value is no value text, makes no record (LineShapes).
 //
 // Record: Date,Time,Function,Place,Circuit,Value,Unit,Latitude,Longitude,
 // Comment1,Comment2,SerialNo, then the AC/DC text of a voltage reading
@@ -24,6 +25,7 @@
 #include "engine/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
 #include "models/OVKQ104BTDisplay.h"
 
@@ -92,6 +94,15 @@ const RangeCode RANGE_CODE_TABLE[OVKQ104BT::RANGE_CODES] = {
     {110, "50V", 104.95},  {120, "100V", 209.95},   {130, "125V", 262.45},
     {140, "250V", 524.95}, {150, "500V", 20990.05}, {160, "1000V", 41990.05},
 };
+
+// A reading brings the five fields of every line; its value, and the 1min,
+// DAR and PI of a timed block, are values. The bare tag is taken as it comes
+// (LineShapes).
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, ""}, 0, {}),
+    LineShapes::of({}, LINE_FIELDS, {3, 6, 8, 9}),
+};
+constexpr LineShapes::Table LINES{"OVKQ104BT", LINE_SHAPES};
 
 // The timed block as a record writes it: an empty 1min, DAR or PI is "----".
 const bool DASHED_WHEN_EMPTY[OVKQ104BT::BLOCK_FIELDS] = {false, true, false, true, true, false};
@@ -233,6 +244,7 @@ void OVKQ104BT::insertValueSign(std::string& body, std::string& lastField, std::
 bool OVKQ104BT::readPayload(const std::string& line, Payload& payload) {
     std::string text;
     if (!takePayload(line, TAG, text)) return false;
+    if (!isMarker(text) && !LineShapes::accept(LINES, text)) return false;
     const auto comma = text.rfind(',');
     payload.lastField = comma == std::string::npos ? std::string() : text.substr(comma + 1);
     payload.fields = splitFields(text);

@@ -81,7 +81,8 @@ private:
         std::string lastField;           // after the payload's last ","
         std::vector<std::string> block;  // the line's timed block (6 texts or none)
     };
-    // Steps shared by both converters; false when the line is not this model's.
+    // Steps shared by both converters; false when the line is not this
+    // model's or is a reading its shape drops (LineShapes).
     bool readPayload(const std::string& line, Payload& payload);
     // Puts the sign of a "DC-" or "DC+" last field before the first digit
     // found from valueOffset after the first "VOLT" (where the value field

@@ -9,7 +9,9 @@
 // ",ON" / ",OFF" at the end is the earth-voltage switch; it goes into the last
 // record column and lights the red lamp of the voltage display. An earth
 // value of 4 characters holding "R" is an instrument message, drawn as
-// letters; it has no unit and is never judged against a limit.
+// letters; it has no unit and is never judged against a limit. A reading of
+// fewer fields, or whose value is neither a value text nor a message, makes
+// no record (LineShapes).
 //
 // Record: Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,
 // SerialNo,AC/DC,Earth voltage; the function is the range written with "Ω"
@@ -20,6 +22,7 @@
 
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -31,6 +34,25 @@ constexpr int RESISTANCE_CODE = 200;
 
 const EarthTester::DigitRules DIGITS{280.0f, 333.0f, true, true, false};
 const EarthTester::VoltageMarks VOLTAGE_MARKS{{150, 170}, {150, 170}, {200, 170}};
+
+// An earth value of four characters holding "R" is an instrument message
+// ("-CR-"), drawn as letters: a value beside the numbers.
+bool isInstrumentMessage(const std::string& value) {
+    if (value.size() != 4 || value.find('R') == std::string::npos) return false;
+    for (char c : value)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}
+
+// Each range's earth reading brings its range, value and unit, a voltage
+// reading also its AC/DC text (LineShapes); the switch state may follow.
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, "20Ohm"}, 3, {1}, isInstrumentMessage),
+    LineShapes::of({0, "200Ohm"}, 3, {1}, isInstrumentMessage),
+    LineShapes::of({0, "2000Ohm"}, 3, {1}, isInstrumentMessage),
+    LineShapes::of({0, EarthTester::VOLT}, 4, {1}),
+};
+constexpr LineShapes::Table LINES{"OVKQ105DLBT", LINE_SHAPES};
 
 // The earth-voltage switch at the payload's end: cut off and returned as the
 // record's tail (",ON", ",OFF", or "," without it).
@@ -112,7 +134,7 @@ btframework::BTDevice* OVKQ105DLBT::createDevice(std::string& serialNo, std::str
 
 std::string OVKQ105DLBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
     std::string payload;
-    if (line.size() < MIN_LINE || !takePayload(line, TAG, payload)) return "";
+    if (line.size() < MIN_LINE || !takePayload(line, TAG, payload) || !LineShapes::accept(LINES, payload)) return "";
     const std::string tail = takeSwitchState(payload);
 
     std::string acdc;

@@ -4,6 +4,8 @@
 //   voltage reading  VOLT,<value>,V,<AC|DC-|DC+>         VOLT,12.3,V,AC     VOLT,4.5,V,DC-
 //                    (negative over-range: VOLT,- OL.,V,DC-, which carries its own minus)
 //   markers          START, END
+// A reading of fewer fields, or whose value is no value text, makes no record
+// (LineShapes).
 //
 // Record: Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,
 // SerialNo,AC/DC with the function "EARTH" or "VOLT". Marker records hold the
@@ -13,6 +15,7 @@
 #include "models/OVKQ106BT.h"
 
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 
 using engine::Node;
 
@@ -22,6 +25,15 @@ constexpr std::size_t MIN_LINE = 10; // the tag alone
 constexpr int RESISTANCE_CODE = 200;
 constexpr double CEILING = 2099.05;
 constexpr int FULL_SCALE = 2000;
+
+// A voltage reading brings its value, unit and AC/DC text, an earth reading
+// its value and unit; the bare tag is taken as it comes (LineShapes).
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, EarthTester::VOLT}, 4, {1}),
+    LineShapes::of({0, ""}, 0, {}),
+    LineShapes::of({}, 2, {0}),
+};
+constexpr LineShapes::Table LINES{"OVKQ106BT", LINE_SHAPES};
 
 const EarthTester::DigitRules DIGITS{-1.0f, 260.0f, false, false, true};
 const EarthTester::VoltageMarks VOLTAGE_MARKS{{210, 140}, {210, 170}, {260, 170}};
@@ -53,6 +65,7 @@ btframework::BTDevice* OVKQ106BT::createDevice(std::string& serialNo, std::strin
 
 bool OVKQ106BT::readLine(const std::string& line, std::string& payload, std::string& acdc, bool& judged) {
     if (line.size() < MIN_LINE || !takePayload(line, TAG, payload)) return false;
+    if (!isMarker(payload) && !LineShapes::accept(LINES, payload)) return false;
     acdc.clear();
     judged = false;
     if (contains(payload, OHM_TEXT)) {

@@ -32,8 +32,8 @@ protected:
 
 private:
     // The payload (function, value, unit fields) and the AC/DC text of a
-    // line; false for a line that is not this model's. judged: an earth
-    // reading, for the range-limit step.
+    // line; false for a line that is not this model's or that its shapes
+    // drop (LineShapes). judged: an earth reading, for the range-limit step.
     static bool readLine(const std::string& line, std::string& payload, std::string& acdc, bool& judged);
 
     RangeLimit limit_;

@@ -6,7 +6,9 @@
 // phase: v L-N, v2 L-E, v4 N-E); result a text that may name conductors
 // ("R", "S", "T", "L", "N", "E"), or "START", "STBY", "END"; a value may
 // begin with "<" or ">"; u4 "V" or "Ohm"; phase holds "正相" or "逆相"; ohm
-// and clmp hold "ON" when lit and "!" when they blink.
+// and clmp hold "ON" when lit and "!" when they blink. A line of either
+// wiring with fewer fields, or whose value is no value text, makes no record
+// (LineShapes).
 //
 // Record: Date,Time, the thirteen fields unchanged, Latitude,Longitude,
 // Comment1,Comment2,SerialNo and a final empty field:
@@ -22,6 +24,7 @@
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
 
 using engine::Size;
@@ -96,6 +99,18 @@ struct Letter {
 const Letter LETTERS[] = {{'R', OVKQ109BT::LETTER_R}, {'S', OVKQ109BT::LETTER_S}, {'T', OVKQ109BT::LETTER_T},
                           {'L', OVKQ109BT::LETTER_L}, {'N', OVKQ109BT::LETTER_N}, {'E', OVKQ109BT::LETTER_E}};
 
+// A reading of either wiring brings its thirteen payload fields; the four
+// values may also hold the letters the digits draw ("O" as 0, "F") (LineShapes).
+bool isDisplayDigits(const std::string& value) {
+    return value.find_first_not_of("0123456789OF.<>- ") == std::string::npos;
+}
+constexpr std::size_t LINE_FIELDS = 13;
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, OVKQ109BT::DELTA}, LINE_FIELDS, {2, 4, 6, 8}, isDisplayDigits),
+    LineShapes::of({0, OVKQ109BT::SINGLE}, LINE_FIELDS, {2, 4, 6, 8}, isDisplayDigits),
+};
+constexpr LineShapes::Table LINES{"OVKQ109BT", LINE_SHAPES};
+
 constexpr float DIGIT_SCALE = 0.45f;
 constexpr float CELL = 50;
 
@@ -164,7 +179,7 @@ bool OVKQ109BT::detailOpened() { return gDetailOpened; }
 
 std::string OVKQ109BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
     std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
+    if (!takePayload(line, TAG, payload) || !LineShapes::accept(LINES, payload)) return "";
     return wiringRecord(payload + ",", device);
 }
 

@@ -335,7 +335,10 @@ void OVKQ112BT::downloadReply(const std::string& code, const std::string& data) 
 void OVKQ112BT::endDownload(Outcome result, const std::string& error, bool linkLost) {
     // Records were announced, in this connection or before a resume.
     const bool counted = downloadCount != 0 || downloadIndex != 0;
+    const int announced = downloadCount;
     writeDownloadTarget(result == Outcome::Complete);
+    const std::size_t held =
+        downloadTarget && !downloadedPath_.empty() ? downloadTarget->getRepogitory()->size() : std::size_t(0);
     if (result != Outcome::Failed) sendCommand("B3", "0"); // a failure ends it in failTransfer
     downloadCount = 0;
     downloadIndex = 0;
@@ -347,7 +350,8 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error, bool linkL
     downloadPath.clear();
     echoRetries_ = 0;
     if (result == Outcome::Failed) {
-        failTransfer(error, linkLost);
+        // A data set that holds what was read stays listed: the notice names it.
+        failTransfer(held ? error + "\n" + keptRecordsText(shown, held, announced) : error, linkLost);
         return;
     }
     finishTransfer();
@@ -359,6 +363,12 @@ void OVKQ112BT::endDownload(Outcome result, const std::string& error, bool linkL
         if (auto* box = btframework::MessageBox::create(message, text("scene.confirm", "Confirm"), 0x40, nullptr))
             scene->addChild(box, 100);
     }
+}
+
+std::string OVKQ112BT::keptRecordsText(const std::string& name, std::size_t held, int announced) {
+    std::string count = text("Q112.item.dl.held", "%1 of %2 records");
+    count = replaceFirst(replaceFirst(count, "%1", std::to_string(held)), "%2", std::to_string(announced));
+    return text("Q112.item.dl.kept", "The records read so far were kept in") + "\nQ112/\n・" + name + "\n" + count;
 }
 
 void OVKQ112BT::beginDownloadTarget() {

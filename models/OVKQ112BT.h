@@ -199,7 +199,11 @@ private:
     void requestRecord();
     // The busy display's bar and its count of records come so far.
     void showDownloadProgress();
+    // A failed or given-up CSV download keeps the data set of the records
+    // read so far, and its notice says so after the error.
     void endDownload(Outcome result, const std::string& error, bool linkLost = false);
+    // "The records read so far were kept in", the folder and name, "3 of 10 records".
+    static std::string keptRecordsText(const std::string& name, std::size_t held, int announced);
     void beginDownloadTarget();
     void storeDownloaded(const std::string& line);
     void writeDownloadTarget(bool complete);

@@ -9,7 +9,9 @@
 // Latitude,Longitude,Comment1,Comment2,SerialNo and a final empty field: the
 // payload as it comes, its first "Ohm" written "Ω":
 //   RAZI108ZA,3P,正常,230,V,>20.0,V,,OFF,,  ->  …,3P,正常,230,V,>20.0,V,,OFF,,35.5,139.25,,,SN,
-// START and END lines get no form of their own. Drawing record: "RAZI108ZA,",
+// START and END lines get no form of their own. A 2P or 3P line of fewer
+// fields, or whose value or value2 is no value text, makes no record
+// (LineShapes). Drawing record: "RAZI108ZA,",
 // Date, Time, function, result, an empty unit, location, comments, serial, ",".
 
 #include "models/RAZI108ZA.h"
@@ -59,6 +61,15 @@ constexpr std::size_t WINDOW_FIELDS = 6;
 
 const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL};
 
+// A two- or three-pole reading brings its nine payload fields and the final
+// comma's empty one; Value and Value2 are values (LineShapes).
+constexpr std::size_t LINE_FIELDS = 10;
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, "2P"}, LINE_FIELDS, {2, 4}),
+    LineShapes::of({0, "3P"}, LINE_FIELDS, {2, 4}),
+};
+constexpr LineShapes::Table LINES{"RAZI108ZA", LINE_SHAPES};
+
 const char* const PICTURES = "Q108/lcd/";
 const WiringTester::ResultRowStyle ROW_STYLE{{304, 432}, true};
 
@@ -75,11 +86,11 @@ bool RAZI108ZA::init() {
 // --- Records ----------------------------------------------------------------------
 
 std::string RAZI108ZA::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleRecord(line, TAG, device);
+    return poleRecord(line, TAG, LINES, device);
 }
 
 std::string RAZI108ZA::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleDrawingRecord(line, TAG, device);
+    return poleDrawingRecord(line, TAG, LINES, device);
 }
 
 // --- Lists and detail -------------------------------------------------------------

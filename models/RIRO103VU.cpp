@@ -7,6 +7,8 @@
 //          (">209.9" full scale at 125-500 V, ">2099" at 1000 V)
 //   unit   "MOhm" or "GOhm" (the first "Ohm" is written "Ω" in the record)
 //   RIRO103VU,START / RIRO103VU,END   a measurement begins / ends
+//   A reading of other than three fields, or whose value is no value text,
+//   makes no record (LineShapes).
 //
 // Record: Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo
 // (markers: Date,Time,START,,Latitude,... one field fewer than a reading).
@@ -22,12 +24,19 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
 
 using btframework::DataListColInfo;
 using engine::Vec2;
 
 namespace {
+
+// A reading brings its range, value and unit (LineShapes).
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({}, 3, {1}),
+};
+constexpr LineShapes::Table LINES{"RIRO103VU", LINE_SHAPES};
 
 constexpr float W = 1024.0f;
 constexpr float H = 480.0f;
@@ -181,6 +190,7 @@ std::string RIRO103VU::convertToRecordData(const std::string& line, btframework:
     } else if (holdsEnd(payload)) {
         payload += ",";
     } else {
+        if (!LineShapes::accept(LINES, payload)) return "";
         payload = ohmToOmega(payload);
         if (countOf(payload, ',') != 2) return ""; // Range, Value, Unit
     }

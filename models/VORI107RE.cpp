@@ -3,7 +3,9 @@
 // Line format (after the tag "VORI107RE,"):
 //   <function>,<value>,<unit>,<result>,<value2>,<unit2>,<more>...
 // result: one of the fixed texts of RESULT_TEXTS; value2 "Hi" when the
-// instrument reads beyond its range. START and END come as marker lines.
+// instrument reads beyond its range. START and END come as marker lines. A
+// 3W line of fewer than seven fields, or whose value or value2 is no value
+// text, makes no record (LineShapes).
 //
 // Record: Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,
 // Longitude,Comment1,Comment2,SerialNo and a final empty field. A payload of
@@ -21,6 +23,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Layout.h"
+#include "models/LineShapes.h"
 #include "models/MeterViews.h"
 #include "models/PictureName.h"
 
@@ -65,7 +68,15 @@ const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITU
 
 const char* const PICTURES = "Q107/lcd/";
 // The display's only wiring function.
-const char* const FUNCTION_3W = "3W";
+constexpr const char* FUNCTION_3W = "3W";
+
+// A reading line of the wiring function brings its seven payload fields;
+// Value and Value2 (or "Hi" beyond the range) are values (LineShapes).
+bool isHi(const std::string& value) { return value == HI; }
+constexpr LineShapes::Shape LINE_SHAPES[] = {
+    LineShapes::of({0, FUNCTION_3W}, REORDERED_FIELDS, {1, 4}, isHi),
+};
+constexpr LineShapes::Table LINES{"VORI107RE", LINE_SHAPES};
 
 // The result faces a reading may bring, in the order of the result table, each
 // blinking one's blinking part after it, then the same beyond the range. Decoded
@@ -101,6 +112,7 @@ std::string VORI107RE::convertToRecordData(const std::string& line, btframework:
     std::string payload;
     if (!takePayload(line, TAG, payload)) return "";
     const auto p = splitFields(payload);
+    if (!LineShapes::accept(LINES, p)) return "";
     std::string body = payload;
     if (p.size() >= REORDERED_FIELDS)
         body = p[0] + "," + p[3] + "," + p[1] + "," + p[2] + "," + p[4] + "," + p[5] + ",";
@@ -118,6 +130,7 @@ std::string VORI107RE::convertToDrawingRecordData(const std::string& line, btfra
     std::string payload;
     if (!takePayload(line, TAG, payload)) return "";
     const auto p = splitFields(payload);
+    if (!LineShapes::accept(LINES, p)) return "";
     std::string body = p.size() >= DRAWING_FIELDS ? p[0] + "," + p[3] + ",," : payload;
     if (isMarker(body)) body += ",,";
     return std::string(TAG) + dateTimePrefix() + body + locationText() + ",,," + serialOf(device);

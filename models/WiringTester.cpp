@@ -95,16 +95,19 @@ std::string WiringTester::wiringRecord(const std::string& body, btframework::BTD
     return dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
 }
 
-std::string WiringTester::poleRecord(const std::string& line, const char* tag, btframework::BTDevice* device) {
+std::string WiringTester::poleRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
+                                     btframework::BTDevice* device) {
     std::string payload;
-    if (!takePayload(line, tag, payload)) return "";
+    if (!takePayload(line, tag, payload) || !LineShapes::accept(shapes, payload)) return "";
     return wiringRecord(ohmToOmega(payload), device);
 }
 
-std::string WiringTester::poleDrawingRecord(const std::string& line, const char* tag, btframework::BTDevice* device) {
+std::string WiringTester::poleDrawingRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
+                                            btframework::BTDevice* device) {
     std::string payload;
     if (!takePayload(line, tag, payload)) return "";
     const auto p = splitFields(payload);
+    if (!LineShapes::accept(shapes, p)) return "";
     return std::string(tag) + wiringRecord(field(p, 0) + "," + field(p, 1) + ",,", device);
 }
 

@@ -24,6 +24,7 @@
 #include "core/ModelDelegate.h"
 #include "engine/Types.h"
 #include "models/DrawingMeterModel.h"
+#include "models/LineShapes.h"
 
 namespace engine {
 class Node;
@@ -94,9 +95,12 @@ public:
     static std::string wiringRecord(const std::string& body, btframework::BTDevice* device);
     // The two- and three-pole testers' lines ("<tag>" + fields): the record is
     // the payload with its first "Ohm" made "Ω"; the drawing record keeps the
-    // tag and the first two fields. "" for a line of another tag.
-    static std::string poleRecord(const std::string& line, const char* tag, btframework::BTDevice* device);
-    static std::string poleDrawingRecord(const std::string& line, const char* tag, btframework::BTDevice* device);
+    // tag and the first two fields. "" for a line of another tag, and for a
+    // line the model's shapes drop (LineShapes).
+    static std::string poleRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
+                                  btframework::BTDevice* device);
+    static std::string poleDrawingRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
+                                         btframework::BTDevice* device);
 
     // --- Views ------------------------------------------------------------------
     // Function (field functionIndex) at the left edge, 48 pt, centre y H/2 + 65;

@@ -130,3 +130,28 @@ TEST_F(QueuedSaveTest, ARenameWaitsForTheDiskAndKeepsTheOldFileWhenTheNewOneDidN
     EXPECT_FALSE(std::filesystem::exists(root() + "Q103/old.csv"));
     EXPECT_EQ(q103("new.csv")->getComment(), "a comment");
 }
+
+// A record holding NUL bytes (as a line from the link once could) is written
+// without them: the reader stops at a NUL, so a relaunch would see the
+// records before it only, and the next save would write that loss for good.
+TEST_F(QueuedSaveTest, RecordsHoldingNulBytesAreWrittenWithoutThem) {
+    BTData* data = q103("set.csv");
+    for (int i = 1; i <= 15; ++i) {
+        std::string record = reading(i);
+        if (i == 10 || i == 12) record.insert(record.find(",AC,") + 1, 1, '\0');
+        data->getRepogitory()->push_back(record);
+        ASSERT_TRUE(data->flash());
+    }
+    landAll();
+    EXPECT_EQ(readFile(data->getCsvFilePath()).find('\0'), std::string::npos);
+    BTData* relaunched = q103("set.csv");
+    relaunched->load();
+    ASSERT_EQ(relaunched->getRepogitory()->size(), 15u);
+    EXPECT_EQ((*relaunched->getRepogitory())[9], reading(10));
+    // The next save of the set read back keeps every record.
+    relaunched->getRepogitory()->push_back(reading(16));
+    ASSERT_TRUE(relaunched->flash());
+    landAll();
+    EXPECT_EQ(recordsOnDisk("set.csv"), 16);
+    EXPECT_TRUE(notices.empty());
+}

@@ -29,11 +29,13 @@ struct Fields {
 };
 
 std::string builtAnew(const std::string& modelName, const Fields& f, const std::vector<std::string>& records) {
-    auto oneLine = [](std::string s) {
-        for (char& c : s) {
-            if (c == '\r' || c == '\n') c = ' ';
+    // Line breaks become blanks, NULs are left out (the reader would stop there).
+    auto oneLine = [](const std::string& s) {
+        std::string out;
+        for (char c : s) {
+            if (c != '\0') out += c == '\r' || c == '\n' ? ' ' : c;
         }
-        return s;
+        return out;
     };
     std::string text = modelName + "," + f.serialNo + "," + f.address + "\r\n";
     text += "FileComment," + oneLine(f.comment) + "\r\n";
@@ -167,9 +169,10 @@ TEST_F(DataSaveTest, EverySaveWritesWhatBuildingTheFileAnewWrites) {
          },
          10},
         {"appended after the trimmed comment", [&](BTData* d, Fields&) { return append(d, {reading(10)}); }, 11},
-        {"a record with a NUL byte (the reader stops there)",
+        {"a record with a NUL byte (written without it)",
          [&](BTData* d, Fields&) { return append(d, {"2024/03/05,07:10:00,A\0C,1,V,,,,,#1"s}); }, 12},
-        {"appended after the NUL byte", [&](BTData* d, Fields&) { return append(d, {reading(11)}); }, 12},
+        {"appended after the NUL byte", [&](BTData* d, Fields&) { return append(d, {reading(11)}); }, 13},
+        {"saved again without a change", [](BTData* d, Fields&) { return d->flash(); }, 13},
         {"the NUL record deleted",
          [](BTData* d, Fields&) {
              d->getRepogitory()->remove({11});

@@ -137,6 +137,7 @@ TEST_F(BTDeviceTest, CutterDeliversFramesAndLines) {
     const std::string longFrame = "\x02" + std::string(1100, 'F') + "\x03";
     const std::vector<Case> cases = {
         {"NUL bytes are left out of a frame", std::string("\x02XY\0Z\x03", 6), {"XYZ"}, {}},
+        {"NUL bytes are left out of a line", std::string{'3', '\0', '4', '5', '\0', '\r', '\n'}, {}, {"345"}},
         {"an ETX without STX is an ordinary byte",
          "A\x03"
          "B\r\n",

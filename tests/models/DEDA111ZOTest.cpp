@@ -48,7 +48,6 @@ TEST_F(DEDA111ZOTest, LinesBecomeRecords) {
         {"DATA,EARTH,EARTH,,21.5,OFF", "EARTH,EARTH,,21.5,Ω" + tail() + ",OFF"},
         // The sign of a voltage reading comes from the field before the value.
         {"DATA,VOLT,VOLT,DC,<,5", "VOLT,VOLT,,<5,V" + tail() + "DC,"},
-        {"DATA,VOLT,VOLT,DC", "VOLT,VOLT,,,V" + tail() + ","},
         // ",ON" anywhere cuts the last three characters.
         {"DATA,EARTH,EARTH,,21.5,ONX", "EARTH,EARTH,,21.5,Ω" + tail() + ",ON"},
         {"DATA,EARTH,EARTH,,21.3,H,ON", "EARTH,EARTH,,21.3,Ω" + tail() + ",ON,SAVE,H"},
@@ -64,7 +63,9 @@ TEST_F(DEDA111ZOTest, UnusableLinesGiveNothingAndKeepKeys) {
     setKey(DEDA111ZO::VRNG, "250V");
     for (const char* l : {"DEDA111ZO", "DEDA111Z,", " DEDA111ZO,DATA,MEGG,MEGG,,1.5", "RIRO103VU,VRNG,500V,",
                           "DEDA111ZO,DATA,EARTH,EARTH,>,2DEDA111ZO,DATA", "DEDA111ZO,X,>,2ARTH,EARTH,",
-                          "DEDA111ZO,DAT\nDEDA111ZO,DATA,EARTH,EARTH"})
+                          "DEDA111ZO,DAT\nDEDA111ZO,DATA,EARTH,EARTH",
+                          // cut short, or a value holding bytes of no value
+                          "DEDA111ZO,DATA,VOLT,VOLT,DC", "DEDA111ZO,DATA,MEGG,MEGG,,abc.6,SAVE"})
         EXPECT_EQ(meter.record(l), "") << l;
     EXPECT_EQ(key(DEDA111ZO::VRNG), "250V");
 }

@@ -72,10 +72,12 @@ TEST_F(OVKQ101RBTTest, ConvertersWriteFunctionModeSignAndUnitByTable) {
         {"DCA,,AUTO,+,1.5,A", "DCA,,AUTO,+1.5,A"},
         {"ACA,Duty,AUTO,+,50.0,%", "ACA,Duty,AUTO,50.0,%"},
         {"XYZ,,AUTO,+,1,V", ",,,,"},
-        {"DCV,,AUTO,+,1.5", "DCV,,AUTO,+1.5,"},
-        {"DCV,,AUTO", "DCV,,AUTO,,"},
-        {"DCV,", "DCV,,,,"},
-        {"DCV", "DCV,,,,"},
+        // A line cut short, or whose value holds a byte of no value, makes no record.
+        {"DCV,,AUTO,+,1.5", "<>"},
+        {"DCV,,AUTO", "<>"},
+        {"DCV,", "<>"},
+        {"DCV", "<>"},
+        {"DCV,,AUTO,+,1\r5,V", "<>"},
     };
     for (const auto& c : cases) EXPECT_EQ(settled(c.items), c.body) << c.items;
     EXPECT_EQ(model->convertToRecordData("xOVKQ101RBT,DCV,,AUTO,+,1,V", nullptr), "");

@@ -44,10 +44,13 @@ TEST_F(OVKQ102RBTTest, LinesBecomeRecordsAndEndLinesRepeatTheRememberedPayload) 
         {"OVKQ102RBT,f,0.35,u", expected("f,0.35,u"), "f,0.35,u"},
         {"OVKQ102RBT,END", expected("f,0.35,uEND", ",END"), "f,0.35,uEND"},
         {"OVKQ102RBT,4A,1.052,A,50/60", expected("4A,1.052,A"), "4A,1.052,A,50/60"},
-        {"OVKQ102RBT,a,b,c,d,e,f,g", expected("a,b,c", ",d,e"), "a,b,c,d,e,f,g"},
-        {"OVKQ102RBT,f,1", "", "f,1"},           // too few fields, still remembered
-        {"xOVKQ102RBT,a,b,c,d,e", "", "f,1"},    // tag not at the start
-        {"RIRO103VU,500V,12.5,MOhm", "", "f,1"}, // another model's line
+        {"OVKQ102RBT,a,1.5,c,d,e,f,g", expected("a,1.5,c", ",d,e"), "a,1.5,c,d,e,f,g"},
+        // A line cut short, or whose value holds a byte of no value, is dropped
+        // and not remembered: an END repeats the last good reading.
+        {"OVKQ102RBT,f,1", "", "a,1.5,c,d,e,f,g"},
+        {"OVKQ102RBT,f,1\r5,u", "", "a,1.5,c,d,e,f,g"},
+        {"xOVKQ102RBT,a,b,c,d,e", "", "a,1.5,c,d,e,f,g"},    // tag not at the start
+        {"RIRO103VU,500V,12.5,MOhm", "", "a,1.5,c,d,e,f,g"}, // another model's line
         {"OVKQ102RBT,40mA,START,mA", expected("40mA,START,mA,,"), "40mA,START,mA"},
         {"OVKQ102RBT,START", "", "START"},  // a bare START makes no record
         {"OVKQ102RBT,END", "", "STARTEND"}, // nor does the END after it

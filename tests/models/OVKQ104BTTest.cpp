@@ -38,10 +38,13 @@ TEST_F(OVKQ104BTTest, LinesBecomeRecordsOfTheirShape) {
         {"OVKQ104BT,VOLT,01,02,   231,V,AC", expected("VOLT,01,02,   231,V", ",AC"), 13},
         {"OVKQ104BT,VOLT,01,02,   231,V", expected("VOLT,01,02,   231,V", ",V"), 13}, // last field: the unit
         {"OVKQ104BT,VOLT,01,02,  ----,V,DC-", expected("VOLT,01,02,-  ----,V", ",DC"),
-         13},                                              // no digit: at the search start
-        {"OVKQ104BT,VOLT", expected("VOLT,,,,", ","), 13}, // no "," in the payload: an empty last field
+         13}, // no digit: at the search start
         {"OVKQ104BT,", expected(",,,,"), 12},
-        {"OVKQ104BT,500V", expected("500V,,,,"), 12},
+        // Cut short, or a value holding a byte of no value: no record.
+        {"OVKQ104BT,VOLT", "", 1},
+        {"OVKQ104BT,500V", "", 1},
+        {"OVKQ104BT,500V,01,03,  5\r2.4,MΩ", "", 1},
+        {"OVKQ104BT,250V,01,03,>4000,MΩ,1:00,>4000,MΩ,1.\xEF\xBF\xBD,2.5", "", 1},
         {"OVKQ104BT,START", expected("START,,,,,,,"), 15},
         {"OVKQ104BT,START,END", expected("START,END,,,,,,"), 15},
         {"OVKQ104BT,END", expected("END,,,,,,,", ",1:00,>4000,MΩ,1.5,2.5,"), 21}, // the block held from above

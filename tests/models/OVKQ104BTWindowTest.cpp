@@ -201,7 +201,7 @@ TEST_F(OVKQ104BTWindowTest, RangeLimitReplacesReadingsBeyondTheBoundOfTheTestVol
     } cases[] = {
         {"500V", "150", "MΩ", "OVER" + unit},   {"500V", "100", "MΩ", "100MΩ"},       // at the bound, exact: unchanged
         {"500V", ">100", "MΩ", "OVER" + unit},  {"500V", "0.2", "GΩ", "OVER" + unit}, // 200 MΩ
-        {"500V", "abc", "MΩ", "abcMΩ"},                                               // no number: unchanged
+        {"500V", "----", "MΩ", "----MΩ"},                                             // no number: unchanged
         {" 500V ", "150", "MΩ", "OVER" + unit}, // the trimmed function selects the code
         {"250V", "150", "MΩ", "150MΩ"},         // its limit is off
     };

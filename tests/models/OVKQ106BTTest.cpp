@@ -33,7 +33,9 @@ TEST_F(OVKQ106BTTest, LinesBecomeRecordsAndDrawingRecords) {
         {"OVKQ106BT,VOLT,- OL.,V,DC-", "VOLT,- OL.,V", "DC"}, // the over-range text carries its own minus
         {"OVKQ106BT,VOLT,4.5,V,DC+", "VOLT,+4.5,V", "DC"},
         {"OVKQ106BT,VOLT,100,V,AC", "VOLT,100,V", "AC"},
-        {"OVKQ106BT,VOLT 7V", "VOLT 7V", ""},
+        {"OVKQ106BT,VOLT 7V", nullptr, nullptr},          // neither a voltage nor an earth reading
+        {"OVKQ106BT,12R4,Ohm", nullptr, nullptr},         // a letter inside the value: no reading
+        {"OVKQ106BT,VOLT,1\r2.3,V,AC", nullptr, nullptr}, // a CR inside the value
         {"OVKQ106BT,START", "START,,", ""},
         {"OVKQ106BT,END", "END,,", ""},
         {"OVKQ106BT", nullptr, nullptr},
@@ -66,7 +68,7 @@ TEST_F(OVKQ106BTTest, OneLimitJudgesEveryEarthReadingInReportsOnly) {
     EXPECT_EQ(fields(line("0.15,kOhm"))[3], "OVER");
     EXPECT_EQ(fields(line(">100,Ohm"))[3], "OVER");
     EXPECT_EQ(fields(line("100,Ohm"))[3], "100");
-    EXPECT_EQ(fields(line("150R,Ohm"))[3], "150R");
+    EXPECT_EQ(line("150R,Ohm"), ""); // no reading
     EXPECT_EQ(fields(line("VOLT,150,V,AC"))[3], "150");
     // The drawing record never passes the limit.
     EXPECT_EQ(fields(meter.drawing("OVKQ106BT,150,Ohm"))[4], "150");
@@ -102,7 +104,8 @@ TEST_F(OVKQ106BTTest, EarthDisplayUsesOneScaleAndAlwaysTheOhmSign) {
         EXPECT_TRUE(has(shown, "standard/bar_scale2000linear.png"));
         EXPECT_TRUE(has(shown, "standard/unit_ohm.png"));
     }
-    EXPECT_EQ(pictures(line("12R4,Ohm"), false),
+    // A stored record whose value holds a letter (a file may hold any text).
+    EXPECT_EQ(pictures(std::string(PREFIX) + "EARTH,12R4,Ω" + block() + ",", false),
               (std::vector<std::string>{"standard/bar_scale2000linear.png", "standard/unit_ohm.png",
                                         "standard/mark1_hold.png", "standard/seg_1.png", "standard/seg_2.png",
                                         "standard/seg_4.png"}));

@@ -71,7 +71,7 @@ TEST_F(OVKQ110BTTest, DrawingRecordsNameTheFunctionAndKeepBareStartLines) {
         // The remembered payload "2000, 0742 ,lx,END": its mode is END.
         {"OVKQ110BT,END", tag + expected("2000lx,0742,lx", ",END")},
         {"OVKQ110BT,START", tag + expected("START,,")}, // Value and Unit empty
-        {"OVKQ110BT,200,12", tag + expected("200,,")},
+        {"OVKQ110BT,200,12", ""},                       // cut short: no drawing record either
         {"xOVKQ110BT,200,1234,lx", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(meter.drawing(c.line), c.drawing) << c.line;

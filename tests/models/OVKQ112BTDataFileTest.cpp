@@ -71,6 +71,17 @@ TEST_F(OVKQ112BTDataFileTest, ReadingBackKeepsRecordsWhoseCommentsHoldNo) {
     EXPECT_EQ(readBack(body({commented, commented})), (std::vector<std::string>{commented, commented}));
 }
 
+// A memory record holding NUL bytes is written without them: the reader
+// stops at a NUL, which would lose every later record.
+TEST_F(OVKQ112BTDataFileTest, ReadingBackKeepsEveryRecordAfterOneHoldingNulBytes) {
+    const std::string cont = "2026/03/15,10:01:00,-,-,DATA No.1,,2212001,CONT,STBY,0.1,,,";
+    std::string held = cont;
+    held.insert(held.find("0.1"), 1, '\0');
+    const std::string text = body({cont, held, cont});
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(readBack(text), (std::vector<std::string>{cont, cont, cont}));
+}
+
 const CellCase CELL_CASES[] = {
     {"Volts", "VOLTS,MEAS,230,50.0,229,1", 30, "230V"},
     {"BlankVolts", "VOLTS,MEAS,   ,50.0,229,1", 30, "------V"},

@@ -261,6 +261,27 @@ TEST_F(OVKQ112BTDownloadFilesTest, ALinkLostBeforeTheFirstRecordLeavesNoEmptyDat
     EXPECT_EQ(sets, 1);
 }
 
+TEST_F(OVKQ112BTDownloadFilesTest, AFailedCsvDownloadKeepsTheRecordsReadAndItsNoticeNamesThem) {
+    std::vector<std::string> memory = continuity(5);
+    memory[3] = Sim::memoryRecord(4, "5", "00", {"0.\r\n4"}); // a cut reply: record 4 is never answered
+    instrument->setMemory(memory);
+    ASSERT_TRUE(model->startDownload(0));
+    ASSERT_TRUE(finish(btframework::BT10Device::GIVE_UP_MS / 1000.0 + 10.0));
+    EXPECT_EQ(model->getOutcome(), O::Failed);
+    ASSERT_EQ(files().size(), 1u);
+    const std::string name = files().front();
+    EXPECT_EQ(readFile(folder + name), expectedCsv(3));
+    std::string id = "Q112";
+    const auto listed = btframework::BTDataManager::getInstance(false)->getDataList(id, false);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.at(0)->getName(), name);
+    const std::string notice = model->takePendingNotice();
+    EXPECT_EQ(notice.rfind("The instrument did not answer: B6", 0), 0u) << notice;
+    EXPECT_NE(notice.find("\nThe records read so far were kept in\nQ112/\n・" + name + "\n3 of 5 records"),
+              std::string::npos)
+        << notice;
+}
+
 TEST_F(OVKQ112BTDownloadFilesTest, AnUnfinishedMrv2DownloadLeavesNoFile) {
     instrument->setMemory(continuity(5));
     instrument->badEchoes(1000);

@@ -87,8 +87,9 @@ TEST_F(RIRO103VUTest, BuzzerStartsBelowOneKiloOhmPerVoltAndStopsFivePercentHighe
         {"500V", "0.499", true}, {"500V", ">209.9", false}, {"500V", "0.3", true},    {"500V", "abc", true},
         {"1000V", "1.02", true}, {"1000V", "1.05", false},  {"125V", "0.125", false},
     };
+    // Records as a data file may hold them: a value that is no number reads as 0.
     for (const auto& s : steps)
-        EXPECT_EQ(model->checkBuzzer(reading(std::string(s.range) + "," + s.value + ",MOhm")), s.beeps)
+        EXPECT_EQ(model->checkBuzzer(std::string(PREFIX) + s.range + "," + s.value + ",MΩ" + tail()), s.beeps)
             << s.range << " " << s.value;
     EXPECT_TRUE(model->checkBuzzer(reading("500V,0.1,MOhm")));
     EXPECT_FALSE(model->checkBuzzer(reading("END")));

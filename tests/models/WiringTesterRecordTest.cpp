@@ -63,9 +63,13 @@ TEST_F(WiringTesterRecordTest, Q107LinesAreReorderedAndRewrittenByTheFirstRuleTh
 TEST_F(WiringTesterRecordTest, Q108AndR108UCopyThePayloadWithItsFirstOhmAsOmega) {
     ModelWithLink<RAZI108ZA> q108;
     ModelWithLink<DUVA108DAV> r108;
-    EXPECT_EQ(q108.record("RAZI108ZA,3P,R,A,Ohm,B,V,I,M,L,"), record("3P,R,A,Ω,B,V,I,M,L,"));
+    EXPECT_EQ(q108.record("RAZI108ZA,3P,R,12,Ohm,1.5,V,I,M,L,"), record("3P,R,12,Ω,1.5,V,I,M,L,"));
     EXPECT_EQ(q108.record("RAZI108ZA,3P,正常,1,V,2,Ohm,,,,"), record("3P,正常,1,V,2,Ω,,,,"));
-    EXPECT_EQ(fields(q108.record("RAZI108ZA,3P,R,A,V,B,V,I,M,L,")).size(), 17u);
+    EXPECT_EQ(fields(q108.record("RAZI108ZA,3P,R,12,V,1.5,V,I,M,L,")).size(), 17u);
+    // A reading cut short, or whose value holds a byte of no value, makes no record.
+    EXPECT_EQ(q108.record("RAZI108ZA,3P,正常,101,V,1.5,V,,"), "");
+    EXPECT_EQ(q108.record("RAZI108ZA,2P,正常,1\r01,V,,,,,,"), "");
+    EXPECT_EQ(q108.drawing("RAZI108ZA,3P,正常,101"), "");
     EXPECT_EQ(q108.record("RAZI108ZA,START"), record("START")); // no marker form: the latitude runs on
     EXPECT_EQ(q108.record(" RAZI108ZA,3P"), "");
     EXPECT_EQ(q108.drawing("RAZI108ZA,F,R,A"),
@@ -84,7 +88,8 @@ TEST_F(WiringTesterRecordTest, Q108AndR108UCopyThePayloadWithItsFirstOhmAsOmega)
     };
     for (const auto& c : cases) EXPECT_EQ(r108.record(c.line), c.expected) << c.name;
     EXPECT_EQ(fields(r108.record("OVKQ108A ,W,R,a,Ohm,b,c,d,e,f,g,h,i,j,k,l,")).size(), 23u);
-    EXPECT_EQ(r108.drawing("OVKQ108A ,3P,正常,230,V,"),
+    EXPECT_EQ(r108.record("OVKQ108A ,3P,正常,230,V,"), ""); // cut short
+    EXPECT_EQ(r108.drawing("OVKQ108A ,3P,正常,230,V,,,,,,,,,,,,"),
               std::string("OVKQ108A ,") + PREFIX + "3P,正常,," + LOCATION + ",,," + SERIAL + ",");
 }
 
