@@ -101,11 +101,11 @@ TEST_F(WriteFailureTest, ExportTempFilesFollowTheTempRule) {
     int temps = 0;
     for (const std::string& name : made) {
         SCOPED_TRACE(name);
-        if (name == final || name == ".temp.xlsx") continue;
+        if (name == final) continue;
         EXPECT_TRUE(engine::AtomicFile::isTemporaryName(name));
         ++temps;
     }
-    EXPECT_GT(temps, 0); // the workbook writer's own and the copy's
+    EXPECT_GT(temps, 0); // the work file, the workbook writer's own and the copy's
 }
 
 TEST_F(WriteFailureTest, FailedExportKeepsTheWorkbookAndSaysSoOnce) {
