@@ -1,6 +1,7 @@
 // The report menu on the launched app: its tiles, the import dialog's
 // rotation lock and results, and where its buttons go.
 
+#include "core/WriteFailureNotice.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
@@ -14,6 +15,7 @@
 #include "screens/SceneNewData.h"
 #include "screens/SceneXlsxMenu.h"
 #include "screens/ScreenFlowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalImageView.h"
 
@@ -80,6 +82,27 @@ TEST_F(ReportMenuTest, TilesCarryTheTemplateNumbersAndOpenTheSheet) {
     EXPECT_EQ(openedSeq, stored[1].seq);
     EXPECT_EQ(openedCode, -5);
     EXPECT_TRUE(director()->isSceneChangePending() || director()->isInTransition());
+}
+
+// The app starts on a full writable folder: the menu still lists the forms,
+// and the user hears that reports cannot be stored.
+TEST_F(ReportMenuTest, OnAFullFolderAtLaunchTheFormsStayListedAndTheUserIsTold) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    launchToNewData<btframework::SceneNewData>();
+    std::vector<btframework::TemplateInfo> stored;
+    ReportManager::getInstance()->getTemplates(&stored);
+    ASSERT_FALSE(stored.empty());
+    // The store as the next launch opens it, on a folder where no file grows.
+    ReportManager::destroyInstance();
+    btframework::WriteFailureNotice::reset();
+    testsupport::FileSizeLimit full;
+    director()->replaceScene(SceneXlsxMenu::create());
+    SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+    ASSERT_NE(menu, nullptr);
+    runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+    EXPECT_EQ(menu->getTiles().size(), stored.size());
+    EXPECT_TRUE(
+        showsText(menu, btframework::WriteFailureNotice::text(btframework::WriteFailureNotice::Kind::DATABASE)));
 }
 
 TEST_F(ReportMenuTest, WithoutTemplatesOnlyTheImportButtonShows) {
