@@ -11,6 +11,7 @@
 #include "report/ReportManager.h"
 #include "report/ReportTemplateImporter.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
 #include "screens/SceneDeleteForm.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneXlsxMenu.h"
@@ -82,6 +83,37 @@ TEST_F(ReportMenuTest, TilesCarryTheTemplateNumbersAndOpenTheSheet) {
     EXPECT_EQ(openedSeq, stored[1].seq);
     EXPECT_EQ(openedCode, -5);
     EXPECT_TRUE(director()->isSceneChangePending() || director()->isInTransition());
+}
+
+// On a full store the new report cannot be made: the user reads the store's
+// notice, not that the screen is missing from this version, and stays on the
+// menu as it was, not turned.
+TEST_F(ReportMenuTest, AFormTappedOnAFullStoreShowsTheStoresNoticeAndKeepsTheMenu) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    SceneXlsxMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->getTiles().empty());
+    const auto reports = [] {
+        engine::RefVector<btframework::BTData> list;
+        btframework::ReportManager::getInstance()->getReportDataList(&list);
+        return list.size();
+    };
+    const std::size_t before = reports();
+    host->clearActions();
+    {
+        testsupport::FileSizeLimit full;
+        tap(menu->getTiles()[0]);
+    }
+    EXPECT_TRUE(findAll<btframework::MessageBox>(director()->getRunningScene()).empty())
+        << "no \"" << btframework::LocalizedString::getString("scene.notavailable") << "\"";
+    run(0.5);
+    EXPECT_EQ(settled<SceneXlsxMenu>(), menu);
+    EXPECT_EQ(reports(), before);
+    EXPECT_TRUE(findAll<btframework::MessageBox>(director()->getRunningScene()).empty());
+    EXPECT_TRUE(showsText(director()->getRunningScene(),
+                          btframework::WriteFailureNotice::text(btframework::WriteFailureNotice::Kind::DATABASE)));
+    EXPECT_TRUE(hostCalls("lockRotation").empty());
+    EXPECT_TRUE(btframework::SceneCommons::isPortrait());
 }
 
 // The app starts on a full writable folder: the menu still lists the forms,
