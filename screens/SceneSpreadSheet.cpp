@@ -139,8 +139,10 @@ bool SceneSpreadSheet::initWithTemplateData(int seq, int code) {
     if (!report_) return false;
     report_->retain();
     report_->flash();
-    // The data lists show the new report on their next read.
-    BTDataManager::getInstance(false)->refreshAll();
+    // The data lists show the new report on their next read, rebuilt from the
+    // store then: a copy read now would miss the instrument chosen later and
+    // write its empty fields back when it is opened.
+    BTDataManager::getInstance(false)->appendData(report_);
     return initContents(info.TEMP_SEQ, info.SEQ, code);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/BTContext.h"
+#include "core/BTDataManager.h"
 #include "core/ModelDelegate.h"
 #include "core/ReportData.h"
 #include "engine/AudioEngine.h"
@@ -598,6 +599,46 @@ TEST_F(ReportSheetTest, ThePhraseEditorOpensFromTheTextTabWhichItsCloseRefreshes
     frame();
     frame();
     EXPECT_EQ(cell->_text, "Cable, \"new\"");
+}
+
+// A new report whose instrument is chosen afterwards (the device list sets it
+// on the report's data set and opens the sheet on it again) keeps it when the
+// data lists hand the report on: once they held a copy read before the choice,
+// and opening that copy wrote its empty fields back.
+TEST_F(ReportSheetTest, ANewReportKeepsTheInstrumentChosenForItWhenReopenedFromTheLists) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    btframework::ReportData* report = screen->getReportData();
+    const int seq = screen->getReportInfo().SEQ;
+    std::string serial = "2300001", address = "02:00:00:00:00:09";
+    report->setModelName("RIRO103VU");
+    report->setDeviceInfo(serial, address);
+    report->flash();
+
+    // Back to the menu (once the export lets go of the header), then the data lists.
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    frame();
+    tap(findByName(screen, "back2"));
+    ASSERT_NE(settled<btframework::SceneXlsxMenu>(3), nullptr);
+    auto* catalogue = btframework::BTDataManager::getInstance(false);
+    btframework::ReportData* listed = nullptr;
+    for (btframework::BTData* data : catalogue->getRecentDataList(30)) {
+        auto* candidate = dynamic_cast<btframework::ReportData*>(data);
+        if (candidate && candidate->getInfo().SEQ == seq) listed = candidate;
+    }
+    ASSERT_NE(listed, nullptr) << "the new report is listed";
+    EXPECT_EQ(listed->getModelName(), "RIRO103VU");
+    EXPECT_EQ(listed->getSerialNo(), serial);
+    EXPECT_EQ(listed->getAddress(), address);
+
+    // Opened from the list: the report and its row keep the instrument.
+    listed->flash();
+    btframework::ReaportInfo row;
+    btframework::ReportManager::getInstance()->getReport(seq, &row);
+    EXPECT_EQ(row.MODEL, "RIRO103VU");
+    EXPECT_EQ(row.SERIAL, serial);
+    EXPECT_EQ(row.ADDRESS, address);
 }
 
 } // namespace
