@@ -46,6 +46,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 #include "widgets/PopupButtons.h"
+#include "widgets/TextFilter.h"
 
 namespace btframework {
 
@@ -720,7 +721,9 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
     switch (tag) {
     case TAG_BACK: leave(returnCode_, false); return;
     case TAG_FILE_INFO:
-        if (!exportBusy_) addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this), 20);
+        // The comment is stored in the report database, where a comma is text.
+        if (!exportBusy_)
+            addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this, TextFilter::STORED_COMMENT), 20);
         return;
     case TAG_SHARE: {
         if (refuseStaleWorkbook()) return;

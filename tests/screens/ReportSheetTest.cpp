@@ -28,6 +28,7 @@
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
 #include "support/FileSizeLimit.h"
+#include "widgets/FileInfoEditor.h"
 #include "widgets/MessageBox.h"
 
 namespace screentest {
@@ -639,6 +640,38 @@ TEST_F(ReportSheetTest, ANewReportKeepsTheInstrumentChosenForItWhenReopenedFromT
     EXPECT_EQ(row.MODEL, "RIRO103VU");
     EXPECT_EQ(row.SERIAL, serial);
     EXPECT_EQ(row.ADDRESS, address);
+}
+
+// A report's comment lives in the report database, not in a CSV record: a
+// comma typed into it stays, on the screen and in the store.
+TEST_F(ReportSheetTest, ACommaTypedIntoTheReportsCommentIsKept) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    frame();
+    tap(findByName(screen->getChildByName("header"), "fileinfo"));
+    auto editors = findAll<btframework::FileInfoEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    run(0.5); // slid in, the keyboard open on the comment
+    engine::ui::EditBox* box = editors[0]->getCommentBox();
+    box->setText("");
+    box->openKeyboard();
+    engine::ui::EditBox::typeText("Room 2, east");
+    EXPECT_EQ(box->getText(), "Room 2, east") << "the comma shows as it is typed";
+    engine::ui::Button* ok = nullptr;
+    for (auto* button : findAll<engine::ui::Button>(editors[0]))
+        if (button->getTag() == FileInfoEditorResultOK && !dynamic_cast<engine::ui::EditBox*>(button)) ok = button;
+    tap(ok);
+    frame();
+    const int seq = screen->getReportInfo().SEQ;
+    btframework::ReaportInfo row;
+    btframework::ReportManager::getInstance()->getReport(seq, &row);
+    EXPECT_EQ(row.COMMENT, "Room 2, east");
+    bool shown = false;
+    for (auto* label : findAll<engine::Label>(screen->getChildByName("header")))
+        shown = shown || label->getString() == "Room 2, east";
+    EXPECT_TRUE(shown) << "the header shows the comment";
 }
 
 } // namespace
