@@ -186,6 +186,12 @@ BTData* BTDataManager::createData(std::string& modelID, std::string& modelName, 
     return data;
 }
 
+void BTDataManager::appendData(BTData* data) {
+    if (!data) return;
+    dataList.pushBack(data);
+    dirty = true;
+}
+
 void BTDataManager::deleteData(BTData* data) {
     if (!data || !dataList.contains(data)) return;
     data->retain();

@@ -46,6 +46,11 @@ public:
     // local time now unless fileName is given); written once it has content.
     BTData* createData(std::string& modelID, std::string& modelName, std::string& serialNo, std::string& address,
                        std::string fileName, int drawingRows);
+    // Appends a data set made elsewhere (a new report) and marks the list for
+    // a full rebuild at its next read, which reads every data set again from
+    // its store. Until then the list holds this very object, so whatever is
+    // set on it later is what the lists hand on.
+    void appendData(BTData* data);
     // Removes the data set's file and takes it out of the list; a data set
     // that is not in the list is left alone.
     void deleteData(BTData* data);

@@ -240,24 +240,96 @@ bool ReportManager::open(const std::string& fileName, bool reset) {
             if (engine::FileUtils::getInstance()->isFileExist(path + suffix))
                 engine::FileUtils::getInstance()->removeFile(path + suffix);
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        engine::log("sqlite:[%s]\n", db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return false;
-    }
-    // Every cell edit is written at once from the main thread: a write-ahead
-    // log with normal syncing makes a commit an append without a flush to the
-    // disk, and a committed edit still survives a crash of the app.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;"}) {
-        SqlStatement st(db, pragma);
-        if (!st.prepared() || !st.run()) engine::log("sqlite:[%s]%s\n", st.error().c_str(), pragma);
+    sqlite3* db = connect(path, Access::SHARED);
+    if (!db) return false;
+    // A full or unwritable folder keeps the log's shared index from being
+    // made, and then every statement fails, reads included: the store is
+    // opened again with the index in memory (its one connection holds the
+    // file), or else read-only without the log when there is no log to miss,
+    // so the forms and reports stay listed. The failure has already been told
+    // (WriteFailureNotice, once); writes then fail and are told with it.
+    if (!readable(db)) {
+        sqlite3_close(db); // it would keep the file locked for the others
+        db = nullptr;
+        for (Access fallback : {Access::EXCLUSIVE, Access::READ_ONLY}) {
+            // Read-only sees the database file alone: never while the log holds commits.
+            if (fallback == Access::READ_ONLY && engine::FileUtils::getInstance()->getFileSize(path + "-wal") > 0)
+                break;
+            db = connect(path, fallback);
+            if (db && readable(db)) {
+                engine::log("sqlite: the database cannot be read as usual; opened %s",
+                            fallback == Access::EXCLUSIVE ? "with its log index in memory" : "read-only");
+                break;
+            }
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        // Nothing reads it: the usual connection, which works again once there is room.
+        if (!db) db = connect(path, Access::SHARED);
+        if (!db) return false;
     }
     // Every write transaction, whatever its statement, commits through here.
     sqlite3_commit_hook(db, &ReportManager::onCommit, this);
     contents_.clear();
     connection_ = db;
     return true;
+}
+
+sqlite3* ReportManager::connect(const std::string& path, Access access) {
+    sqlite3* db = nullptr;
+    int rc;
+    if (access == Access::READ_ONLY) {
+        // Immutable: SQLite neither locks the file nor looks for a log.
+        rc = sqlite3_open_v2(("file:" + uriPath(path) + "?mode=ro&immutable=1").c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+        rc = sqlite3_open(path.c_str(), &db);
+    }
+    if (rc != SQLITE_OK) {
+        engine::log("sqlite:[%s]\n", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Before the first read: the log's index then lives in this connection's
+    // memory, not in a shared file beside the database.
+    if (access == Access::EXCLUSIVE) execPragma(db, "PRAGMA locking_mode=EXCLUSIVE;");
+    // Every cell edit is written at once from the main thread: a write-ahead
+    // log with normal syncing makes a commit an append without a flush to the
+    // disk, and a committed edit still survives a crash of the app.
+    if (access != Access::READ_ONLY) {
+        for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;"}) execPragma(db, pragma);
+    }
+    return db;
+}
+
+void ReportManager::execPragma(sqlite3* db, const char* pragma) {
+    // Not through SqlStatement: a setting of the connection is no write that
+    // reached the store, so it must not end a run of failures told to the user.
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+        engine::log("sqlite:[%s]%s\n", sqlite3_errmsg(db), pragma);
+}
+
+bool ReportManager::readable(sqlite3* db) {
+    constexpr const char* PROBE = "select count(*) from sqlite_master;";
+    SqlStatement st(db, PROBE);
+    if (st.prepared() && st.step()) return true;
+    engine::log("sqlite:[%s]%s\n", st.error().c_str(), PROBE);
+    return false;
+}
+
+std::string ReportManager::uriPath(const std::string& path) {
+    // The characters that a URI's path cannot hold as they are.
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 int ReportManager::onCommit(void* store) {

@@ -12,7 +12,9 @@
 // TIMESTAMP is always written by SQLite as datetime('now','localtime').
 //
 // Opening, open(bool):
-//   1. open the file (with reset the file is deleted first);
+//   1. open the file (with reset the file is deleted first); when it cannot
+//      be read (a full folder keeps the log's shared index from being made),
+//      again with the index in memory, else read-only without the log;
 //   2. an empty "APP_VERSION" setting marks a first start: the built-in forms
 //      will be seeded and "APP_VERSION" becomes "3.1.9";
 //   3. per table: missing -> create; wrong column count -> drop and create;
@@ -285,6 +287,18 @@ private:
 
     // SQLite's commit hook of the connection: a write is committing.
     static int onCommit(void* store);
+
+    // How a connection reaches the database file: as usual (the log's index
+    // shared in a file beside it), with the index in the connection's memory
+    // (the connection holds the file for itself), or read-only without the log.
+    enum class Access { SHARED, EXCLUSIVE, READ_ONLY };
+    // A connection with its pragmas run, or null when SQLite cannot open it.
+    static sqlite3* connect(const std::string& path, Access access);
+    static void execPragma(sqlite3* db, const char* pragma);
+    // Whether the connection reads the schema.
+    static bool readable(sqlite3* db);
+    // The path with the characters a "file:" URI cannot hold escaped.
+    static std::string uriPath(const std::string& path);
 
     std::mutex lock_; // the connection
     sqlite3* connection_ = nullptr;

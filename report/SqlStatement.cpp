@@ -6,13 +6,33 @@
 
 namespace btframework {
 
+namespace {
+
+// A failure of the storage under the database (full, unwritable, unreadable),
+// as opposed to one of the statement itself.
+bool isStorageFailure(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 SqlStatement::SqlStatement(sqlite3* connection, const std::string& sql, const SqlValues& values) : db_(connection) {
     if (!db_) {
         message_ = "no database";
         return;
     }
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+        rc != SQLITE_OK) {
         message_ = sqlite3_errmsg(db_);
+        // Preparing reads the schema: a store whose file cannot be read fails
+        // here, before any step, and the user must hear of it all the same.
+        if (isStorageFailure(rc)) WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, message_);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
         return;
@@ -51,9 +71,7 @@ bool SqlStatement::step() {
         if (writes) WriteFailureNotice::succeeded(WriteFailureNotice::Kind::DATABASE);
     } else {
         message_ = sqlite3_errmsg(db_);
-        const int primary = rc & 0xff;
-        if (writes || primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY)
-            WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, message_);
+        if (writes || isStorageFailure(rc)) WriteFailureNotice::failed(WriteFailureNotice::Kind::DATABASE, message_);
     }
     return false;
 }

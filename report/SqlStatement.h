@@ -9,7 +9,9 @@
 //
 // Each "?" takes the next value: an integer or a text (bound as UTF-8 text,
 // copied, so embedded quotes and NULs stay as they are). The statement is
-// finalized when the object goes. The caller holds whatever lock guards the
+// finalized when the object goes. A failed write, and any prepare or step
+// that fails for the storage's sake (full, unwritable, unreadable), is told
+// to WriteFailureNotice. The caller holds whatever lock guards the
 // connection for the object's whole life.
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "core/BTDataManager.h"
 #include "core/BackgroundWork.h"
 #include "core/WriteFailureNotice.h"
+#include "engine/AtomicFile.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
@@ -18,7 +19,16 @@ namespace btframework {
 
 namespace {
 
-constexpr const char* WORK_FILE = "report/.temp";
+// The work file takes the temp-file form of atomic writes, for example
+// "report/.temp.xlsx.tmp-a8Zk3Q": a copy that a killed export leaves is
+// removed at the next start with the other temp files, and two builders
+// never share one.
+constexpr const char* WORK_FILE = "report/temp";
+
+std::string workFileFor(const std::string& extension) {
+    return engine::AtomicFile::temporaryPath(BTDataManager::getInstance(false)->getStorageRoot() + WORK_FILE +
+                                             extension);
+}
 
 bool intMember(const rapidjson::Value& entry, const char* key, int64_t& out) {
     auto it = entry.FindMember(key);
@@ -60,7 +70,8 @@ void XlsxBuilder::readyTemplate() {
     if (disposed_) return;
     busy_ = true;
     const std::string name = ReportManager::getInstance()->getTemplateName(templateNo_);
-    workFile_ = BTDataManager::getInstance(false)->getStorageRoot() + WORK_FILE + extensionForName(name);
+    workExtension_ = extensionForName(name);
+    workFile_ = workFileFor(workExtension_);
     start(true);
 }
 
@@ -107,9 +118,12 @@ XlsxBuilder::Outcome XlsxBuilder::prepare() {
     if (!document_->open(workFile_)) return Outcome::FAILED;
     // The content decides the extension: a plain workbook is never ".xlsm".
     const std::string wanted = document_->isMacroEnabled() ? ".xlsm" : ".xlsx";
-    if (workFile_.size() >= 5 && workFile_.compare(workFile_.size() - 5, 5, wanted) != 0) {
-        const std::string renamed = workFile_.substr(0, workFile_.size() - 5) + wanted;
-        if (engine::FileUtils::getInstance()->renameFile(workFile_, renamed)) workFile_ = renamed;
+    if (wanted != workExtension_) {
+        const std::string renamed = workFileFor(wanted);
+        if (engine::FileUtils::getInstance()->renameFile(workFile_, renamed)) {
+            workFile_ = renamed;
+            workExtension_ = wanted;
+        }
     }
     sheetNames_ = ReportManager::layoutSheetNames(store->getTemplateLayout(templateNo_));
     return Outcome::UNCHANGED;

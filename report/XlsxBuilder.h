@@ -1,10 +1,12 @@
 #pragma once
 // Keeps a report's workbook file up to date while the report is edited.
 //
-// A working copy of the template workbook ("report/.temp.xlsx" or
-// ".temp.xlsm" under the storage root) stays open from preparation until
-// disposal; every export fills it with the report's contents, saves it and
-// copies it over the report's workbook file ("report/<NAME>").
+// A working copy of the template workbook ("report/.temp.xlsx.tmp-XXXXXX" or
+// ".temp.xlsm.tmp-XXXXXX" under the storage root, named as the temp files of
+// atomic writes, so the start-up clean-up removes one that a killed export
+// left) stays open from preparation until disposal; every export fills it
+// with the report's contents, saves it and copies it over the report's
+// workbook file ("report/<NAME>").
 //
 // Steps:
 //   1. init(template, report) -> readyTemplate(): busy; the work-file path;
@@ -100,6 +102,7 @@ private:
     int templateNo_ = 0;
     int reportNo_ = 0;
     std::string workFile_;
+    std::string workExtension_; // ".xlsx" or ".xlsm", the one in workFile_
     bool busy_ = false;
     int pending_ = 0;
     bool failed_ = false;

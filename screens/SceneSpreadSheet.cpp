@@ -46,6 +46,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 #include "widgets/PopupButtons.h"
+#include "widgets/TextFilter.h"
 
 namespace btframework {
 
@@ -139,8 +140,10 @@ bool SceneSpreadSheet::initWithTemplateData(int seq, int code) {
     if (!report_) return false;
     report_->retain();
     report_->flash();
-    // The data lists show the new report on their next read.
-    BTDataManager::getInstance(false)->refreshAll();
+    // The data lists show the new report on their next read, rebuilt from the
+    // store then: a copy read now would miss the instrument chosen later and
+    // write its empty fields back when it is opened.
+    BTDataManager::getInstance(false)->appendData(report_);
     return initContents(info.TEMP_SEQ, info.SEQ, code);
 }
 
@@ -718,7 +721,9 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
     switch (tag) {
     case TAG_BACK: leave(returnCode_, false); return;
     case TAG_FILE_INFO:
-        if (!exportBusy_) addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this), 20);
+        // The comment is stored in the report database, where a comma is text.
+        if (!exportBusy_)
+            addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this, TextFilter::STORED_COMMENT), 20);
         return;
     case TAG_SHARE: {
         if (refuseStaleWorkbook()) return;

@@ -1,6 +1,6 @@
 #include "screens/SceneXlsxMenu.h"
 
-#include "core/AppShell.h"
+#include "core/LockRotation.h"
 #include "core/NativeInterface.h"
 #include "core/ReturnCode.h"
 #include "engine/Label.h"
@@ -173,14 +173,15 @@ void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {
     if (type != TouchType::ENDED) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag >= 1) {
-        AppShell::lockRotation(LOCK_LANDSCAPE);
-        engine::Scene* sheet =
-            PendingScreens::make(PendingScreens::spreadSheetFromTemplate, tag, static_cast<int>(RETURN_REPORT_MENU));
-        if (!sheet) {
-            AppShell::unlockRotation();
+        if (!PendingScreens::spreadSheetFromTemplate) {
             PendingScreens::notAvailable();
             return;
         }
+        // The sheet locks landscape itself once its report is made, before it
+        // lays itself out; a report that cannot be made (the store tells why,
+        // as a full store's notice) leaves the menu as it is, not turned.
+        engine::Scene* sheet = PendingScreens::spreadSheetFromTemplate(tag, static_cast<int>(RETURN_REPORT_MENU));
+        if (!sheet) return;
         unscheduleAllCallbacks();
         SceneCommons::unwatchRotationAndForeground();
         purgeCaches();

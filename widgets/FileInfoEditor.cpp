@@ -3,15 +3,20 @@
 namespace btframework {
 
 FileInfoEditor* FileInfoEditor::create(const std::string& name, const std::string& comment,
-                                       FileInfoEditorDelegate* receiver) {
-    return engine::createAutoreleased<FileInfoEditor>(name, comment, receiver);
+                                       FileInfoEditorDelegate* receiver, const char* commentCharacters) {
+    return engine::createAutoreleased<FileInfoEditor>(name, comment, receiver, commentCharacters);
 }
 
 bool FileInfoEditor::init(const std::string& proposedName, const std::string& proposedComment,
                           FileInfoEditorDelegate* receiver) {
+    return init(proposedName, proposedComment, receiver, TextFilter::COMMENT);
+}
+
+bool FileInfoEditor::init(const std::string& proposedName, const std::string& proposedComment,
+                          FileInfoEditorDelegate* receiver, const char* commentCharacters) {
     delegate = receiver;
     return initForm({"fileinfoeditor.caption", "fileinfoeditor.filename", "fileinfoeditor.filecomment", "msgbox.ok"},
-                    proposedName, proposedComment);
+                    proposedName, proposedComment, commentCharacters);
 }
 
 bool FileInfoEditor::report(int tag) {

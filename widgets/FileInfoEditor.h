@@ -6,6 +6,10 @@
 //
 //   scene->addChild(FileInfoEditor::create(name, comment, this));
 //   ... FileInfoEditorClosing(editor, result): editor->name, editor->comment
+//
+// A data set's comment goes into its CSV file and keeps out commas; a
+// report's is stored in the report database, so its editor is made with
+// TextFilter::STORED_COMMENT and keeps them.
 
 #include <string>
 
@@ -16,11 +20,13 @@ namespace btframework {
 
 class FileInfoEditor : public NameCommentEditor {
 public:
-    static FileInfoEditor* create(const std::string& name, const std::string& comment,
-                                  FileInfoEditorDelegate* delegate);
+    static FileInfoEditor* create(const std::string& name, const std::string& comment, FileInfoEditorDelegate* delegate,
+                                  const char* commentCharacters = TextFilter::COMMENT);
 
     using ModalLayer::init;
     virtual bool init(const std::string& name, const std::string& comment, FileInfoEditorDelegate* delegate);
+    bool init(const std::string& name, const std::string& comment, FileInfoEditorDelegate* delegate,
+              const char* commentCharacters);
 
 protected:
     bool report(int tag) override;

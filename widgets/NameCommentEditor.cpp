@@ -5,9 +5,10 @@
 
 namespace btframework {
 
-bool NameCommentEditor::initForm(const Keys& keys, const std::string& proposedName,
-                                 const std::string& proposedComment) {
+bool NameCommentEditor::initForm(const Keys& keys, const std::string& proposedName, const std::string& proposedComment,
+                                 const char* commentCharacters) {
     if (!ModalLayer::init(STANDARD_COLOUR)) return false;
+    commentCharacters_ = commentCharacters;
     name = proposedName;
     comment = proposedComment;
     const DialogKit::Form form = DialogKit::buildForm(
@@ -25,11 +26,11 @@ bool NameCommentEditor::initForm(const Keys& keys, const std::string& proposedNa
 void NameCommentEditor::editBoxEditingDidBegin(engine::ui::EditBox*) {}
 
 void NameCommentEditor::editBoxEditingDidEnd(engine::ui::EditBox* box) {
-    TextFilter::applyNameOrComment(box, box->getText());
+    TextFilter::applyNameOrComment(box, box->getText(), commentCharacters_);
 }
 
 void NameCommentEditor::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
-    TextFilter::applyNameOrComment(box, text);
+    TextFilter::applyNameOrComment(box, text, commentCharacters_);
 }
 
 void NameCommentEditor::editBoxReturn(engine::ui::EditBox*) {}
@@ -37,7 +38,7 @@ void NameCommentEditor::editBoxReturn(engine::ui::EditBox*) {}
 void NameCommentEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
     if (!DialogKit::isRelease(type)) return;
     name = TextFilter::reported(nameBox_->getText(), TextFilter::FILE_NAME);
-    comment = TextFilter::reported(commentBox_->getText(), TextFilter::COMMENT);
+    comment = TextFilter::reported(commentBox_->getText(), commentCharacters_);
     if (report(DialogKit::tagOf(sender))) close();
 }
 

@@ -7,7 +7,8 @@
 //
 // The name box keeps out the characters that file systems forbid
 // (\ / : * ? " < > | and line breaks); the comment box those that would
-// break a CSV record (line breaks, double quotes, commas). On either button
+// break a CSV record (line breaks, double quotes, commas), or the set the
+// editor is built with (a report's comment keeps its commas). On either button
 // both texts are cleaned once more, trimmed at both ends of semicolons,
 // blanks, tabs, line breaks and quotes, copied into `name` and `comment`,
 // and reported through report(); the editor closes when that answers true.
@@ -16,6 +17,7 @@
 
 #include "engine/ui/EditBox.h"
 #include "widgets/ModalLayer.h"
+#include "widgets/TextFilter.h"
 
 namespace btframework {
 
@@ -39,14 +41,17 @@ protected:
         const char* comment;
         const char* accept;
     };
-    // Builds the dialog with the texts as they are proposed.
-    bool initForm(const Keys& keys, const std::string& proposedName, const std::string& proposedComment);
+    // Builds the dialog with the texts as they are proposed; the comment box
+    // keeps out commentCharacters (TextFilter's sets).
+    bool initForm(const Keys& keys, const std::string& proposedName, const std::string& proposedComment,
+                  const char* commentCharacters = TextFilter::COMMENT);
     // Tells the receiver the released button's tag; true lets the editor close.
     virtual bool report(int tag) = 0;
 
 private:
     engine::ui::EditBox* nameBox_ = nullptr;
     engine::ui::EditBox* commentBox_ = nullptr;
+    const char* commentCharacters_ = TextFilter::COMMENT;
 
 public:
     std::string name;

@@ -22,8 +22,8 @@ bool TextFilter::apply(engine::ui::EditBox* box, const std::string& text, const 
     return true;
 }
 
-bool TextFilter::applyNameOrComment(engine::ui::EditBox* box, const std::string& text) {
-    return box && apply(box, text, forNameOrCommentBox(box->getTag()));
+bool TextFilter::applyNameOrComment(engine::ui::EditBox* box, const std::string& text, const char* commentCharacters) {
+    return box && apply(box, text, forNameOrCommentBox(box->getTag(), commentCharacters));
 }
 
 std::string TextFilter::trim(const std::string& text) { return StringUtils::trim(text, StringUtils::TRIM_CHARS); }

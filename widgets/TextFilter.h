@@ -18,17 +18,23 @@ class TextFilter {
 public:
     // Comment fields: characters that would break a CSV record.
     static constexpr const char* COMMENT = "\r\n\",";
+    // Comments kept in the report store, never written into a CSV record:
+    // a comma is the user's text there and stays.
+    static constexpr const char* STORED_COMMENT = "\r\n\"";
     // File-name fields: characters that file systems forbid, and line breaks.
     static constexpr const char* FILE_NAME = "\\/:*?\"<>|\r\n";
 
     // The boxes of the name-and-comment editors: tag 1 holds a file name,
-    // any other tag a comment.
+    // any other tag a comment (kept clear of the comment set given).
     static constexpr int NAME_BOX_TAG = 1;
     static constexpr int COMMENT_BOX_TAG = 2;
-    static const char* forNameOrCommentBox(int boxTag) { return boxTag == NAME_BOX_TAG ? FILE_NAME : COMMENT; }
+    static const char* forNameOrCommentBox(int boxTag, const char* commentCharacters = COMMENT) {
+        return boxTag == NAME_BOX_TAG ? FILE_NAME : commentCharacters;
+    }
 
     // apply() with the set of a name-and-comment editor's box, by its tag.
-    static bool applyNameOrComment(engine::ui::EditBox* box, const std::string& text);
+    static bool applyNameOrComment(engine::ui::EditBox* box, const std::string& text,
+                                   const char* commentCharacters = COMMENT);
 
     // The text without any character of the set.
     static std::string remove(const std::string& text, const char* characters);

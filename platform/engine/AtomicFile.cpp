@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -90,6 +91,16 @@ bool AtomicFile::isTemporaryName(std::string_view name) {
     const std::string_view mark = name.substr(name.size() - tail, TEMP_MARK.size());
     const std::string_view random = name.substr(name.size() - TEMP_RANDOM_LENGTH);
     return mark == TEMP_MARK && std::all_of(random.begin(), random.end(), isTempLetter);
+}
+
+std::string AtomicFile::temporaryPath(const std::string& target) {
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof LETTERS - 2);
+    std::string tail(TEMP_MARK);
+    for (std::size_t i = 0; i < TEMP_RANDOM_LENGTH; ++i) tail += LETTERS[pick(random)];
+    const fs::path path(target);
+    return (path.parent_path() / ("." + path.filename().string() + tail)).string();
 }
 
 std::size_t AtomicFile::removeStale(const std::string& folder, bool recursive, std::string_view target) {

@@ -53,6 +53,10 @@ public:
     // True for a file name, or a path's last part, of write's temp files:
     // ".", a name of at least one character, ".tmp-", six letters or digits.
     static bool isTemporaryName(std::string_view name);
+    // A path of the temp-file form for target, beside it (".<name>.tmp-" and
+    // six random letters or digits), for a work file that is written by other
+    // means but must be cleaned up as the temp files are. Nothing is made.
+    static std::string temporaryPath(const std::string& target);
 
     // Removes the temp files that dead writes left in folder (and its
     // subfolders when recursive; symbolic links are not followed). Only files

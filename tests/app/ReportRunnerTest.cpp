@@ -3,7 +3,8 @@
 // instrument chosen in the device list, a reading entered automatically and
 // one by a tap on the live plate, a typed text, a phrase made in the phrase
 // editor and the instrument's name from the text tab, the workbook opened in
-// the spreadsheet app, and the report reopened from the recent-data list.
+// the spreadsheet app, and the report reopened from the recent-data list with
+// its instrument, which links again.
 // The exported workbook is read back with openpyxl.
 //
 // The runner runs --fast: the sheet loader and the workbook builder work on
@@ -148,12 +149,14 @@ TEST(ReportRunnerTest, TheReportRoadByTouchesFillsTheExportedWorkbook) {
     engine::Log::setQuiet(wasQuiet);
     const std::string log = out.str();
 
-    // The screens in order, the link, the rotation lock and the host's call.
+    // The screens in order, the link, the rotation lock and the host's call;
+    // the reopened report still names its instrument and links to it again.
     std::size_t at = 0;
     for (const char* line :
          {"meterapp: screen SceneXlsxMenu", "host: lockRotation(2)", "meterapp: screen SceneSpreadSheet",
           "meterapp: connected to RIRO103VU-2300001", "host: openExcel(", "host: unlockRotation()",
-          "meterapp: screen SceneXlsxMenu", "meterapp: screen SceneRecentData", "meterapp: screen SceneSpreadSheet"}) {
+          "meterapp: screen SceneXlsxMenu", "meterapp: screen SceneRecentData", "meterapp: screen SceneSpreadSheet",
+          "meterapp: connected to RIRO103VU-2300001"}) {
         const std::size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << "\n" << log;
         at = found + 1;

@@ -1,13 +1,15 @@
 // Report writes on a full disk: the workbook export and the report database
 // keep what they had, say so once per run of failures (a log line each time),
-// and speak again after a write has succeeded. Also: the export's temp files
-// follow the one temp-name rule, so a killed export leaves nothing the
-// start-up clean-up does not know.
+// and speak again after a write has succeeded. A store opened on a full
+// folder still lists its forms and reports, and says once that reports cannot
+// be stored. Also: the export's temp files follow the one temp-name rule, so
+// a killed export leaves nothing the start-up clean-up does not know.
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "core/WriteFailureNotice.h"
@@ -19,11 +21,41 @@
 #include "support/FileSizeLimit.h"
 #include "xlsx/Builder.h"
 
+using btframework::ReportManager;
 using btframework::WriteFailureNotice;
 using btframework::XlsxBuilder;
 using reporttest::ReportFixture;
 
 namespace {
+
+// While alive, SQLite's default file system cannot make a database's log
+// ("-wal"), as a folder with no room left for a new file; files that exist
+// open as usual. The one registered before is the default again afterwards.
+class NoRoomForNewLogs {
+public:
+    NoRoomForNewLogs() : base_(sqlite3_vfs_find(nullptr)) {
+        vfs_ = *base_;
+        vfs_.zName = "no-room-for-new-logs";
+        vfs_.pAppData = base_;
+        vfs_.xOpen = &open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~NoRoomForNewLogs() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    NoRoomForNewLogs(const NoRoomForNewLogs&) = delete;
+    NoRoomForNewLogs& operator=(const NoRoomForNewLogs&) = delete;
+
+private:
+    static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* base = static_cast<sqlite3_vfs*>(vfs->pAppData);
+        if (name && (flags & SQLITE_OPEN_WAL) && ::access(name, F_OK) != 0) return SQLITE_CANTOPEN;
+        return base->xOpen(base, name, file, flags, outFlags);
+    }
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_{};
+};
 
 class WriteFailureTest : public ReportFixture {
 protected:
@@ -101,11 +133,11 @@ TEST_F(WriteFailureTest, ExportTempFilesFollowTheTempRule) {
     int temps = 0;
     for (const std::string& name : made) {
         SCOPED_TRACE(name);
-        if (name == final || name == ".temp.xlsx") continue;
+        if (name == final) continue;
         EXPECT_TRUE(engine::AtomicFile::isTemporaryName(name));
         ++temps;
     }
-    EXPECT_GT(temps, 0); // the workbook writer's own and the copy's
+    EXPECT_GT(temps, 0); // the work file, the workbook writer's own and the copy's
 }
 
 TEST_F(WriteFailureTest, FailedExportKeepsTheWorkbookAndSaysSoOnce) {
@@ -166,6 +198,67 @@ TEST_F(WriteFailureTest, FullDatabaseKeepsItsRowsAndSaysSoOnce) {
     EXPECT_GT(store()->createReport(tpl), 0);
     EXPECT_EQ(rows("select count(*) from CONTENT;"), std::vector<std::string>{"2"});
     EXPECT_EQ(notices.size(), 1u);
+}
+
+// The app starts on a full writable folder: the store's log index cannot be
+// made, which once failed every statement, reads included, without a word.
+// The forms and reports stay listed, the user hears once that reports cannot
+// be stored, and nothing stored is lost. Two ways the folder is full: files
+// cannot grow (the log's index is then kept in memory), or no new file can be
+// made (the store is then read without the log).
+TEST_F(WriteFailureTest, AStoreOpenedOnAFullFolderKeepsItsFormsListedAndSaysSoOnce) {
+    struct Case {
+        const char* label;
+        bool newFilesFail; // else no file may grow
+        const char* opened;
+    } cases[] = {{"files cannot grow", false, "opened with its log index in memory"},
+                 {"no file can be made", true, "opened read-only"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<btframework::TemplateInfo> forms;
+        store()->getTemplates(&forms);
+        ASSERT_EQ(forms.size(), 3u);
+        const int report = store()->createReport(forms.front().seq);
+        ASSERT_GT(report, 0);
+        ASSERT_TRUE(store()->setReaportComment(report, "kitchen"));
+        // The run ends cleanly: the database file holds everything, no log is left.
+        ReportManager::destroyInstance();
+        ASSERT_LE(std::filesystem::exists(dbPath() + "-wal") ? std::filesystem::file_size(dbPath() + "-wal") : 0u, 0u);
+        scheduler()->runMainThreadQueue();
+        notices.clear();
+        WriteFailureNotice::reset();
+        engine::Log::clear();
+
+        std::vector<btframework::TemplateInfo> listed;
+        btframework::ReaportInfo info;
+        int created = 0;
+        {
+            std::unique_ptr<testsupport::FileSizeLimit> noGrowth;
+            std::unique_ptr<NoRoomForNewLogs> noNewFiles;
+            if (c.newFilesFail) {
+                noNewFiles = std::make_unique<NoRoomForNewLogs>();
+            } else {
+                noGrowth = std::make_unique<testsupport::FileSizeLimit>();
+            }
+            store()->getTemplates(&listed);
+            store()->getReport(report, &info);
+            created = store()->createReport(forms.front().seq);
+            ReportManager::destroyInstance();
+        }
+        scheduler()->runMainThreadQueue();
+        EXPECT_EQ(listed.size(), forms.size()) << "the forms stay listed";
+        EXPECT_EQ(info.COMMENT, "kitchen");
+        EXPECT_LT(created, 0);
+        EXPECT_TRUE(engine::Log::contains(c.opened));
+        EXPECT_EQ(notices, std::vector<std::string>{WriteFailureNotice::text(WriteFailureNotice::Kind::DATABASE)});
+
+        // Room again: the usual store, with every row it had.
+        EXPECT_EQ(rows("select SEQ, COMMENT from CONTENT;"),
+                  std::vector<std::string>{std::to_string(report) + "|kitchen"});
+        EXPECT_GT(store()->createReport(forms.front().seq), 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // The export builder's bookkeeping: requests during preparation or an export
 // become one further export; disposal waits for a running worker and drops
-// later hand-backs; the work file's name.
+// later hand-backs; the work file's name, and its removal at the next start
+// when an export was killed.
 
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "core/BTDataManager.h"
+#include "engine/AtomicFile.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "report/ReportFixture.h"
@@ -73,7 +77,7 @@ TEST_F(XlsxBuilderTest, RequestsDuringPreparationBecomeOneExport) {
 TEST_F(XlsxBuilderTest, WorkFileNamedByTheTemplateUntilItsContentIsKnown) {
     struct Case {
         const char* name;
-        const char* file;
+        const char* file; // then ".tmp-" and six letters or digits
     };
     const Case cases[] = {
         {"survey.xlsx", "report/.temp.xlsx"},
@@ -81,14 +85,38 @@ TEST_F(XlsxBuilderTest, WorkFileNamedByTheTemplateUntilItsContentIsKnown) {
         {"CAPS.XLSX", "report/.temp.xlsm"},
         {nullptr, "report/.temp.xlsm"}, // no such template
     };
+    std::set<std::string> paths;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "missing");
         const int tpl = c.name ? emptyTemplate(c.name) : 999;
         XlsxBuilder builder;
         builder.init(tpl, 1);
-        EXPECT_EQ(builder.getWorkFilePath(), root() + c.file);
+        const std::string path = builder.getWorkFilePath();
+        const std::string stem = root() + c.file + ".tmp-";
+        EXPECT_EQ(path.compare(0, stem.size(), stem), 0) << path;
+        EXPECT_EQ(path.size(), stem.size() + engine::AtomicFile::TEMP_RANDOM_LENGTH) << path;
+        EXPECT_TRUE(engine::AtomicFile::isTemporaryName(path)) << path;
+        paths.insert(path);
         ASSERT_TRUE(handBack(builder));
     }
+    EXPECT_EQ(paths.size(), std::size(cases)) << "each builder has a work file of its own";
+}
+
+// A kill during an export leaves the work file; the next start removes it
+// with the other temp files of the storage root.
+TEST_F(XlsxBuilderTest, AWorkFileThatAKillLeftIsRemovedAtTheNextStart) {
+    const int tpl = 3; // a built-in form, with a workbook
+    XlsxBuilder builder;
+    builder.init(tpl, store()->createReport(tpl));
+    ASSERT_TRUE(handBack(builder)); // prepared: the work file is written and open
+    const std::string workFile = builder.getWorkFilePath();
+    ASSERT_TRUE(exists(workFile));
+    ASSERT_EQ(workFile.compare(0, root().size() + 7, root() + "report/"), 0) << workFile;
+
+    // The process dies here; the next one starts with a fresh catalogue.
+    btframework::BTDataManager::destroyInstance();
+    btframework::BTDataManager::getInstance(false);
+    EXPECT_FALSE(exists(workFile));
 }
 
 TEST_F(XlsxBuilderTest, DisposalWaitsForTheWorkerAndDropsItsHandBack) {
@@ -103,7 +131,8 @@ TEST_F(XlsxBuilderTest, DisposalWaitsForTheWorkerAndDropsItsHandBack) {
     builder.reset();
     // The queued hand-backs find no builder to touch.
     scheduler()->runMainThreadQueue();
-    EXPECT_FALSE(exists(root() + "report/.temp.xlsx"));
+    for (const auto& entry : std::filesystem::directory_iterator(root() + "report"))
+        EXPECT_FALSE(engine::AtomicFile::isTemporaryName(entry.path().filename().string())) << entry.path();
 }
 
 TEST_F(XlsxBuilderTest, DisposalWhileTheWorkerIsBusyNeedsNoMainThread) {

@@ -1,6 +1,7 @@
 // The report menu on the launched app: its tiles, the import dialog's
 // rotation lock and results, and where its buttons go.
 
+#include "core/WriteFailureNotice.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
@@ -10,10 +11,12 @@
 #include "report/ReportManager.h"
 #include "report/ReportTemplateImporter.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneCommons.h"
 #include "screens/SceneDeleteForm.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneXlsxMenu.h"
 #include "screens/ScreenFlowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalImageView.h"
 
@@ -80,6 +83,58 @@ TEST_F(ReportMenuTest, TilesCarryTheTemplateNumbersAndOpenTheSheet) {
     EXPECT_EQ(openedSeq, stored[1].seq);
     EXPECT_EQ(openedCode, -5);
     EXPECT_TRUE(director()->isSceneChangePending() || director()->isInTransition());
+}
+
+// On a full store the new report cannot be made: the user reads the store's
+// notice, not that the screen is missing from this version, and stays on the
+// menu as it was, not turned.
+TEST_F(ReportMenuTest, AFormTappedOnAFullStoreShowsTheStoresNoticeAndKeepsTheMenu) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    SceneXlsxMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->getTiles().empty());
+    const auto reports = [] {
+        engine::RefVector<btframework::BTData> list;
+        btframework::ReportManager::getInstance()->getReportDataList(&list);
+        return list.size();
+    };
+    const std::size_t before = reports();
+    host->clearActions();
+    {
+        testsupport::FileSizeLimit full;
+        tap(menu->getTiles()[0]);
+    }
+    EXPECT_TRUE(findAll<btframework::MessageBox>(director()->getRunningScene()).empty())
+        << "no \"" << btframework::LocalizedString::getString("scene.notavailable") << "\"";
+    run(0.5);
+    EXPECT_EQ(settled<SceneXlsxMenu>(), menu);
+    EXPECT_EQ(reports(), before);
+    EXPECT_TRUE(findAll<btframework::MessageBox>(director()->getRunningScene()).empty());
+    EXPECT_TRUE(showsText(director()->getRunningScene(),
+                          btframework::WriteFailureNotice::text(btframework::WriteFailureNotice::Kind::DATABASE)));
+    EXPECT_TRUE(hostCalls("lockRotation").empty());
+    EXPECT_TRUE(btframework::SceneCommons::isPortrait());
+}
+
+// The app starts on a full writable folder: the menu still lists the forms,
+// and the user hears that reports cannot be stored.
+TEST_F(ReportMenuTest, OnAFullFolderAtLaunchTheFormsStayListedAndTheUserIsTold) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    launchToNewData<btframework::SceneNewData>();
+    std::vector<btframework::TemplateInfo> stored;
+    ReportManager::getInstance()->getTemplates(&stored);
+    ASSERT_FALSE(stored.empty());
+    // The store as the next launch opens it, on a folder where no file grows.
+    ReportManager::destroyInstance();
+    btframework::WriteFailureNotice::reset();
+    testsupport::FileSizeLimit full;
+    director()->replaceScene(SceneXlsxMenu::create());
+    SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+    ASSERT_NE(menu, nullptr);
+    runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+    EXPECT_EQ(menu->getTiles().size(), stored.size());
+    EXPECT_TRUE(
+        showsText(menu, btframework::WriteFailureNotice::text(btframework::WriteFailureNotice::Kind::DATABASE)));
 }
 
 TEST_F(ReportMenuTest, WithoutTemplatesOnlyTheImportButtonShows) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/BTContext.h"
+#include "core/BTDataManager.h"
 #include "core/ModelDelegate.h"
 #include "core/ReportData.h"
 #include "engine/AudioEngine.h"
@@ -27,6 +28,7 @@
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
 #include "support/FileSizeLimit.h"
+#include "widgets/FileInfoEditor.h"
 #include "widgets/MessageBox.h"
 
 namespace screentest {
@@ -598,6 +600,78 @@ TEST_F(ReportSheetTest, ThePhraseEditorOpensFromTheTextTabWhichItsCloseRefreshes
     frame();
     frame();
     EXPECT_EQ(cell->_text, "Cable, \"new\"");
+}
+
+// A new report whose instrument is chosen afterwards (the device list sets it
+// on the report's data set and opens the sheet on it again) keeps it when the
+// data lists hand the report on: once they held a copy read before the choice,
+// and opening that copy wrote its empty fields back.
+TEST_F(ReportSheetTest, ANewReportKeepsTheInstrumentChosenForItWhenReopenedFromTheLists) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    btframework::ReportData* report = screen->getReportData();
+    const int seq = screen->getReportInfo().SEQ;
+    std::string serial = "2300001", address = "02:00:00:00:00:09";
+    report->setModelName("RIRO103VU");
+    report->setDeviceInfo(serial, address);
+    report->flash();
+
+    // Back to the menu (once the export lets go of the header), then the data lists.
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    frame();
+    tap(findByName(screen, "back2"));
+    ASSERT_NE(settled<btframework::SceneXlsxMenu>(3), nullptr);
+    auto* catalogue = btframework::BTDataManager::getInstance(false);
+    btframework::ReportData* listed = nullptr;
+    for (btframework::BTData* data : catalogue->getRecentDataList(30)) {
+        auto* candidate = dynamic_cast<btframework::ReportData*>(data);
+        if (candidate && candidate->getInfo().SEQ == seq) listed = candidate;
+    }
+    ASSERT_NE(listed, nullptr) << "the new report is listed";
+    EXPECT_EQ(listed->getModelName(), "RIRO103VU");
+    EXPECT_EQ(listed->getSerialNo(), serial);
+    EXPECT_EQ(listed->getAddress(), address);
+
+    // Opened from the list: the report and its row keep the instrument.
+    listed->flash();
+    btframework::ReaportInfo row;
+    btframework::ReportManager::getInstance()->getReport(seq, &row);
+    EXPECT_EQ(row.MODEL, "RIRO103VU");
+    EXPECT_EQ(row.SERIAL, serial);
+    EXPECT_EQ(row.ADDRESS, address);
+}
+
+// A report's comment lives in the report database, not in a CSV record: a
+// comma typed into it stays, on the screen and in the store.
+TEST_F(ReportSheetTest, ACommaTypedIntoTheReportsCommentIsKept) {
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    SceneSpreadSheet* screen = openSheet();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    frame();
+    tap(findByName(screen->getChildByName("header"), "fileinfo"));
+    auto editors = findAll<btframework::FileInfoEditor>(screen);
+    ASSERT_EQ(editors.size(), 1u);
+    run(0.5); // slid in, the keyboard open on the comment
+    engine::ui::EditBox* box = editors[0]->getCommentBox();
+    box->setText("");
+    box->openKeyboard();
+    engine::ui::EditBox::typeText("Room 2, east");
+    EXPECT_EQ(box->getText(), "Room 2, east") << "the comma shows as it is typed";
+    engine::ui::Button* ok = nullptr;
+    for (auto* button : findAll<engine::ui::Button>(editors[0]))
+        if (button->getTag() == FileInfoEditorResultOK && !dynamic_cast<engine::ui::EditBox*>(button)) ok = button;
+    tap(ok);
+    frame();
+    const int seq = screen->getReportInfo().SEQ;
+    btframework::ReaportInfo row;
+    btframework::ReportManager::getInstance()->getReport(seq, &row);
+    EXPECT_EQ(row.COMMENT, "Room 2, east");
+    bool shown = false;
+    for (auto* label : findAll<engine::Label>(screen->getChildByName("header")))
+        shown = shown || label->getString() == "Room 2, east";
+    EXPECT_TRUE(shown) << "the header shows the comment";
 }
 
 } // namespace

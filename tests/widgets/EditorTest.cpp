@@ -65,6 +65,8 @@ TEST_F(EditorTest, EachFieldKindDropsItsForbiddenCharactersAsTheyAreTyped) {
     Held<CommentEditor> comments(show(CommentEditor::create("", "", &receiver)));
     Held<FileInfoEditor> fileInfo(show(FileInfoEditor::create("", "", &receiver)));
     Held<TemplateEditor> templ(show(TemplateEditor::create("", "", &receiver)));
+    Held<FileInfoEditor> reportInfo(
+        show(FileInfoEditor::create("", "", &receiver, btframework::TextFilter::STORED_COMMENT)));
     struct Case {
         const char* what;
         EditBox* box;
@@ -82,6 +84,8 @@ TEST_F(EditorTest, EachFieldKindDropsItsForbiddenCharactersAsTheyAreTyped) {
         {"file comment keeps a slash", fileInfo->getCommentBox(), "a/b", "a/b"},
         {"template name slash and colon", templ->getNameBox(), "site/1:2", "site12"},
         {"template comment comma", templ->getCommentBox(), "one,two", "onetwo"},
+        {"report comment keeps a comma", reportInfo->getCommentBox(), "Room 2, east", "Room 2, east"},
+        {"report comment quote", reportInfo->getCommentBox(), "say \"hi\"", "say hi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
