@@ -15,7 +15,8 @@
 // The same runs, by sampled pixels, check that nothing sits on an edge: the
 // footer captions above the screen's bottom edge, the Q104 clock off the
 // display's left edge; and that faces read right: a wiring tester's decimal
-// point stands clear between its digits.
+// point stands clear between its digits, the Q111's digits keep off its unit
+// and its function name lies on the face.
 #include "app/Runner.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,51 @@ INSTANTIATE_TEST_SUITE_P(Faces, DecimalPointTest,
                          ::testing::Combine(::testing::ValuesIn(POINT_CASES),
                                             ::testing::Range<std::size_t>(0, std::size(FACE_SCREENS))),
                          faceCaseName<PointCase>);
+
+// The Q111's face (1024 x 480 units): digits on the rows 110 to 310 from x
+// 333, the unit from x 850 on the rows 100 to 176, the function name below.
+struct Q111Case {
+    const char* file;
+    Model model;
+};
+
+void PrintTo(const Q111Case& c, std::ostream* out) { *out << c.file; }
+
+const Q111Case Q111_CASES[] = {
+    {"Q111-volt-102", {"DEDA111ZO", "DEDA111ZO,DATA,VOLT,VOLT,AC,,102,ON"}},
+    {"Q111-insu-gt2000", {"DEDA111ZO", "DEDA111ZO,DATA,MEGG,MEGG,>,2000,ON"}},
+    {"Q111-earth-1_5", {"DEDA111ZO", "DEDA111ZO,DATA,EARTH,EARTH,,1.5,ON"}},
+    {"Q111-earth-ja", {"DEDA111ZO", "DEDA111ZO,DATA,EARTH,EARTH,,21.5,ON", "ja"}},
+};
+
+using Q111FaceTest = FaceCheckTest<Q111Case>;
+
+// No digit stands over the unit (the digits' upper halves, above the unit's
+// top, end before the unit's place), the unit is seen, and the function name
+// lies inside the face, below the digits and the unit.
+TEST_P(Q111FaceTest, DigitsUnitAndFunctionNameStayClearInsideTheFace) {
+    const Q111Case& c = std::get<0>(GetParam());
+    for (const Picture& view : views(c.model, c.file)) {
+        SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
+        const Face face{view, 1024, 480};
+        const auto digits = face.inkBox(340, 1020, 200, 300);
+        ASSERT_GE(digits[0], 0) << "digits are drawn";
+        EXPECT_LT(digits[2], face.px(850) - 2) << "a digit reaches the unit's place";
+        const auto unit = face.inkBox(850, 1020, 100, 176);
+        EXPECT_GE(unit[0], 0) << "the unit is drawn";
+        const auto name = face.inkBox(4, 1020, 4, 96);
+        ASSERT_GE(name[0], 0) << "the function name is on the face";
+        EXPECT_GE(name[0], face.px(8)) << "the name starts inside the face";
+        EXPECT_LE(name[2], face.px(1024 - 8)) << "the name ends inside the face";
+        const auto above = face.inkBox(4, 1020, 96, 476);
+        EXPECT_GT(name[1], above[3] + 2) << "the name stays below the digits and the unit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, Q111FaceTest,
+                         ::testing::Combine(::testing::ValuesIn(Q111_CASES),
+                                            ::testing::Range<std::size_t>(0, std::size(FACE_SCREENS))),
+                         faceCaseName<Q111Case>);
 
 // "OVKQ101RBT_on_1080x1920", "OVKQ101RBT_on_1920x1080", ...
 std::string scaleCaseName(const ::testing::TestParamInfo<ScaleCase>& info) {
