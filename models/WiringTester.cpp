@@ -273,15 +273,8 @@ Layout* WiringTester::obtainResultRow(Layout* window, const std::string& name, b
         row->addChild(button, z);
         return button;
     };
-    if (auto* result = addButton("resultButton", 128, 128, 1); result && style.withAutoMark) {
-        if (auto* mark = Sprite::create("label_auto.png")) {
-            const Size m = mark->getContentSize();
-            mark->setPosition(128 - m.width / 3, m.height / 3);
-            mark->setName("auto");
-            mark->setVisible(false);
-            result->addChild(mark);
-        }
-    }
+    if (auto* result = addButton("resultButton", 128, 128, 1); result && style.withAutoMark)
+        MeterViews::addPlateMark(result, "label_auto.png", "auto", false);
     const float width = bare ? 96 : 128;
     addButton("value1Button", width, bare ? 240 : 256, 0);
     addButton("value2Button", width, bare ? 368 : 384, 0);
@@ -323,7 +316,7 @@ void WiringTester::fillResultRow(Layout* row, bool bare, const ResultTexts& t, b
     if (!row) return;
     setText(row, "range", t.wiring);
     setButtonText(row, "resultButton", t.result);
-    if (auto* result = row->getChildByName("resultButton")) setShown(result, "auto", autoEntry);
+    MeterViews::showAutoMark(row->getChildByName("resultButton"), autoEntry);
     setButtonText(row, "value1Button", bare ? t.value1 : t.value1 + t.unit1);
     setShown(row, "value1Button", !t.unit1.empty());
     setButtonText(row, "value2Button", bare ? t.value2 : t.value2 + t.unit2);
