@@ -9,6 +9,7 @@
 
 #include "models/DEDA111ZO.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <cfloat>
@@ -138,6 +139,21 @@ const MeterViews::ListCellRule CELLS[] = {
 // --- Display ----------------------------------------------------------------------
 
 constexpr float W = 1024, H = 480;
+// The function name stays this far inside the face's edges.
+constexpr float NAME_MARGIN = 16;
+
+// The value's row: pictures of the signs, digits and point stand on its foot
+// line, 200 below its top (H - 170), digits from x 333. Five cells of our
+// 132-wide digits would end at 993, over the unit at 850: the row is drawn at
+// 0.75, so five cells (99 each) end at 828. Its pictures keep the edge the
+// layout gives them (a sign's right or the minus's left, a digit's left, the
+// point's right), and their feet.
+constexpr float ROW_TOP = H - 170, ROW_LEFT = 333, ROW_SCALE = 0.75f, BLANK_CELL = 132 * ROW_SCALE;
+enum class Edge { LEFT, RIGHT };
+Vec2 onRow(float edgeX, Edge edge, const Size& s) {
+    const float w = s.width * ROW_SCALE, h = s.height * ROW_SCALE;
+    return Vec2(edge == Edge::LEFT ? edgeX + w / 2 : edgeX - w / 2, ROW_TOP - s.height + h / 2);
+}
 
 Sprite* addSprite(engine::Node* parent, const std::string& path, float x, float y, float scale = 1.0f) {
     auto* picture = Sprite::create(path);
@@ -182,16 +198,16 @@ void addDigits(engine::Node* display, std::string val, const std::string& fn) {
     for (char c : val) {
         if (c == '+' || c == '-' || c == '<' || c == '>') continue;
         if (c == '.') {
-            placeSprite(display, "standard/seg_dot.png",
-                        [&](const Size& s) { return Vec2(x + 333 - s.width / 2, (H - 170) - s.height / 2); });
+            placeSprite(
+                display, "standard/seg_dot.png", [&](const Size& s) { return onRow(ROW_LEFT + x, Edge::RIGHT, s); },
+                ROW_SCALE);
         } else if (c >= '0' && c <= '9') {
             const std::string path = std::string("standard/seg_") + c + ".png";
-            if (auto* digit = placeSprite(display, path, [&](const Size& s) {
-                    return Vec2(x + 333 + s.width / 2, (H - 170) - s.height / 2);
-                }))
-                x += digit->getContentSize().width;
+            if (auto* digit = placeSprite(
+                    display, path, [&](const Size& s) { return onRow(ROW_LEFT + x, Edge::LEFT, s); }, ROW_SCALE))
+                x += digit->getContentSize().width * ROW_SCALE;
         } else if (!tooLong) {
-            x += 132;
+            x += BLANK_CELL;
         }
     }
 }
@@ -384,12 +400,15 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
     if (f.size() >= 13 && !has(d, "END") && (f[FUNCTION] == "EARTH" || f[FUNCTION] == "VOLT" || f[FUNCTION] == "MEGG"))
         func = f[FUNCTION];
 
-    // 5. Function name: right of the centre for earth, left for voltage.
+    // 5. Function name: right of the centre for earth, left for voltage; as
+    // far out as the face lets it (our names are longer than the
+    // instrument's: twice "Earth resistance" right of the centre is off it).
     if (Label* name = addDisplayLabel(display, nameOf(func), 54)) {
         const Size s = name->getContentSize();
         const float dx = func == "EARTH" ? 2 * s.width : func == "VOLT" ? -2 * s.width : 0;
+        const float room = std::max(W / 2 - NAME_MARGIN - s.width / 2, 0.0f); // the centre's way either side
         name->setName("function");
-        name->setPosition(W / 2 + dx, (H - 400) - s.height / 2);
+        name->setPosition(W / 2 + std::clamp(dx, -room, room), (H - 400) - s.height / 2);
     }
     // 6. Test voltage.
     if (func == "MEGG") {
@@ -467,8 +486,9 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
             placeSprite(display, "standard/acdc_dc.png",
                         [&](const Size& s) { return Vec2(850 + s.width / 2, (H - 200) - s.height / 2); });
             if (has(val, "-")) {
-                placeSprite(display, "standard/ltgt_minus.png",
-                            [&](const Size& m) { return Vec2(260 + m.width / 2, (H - 170) - m.height / 2); });
+                placeSprite(
+                    display, "standard/ltgt_minus.png", [](const Size& m) { return onRow(260, Edge::LEFT, m); },
+                    ROW_SCALE);
             }
         }
     } else if (has(d, "SAVE") || has(d, ",H,")) {
@@ -478,11 +498,11 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
     }
     // 15. Sign.
     if (has(val, ">")) {
-        placeSprite(display, "standard/ltgt_gt.png",
-                    [&](const Size& s) { return Vec2(333 - s.width / 2, (H - 170) - s.height / 2); });
+        placeSprite(
+            display, "standard/ltgt_gt.png", [](const Size& s) { return onRow(ROW_LEFT, Edge::RIGHT, s); }, ROW_SCALE);
     } else if (has(val, "<")) {
-        placeSprite(display, "standard/ltgt_lt.png",
-                    [&](const Size& s) { return Vec2(280 - s.width / 2, (H - 170) - s.height / 2); });
+        placeSprite(
+            display, "standard/ltgt_lt.png", [](const Size& s) { return onRow(280, Edge::RIGHT, s); }, ROW_SCALE);
     }
     // 16. Digits.
     addDigits(display, val, fn);

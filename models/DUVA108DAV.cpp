@@ -96,7 +96,7 @@ std::string face(const char* name) { return std::string(PICTURES) + name; }
 // --- Display ---
 constexpr float SEG_SCALE = 0.76785713f;
 constexpr float BLANK_STEP = 49.142857f;
-constexpr float VALUE1_LINE = 429, VALUE1_LEFT = 160, VALUE4_LINE = 104, VALUE4_LEFT = 96.857147f;
+constexpr float VALUE1_LINE = 429, VALUE1_LEFT = 160;
 const char* const VOLT_FONT = "fonts/mplus-1m-medium.ttf";
 
 std::string segPicture(char digit) { return std::string("Q108/seg/seg_") + digit + ".png"; }
@@ -155,38 +155,13 @@ void drawValue1(engine::Node* canvas, const std::string& value1) {
     }
 }
 
-void drawValue4(engine::Node* canvas, const std::string& value4, std::size_t value1Length) {
-    std::string s = value4;
-    if (!s.empty() && s[0] == '>') {
-        WiringTester::addCentred(
-            canvas, "Q108/ltgt_gt.png",
-            [](const Size& p) { return Vec2(VALUE4_LEFT - p.width / 2, VALUE4_LINE - p.height / 2 - 10); }, SEG_SCALE);
-        s.erase(0, 1);
-    }
-    s = WiringTester::padToFourDigits(s);
-    float x = 0;
-    int shown = 0;
-    for (std::size_t i = 0; i < s.size() && shown < 4; ++i) {
-        const char c = s[i];
-        if (c == '.') {
-            WiringTester::addCentred(
-                canvas, "Q108/seg/seg_dot.png",
-                [x](const Size& p) {
-                    return Vec2(VALUE4_LEFT + x + p.width / 2 + 0.3f, VALUE4_LINE - p.height / 2 - 89);
-                },
-                1.0f);
-        } else if (isDigit(c)) {
-            auto* digit = WiringTester::addCentred(
-                canvas, segPicture(c),
-                [x](const Size& p) { return Vec2(VALUE4_LEFT + x + p.width / 2, VALUE4_LINE - p.height / 2); },
-                SEG_SCALE);
-            ++shown;
-            if (digit) x += digit->getContentSize().width * SEG_SCALE + 2;
-        } else if (value1Length < 6) {
-            x += BLANK_STEP;
-        }
-    }
-}
+// Value4 from x 96.857147 as the Q108's second value, with its own digit
+// scale and steps. Its line stands 12 above the instrument's 104 so that our
+// digits' feet clear the face frame (at 104 they lay on it). Our digits drawn
+// at 0.76785713 leave 2 between their pictures (ink 11, leaning): an unscaled
+// point (ink 14) takes 11 more, so 4 stay clear on either side of it; its ink
+// foot stands 2 above the digits'.
+const WiringTester::DigitRow VALUE4_ROW{"Q108/", 96.857147f, 116, SEG_SCALE, SEG_SCALE, 2, BLANK_STEP, 1, 11, 65};
 
 // --- Window ---
 const WiringTester::ResultRowStyle ROW_STYLE{{296, 424}, false};
@@ -363,7 +338,7 @@ engine::Node* DUVA108DAV::createDisplay(const std::string& record, bool, bool bl
         }
         if (value4Part) {
             if (!unit4.empty()) addFace(canvas, face(unit4 == "V" ? "result_v.png" : "result_ohm.png"));
-            drawValue4(canvas, f[VALUE4], value1.size());
+            drawDigitRow(canvas, VALUE4_ROW, f[VALUE4], value1.size());
         }
     }
     if (!f[INV].empty()) addFace(canvas, face("result_inv.png"));

@@ -192,6 +192,76 @@ void InstallationFace::keepLeftOf(Label* label, float limit, bool shrink) {
     }
 }
 
+namespace {
+
+// A label's width in display units, as drawn.
+float widthOf(const Label* label) { return label ? label->getContentSize().width * label->getScale() / 2 : 0.0f; }
+
+// Places a label by its left edge (display units), keeping its line.
+void placeLeft(Label* label, float x) { label->setPositionX(px(x) + widthOf(label)); }
+
+// Shrinks a label to `width` display units where it is wider, by its left edge x.
+void fitFrom(Label* label, float x, float width) {
+    if (widthOf(label) > width && width > 0) label->setScale(label->getScale() * width / widthOf(label));
+    placeLeft(label, x);
+}
+
+// Where a text splits into two lines: at the blank or before the "(" that
+// leaves the longer line shortest, counting a character of three or more
+// bytes (a full-width one) twice; npos without one.
+std::size_t lineBreak(const std::string& text) {
+    std::vector<std::size_t> cells{0}; // cells before each byte
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int lead = c >= 0xE0 ? 2 : (c & 0xC0) == 0x80 ? 0 : 1;
+        cells.push_back(cells.back() + lead);
+    }
+    std::size_t best = std::string::npos, bestLonger = cells.back();
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != ' ' && text[i] != '(') continue;
+        const std::size_t second = cells.back() - cells[text[i] == ' ' ? i + 1 : i];
+        const std::size_t longer = std::max(cells[i], second);
+        if (longer < bestLonger) {
+            best = i;
+            bestLonger = longer;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void InstallationFace::bracketedText(Node* face, const std::string& text, const engine::Color3B& colour, float x,
+                                     float y, float size, float limit) {
+    Label* open = InstallationFace::text(face, "(", colour, x, y, size);
+    Label* body = InstallationFace::text(face, text, colour, x + widthOf(open), y, size);
+    if (!open || !body) return;
+    const float bracket = widthOf(open); // ")" is as wide
+    float left = x + bracket;
+    const float room = limit - left - bracket;
+    float closeY = y, closeSize = size;
+    const std::size_t split = lineBreak(text);
+    if (widthOf(body) * TWO_LINE_SIZE / size > room && split != std::string::npos) {
+        // Two lines of the smaller size.
+        const float half = TWO_LINE_SIZE / 2;
+        open->setFontSize(2 * TWO_LINE_SIZE);
+        open->setPositionY(py(y - half));
+        placeLeft(open, x);
+        left = x + widthOf(open);
+        body->setString(text.substr(0, split));
+        body->setFontSize(2 * TWO_LINE_SIZE);
+        body->setPositionY(py(y - half));
+        fitFrom(body, left, limit - left - widthOf(open));
+        const std::size_t rest = text[split] == ' ' ? split + 1 : split;
+        body = InstallationFace::text(face, text.substr(rest), colour, left, y + half, TWO_LINE_SIZE);
+        if (!body) return;
+        closeY = y + half;
+        closeSize = TWO_LINE_SIZE;
+    }
+    fitFrom(body, left, limit - left - widthOf(open));
+    InstallationFace::text(face, ")", colour, left + widthOf(body), closeY, closeSize);
+}
+
 float InstallationFace::textWidth(const std::string& text, float size) {
     auto* label = Label::createWithTTF(text, FONT, 2 * size);
     return label ? label->getContentSize().width / 2 : 0.0f;

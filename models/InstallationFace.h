@@ -107,11 +107,21 @@ public:
     static engine::Label* centredText(engine::Node* face, const std::string& text, const engine::Color3B& colour,
                                       float left, float span, float y, float size, bool whole);
     // Keeps a text clear of the neighbour that starts at `limit` (display
-    // units), TEXT_GAP before it: a caption that would run into it is shrunk
-    // where it stands (shrink), a unit is moved left; one already clear is
-    // left as it is.
-    static constexpr float TEXT_GAP = 1;
+    // units), TEXT_GAP before it (about a blank of a size 16 text, so that
+    // the two read apart; at 1 the glyphs nearly met): a caption that would
+    // run into it is shrunk where it stands (shrink), a unit is moved left;
+    // one already clear is left as it is.
+    static constexpr float TEXT_GAP = 3;
     static void keepLeftOf(engine::Label* label, float limit, bool shrink);
+    // A text in brackets on the line y: "(" at x, the text right after it and
+    // ")" right after the text, ending by `limit` (display units). A text
+    // too wide is shrunk to fit; one that would shrink below
+    // TWO_LINE_SIZE goes on two lines of that size, split at the blank or
+    // before the "(" nearest its middle, "(" before the first and ")" after
+    // the second.
+    static constexpr float TWO_LINE_SIZE = 12;
+    static void bracketedText(engine::Node* face, const std::string& text, const engine::Color3B& colour, float x,
+                              float y, float size, float limit);
 
     // The title plate at the top-left corner: 160 x 40 pixels, the text
     // shrunk to fit in its middle.

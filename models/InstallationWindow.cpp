@@ -57,19 +57,6 @@ std::string elementText(const InstallationWindow::Element& e) {
     return e.text;
 }
 
-void addMark(Button* plate, const char* picture, const char* name, bool upperLeft) {
-    auto* mark = engine::Sprite::create(picture);
-    if (!mark) return;
-    const Size m = mark->getContentSize(), p = plate->getContentSize();
-    if (upperLeft)
-        mark->setPosition(m.width / 3, p.height - m.height / 3);
-    else
-        mark->setPosition(p.width - m.width / 3, m.height / 3);
-    mark->setName(name);
-    mark->setVisible(false);
-    plate->addChild(mark);
-}
-
 void addPlate(Layout* row, const char* name, float left, float y, const Size& size, int z, unsigned marks,
               const btframework::MeasWindowTapCallback& onTap) {
     auto* plate = Button::create("plate_sel_0.png", "plate_sel_1.png");
@@ -79,16 +66,17 @@ void addPlate(Layout* row, const char* name, float left, float y, const Size& si
     plate->setScale9Enabled(true);
     plate->setPosition(left + size.width / 2, y);
     if (onTap) plate->addTouchEventListener(onTap);
-    if (auto* value = windowLabel(SIX_BLANKS, 20, size.width - 8, engine::TextHAlignment::CENTER)) {
+    if (auto* value = windowLabel(SIX_BLANKS, 20, size.width - 2 * MeterViews::PLATE_TEXT_INSET,
+                                  engine::TextHAlignment::CENTER)) {
         value->setPosition(size.width / 2, size.height / 2);
         value->setName("value");
         plate->addChild(value);
     }
     if (marks & InstallationWindow::MIN_MAX_MARKS) {
-        addMark(plate, "label_max.png", "max", true);
-        addMark(plate, "label_min.png", "min", true);
+        MeterViews::addPlateMark(plate, "label_max.png", "max", true);
+        MeterViews::addPlateMark(plate, "label_min.png", "min", true);
     }
-    if (marks & InstallationWindow::AUTO_MARK) addMark(plate, "label_auto.png", "auto", false);
+    if (marks & InstallationWindow::AUTO_MARK) MeterViews::addPlateMark(plate, "label_auto.png", "auto", false);
     row->addChild(plate, z);
 }
 
@@ -252,7 +240,7 @@ void InstallationWindow::setMark(engine::Node* row, const char* plate, const cha
 
 void InstallationWindow::setMarks(const Rows& rows, const char* plate, bool autoMark, bool minMax, int hold) {
     for (engine::Node* row : {static_cast<engine::Node*>(rows.joined), static_cast<engine::Node*>(rows.split)}) {
-        setMark(row, plate, "auto", autoMark);
+        MeterViews::showAutoMark(row ? row->getChildByName(plate) : nullptr, autoMark);
         if (!minMax) continue;
         setMark(row, plate, "min", hold == 1);
         setMark(row, plate, "max", hold == 2);

@@ -191,12 +191,39 @@ Button* MeterViews::createValueButton(const Size& size, const btframework::MeasW
     if (!button) return nullptr;
     button->setContentSize(size);
     button->addTouchEventListener(onTap);
-    if (auto* value = fitWindowLabel(windowLabel("      ", 20), size.width - 8)) {
+    if (auto* value = fitWindowLabel(windowLabel("      ", 20), size.width - 2 * PLATE_TEXT_INSET)) {
         value->setPosition(size.width / 2, size.height / 2);
         value->setName("value");
         button->addChild(value);
     }
     return button;
+}
+
+void MeterViews::addPlateMark(engine::Node* plate, const char* picture, const char* name, bool upperLeft) {
+    auto* mark = plate ? Sprite::create(picture) : nullptr;
+    if (!mark) return;
+    const Size m = mark->getContentSize(), p = plate->getContentSize();
+    if (upperLeft)
+        mark->setPosition(m.width / 3, p.height - m.height / 3);
+    else
+        mark->setPosition(p.width - m.width / 3, m.height / 3);
+    mark->setName(name);
+    mark->setVisible(false);
+    plate->addChild(mark);
+}
+
+void MeterViews::showAutoMark(engine::Node* plate, bool shown) {
+    engine::Node* mark = plate ? plate->getChildByName("auto") : nullptr;
+    if (!mark) return;
+    mark->setVisible(shown);
+    auto* value = plate->getChildByNameAs<Label>("value");
+    if (!value) return;
+    const float left = PLATE_TEXT_INSET;
+    float right = plate->getContentSize().width - PLATE_TEXT_INSET;
+    if (shown) right = std::min(right, mark->getBoundingBox().getMinX() - PLATE_MARK_GAP);
+    fitWindowLabel(value, right - left);
+    value->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+    value->setPositionX((left + right) / 2);
 }
 
 void MeterViews::growToAtLeast(engine::Node* window, const Size& minimum) {
@@ -236,23 +263,11 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
     if (auto* button = createValueButton(size, onTap)) {
         button->setPosition(style.plateLeft + size.width / 2, size.height / 2);
         button->setName("valueButton");
-        auto addMark = [&](const char* file, const char* markName, bool upperLeft) {
-            auto* mark = Sprite::create(file);
-            if (!mark) return;
-            const Size m = mark->getContentSize();
-            if (upperLeft)
-                mark->setPosition(m.width / 3, size.height - m.height / 3);
-            else
-                mark->setPosition(size.width - m.width / 3, m.height / 3);
-            mark->setName(markName);
-            mark->setVisible(false);
-            button->addChild(mark);
-        };
         if (style.minMaxMarks) {
-            addMark("label_max.png", "max", true);
-            addMark("label_min.png", "min", true);
+            addPlateMark(button, "label_max.png", "max", true);
+            addPlateMark(button, "label_min.png", "min", true);
         }
-        if (style.autoMark) addMark("label_auto.png", "auto", false);
+        if (style.autoMark) addPlateMark(button, "label_auto.png", "auto", false);
         pane->addChild(button);
     }
 
@@ -280,7 +295,7 @@ void MeterViews::fillPane(Layout* pane, const std::string& range, const std::str
     setLabelText(button, "value", value);
     setMarkVisible(button, "max", hold == 2);
     setMarkVisible(button, "min", hold == 1);
-    setMarkVisible(button, "auto", autoMark);
+    showAutoMark(button, autoMark);
 }
 
 void MeterViews::showPanePair(Layout* window, const std::string& base, const PaneStyle& style,

@@ -180,6 +180,16 @@ public:
     // at its centre. The caller places and names it.
     static engine::ui::Button* createValueButton(const engine::Size& size,
                                                  const btframework::MeasWindowTapCallback& onTap);
+    // A hidden mark picture on a value plate, named `name`, a third of it
+    // outside the plate: at its upper left corner (MIN, MAX) or its lower
+    // right (AUTO).
+    static void addPlateMark(engine::Node* plate, const char* picture, const char* name, bool upperLeft);
+    // Shows or hides the plate's AUTO mark "auto", where it has one. The
+    // plate's "value" text keeps to the plate less PLATE_TEXT_INSET on each
+    // side, and while the mark shows to the room left of it less
+    // PLATE_MARK_GAP, shrunk to fit: the mark covers no foot of the text.
+    static void showAutoMark(engine::Node* plate, bool shown);
+    static constexpr float PLATE_TEXT_INSET = 4, PLATE_MARK_GAP = 3;
     // Content size at least `minimum` in each dimension.
     static void growToAtLeast(engine::Node* window, const engine::Size& minimum);
     // The window's child pane of that name, made on first use (bare: the pane

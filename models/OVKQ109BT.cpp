@@ -436,12 +436,7 @@ void OVKQ109BT::createTemplateMeasWindow(Layout* window, const btframework::Meas
     if (auto* result = createPlateButton(row, Size(128, 48), "resultButton", Vec2(122, 0), onTap)) {
         if (auto* old = result->getChildByName("value")) old->removeFromParent();
         createLabel(result, 20, "value", Vec2(64, 24));
-        if (auto* mark = Sprite::create("label_auto.png")) {
-            const Size m = mark->getContentSize();
-            mark->setPosition(128 - m.width / 3, m.height / 3);
-            mark->setName("auto");
-            result->addChild(mark);
-        }
+        MeterViews::addPlateMark(result, "label_auto.png", "auto", false);
     }
     struct Slot {
         const char* labels[2];
@@ -498,7 +493,7 @@ void OVKQ109BT::applyMeasWindow(const std::string& record, Layout* row, bool wit
     setText(row, "range", wiring);
     setButtonText(row, "phaseButton", field(f, PHASE));
     setButtonText(row, "resultButton", f[RESULT]);
-    if (auto* result = row->getChildByName("resultButton")) setShown(result, "auto", autoEntry);
+    MeterViews::showAutoMark(row->getChildByName("resultButton"), autoEntry);
     setButtonText(row, "value1Button", f[VALUE] + volts);
     setButtonText(row, "value2Button", f[VALUE2] + volts);
     setButtonText(row, "value3Button", f[VALUE3] + volts);

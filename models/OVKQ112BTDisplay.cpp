@@ -120,14 +120,16 @@ struct PilotState {
     const char* state;
     const char* key;
     const char* picture;
-    float closeX;
 };
 const PilotState PILOT_STATES[] = {
-    {"A", "value.cplt.a", "Q113/cplt_a.png", 163},
-    {"B", "value.cplt.b", "Q113/cplt_b.png", 147},
-    {"C", "value.cplt.c", "Q113/cplt_c.png", 179},
-    {"D", "value.cplt.d", "Q113/cplt_d.png", 179},
+    {"A", "value.cplt.a", "Q113/cplt_a.png"},
+    {"B", "value.cplt.b", "Q113/cplt_b.png"},
+    {"C", "value.cplt.c", "Q113/cplt_c.png"},
+    {"D", "value.cplt.d", "Q113/cplt_d.png"},
 };
+// The state's text in brackets from x 107, ")" after it, before the
+// state's picture at x 187 (whose ink starts 3 further on).
+constexpr float PILOT_TEXT_X = 107, PILOT_PICTURE_X = 187;
 
 struct PilotText {
     const char* text;
@@ -444,10 +446,8 @@ void OVKQ112BTDisplay::cpltDisplay(Node* face, const Fields& f, float) {
         if (at(f, 14) == p.state) state = &p;
     Face::text(face, state ? state->state : "---", BLACK, 95, 188, 24);
     if (state) {
-        Face::text(face, T(state->key), BLACK, 115, 191, 16);
-        Face::text(face, "(", BLACK, 107, 191, 16);
-        Face::text(face, ")", BLACK, state->closeX, 191, 16);
-        Face::icon(face, state->picture, 187, 146);
+        Face::bracketedText(face, T(state->key), BLACK, PILOT_TEXT_X, 191, 16, PILOT_PICTURE_X);
+        Face::icon(face, state->picture, PILOT_PICTURE_X, 146);
     }
     Face::line(face, PALE_BLUE, 175, 87, 319, 87);
     for (const Segment& s : pilotWaveform(f)) Face::line(face, BLACK_LINE, s.x1, s.y1, s.x2, s.y2, 3);

@@ -25,16 +25,15 @@ constexpr float DETAIL_BLINK_SECONDS = 3600;
 constexpr int DETAIL_BLINKS = 3600;
 
 // The Q107 and Q108 seven-segment walks.
-constexpr float VALUE_LINE = 416, VALUE_LEFT = 165, VALUE2_LINE = 104, VALUE2_LEFT = 30;
-constexpr float DIGIT_SCALE = 0.55f, DOT_SCALE = 0.75f;
+constexpr float VALUE_LINE = 416, VALUE_LEFT = 165;
+constexpr float DIGIT_SCALE = 0.55f;
 constexpr std::size_t VALUE_SHORT = 4, VALUE2_SHORT = 6; // Value lengths below which blanks move the pen
 constexpr int VALUE2_CELLS = 4;
-// A decimal point of the second value sits at the digits' feet in the gap
-// before the next digit: its centre DOT_DROP below the Value2 line less half
-// its picture's height (77 put it on the face frame's bottom edge) and
-// DOT_BACK left of the pen (the pen plus half its width plus 6 put it over
-// the next digit once it stood that high).
-constexpr float DOT_DROP = 57, DOT_BACK = 2;
+// The second value from x 30 on the line 104. Our 60 x 100 digits drawn at
+// 0.55 leave 7 between their pictures (their ink 14, leaning): a point
+// (ink 10.5 at 0.75) takes 5 more, so 4 stay clear on either side of it; its
+// ink foot stands 2 above the digits' on the face frame's inner edge.
+constexpr WiringTester::DigitRow VALUE2_ROW{"", 30, 104, DIGIT_SCALE, 0.5f, 10, 17, 0.75f, 5, 57};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -198,33 +197,53 @@ std::string WiringTester::padToFourDigits(const std::string& text) {
 
 void WiringTester::drawValue2(engine::Node* canvas, const std::string& prefix, const std::string& value2,
                               std::size_t valueLength) {
-    std::string rest = value2;
+    DigitRow row = VALUE2_ROW;
+    row.prefix = prefix.c_str();
+    drawDigitRow(canvas, row, value2, valueLength);
+}
+
+void WiringTester::drawDigitRow(engine::Node* canvas, const DigitRow& row, const std::string& value,
+                                std::size_t valueLength) {
+    const std::string prefix = row.prefix;
+    std::string rest = value;
     if (!rest.empty() && rest[0] == '>') {
         addCentred(
             canvas, prefix + "ltgt_gt.png",
-            [](const Size& s) { return Vec2(VALUE2_LEFT - s.width / 2, VALUE2_LINE - s.height / 2 - 10); },
-            DIGIT_SCALE);
+            [&row](const Size& s) { return Vec2(row.left - s.width / 2, row.line - s.height / 2 - 10); },
+            row.digitScale);
         rest.erase(0, 1);
     }
     const std::string padded = padToFourDigits(rest);
     float x = 0;
+    float lastWidth = 0, lastAdvance = 0; // of the digit before, unscaled width and its move of the pen
     int drawn = 0;
     for (std::size_t i = 0; i < padded.size() && drawn < VALUE2_CELLS; ++i) {
         const char c = padded[i];
         if (c == '.') {
+            // Half way between the picture before (ending at the pen less the
+            // advance plus its half width and half its drawn width) and the
+            // next, pointRoom on.
+            const float centre = x + lastWidth / 2 - lastAdvance / 2 + row.pointRoom / 2;
             addCentred(
                 canvas, prefix + "seg/seg_dot.png",
-                [x](const Size& s) { return Vec2(VALUE2_LEFT + x - DOT_BACK, VALUE2_LINE - s.height / 2 - DOT_DROP); },
-                DOT_SCALE);
+                [&row, centre](const Size& s) {
+                    return Vec2(row.left + centre, row.line - s.height / 2 - row.pointDrop);
+                },
+                row.pointScale);
+            x += row.pointRoom;
         } else if (isDigit(c)) {
             auto* digit = addCentred(
                 canvas, digitPicture(prefix, c),
-                [x](const Size& s) { return Vec2(VALUE2_LEFT + x + s.width / 2, VALUE2_LINE - s.height / 2); },
-                DIGIT_SCALE);
+                [&row, x](const Size& s) { return Vec2(row.left + x + s.width / 2, row.line - s.height / 2); },
+                row.digitScale);
             ++drawn;
-            if (digit) x += digit->getContentSize().width / 2 + 10;
+            if (digit) {
+                lastWidth = digit->getContentSize().width;
+                lastAdvance = lastWidth * row.advanceShare + row.advanceAdd;
+                x += lastAdvance;
+            }
         } else if (valueLength < VALUE2_SHORT) {
-            x += 17;
+            x += row.blankStep;
         }
     }
 }
@@ -257,15 +276,8 @@ Layout* WiringTester::obtainResultRow(Layout* window, const std::string& name, b
         row->addChild(button, z);
         return button;
     };
-    if (auto* result = addButton("resultButton", 128, 128, 1); result && style.withAutoMark) {
-        if (auto* mark = Sprite::create("label_auto.png")) {
-            const Size m = mark->getContentSize();
-            mark->setPosition(128 - m.width / 3, m.height / 3);
-            mark->setName("auto");
-            mark->setVisible(false);
-            result->addChild(mark);
-        }
-    }
+    if (auto* result = addButton("resultButton", 128, 128, 1); result && style.withAutoMark)
+        MeterViews::addPlateMark(result, "label_auto.png", "auto", false);
     const float width = bare ? 96 : 128;
     addButton("value1Button", width, bare ? 240 : 256, 0);
     addButton("value2Button", width, bare ? 368 : 384, 0);
@@ -307,7 +319,7 @@ void WiringTester::fillResultRow(Layout* row, bool bare, const ResultTexts& t, b
     if (!row) return;
     setText(row, "range", t.wiring);
     setButtonText(row, "resultButton", t.result);
-    if (auto* result = row->getChildByName("resultButton")) setShown(result, "auto", autoEntry);
+    MeterViews::showAutoMark(row->getChildByName("resultButton"), autoEntry);
     setButtonText(row, "value1Button", bare ? t.value1 : t.value1 + t.unit1);
     setShown(row, "value1Button", !t.unit1.empty());
     setButtonText(row, "value2Button", bare ? t.value2 : t.value2 + t.unit2);

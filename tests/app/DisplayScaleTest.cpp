@@ -14,12 +14,15 @@
 //
 // The same runs, by sampled pixels, check that nothing sits on an edge: the
 // footer captions above the screen's bottom edge, the Q104 clock off the
-// display's left edge.
+// display's left edge; and that faces read right: a wiring tester's decimal
+// point stands clear between its digits, the Q111's digits keep off its unit
+// and its function name lies on the face.
 #include "app/Runner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -53,8 +56,10 @@ namespace fs = std::filesystem;
 
 // Below this the display is not the same picture. Display pictures drawn only
 // at 1x (shrunk by the content scale) scored 0.61 to 0.90; right displays
-// score 0.945 to 0.998.
-constexpr double SAME_DISPLAY = 0.92;
+// score 0.919 to 0.998 (the wiring testers' faces, stored reduced, lowest
+// beside the record list on the upright tablet, where the reference is 155
+// pixels wide).
+constexpr double SAME_DISPLAY = 0.915;
 
 // Simulated seconds the app gets to reach the reading.
 constexpr double GIVE_UP_AFTER = 30;
@@ -84,6 +89,7 @@ Screen turned(const Screen& s) {
 struct Model {
     const char* kind;
     const char* reading;
+    const char* language = "en";
 };
 
 void PrintTo(const Model& model, std::ostream* out) { *out << model.kind; }
@@ -216,7 +222,7 @@ std::vector<Picture> displayOn(const Model& model, const Screen& screen, const s
     o.frameWidth = screen.width;
     o.frameHeight = screen.height;
     o.dpi = screen.dpi;
-    o.language = "en";
+    o.language = model.language;
     o.fast = true;
     const std::string lines = dir.path() + "lines.txt";
     // The reading twice: the multimeter shows a value once two lines agree.
@@ -239,6 +245,20 @@ std::vector<Picture> displayOn(const Model& model, const Screen& screen, const s
     return capture.views;
 }
 
+// What a test of runs shares: the app's log kept quiet while it lasts, and
+// the folder its pictures go to.
+struct DisplayRun {
+    DisplayRun() : wasQuiet(engine::Log::isQuiet()) {
+        engine::Log::setQuiet(true);
+        fs::create_directories(artifacts);
+    }
+    ~DisplayRun() { engine::Log::setQuiet(wasQuiet); }
+    DisplayRun(const DisplayRun&) = delete;
+    DisplayRun& operator=(const DisplayRun&) = delete;
+    const fs::path artifacts = fs::path(METER_ASSET_DIR).parent_path() / "artifacts" / "displays";
+    const bool wasQuiet;
+};
+
 // One case per model, screen and orientation: the screen against the small
 // screen of the same orientation (two runs, so that no case runs long under
 // the sanitizers). The small screen's pictures are kept by the first screen's
@@ -247,13 +267,6 @@ using ScaleCase = std::tuple<Model, std::size_t, bool>; // model, SCREENS index,
 
 class DisplayScaleTest : public ::testing::TestWithParam<ScaleCase> {
 protected:
-    void SetUp() override {
-        wasQuiet = engine::Log::isQuiet();
-        engine::Log::setQuiet(true);
-        fs::create_directories(artifacts);
-    }
-    void TearDown() override { engine::Log::setQuiet(wasQuiet); }
-
     const Model& model() const { return std::get<0>(GetParam()); }
     std::string artifact(const Screen& screen, const char* view, const char* suffix = "") const {
         return (artifacts / (std::string(model().kind) + "-" + screen.name + view + suffix + ".png")).string();
@@ -283,8 +296,8 @@ protected:
         }
     }
 
-    const fs::path artifacts = fs::path(METER_ASSET_DIR).parent_path() / "artifacts" / "displays";
-    bool wasQuiet = false;
+    const DisplayRun run;
+    const fs::path& artifacts = run.artifacts;
 };
 
 TEST_P(DisplayScaleTest, DisplayIsTheSamePictureAsOnTheSmallScreen) {
@@ -357,6 +370,179 @@ TEST(MeasuringScreenEdgesTest, FooterCaptionsAndClockKeepOffTheEdges) {
         }
     }
 }
+
+// --- Faces that read right ---------------------------------------------------------
+
+// The phone and the tablet, both ways up.
+const Screen FACE_SCREENS[] = {SCREENS[0], turned(SCREENS[0]), SCREENS[2], turned(SCREENS[2])};
+
+// Lit segments and texts of an LCD face, dark and never bluer than red; the
+// face frame's grey-green and the unlit segments are lighter, the screen's
+// background around the display bluish.
+bool isInk(const std::uint8_t* c) { return std::max({c[0], c[1], c[2]}) < 90 && c[2] <= c[0] + 8; }
+
+// A display's picture read in its layout's units: w x h, y up from the bottom.
+struct Face {
+    const Picture& p;
+    float w, h;
+    int px(float x) const { return std::clamp(static_cast<int>(std::lround(x * p.width / w)), 0, p.width); }
+    // The picture row of the layout's y.
+    int row(float y) const { return std::clamp(static_cast<int>(std::lround((h - y) * p.height / h)), 0, p.height); }
+    // Per picture column from px(x0): whether the layout band y0..y1 holds ink there.
+    std::vector<bool> inkColumns(float x0, float x1, float y0, float y1) const {
+        std::vector<bool> out(static_cast<std::size_t>(std::max(0, px(x1) - px(x0))));
+        for (int y = row(y1); y < row(y0); ++y)
+            for (int x = px(x0); x < px(x1); ++x)
+                if (isInk(p.at(x, y))) out[static_cast<std::size_t>(x - px(x0))] = true;
+        return out;
+    }
+    // The picture box (left, top, right, bottom; -1 without ink) of the ink in a layout box.
+    std::array<int, 4> inkBox(float x0, float x1, float y0, float y1) const {
+        std::array<int, 4> box{-1, -1, -1, -1};
+        for (int y = row(y1); y < row(y0); ++y)
+            for (int x = px(x0); x < px(x1); ++x)
+                if (isInk(p.at(x, y))) {
+                    if (box[0] < 0) box = {x, y, x, y};
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+                }
+        return box;
+    }
+};
+
+// A face check: the model's reading on one of FACE_SCREENS, both views.
+template <typename Case>
+class FaceCheckTest : public ::testing::TestWithParam<std::tuple<Case, std::size_t>> {
+protected:
+    // Both views of the display, kept as <file>-<screen>.png and <file>-<screen>-full.png.
+    std::vector<Picture> views(const Model& model, const char* file) {
+        const Screen& screen = FACE_SCREENS[std::get<1>(this->GetParam())];
+        std::string log;
+        std::vector<Picture> shown = displayOn(model, screen, "", &log);
+        EXPECT_EQ(shown.size(), VIEWS) << screen.name << ": the reading never reached both views\n" << log;
+        for (std::size_t v = 0; v < shown.size(); ++v)
+            PictureCompare::save(
+                shown[v], (artifacts / (std::string(file) + "-" + screen.name + VIEW_NAMES[v] + ".png")).string());
+        return shown;
+    }
+    const DisplayRun run;
+    const fs::path& artifacts = run.artifacts;
+};
+
+template <typename Case>
+std::string faceCaseName(const ::testing::TestParamInfo<std::tuple<Case, std::size_t>>& info) {
+    std::string name = std::string(std::get<0>(info.param).file) + "_on_" + FACE_SCREENS[std::get<1>(info.param)].name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// A wiring tester's second value with a decimal point, and the layout band
+// (480 x 704 units) of its digits: the point's ink lies in the feet rows from
+// the face frame's inner edge (y 28) to footTop, the digits reach above it.
+struct PointCase {
+    const char* file; // artefact and case name
+    Model model;
+    float x0, x1, footTop, top;
+};
+
+void PrintTo(const PointCase& c, std::ostream* out) { *out << c.file; }
+
+const PointCase POINT_CASES[] = {
+    {"Q107-1_5", {"VORI107RE", "VORI107RE,3W,101,V,正常,1.5,V,"}, 25, 330, 45, 85},
+    {"Q108-3_2", {"RAZI108ZA", "RAZI108ZA,3P,正常,101,V,3.2,V,,ON,,"}, 25, 330, 45, 85},
+    {"Q108-gt20_0", {"RAZI108ZA", "RAZI108ZA,3P,正常,101,V,>20.0,V,ON,OFF,ON,"}, 25, 330, 45, 85},
+    {"R108U-12_5", {"DUVA108DAV", "OVKQ108A ,3P,正常,<5,V,,,,,12.5,Ohm,,ON,,,,"}, 92, 340, 50, 108},
+    {"R108U-gt20_0", {"DUVA108DAV", "OVKQ108A ,3P,正常,101,V,,,,,>20.0,V,OFF,,,,,"}, 92, 340, 50, 108},
+};
+
+using DecimalPointTest = FaceCheckTest<PointCase>;
+
+// The point is ink of the feet rows in columns where the digits have none,
+// with clear columns on both sides and digits beyond them: it stands between
+// two digits, neither on one's foot nor under them on the frame.
+TEST_P(DecimalPointTest, PointStandsClearBetweenItsDigits) {
+    const PointCase& c = std::get<0>(GetParam());
+    constexpr int CLEAR = 2; // picture columns
+    for (const Picture& view : views(c.model, c.file)) {
+        const Face face{view, 480, 704};
+        const std::vector<bool> feet = face.inkColumns(c.x0, c.x1, 28, c.footTop);
+        const std::vector<bool> digits = face.inkColumns(c.x0, c.x1, c.footTop, c.top);
+        const int n = static_cast<int>(feet.size());
+        auto empty = [&](int x) { return x >= 0 && x < n && !feet[x] && !digits[x]; };
+        int points = 0, digitRuns = 0;
+        for (int x = 0; x < n; ++x)
+            if (digits[x] && (x == 0 || !digits[x - 1])) ++digitRuns;
+        for (int x = 0; x < n;) {
+            if (!feet[x] || digits[x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < n && feet[end] && !digits[end]) ++end;
+            int left = x - 1, right = end;
+            while (empty(left)) --left;
+            while (empty(right)) ++right;
+            const bool clear = x - 1 - left >= CLEAR && right - end >= CLEAR;
+            // Beyond the clear columns a digit, perhaps its foot first (the digits lean).
+            while (left >= 0 && feet[left] && !digits[left]) --left;
+            while (right < n && feet[right] && !digits[right]) ++right;
+            const bool between = left >= 0 && digits[left] && right < n && digits[right];
+            if (clear && between) ++points;
+            x = end;
+        }
+        EXPECT_GE(digitRuns, 2) << "the digits are drawn (" << view.width << " x " << view.height << ")";
+        EXPECT_EQ(points, 1) << "one point clear between two digits, " << view.width << " x " << view.height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, DecimalPointTest,
+                         ::testing::Combine(::testing::ValuesIn(POINT_CASES),
+                                            ::testing::Range<std::size_t>(0, std::size(FACE_SCREENS))),
+                         faceCaseName<PointCase>);
+
+// The Q111's face (1024 x 480 units): digits on the rows 110 to 310 from x
+// 333, the unit from x 850 on the rows 100 to 176, the function name below.
+struct Q111Case {
+    const char* file;
+    Model model;
+};
+
+void PrintTo(const Q111Case& c, std::ostream* out) { *out << c.file; }
+
+const Q111Case Q111_CASES[] = {
+    {"Q111-volt-102", {"DEDA111ZO", "DEDA111ZO,DATA,VOLT,VOLT,AC,,102,ON"}},
+    {"Q111-insu-gt2000", {"DEDA111ZO", "DEDA111ZO,DATA,MEGG,MEGG,>,2000,ON"}},
+    {"Q111-earth-1_5", {"DEDA111ZO", "DEDA111ZO,DATA,EARTH,EARTH,,1.5,ON"}},
+    {"Q111-earth-ja", {"DEDA111ZO", "DEDA111ZO,DATA,EARTH,EARTH,,21.5,ON", "ja"}},
+};
+
+using Q111FaceTest = FaceCheckTest<Q111Case>;
+
+// No digit stands over the unit (the digits' upper halves, above the unit's
+// top, end before the unit's place), the unit is seen, and the function name
+// lies inside the face, below the digits and the unit.
+TEST_P(Q111FaceTest, DigitsUnitAndFunctionNameStayClearInsideTheFace) {
+    const Q111Case& c = std::get<0>(GetParam());
+    for (const Picture& view : views(c.model, c.file)) {
+        SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
+        const Face face{view, 1024, 480};
+        const auto digits = face.inkBox(340, 1020, 200, 300);
+        ASSERT_GE(digits[0], 0) << "digits are drawn";
+        EXPECT_LT(digits[2], face.px(850) - 2) << "a digit reaches the unit's place";
+        const auto unit = face.inkBox(850, 1020, 100, 176);
+        EXPECT_GE(unit[0], 0) << "the unit is drawn";
+        const auto name = face.inkBox(4, 1020, 4, 96);
+        ASSERT_GE(name[0], 0) << "the function name is on the face";
+        EXPECT_GE(name[0], face.px(8)) << "the name starts inside the face";
+        EXPECT_LE(name[2], face.px(1024 - 8)) << "the name ends inside the face";
+        const auto above = face.inkBox(4, 1020, 96, 476);
+        EXPECT_GT(name[1], above[3] + 2) << "the name stays below the digits and the unit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, Q111FaceTest,
+                         ::testing::Combine(::testing::ValuesIn(Q111_CASES),
+                                            ::testing::Range<std::size_t>(0, std::size(FACE_SCREENS))),
+                         faceCaseName<Q111Case>);
 
 // "OVKQ101RBT_on_1080x1920", "OVKQ101RBT_on_1920x1080", ...
 std::string scaleCaseName(const ::testing::TestParamInfo<ScaleCase>& info) {

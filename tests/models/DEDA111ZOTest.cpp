@@ -172,7 +172,7 @@ protected:
         std::vector<float> xs;
         for (auto* child : display->getChildren())
             if (child->getName().rfind("standard/seg_", 0) == 0 && child->getName() != "standard/seg_dot.png")
-                xs.push_back(modeltest::leftEdge(child) - 333);
+                xs.push_back(child->getBoundingBox().getMinX() - 333);
         return xs;
     }
 };
@@ -243,15 +243,16 @@ TEST_F(DEDA111ZODisplayTest, DisplayPicturesNameEveryPictureTheDisplayShows) {
 }
 
 TEST_F(DEDA111ZODisplayTest, DigitsAndRangePicturePositions) {
-    // Earth 21.5: lead 0, width 4; 1.5 starts one blank (132) further right.
+    // Cells of 99 (the 132-wide digits at 0.75, so that five end before the
+    // unit at 850). Earth 21.5: lead 0, width 4; 1.5 starts one blank further right.
     auto* earth = show(line("DATA,EARTH,EARTH,,21.5"));
-    EXPECT_EQ(digitXs(earth), (std::vector<float>{0, 132, 264}));
+    EXPECT_EQ(digitXs(earth), (std::vector<float>{0, 99, 198}));
     auto* shortEarth = show(line("DATA,EARTH,EARTH,,1.5"));
-    EXPECT_EQ(digitXs(shortEarth), (std::vector<float>{132, 264}));
+    EXPECT_EQ(digitXs(shortEarth), (std::vector<float>{99, 198}));
     // >2000 after one blank position.
     line("VRNG,500V,");
     auto* over = show(line("DATA,MEGG,MEGG,>,2000"));
-    EXPECT_EQ(digitXs(over), (std::vector<float>{132, 264, 396, 528}));
+    EXPECT_EQ(digitXs(over), (std::vector<float>{99, 198, 297, 396}));
     auto* range = findByName(over, "Q111/500V.png");
     ASSERT_NE(range, nullptr);
     EXPECT_FLOAT_EQ(range->getPositionX(), 250 + 10.5f * range->getContentSize().width);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -146,14 +147,32 @@ inline Picture renderFrame(engine::Node* frame, const std::string& artefact) {
     return p;
 }
 
+// A text's place in display units (grid units from the top left).
+struct TextBox {
+    std::string text;
+    float left, right, top, bottom;
+};
+
+// The pairs of texts side by side (their lines share a third of the lower
+// one) that come closer to each other than `gap`: "a | b".
+inline std::vector<std::string> crowdedPairs(const std::vector<TextBox>& boxes, float gap) {
+    std::vector<std::string> crowded;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const TextBox &a = boxes[i], &b = boxes[j];
+            const float shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            if (shared < std::min(a.bottom - a.top, b.bottom - b.top) / 3) continue;
+            const TextBox& l = a.left <= b.left ? a : b;
+            const TextBox& r = a.left <= b.left ? b : a;
+            if (r.left - l.right < gap) crowded.push_back(l.text + " | " + r.text);
+        }
+    return crowded;
+}
+
 // The texts of the face lying between the lines y0 and y1 (display units)
 // that come closer to another one beside it than `gap`: "a | b".
 inline std::vector<std::string> crowdedTexts(engine::Node* frame, float y0, float y1, float gap) {
-    struct Box {
-        std::string text;
-        float left, right, top, bottom;
-    };
-    std::vector<Box> boxes;
+    std::vector<TextBox> boxes;
     engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
     if (!face) return {};
     for (auto* child : face->getChildren()) {
@@ -168,18 +187,54 @@ inline std::vector<std::string> crowdedTexts(engine::Node* frame, float y0, floa
         if (y < y0 || y > y1) continue;
         boxes.push_back({text, x + blanks, x + w, y - h / 2, y + h / 2});
     }
-    std::vector<std::string> crowded;
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box &a = boxes[i], &b = boxes[j];
-            // Texts side by side: their lines share a third of the lower one.
-            const float shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-            if (shared < std::min(a.bottom - a.top, b.bottom - b.top) / 3) continue;
-            const Box& l = a.left <= b.left ? a : b;
-            const Box& r = a.left <= b.left ? b : a;
-            if (r.left - l.right < gap) crowded.push_back(l.text + " | " + r.text);
-        }
-    return crowded;
+    return crowdedPairs(boxes, gap);
+}
+
+// The ink of a node of the face in the frame's picture at `scale` pixels
+// per point (renderFrame): the picture columns of the dark pixels in the
+// middle rows of its box; left > right without any.
+struct InkSpan {
+    int left = INT_MAX, right = -1;
+    bool empty() const { return right < left; }
+};
+inline InkSpan inkOf(const engine::Node* node, const Picture& picture, float scale) {
+    InkSpan ink;
+    const engine::Rect box = node->getBoundingBox(); // face pixels, y up; the face stands at (4, 4)
+    const int x0 = std::max(0, static_cast<int>((4 + box.getMinX()) * scale));
+    const int x1 = std::min(picture.width, static_cast<int>((4 + box.getMaxX()) * scale + 1));
+    const int y0 = std::max(0, static_cast<int>((484 - box.getMaxY() + 0.2f * box.size.height) * scale));
+    const int y1 = std::min(picture.height, static_cast<int>((484 - box.getMinY() - 0.2f * box.size.height) * scale));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (std::max({picture.at(x, y)[0], picture.at(x, y)[1], picture.at(x, y)[2]}) < 128) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+            }
+    return ink;
+}
+
+// The texts of the face whose middles lie between the lines y0 and y1
+// (display units) and whose ink (inkOf) comes closer than `gap` display
+// units to the ink of a text beside it: "a | b".
+inline std::vector<std::string> crowdedInk(engine::Node* frame, const Picture& picture, float scale, float y0, float y1,
+                                           float gap) {
+    std::vector<TextBox> boxes;
+    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
+    if (!face) return {};
+    // Picture columns to display units: the face stands 4 pixels in.
+    auto unit = [scale](float column) { return column / scale / 2 - 2; };
+    for (auto* child : face->getChildren()) {
+        auto* label = dynamic_cast<engine::Label*>(child);
+        if (!label || label->getString().find_first_not_of(' ') == std::string::npos) continue;
+        const engine::Rect box = label->getBoundingBox();
+        const float middle = (480 - box.getMidY()) / 2;
+        if (middle < y0 || middle > y1) continue;
+        const InkSpan ink = inkOf(label, picture, scale);
+        if (!ink.empty())
+            boxes.push_back({label->getString(), unit(float(ink.left)), unit(float(ink.right + 1)),
+                             (480 - box.getMaxY()) / 2, (480 - box.getMinY()) / 2});
+    }
+    return crowdedPairs(boxes, gap);
 }
 
 } // namespace facetest

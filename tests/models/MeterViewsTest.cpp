@@ -1,14 +1,18 @@
 // Detail panels: the value and its unit never collide, whatever their widths,
-// in the panel sizes of the data-details screen on the phone.
+// in the panel sizes of the data-details screen on the phone. Window panes:
+// their texts stay in their places, and the AUTO mark covers none of the
+// value's text at the phone's and the tablet's density.
 
 #include <gtest/gtest.h>
 
+#include "FaceItems.h"
 #include "ModelTestFixture.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
 #include "models/MeterViews.h"
+#include "support/PlateInk.h"
 
 namespace {
 
@@ -113,6 +117,56 @@ TEST_F(MeterViewsTest, WindowTextsStayInsideTheirPlaces) {
         ASSERT_NE(value, nullptr);
         EXPECT_LE(drawnWidth(value), button->getContentSize().width - 8 + 0.5f) << "the value stays on its plate";
     }
+}
+
+// The AUTO mark at the value plate's lower right covers no foot of the
+// value's text (">1000MΩ" read "MO"), with the widest readings, with and
+// without the unit, on the phone and the tablet either way up.
+TEST_F(MeterViewsTest, AutoMarkCoversNoFootOfTheValue) {
+    struct Case {
+        const char* value;
+        bool bare;
+    } cases[] = {{">1000MΩ", false}, {"250MΩ", false}, {"1999.9kΩ", false}, {">1000", true}, {"0.52", true}};
+    constexpr float MARGIN = 16; // round the pane: the mark stands a third outside the plate
+    for (const facetest::Screen& screen : facetest::SCREENS) {
+        const float scale = facetest::useScreen(screen);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.value) + " on " + screen.name);
+            auto* window = engine::ui::Layout::create();
+            MeterViews::PaneStyle style;
+            engine::ui::Layout* pane = MeterViews::obtainPane(window, "pane", c.bare, style, nullptr);
+            ASSERT_NE(pane, nullptr);
+            MeterViews::fillPane(pane, "500V", c.value, "MΩ", 0, true);
+            engine::Node* button = pane->getChildByName("valueButton");
+            ASSERT_NE(button, nullptr);
+            window->setPosition(MARGIN, MARGIN);
+            const engine::Size size(MeterViews::PANE_SIZE.width + 2 * MARGIN,
+                                    MeterViews::PANE_SIZE.height + 2 * MARGIN);
+            auto* target = engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+            ASSERT_NE(target, nullptr);
+            target->beginWithClear(0.1f, 0.14f, 0.19f, 1);
+            target->draw(window);
+            target->end();
+            engine::Image* image = target->newImage();
+            ASSERT_NE(image, nullptr);
+            const Picture picture = PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight());
+            image->release();
+            const engine::Rect box = button->getBoundingBox();
+            PixelBox plate;
+            plate.add(static_cast<int>((MARGIN + box.getMinX()) * scale),
+                      static_cast<int>((size.height - MARGIN - box.getMaxY()) * scale));
+            plate.add(static_cast<int>((MARGIN + box.getMaxX()) * scale),
+                      static_cast<int>((size.height - MARGIN - box.getMinY()) * scale));
+            const PlateInk ink = PlateInk::of(picture, plate);
+            ASSERT_FALSE(ink.mark.empty());
+            ASSERT_FALSE(ink.text.empty());
+            EXPECT_FALSE(ink.text.reaches(ink.mark, 1)) << "text to " << ink.text.x1 << "," << ink.text.y1
+                                                        << ", mark from " << ink.mark.x0 << "," << ink.mark.y0;
+            if (std::string(c.value) == ">1000MΩ" && &screen == &facetest::SCREENS[0])
+                PictureCompare::save(picture, METER_ASSET_DIR "/../artifacts/window-pane-auto-1080x1920.png");
+        }
+    }
+    facetest::useScaleOne();
 }
 
 } // namespace

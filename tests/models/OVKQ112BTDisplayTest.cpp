@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "FaceItems.h"
 #include "ModelTestFixture.h"
 #include "core/AppShell.h"
+#include "core/LocalizedString.h"
+#include "engine/Application.h"
+#include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -556,5 +560,91 @@ INSTANTIATE_TEST_SUITE_P(Faces, OVKQ112BTFaceScaleTest,
                              return faceOnScreenName(SAMPLES[std::get<0>(info.param)].name,
                                                      SCREENS[std::get<1>(info.param)]);
                          });
+
+// Texts of the faces read apart at the screens' density: the RCD AUTO
+// table's captions before their 0° values and 0° units before the 180°
+// values keep a gap of ink; the control pilot's state text stands in its
+// brackets, ")" after the text it closes ("B(Conne)cted"), before the
+// state's picture, in English and Japanese. One case per screen.
+class OVKQ112BTFaceGapTest : public OVKQ112BTDisplayTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void TearDown() override {
+        engine::FileUtils::getInstance()->setSearchPaths(searchPaths);
+        engine::Application::resetPlatformSettings();
+        btframework::LocalizedString::reset();
+        useScaleOne();
+        OVKQ112BTDisplayTest::TearDown();
+    }
+    // The texts of the language, loaded from the assets' root, then the screen's density.
+    float useLanguageOn(engine::LanguageType language, const Screen& screen) {
+        engine::FileUtils::getInstance()->setSearchPaths(searchPaths);
+        engine::Application::setCurrentLanguage(language);
+        btframework::LocalizedString::getString("value.cplt.a");
+        return useScreen(screen);
+    }
+    engine::Application app; // the texts follow its language
+    const std::vector<std::string> searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
+};
+
+TEST_P(OVKQ112BTFaceGapTest, RcdAutoTextsKeepAGapOfInk) {
+    const Screen& screen = SCREENS[GetParam()];
+    const float scale = useScreen(screen);
+    for (const std::string& rec : {record("ELB AUTO", "HOLD,8ms,9ms,8ms,14ms,999mA,14mA,,,,,,,AUTO,30mA,0°/180°"),
+                                   record("EV/ELB", "HOLD,8ms,14ms,,,8mA,,,,,,,,AUTO,30mA,0/180°")}) {
+        engine::Node* frame = display.create(rec, 0);
+        const Picture picture = renderFrame(frame, std::string("q112-rcd-auto-gaps-") + screen.name + ".png");
+        const auto crowded = crowdedInk(frame, picture, scale, 62, 200, 3);
+        EXPECT_TRUE(crowded.empty()) << rec << ": " << ::testing::PrintToString(crowded);
+    }
+}
+
+TEST_P(OVKQ112BTFaceGapTest, ControlPilotBracketClosesAfterItsText) {
+    const Screen& screen = SCREENS[GetParam()];
+    for (auto language : {engine::LanguageType::ENGLISH, engine::LanguageType::JAPANESE}) {
+        const float scale = useLanguageOn(language, screen);
+        for (const char* state : {"A", "B", "C", "D"}) {
+            SCOPED_TRACE(std::string(state) + (language == engine::LanguageType::JAPANESE ? " ja" : " en"));
+            engine::Node* frame =
+                display.create(record("EV/CPLT", std::string("HOLD,12.0,-12.0,53,1000,16,") + state), 0);
+            const Picture picture = renderFrame(frame, std::string("q112-cplt-") + state +
+                                                           (language == engine::LanguageType::JAPANESE ? "-ja-" : "-") +
+                                                           screen.name + ".png");
+            // "(", the state's text in one or two lines, ")", and the state's picture.
+            const std::string text = btframework::LocalizedString::getString(
+                (std::string("value.cplt.") + char(std::tolower(*state))).c_str());
+            engine::Label *open = nullptr, *close = nullptr;
+            std::vector<engine::Label*> lines;
+            engine::Node* drawing = nullptr;
+            for (engine::Node* child : frame->getChildByName("face")->getChildren()) {
+                if (child->getName().rfind("Q113/cplt_", 0) == 0) drawing = child;
+                auto* label = dynamic_cast<engine::Label*>(child);
+                if (!label) continue;
+                if (label->getString() == "(") open = label;
+                if (label->getString() == ")") close = label;
+                if (label->getString().size() > 1 && text.find(label->getString()) != std::string::npos)
+                    lines.push_back(label);
+            }
+            ASSERT_TRUE(open && close && drawing && !lines.empty());
+            // The last line: the lowest.
+            engine::Label* last = *std::min_element(
+                lines.begin(), lines.end(), [](auto* a, auto* b) { return a->getPositionY() < b->getPositionY(); });
+            const InkSpan closing = inkOf(close, picture, scale), ended = inkOf(last, picture, scale);
+            const InkSpan plate = inkOf(drawing, picture, scale);
+            ASSERT_FALSE(closing.empty() || ended.empty() || plate.empty());
+            EXPECT_GT(closing.left, ended.right + 1) << "\")\" after the text it closes";
+            EXPECT_NEAR(close->getPositionY(), last->getPositionY(), 1) << "\")\" on the text's last line";
+            lines.push_back(open);
+            lines.push_back(close);
+            for (engine::Label* label : lines) {
+                EXPECT_LT(inkOf(label, picture, scale).right, plate.left - 2 * scale) << label->getString();
+                EXPECT_GE(label->getRenderingFontSize() * label->getScale(), 2 * Face::TWO_LINE_SIZE - 0.01f)
+                    << label->getString() << ": legible";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OVKQ112BTFaceGapTest, ::testing::Range<std::size_t>(0, std::size(SCREENS)),
+                         [](const auto& info) { return asTestName(SCREENS[info.param].name); });
 
 } // namespace

@@ -395,6 +395,41 @@ TEST_P(OVKQ113BTFaceScaleTest, FaceIsTheSamePictureAtTheScreensDensity) {
     }
 }
 
+// The RCD AUTO table's texts keep a gap of ink from their neighbours at the
+// screens' density: a caption before its 0° value ("DC6mA" touched the "8"),
+// a 0° unit before the 180° value ("ms" touched "9" and "14").
+class OVKQ113BTFaceGapTest : public OVKQ113BTDisplayTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void TearDown() override {
+        useScaleOne();
+        OVKQ113BTDisplayTest::TearDown();
+    }
+};
+
+TEST_P(OVKQ113BTFaceGapTest, RcdAutoTextsKeepAGapOfInk) {
+    const Screen& screen = SCREENS[GetParam()];
+    const float scale = useScreen(screen);
+    for (const char* type : {"TYPE EV", "TYPE A"}) {
+        const std::string rec = rcd("RCD AUTO", {{9, "8ms"},
+                                                 {10, "9ms"},
+                                                 {11, "8ms"},
+                                                 {12, "14ms"},
+                                                 {13, "999ms"},
+                                                 {14, "9ms"},
+                                                 {15, ">999ms"},
+                                                 {16, "14ms"},
+                                                 {26, type}});
+        const std::string file = std::string("q113-rcd-auto-gaps-") + (type[5] == 'E' ? "ev-" : "a-") + screen.name;
+        engine::Node* frame = display.create(rec, 0);
+        const Picture picture = renderFrame(frame, file + ".png");
+        const auto crowded = crowdedInk(frame, picture, scale, 62, 200, 3);
+        EXPECT_TRUE(crowded.empty()) << type << ": " << ::testing::PrintToString(crowded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OVKQ113BTFaceGapTest, ::testing::Range<std::size_t>(0, std::size(SCREENS)),
+                         [](const auto& info) { return asTestName(SCREENS[info.param].name); });
+
 INSTANTIATE_TEST_SUITE_P(Faces, OVKQ113BTFaceScaleTest,
                          ::testing::Combine(::testing::Range<std::size_t>(0, std::size(SAMPLES)),
                                             ::testing::Range<std::size_t>(0, std::size(SCREENS))),

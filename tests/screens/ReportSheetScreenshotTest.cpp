@@ -3,7 +3,7 @@
 // a tablet (2048 x 1536), each held upright and turned. The screen locks
 // landscape, so every picture is wider than high. Each is checked where it
 // must show something: the header bar, the plate's dark face and the
-// reading's ink on its value button; then the phrase editor opened from the
+// reading's ink on its value button, clear of the AUTO mark; then the phrase editor opened from the
 // panel's text tab, which must fit the screen. Kept as build artefacts.
 #include <chrono>
 #include <memory>
@@ -26,6 +26,7 @@
 #include "sim/RIRO103VUSimulator.h"
 #include "spreadsheet/SpreadSheetView.h"
 #include "support/PictureCompare.h"
+#include "support/PlateInk.h"
 
 namespace {
 
@@ -80,6 +81,16 @@ protected:
                                                              static_cast<int>(std::abs(b.y - a.y))));
     }
 
+    // A node's box in screen pixels.
+    PixelBox screenBox(const engine::Node* node) const {
+        const engine::Rect box = worldBox(node);
+        const engine::Vec2 a = view()->designToScreen(engine::Vec2(box.getMinX(), box.getMinY()));
+        const engine::Vec2 b = view()->designToScreen(engine::Vec2(box.getMaxX(), box.getMaxY()));
+        PixelBox out;
+        out.add(static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)));
+        out.add(static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y)));
+        return out;
+    }
     // A node's box in world coordinates.
     static engine::Rect worldBox(const engine::Node* node) {
         const engine::Size size = node->getContentSize();
@@ -168,6 +179,18 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     engine::Node* value = shownValue(plate);
     ASSERT_NE(value, nullptr);
     EXPECT_GT(inkOn(value), 0.02) << "the reading is drawn";
+    // The AUTO mark at the value button's lower right covers no foot of the
+    // reading ("250MΩ" read "250MO").
+    engine::Node* valueButton = value->getParent();
+    engine::Node* autoMark = valueButton->getChildByName("auto");
+    ASSERT_NE(autoMark, nullptr);
+    EXPECT_TRUE(autoMark->isVisible()) << "the sheet enters readings itself";
+    const PlateInk ink =
+        PlateInk::of(PictureCompare::crop(*image, 0, 0, image->getWidth(), image->getHeight()), screenBox(valueButton));
+    ASSERT_FALSE(ink.mark.empty());
+    ASSERT_FALSE(ink.text.empty());
+    EXPECT_FALSE(ink.text.reaches(ink.mark, 1))
+        << "text to " << ink.text.x1 << "," << ink.text.y1 << ", mark from " << ink.mark.x0 << "," << ink.mark.y0;
     // The plate stands at the lower left of the sheet area, inside the screen.
     const engine::Vec2 corner = plate->convertToWorldSpace(engine::Vec2(0, 0));
     const engine::Size visible = director()->getVisibleSize();
