@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+
 #include "app/InstrumentCatalog.h"
 
 namespace {
@@ -146,6 +151,58 @@ TEST(RunnerOptionsTest, UsageListsEveryInstrumentKind) {
     const std::string text = RunnerOptions::usage("meterapp");
     for (const auto& kind : InstrumentCatalog::kinds()) {
         EXPECT_NE(text.find(kind.name), std::string::npos) << kind.name;
+    }
+}
+
+// The README's "Running" section: the text from its heading to the next.
+std::string readmeRunning() {
+    std::ifstream in(METER_SOURCE_DIR "/README.md", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const size_t start = text.find("\n## Running\n");
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find("\n## ", start + 1) - start);
+}
+
+// What a text gives in backquotes.
+std::vector<std::string> quoted(const std::string& text) {
+    static const std::regex code("`([^`]+)`");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it) {
+        out.push_back((*it)[1]);
+    }
+    return out;
+}
+
+std::set<std::string> optionNames(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        out.insert((*it)[1]);
+    }
+    return out;
+}
+
+// --help and the README name the same options, and every step and fault form
+// the README gives for line and touch scripts stands in --help as it is spelt
+// there (line breaks aside).
+TEST(RunnerOptionsTest, UsageAgreesWithTheReadme) {
+    const std::string running = readmeRunning();
+    ASSERT_FALSE(running.empty()) << "README.md has no \"## Running\" section";
+    const std::string usage = RunnerOptions::usage("meterapp");
+
+    std::string readmeCode;
+    for (const std::string& form : quoted(running)) readmeCode += form + "\n";
+    EXPECT_EQ(optionNames(readmeCode, std::regex("(--[a-z][a-z-]*)")),
+              optionNames(usage, std::regex("\n  (--[a-z][a-z-]*)")));
+
+    const std::string flatUsage = std::regex_replace(usage, std::regex("\\s+"), " ");
+    for (const char* bullet : {"\n- `--instrument ", "\n- `--script "}) {
+        const size_t start = running.find(bullet);
+        ASSERT_NE(start, std::string::npos) << bullet;
+        const std::string text = running.substr(start + 1, running.find("\n", start + 1) - start - 1);
+        for (const std::string& form : quoted(text)) {
+            if (form.starts_with("--")) continue;
+            EXPECT_TRUE(flatUsage.find(form) != std::string::npos) << "--help lacks `" << form << "`";
+        }
     }
 }
 
