@@ -24,6 +24,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/SettingsStore.h"
@@ -181,6 +182,8 @@ bool Runner::start() {
     if (!options_.pictureFile.empty()) config.pictureFile = std::filesystem::absolute(options_.pictureFile).string();
     if (!makeFolder(config.documentsDir, &error)) return fail(error);
     if (!options_.writableDir.empty() && !makeFolder(options_.writableDir, &error)) return fail(error);
+
+    if (options_.verbose) engine::Log::setTraces(true);
 
     // With --fast the engine's clock is the frames' time, from the real time now.
     if (options_.fast && !engine::Clock::isFake()) {
