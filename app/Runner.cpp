@@ -247,7 +247,10 @@ bool Runner::start() {
 }
 
 void Runner::startView() {
-    view_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples");
+    // Uploaded pictures are kept with the app's own files, as a phone's
+    // picker hands the app a copy in its sandbox.
+    view_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
+                                        engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
     std::string error;
     bool started = view_->start(options_.viewPort, &error);
     // The usual port taken (another run holds it): any free one.
