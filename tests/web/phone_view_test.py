@@ -14,14 +14,16 @@ app did. Five roads, each with its own runner and browser, started side by side:
            reading and its field send a reading at once; taking the
            instrument out of range loses the link.
   comment  (1280 x 800): connected as in measure, two saves of two
-           readings; typing into a record's comment editor reaches the data
-           file.
+           readings; after the panel's text field had the keys, a touch on
+           the screen takes them: typing and a paste into a record's comment
+           editor reach the data file, and the page says where keys go.
   picture  (390 x 844): the server refuses foreign Host and Origin headers
            and file names in the input; connected on the measuring screen, a
            picture file chosen in the page's picker opens the drawing editor,
            and the wheel pinches its picture larger.
   session  (1280 x 800): the multimeter's own session plays again once it has
-           ended, and from its start after its link dropped.
+           ended, and from its start after its link dropped; slow presses of
+           a panel button all count while its state streams.
   pages    (three pages of 1280 x 800 beside 200 slow clients and 20 watchers
            of the test's own): every page keeps its one poll and shows the
            phone, and a click in one of them reaches the app.
@@ -437,21 +439,34 @@ def comment_road(meterapp, assets, phone_dir, shots):
         app.wait_line(lambda l: l.startswith("meterapp: saved "), 10, mark)
         page.wait(lambda: all(r > g + 80 for r, g, _ in page.pixels(NEW_BADGES)), 10,
                   "the records list does not show both records")
+        # The panel's field used once: the keys are the field's until the screen is touched.
+        field = page.driver.find_element("id", "text")
+        field.click()
+        page.wait(lambda: page.js("return window.viewKeys;") == "field", 2, "the page does not say keys go to the field")
+        check(not page.state()["editing"], "an edit box is open before the comment editor")
         page.click(*NEWEST_COMMENT)
         time.sleep(1.5)
         page.shot("comment-editor")
+        page.wait(lambda: page.js("return window.viewKeys;") == "app", 3,
+                  "the page does not say keys go to the app's edit box")
+        check(page.js("return document.activeElement.id;") == "screen", "the screen did not take the keys")
         from selenium.webdriver.common.action_chains import ActionChains
 
         ActionChains(page.driver).send_keys("Board 7x").perform()
         time.sleep(0.3)
         ActionChains(page.driver).send_keys("\ue003").perform()  # backspace
+        # A paste over the screen types the clipboard's text.
+        page.js("""const d = new DataTransfer(); d.setData('text/plain', '!');
+                   document.getElementById('screen').dispatchEvent(
+                       new ClipboardEvent('paste', {clipboardData: d, bubbles: true, cancelable: true}));""")
         time.sleep(0.5)
+        check(field.get_attribute("value") == "", "keys went to the panel's field: %r" % field.get_attribute("value"))
         mark = len(app.said())
         page.click(*COMMENT_OK)
         saved = app.wait_line(lambda l: l.startswith("meterapp: saved "), 10, mark)
         path = saved[len("meterapp: saved "):saved.rindex(" (")]
         text = open(path, encoding="utf-8", errors="replace").read()
-        check("Board 7" in text and "Board 7x" not in text, "the data file holds no \"Board 7\":\n" + text)
+        check("Board 7!" in text and "Board 7x" not in text, "the data file holds no \"Board 7!\":\n" + text)
         page.shot("commented")
 
 
@@ -475,6 +490,25 @@ def session_road(meterapp, assets, phone_dir, shots):
         page.wait(lambda: page.instrument(METER)["lastLine"] == METER_FIRST, 10,
                   "the session did not start over on the new connection")
         page.shot("session-again")
+
+        # The panel's buttons take slow presses while the state streams
+        # (a reading every half second changes the box under the pointer).
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        page.js("""window.sent = [];
+                   const fetchNow = window.fetch;
+                   window.fetch = (url, options) => {
+                       if (options && options.body) window.sent.push(String(options.body));
+                       return fetchNow(url, options);
+                   };""")
+        clamp = ".instrument[data-address='%s'] button[data-test=measure]" % page.instrument(CLAMP)["address"]
+        states = page.js("return window.viewState;")
+        for _ in range(5):
+            button = page.driver.find_element("css selector", clamp)
+            ActionChains(page.driver).click_and_hold(button).pause(1.0).release().perform()
+        check(page.js("return window.viewState;") != states, "the state did not change during the presses")
+        pressed = [line for body in page.js("return window.sent;") for line in body.split("\n") if "measure" in line]
+        check(len(pressed) == 5, "%d of 5 presses reached the view" % len(pressed))
 
 
 class SlowClients:
