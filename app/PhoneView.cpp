@@ -192,7 +192,8 @@ std::string PhoneView::stateJson(const Status& status) const {
                        ",\"name\":" + quoted(status.screen) + "},\"background\":" + flag(status.background) +
                        ",\"rotationLocked\":" + flag(status.rotationLocked) +
                        ",\"editing\":" + flag(engine::ui::EditBox::getActive() != nullptr) +
-                       ",\"touches\":" + std::to_string(touchesDown()) + ",\"samples\":[";
+                       ",\"touches\":" + std::to_string(touchesDown()) +
+                       ",\"documents\":" + quoted(host_.getDocumentDirectory()) + ",\"samples\":[";
     for (std::size_t i = 0; i < samples_.size(); ++i) json += (i ? "," : "") + quoted(sampleName(samples_[i]));
     json += "],\"instruments\":[";
     const bool linked = host_.getStatus() == simhost::BleRadio::Connected;

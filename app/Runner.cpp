@@ -452,11 +452,19 @@ void Runner::perform(const TouchScript::Step& step) {
     switch (step.kind) {
     case Kind::Tap:
     case Kind::Drag:
-    case Kind::Pinch:
-        phases_ = TouchScript::phasesOf(step);
+    case Kind::Pinch: {
+        // A gesture of the phone view's that comes while one plays follows
+        // it (the wheel's pinches add up); a script's waits for it anyway.
+        std::vector<TouchScript::TouchPhase> phases = TouchScript::phasesOf(step);
+        if (nextPhase_ < phases_.size()) {
+            phases_.insert(phases_.end(), phases.begin(), phases.end());
+            break;
+        }
+        phases_ = std::move(phases);
         nextPhase_ = 0;
         if (!phases_.empty()) inject(phases_[nextPhase_++]);
         break;
+    }
     case Kind::Type:
         if (!engine::ui::EditBox::typeText(step.text)) warn(where + "no edit box has the keyboard");
         break;

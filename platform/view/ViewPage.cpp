@@ -42,6 +42,7 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
   .note.this { background: #24452f; } .note.other { background: #4a3b22; }
   input.reading { flex: 1 1 100%; min-width: 0; font-family: ui-monospace, monospace; font-size: 12px; }
   #screen:focus { outline: 2px solid #6fa8dc; outline-offset: 4px; }
+  body.away #screen, body.stopped #screen { opacity: .45; }
 </style>
 </head>
 <body>
@@ -50,6 +51,10 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
   <div id="panel">
     <h2>Phone</h2>
     <div id="phone" class="muted">connecting…</div>
+    <div id="documents" class="muted"></div>
+    <div id="runner" class="note off" hidden>The runner has stopped: the screen shows its last picture.</div>
+    <div class="muted">On the screen a click taps, a drag swipes, and the wheel pinches around the pointer
+      (up spreads the fingers, down closes them).</div>
     <div id="control" class="note">connecting…</div>
     <div class="row">
       <button id="takeControl">Take control</button>
@@ -74,6 +79,7 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
       <select id="pictureBy"><option value="picker">Picker</option><option value="camera">Camera</option></select>
       <input type="file" id="pictureFile" accept="image/png,image/jpeg">
     </div>
+    <div id="pictureNote" class="muted"></div>
     <div class="row" id="samples"></div>
     <h2>Instruments</h2>
     <div id="instruments"></div>
@@ -126,6 +132,7 @@ async function poll() {
   for (;;) {
     try {
       const r = await fetch("/update?page=" + pageId + "&frame=" + frame + "&state=" + state, { cache: "no-store" });
+      showRunning(true);
       if (r.status === 200) {
         const body = await r.arrayBuffer();
         const frameBytes = Number(r.headers.get("X-Frame-Length")) || 0;
@@ -141,9 +148,15 @@ async function poll() {
         await pause();
       }
     } catch (e) {
+      showRunning(false);
       await pause();
     }
   }
+}
+// A runner that no longer answers has stopped: the screen is dimmed.
+function showRunning(running) {
+  document.body.classList.toggle("stopped", !running);
+  document.getElementById("runner").hidden = running;
 }
 async function showFrame(jpeg, w, h) {
   const picture = await createImageBitmap(jpeg);
@@ -269,11 +282,20 @@ document.getElementById("return").onclick = () => send("return");
 for (const id of ["rotate", "background", "foreground"]) document.getElementById(id).onclick = () => send(id);
 
 const pictureBy = document.getElementById("pictureBy");
+const MOST_PICTURE = 32 * 1024 * 1024;
+function pictureNote(text) { setText(document.getElementById("pictureNote"), text); }
 document.getElementById("pictureFile").addEventListener("change", e => {
   const file = e.target.files[0];
   if (!file) return;
+  e.target.value = "";
+  if (file.size > MOST_PICTURE) return pictureNote(file.name + " is over 32 MiB: the view takes none larger.");
+  pictureNote("Sending " + file.name + "…");
   fetch("/picture?page=" + pageId + "&to=" + pictureBy.value, { method: "POST", body: file })
-    .catch(() => {}).finally(() => { e.target.value = ""; });
+    .then(r => pictureNote(r.status === 204 ? file.name + " handed in by the " + pictureBy.value + "." :
+      r.status === 415 ? file.name + " is no PNG or JPEG picture: not handed in." :
+      r.status === 413 ? file.name + " is over 32 MiB: not handed in." :
+      file.name + " was not handed in (" + r.status + ")."))
+    .catch(() => pictureNote(file.name + " was not handed in: the runner does not answer."));
 });
 
 function el(tag, cls, text) {
@@ -351,6 +373,8 @@ function show(state) {
     (s.name || "") + (state.background ? " · in the background" : "") + (state.rotationLocked ? " · rotation locked" : ""));
   editing = !!state.editing;
   showKeys();
+  document.body.classList.toggle("away", !!state.background);
+  setText(document.getElementById("documents"), state.documents ? "Documents folder: " + state.documents : "");
   document.getElementById("background").disabled = !!state.background;
   document.getElementById("foreground").disabled = !state.background;
   const names = JSON.stringify(state.samples || []);

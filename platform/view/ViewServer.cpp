@@ -40,6 +40,20 @@ int methodNotAllowed(mg_connection* conn, const char* allowed) {
     return 405;
 }
 
+// A browser that asked by the name "localhost" is refused with a page that
+// names the view's own address.
+int wrongAddress(mg_connection* conn, const std::string& self) {
+    const std::string page = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Phone view</title>"
+                             "</head><body><p>The phone view answers at <a href=\"http://" +
+                             self + "/\">http://" + self + "/</a> only.</p></body></html>\n";
+    mg_printf(conn,
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: %zu\r\n"
+              "Cache-Control: no-store\r\nConnection: close\r\n\r\n",
+              page.size());
+    mg_write(conn, page.data(), page.size());
+    return 403;
+}
+
 bool isMethod(mg_connection* conn, const char* method) {
     const char* asked = mg_get_request_info(conn)->request_method;
     return asked && std::strcmp(asked, method) == 0;
@@ -246,7 +260,9 @@ int ViewServer::gate(mg_connection* conn) {
     const std::string self = std::string(LOOPBACK) + ":" + std::to_string(server.port_);
     const char* host = nullptr;
     const char* origin = nullptr;
-    if (headerCount(info, "Host", &host) != 1 || self != host) return refuse(conn, 403, "Forbidden");
+    const int hosts = headerCount(info, "Host", &host);
+    if (hosts == 1 && host && "localhost:" + std::to_string(server.port_) == host) return wrongAddress(conn, self);
+    if (hosts != 1 || self != host) return refuse(conn, 403, "Forbidden");
     const int origins = headerCount(info, "Origin", &origin);
     if (origins > 1 || (origins == 1 && "http://" + self != origin)) return refuse(conn, 403, "Forbidden");
     const Route* route = nullptr;

@@ -29,7 +29,8 @@
 // P is the page's own name for itself (letters, digits, '-', '_'; a request
 // without one counts as the page ""). Every request must carry one Host
 // "127.0.0.1:PORT" and at most one Origin, which must be
-// "http://127.0.0.1:PORT"; others are refused (403). Only these paths, as
+// "http://127.0.0.1:PORT"; others are refused (403; a Host "localhost:PORT"
+// with a page naming the right address). Only these paths, as
 // they stand, are served (404), each by its one method (405: no cross-site
 // preflights); a POST needs a length (411) within its route's bound (413).
 // Nothing else is served: no file of this machine is reachable from the page,

@@ -8,7 +8,9 @@ app did. Five roads, each with its own runner and browser, started side by side:
 
   layout   (a 390 x 844 window): the page shows the start screen (pixels of
            the canvas against the runner's own screenshot of that frame).
-  rotate   (1280 x 800): the same; rotate turns the screen and back.
+  rotate   (1280 x 800): the same; rotate turns the screen and back; the
+           page names the documents folder and dims the screen while the
+           app is in the background.
   measure  (1280 x 800): a click on the device list's first instrument
            connects it and a reading appears on the display; the panel's Next
            reading and its field send a reading at once; taking the
@@ -19,6 +21,7 @@ app did. Five roads, each with its own runner and browser, started side by side:
            editor reach the data file, and the page says where keys go.
   picture  (390 x 844): the server refuses foreign Host and Origin headers
            and file names in the input; connected on the measuring screen, a
+           file that is no picture is refused and the page says so, and a
            picture file chosen in the page's picker opens the drawing editor,
            and the wheel pinches its picture larger.
   session  (1280 x 800): the multimeter's own session plays again once it has
@@ -372,6 +375,18 @@ def rotate_road(meterapp, assets, phone_dir, shots):
                   "the screen did not turn back")
         app.wait_line(lambda l: l == "meterapp: screen turned to 1080x1920", 5)
 
+        # In the background the screen is dimmed; the documents folder is named.
+        check(page.driver.find_element("id", "documents").text == "Documents folder: " + phone_dir + "/Documents",
+              "the page names no documents folder")
+        page.press("#background")
+        app.wait_line(lambda l: l == "meterapp: the app is in the background", 5)
+        page.wait(lambda: page.js("return getComputedStyle(document.getElementById('screen')).opacity;") == "0.45", 5,
+                  "the screen is not dimmed in the background")
+        page.shot("background")
+        page.press("#foreground")
+        page.wait(lambda: page.js("return getComputedStyle(document.getElementById('screen')).opacity;") == "1", 5,
+                  "the screen stays dimmed in the foreground")
+
 
 def connect_and_read(app, page, shoot):
     """On the device list, the first instrument connected; its first reading shows on the display."""
@@ -690,6 +705,12 @@ def picture_road(meterapp, assets, phone_dir, shots):
         check(page.state()["screen"]["name"] == "SceneMeasuring", "not measuring: %r" % page.state()["screen"])
         mark = len(app.said())
         chooser = page.driver.find_element("id", "pictureFile")
+        # A file that is no picture is refused, and the page says so.
+        with open(phone_dir + "/notes.png", "w") as f:
+            f.write("not a picture")
+        chooser.send_keys(phone_dir + "/notes.png")
+        page.wait(lambda: "no PNG or JPEG" in page.driver.find_element("id", "pictureNote").text, 5,
+                  "the page does not tell that the file was refused")
         chooser.send_keys(os.path.abspath(os.path.join(assets, "viewsamples", "floor-plan.png")))
         app.wait_line(lambda l: l == "meterapp: screen SceneDrawingEditor", 20, mark)
         time.sleep(2)

@@ -123,7 +123,9 @@ TEST_F(ViewServerTest, RefusesAForeignOrDoubledHostOrOrigin) {
         EXPECT_EQ(get("/", c.headers).status, c.status);
         EXPECT_EQ(post("/input", "rotate", c.headers).status, c.status == 200 ? 204 : c.status);
     }
-    EXPECT_EQ(fetch(port, "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n").status, 403);
+    const Answer byName = fetch(port, "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
+    EXPECT_EQ(byName.status, 403);
+    EXPECT_NE(byName.body.find("<a href=\"http://" + self + "/\">"), std::string::npos) << byName.body;
     EXPECT_EQ(fetch(port, "GET / HTTP/1.1\r\n\r\n").status, 403);
     // Only the two good requests of each case reached the queue.
     EXPECT_EQ(input.take().size(), 2u);
