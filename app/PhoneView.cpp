@@ -174,6 +174,17 @@ void PhoneView::handInPicture(const view::ViewInput& input) {
         host_.pickPicture(input.text);
 }
 
+void PhoneView::tellHostAction(const simhost::HostAction& action) {
+    if (action.method == "log") return; // the app's own log lines
+    std::lock_guard<std::mutex> lock(hostMutex_);
+    hostLines_.push_back(action.toString());
+    while (hostLines_.size() > HOST_LINES) hostLines_.pop_front();
+    if (action.method == "showImageUI" || action.method == "showCameraUI") {
+        ++pictureAsks_;
+        askedCamera_ = action.method == "showCameraUI";
+    }
+}
+
 std::size_t PhoneView::touchesDown() {
     const engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
     return glView ? glView->getActiveTouchCount() : 0;
@@ -195,7 +206,14 @@ std::string PhoneView::stateJson(const Status& status) const {
                        ",\"touches\":" + std::to_string(touchesDown()) +
                        ",\"documents\":" + quoted(host_.getDocumentDirectory()) + ",\"samples\":[";
     for (std::size_t i = 0; i < samples_.size(); ++i) json += (i ? "," : "") + quoted(sampleName(samples_[i]));
-    json += "],\"instruments\":[";
+    {
+        std::lock_guard<std::mutex> lock(hostMutex_);
+        json += "],\"host\":[";
+        for (std::size_t i = 0; i < hostLines_.size(); ++i) json += (i ? "," : "") + quoted(hostLines_[i]);
+        json += "],\"pictureAsks\":" + std::to_string(pictureAsks_) + ",\"askedBy\":\"" +
+                (askedCamera_ ? "camera" : "picker") + "\"";
+    }
+    json += ",\"instruments\":[";
     const bool linked = host_.getStatus() == simhost::BleRadio::Connected;
     const std::string linkedAddress = linked ? host_.linkedAddress() : std::string();
     for (std::size_t i = 0; i < instruments_.size(); ++i) {

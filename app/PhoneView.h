@@ -27,8 +27,10 @@
 // and handed to its worker, which encodes it off the app's thread.
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ class Instrument;
 } // namespace sim
 namespace simhost {
 class SimulatedHost;
+struct HostAction;
 } // namespace simhost
 
 class PhoneView {
@@ -83,6 +86,12 @@ public:
     std::vector<Action> takeActions();
     void afterFrame(const Status& status);
 
+    // A host action, from any thread: the page shows the last few as the
+    // host's answers, and a picture the app asks the picker or the camera
+    // for as a request to choose one.
+    void tellHostAction(const simhost::HostAction& action);
+    static constexpr std::size_t HOST_LINES = 6;
+
     // Whether the last afterFrame drew the screen for the page.
     bool drewLastFrame() const { return drew_; }
     // The last afterFrame's time on the app's thread, without the drawing (ms).
@@ -108,6 +117,11 @@ private:
     double drawMillis_ = 0;
     double shareMillis_ = 0;
     std::chrono::steady_clock::time_point stateAt_{};
+
+    mutable std::mutex hostMutex_; // guards what follows
+    std::deque<std::string> hostLines_;
+    unsigned pictureAsks_ = 0;
+    bool askedCamera_ = false;
 
     view::FrameEncoder frames_;
     view::InputQueue input_;

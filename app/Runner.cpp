@@ -127,7 +127,12 @@ void Runner::warn(const std::string& line) {
     err_ << "meterapp: " << line << std::endl;
 }
 
-void Runner::printAction(const simhost::HostAction& action) { say("host: " + action.toString()); }
+void Runner::printAction(const simhost::HostAction& action) {
+    say("host: " + action.toString());
+    // Host actions come from the app's worker threads too.
+    std::lock_guard<std::mutex> lock(outMutex_);
+    if (view_) view_->tellHostAction(action);
+}
 
 int Runner::run() {
     if (!start()) {
@@ -249,18 +254,19 @@ bool Runner::start() {
 void Runner::startView() {
     // Uploaded pictures are kept with the app's own files, as a phone's
     // picker hands the app a copy in its sandbox.
-    view_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
-                                        engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
+    auto view = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
+                                            engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
     std::string error;
-    bool started = view_->start(options_.viewPort, &error);
+    bool started = view->start(options_.viewPort, &error);
     // The usual port taken (another run holds it): any free one.
-    if (!started && options_.viewPort == RunnerOptions::DEFAULT_VIEW_PORT) started = view_->start(0, &error);
+    if (!started && options_.viewPort == RunnerOptions::DEFAULT_VIEW_PORT) started = view->start(0, &error);
     if (!started) {
         warn(error + "; running without it");
-        view_.reset();
         return;
     }
-    say("meterapp: open " + view_->address() + " in a browser to see and use the phone");
+    say("meterapp: open " + view->address() + " in a browser to see and use the phone");
+    std::lock_guard<std::mutex> lock(outMutex_);
+    view_ = std::move(view);
 }
 
 void Runner::playView() {
@@ -555,7 +561,11 @@ void Runner::deliverLockedSurface() {
 }
 
 void Runner::stop() {
-    view_.reset();
+    {
+        std::unique_ptr<PhoneView> view;
+        std::lock_guard<std::mutex> lock(outMutex_);
+        view.swap(view_);
+    }
     if (launched_) {
         if (!inBackground_) {
             if (auto* view = director()->getOpenGLView()) view->cancelAllTouches();

@@ -39,8 +39,9 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
   .line { font-family: ui-monospace, monospace; font-size: 12px; word-break: break-all; color: #c5d3a3; }
   .on { color: #6fdc8c; } .off { color: #ff8a80; }
   .note { margin: 6px 0; padding: 6px 8px; border-radius: 5px; background: #3a414c; }
-  .note.this { background: #24452f; } .note.other { background: #4a3b22; }
+  .note.this { background: #24452f; } .note.other { background: #4a3b22; } .note.ask { background: #2d4a6e; }
   input.reading { flex: 1 1 100%; min-width: 0; font-family: ui-monospace, monospace; font-size: 12px; }
+  #host { white-space: pre-line; }
   #screen:focus { outline: 2px solid #6fa8dc; outline-offset: 4px; }
   body.away #screen, body.stopped #screen { opacity: .45; }
 </style>
@@ -79,8 +80,12 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
       <select id="pictureBy"><option value="picker">Picker</option><option value="camera">Camera</option></select>
       <input type="file" id="pictureFile" accept="image/png,image/jpeg">
     </div>
+    <div id="pictureAsk" class="note ask" hidden></div>
     <div id="pictureNote" class="muted"></div>
     <div class="row" id="samples"></div>
+    <h2>Host</h2>
+    <div class="muted">What the host did for the app (sharing, other apps, the map), newest last.</div>
+    <div id="host" class="line"></div>
     <h2>Instruments</h2>
     <div id="instruments"></div>
   </div>
@@ -284,6 +289,7 @@ for (const id of ["rotate", "background", "foreground"]) document.getElementById
 const pictureBy = document.getElementById("pictureBy");
 const MOST_PICTURE = 32 * 1024 * 1024;
 function pictureNote(text) { setText(document.getElementById("pictureNote"), text); }
+function answered() { document.getElementById("pictureAsk").hidden = true; }
 document.getElementById("pictureFile").addEventListener("change", e => {
   const file = e.target.files[0];
   if (!file) return;
@@ -291,6 +297,7 @@ document.getElementById("pictureFile").addEventListener("change", e => {
   if (file.size > MOST_PICTURE) return pictureNote(file.name + " is over 32 MiB: the view takes none larger.");
   pictureNote("Sending " + file.name + "…");
   fetch("/picture?page=" + pageId + "&to=" + pictureBy.value, { method: "POST", body: file })
+    .then(r => (r.status === 204 && answered(), r))
     .then(r => pictureNote(r.status === 204 ? file.name + " handed in by the " + pictureBy.value + "." :
       r.status === 415 ? file.name + " is no PNG or JPEG picture: not handed in." :
       r.status === 413 ? file.name + " is over 32 MiB: not handed in." :
@@ -365,12 +372,24 @@ function updateInstrument(box, t) {
   if (!p.field.dataset.edited && document.activeElement !== p.field && p.field.value !== t.reading)
     p.field.value = t.reading || "";
 }
-let shownSamples = "";
+let shownSamples = "", shownAsks = null;
 function show(state) {
   window.viewState = state;
   const s = state.screen || {};
   setText(document.getElementById("phone"), s.width + " × " + s.height + " px at " + s.dpi + " dpi · " +
     (s.name || "") + (state.background ? " · in the background" : "") + (state.rotationLocked ? " · rotation locked" : ""));
+  // The app asked the host's picker or camera for a picture: choose one here.
+  const asks = state.pictureAsks || 0;
+  if (shownAsks === null) shownAsks = asks; // asked before this page came
+  if (asks > shownAsks) {
+    shownAsks = asks;
+    pictureBy.value = state.askedBy === "camera" ? "camera" : "picker";
+    const ask = document.getElementById("pictureAsk");
+    ask.textContent = "The app asks the " + pictureBy.value + " for a picture: choose a file or a sample below.";
+    ask.hidden = false;
+    ask.scrollIntoView({ block: "nearest" });
+  }
+  setText(document.getElementById("host"), (state.host || []).join("\n"));
   editing = !!state.editing;
   showKeys();
   document.body.classList.toggle("away", !!state.background);
@@ -384,7 +403,7 @@ function show(state) {
     box.textContent = "";
     (state.samples || []).forEach((name, i) => {
       const b = el("button", "", name);
-      b.onclick = () => send("sample " + pictureBy.value + " " + i);
+      b.onclick = () => { send("sample " + pictureBy.value + " " + i); answered(); };
       b.dataset.test = "sample-" + i;
       box.appendChild(b);
     });

@@ -23,7 +23,8 @@ app did. Five roads, each with its own runner and browser, started side by side:
            and file names in the input; connected on the measuring screen, a
            file that is no picture is refused and the page says so, and a
            picture file chosen in the page's picker opens the drawing editor,
-           and the wheel pinches its picture larger.
+           and the wheel pinches its picture larger; the editor's Picture
+           has the page ask for one at once and show the host's answers.
   session  (1280 x 800): the multimeter's own session plays again once it has
            ended, and from its start after its link dropped; slow presses of
            a panel button all count while its state streams.
@@ -89,6 +90,9 @@ NEW_BADGES = [[37, 845], [37, 926]]
 # The model badges (blue) of the device list's two rows.
 ROW_BADGES = [[125, 225], [125, 306]]
 SAVE = (540, 1833)
+# The drawing editor (1920 x 1080): its add-view button and the menu's Picture.
+ADD_VIEW = (177, 36)
+MENU_PICTURE = (814, 538)
 NEWEST_COMMENT = (758, 867)
 COMMENT_OK = (371, 1026)
 
@@ -729,6 +733,23 @@ def picture_road(meterapp, assets, phone_dir, shots):
 
         page.wait(lambda: changed() >= len(points) // 10, 10, "the wheel did not zoom the drawing")
         page.shot("drawing-zoomed")
+
+        # The editor's add-view button and the menu's Picture: the app asks
+        # the host's picker, and the page asks the person at once.
+        mark = len(app.said())
+        page.click(*ADD_VIEW)
+        time.sleep(1)
+        page.click(*MENU_PICTURE)
+        app.wait_line(lambda l: l == "host: showImageUI()", 10, mark)
+        page.wait(lambda: page.driver.find_element("id", "pictureAsk").is_displayed(), 5,
+                  "the page does not ask for the picture")
+        check("asks the picker" in page.driver.find_element("id", "pictureAsk").text, "the request names no picker")
+        check("showImageUI()" in page.driver.find_element("id", "host").text, "the host's answer is not shown")
+        page.shot("picture-asked")
+        page.press("button[data-test=sample-1]")
+        app.wait_line(lambda l: l.startswith("host: sendImageData(") and "switchboard" in l, 10, mark)
+        page.wait(lambda: not page.driver.find_element("id", "pictureAsk").is_displayed(), 5,
+                  "the request stays after the answer")
 
 
 def main():
