@@ -38,8 +38,10 @@
 //
 // Slow clients: WORKER_THREADS serve the connections, so a few hundred slow
 // or stalled ones leave room for the pages; a request's header must arrive
-// within REQUEST_TIMEOUT_MS, its body within BODY_TIMEOUT_MS, and a kept
-// connection's next request within KEEP_ALIVE_TIMEOUT_MS, or it is cut.
+// within REQUEST_TIMEOUT_MS and a kept connection's next request within
+// KEEP_ALIVE_TIMEOUT_MS, or the connection is cut; a body not all in within
+// BODY_TIMEOUT_MS is refused (408) at its next read, which waits at most
+// REQUEST_TIMEOUT_MS, and a picture's file written so far is removed.
 //
 // Requests run on civetweb's threads; the server reads the encoder and
 // pushes to the queue, both thread-safe. Each update request marks the view
