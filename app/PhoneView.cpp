@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
 #include "sim/Instrument.h"
 
@@ -21,11 +21,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new folder of this process's own (mkdtemp: made with mode 0700, never an
-// existing one); "" when none can be made.
-std::string uniqueUploadFolder() {
-    std::string pattern = (fs::temp_directory_path() / "meterapp-view-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+// The folder emptied of what an earlier run left, and made for this user
+// alone; "" when it cannot be.
+std::string freshFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (!fs::create_directories(folder, ec) || ec) return {};
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return ec ? std::string() : folder;
+}
+
+// The inputs after which a frame takes no more: the host's events.
+bool endsFrame(const view::ViewInput& input) {
+    using Kind = view::ViewInput::Kind;
+    return input.kind == Kind::Rotate || input.kind == Kind::Background || input.kind == Kind::Foreground ||
+           input.kind == Kind::Picture;
 }
 
 std::vector<std::string> picturesIn(const std::string& folder) {
@@ -80,9 +90,9 @@ engine::EventTouch::EventCode codeOf(view::ViewInput::Phase phase) {
 } // namespace
 
 PhoneView::PhoneView(simhost::SimulatedHost& host, std::vector<std::shared_ptr<sim::Instrument>> instruments,
-                     const std::string& samplesFolder)
+                     const std::string& samplesFolder, const std::string& uploadFolder)
     : host_(host), instruments_(std::move(instruments)), samples_(picturesIn(samplesFolder)),
-      uploadFolder_(uniqueUploadFolder()), server_(frames_, input_, uploadFolder_) {
+      uploadFolder_(freshFolder(uploadFolder)), server_(frames_, input_, uploadFolder_) {
     for (const auto& instrument : instruments_) inRange_[instrument->address()] = true;
 }
 
@@ -107,7 +117,7 @@ std::vector<PhoneView::Action> PhoneView::takeActions() {
         actions.back().step.kind = kind;
         return actions.back().step;
     };
-    for (const view::ViewInput& in : input_.take()) {
+    for (const view::ViewInput& in : input_.take(MOST_INPUTS_PER_FRAME, &endsFrame)) {
         switch (in.kind) {
         case Kind::Touch: {
             Action action;
@@ -142,6 +152,13 @@ std::vector<PhoneView::Action> PhoneView::takeActions() {
         case Kind::Stall:
             if (auto* found = instrument(in.text)) found->stall(in.seconds);
             break;
+        case Kind::Measure:
+            if (auto* found = instrument(in.text)) found->measureNow();
+            break;
+        case Kind::Send:
+            if (auto* found = instrument(in.text)) found->sendLine(in.line);
+            break;
+        case Kind::Control: break; // the server's own
         }
     }
     return actions;
@@ -157,6 +174,22 @@ void PhoneView::handInPicture(const view::ViewInput& input) {
         host_.pickPicture(input.text);
 }
 
+void PhoneView::tellHostAction(const simhost::HostAction& action) {
+    if (action.method == "log") return; // the app's own log lines
+    std::lock_guard<std::mutex> lock(hostMutex_);
+    hostLines_.push_back(action.toString());
+    while (hostLines_.size() > HOST_LINES) hostLines_.pop_front();
+    if (action.method == "showImageUI" || action.method == "showCameraUI") {
+        ++pictureAsks_;
+        askedCamera_ = action.method == "showCameraUI";
+    }
+}
+
+std::size_t PhoneView::touchesDown() {
+    const engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+    return glView ? glView->getActiveTouchCount() : 0;
+}
+
 sim::Instrument* PhoneView::instrument(const std::string& address) const {
     for (const auto& instrument : instruments_) {
         if (instrument->address() == address) return instrument.get();
@@ -168,9 +201,19 @@ std::string PhoneView::stateJson(const Status& status) const {
     std::string json = "{\"screen\":{\"width\":" + std::to_string(status.width) +
                        ",\"height\":" + std::to_string(status.height) + ",\"dpi\":" + std::to_string(status.dpi) +
                        ",\"name\":" + quoted(status.screen) + "},\"background\":" + flag(status.background) +
-                       ",\"rotationLocked\":" + flag(status.rotationLocked) + ",\"samples\":[";
+                       ",\"rotationLocked\":" + flag(status.rotationLocked) +
+                       ",\"editing\":" + flag(engine::ui::EditBox::getActive() != nullptr) +
+                       ",\"touches\":" + std::to_string(touchesDown()) +
+                       ",\"documents\":" + quoted(host_.getDocumentDirectory()) + ",\"samples\":[";
     for (std::size_t i = 0; i < samples_.size(); ++i) json += (i ? "," : "") + quoted(sampleName(samples_[i]));
-    json += "],\"instruments\":[";
+    {
+        std::lock_guard<std::mutex> lock(hostMutex_);
+        json += "],\"host\":[";
+        for (std::size_t i = 0; i < hostLines_.size(); ++i) json += (i ? "," : "") + quoted(hostLines_[i]);
+        json += "],\"pictureAsks\":" + std::to_string(pictureAsks_) + ",\"askedBy\":\"" +
+                (askedCamera_ ? "camera" : "picker") + "\"";
+    }
+    json += ",\"instruments\":[";
     const bool linked = host_.getStatus() == simhost::BleRadio::Connected;
     const std::string linkedAddress = linked ? host_.linkedAddress() : std::string();
     for (std::size_t i = 0; i < instruments_.size(); ++i) {
@@ -180,8 +223,9 @@ std::string PhoneView::stateJson(const Status& status) const {
                 ",\"key\":" + quoted(t.nameKey()) + ",\"serial\":" + quoted(t.serial()) +
                 ",\"address\":" + quoted(t.address()) +
                 ",\"inRange\":" + flag(range != inRange_.end() && range->second) +
-                ",\"connected\":" + flag(t.address() == linkedAddress) + ",\"stalled\":" + flag(t.stalled()) +
-                ",\"lastLine\":" + quoted(t.lastLine()) + "}";
+                ",\"connected\":" + flag(t.address() == linkedAddress) + ",\"dropped\":" + flag(t.dropping()) +
+                ",\"stalled\":" + flag(t.stalled()) + ",\"lastLine\":" + quoted(t.lastLine()) +
+                ",\"reading\":" + quoted(t.nextReading()) + "}";
     }
     return json + "]}";
 }
@@ -192,6 +236,7 @@ void PhoneView::afterFrame(const Status& status) {
         server_.setState(stateJson(status));
         stateAt_ = now;
     }
+    server_.expire(now);
     drawMillis_ = 0;
     drew_ = server_.watched(now) && frames_.due(now) && drawScreen();
     shareMillis_ =

@@ -3,7 +3,7 @@
 // (view::ViewServer on 127.0.0.1), turns the page's input into what a touch
 // script does, and feeds the screen's pictures to the encoder.
 //
-//   PhoneView phoneView(host, instruments, samplesFolder);
+//   PhoneView phoneView(host, instruments, samplesFolder, uploadFolder);
 //   phoneView.start(port, &error);             // "http://127.0.0.1:PORT/"
 //   each frame, on the app's thread:
 //     for (auto& action : phoneView.takeActions()) ...   // touches and steps
@@ -16,7 +16,10 @@
 // road. The rest is done here, on the app's thread too: a picture (uploaded,
 // or one of the bundled samples) is handed in by the host as after its
 // picker; the instruments are taken out of range and back, their links
-// dropped or stalled.
+// dropped or stalled, made to send their next reading or a line the page
+// wrote. Each frame plays at most MOST_INPUTS_PER_FRAME of the page's inputs
+// and at most one host event (rotate, background, foreground, a picture), so
+// a flood of input is spread over frames and never holds one up.
 //
 // After each frame the phone's state (screen, instruments) goes to the page
 // when it changed (looked at every STATE_PERIOD), and while a page watches, at most FrameEncoder's rate, the
@@ -24,8 +27,10 @@
 // and handed to its worker, which encodes it off the app's thread.
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,7 @@ class Instrument;
 } // namespace sim
 namespace simhost {
 class SimulatedHost;
+struct HostAction;
 } // namespace simhost
 
 class PhoneView {
@@ -57,14 +63,16 @@ public:
         bool rotationLocked = false;
     };
     static constexpr int PINCH_MOVES = 10;
+    static constexpr std::size_t MOST_INPUTS_PER_FRAME = 32;
     // The state goes to the page at most this often.
     static constexpr std::chrono::milliseconds STATE_PERIOD{100};
 
     // samplesFolder holds the bundled sample pictures (*.png, *.jpg);
-    // uploads are kept in a new folder of the view's own under the temporary
-    // folder, removed at the end.
+    // uploads are kept in uploadFolder (the runner's is in the app's writable
+    // folder), a folder of the view's own: emptied now, made for this user
+    // alone, holding the last few uploads, and removed at the end.
     PhoneView(simhost::SimulatedHost& host, std::vector<std::shared_ptr<sim::Instrument>> instruments,
-              const std::string& samplesFolder);
+              const std::string& samplesFolder, const std::string& uploadFolder);
     ~PhoneView();
     PhoneView(const PhoneView&) = delete;
     PhoneView& operator=(const PhoneView&) = delete;
@@ -78,6 +86,12 @@ public:
     std::vector<Action> takeActions();
     void afterFrame(const Status& status);
 
+    // A host action, from any thread: the page shows the last few as the
+    // host's answers, and a picture the app asks the picker or the camera
+    // for as a request to choose one.
+    void tellHostAction(const simhost::HostAction& action);
+    static constexpr std::size_t HOST_LINES = 6;
+
     // Whether the last afterFrame drew the screen for the page.
     bool drewLastFrame() const { return drew_; }
     // The last afterFrame's time on the app's thread, without the drawing (ms).
@@ -89,6 +103,8 @@ public:
 private:
     void handInPicture(const view::ViewInput& input);
     sim::Instrument* instrument(const std::string& address) const;
+    // The touches the app has down.
+    static std::size_t touchesDown();
     // Draws the running scene into one of the encoder's buffers and hands it over.
     bool drawScreen();
 
@@ -101,6 +117,11 @@ private:
     double drawMillis_ = 0;
     double shareMillis_ = 0;
     std::chrono::steady_clock::time_point stateAt_{};
+
+    mutable std::mutex hostMutex_; // guards what follows
+    std::deque<std::string> hostLines_;
+    unsigned pictureAsks_ = 0;
+    bool askedCamera_ = false;
 
     view::FrameEncoder frames_;
     view::InputQueue input_;

@@ -24,6 +24,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/SettingsStore.h"
@@ -126,7 +127,12 @@ void Runner::warn(const std::string& line) {
     err_ << "meterapp: " << line << std::endl;
 }
 
-void Runner::printAction(const simhost::HostAction& action) { say("host: " + action.toString()); }
+void Runner::printAction(const simhost::HostAction& action) {
+    say("host: " + action.toString());
+    // Host actions come from the app's worker threads too.
+    std::lock_guard<std::mutex> lock(outMutex_);
+    if (view_) view_->tellHostAction(action);
+}
 
 int Runner::run() {
     if (!start()) {
@@ -181,6 +187,8 @@ bool Runner::start() {
     if (!options_.pictureFile.empty()) config.pictureFile = std::filesystem::absolute(options_.pictureFile).string();
     if (!makeFolder(config.documentsDir, &error)) return fail(error);
     if (!options_.writableDir.empty() && !makeFolder(options_.writableDir, &error)) return fail(error);
+
+    if (options_.verbose) engine::Log::setTraces(true);
 
     // With --fast the engine's clock is the frames' time, from the real time now.
     if (options_.fast && !engine::Clock::isFake()) {
@@ -244,17 +252,21 @@ bool Runner::start() {
 }
 
 void Runner::startView() {
-    view_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples");
+    // Uploaded pictures are kept with the app's own files, as a phone's
+    // picker hands the app a copy in its sandbox.
+    auto view = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
+                                            engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
     std::string error;
-    bool started = view_->start(options_.viewPort, &error);
+    bool started = view->start(options_.viewPort, &error);
     // The usual port taken (another run holds it): any free one.
-    if (!started && options_.viewPort == RunnerOptions::DEFAULT_VIEW_PORT) started = view_->start(0, &error);
+    if (!started && options_.viewPort == RunnerOptions::DEFAULT_VIEW_PORT) started = view->start(0, &error);
     if (!started) {
         warn(error + "; running without it");
-        view_.reset();
         return;
     }
-    say("meterapp: open " + view_->address() + " in a browser to see and use the phone");
+    say("meterapp: open " + view->address() + " in a browser to see and use the phone");
+    std::lock_guard<std::mutex> lock(outMutex_);
+    view_ = std::move(view);
 }
 
 void Runner::playView() {
@@ -446,11 +458,19 @@ void Runner::perform(const TouchScript::Step& step) {
     switch (step.kind) {
     case Kind::Tap:
     case Kind::Drag:
-    case Kind::Pinch:
-        phases_ = TouchScript::phasesOf(step);
+    case Kind::Pinch: {
+        // A gesture of the phone view's that comes while one plays follows
+        // it (the wheel's pinches add up); a script's waits for it anyway.
+        std::vector<TouchScript::TouchPhase> phases = TouchScript::phasesOf(step);
+        if (nextPhase_ < phases_.size()) {
+            phases_.insert(phases_.end(), phases.begin(), phases.end());
+            break;
+        }
+        phases_ = std::move(phases);
         nextPhase_ = 0;
         if (!phases_.empty()) inject(phases_[nextPhase_++]);
         break;
+    }
     case Kind::Type:
         if (!engine::ui::EditBox::typeText(step.text)) warn(where + "no edit box has the keyboard");
         break;
@@ -541,7 +561,11 @@ void Runner::deliverLockedSurface() {
 }
 
 void Runner::stop() {
-    view_.reset();
+    {
+        std::unique_ptr<PhoneView> view;
+        std::lock_guard<std::mutex> lock(outMutex_);
+        view.swap(view_);
+    }
     if (launched_) {
         if (!inBackground_) {
             if (auto* view = director()->getOpenGLView()) view->cancelAllTouches();

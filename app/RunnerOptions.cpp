@@ -150,13 +150,14 @@ std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (name == "--fast" || name == "--no-view") {
+        if (name == "--fast" || name == "--no-view" || name == "--verbose") {
             if (value) {
                 fail(error, name + " takes no value");
                 return std::nullopt;
             }
             if (name == "--fast") options.fast = true;
             if (name == "--no-view") options.view = false;
+            if (name == "--verbose") options.verbose = true;
             continue;
         }
         if (!takesValue(name)) {
@@ -211,6 +212,8 @@ std::string RunnerOptions::usage(const std::string& program) {
            "  --no-view           no phone view\n"
            "  --fast              run frames as fast as possible with a fixed 1/60 s step; the\n"
            "                      app's clock follows the frames' time\n"
+           "  --verbose           also print the instruments' byte traces (\"[DEBUG] ...\"), as\n"
+           "                      METER_DEBUG=1 in the environment does\n"
            "  --help              this text\n"
            "\n"
            "Instrument kinds (KEY is free for the generic ones, the model's own otherwise):\n" +
@@ -220,7 +223,9 @@ std::string RunnerOptions::usage(const std::string& program) {
            "  garbage HEX... | longline BYTES | fault NAME [ARGS] (a fault switch: noanswer CODE,\n"
            "  clear; DEDA111ZO also wronganswer CODE, dropwrite N [S]; OVKQ112BT also\n"
            "  shortreply CODE [N], its read reply of CODE one character short, every time or\n"
-           "  only the N-th read from then on)\n"
+           "  only the N-th read from then on); the last step may be repeat (the default: from\n"
+           "  the start on each connection, again when it ends) or once (played once, going on\n"
+           "  after a reconnection)\n"
            "Touch scripts (screen pixels, y down): tap X Y | drag X1 Y1 X2 Y2 [STEPS] |\n"
            "  pinch X Y D1 D2 [STEPS] | type TEXT | pick FILE (the web import page's choice of a\n"
            "  workbook) | delete [N] (the last N characters of the edit box, default 1) | clear\n"

@@ -28,6 +28,7 @@
 //                       a RunnerOptions made in code has it off)
 //   --fast              frames as fast as possible with a fixed time step; the
 //                       engine's clock follows the frames' time
+//   --verbose           the instruments' byte traces on the error stream too
 //   --help              the usage text
 //
 // Parsing checks the forms and the instrument kinds (see InstrumentCatalog);
@@ -73,6 +74,9 @@ public:
     // ends once its saves have landed, so that replays do not depend on the
     // disk's speed. In code only; real-time runs never wait for the disk.
     bool writesOverlapFrames = false;
+    // The engine's "[DEBUG]" byte traces go to the error stream too (they
+    // are always kept in the log's ring).
+    bool verbose = false;
     bool help = false;
 
     // Parses the arguments over the given defaults; on failure returns nullopt

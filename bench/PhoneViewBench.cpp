@@ -89,12 +89,18 @@ struct Watcher {
 
     void start(int port) {
         thread = std::thread([this, port] {
-            unsigned long seen = 0;
+            unsigned long frame = 0, state = 0;
+            const auto header = [](const std::string& answer, const std::string& name) -> unsigned long {
+                const auto at = answer.find("\r\n" + name + ": ");
+                return at == std::string::npos ? 0 : std::stoul(answer.substr(at + name.size() + 4));
+            };
             while (!stop.load()) {
-                const std::string answer = httpGet(port, "/frame?after=" + std::to_string(seen));
-                const auto at = answer.find("X-Frame: ");
-                if (at == std::string::npos) continue;
-                seen = std::stoul(answer.substr(at + 9));
+                const std::string answer = httpGet(port, "/update?page=bench&frame=" + std::to_string(frame) +
+                                                             "&state=" + std::to_string(state));
+                if (answer.find("\r\nX-Frame: ") == std::string::npos) continue;
+                state = header(answer, "X-State");
+                if (header(answer, "X-Frame-Length") == 0) continue;
+                frame = header(answer, "X-Frame");
                 ++frames;
             }
         });

@@ -12,14 +12,22 @@ namespace engine {
 
 namespace {
 
+// A variable set to anything but "" or "0".
+bool envFlag(const char* name) {
+    const char* env = std::getenv(name);
+    return env && std::strcmp(env, "0") != 0 && *env != '\0';
+}
+
+constexpr const char TRACE_PREFIX[] = "[DEBUG] ";
+
+// Keeps the line in the ring and, when shown and not quiet, writes it to stderr.
+void record(const std::string& line, const std::string& stderrPrefix, bool shown);
+
 struct LogState {
     std::mutex mutex;
     std::deque<std::string> ring;
-    std::atomic<bool> quiet{false};
-    LogState() {
-        const char* env = std::getenv("METER_QUIET");
-        quiet = env && std::strcmp(env, "0") != 0 && *env != '\0';
-    }
+    std::atomic<bool> quiet{envFlag("METER_QUIET")};
+    std::atomic<bool> traces{envFlag("METER_DEBUG")};
 };
 
 LogState& state() {
@@ -66,7 +74,8 @@ void log(const char* fmt, ...) {
     std::string line = formatV(fmt, args);
     va_end(args);
     stripOneNewline(line);
-    Log::write(line, "[engine] ");
+    // A trace is kept, and shown only when asked for.
+    record(line, "[engine] ", state().traces || line.rfind(TRACE_PREFIX, 0) != 0);
 }
 
 void platformLog(int level, const char* tag, const char* fmt, ...) {
@@ -84,16 +93,22 @@ void platformLog(int level, const char* tag, const char* fmt, ...) {
     Log::write(line, "");
 }
 
-void Log::write(const std::string& line, const std::string& stderrPrefix) {
+void Log::write(const std::string& line, const std::string& stderrPrefix) { record(line, stderrPrefix, true); }
+
+namespace {
+
+void record(const std::string& line, const std::string& stderrPrefix, bool shown) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.quiet) {
+    if (shown && !s.quiet) {
         std::string out = stderrPrefix + line + "\n";
         std::fwrite(out.data(), 1, out.size(), stderr);
     }
     s.ring.push_back(line);
-    while (s.ring.size() > CAPACITY) s.ring.pop_front();
+    while (s.ring.size() > Log::CAPACITY) s.ring.pop_front();
 }
+
+} // namespace
 
 std::vector<std::string> Log::lines() {
     LogState& s = state();
@@ -117,5 +132,7 @@ bool Log::contains(const std::string& text) {
 
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 bool Log::isQuiet() { return state().quiet; }
+void Log::setTraces(bool on) { state().traces = on; }
+bool Log::tracesOn() { return state().traces; }
 
 } // namespace engine

@@ -9,7 +9,11 @@
 // of the last Log::CAPACITY lines that tests read with Log::lines(). Engine lines
 // are kept exactly as formatted, less one trailing "\n"; platform lines are kept
 // as "I/main: start". Setting METER_QUIET=1 in the environment, or calling
-// Log::setQuiet(true), silences stderr; the ring is always filled. Thread-safe.
+// Log::setQuiet(true), silences stderr; the ring is always filled. Engine
+// lines that begin "[DEBUG] " (the byte traces of the instrument links, a
+// line per byte while an instrument streams) go to stderr only when traces
+// are on: METER_DEBUG=1 in the environment, or Log::setTraces(true).
+// Thread-safe.
 
 #include <cstddef>
 #include <string>
@@ -34,6 +38,8 @@ public:
 
     static void setQuiet(bool quiet);
     static bool isQuiet();
+    static void setTraces(bool on);
+    static bool tracesOn();
 
     // Adds one finished line (used by log and platformLog).
     static void write(const std::string& line, const std::string& stderrPrefix);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "sim/FrameText.h"
 #include "sim/LengthFrame.h"
@@ -28,6 +29,11 @@ void Instrument::onConnected() {
     if (dropped_) return;
     takeDownLink();
     linkUp_ = true;
+    if (script_.ending() == Script::Ending::Repeat && !resumeAfterDrop_) {
+        step_ = 0;
+        waitLeft_ = 0;
+    }
+    resumeAfterDrop_ = false;
     settle();
 }
 
@@ -161,21 +167,69 @@ void Instrument::settle() {
 
 void Instrument::playScript() {
     const auto& steps = script_.steps();
-    while (waitLeft_ == 0 && step_ < steps.size() && streaming()) {
+    while (waitLeft_ == 0 && streaming()) {
+        if (step_ >= steps.size() && !startNextPass()) return;
+        if (waitLeft_ == 0) playStep(steps[step_++]);
+    }
+}
+
+bool Instrument::startNextPass() {
+    if (script_.empty() || script_.ending() == Script::Ending::Once) return false;
+    step_ = 0;
+    if (script_.passMicros() == 0) waitLeft_ = Script::REPEAT_REST;
+    return true;
+}
+
+void Instrument::playStep(const Script::Step& step) {
+    switch (step.kind) {
+    case Script::Step::Kind::Line:
+        queueBytes(step.bytes + "\r\n", 0);
+        lastLine_ = step.text;
+        break;
+    case Script::Step::Kind::Wait: waitLeft_ = step.micros; break;
+    case Script::Step::Kind::Drop:
+        startDrop(step.micros);
+        resumeAfterDrop_ = true;
+        break;
+    case Script::Step::Kind::Stall: stallUntil_ = std::max(stallUntil_, nowMicros_ + step.micros); break;
+    case Script::Step::Kind::Garbage: queueBytes(step.bytes, 0); break;
+    case Script::Step::Kind::LongLine: sendOversizedLine(step.length); break;
+    case Script::Step::Kind::Fault: setFault(step.words); break;
+    }
+}
+
+bool Instrument::measureNow() {
+    const auto& steps = script_.steps();
+    for (std::size_t played = 0; played <= steps.size() && streaming(); ++played) {
+        if (step_ >= steps.size() && !startNextPass()) return false;
         const Script::Step& step = steps[step_++];
-        switch (step.kind) {
-        case Script::Step::Kind::Line:
-            queueBytes(step.bytes + "\r\n", 0);
-            lastLine_ = step.text;
-            break;
-        case Script::Step::Kind::Wait: waitLeft_ = step.micros; break;
-        case Script::Step::Kind::Drop: startDrop(step.micros); break;
-        case Script::Step::Kind::Stall: stallUntil_ = std::max(stallUntil_, nowMicros_ + step.micros); break;
-        case Script::Step::Kind::Garbage: queueBytes(step.bytes, 0); break;
-        case Script::Step::Kind::LongLine: sendOversizedLine(step.length); break;
-        case Script::Step::Kind::Fault: setFault(step.words); break;
+        waitLeft_ = 0;
+        playStep(step);
+        if (step.kind == Script::Step::Kind::Line && !isMarker(step.text)) {
+            playScript(); // what follows the reading without a wait goes with it
+            return true;
         }
     }
+    return false;
+}
+
+std::string Instrument::nextReading() const {
+    const auto& steps = script_.steps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Script::Step& step = steps[(step_ + i) % steps.size()];
+        if (step.kind == Script::Step::Kind::Line && !isMarker(step.text)) return step.text;
+    }
+    return {};
+}
+
+bool Instrument::isMarker(const std::string& line) {
+    std::vector<std::string_view> fields;
+    std::string_view rest = line;
+    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
+        fields.push_back(rest.substr(0, comma));
+    fields.push_back(rest);
+    if (fields.size() > 3) return false;
+    return std::any_of(fields.begin() + 1, fields.end(), [](std::string_view f) { return f == "START" || f == "END"; });
 }
 
 bool Instrument::setFault(const std::vector<std::string>& words, bool apply) {
@@ -194,6 +248,7 @@ void Instrument::setScript(Script script) {
     script_ = std::move(script);
     step_ = 0;
     waitLeft_ = 0;
+    resumeAfterDrop_ = false;
     settle();
 }
 

@@ -15,7 +15,9 @@
 // the pair also when it goes to the background and back. Every other command
 // goes to onCommand(), which by default echoes it (payload and all).
 // A new connection starts idle with empty buffers; a link that goes down
-// loses what was queued, and the script pauses until the next "B1".
+// loses what was queued, and the script pauses until the next "B1". Whether a
+// new connection starts the session again, and whether it repeats, its
+// Script's ending says.
 //
 // The app counts as connected only at the poll after the "B1" reply arrives,
 // and drops lines that come before; scripts therefore usually begin with a
@@ -72,6 +74,8 @@ public:
     void advance(double seconds) override;
     // A drop lasts at least until the host has asked here once.
     bool linkDropped() const override;
+    // Whether a drop lasts, without counting as the host's asking.
+    bool dropping() const { return dropped_; }
 
     const std::string& nameKey() const { return nameKey_; }
     const std::string& serial() const { return serial_; }
@@ -86,7 +90,22 @@ public:
     const Script& script() const { return script_; }
     // Index of the next step to play.
     std::size_t scriptPosition() const { return step_; }
+    // The last step has played and the session does not start again.
     bool scriptFinished() const { return step_ >= script_.steps().size() && waitLeft_ == 0; }
+
+    // The session's next reading goes out now: the steps up to it play at
+    // once, waits skipped (at most one pass; the lines that only open or
+    // close a measurement go too but do not count). False when the
+    // instrument is not streaming or its session has no reading left (one
+    // played once).
+    bool measureNow();
+    // The text of the reading measureNow would send, else the session's
+    // first; "" for a session without readings. A model's line format as its
+    // simulator writes it, for a person to change and send with sendLine.
+    virtual std::string nextReading() const;
+    // Whether the line only opens or closes a measurement ("KEY,START",
+    // "KEY,END", "KEY,START,VOLT").
+    static bool isMarker(const std::string& line);
 
     // The text of the last reading line sent ("" before the first).
     const std::string& lastLine() const { return lastLine_; }
@@ -168,6 +187,9 @@ private:
     // output, script steps.
     void settle();
     void playScript();
+    void playStep(const Script::Step& step);
+    // At the end of a pass: starts the next one when the session repeats.
+    bool startNextPass();
     int64_t nextEventAfterNow(int64_t limit) const;
 
     Framing framing_;
@@ -187,6 +209,7 @@ private:
     Script script_;
     std::size_t step_ = 0;
     int64_t waitLeft_ = 0;
+    bool resumeAfterDrop_ = false; // the script's own drop step took the link
 
     bool dropped_ = false;
     int64_t dropUntil_ = 0; // Script::FOREVER: until restoreLink()

@@ -89,6 +89,9 @@ void parseStep(Script& script, std::string_view text) {
     } else if (keyword == "longline") {
         expectArguments(w, 1, 1);
         script.longLine(count(w[1]));
+    } else if (keyword == "repeat" || keyword == "once") {
+        expectArguments(w, 0, 0);
+        script.ending(keyword == "once" ? Script::Ending::Once : Script::Ending::Repeat);
     } else if (keyword == "fault") {
         if (w.size() < 2) throw std::invalid_argument("\"fault\" needs the name of a fault switch");
         script.fault(std::vector<std::string>(w.begin() + 1, w.end()));
@@ -117,6 +120,13 @@ Script& Script::line(std::string_view utf8) {
     step.bytes = std::move(*sjis);
     steps_.push_back(std::move(step));
     return *this;
+}
+
+int64_t Script::passMicros() const {
+    int64_t total = 0;
+    for (const Step& step : steps_)
+        if (step.kind == Step::Kind::Wait) total += step.micros;
+    return total;
 }
 
 Script& Script::timed(Step::Kind kind, int64_t micros) {
@@ -164,6 +174,8 @@ Script& Script::fault(std::vector<std::string> words) {
 std::optional<Script> Script::parse(std::string_view text, std::string* error) {
     Script script;
     std::size_t lineNo = 0;
+    std::string_view endingStep; // the ending's keyword and line, once one was read
+    std::size_t endingLine = 0;
     while (!text.empty()) {
         ++lineNo;
         std::size_t end = text.find('\n');
@@ -172,8 +184,19 @@ std::optional<Script> Script::parse(std::string_view text, std::string* error) {
         if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
         std::string_view bare = trim(row);
         if (bare.empty() || bare.front() == '#') continue;
+        if (!endingStep.empty()) {
+            if (error)
+                *error = "line " + std::to_string(endingLine) + ": \"" + std::string(endingStep) +
+                         "\" must be the last step";
+            return std::nullopt;
+        }
         try {
             parseStep(script, row);
+            const std::string_view keyword = words(bare)[0];
+            if (keyword == "repeat" || keyword == "once") {
+                endingStep = keyword;
+                endingLine = lineNo;
+            }
         } catch (const std::exception& e) {
             if (error) *error = "line " + std::to_string(lineNo) + ": " + e.what();
             return std::nullopt;

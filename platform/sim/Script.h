@@ -1,8 +1,17 @@
 #pragma once
 // A scripted measurement session: the steps an instrument plays once it is in
 // data mode. Script time runs only while the instrument streams (link up, data
-// mode, not stalled), so a session survives a dropped link and continues with
-// its next step after the app has reconnected and shaken hands again.
+// mode, not stalled). The session's ending says how it goes on:
+//   Repeat (the default)  each new connection plays the session from its
+//                         start (after a drop step of the script's own: from
+//                         the step after it), and once its last step has
+//                         played it plays again from its start, for as long
+//                         as the link stays up (a pass that waits for no time
+//                         rests REPEAT_REST first, so it never spins);
+//   Once                  the session plays once: it survives a lost link and
+//                         continues with its next step after the app has
+//                         reconnected and shaken hands again, and sends
+//                         nothing more after its last step.
 //
 // Built in code:
 //   sim::Script s;
@@ -21,8 +30,11 @@
 //                      sets one of the instrument's fault switches, e.g.
 //                      "fault noanswer BA" (see Instrument::setFault); the
 //                      instrument that plays the script checks the name
+//   repeat | once      the ending, only as the last step (without either the
+//                      session repeats)
 //
-// Bad steps give an error naming the line ("line 3: unknown step \"wiat\"").
+// Bad steps give an error naming the line ("line 3: unknown step \"wiat\"",
+// "line 4: \"once\" must be the last step").
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +56,10 @@ public:
         std::size_t length = 0;         // LongLine
         std::vector<std::string> words; // Fault: the name, then its arguments
     };
+    enum class Ending { Repeat, Once };
     static constexpr int64_t FOREVER = -1;
+    // The rest before a pass of a session that waits for no time (microseconds).
+    static constexpr int64_t REPEAT_REST = 1000000;
 
     // Builders; each throws std::invalid_argument for text without a Shift-JIS
     // form, a negative or non-finite time, or a line length of 0.
@@ -58,8 +73,19 @@ public:
     // Throws std::invalid_argument for an empty name.
     Script& fault(std::vector<std::string> words);
 
+    // The ending; the builders may set it at any point.
+    Script& repeat() { return ending(Ending::Repeat); }
+    Script& once() { return ending(Ending::Once); }
+    Script& ending(Ending ending) {
+        ending_ = ending;
+        return *this;
+    }
+    Ending ending() const { return ending_; }
+
     const std::vector<Step>& steps() const { return steps_; }
     bool empty() const { return steps_.empty(); }
+    // The script time one pass waits (its wait steps added up).
+    int64_t passMicros() const;
 
     // Parses the text format above; on failure returns nullopt and, when error
     // is given, a message naming the line.
@@ -75,6 +101,7 @@ private:
     Script& timed(Step::Kind kind, int64_t micros);
 
     std::vector<Step> steps_;
+    Ending ending_ = Ending::Repeat;
 };
 
 } // namespace sim

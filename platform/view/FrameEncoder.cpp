@@ -134,16 +134,30 @@ void FrameEncoder::work() {
         }
 
         lock.lock();
+        std::uint64_t number = 0;
         if (same) {
             ++unchanged_;
         } else if (!frame->jpeg.empty()) {
-            frame->number = ++made_;
+            number = frame->number = ++made_;
             latest_ = std::move(frame);
         }
         if (spare_.empty()) spare_.swap(freed);
         busy_ = false;
         published_.notify_all();
+        if (number != 0) {
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> listening(listenerMutex_);
+                if (listener_) listener_(number);
+            }
+            lock.lock();
+        }
     }
+}
+
+void FrameEncoder::setPublished(std::function<void(std::uint64_t)> listener) {
+    std::lock_guard<std::mutex> listening(listenerMutex_);
+    listener_ = std::move(listener);
 }
 
 std::string FrameEncoder::encodeJpeg(const std::uint8_t* pixels, int width, int height, int quality) {

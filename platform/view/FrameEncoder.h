@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,10 @@ public:
     std::uint64_t unchangedPictures() const;
     // Blocks until the worker has dealt with what was handed in (tests, benches).
     void drain() const;
+    // Told on the worker thread of each new frame's number once it is the
+    // latest; null for none. Once this returns, the listener it replaced is
+    // not running and is never called again.
+    void setPublished(std::function<void(std::uint64_t)> listener);
 
     // JPEG of an ARGB32 picture ("" for an empty or invalid one).
     static std::string encodeJpeg(const std::uint8_t* pixels, int width, int height, int quality);
@@ -92,6 +97,9 @@ private:
     std::shared_ptr<const Frame> latest_;
     std::uint64_t made_ = 0;
     std::uint64_t unchanged_ = 0;
+
+    std::mutex listenerMutex_; // held while the listener runs
+    std::function<void(std::uint64_t)> listener_;
 
     std::thread worker_;
 };

@@ -16,10 +16,14 @@ bool InputQueue::push(std::vector<ViewInput> inputs) {
     return true;
 }
 
-std::vector<ViewInput> InputQueue::take() {
+std::vector<ViewInput> InputQueue::take(std::size_t most, bool (*endsFrame)(const ViewInput&)) {
     std::vector<ViewInput> taken;
     std::lock_guard<std::mutex> lock(mutex_);
-    taken.swap(queue_);
+    while (!queue_.empty() && taken.size() < most) {
+        taken.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+        if (endsFrame && endsFrame(taken.back())) break;
+    }
     return taken;
 }
 

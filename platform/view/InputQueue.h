@@ -1,10 +1,12 @@
 #pragma once
 // What the browser view's server threads hand to the app's loop: inputs are
-// pushed from any thread and taken, all at once and in order, on the app's
-// thread at the start of a frame. The queue holds at most MOST inputs; beyond
-// that pushes are refused, so a flood from the page cannot grow it.
+// pushed from any thread and taken in order on the app's thread at the start
+// of a frame, a bounded share per frame, so a flood of input is played over
+// many frames and never holds one up. The queue holds at most MOST inputs;
+// beyond that pushes are refused, so a flood from the page cannot grow it.
 
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -20,12 +22,14 @@ public:
     bool push(ViewInput input);
     // Several at once, all or none.
     bool push(std::vector<ViewInput> inputs);
-    std::vector<ViewInput> take();
+    // The oldest inputs, at most `most`, and none after the first one for
+    // which endsFrame is true (that one is taken).
+    std::vector<ViewInput> take(std::size_t most = MOST, bool (*endsFrame)(const ViewInput&) = nullptr);
     std::size_t size() const;
 
 private:
     mutable std::mutex mutex_;
-    std::vector<ViewInput> queue_;
+    std::deque<ViewInput> queue_;
 };
 
 } // namespace view

@@ -94,11 +94,22 @@ std::optional<ViewInput> ViewInput::parse(std::string_view line) {
     }
     const auto w = words(line);
     const std::string_view verb = w[0];
-    static constexpr std::pair<std::string_view, Kind> BARE[] = {{"delete", Kind::Delete},
-                                                                 {"return", Kind::Return},
-                                                                 {"rotate", Kind::Rotate},
-                                                                 {"background", Kind::Background},
-                                                                 {"foreground", Kind::Foreground}};
+    if (line.substr(0, 5) == "send ") {
+        // The address, then the line as it stands.
+        const std::string_view rest = line.substr(5);
+        const std::size_t space = rest.find(' ');
+        if (space == std::string_view::npos || !isAddress(rest.substr(0, space))) return std::nullopt;
+        in.kind = Kind::Send;
+        in.text = std::string(rest.substr(0, space));
+        in.line = std::string(rest.substr(space + 1));
+        if (in.line.empty() || in.line.size() > MOST_LINE) return std::nullopt;
+        for (const unsigned char c : in.line)
+            if (c < 0x20 || c == 0x7F) return std::nullopt;
+        return in;
+    }
+    static constexpr std::pair<std::string_view, Kind> BARE[] = {
+        {"delete", Kind::Delete},         {"return", Kind::Return},         {"rotate", Kind::Rotate},
+        {"background", Kind::Background}, {"foreground", Kind::Foreground}, {"control", Kind::Control}};
     for (const auto& [name, kind] : BARE) {
         if (verb != name) continue;
         if (w.size() != 1) return std::nullopt;
@@ -126,12 +137,14 @@ std::optional<ViewInput> ViewInput::parse(std::string_view line) {
         in.sample = *n;
         return in;
     }
-    if (verb == "range" || verb == "drop" || verb == "stall") {
-        const std::size_t size = verb == "drop" ? 2 : 3;
+    if (verb == "range" || verb == "drop" || verb == "stall" || verb == "measure") {
+        const std::size_t size = verb == "drop" || verb == "measure" ? 2 : 3;
         if (w.size() != size || !isAddress(w[1])) return std::nullopt;
         in.text = std::string(w[1]);
         if (verb == "drop") {
             in.kind = Kind::Drop;
+        } else if (verb == "measure") {
+            in.kind = Kind::Measure;
         } else if (verb == "range") {
             if (w[2] != "in" && w[2] != "out") return std::nullopt;
             in.kind = Kind::Range;

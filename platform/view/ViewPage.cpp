@@ -38,21 +38,35 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
   .muted { color: #9aa4b2; font-size: 12px; }
   .line { font-family: ui-monospace, monospace; font-size: 12px; word-break: break-all; color: #c5d3a3; }
   .on { color: #6fdc8c; } .off { color: #ff8a80; }
+  .note { margin: 6px 0; padding: 6px 8px; border-radius: 5px; background: #3a414c; }
+  .note.this { background: #24452f; } .note.other { background: #4a3b22; } .note.ask { background: #2d4a6e; }
+  input.reading { flex: 1 1 100%; min-width: 0; font-family: ui-monospace, monospace; font-size: 12px; }
+  #host { white-space: pre-line; }
+  #screen:focus { outline: 2px solid #6fa8dc; outline-offset: 4px; }
+  body.away #screen, body.stopped #screen { opacity: .45; }
 </style>
 </head>
 <body>
 <div id="page">
-  <div id="stage"><canvas id="screen" width="1080" height="1920"></canvas></div>
+  <div id="stage"><canvas id="screen" width="1080" height="1920" tabindex="0"></canvas></div>
   <div id="panel">
     <h2>Phone</h2>
     <div id="phone" class="muted">connecting…</div>
+    <div id="documents" class="muted"></div>
+    <div id="runner" class="note off" hidden>The runner has stopped: the screen shows its last picture.</div>
+    <div class="muted">On the screen a click taps, a drag swipes, and the wheel pinches around the pointer
+      (up spreads the fingers, down closes them).</div>
+    <div id="control" class="note">connecting…</div>
+    <div class="row">
+      <button id="takeControl">Take control</button>
+    </div>
     <div class="row">
       <button id="rotate">Rotate</button>
       <button id="background">Background</button>
       <button id="foreground">Foreground</button>
     </div>
     <h2>Keyboard</h2>
-    <div class="muted">Keys typed over the screen go to the open edit box.</div>
+    <div id="keys" class="muted">Keys typed over the screen go to the open edit box.</div>
     <div class="row">
       <input type="text" id="text" placeholder="text for the edit box">
       <button id="send">Type</button>
@@ -66,7 +80,12 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
       <select id="pictureBy"><option value="picker">Picker</option><option value="camera">Camera</option></select>
       <input type="file" id="pictureFile" accept="image/png,image/jpeg">
     </div>
+    <div id="pictureAsk" class="note ask" hidden></div>
+    <div id="pictureNote" class="muted"></div>
     <div class="row" id="samples"></div>
+    <h2>Host</h2>
+    <div class="muted">What the host did for the app (sharing, other apps, the map), newest last.</div>
+    <div id="host" class="line"></div>
     <h2>Instruments</h2>
     <div id="instruments"></div>
   </div>
@@ -78,7 +97,11 @@ const ctx = canvas.getContext("2d");
 const stage = document.getElementById("stage");
 window.viewFrames = 0;
 window.viewState = null;
+window.viewControl = null;
 let frameW = canvas.width, frameH = canvas.height;
+// This page's own name for itself, so that the server tells the pages apart.
+const pageId = Array.from(crypto.getRandomValues(new Uint8Array(12)), b => b.toString(16).padStart(2, "0")).join("");
+window.viewPage = pageId;
 
 function fit() {
   const narrow = window.innerWidth < 720 || window.innerWidth < window.innerHeight * 0.9;
@@ -94,6 +117,7 @@ function fit() {
 window.addEventListener("resize", fit);
 
 // Input goes out in order, one request at a time.
+const inputPath = "/input?page=" + pageId;
 let queued = [], sending = false;
 function send(line) { queued.push(line); flush(); }
 function flush() {
@@ -101,31 +125,46 @@ function flush() {
   const body = queued.join("\n");
   queued = [];
   sending = true;
-  fetch("/input", { method: "POST", body: body, headers: { "Content-Type": "text/plain" } })
+  fetch(inputPath, { method: "POST", body: body, headers: { "Content-Type": "text/plain" } })
     .catch(() => {}).finally(() => { sending = false; flush(); });
 }
 
-// Long-polls path + the last number seen; `use` takes each 200 answer.
+// One long poll for the frames and the state together: the body holds the
+// new frame's bytes (X-Frame-Length), then the new state's.
 const pause = () => new Promise(ok => setTimeout(ok, 1000));
-async function poll(path, header, use) {
-  let seen = 0;
+async function poll() {
+  let frame = 0, state = 0;
   for (;;) {
     try {
-      const r = await fetch(path + seen, { cache: "no-store" });
+      const r = await fetch("/update?page=" + pageId + "&frame=" + frame + "&state=" + state, { cache: "no-store" });
+      showRunning(true);
       if (r.status === 200) {
-        seen = Number(r.headers.get(header)) || seen;
-        await use(r);
+        const body = await r.arrayBuffer();
+        const frameBytes = Number(r.headers.get("X-Frame-Length")) || 0;
+        frame = Number(r.headers.get("X-Frame")) || frame;
+        state = Number(r.headers.get("X-State")) || state;
+        showControl(r.headers.get("X-Control"));
+        if (frameBytes > 0) {
+          await showFrame(new Blob([body.slice(0, frameBytes)], { type: "image/jpeg" }),
+                          Number(r.headers.get("X-Width")), Number(r.headers.get("X-Height")));
+        }
+        if (body.byteLength > frameBytes) show(JSON.parse(new TextDecoder().decode(body.slice(frameBytes))));
       } else if (r.status !== 204) {
         await pause();
       }
     } catch (e) {
+      showRunning(false);
       await pause();
     }
   }
 }
-async function showFrame(r) {
-  const w = Number(r.headers.get("X-Width")), h = Number(r.headers.get("X-Height"));
-  const picture = await createImageBitmap(await r.blob());
+// A runner that no longer answers has stopped: the screen is dimmed.
+function showRunning(running) {
+  document.body.classList.toggle("stopped", !running);
+  document.getElementById("runner").hidden = running;
+}
+async function showFrame(jpeg, w, h) {
+  const picture = await createImageBitmap(jpeg);
   if (w !== canvas.width || h !== canvas.height) {
     canvas.width = w; canvas.height = h; frameW = w; frameH = h; fit();
   }
@@ -134,8 +173,24 @@ async function showFrame(r) {
   window.viewFrames++;
 }
 
+// One page at a time controls the phone: the last one used. The others watch.
+const CONTROL_TEXT = {
+  this: "This page controls the phone.",
+  other: "Another page controls the phone; this one watches. Touch the screen or press Take control to use it here.",
+  none: "No page controls the phone; touch the screen or press Take control.",
+};
+function showControl(control) {
+  if (!CONTROL_TEXT[control] || control === window.viewControl) return;
+  window.viewControl = control;
+  const note = document.getElementById("control");
+  note.textContent = CONTROL_TEXT[control];
+  note.className = "note " + control;
+  document.getElementById("takeControl").disabled = control === "this";
+}
+document.getElementById("takeControl").onclick = () => send("control");
+
 // Pointer -> screen pixels; each pointer is a touch id of its own.
-const touchIds = new Map();
+const touchIds = new Map(), touchAt = new Map();
 function point(e) {
   const box = canvas.getBoundingClientRect();
   const x = (e.clientX - box.left) * frameW / box.width, y = (e.clientY - box.top) * frameH / box.height;
@@ -144,25 +199,38 @@ function point(e) {
 function freeId() { for (let i = 0; i < 10; i++) if (![...touchIds.values()].includes(i)) return i; return -1; }
 canvas.addEventListener("pointerdown", e => {
   if (e.button > 0) return;
+  // The screen takes the keys from the panel's fields.
+  canvas.focus({ preventScroll: true });
   const id = freeId();
   if (id < 0) return;
   touchIds.set(e.pointerId, id);
+  touchAt.set(e.pointerId, point(e));
   canvas.setPointerCapture(e.pointerId);
   send("touch began " + id + " " + point(e));
   e.preventDefault();
 });
 canvas.addEventListener("pointermove", e => {
   if (!touchIds.has(e.pointerId)) return;
+  touchAt.set(e.pointerId, point(e));
   send("touch moved " + touchIds.get(e.pointerId) + " " + point(e));
 });
 function release(e, phase) {
   if (!touchIds.has(e.pointerId)) return;
   send("touch " + phase + " " + touchIds.get(e.pointerId) + " " + point(e));
   touchIds.delete(e.pointerId);
+  touchAt.delete(e.pointerId);
 }
 canvas.addEventListener("pointerup", e => release(e, "ended"));
 canvas.addEventListener("pointercancel", e => release(e, "cancelled"));
 canvas.addEventListener("contextmenu", e => e.preventDefault());
+// A page that goes away (reload, close, another address) lifts its fingers.
+window.addEventListener("pagehide", () => {
+  const lines = queued.concat([...touchIds].map(([pointer, id]) => "touch cancelled " + id + " " + touchAt.get(pointer)));
+  queued = [];
+  touchIds.clear();
+  touchAt.clear();
+  if (lines.length) navigator.sendBeacon(inputPath, lines.join("\n"));
+});
 
 // The wheel pinches around the pointer: up spreads the fingers, down closes them.
 let wheel = 0, wheelAt = null, wheelTimer = null;
@@ -179,8 +247,11 @@ canvas.addEventListener("wheel", e => {
 }, { passive: false });
 
 // Keys over the page (not in the panel's fields) go to the app's edit box.
+function inField(e) {
+  return e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement;
+}
 document.addEventListener("keydown", e => {
-  if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
+  if (inField(e)) return;
   if (e.ctrlKey || e.metaKey || e.altKey) return;
   if (e.key === "Enter") send("return");
   else if (e.key === "Backspace") send("delete");
@@ -188,6 +259,25 @@ document.addEventListener("keydown", e => {
   else return;
   e.preventDefault();
 });
+// A paste over the screen types the clipboard's text.
+document.addEventListener("paste", e => {
+  if (inField(e)) return;
+  const pasted = (e.clipboardData.getData("text") || "").replace(/[\r\n]+/g, " ");
+  if (pasted) send("type " + pasted);
+  e.preventDefault();
+});
+// Where keys go: the app's open edit box, or a field of the panel.
+let editing = false;
+function showKeys() {
+  const field = document.activeElement instanceof HTMLInputElement && document.activeElement.type === "text";
+  const where = field ? "Keys go to the panel's field; touch the screen to type into the app." :
+    editing ? "An edit box is open in the app: keys typed over the screen, and a paste, go to it." :
+    "No edit box is open in the app; tap one on the screen to type into it.";
+  setText(document.getElementById("keys"), where);
+  window.viewKeys = field ? "field" : editing ? "app" : "none";
+}
+document.addEventListener("focusin", showKeys);
+document.addEventListener("focusout", () => setTimeout(showKeys, 0));
 const text = document.getElementById("text");
 function typeField() { if (text.value) send("type " + text.value.replace(/[\r\n]/g, "")); text.value = ""; }
 document.getElementById("send").onclick = typeField;
@@ -197,11 +287,22 @@ document.getElementById("return").onclick = () => send("return");
 for (const id of ["rotate", "background", "foreground"]) document.getElementById(id).onclick = () => send(id);
 
 const pictureBy = document.getElementById("pictureBy");
+const MOST_PICTURE = 32 * 1024 * 1024;
+function pictureNote(text) { setText(document.getElementById("pictureNote"), text); }
+function answered() { document.getElementById("pictureAsk").hidden = true; }
 document.getElementById("pictureFile").addEventListener("change", e => {
   const file = e.target.files[0];
   if (!file) return;
-  fetch("/picture?to=" + pictureBy.value, { method: "POST", body: file })
-    .catch(() => {}).finally(() => { e.target.value = ""; });
+  e.target.value = "";
+  if (file.size > MOST_PICTURE) return pictureNote(file.name + " is over 32 MiB: the view takes none larger.");
+  pictureNote("Sending " + file.name + "…");
+  fetch("/picture?page=" + pageId + "&to=" + pictureBy.value, { method: "POST", body: file })
+    .then(r => (r.status === 204 && answered(), r))
+    .then(r => pictureNote(r.status === 204 ? file.name + " handed in by the " + pictureBy.value + "." :
+      r.status === 415 ? file.name + " is no PNG or JPEG picture: not handed in." :
+      r.status === 413 ? file.name + " is over 32 MiB: not handed in." :
+      file.name + " was not handed in (" + r.status + ")."))
+    .catch(() => pictureNote(file.name + " was not handed in: the runner does not answer."));
 });
 
 function el(tag, cls, text) {
@@ -210,18 +311,89 @@ function el(tag, cls, text) {
   if (text !== undefined) n.textContent = text;
   return n;
 }
-function button(label, line, testId) {
+function button(label, testId, line) {
   const b = el("button", "", label);
-  b.onclick = () => send(line);
-  if (testId) b.dataset.test = testId;
+  b.onclick = () => send(line());
+  b.dataset.test = testId;
   return b;
 }
-let shownSamples = "";
+function setText(node, text) { if (node.textContent !== text) node.textContent = text; }
+function setClass(node, cls) { if (node.className !== cls) node.className = cls; }
+
+// Each instrument's box is made once and then changed in place, so a press
+// and its release land on the same button while the state streams in.
+function instrumentBox(t) {
+  const box = el("div", "instrument");
+  box.dataset.address = t.address;
+  box.appendChild(el("div", "name", t.name));
+  box.appendChild(el("div", "muted", "key " + t.key + " · serial " + t.serial + " · " + t.address));
+  const status = el("div");
+  status.dataset.test = "status";
+  box.parts = { status: status, range: el("span"), link: el("span"), dropped: el("span", "off"),
+                stalled: el("span", "off"), line: el("div", "line") };
+  status.append(box.parts.range, " · ", box.parts.link, box.parts.dropped, box.parts.stalled);
+  box.append(status, box.parts.line);
+  const row = el("div", "row");
+  box.parts.rangeButton = button("", "range", () => "range " + t.address + (box.inRange ? " out" : " in"));
+  row.append(box.parts.rangeButton, button("Drop link", "drop", () => "drop " + t.address),
+             button("Stall 5 s", "stall", () => "stall " + t.address + " 5"));
+  box.appendChild(row);
+  // The next reading now, or the line in the field: the model's own format.
+  const measure = el("div", "row");
+  const field = el("input", "reading");
+  field.type = "text";
+  field.dataset.test = "reading";
+  field.placeholder = t.key + ",…";
+  field.addEventListener("input", () => { field.dataset.edited = "1"; });
+  field.addEventListener("keydown", e => { if (e.key === "Enter") { sendReading(); e.preventDefault(); } });
+  const sendReading = () => { if (field.value) send("send " + t.address + " " + field.value.replace(/[\r\n]/g, "")); };
+  measure.append(button("Next reading", "measure", () => "measure " + t.address), field);
+  const sendButton = el("button", "", "Send");
+  sendButton.dataset.test = "send";
+  sendButton.onclick = sendReading;
+  measure.appendChild(sendButton);
+  box.appendChild(measure);
+  box.parts.field = field;
+  return box;
+}
+function updateInstrument(box, t) {
+  box.inRange = t.inRange;
+  const p = box.parts;
+  setText(p.range, t.inRange ? "in range" : "out of range");
+  setClass(p.range, t.inRange ? "on" : "off");
+  setText(p.link, t.connected ? "connected" : "not connected");
+  setClass(p.link, t.connected ? "on" : "off");
+  setText(p.dropped, t.dropped ? " · link dropped" : "");
+  setText(p.stalled, t.stalled ? " · stalled" : "");
+  setText(p.line, t.lastLine ? "last line: " + t.lastLine : "no line sent yet");
+  setText(p.rangeButton, t.inRange ? "Out of range" : "Back in range");
+  p.rangeButton.dataset.test = t.inRange ? "out" : "in";
+  // The field follows the session's next reading until the person edits it.
+  if (!p.field.dataset.edited && document.activeElement !== p.field && p.field.value !== t.reading)
+    p.field.value = t.reading || "";
+}
+let shownSamples = "", shownAsks = null;
 function show(state) {
   window.viewState = state;
   const s = state.screen || {};
-  document.getElementById("phone").textContent = s.width + " × " + s.height + " px at " + s.dpi + " dpi · " +
-    (s.name || "") + (state.background ? " · in the background" : "") + (state.rotationLocked ? " · rotation locked" : "");
+  setText(document.getElementById("phone"), s.width + " × " + s.height + " px at " + s.dpi + " dpi · " +
+    (s.name || "") + (state.background ? " · in the background" : "") + (state.rotationLocked ? " · rotation locked" : ""));
+  // The app asked the host's picker or camera for a picture: choose one here.
+  const asks = state.pictureAsks || 0;
+  if (shownAsks === null) shownAsks = asks; // asked before this page came
+  if (asks > shownAsks) {
+    shownAsks = asks;
+    pictureBy.value = state.askedBy === "camera" ? "camera" : "picker";
+    const ask = document.getElementById("pictureAsk");
+    ask.textContent = "The app asks the " + pictureBy.value + " for a picture: choose a file or a sample below.";
+    ask.hidden = false;
+    ask.scrollIntoView({ block: "nearest" });
+  }
+  setText(document.getElementById("host"), (state.host || []).join("\n"));
+  editing = !!state.editing;
+  showKeys();
+  document.body.classList.toggle("away", !!state.background);
+  setText(document.getElementById("documents"), state.documents ? "Documents folder: " + state.documents : "");
   document.getElementById("background").disabled = !!state.background;
   document.getElementById("foreground").disabled = !state.background;
   const names = JSON.stringify(state.samples || []);
@@ -231,40 +403,25 @@ function show(state) {
     box.textContent = "";
     (state.samples || []).forEach((name, i) => {
       const b = el("button", "", name);
-      b.onclick = () => send("sample " + pictureBy.value + " " + i);
+      b.onclick = () => { send("sample " + pictureBy.value + " " + i); answered(); };
       b.dataset.test = "sample-" + i;
       box.appendChild(b);
     });
   }
   const list = document.getElementById("instruments");
-  list.textContent = "";
-  for (const t of state.instruments || []) {
-    const box = el("div", "instrument");
-    box.dataset.address = t.address;
-    box.appendChild(el("div", "name", t.name));
-    box.appendChild(el("div", "muted", "key " + t.key + " · serial " + t.serial + " · " + t.address));
-    const status = el("div");
-    status.appendChild(el("span", t.inRange ? "on" : "off", t.inRange ? "in range" : "out of range"));
-    status.appendChild(document.createTextNode(" · "));
-    status.appendChild(el("span", t.connected ? "on" : "off", t.connected ? "connected" : "not connected"));
-    if (t.dropped) status.appendChild(el("span", "off", " · link dropped"));
-    if (t.stalled) status.appendChild(el("span", "off", " · stalled"));
-    status.dataset.test = "status";
-    box.appendChild(status);
-    box.appendChild(el("div", "line", t.lastLine ? "last line: " + t.lastLine : "no line sent yet"));
-    const row = el("div", "row");
-    row.appendChild(t.inRange ? button("Out of range", "range " + t.address + " out", "out")
-                              : button("Back in range", "range " + t.address + " in", "in"));
-    row.appendChild(button("Drop link", "drop " + t.address, "drop"));
-    row.appendChild(button("Stall 5 s", "stall " + t.address + " 5", "stall"));
-    box.appendChild(row);
-    list.appendChild(box);
-  }
+  const boxes = new Map([...list.children].map(box => [box.dataset.address, box]));
+  (state.instruments || []).forEach((t, i) => {
+    let box = boxes.get(t.address);
+    if (!box) box = instrumentBox(t);
+    boxes.delete(t.address);
+    if (list.children[i] !== box) list.insertBefore(box, list.children[i] || null);
+    updateInstrument(box, t);
+  });
+  for (const gone of boxes.values()) gone.remove();
   fit();
 }
 fit();
-poll("/frame?after=", "X-Frame", showFrame);
-poll("/state?after=", "X-State", async r => show(await r.json()));
+poll();
 </script>
 </body>
 </html>

@@ -70,7 +70,7 @@ std::string savedSession(const char* key, const char* serial, const char* modelI
         runner.setFrameHook([&](Runner& r) {
             const std::shared_ptr<sim::Instrument>& instrument = r.instruments().front();
             if (!scripted) {
-                instrument->setScript(sim::InstallationSession::script(lines));
+                instrument->setScript(sim::InstallationSession::script(lines).once());
                 scripted = true;
             }
             if (!finishedAt && instrument->scriptFinished()) finishedAt = r.elapsed();

@@ -90,6 +90,14 @@ TEST(RunnerOptionsTest, ThePhoneViewIsOnByItsPortAndOffByNoView) {
     EXPECT_EQ(free->port, 9000);
 }
 
+TEST(RunnerOptionsTest, VerboseAsksForTheByteTraces) {
+    std::string error;
+    EXPECT_FALSE(parse({}, &error)->verbose);
+    EXPECT_TRUE(parse({"--verbose"}, &error)->verbose);
+    EXPECT_FALSE(parse({"--verbose=yes"}, &error));
+    EXPECT_EQ(error, "--verbose takes no value");
+}
+
 TEST(RunnerOptionsTest, BadOptionsGiveAMessageNamingTheOption) {
     struct Case {
         std::vector<std::string> args;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/PhoneView.h"
 #include "core/AppEntry.h"
 #include "core/AppShell.h"
 #include "core/BTDataManager.h"
@@ -25,6 +26,7 @@
 #include "engine/Touch.h"
 #include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
+#include "support/HttpClient.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -180,6 +182,37 @@ TEST_F(RunnerTest, TouchPhasesReachTheAppOneFrameEachAtTheirDesignPoints) {
             EXPECT_EQ(seen[i].frame, seen[i - 1].frame + 1) << i;
         }
     }
+}
+
+TEST_F(RunnerTest, PinchesOfThePhoneViewThatOverlapBothPlayWhole) {
+    // Two wheel bursts of the page come in one frame: the second pinch
+    // follows the first instead of cutting it short.
+    RunnerOptions o = options("wait 1\nquit\n");
+    o.view = true;
+    o.viewPort = 0;
+    std::vector<std::string> seen;
+    const int rc = run(o, [&](Runner& runner) {
+        if (runner.framesRun() == 1) {
+            auto* listener = engine::EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [&](engine::Touch* touch, engine::Event*) {
+                seen.push_back("began " + std::to_string(touch->getId()));
+                return true;
+            };
+            listener->onTouchEnded = [&](engine::Touch* touch, engine::Event*) {
+                seen.push_back("ended " + std::to_string(touch->getId()));
+            };
+            director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+        }
+        if (runner.framesRun() == 5) {
+            const int port = runner.phoneView()->port();
+            const auto answer = viewtest::fetch(
+                port, viewtest::request(port, "POST", "/input", "", "pinch 180 320 100 200\npinch 180 320 200 300"));
+            EXPECT_EQ(answer.status, 204);
+        }
+    });
+    EXPECT_EQ(rc, 0) << err.str();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0", "began 1", "ended 0", "ended 1", "began 0", "began 1",
+                                              "ended 0", "ended 1"}));
 }
 
 TEST_F(RunnerTest, TypingGoesToTheEditBoxATapOpened) {

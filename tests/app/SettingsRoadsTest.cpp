@@ -34,9 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The Q111's session: a 500 V insulation test closed by a save line, then,
-// 30 s of streaming later (after the settings have been written and the link
-// has come back), a 250 V test whose reading 123.4 only this part has.
+// The Q111's session, played once across the reconnection: a 500 V
+// insulation test closed by a save line, then, 30 s of streaming later (after
+// the settings have been written and the link has come back), a 250 V test
+// whose reading 123.4 only this part has.
 constexpr const char* Q111_SESSION = R"(wait 1
 line DEDA111ZO,START,MEGG,
 line DEDA111ZO,VRNG,500V,
@@ -56,6 +57,7 @@ line DEDA111ZO,DATA,MEGG,MEGG,,123.4,SAVE
 wait 1
 line DEDA111ZO,END
 wait 600
+once
 )";
 
 // On the Q111's settings rows (the list at its top): the LED switch and the

@@ -28,7 +28,8 @@ protected:
             .line(tag + ",START")
             .line(tag + ",VOLT,2.02,V")
             .line(tag + ",VOLT,2.03,V")
-            .line(tag + ",END");
+            .line(tag + ",END")
+            .once();
         return s;
     }
 

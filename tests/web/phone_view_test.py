@@ -8,21 +8,38 @@ app did. Five roads, each with its own runner and browser, started side by side:
 
   layout   (a 390 x 844 window): the page shows the start screen (pixels of
            the canvas against the runner's own screenshot of that frame).
-  rotate   (1280 x 800): the same; rotate turns the screen and back.
+  rotate   (1280 x 800): the same; rotate turns the screen and back; the
+           page names the documents folder and dims the screen while the
+           app is in the background.
   measure  (1280 x 800): a click on the device list's first instrument
-           connects it and a reading appears on the display; taking the
+           connects it and a reading appears on the display; the panel's Next
+           reading and its field send a reading at once; taking the
            instrument out of range loses the link.
   comment  (1280 x 800): connected as in measure, two saves of two
-           readings; typing into a record's comment editor reaches the data
-           file.
+           readings; after the panel's text field had the keys, a touch on
+           the screen takes them: typing and a paste into a record's comment
+           editor reach the data file, and the page says where keys go.
   picture  (390 x 844): the server refuses foreign Host and Origin headers
            and file names in the input; connected on the measuring screen, a
+           file that is no picture is refused and the page says so, and a
            picture file chosen in the page's picker opens the drawing editor,
-           and the wheel pinches its picture larger.
+           and the wheel pinches its picture larger; the editor's Picture
+           has the page ask for one at once and show the host's answers.
+  session  (1280 x 800): the multimeter's own session plays again once it has
+           ended, and from its start after its link dropped; slow presses of
+           a panel button all count while its state streams.
+  pages    (three pages of 1280 x 800 beside 200 slow clients and 20 watchers
+           of the test's own): every page keeps its one poll and shows the
+           phone, and a click in one of them reaches the app.
+  control  (two pages of 1280 x 800): a page's tap lands whole while another
+           holds a finger down; the page that acted last controls and the
+           other says it watches, until Take control; a page reloaded with a
+           finger down lifts it, and the server lifts the finger of a page
+           whose polls stopped.
 
 Screenshots of the page go to ARTEFACT_DIR/phone-view/.
 
-Usage: phone_view_test.py METERAPP ASSETS ARTEFACT_DIR layout|rotate|measure|comment|picture
+Usage: phone_view_test.py METERAPP ASSETS ARTEFACT_DIR layout|rotate|measure|comment|picture|session|pages|control
 Exit 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 """
 
@@ -62,11 +79,20 @@ wait 600
 # button, the newest record's first comment cell (of two), the comment
 # editor's OK.
 FIRST_ROW = (527, 227)
+SECOND_ROW = (527, 308)
+# A place on the device list's screen where a held finger does nothing.
+BLANK = (540, 1500)
+# The multimeter's own session: its first reading and its closing line.
+METER_FIRST = "OVKQ101RBT,DCV,,AUTO,+, 1.502,V"
+METER_END = "OVKQ101RBT,END"
 # The records list's NEW badges (red) on its two rows.
 NEW_BADGES = [[37, 845], [37, 926]]
 # The model badges (blue) of the device list's two rows.
 ROW_BADGES = [[125, 225], [125, 306]]
 SAVE = (540, 1833)
+# The drawing editor (1920 x 1080): its add-view button and the menu's Picture.
+ADD_VIEW = (177, 36)
+MENU_PICTURE = (814, 538)
 NEWEST_COMMENT = (758, 867)
 COMMENT_OK = (371, 1026)
 
@@ -353,6 +379,18 @@ def rotate_road(meterapp, assets, phone_dir, shots):
                   "the screen did not turn back")
         app.wait_line(lambda l: l == "meterapp: screen turned to 1080x1920", 5)
 
+        # In the background the screen is dimmed; the documents folder is named.
+        check(page.driver.find_element("id", "documents").text == "Documents folder: " + phone_dir + "/Documents",
+              "the page names no documents folder")
+        page.press("#background")
+        app.wait_line(lambda l: l == "meterapp: the app is in the background", 5)
+        page.wait(lambda: page.js("return getComputedStyle(document.getElementById('screen')).opacity;") == "0.45", 5,
+                  "the screen is not dimmed in the background")
+        page.shot("background")
+        page.press("#foreground")
+        page.wait(lambda: page.js("return getComputedStyle(document.getElementById('screen')).opacity;") == "1", 5,
+                  "the screen stays dimmed in the foreground")
+
 
 def connect_and_read(app, page, shoot):
     """On the device list, the first instrument connected; its first reading shows on the display."""
@@ -379,6 +417,24 @@ def measure_road(meterapp, assets, phone_dir, shots):
     with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots) as (app, page):
         connect_and_read(app, page, True)
 
+        # The panel: the next reading at once (the session's own comes 2 s
+        # after the first), then a line of the person's own.
+        box = ".instrument[data-address='%s'] " % page.instrument(CLAMP)["address"]
+        following = page.instrument(CLAMP)["reading"]
+        check(following == "OVKQ102RBT,40mA, 0.41,mA,WIDE,RMS", "the next reading is %r" % following)
+        page.wait(lambda: page.js("return document.querySelector(arguments[0]).value;",
+                                  box + "input[data-test=reading]") == following, 5,
+                  "the field does not show the next reading")
+        page.press(box + "button[data-test=measure]")
+        page.wait(lambda: page.instrument(CLAMP)["lastLine"] == following, 1, "Next reading sent nothing")
+        chosen = "OVKQ102RBT,40mA, 9.99,mA,WIDE,RMS"
+        field = page.driver.find_element("css selector", box + "input[data-test=reading]")
+        field.clear()
+        field.send_keys(chosen)
+        page.press(box + "button[data-test=send]")
+        page.wait(lambda: page.instrument(CLAMP)["lastLine"] == chosen, 1.5, "the field's line was not sent")
+        page.shot("sent")
+
         # Out of range: the link is lost.
         mark = len(app.said())
         page.press(".instrument[data-address='%s'] button[data-test=out]" % page.instrument(CLAMP)["address"])
@@ -402,22 +458,226 @@ def comment_road(meterapp, assets, phone_dir, shots):
         app.wait_line(lambda l: l.startswith("meterapp: saved "), 10, mark)
         page.wait(lambda: all(r > g + 80 for r, g, _ in page.pixels(NEW_BADGES)), 10,
                   "the records list does not show both records")
+        # The panel's field used once: the keys are the field's until the screen is touched.
+        field = page.driver.find_element("id", "text")
+        field.click()
+        page.wait(lambda: page.js("return window.viewKeys;") == "field", 2, "the page does not say keys go to the field")
+        check(not page.state()["editing"], "an edit box is open before the comment editor")
         page.click(*NEWEST_COMMENT)
         time.sleep(1.5)
         page.shot("comment-editor")
+        page.wait(lambda: page.js("return window.viewKeys;") == "app", 3,
+                  "the page does not say keys go to the app's edit box")
+        check(page.js("return document.activeElement.id;") == "screen", "the screen did not take the keys")
         from selenium.webdriver.common.action_chains import ActionChains
 
         ActionChains(page.driver).send_keys("Board 7x").perform()
         time.sleep(0.3)
         ActionChains(page.driver).send_keys("\ue003").perform()  # backspace
+        # A paste over the screen types the clipboard's text.
+        page.js("""const d = new DataTransfer(); d.setData('text/plain', '!');
+                   document.getElementById('screen').dispatchEvent(
+                       new ClipboardEvent('paste', {clipboardData: d, bubbles: true, cancelable: true}));""")
         time.sleep(0.5)
+        check(field.get_attribute("value") == "", "keys went to the panel's field: %r" % field.get_attribute("value"))
         mark = len(app.said())
         page.click(*COMMENT_OK)
         saved = app.wait_line(lambda l: l.startswith("meterapp: saved "), 10, mark)
         path = saved[len("meterapp: saved "):saved.rindex(" (")]
         text = open(path, encoding="utf-8", errors="replace").read()
-        check("Board 7" in text and "Board 7x" not in text, "the data file holds no \"Board 7\":\n" + text)
+        check("Board 7!" in text and "Board 7x" not in text, "the data file holds no \"Board 7!\":\n" + text)
         page.shot("commented")
+
+
+def session_road(meterapp, assets, phone_dir, shots):
+    with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots) as (app, page):
+        page.open(app.address)
+        app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
+        page.wait_for_instruments()
+        page.click(*SECOND_ROW)
+        app.wait_line(lambda l: l.startswith("meterapp: connected to " + METER), 20)
+        # The session ends and plays again while connected.
+        page.wait(lambda: page.instrument(METER)["lastLine"] == METER_END, 20, "the session did not end")
+        page.wait(lambda: page.instrument(METER)["lastLine"] == METER_FIRST, 5, "the session did not play again")
+        # Dropped mid-session: the next connection starts it over.
+        page.wait(lambda: "101.2" in page.instrument(METER)["lastLine"], 10, "the session did not go on")
+        mark = len(app.said())
+        box = ".instrument[data-address='%s'] " % page.instrument(METER)["address"]
+        page.press(box + "button[data-test=drop]")
+        app.wait_line(lambda l: l.startswith("meterapp: disconnected from " + METER), 20, mark)
+        app.wait_line(lambda l: l.startswith("meterapp: connected to " + METER), 30, mark)
+        page.wait(lambda: page.instrument(METER)["lastLine"] == METER_FIRST, 10,
+                  "the session did not start over on the new connection")
+        page.shot("session-again")
+
+        # The panel's buttons take slow presses while the state streams
+        # (a reading every half second changes the box under the pointer).
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        page.js("""window.sent = [];
+                   const fetchNow = window.fetch;
+                   window.fetch = (url, options) => {
+                       if (options && options.body) window.sent.push(String(options.body));
+                       return fetchNow(url, options);
+                   };""")
+        clamp = ".instrument[data-address='%s'] button[data-test=measure]" % page.instrument(CLAMP)["address"]
+        states = page.js("return window.viewState;")
+        for _ in range(5):
+            button = page.driver.find_element("css selector", clamp)
+            ActionChains(page.driver).click_and_hold(button).pause(1.0).release().perform()
+        check(page.js("return window.viewState;") != states, "the state did not change during the presses")
+        pressed = [line for body in page.js("return window.sent;") for line in body.split("\n") if "measure" in line]
+        check(len(pressed) == 5, "%d of 5 presses reached the view" % len(pressed))
+
+
+class SlowClients:
+    """200 slow connections of every kind and 20 watchers polling as pages
+    do, on loopback, until stopped."""
+
+    def __init__(self, address):
+        import socket
+
+        self.port = int(address.rstrip("/").rsplit(":", 1)[1])
+        host = "Host: 127.0.0.1:%d\r\n" % self.port
+        self.sockets = []
+        for i in range(200):
+            s = socket.create_connection(("127.0.0.1", self.port))
+            if i % 4 == 0:
+                s.sendall(("GET / HTTP/1.1\r\n" + host + "X-Slow: ").encode())
+            elif i % 4 == 1:
+                s.sendall(("POST /picture?to=picker HTTP/1.1\r\n" + host +
+                           "Content-Length: 33554432\r\n\r\n").encode() + b"\x89PNG\r\n\x1a\n")
+            elif i % 4 == 2:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1024)
+                s.sendall(("GET / HTTP/1.1\r\n" + host + "\r\n").encode() * 20)
+            self.sockets.append(s)
+        self.stopped = threading.Event()
+        self.polls = 0
+        self.threads = [threading.Thread(target=self._watch, args=(w,), daemon=True) for w in range(20)]
+        for t in self.threads:
+            t.start()
+
+    def _watch(self, w):
+        frame = state = "0"
+        while not self.stopped.is_set():
+            url = "http://127.0.0.1:%d/update?page=watcher%d&frame=%s&state=%s" % (self.port, w, frame, state)
+            try:
+                with urllib.request.urlopen(url, timeout=10) as r:
+                    frame = r.headers.get("X-Frame") or frame
+                    state = r.headers.get("X-State") or state
+                    r.read()
+                self.polls += 1
+            except Exception:
+                time.sleep(0.2)
+
+    def stop(self):
+        self.stopped.set()
+        for t in self.threads:
+            t.join(15)
+        for s in self.sockets:
+            s.close()
+
+
+def pages_road(meterapp, assets, phone_dir, shots):
+    with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots) as (app, page):
+        page.open(app.address)
+        app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
+        page.wait_for_instruments()
+        slow = SlowClients(app.address)
+        try:
+            windows = [page.driver.current_window_handle]
+            for _ in range(2):
+                page.driver.switch_to.new_window("tab")
+                page.driver.get(app.address)
+                windows.append(page.driver.current_window_handle)
+            for w in windows:
+                page.driver.switch_to.window(w)
+                page.wait(lambda: page.js("return window.viewFrames > 0 && window.viewState !== null;"), 15,
+                          "a page shows no frame beside the slow clients")
+            frames = []
+            for w in windows:
+                page.driver.switch_to.window(w)
+                frames.append(page.js("return window.viewFrames;"))
+            # A click in the second page reaches the app; every page shows what it did.
+            page.driver.switch_to.window(windows[1])
+            started = time.time()
+            page.click(*FIRST_ROW)
+            app.wait_line(lambda l: l.startswith("meterapp: connected to " + CLAMP), 20)
+            check(time.time() - started < 10, "the click took %.1f s to connect" % (time.time() - started))
+            for i, w in enumerate(windows):
+                page.driver.switch_to.window(w)
+                page.wait(lambda: page.js("return window.viewFrames;") > frames[i], 15,
+                          "page %d shows no new frame" % i)
+                page.wait(lambda: page.instrument(CLAMP)["connected"], 10, "page %d does not show the link" % i)
+                asked = page.js("return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname);")
+                check(set(asked) <= {"/update", "/input", "/favicon.ico"}, "page %d asked for %r" % (i, sorted(set(asked))))
+            page.shot("pages")
+            check(slow.polls >= 20, "the watchers were answered %d times" % slow.polls)
+        finally:
+            slow.stop()
+
+
+def post_input(address, page, lines):
+    request = urllib.request.Request(address.rstrip("/") + "/input?page=" + page, data=lines.encode())
+    with urllib.request.urlopen(request, timeout=10) as r:
+        return r.status
+
+
+def control_road(meterapp, assets, phone_dir, shots):
+    with app_and_page(meterapp, assets, phone_dir, 1280, 800, shots) as (app, page):
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        page.open(app.address)
+        app.wait_line(lambda l: l == "meterapp: screen SceneNewData", 30)
+        page.wait_for_instruments()
+        first = page.driver.current_window_handle
+        page.driver.switch_to.new_window("window")
+        page.driver.get(app.address)
+        page.wait(lambda: page.js("return window.viewFrames > 0 && window.viewState !== null;"), 15,
+                  "the second page shows no frame")
+        second = page.driver.current_window_handle
+
+        def on(window):
+            page.driver.switch_to.window(window)
+            return page
+
+        def touches():
+            return page.state()["touches"]
+
+        # Another page holds a finger down (a client of the test's own, so
+        # that nothing of the browser's lifts it); the page's tap lands whole.
+        urllib.request.urlopen(app.address + "update?page=other&frame=0&state=0", timeout=10).read()
+        check(post_input(app.address, "other", "touch began 0 %d %d" % BLANK) == 204, "the finger was refused")
+        on(second).wait(lambda: touches() == 1, 5, "the other page's finger is not down")
+        check(page.js("return window.viewControl;") == "other", "the page does not say another controls")
+        page.click(*FIRST_ROW)
+        app.wait_line(lambda l: l.startswith("meterapp: connected to " + CLAMP), 20)
+        page.wait(lambda: page.js("return window.viewControl;") == "this", 5, "the page does not say it controls")
+        on(first).wait(lambda: page.js("return window.viewControl;") == "other", 5,
+                       "the first page does not say it watches")
+        check("Another page controls" in page.driver.find_element("id", "control").text, "no word of who controls")
+        page.shot("watching")
+        page.press("#takeControl")
+        page.wait(lambda: page.js("return window.viewControl;") == "this", 5, "Take control did not take it")
+        on(second).wait(lambda: page.js("return window.viewControl;") == "other", 5, "the second page still controls")
+        check(touches() == 0, "a finger is still down")
+
+        # A page reloaded with its finger down lifts it as it goes.
+        on(first)
+        canvas = page.driver.find_element("id", "screen")
+        box = page.js("const b = arguments[0].getBoundingClientRect(); return [b.width, b.height];", canvas)
+        ActionChains(page.driver).move_to_element_with_offset(
+            canvas, BLANK[0] * box[0] / 1080 - box[0] / 2, BLANK[1] * box[1] / 1920 - box[1] / 2).click_and_hold().perform()
+        page.wait(lambda: touches() == 1, 5, "the held finger is not down")
+        reloaded = time.time()
+        page.driver.refresh()
+        on(second).wait(lambda: touches() == 0, 5, "the reloaded page left its finger down")
+        check(time.time() - reloaded < 3.5, "the finger was lifted only %.1f s after the reload" % (time.time() - reloaded))
+
+        # A page whose polls stop has its finger lifted by the server.
+        check(post_input(app.address, "frozen", "touch began 0 %d %d" % BLANK) == 204, "the finger was refused")
+        page.wait(lambda: touches() == 1, 5, "the frozen page's finger is not down")
+        page.wait(lambda: touches() == 0, 10, "the finger of a page gone quiet stays down")
 
 
 def refused(address, path, data=None, headers=None):
@@ -449,6 +709,12 @@ def picture_road(meterapp, assets, phone_dir, shots):
         check(page.state()["screen"]["name"] == "SceneMeasuring", "not measuring: %r" % page.state()["screen"])
         mark = len(app.said())
         chooser = page.driver.find_element("id", "pictureFile")
+        # A file that is no picture is refused, and the page says so.
+        with open(phone_dir + "/notes.png", "w") as f:
+            f.write("not a picture")
+        chooser.send_keys(phone_dir + "/notes.png")
+        page.wait(lambda: "no PNG or JPEG" in page.driver.find_element("id", "pictureNote").text, 5,
+                  "the page does not tell that the file was refused")
         chooser.send_keys(os.path.abspath(os.path.join(assets, "viewsamples", "floor-plan.png")))
         app.wait_line(lambda l: l == "meterapp: screen SceneDrawingEditor", 20, mark)
         time.sleep(2)
@@ -468,10 +734,27 @@ def picture_road(meterapp, assets, phone_dir, shots):
         page.wait(lambda: changed() >= len(points) // 10, 10, "the wheel did not zoom the drawing")
         page.shot("drawing-zoomed")
 
+        # The editor's add-view button and the menu's Picture: the app asks
+        # the host's picker, and the page asks the person at once.
+        mark = len(app.said())
+        page.click(*ADD_VIEW)
+        time.sleep(1)
+        page.click(*MENU_PICTURE)
+        app.wait_line(lambda l: l == "host: showImageUI()", 10, mark)
+        page.wait(lambda: page.driver.find_element("id", "pictureAsk").is_displayed(), 5,
+                  "the page does not ask for the picture")
+        check("asks the picker" in page.driver.find_element("id", "pictureAsk").text, "the request names no picker")
+        check("showImageUI()" in page.driver.find_element("id", "host").text, "the host's answer is not shown")
+        page.shot("picture-asked")
+        page.press("button[data-test=sample-1]")
+        app.wait_line(lambda l: l.startswith("host: sendImageData(") and "switchboard" in l, 10, mark)
+        page.wait(lambda: not page.driver.find_element("id", "pictureAsk").is_displayed(), 5,
+                  "the request stays after the answer")
+
 
 def main():
     roads = {"layout": layout_road, "rotate": rotate_road, "measure": measure_road, "comment": comment_road,
-             "picture": picture_road}
+             "picture": picture_road, "session": session_road, "pages": pages_road, "control": control_road}
     if len(sys.argv) != 5 or sys.argv[4] not in roads:
         print(__doc__)
         return 2

@@ -38,6 +38,25 @@ TEST_F(LogTest, PlatformLinesCarryLevelAndTag) {
     EXPECT_EQ(Log::lines(), (std::vector<std::string>{"I/main: start 1", "E/: x"}));
 }
 
+TEST_F(LogTest, ByteTracesReachStderrOnlyWhenAsked) {
+    const bool tracing = Log::tracesOn();
+    Log::setQuiet(false);
+    Log::setTraces(false);
+    testing::internal::CaptureStderr();
+    engine::log("[DEBUG] r: A(1bytes)");
+    engine::log("BTDevice: connected");
+    engine::platformLog(Log::DEBUG, "ble", "[DEBUG] kept as the platform's");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[engine] BTDevice: connected\nD/ble: [DEBUG] kept as the platform's\n");
+    EXPECT_TRUE(Log::contains("[DEBUG] r: A(1bytes)"));
+    Log::setTraces(true);
+    testing::internal::CaptureStderr();
+    engine::log("[DEBUG] r: B(1bytes)");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[engine] [DEBUG] r: B(1bytes)\n");
+    Log::setTraces(tracing);
+    Log::setQuiet(true);
+}
+
 TEST_F(LogTest, LongLinesAreNotCut) {
     std::string big(5000, 'a');
     engine::log("%s!", big.c_str());

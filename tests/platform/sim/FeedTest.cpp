@@ -18,7 +18,7 @@ sim::Script session() {
 }
 
 TEST(ScriptedFeed, LinesArriveInShiftJisWithCrLfAtTheirTimes) {
-    sim::LengthFramedInstrument meter("RIRO103VU", "1", "A", session());
+    sim::LengthFramedInstrument meter("RIRO103VU", "1", "A", session().once());
     meter.onConnected();
     meter.advance(5); // script time does not run before data mode
     meter.advance(-1);
@@ -40,7 +40,7 @@ TEST(ScriptedFeed, LinesArriveInShiftJisWithCrLfAtTheirTimes) {
 }
 
 TEST(ScriptedFeed, OneLongAdvancePlaysEveryStepInOrder) {
-    sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", session());
+    sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", session().once());
     simtest::connectToDataMode(meter);
     meter.advance(10);
     EXPECT_EQ(readAll(meter), "RIRO103VU,START\r\nRIRO103VU,\x91\xAA\x92\xE8,1.234,V\r\nRIRO103VU,END\r\n");
@@ -60,8 +60,34 @@ TEST(ScriptedFeed, StopStreamingPausesTheScriptUntilDataModeAgain) {
     EXPECT_EQ(readAll(meter), "RIRO103VU,END\r\n");
 }
 
-TEST(ScriptedFeed, LostLinkPausesTheScriptAndItContinuesAfterReconnecting) {
-    sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", session());
+const char* const PASS = "RIRO103VU,START\r\nRIRO103VU,\x91\xAA\x92\xE8,1.234,V\r\nRIRO103VU,END\r\n";
+
+TEST(ScriptedFeed, EveryConnectionPlaysARepeatingSessionFromItsStart) {
+    // Disconnected mid-session, or dropped by a fault switch: the next
+    // connection starts over.
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "disconnected");
+        sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", session());
+        simtest::connectToDataMode(meter);
+        meter.advance(1.2);
+        readAll(meter);
+        if (dropped) {
+            meter.dropLink(1);
+            EXPECT_TRUE(meter.linkDropped());
+        } else {
+            meter.onDisconnected();
+        }
+        meter.advance(10);
+        simtest::connectToDataMode(meter);
+        meter.advance(0.99);
+        EXPECT_EQ(readAll(meter), "");
+        meter.advance(0.51);
+        EXPECT_EQ(readAll(meter), PASS);
+    }
+}
+
+TEST(ScriptedFeed, SessionPlayedOnceContinuesAfterReconnecting) {
+    sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", session().once());
     simtest::connectToDataMode(meter);
     meter.advance(1.2);
     readAll(meter);
@@ -72,6 +98,95 @@ TEST(ScriptedFeed, LostLinkPausesTheScriptAndItContinuesAfterReconnecting) {
     EXPECT_EQ(readAll(meter), "");
     meter.advance(0.01);
     EXPECT_EQ(readAll(meter), "RIRO103VU,END\r\n");
+    EXPECT_TRUE(meter.scriptFinished());
+    meter.onDisconnected();
+    simtest::connectToDataMode(meter);
+    meter.advance(100);
+    EXPECT_EQ(readAll(meter), "");
+}
+
+TEST(ScriptedFeed, RepeatingSessionPlaysAgainWhileConnected) {
+    sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", session());
+    simtest::connectToDataMode(meter);
+    meter.advance(1.5);
+    EXPECT_EQ(readAll(meter), PASS);
+    // The second pass waits its second again, then plays; a pass paused by
+    // the app's stop goes on where it was.
+    meter.advance(0.99);
+    EXPECT_EQ(readAll(meter), "");
+    command(meter, "B2");
+    meter.advance(5);
+    command(meter, "B1");
+    meter.advance(0.01);
+    EXPECT_EQ(readAll(meter), "RIRO103VU,START\r\nRIRO103VU,\x91\xAA\x92\xE8,1.234,V\r\n");
+    meter.advance(0.49);
+    readAll(meter);
+    meter.advance(10 * 1.5);
+    EXPECT_EQ(readAll(meter).size(), std::string(PASS).size() * 10);
+}
+
+TEST(ScriptedFeed, PassThatWaitsForNoTimeRestsBeforeItRepeats) {
+    sim::ShortFramedInstrument meter("RIRO103VU", "1", "A", sim::Script().line("A").line("B"));
+    meter.onConnected();
+    command(meter, "Z1");
+    EXPECT_EQ(command(meter, "B1"), simtest::framed("B173") + "A\r\nB\r\n");
+    meter.advance(double(sim::Script::REPEAT_REST) / 1e6 - 0.01);
+    EXPECT_EQ(readAll(meter), "");
+    meter.advance(0.01);
+    EXPECT_EQ(readAll(meter), "A\r\nB\r\n");
+    // An empty session has nothing to repeat.
+    sim::ShortFramedInstrument silent("RIRO103VU", "1", "B");
+    simtest::connectToDataMode(silent);
+    silent.advance(10);
+    EXPECT_EQ(readAll(silent), "");
+}
+
+TEST(ScriptedFeed, MeasureNowSendsTheNextReadingAtOnce) {
+    sim::ShortFramedInstrument meter(
+        "RIRO103VU", "1", "A",
+        sim::Script().wait(5).line("K,START").line("K,1").wait(5).line("K,2").wait(5).line("K,END").once());
+    EXPECT_FALSE(meter.measureNow()); // not streaming
+    EXPECT_EQ(meter.nextReading(), "K,1");
+    simtest::connectToDataMode(meter);
+    EXPECT_TRUE(meter.measureNow()); // the marker goes along
+    EXPECT_EQ(readAll(meter), "K,START\r\nK,1\r\n");
+    EXPECT_EQ(meter.nextReading(), "K,2");
+    // The session's own time goes on from the reading.
+    meter.advance(4.99);
+    EXPECT_EQ(readAll(meter), "");
+    meter.advance(0.01);
+    EXPECT_EQ(readAll(meter), "K,2\r\n");
+    EXPECT_FALSE(meter.measureNow()); // no reading left in a session played once
+    EXPECT_EQ(readAll(meter), "K,END\r\n");
+    EXPECT_EQ(meter.nextReading(), "K,1");
+
+    // A repeating session starts its next pass for it.
+    sim::ShortFramedInstrument again("RIRO103VU", "1", "A", sim::Script().wait(5).line("K,1").wait(5));
+    simtest::connectToDataMode(again);
+    again.advance(10);
+    EXPECT_EQ(readAll(again), "K,1\r\n");
+    EXPECT_TRUE(again.measureNow());
+    EXPECT_EQ(readAll(again), "K,1\r\n");
+    // Only markers: nothing counts as a reading.
+    sim::ShortFramedInstrument markers("RIRO103VU", "1", "A", sim::Script().line("K,START").line("K,END"));
+    simtest::connectToDataMode(markers);
+    readAll(markers);
+    EXPECT_FALSE(markers.measureNow());
+    EXPECT_EQ(markers.nextReading(), "");
+}
+
+TEST(ScriptedFeed, MarkersAreTheLinesThatOnlyOpenOrCloseAMeasurement) {
+    const std::pair<const char*, bool> cases[] = {
+        {"OVKQ101RBT,START", true},
+        {"OVKQ108A ,END", true},
+        {"OVKQ105DLBT,START,VOLT", true},
+        {"OVKQ112BT,VOLTS,END", true},
+        {"OVKQ112BT,VOLTS,END,230,V", false},
+        {"OVKQ102RBT,40mA, 0.35,mA,WIDE,RMS", false},
+        {"START", false},
+        {"K,STARTED", false},
+    };
+    for (const auto& [line, marker] : cases) EXPECT_EQ(sim::Instrument::isMarker(line), marker) << line;
 }
 
 TEST(ScriptedFeed, NewScriptStartsFromItsFirstStep) {

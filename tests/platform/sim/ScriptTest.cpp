@@ -48,6 +48,23 @@ TEST(Script, ParsesEveryStepKind) {
     EXPECT_EQ(s[9].words, (std::vector<std::string>{"noanswer", "BA"}));
 }
 
+TEST(Script, LastStepDecidesWhetherTheSessionRepeats) {
+    const std::pair<const char*, sim::Script::Ending> cases[] = {
+        {"line A\nwait 1", sim::Script::Ending::Repeat},
+        {"line A\nrepeat", sim::Script::Ending::Repeat},
+        {"line A\n  once  \n# the end\n", sim::Script::Ending::Once},
+        {"once", sim::Script::Ending::Once},
+    };
+    for (const auto& [text, ending] : cases) {
+        SCOPED_TRACE(text);
+        std::string error;
+        auto script = sim::Script::parse(text, &error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_EQ(script->ending(), ending);
+    }
+    EXPECT_EQ(sim::Script().wait(1).line("A").wait(0.5).passMicros(), 1500000);
+}
+
 TEST(Script, LineIsStoredInShiftJis) {
     sim::Script script;
     script.line("測定");
@@ -76,6 +93,9 @@ TEST(Script, BadStepNamesItsLine) {
         {"longline -5", "line 1: \"-5\" is not a byte count"},
         {"fault", "line 1: \"fault\" needs the name of a fault switch"},
         {"\n\nline \xFF", "line 3: line text has no Shift-JIS form"},
+        {"once 1", "line 1: wrong number of arguments for \"once\""},
+        {"line A\nonce\n# fine\n\nwait 1", "line 2: \"once\" must be the last step"},
+        {"repeat\nonce", "line 1: \"repeat\" must be the last step"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -32,6 +32,9 @@ TEST(ViewInput, ParsesEachKindOfLine) {
         {"drop AA:BB:01", Kind::Drop},
         {"stall AA:BB:01 5", Kind::Stall},
         {"return\r", Kind::Return},
+        {"measure AA:BB:01", Kind::Measure},
+        {"send AA:BB:01 K,DCV,,AUTO,+, 1.502,V", Kind::Send},
+        {"control", Kind::Control},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -50,6 +53,9 @@ TEST(ViewInput, ParsesEachKindOfLine) {
     EXPECT_TRUE(sample->camera);
     EXPECT_EQ(sample->sample, 1);
     EXPECT_TRUE(sample->text.empty());
+    const auto line = ViewInput::parse("send AA:BB:01  K,測定, 1.5 ");
+    EXPECT_EQ(line->text, "AA:BB:01");
+    EXPECT_EQ(line->line, " K,測定, 1.5 "); // as it stands
     const auto range = ViewInput::parse("range AA:BB:01 in");
     EXPECT_TRUE(range->inRange);
     EXPECT_EQ(range->text, "AA:BB:01");
@@ -79,9 +85,18 @@ TEST(ViewInput, RefusesWhatThePageMayNotAsk) {
         "stall AA:BB:01 0",
         "stall AA:BB:01 61",
         "stall AA:BB:01 inf",
+        "measure",
+        "measure AA:BB:01 now",
+        "send AA:BB:01",
+        "send AA:BB:01 ",
+        "send ../x K,1",
+        "send AA:BB:01 K,\x01",
+        "control now",
     };
     for (const char* line : bad) EXPECT_FALSE(ViewInput::parse(line)) << line;
     EXPECT_FALSE(ViewInput::parse("type " + std::string(ViewInput::MOST_TEXT + 1, 'x')));
+    EXPECT_FALSE(ViewInput::parse("send A " + std::string(ViewInput::MOST_LINE + 1, 'x')));
+    EXPECT_TRUE(ViewInput::parse("send A " + std::string(ViewInput::MOST_LINE, 'x')));
 }
 
 TEST(InputQueue, HandsOverInOrderAndRefusesAFlood) {
@@ -103,6 +118,19 @@ TEST(InputQueue, HandsOverInOrderAndRefusesAFlood) {
     for (std::size_t i = 0; i + 1 < InputQueue::MOST; ++i) ASSERT_TRUE(queue.push(a));
     EXPECT_FALSE(queue.push({a, b}));
     EXPECT_EQ(queue.size(), InputQueue::MOST - 1);
+}
+
+TEST(InputQueue, TakesABoundedShareAndStopsAfterAnInputThatEndsTheFrame) {
+    InputQueue queue;
+    const ViewInput move = *ViewInput::parse("touch moved 0 1 2");
+    const ViewInput rotate = *ViewInput::parse("rotate");
+    ASSERT_TRUE(queue.push({move, move, move, rotate, move, rotate, rotate}));
+    const auto isRotate = [](const ViewInput& in) { return in.kind == Kind::Rotate; };
+    EXPECT_EQ(queue.take(2, isRotate).size(), 2u);
+    EXPECT_EQ(queue.take(10, isRotate), (std::vector<ViewInput>{move, rotate}));
+    EXPECT_EQ(queue.take(10, isRotate), (std::vector<ViewInput>{move, rotate}));
+    EXPECT_EQ(queue.take(10, isRotate), (std::vector<ViewInput>{rotate}));
+    EXPECT_TRUE(queue.take(10, isRotate).empty());
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "app/PhoneView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sim/InstrumentDriver.h"
+#include "sim/OVKQ101RBTSimulator.h"
+#include "support/HttpClient.h"
+#include "support/SimulatedPhone.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PhoneViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // What an earlier run left in the upload folder.
+        fs::create_directories(uploads);
+        std::ofstream(uploads + "/picture-7.png") << "old";
+        view =
+            std::make_unique<PhoneView>(*phone.host, std::vector<std::shared_ptr<sim::Instrument>>{meter}, "", uploads);
+        std::string error;
+        ASSERT_TRUE(view->start(0, &error)) << error;
+    }
+    int post(const std::string& lines) {
+        return viewtest::fetch(view->port(), viewtest::request(view->port(), "POST", "/input?page=p", "", lines))
+            .status;
+    }
+
+    testsupport::SimulatedPhone phone;
+    std::string uploads = phone.writable() + ".viewpictures";
+    std::shared_ptr<sim::OVKQ101RBTSimulator> meter = std::make_shared<sim::OVKQ101RBTSimulator>();
+    std::unique_ptr<PhoneView> view;
+};
+
+TEST_F(PhoneViewTest, UploadsGoToAFolderOfItsOwnEmptiedAtLaunch) {
+    ASSERT_TRUE(fs::is_directory(uploads));
+    EXPECT_TRUE(fs::is_empty(uploads));
+    EXPECT_EQ(fs::status(uploads).permissions() & fs::perms::all, fs::perms::owner_all);
+    view.reset();
+    EXPECT_FALSE(fs::exists(uploads));
+}
+
+TEST_F(PhoneViewTest, AFrameTakesABoundedShareOfInputAndOneHostEvent) {
+    // 2,048 trips to the background and back, then a drag's moves.
+    std::string flood;
+    for (int i = 0; i < 2048; ++i) flood += "background\nforeground\n";
+    ASSERT_EQ(post(flood), 204);
+    for (int i = 0; i < 4; ++i) {
+        const auto actions = view->takeActions();
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0].step.kind,
+                  i % 2 ? TouchScript::Step::Kind::Foreground : TouchScript::Step::Kind::Background);
+    }
+    for (int i = 4; i < 4096; ++i) ASSERT_EQ(view->takeActions().size(), 1u);
+    std::string drag = "touch began 0 10 10\n";
+    for (int i = 0; i < 70; ++i) drag += "touch moved 0 10 " + std::to_string(11 + i) + "\n";
+    ASSERT_EQ(post(drag), 204);
+    EXPECT_EQ(view->takeActions().size(), PhoneView::MOST_INPUTS_PER_FRAME);
+    EXPECT_EQ(view->takeActions().size(), PhoneView::MOST_INPUTS_PER_FRAME);
+    EXPECT_EQ(view->takeActions().size(), 71 - 2 * PhoneView::MOST_INPUTS_PER_FRAME);
+    EXPECT_TRUE(view->takeActions().empty());
+}
+
+TEST_F(PhoneViewTest, ThePageMakesAnInstrumentMeasureAndSendItsLine) {
+    const PhoneView::Status status{1080, 1920, 420, "SceneMeasuring", false, false};
+    const std::string first = "OVKQ101RBT,DCV,,AUTO,+, 1.502,V";
+    EXPECT_NE(view->stateJson(status).find("\"reading\":\"" + first + "\""), std::string::npos);
+    simtest::connectToDataMode(*meter);
+    ASSERT_EQ(post("measure " + meter->address()), 204);
+    EXPECT_TRUE(view->takeActions().empty());
+    EXPECT_EQ(meter->lastLine(), first);
+    EXPECT_EQ(simtest::readAll(*meter), first + "\r\n");
+    const std::string chosen = "OVKQ101RBT,DCV,,AUTO,+, 2.000,V";
+    ASSERT_EQ(post("send " + meter->address() + " " + chosen + "\nmeasure 02:00:00:00:00:99"), 204);
+    view->takeActions();
+    EXPECT_EQ(simtest::readAll(*meter), chosen + "\r\n");
+    EXPECT_NE(view->stateJson(status).find("\"lastLine\":\"" + chosen + "\""), std::string::npos);
+    EXPECT_NE(view->stateJson(status).find("\"dropped\":false"), std::string::npos);
+    ASSERT_EQ(post("drop " + meter->address()), 204);
+    view->takeActions();
+    EXPECT_NE(view->stateJson(status).find("\"dropped\":true"), std::string::npos);
+}
+
+} // namespace
