@@ -486,6 +486,7 @@ void Runner::perform(const TouchScript::Step& step) {
         break;
     case Kind::Screenshot: screenshot(step.text); break;
     case Kind::Pick: page().pick(absoluteFolder(step.text)); break;
+    case Kind::Picture: host_->pickPicture(absoluteFolder(step.text)); break;
     case Kind::Background:
         if (inBackground_) {
             warn(where + "the app is already in the background");

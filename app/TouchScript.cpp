@@ -122,6 +122,10 @@ TouchScript::Step parseStep(std::string_view line) {
         step.kind = Kind::Pick;
         step.text = std::string(trimmed(rest(line, keyword)));
         if (step.text.empty()) throw std::invalid_argument("\"pick\" wants a file name");
+    } else if (keyword == "picture") {
+        step.kind = Kind::Picture;
+        step.text = std::string(trimmed(rest(line, keyword)));
+        if (step.text.empty()) throw std::invalid_argument("\"picture\" wants a file name");
     } else if (keyword == "wait") {
         expectWords(w, 1, 1, "SECONDS");
         step.kind = Kind::Wait;

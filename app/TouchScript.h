@@ -28,6 +28,8 @@
 //   screenshot FILE            a PNG of the screen
 //   pick FILE                  the file the user picks in the import page's
 //                              file chooser (the page then uploads it)
+//   picture FILE               the picture the host's picture picker or camera
+//                              hands in, as the phone view's picker does
 //   background | foreground    the app leaves for the background or returns
 //   rotate                     the phone is turned (unless rotation is locked)
 //   quit                       the runner stops as on Ctrl-C
@@ -60,6 +62,7 @@ public:
             Settle,
             Screenshot,
             Pick,
+            Picture,
             Background,
             Foreground,
             Rotate,
@@ -71,7 +74,7 @@ public:
         float startDistance = 0, endDistance = 0; // Pinch
         int steps = 0;                            // Drag, Pinch: moves; Delete: characters
         double seconds = 0;                       // Wait, Pause, Settle
-        std::string text;                         // Type: the text; Screenshot, Pick: the file
+        std::string text;                         // Type: the text; Screenshot, Pick, Picture: the file
         int line = 0;                             // where the step stands in the text
     };
     // One frame's touch input.

@@ -12,6 +12,7 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
 #include "engine/WriteQueue.h"
 
@@ -145,6 +146,10 @@ void AppShell::applicationDidEnterBackground() {
     audio->pauseAllEffects();
     post("applicationDidEnterBackground");
     // A phone may end a background app at any time: every save lands first.
+    // No frame runs in the background, so what was handed to the main thread
+    // for the next one (a written picture's callback, which writes the file
+    // that holds it) runs now.
+    engine::Director::getInstance()->getScheduler()->runMainThreadQueue();
     engine::WriteQueue::getInstance().joinAll();
 }
 

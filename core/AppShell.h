@@ -22,6 +22,11 @@
 // Custom events posted (no data): "applicationDidEnterBackground",
 // "applicationWillEnterForeground", "applicationOnSurfaceChanged",
 // "applicationExit".
+//
+// Background: animation stops, then "applicationDidEnterBackground" is
+// posted (screens make the writes waiting on their timers), what was handed
+// to the main thread for the next frame runs, and every pending write lands,
+// so that a kill in the background loses nothing saved before it.
 
 #include <functional>
 

@@ -175,6 +175,15 @@ bool BTData::isMrv2() { return mrv2; }
 bool BTData::exists() { return fileSize > 0; }
 void BTData::load() { refresh(true); }
 
+bool BTData::padRecords(std::size_t count) {
+    if (records.size() >= count) return true;
+    // Records on disk but never read would be written over.
+    if (static_cast<int64_t>(records.size()) < getRecordCount()) load();
+    if (records.size() >= count) return true;
+    records.resize(count);
+    return flash();
+}
+
 void BTData::computeBaseName() {
     // The extension is recognised at the end of the name only, so a name such
     // as "json notes.csv" keeps its base name.
@@ -200,6 +209,14 @@ bool BTData::flashToDisk() {
     const bool written = flash();
     mustReachDisk_ = false;
     return written;
+}
+
+bool BTData::lastSaveLanded() {
+    if (lastWrite_ != WriteResult::Written) return lastWrite_ == WriteResult::Skipped;
+    if (!lastLanded_) return true;
+    // Its result is told before the write counts as landed.
+    engine::WriteQueue::getInstance().join(path);
+    return lastLanded_->load();
 }
 
 std::string BTData::instrumentAndCommentLines() {
@@ -320,8 +337,10 @@ BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile,
     // A host that writes on the write queue tells the result once the file
     // landed: the failure notice then, and the next read shows the file.
     const std::shared_ptr<std::atomic<bool>> failed = landingFailed_;
+    const auto landed = std::make_shared<std::atomic<bool>>(false);
     const bool queued =
-        !mustReachDisk_ && writes.whenWritten(path, [failed, target = path](bool ok, const std::string&) {
+        !mustReachDisk_ && writes.whenWritten(path, [failed, landed, target = path](bool ok, const std::string&) {
+            landed->store(ok);
             if (ok) {
                 WriteFailureNotice::succeeded(WriteFailureNotice::Kind::SAVE);
             } else {
@@ -329,6 +348,7 @@ BTData::WriteResult BTData::writeFile(const std::string& text, bool drawingFile,
                 WriteFailureNotice::failed(WriteFailureNotice::Kind::SAVE, target);
             }
         });
+    lastLanded_ = queued ? landed : nullptr;
     if (queued) {
         takeWritten(text, drawingFile, append, unread, true);
         return WriteResult::Written;

@@ -94,8 +94,15 @@ public:
     virtual bool flash();
     // flash(), waiting for the write to land: false when it did not.
     bool flashToDisk();
+    // Waits until the last save's write has landed: false when it did not
+    // reach the disk, true when it did or when there was nothing to write.
+    bool lastSaveLanded();
     // Reads the file again, replacing the records in memory.
     virtual void load();
+    // Appends empty records until the set holds count (the records of the
+    // file not read yet are read first) and writes the file when it added
+    // any. False when that write failed.
+    bool padRecords(std::size_t count);
     virtual void removeFile();
     // The last read found a non-empty file.
     virtual bool exists();
@@ -186,6 +193,9 @@ private:
     WriteResult lastWrite_ = WriteResult::Skipped;
     // Set (on the write queue's thread) when a queued save did not land.
     std::shared_ptr<std::atomic<bool>> landingFailed_ = std::make_shared<std::atomic<bool>>(false);
+    // The last save's write while it is queued: set (on the write queue's
+    // thread) to whether it landed; null for a write done at once.
+    std::shared_ptr<std::atomic<bool>> lastLanded_;
     // Set while a save must tell whether it reached the disk (a rename).
     bool mustReachDisk_ = false;
     WrittenText written_;

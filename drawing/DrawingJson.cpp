@@ -7,8 +7,6 @@
 #include <memory>
 #include <mutex>
 
-#include <sys/stat.h>
-
 #include <rapidjson/error/en.h>
 
 #include "core/DrawViewNativeInterface.h"
@@ -20,32 +18,28 @@
 
 namespace drawing {
 
-namespace fs = std::filesystem;
 using btframework::DrawViewNativeInterface;
 
 namespace {
+// Files are looked at through FileUtils, which waits for their pending writes.
+engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
+
 bool fileStamp(const std::string& path, std::uintmax_t& size, std::int64_t& stamp) {
-    std::error_code ec;
-    size = fs::file_size(path, ec);
-    if (ec) return false;
-    auto time = fs::last_write_time(path, ec);
-    if (ec) return false;
-    stamp = static_cast<std::int64_t>(time.time_since_epoch().count());
+    const engine::FileUtils::Stamp now = files()->getFileStamp(path);
+    if (now.size < 0) return false;
+    size = static_cast<std::uintmax_t>(now.size);
+    stamp = now.modifiedNs;
     return true;
 }
 } // namespace
 
-KeptPicture::Scratch::~Scratch() {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
+KeptPicture::Scratch::~Scratch() { files()->removeFile(path); }
 
 bool DrawingJson::decodeInto(const std::string& base64, const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
+    files()->removeFile(path);
     if (!base64.empty()) DrawViewNativeInterface::decodeByBase64(base64, path);
-    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec) return true;
-    fs::remove(path, ec);
+    if (files()->getFileSize(path) > 0) return true;
+    files()->removeFile(path);
     return false;
 }
 
@@ -222,22 +216,17 @@ void forgetQueued(const std::string& path, const std::shared_ptr<const std::stri
 }
 
 // The last write of each path through writeFile (or the last read marked),
-// and once it landed the identity of the file it left, so that a caller
-// keeping the written (or read) content knows whether the file still holds it.
+// and once it landed the identity of the file it left (device, inode, size
+// and time stamp), so that a caller keeping the written (or read) content
+// knows whether the file still holds it. Stamps are taken outside the lock:
+// FileUtils may wait for a pending write, whose landing takes the lock.
 struct LastWrite {
     std::uint64_t number = 0;
     bool landed = false;
-    struct stat identity {};
+    engine::FileUtils::Stamp identity;
 };
 std::map<std::string, LastWrite> lastWrites;
 std::uint64_t writeCount = 0;
-
-bool identityOf(const std::string& path, struct stat& identity) { return ::stat(path.c_str(), &identity) == 0; }
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 
 std::uint64_t startWrite(const std::string& path) {
     std::lock_guard<std::mutex> lock(queuedMutex);
@@ -248,34 +237,48 @@ std::uint64_t startWrite(const std::string& path) {
 }
 
 // Write `number` of path landed (or failed); a later write's entry stays.
+// On the write queue's thread FileUtils waits for nothing.
 void endWrite(const std::string& path, std::uint64_t number, bool landed) {
+    const engine::FileUtils::Stamp left = landed ? files()->getFileStamp(path) : engine::FileUtils::Stamp{};
     std::lock_guard<std::mutex> lock(queuedMutex);
     auto it = lastWrites.find(path);
     if (it == lastWrites.end() || it->second.number != number) return;
-    if (landed && identityOf(path, it->second.identity))
+    if (left.size >= 0) {
         it->second.landed = true;
-    else
+        it->second.identity = left;
+    } else {
         lastWrites.erase(it);
+    }
+}
+
+// The entry of path: whether there is one, and a copy.
+bool lastWriteOf(const std::string& path, LastWrite& out) {
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    auto it = lastWrites.find(path);
+    if (it == lastWrites.end()) return false;
+    out = it->second;
+    return true;
 }
 } // namespace
 
 bool DrawingJson::holdsWrite(const std::string& path, std::uint64_t written) {
-    std::lock_guard<std::mutex> lock(queuedMutex);
-    auto it = lastWrites.find(path);
-    if (written == 0 || it == lastWrites.end() || it->second.number != written) return false;
-    if (!it->second.landed) return true; // still on the write queue, the last one asked for
-    struct stat now {};
-    return identityOf(path, now) && sameFile(now, it->second.identity);
+    LastWrite last;
+    if (written == 0 || !lastWriteOf(path, last) || last.number != written) return false;
+    if (!last.landed) return true; // still on the write queue, the last one asked for
+    const engine::FileUtils::Stamp now = files()->getFileStamp(path);
+    return now.size >= 0 && now == last.identity;
 }
 
 std::uint64_t DrawingJson::markRead(const std::string& path) {
-    std::lock_guard<std::mutex> lock(queuedMutex);
-    struct stat now {};
-    auto it = lastWrites.find(path);
-    if (it != lastWrites.end() && !it->second.landed) return it->second.number; // parse takes that write's text
+    LastWrite last;
+    if (lastWriteOf(path, last) && !last.landed) return last.number; // parse takes that write's text
     // Taken before the read: a change after it shows as another identity.
-    if (!identityOf(path, now)) return 0;
-    if (it != lastWrites.end() && sameFile(now, it->second.identity)) return it->second.number;
+    const engine::FileUtils::Stamp now = files()->getFileStamp(path);
+    std::lock_guard<std::mutex> lock(queuedMutex);
+    auto it = lastWrites.find(path);
+    if (it != lastWrites.end() && !it->second.landed) return it->second.number; // a write began meanwhile
+    if (now.size < 0) return 0;
+    if (it != lastWrites.end() && now == it->second.identity) return it->second.number;
     LastWrite& read = lastWrites[path];
     read.number = ++writeCount;
     read.landed = true;
@@ -303,16 +306,14 @@ bool DrawingJson::parse(const std::string& path, rapidjson::Document& doc) {
 bool DrawingJson::writeFile(std::string text, const std::string& path, std::uint64_t* written) {
     using btframework::WriteFailureNotice;
     std::string target = path;
-    std::error_code ec;
     // The host makes missing folders; a drawing goes only into its own folder.
-    bool ok = !path.empty() && fs::is_directory(fs::path(path).parent_path(), ec);
+    bool ok = !path.empty() && files()->isDirectoryExist(std::filesystem::path(path).parent_path().string());
     if (ok) {
         engine::WriteQueue& writes = engine::WriteQueue::getInstance();
-        engine::FileUtils* files = engine::FileUtils::getInstance();
         // Only the write queue holds writes pending: the stamp is wanted only
         // from a host that writes at once, and taken without waiting.
         const engine::FileUtils::Stamp before =
-            writes.isPending(path) ? engine::FileUtils::Stamp{} : files->getFileStamp(path);
+            writes.isPending(path) ? engine::FileUtils::Stamp{} : files()->getFileStamp(path);
         const long long size = static_cast<long long>(text.size());
         // Kept before the write is handed over: it may land at once.
         auto kept = std::make_shared<const std::string>(text);
@@ -334,7 +335,7 @@ bool DrawingJson::writeFile(std::string text, const std::string& path, std::uint
         }
         forgetQueued(target, kept);
         // Written at once: an atomic replacement is a new file of the text's size.
-        const engine::FileUtils::Stamp after = files->getFileStamp(path);
+        const engine::FileUtils::Stamp after = files()->getFileStamp(path);
         ok = after.size == size && after != before;
         endWrite(target, number, ok);
         if (written) *written = ok ? number : 0;

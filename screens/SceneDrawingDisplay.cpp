@@ -267,6 +267,7 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
 
     const SceneCommons::Areas a = SceneCommons::areas();
     drawContents(a.contents, a.contentsCentre, a.s);
+    giveEveryBoxItsRecord();
     drawHeader(a.header, a.headerCentre, a.s);
     SceneCommons::addHeaderShadow(this, a.header, a.headerCentre);
     drawFooter(a.footer, a.footerCentre, a.s);
@@ -285,6 +286,9 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     handlingRotate();
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
         if (context && context->device) context->device->doBackgraund();
+        // A phone may end an app in the background at any time: a write
+        // waiting on its timer, which does not run there, is made now.
+        showNotice(flushPendingWrites());
     });
     SceneCommons::listen(this, EVENT_SEND_BTDATA, [this](engine::EventCustom* event) {
         if (auto* text = static_cast<const std::string*>(event->getUserData())) latestRecord_ = *text;
@@ -307,6 +311,16 @@ std::vector<int> SceneDrawingDisplay::boxCounts() const {
         for (drawing::DrawingFileItem* item : context->getDrawingItems())
             counts.push_back(static_cast<int>(item->meas.size()));
     return counts;
+}
+
+void SceneDrawingDisplay::giveEveryBoxItsRecord() {
+    // A save cut short (the drawing file written, the records not yet)
+    // leaves boxes past the last record: they get empty records, so that
+    // each has its row.
+    if (!context || !context->data) return;
+    size_t boxes = 0;
+    for (int count : boxCounts()) boxes += static_cast<size_t>(std::max(count, 0));
+    context->data->padRecords(boxes);
 }
 
 int SceneDrawingDisplay::recordCount() const {

@@ -8,7 +8,12 @@
 // orientation, columns, file information) makes a new screen on the running
 // transaction with create(context, selection). create(data, deleted,
 // inserted, code) is the editor's hand-over after a save: records follow the
-// boxes the editor removed and added (removals first, then insertions).
+// boxes the editor removed and added (removals first, then insertions). Boxes
+// past the last record (a save cut short before its records were written)
+// get empty records as the screen is set up, so every box has its row.
+//
+// A text colour or an export waits 0.2 s on a timer; a rebuild, a leave and
+// going to the background make it at once.
 //
 // Timers: updateTick every 0.01 s (tick += 10 ms), updateContext every 0.1 s
 // (the poll and the leave), update every frame (10 more rows of the list, or
@@ -244,6 +249,8 @@ private:
     void onBoxTapped();
     std::vector<int> boxCounts() const;
     int recordCount() const;
+    // Boxes past the data set's last record get empty records.
+    void giveEveryBoxItsRecord();
     engine::ui::Button* makeButton(const std::string& normal, const std::string& pressed, int tag, float s,
                                    const std::string& disabled = "");
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 #include "core/AppShell.h"
@@ -46,6 +45,7 @@
 #include "engine/ui/Layout.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
+#include "screens/SceneMeasuring.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -66,6 +66,8 @@ constexpr float PICTURE_WAY_OUT = 10.0f;
 constexpr float SAVE_DELAY = 0.2f;
 constexpr float MOVE_DELAY = 0.05f;
 constexpr float PICTURE_DELAY = 0.1f;
+// The action that starts a save once SAVE_DELAY has passed.
+constexpr int SAVE_ACTION_TAG = 0x5A7E;
 
 void log(const std::string& line) { DrawViewNativeInterface::log(line); }
 
@@ -130,6 +132,7 @@ bool SceneDrawingEditor::init(BTData* data, const std::string& picturePath) {
     if (!Scene::init()) return false;
     log("SceneDrawingEditor::init(data,imgPath)");
     drawingData = existingData = data;
+    openedOnMeasuring_ = data != nullptr;
     if (!initLayout()) return false;
     addDrawingView(picturePath);
     createAddButton();
@@ -389,6 +392,9 @@ void SceneDrawingEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Wi
 
 void SceneDrawingEditor::createListener() {
     pickedImagePath.clear();
+    // A phone may end an app in the background at any time: a save waiting
+    // there would never land.
+    SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) { saveAtOnce(); });
     pictureListener =
         SceneCommons::listen(this, SceneCommons::EVENT_SELECTED_PICTURE, [this](engine::EventCustom* event) {
             const auto* path = static_cast<const std::string*>(event->getUserData());
@@ -711,11 +717,21 @@ engine::Scene* SceneDrawingEditor::makeDisplay() {
     return PendingScreens::make(PendingScreens::drawingDisplay, drawingData, backCode);
 }
 
+engine::Scene* SceneDrawingEditor::makeMeasuring() {
+    btframework::BTContext* context = btframework::BTContext::getInstance();
+    if (context->state == btframework::BTContext::NONE || context->data != drawingData) return nullptr;
+    return btframework::SceneMeasuring::create(context, nullptr);
+}
+
 void SceneDrawingEditor::goBack() {
     if (saving_ || leaving_) return;
-    // The next screen first: without one the editor stays as it is.
-    engine::Scene* next =
-        existingData ? makeDisplay() : btframework::PendingScreens::make(btframework::PendingScreens::drawingMenu);
+    // The next screen first: without one the editor stays as it is. Opened
+    // on the measuring screen and nothing saved, there is no drawing to
+    // show: back to the measuring screen, its transaction as it runs.
+    engine::Scene* next = openedOnMeasuring_ && !saved_ ? makeMeasuring() : nullptr;
+    if (!next)
+        next =
+            existingData ? makeDisplay() : btframework::PendingScreens::make(btframework::PendingScreens::drawingMenu);
     if (!next) {
         btframework::PendingScreens::notAvailable();
         return;
@@ -764,11 +780,21 @@ void SceneDrawingEditor::startSave() {
                         [this] { abandonSave("scene.drawingEditor.save.stopped"); });
         addChild(busy, 40);
     }
-    runAction(
-        engine::Sequence::create(engine::DelayTime::create(SAVE_DELAY), engine::CallFunc::create([this] { save(); })));
+    savePending_ = true;
+    engine::Action* later =
+        engine::Sequence::create(engine::DelayTime::create(SAVE_DELAY), engine::CallFunc::create([this] { save(); }));
+    later->setTag(SAVE_ACTION_TAG);
+    runAction(later);
+}
+
+void SceneDrawingEditor::saveAtOnce() {
+    if (!saving_ || !savePending_) return;
+    stopActionByTag(SAVE_ACTION_TAG);
+    save();
 }
 
 void SceneDrawingEditor::save() {
+    savePending_ = false;
     computeChangeLists();
     if (drawingData && drawingData->isTemplate()) drawingData = nullptr;
     if (!drawingData) {
@@ -778,8 +804,9 @@ void SceneDrawingEditor::save() {
         btframework::BTDataManager* manager = btframework::BTDataManager::getInstance(false);
         drawingData = manager->createData(id, name, serial, address, "", boxes);
         // A data set whose file could not be written is none: the drawing's
-        // files would have no records beside them.
-        if (drawingData && !std::filesystem::exists(drawingData->getCsvFilePath())) {
+        // files would have no records beside them. Its write may still be on
+        // the write queue: its own result tells, once it has landed.
+        if (drawingData && !drawingData->lastSaveLanded()) {
             manager->deleteData(drawingData);
             drawingData = nullptr;
         }
@@ -797,6 +824,7 @@ void SceneDrawingEditor::save() {
     // drawing as it was instead of an empty file.
     editorFile->save();
     btframework::NativeInterface::syncFile(editorPath);
+    saved_ = true;
 
     savedImageCount = 0;
     savingViews_ = static_cast<int>(editorFile->items.size());
@@ -851,6 +879,8 @@ void SceneDrawingEditor::save() {
 
 void SceneDrawingEditor::abandonSave(const char* reasonKey) {
     saving_ = false;
+    savePending_ = false;
+    stopActionByTag(SAVE_ACTION_TAG);
     ++saveRun_;
     removeBusy();
     // The canvases lost their pictures when the save began: give them back.
@@ -862,15 +892,15 @@ void SceneDrawingEditor::abandonSave(const char* reasonKey) {
 void SceneDrawingEditor::onImageSaveEnded(engine::Ref*) {
     ++savedImageCount;
     log("SceneDrawingEditor::onImageSaveEnded() " + std::to_string(savedImageCount));
-    if (savedImageCount >= savingViews_) scheduleOnce([this](float) { moveDrawingDisplay(); }, MOVE_DELAY, MOVE_KEY);
+    if (savedImageCount < savingViews_) return;
+    // The records follow the boxes as soon as the drawing file does; the
+    // hand-over waits for its timer (in the background, for the foreground).
+    commitRecords();
+    scheduleOnce([this](float) { moveDrawingDisplay(); }, MOVE_DELAY, MOVE_KEY);
 }
 
-void SceneDrawingEditor::moveDrawingDisplay() {
-    log("SceneDrawingEditor::moveDrawingDisplay() ");
-    if (!existingData) {
-        deletedMeasNos.clear();
-        insertedMeasNos.clear();
-    } else if (!deletedMeasNos.empty() || !insertedMeasNos.empty()) {
+void SceneDrawingEditor::commitRecords() {
+    if (existingData && (!deletedMeasNos.empty() || !insertedMeasNos.empty())) {
         // The display screen is reached with the data set only, so the
         // records are lined up with the boxes here and written.
         if (btframework::BTDataRipository* records = drawingData->getRepogitory()) {
@@ -878,9 +908,13 @@ void SceneDrawingEditor::moveDrawingDisplay() {
             Drawing::getInstance()->reset();
             drawingData->flash();
         }
-        deletedMeasNos.clear();
-        insertedMeasNos.clear();
     }
+    deletedMeasNos.clear();
+    insertedMeasNos.clear();
+}
+
+void SceneDrawingEditor::moveDrawingDisplay() {
+    log("SceneDrawingEditor::moveDrawingDisplay() ");
     controlPanel->SavePreference();
     engine::Scene* next = makeDisplay();
     if (!next) {

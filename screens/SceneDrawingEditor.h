@@ -33,9 +33,12 @@
 // hand-over once every view is done (a view whose picture cannot be written
 // is kept in its place without a picture, so the save never hangs and later
 // views keep their indexes). A missing display screen leaves the editor on
-// screen with its overlay's way out. A save that cannot make its data set, or
+// screen with its overlay's way out. A save that cannot make its data set
+// (its file's write, which may wait on the write queue, did not land), or
 // that the user stops by the overlay's way out, gives the views their
-// pictures back and says what failed.
+// pictures back and says what failed. The records follow the boxes once the
+// last picture is in the drawing file; going to the background, a save still
+// waiting on its 0.2 s timer starts at once.
 
 #include <string>
 #include <vector>
@@ -111,9 +114,16 @@ public:
     int countMeasArea() const;
     // The header's back, save and delete-view actions. Back saves nothing
     // and goes to the display screen of an existing data set (with the back
-    // code), else (a new drawing, a template) to the drawing menu.
+    // code), else (a new drawing, a template) to the drawing menu; opened on
+    // the measuring screen and nothing saved yet, back to the measuring
+    // screen on its running transaction.
     void goBack();
     void startSave();
+    // Going to the background: a save waiting on its timer starts now (the
+    // app runs the pictures' callbacks before it is in the background, so
+    // the drawing file and the records follow); the hand-over to the display
+    // waits for the foreground.
+    void saveAtOnce();
     void askDeleteView();
 
     // The picture reported by the host (what "EVENT_SELECTED_PICTURE" does).
@@ -152,6 +162,12 @@ private:
     void noteOpened();
     void removeBusy();
     void save();
+    // The change lists applied to the records of an existing data set, and
+    // emptied.
+    void commitRecords();
+    // The measuring screen on the context's transaction over drawingData,
+    // or null when none runs.
+    engine::Scene* makeMeasuring();
     // A save that cannot go on: the views get their pictures back and a
     // message says why (the text of reasonKey).
     void abandonSave(const char* reasonKey);
@@ -179,6 +195,9 @@ private:
     int savedImageCount = 0;
     int savingViews_ = 0;
     bool saving_ = false;
+    bool savePending_ = false; // the save waits on its timer
+    bool saved_ = false;       // this editor wrote its files
+    bool openedOnMeasuring_ = false;
     int saveRun_ = 0; // numbers the saves, so a given-up one's pictures hand over nothing
     bool leaving_ = false;
     float headerHeight_ = 0;

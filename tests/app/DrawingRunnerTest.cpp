@@ -14,9 +14,13 @@
 //     and the phone turned at once, coloured again and turned at once, Back
 //     to the recent list; then the colours;
 //   - a drawing of two views written as the editor saves it, reopened and
-//     saved twice without a change; then the original pictures' bytes.
+//     saved twice without a change; then the original pictures' bytes;
+// and new drawings from each of the three starts (the measuring screen's
+// picture, the drawing menu's Picture, a template), each saved, and after a
+// restart reopened from the recent list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +31,7 @@
 
 #include "app/Runner.h"
 #include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingEditorFileItem.h"
 #include "drawing/DrawingFile.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -259,7 +264,8 @@ protected:
     // Runs the touches on a phone holding one empty drawing, with the
     // tester in range; what the runner said. Screenshots named in the
     // touches go to the artefacts as "runner-drawing-<name>".
-    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames, bool fresh = true) {
+    std::string runRoad(std::string touches, const std::vector<std::string>& shotNames, bool fresh = true,
+                        const char* testerScript = TESTER_SCRIPT) {
         const bool wasQuiet = engine::Log::isQuiet();
         engine::Log::setQuiet(true);
         if (fresh) writeEmptyDrawingData();
@@ -272,7 +278,7 @@ protected:
         o.pictureFile = planFile;
         o.fast = true;
         o.port = 0;
-        std::ofstream(dir.path() + "tester.txt") << TESTER_SCRIPT;
+        std::ofstream(dir.path() + "tester.txt") << testerScript;
         o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir.path() + "tester.txt"}};
         const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
         fs::create_directories(shots);
@@ -490,6 +496,205 @@ TEST_F(DrawingRunnerTest, UnchangedSavesKeepThePictures) {
     for (size_t v = 0; v < after.size(); ++v)
         EXPECT_TRUE(after[v] == before[v]) << "view " << v + 1 << "'s original picture was encoded anew ("
                                            << before[v].size() << " -> " << after[v].size() << " characters)";
+}
+
+// The three starts of a new drawing on the runner's host (it queues its
+// writes, as the app's does), the tester in range but silent. The measuring
+// screen (the tester's row on the new-data screen) and the host's picture:
+// the editor; Back, nothing saved, is the measuring screen again; the
+// picture again, a box, Save: the display. Back to the drawing menu, its
+// Picture, a box, Save; Back, the menu's Template, the template's row, a
+// second box, Save; Back. Between the saves real time passes, so that the
+// recent list orders them by their files' times.
+// A box, Save, real time passing, and Back from the display.
+constexpr const char* BOX_SAVE_BACK = R"(tap 400 400
+wait 1
+tap 1865 49
+wait 3
+pause 1.1
+tap 44 42
+wait 4
+)";
+const std::string THREE_STARTS = std::string(R"(wait 3
+tap 120 226
+wait 6
+picture PLAN
+wait 3
+tap 44 42
+wait 3
+screenshot measuring-again.png
+picture PLAN
+wait 3
+)") + BOX_SAVE_BACK + R"(tap 133 278
+wait 3
+)" + BOX_SAVE_BACK + R"(tap 633 278
+wait 3
+tap 527 124
+wait 3
+tap 800 400
+wait 1
+tap 1865 49
+wait 3
+tap 44 42
+wait 4
+quit
+)";
+
+// After the restart, from the recent list (portrait), newest first: the
+// template's drawing, the picture's drawing and the tester's data set, each
+// opened and left by Back.
+constexpr const char* REOPEN_THREE = R"(wait 3
+tap 134 1846
+wait 2
+tap 540 191
+wait 3
+screenshot reopened-template.png
+tap 44 69
+wait 3
+tap 540 353
+wait 3
+screenshot reopened-picture.png
+tap 44 69
+wait 3
+tap 540 515
+wait 3
+screenshot reopened-measuring.png
+tap 44 69
+wait 3
+quit
+)";
+
+constexpr const char* SILENT_TESTER = "wait 600\n";
+
+// Each of the screens in order in what the runner said.
+::testing::AssertionResult screensInOrder(const std::string& said, const std::vector<std::string>& screens) {
+    size_t at = 0;
+    for (const std::string& screen : screens) {
+        at = said.find("screen " + screen + "\n", at);
+        if (at == std::string::npos) return ::testing::AssertionFailure() << "no " << screen << " then in:\n" << said;
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The rows a list shows in a screenshot: its cells down the column x, a row
+// every `pitch` pixels from y, told from the list's background.
+int rowsShown(const engine::Image& shot, int x, int y, int pitch) {
+    int rows = 0;
+    for (; y < shot.getHeight(); y += pitch, ++rows) {
+        uint8_t r, g, b, a;
+        shot.getPixel(x, y, r, g, b, a);
+        if (std::abs(int(r) - 30) + std::abs(int(g) - 40) + std::abs(int(b) - 56) < 12) break;
+    }
+    return rows;
+}
+
+// Whether the plan's two checker colours both show in the rectangle (the
+// display's picture, not an empty display).
+bool showsThePlan(const engine::Image& shot, int left, int top, int right, int bottom) {
+    int light = 0, dark = 0, samples = 0;
+    for (int y = top; y < bottom; y += 7)
+        for (int x = left; x < right; x += 7, ++samples) {
+            uint8_t r, g, b, a;
+            shot.getPixel(x, y, r, g, b, a);
+            if (std::abs(int(g) - 230) > 6 || std::abs(int(b) - 240) > 6) continue;
+            if (std::abs(int(r) - 230) <= 6) ++light;
+            if (std::abs(int(r) - 200) <= 6) ++dark;
+        }
+    return light > samples / 10 && dark > samples / 10;
+}
+
+TEST_F(DrawingRunnerTest, NewDrawingsFromEveryStartAreSavedAndReopenAfterARestart) {
+    // A template in the storage root: one view of the plan with a box.
+    writePlan();
+    const std::string templates = dir.path() + "docs/OVK-BT/template/";
+    fs::create_directories(templates);
+    {
+        testsupport::SimulatedPhone phone;
+        drawing::DrawingEditorFile* plate = drawing::DrawingEditorFile::create(templates + "plan_editor.json", "");
+        drawing::DrawingEditorFileItem* view = drawing::DrawingEditorFileItem::create();
+        view->originalImage = planFile;
+        view->addMeas(200, 200, 1, 80, 32, -1, {});
+        plate->addItem(view);
+        ASSERT_TRUE(plate->save());
+    }
+    testsupport::resetAppState();
+    const std::string plate = text(templates + "plan_editor.json");
+
+    std::string touches = THREE_STARTS;
+    for (size_t at = touches.find("PLAN"); at != std::string::npos; at = touches.find("PLAN", at))
+        touches.replace(at, 4, planFile);
+    const std::string said = runRoad(touches, {"measuring-again.png"}, false, SILENT_TESTER);
+    EXPECT_TRUE(screensInOrder(said, {"SceneMeasuring", "SceneDrawingEditor", "SceneMeasuring", "SceneDrawingEditor",
+                                      "SceneDrawingDisplay", "SceneDrawingMenu", "SceneDrawingEditor",
+                                      "SceneDrawingDisplay", "SceneDrawingMenu", "SceneTemplateData",
+                                      "SceneDrawingEditor", "SceneDrawingDisplay", "SceneDrawingMenu"}));
+
+    // Each start left its data set with both drawing files beside it: the
+    // tester's (one box), and two new drawings (one box; the template's box
+    // and one more). The template is as it was.
+    auto dataSets = [](const std::string& folder) {
+        std::vector<std::string> out;
+        if (fs::is_directory(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().extension() == ".csv") out.push_back(entry.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto records = [](const std::string& csv) { return lines(csv).size() - 3; };
+    const std::vector<std::string> measured = dataSets(dir.path() + "docs/OVK-BT/Q104/");
+    const std::vector<std::string> drawings = dataSets(folder);
+    ASSERT_EQ(measured.size(), 1u) << said;
+    ASSERT_EQ(drawings.size(), 2u) << said;
+    const std::vector<std::pair<std::string, size_t>> saved = {
+        {measured[0], 1}, {drawings[0], 1}, {drawings[1], 2}}; // names in the order of their making
+    {
+        testsupport::SimulatedPhone phone; // the files' loads log through the host
+        for (const auto& [csv, boxes] : saved) {
+            SCOPED_TRACE(csv);
+            EXPECT_EQ(records(csv), boxes);
+            const std::string base = csv.substr(0, csv.size() - 4);
+            drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(base + "_editor.json", "");
+            drawing::DrawingFile* shown = drawing::DrawingFile::create(base + ".json");
+            ASSERT_TRUE(editor->load(drawing::DrawingEditorFile::Pictures::AS_TEXT));
+            ASSERT_TRUE(shown->load(drawing::DrawingFile::Pictures::AS_TEXT));
+            ASSERT_EQ(editor->items.size(), 1u);
+            ASSERT_EQ(shown->items.size(), 1u);
+            EXPECT_EQ(editor->items[0]->meas.size(), boxes);
+            EXPECT_EQ(shown->items[0]->meas.size(), boxes);
+        }
+    }
+    testsupport::resetAppState();
+    EXPECT_EQ(text(templates + "plan_editor.json"), plate);
+
+    // Started again on the same folder: each opens from the recent list,
+    // the drawings with their pictures and a row per box, the tester's data
+    // set with its box's record.
+    const std::string again =
+        runRoad(REOPEN_THREE, {"reopened-template.png", "reopened-picture.png", "reopened-measuring.png"}, false,
+                SILENT_TESTER);
+    EXPECT_TRUE(screensInOrder(again, {"SceneRecentData", "SceneDrawingDisplay", "SceneRecentData",
+                                       "SceneDrawingDisplay", "SceneRecentData", "SceneMeasuring", "SceneRecentData"}));
+    const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
+    struct Shown {
+        const char* shot;
+        int rows;
+        bool drawing;
+    };
+    for (const Shown& s : {Shown{"reopened-template.png", 2, true}, Shown{"reopened-picture.png", 1, true},
+                           Shown{"reopened-measuring.png", 1, false}}) {
+        SCOPED_TRACE(s.shot);
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile((shots / (std::string("runner-drawing-") + s.shot)).string()));
+        ASSERT_EQ(shot.getWidth(), 1080);
+        if (s.drawing) {
+            EXPECT_TRUE(showsThePlan(shot, 20, 300, 1060, 880));
+            EXPECT_EQ(rowsShown(shot, 559, 1145, 80), s.rows) << "a row per box";
+        } else {
+            EXPECT_EQ(rowsShown(shot, 831, 868, 80), s.rows);
+        }
+    }
+    for (const auto& [csv, boxes] : saved) EXPECT_EQ(records(csv), boxes) << csv;
 }
 
 } // namespace

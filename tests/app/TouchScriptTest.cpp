@@ -68,12 +68,15 @@ TEST(TouchScriptTest, ParsesEveryStepWithItsLine) {
     EXPECT_DOUBLE_EQ(s[17].seconds, 4.5);
 }
 
-TEST(TouchScriptTest, PickNamesTheFileChosenInThePage) {
-    auto script = TouchScript::parse("pick  books/plan 1.xlsx ");
+TEST(TouchScriptTest, PickAndPictureNameTheirFile) {
+    // The workbook chosen in the import page; the picture the host's picker hands in.
+    auto script = TouchScript::parse("pick  books/plan 1.xlsx \npicture plans/floor 2.png");
     ASSERT_TRUE(script);
-    ASSERT_EQ(script->steps().size(), 1u);
+    ASSERT_EQ(script->steps().size(), 2u);
     EXPECT_EQ(script->steps()[0].kind, Kind::Pick);
     EXPECT_EQ(script->steps()[0].text, "books/plan 1.xlsx");
+    EXPECT_EQ(script->steps()[1].kind, Kind::Picture);
+    EXPECT_EQ(script->steps()[1].text, "plans/floor 2.png");
 }
 
 TEST(TouchScriptTest, BadStepsNameTheirLine) {
@@ -97,6 +100,7 @@ TEST(TouchScriptTest, BadStepsNameTheirLine) {
         {"type", "line 1: \"type\" wants the text to type"},
         {"screenshot   ", "line 1: \"screenshot\" wants a file name"},
         {"pick", "line 1: \"pick\" wants a file name"},
+        {"picture ", "line 1: \"picture\" wants a file name"},
         {"\n\nquit now", "line 3: \"quit\" wants no arguments"},
         {"delete 0", "line 1: \"0\" is not a number of characters from 1 to 10000"},
         {"delete 10001", "line 1: \"10001\" is not a number of characters"},

@@ -155,3 +155,47 @@ TEST_F(QueuedSaveTest, RecordsHoldingNulBytesAreWrittenWithoutThem) {
     EXPECT_EQ(recordsOnDisk("set.csv"), 16);
     EXPECT_TRUE(notices.empty());
 }
+
+TEST_F(QueuedSaveTest, ASavesOwnResultIsKnownOnceItHasLanded) {
+    // Nothing to write: nothing failed.
+    EXPECT_TRUE(q103("empty.csv")->lastSaveLanded());
+
+    BTData* data = q103("set.csv");
+    data->getRepogitory()->push_back(reading(1));
+    {
+        testsupport::SlowDisk disk;
+        ASSERT_TRUE(data->flash());
+        EXPECT_TRUE(engine::WriteQueue::getInstance().isPending(data->getCsvFilePath()));
+    }
+    EXPECT_TRUE(data->lastSaveLanded());
+    EXPECT_FALSE(engine::WriteQueue::getInstance().isPending(data->getCsvFilePath())) << "it waited for the write";
+
+    host->crashNextWriteAfter(10);
+    data->getRepogitory()->push_back(reading(2));
+    data->flash(); // false at once when the write failed before it was handed over
+    EXPECT_FALSE(data->lastSaveLanded());
+    ASSERT_TRUE(data->flash());
+    EXPECT_TRUE(data->lastSaveLanded());
+    landAll();
+}
+
+TEST_F(QueuedSaveTest, PaddingAddsEmptyRecordsAfterTheOnesOnDisk) {
+    BTData* data = q103("set.csv");
+    for (int i = 1; i <= 2; ++i) data->getRepogitory()->push_back(reading(i));
+    ASSERT_TRUE(data->flash());
+    landAll();
+
+    // A set that has not read its records yet keeps them.
+    BTData* fresh = q103("set.csv");
+    ASSERT_TRUE(fresh->padRecords(4));
+    landAll();
+    BTData* reread = q103("set.csv");
+    reread->load();
+    EXPECT_EQ(*reread->getRepogitory(), (std::vector<std::string>{reading(1), reading(2), "", ""}));
+
+    // Enough records already: nothing is written.
+    const std::string before = readFile(data->getCsvFilePath());
+    ASSERT_TRUE(reread->padRecords(3));
+    EXPECT_FALSE(engine::WriteQueue::getInstance().isPending(data->getCsvFilePath()));
+    EXPECT_EQ(readFile(data->getCsvFilePath()), before);
+}

@@ -149,6 +149,20 @@ protected:
         engine::Node* r = row(screen, i);
         tapWorld(r->convertToWorldSpace(engine::Vec2(8, r->getContentSize().height / 2)));
     }
+    // The colour picker answers with c at once.
+    static void pickerChooses(engine::Color3B c) {
+        SceneDrawingDisplay::colorPicker = [c](engine::Scene*, const engine::Color3B&,
+                                               std::function<void(const engine::Color3B&)> chosen) { chosen(c); };
+    }
+    // The box's colour in both drawing files, as they are on disk.
+    static void expectBoxColour(BTData* data, size_t view, size_t box, engine::Color3B c) {
+        drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+        ASSERT_TRUE(file->load());
+        drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+        ASSERT_TRUE(editor->load());
+        EXPECT_EQ(file->items.at(view)->meas.at(box)->param.fontColor, c);
+        EXPECT_EQ(editor->items.at(view)->meas.at(box)->param.fontColor, c);
+    }
     std::vector<std::string> records(BTData* data) {
         data->load();
         return *data->getRepogitory();
@@ -613,10 +627,7 @@ TEST_F(DrawingScreensTest, TurningRightAfterAColourChangeKeepsTheColourAndTheSec
     BTData* data = drawingData({3, 2}, FIVE);
     SceneDrawingDisplay* screen = openDisplay(data);
     ASSERT_NE(screen, nullptr);
-    SceneDrawingDisplay::colorPicker = [&](engine::Scene*, const engine::Color3B&,
-                                           std::function<void(const engine::Color3B&)> chosen) {
-        chosen(engine::Color3B(0x00, 0x99, 0x44));
-    };
+    pickerChooses(engine::Color3B(0x00, 0x99, 0x44));
     tapRow(screen, 4); // box 2-2: the second view is active
     ASSERT_EQ(drawing::Drawing::getInstance()->getActDrawingDisplayViewTag(), 400);
     tap(screen->getTextColorButton());
@@ -627,12 +638,7 @@ TEST_F(DrawingScreensTest, TurningRightAfterAColourChangeKeepsTheColourAndTheSec
     SceneDrawingDisplay* turned = rebuilt();
     ASSERT_NE(turned, nullptr);
     ASSERT_NE(turned, screen);
-    drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
-    ASSERT_TRUE(file->load());
-    drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
-    ASSERT_TRUE(editor->load());
-    EXPECT_EQ(file->items.at(1)->meas.at(1)->param.fontColor, engine::Color3B(0x00, 0x99, 0x44));
-    EXPECT_EQ(editor->items.at(1)->meas.at(1)->param.fontColor, engine::Color3B(0x00, 0x99, 0x44));
+    expectBoxColour(data, 1, 1, engine::Color3B(0x00, 0x99, 0x44));
     // The same view and box are shown again, with their view button.
     drawing::Drawing* doc = drawing::Drawing::getInstance();
     EXPECT_EQ(doc->getActDrawingDisplayViewTag(), 400);
@@ -748,6 +754,83 @@ TEST_F(DrawingScreensTest, ExportSaysSavedOnlyWhenThePictureWasWritten) {
         shown.find(btframework::LocalizedString::getString("scene.drawing.save.ok.android")) != std::string::npos;
     const bool ng = shown.find(btframework::LocalizedString::getString("scene.drawing.save.ng")) != std::string::npos;
     EXPECT_TRUE(ok != ng) << shown;
+}
+
+// A phone may end an app in the background at any time: on a host that
+// queues its writes as the app's does, a colour or an export still waiting
+// on its 0.2 s timer is made as the app goes there, before anything else runs.
+TEST_F(DrawingScreensTest, GoingToTheBackgroundMakesAColourOrAnExportWaitingOnItsTimerAtOnce) {
+    launch();
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    pickerChooses(engine::Color3B(0x00, 0x99, 0x44));
+    tapRow(screen, 4); // box 2-2
+    tap(screen->getTextColorButton());
+    run(0.05);
+    engine::Application::notifyEnterBackground();
+    // No frame runs from here: what is on disk now is what a kill leaves.
+    expectBoxColour(data, 1, 1, engine::Color3B(0x00, 0x99, 0x44));
+    engine::Application::notifyEnterForeground();
+    screen = rebuilt();
+    ASSERT_NE(screen, nullptr);
+    run(0.6);
+
+    const fs::path gallery = host->config().galleryDir;
+    auto exported = [&] {
+        size_t n = 0;
+        if (fs::is_directory(gallery))
+            for ([[maybe_unused]] const auto& entry : fs::directory_iterator(gallery)) ++n;
+        return n;
+    };
+    ASSERT_EQ(exported(), 0u);
+    tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EXPORT));
+    run(0.05);
+    engine::Application::notifyEnterBackground();
+    EXPECT_EQ(exported(), 1u) << "the view is in the gallery";
+    EXPECT_EQ(findAll<btframework::MessageBox>(screen).size(), 1u) << "and the user is told so";
+    engine::Application::notifyEnterForeground();
+    rebuilt()->getContext()->endTransaction();
+}
+
+// A save the app did not finish (killed after the editor file or the drawing
+// file landed, before the records did) leaves boxes past the last record:
+// the display gives each an empty record as it opens, so every box has its
+// row, and the editor's next save keeps them in step.
+TEST_F(DrawingScreensTest, BoxesPastTheLastRecordGetTheirRowsWhenTheDrawingOpens) {
+    launch();
+    host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    // The drawing file landed with the editor file: two boxes, one record.
+    BTData* data = drawingData({2}, {"A,"});
+    SceneDrawingDisplay* screen = openDisplay(data);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(rowTags(screen), (std::vector<int>{201, 202}));
+    EXPECT_EQ(records(data), (std::vector<std::string>{"A,", ""}));
+    screen->getContext()->endTransaction();
+
+    // Only the editor file landed: its two boxes against the drawing file's
+    // one and one record. The display shows the drawing file as it stands;
+    // the editor's save brings both files and the records to two.
+    BTData* cut = drawingData({2}, {"A,"}, "cut");
+    drawing::DrawingFile* old = drawing::DrawingFile::create(cut->getFilePathCustomExtension("json"));
+    ASSERT_TRUE(old->load());
+    old->items.at(0)->meas.erase(1);
+    ASSERT_TRUE(old->save());
+    screen = openDisplay(cut);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(rowTags(screen), (std::vector<int>{201}));
+    tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EDITOR));
+    auto* edited = settled<drawing::SceneDrawingEditor>(3);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_EQ(edited->getCurrentView()->getMeasCount(), 2);
+    edited->startSave();
+    screen = settled<SceneDrawingDisplay>(3);
+    ASSERT_NE(screen, nullptr);
+    run(0.2);
+    EXPECT_EQ(rowTags(screen), (std::vector<int>{201, 202}));
+    EXPECT_EQ(records(cut), (std::vector<std::string>{"A,", ""}));
+    screen->getContext()->endTransaction();
 }
 
 // --- The road: menu, display, editor, back ------------------------------------------

@@ -15,8 +15,10 @@
 #include "core/BTDataManager.h"
 #include "core/BTDataRipository.h"
 #include "core/LocalizedString.h"
+#include "core/ReturnCode.h"
 #include "drawing/DrawingControlPanel.h"
 #include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingEditorFileItem.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingFreehand.h"
 #include "drawing/DrawingFreehandEditor.h"
@@ -29,7 +31,9 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/RefVector.h"
 #include "engine/Sprite.h"
+#include "engine/WriteQueue.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Layout.h"
@@ -550,6 +554,127 @@ TEST_F(DrawingEditorFlowTest, ANewFreehandPictureStaysInsideTheCanvas) {
         EXPECT_GE(box.getMinY(), -0.01f);
         EXPECT_LE(box.getMaxY(), canvas.height + 0.01f);
     }
+}
+
+// --- Saving on a host that queues its writes, as the app's does ----------------------
+
+class DrawingEditorQueuedTest : public DrawingEditorFlowTest {
+protected:
+    void SetUp() override {
+        DrawingEditorFlowTest::SetUp();
+        host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
+    }
+
+    // A drawing template of the storage root: one view of the picture with
+    // two boxes, as the template list finds it (held, as the data manager's
+    // list holds it while the editor is open).
+    btframework::BTData* writeTemplate(const std::string& picturePath) {
+        auto* manager = btframework::BTDataManager::getInstance(false);
+        const std::string folder = manager->getStorageRoot() + "template/";
+        std::filesystem::create_directories(folder);
+        drawing::DrawingEditorFile* file = drawing::DrawingEditorFile::create(folder + "plan_editor.json", "");
+        drawing::DrawingEditorFileItem* view = drawing::DrawingEditorFileItem::create();
+        view->originalImage = picturePath;
+        view->addMeas(200, 200, 1, 80, 32, -1, {});
+        view->addMeas(500, 200, 2, 80, 32, -1, {});
+        file->addItem(view);
+        EXPECT_TRUE(file->save());
+        engine::WriteQueue::getInstance().joinAll();
+        std::string key = "drawing";
+        engine::RefVector<btframework::BTData> templates = manager->getDataList(key, true);
+        if (templates.size() != 1) return nullptr;
+        heldTemplate.pushBack(templates.at(0));
+        manager->getRecentDataList(1); // the lists of data sets again
+        return heldTemplate.at(0);
+    }
+    engine::RefVector<btframework::BTData> heldTemplate;
+
+    // A box at (fx, fy) of the picture, Save, and `seconds` of frames.
+    void boxAndSave(SceneDrawingEditor* editor, float fx, float fy, double seconds) {
+        tapPicture(editor, fx, fy);
+        tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+        run(seconds);
+    }
+    static std::string fileText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // What a fresh process would read of a saved drawing: the records of its
+    // data file, and the boxes of each view in the editor file and the
+    // drawing file.
+    static void expectOnDisk(btframework::BTData* data, size_t records, const std::vector<size_t>& boxes) {
+        const std::string csv = fileText(data->getCsvFilePath());
+        size_t lines = 0;
+        for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++lines;
+        EXPECT_EQ(lines, 3 + records) << csv;
+        drawing::DrawingEditorFile* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+        drawing::DrawingFile* shown = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+        ASSERT_TRUE(editor->load());
+        ASSERT_TRUE(shown->load());
+        std::vector<size_t> editorBoxes, shownBoxes;
+        for (auto* view : editor->items) editorBoxes.push_back(view->meas.size());
+        for (auto* view : shown->items) shownBoxes.push_back(view->meas.size());
+        EXPECT_EQ(editorBoxes, boxes);
+        EXPECT_EQ(shownBoxes, boxes);
+    }
+};
+
+TEST_F(DrawingEditorQueuedTest, NewDrawingsFromAPictureAndFromATemplateAreSaved) {
+    const std::string plan = picture("plan.png", 800, 600, {200, 220, 240, 255});
+    SceneDrawingEditor* editor = open(nullptr, plan);
+    ASSERT_NE(editor, nullptr);
+    boxAndSave(editor, 0.3f, 0.3f, 1.0);
+    EXPECT_TRUE(findAll<btframework::MessageBox>(director()->getRunningScene()).empty());
+    ASSERT_EQ(displays, 1) << "the display of the saved drawing";
+    btframework::BTData* fromPicture = shownData;
+    ASSERT_NE(fromPicture, nullptr);
+    expectOnDisk(fromPicture, 1, {1});
+
+    // A template is saved as a new data set and stays as it was.
+    btframework::BTData* plate = writeTemplate(plan);
+    ASSERT_NE(plate, nullptr);
+    const std::string before = fileText(plate->getEditorFilePath());
+    editor = open(plate, "", SceneDrawingEditor::BACK_TO_MENU);
+    ASSERT_NE(editor, nullptr);
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    run(1.0);
+    EXPECT_TRUE(findAll<btframework::MessageBox>(director()->getRunningScene()).empty());
+    ASSERT_EQ(displays, 2);
+    ASSERT_NE(shownData, nullptr);
+    EXPECT_NE(shownData, plate);
+    EXPECT_NE(shownData, fromPicture);
+    EXPECT_EQ(shownCode, SceneDrawingEditor::BACK_TO_MENU);
+    expectOnDisk(shownData, 2, {2});
+    EXPECT_EQ(fileText(plate->getEditorFilePath()), before);
+}
+
+// A phone may end an app in the background at any time: a save still
+// waiting on its 0.2 s timer when the app goes there is made at once, the
+// drawing file and the records with it, before anything else runs.
+TEST_F(DrawingEditorQueuedTest, GoingToTheBackgroundRightAfterSaveLosesNothing) {
+    const std::string plan = picture("plan.png", 800, 600, {200, 220, 240, 255});
+    SceneDrawingEditor* editor = open(nullptr, plan);
+    ASSERT_NE(editor, nullptr);
+    boxAndSave(editor, 0.3f, 0.3f, 0.05);
+    engine::Application::notifyEnterBackground();
+    // No frame runs from here: what is on disk is what a kill leaves.
+    btframework::BTData* data = editor->getDrawingData();
+    ASSERT_NE(data, nullptr);
+    expectOnDisk(data, 1, {1});
+    engine::Application::notifyEnterForeground();
+    run(1.0);
+    EXPECT_EQ(displays, 1) << "the hand-over once back in the foreground";
+
+    // The stored drawing again, with a second box: its record too.
+    editor = open(data, "", btframework::RETURN_RECENT_DATA);
+    ASSERT_NE(editor, nullptr);
+    boxAndSave(editor, 0.6f, 0.6f, 0.05);
+    engine::Application::notifyEnterBackground();
+    expectOnDisk(data, 2, {2});
+    engine::Application::notifyEnterForeground();
+    run(1.0);
+    EXPECT_EQ(displays, 2);
 }
 
 } // namespace

@@ -381,37 +381,44 @@ TEST_F(MeasuringFlowTest, APickedPictureOpensTheDrawingEditorOnTheDataSet) {
 }
 
 // The measuring screen hands its data set to the editor with the transaction
-// still running: the editor's save and its back both reach the drawing
-// display on that data set, which carries the live link on.
+// still running, on a host that queues its writes as the app's does: the
+// editor's save reaches the drawing display on that data set, which carries
+// the live link on; Back before any save has no drawing to show and returns
+// to the measuring screen, the transaction and its return code as they were.
 class MeasuringToDrawingTest : public MeasuringFlowTest {
 protected:
     void leaveTheEditor(bool save) {
+        host->updateConfig([](simhost::HostConfig& c) { c.queueWrites = true; });
         addClamp();
         ASSERT_NE(openClamp(), nullptr);
         BTData* data = context()->data;
+        const int code = context()->mode;
         std::string path = writePicture();
         director()->getEventDispatcher()->dispatchCustomEvent("EVENT_SELECTED_PICTURE", &path);
         auto* editor = settled<drawing::SceneDrawingEditor>();
         ASSERT_NE(editor, nullptr);
-        if (save)
+        if (save) {
             editor->startSave();
-        else
+            ASSERT_NE(settled<SceneDrawingDisplay>(3), nullptr) << "the editor stays";
+            EXPECT_EQ(context()->mode, drawing::SceneDrawingEditor::BACK_TO_MENU);
+        } else {
             editor->goBack();
-        ASSERT_NE(settled<SceneDrawingDisplay>(3), nullptr) << "the editor stays";
+            ASSERT_NE(settled<SceneMeasuring>(3), nullptr) << "not back on the measuring screen";
+            EXPECT_EQ(context()->mode, code);
+        }
         EXPECT_TRUE(findAll<MessageBox>(director()->getRunningScene()).empty());
         EXPECT_EQ(context()->state, BTContext::RUNNING);
         EXPECT_EQ(context()->data, data);
-        EXPECT_EQ(context()->mode, drawing::SceneDrawingEditor::BACK_TO_MENU);
         EXPECT_EQ(context()->csvPath, data->getCsvFilePath());
         EXPECT_EQ(host->linkedAddress(), clamp->address()) << "the link stays up";
-        if (save) {
-            EXPECT_TRUE(std::filesystem::exists(data->getFilePathCustomExtension("json")));
-        }
+        auto* files = engine::FileUtils::getInstance();
+        EXPECT_EQ(files->isFileExist(data->getFilePathCustomExtension("json")), save);
+        EXPECT_EQ(files->isFileExist(data->getEditorFilePath()), save);
     }
 };
 
 TEST_F(MeasuringToDrawingTest, SavingOpensTheDisplayOnTheDataSet) { leaveTheEditor(true); }
-TEST_F(MeasuringToDrawingTest, BackOpensTheDisplayOnTheDataSet) { leaveTheEditor(false); }
+TEST_F(MeasuringToDrawingTest, BackBeforeASaveReturnsToTheMeasuringScreen) { leaveTheEditor(false); }
 
 } // namespace
 
