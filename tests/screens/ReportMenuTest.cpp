@@ -238,6 +238,80 @@ TEST_F(ReportMenuTest, TilesShowTheTopOfTheirPreviewAndANewUploadItsOwn) {
     EXPECT_TRUE(shown);
 }
 
+// The tile shows the part of aspect 224 : 186 from its preview's top-left
+// corner across the whole of its 224 x 186 box, at every resource set's
+// scale: a 400 x 600 form whose part is its full width and top 332 rows
+// (red left, blue right, green below) shows red and blue halves, no green.
+TEST_F(ReportMenuTest, ATileShowsItsPreviewsTopLeftPartAcrossTheWholeBox) {
+    std::vector<unsigned char> rgba(400 * 600 * 4, 255);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 400; ++x) {
+            unsigned char* px = &rgba[(static_cast<std::size_t>(y) * 400 + x) * 4];
+            const engine::Color3B c = y >= 332  ? engine::Color3B(0, 160, 0)
+                                      : x < 200 ? engine::Color3B(255, 0, 0)
+                                                : engine::Color3B(0, 0, 255);
+            px[0] = c.r;
+            px[1] = c.g;
+            px[2] = c.b;
+        }
+    engine::Image form;
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(form.initWithRawData(rgba.data(), 400, 600) && form.encodePNG(png, false));
+    const struct {
+        const char* name;
+        engine::Rect frame;
+        int dpi;
+    } screens[] = {{"1080x1920", {0, 0, 1080, 1920}, 420},
+                   {"1920x1080", {0, 0, 1920, 1080}, 420},
+                   {"2048x1536", {0, 0, 2048, 1536}, 320},
+                   {"1536x2048", {0, 0, 1536, 2048}, 320}};
+    for (const auto& size : screens) {
+        SCOPED_TRACE(size.name);
+        if (shell) TearDown(), SetUp();
+        launch(size.frame, size.dpi);
+        ASSERT_TRUE(runUntil([] { return running<btframework::SceneNewData>() != nullptr; }, 3));
+        ASSERT_GT(ReportManager::getInstance()->insertTemplateWithSheetNames("survey.xlsx", "[]", "",
+                                                                             {png.begin(), png.end()}, 1),
+                  0);
+        director()->replaceScene(SceneXlsxMenu::create());
+        SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+        ASSERT_NE(menu, nullptr);
+        runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        engine::Node* tile = nullptr;
+        for (engine::Node* t : menu->getTiles())
+            if (showsText(t, "survey.xlsx")) tile = t;
+        ASSERT_NE(tile, nullptr);
+        auto* preview = dynamic_cast<engine::Sprite*>(findByName(tile, "preview"));
+        ASSERT_NE(preview, nullptr);
+        const std::string file = std::string("report-menu-tile-") + size.name + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        // The preview's box in the tile: 224 x 186 centred at (120, 139).
+        auto colourAt = [&](float fx, float fy) {
+            const engine::Vec2 at = view()->designToScreen(
+                tile->convertToWorldSpace(engine::Vec2(120 - 112 + 224 * fx, 139 + 93 - 186 * fy)));
+            const unsigned char* px =
+                shot.getData() +
+                (static_cast<std::size_t>(at.y) * shot.getWidth() + static_cast<std::size_t>(at.x)) * 4;
+            return engine::Color3B(px[0], px[1], px[2]);
+        };
+        const struct {
+            float x, y;
+            bool red;
+        } samples[] = {{0.05f, 0.05f, true},  {0.45f, 0.5f, true}, {0.2f, 0.95f, true},
+                       {0.55f, 0.05f, false}, {0.8f, 0.5f, false}, {0.95f, 0.95f, false}};
+        for (const auto& at : samples) {
+            const engine::Color3B c = colourAt(at.x, at.y);
+            SCOPED_TRACE(testing::Message()
+                         << "at " << at.x << ", " << at.y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b));
+            EXPECT_LT(c.g, 60) << "none of the form below its part";
+            EXPECT_GT(at.red ? c.r : c.b, 200);
+            EXPECT_LT(at.red ? c.b : c.r, 60);
+        }
+    }
+}
+
 TEST_F(ReportMenuTest, DeleteButtonGoesToTheDeleteFormWhichComesBack) {
     SceneXlsxMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
