@@ -475,14 +475,6 @@ TEST_F(MeasuringSessionTest, WrappedFunctionTextOnThePhoneStaysReadable) {
 // on the picture its text is one band of rows, clear of the button's frame.
 TEST_F(MeasuringSessionTest, AShortCommentStaysOnOneLine) {
     const struct {
-        const char* name;
-        engine::Rect frame;
-        int dpi;
-    } screens[] = {{"1080x1920", {0, 0, 1080, 1920}, 420},
-                   {"1920x1080", {0, 0, 1920, 1080}, 420},
-                   {"2048x1536", {0, 0, 2048, 1536}, 320},
-                   {"1536x2048", {0, 0, 1536, 2048}, 320}};
-    const struct {
         const char* id;
         const char* model;
         const char* record;
@@ -493,7 +485,7 @@ TEST_F(MeasuringSessionTest, AShortCommentStaysOnOneLine) {
         {"Q112", "OVKQ112BT", "2026/01/05,10:00:00,35.5,139.25,Board A,,Q1234,VOLTS,HOLD,230,50.0,229,1",
          "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status"},
     };
-    for (const auto& size : screens) {
+    for (const screentest::ScreenSize& size : screentest::SCREEN_SIZES) {
         for (const auto& m : models) {
             SCOPED_TRACE(std::string(size.name) + " " + m.model);
             if (shell) TearDown(), SetUp();

@@ -257,15 +257,7 @@ TEST_F(ReportMenuTest, ATileShowsItsPreviewsTopLeftPartAcrossTheWholeBox) {
     engine::Image form;
     std::vector<unsigned char> png;
     ASSERT_TRUE(form.initWithRawData(rgba.data(), 400, 600) && form.encodePNG(png, false));
-    const struct {
-        const char* name;
-        engine::Rect frame;
-        int dpi;
-    } screens[] = {{"1080x1920", {0, 0, 1080, 1920}, 420},
-                   {"1920x1080", {0, 0, 1920, 1080}, 420},
-                   {"2048x1536", {0, 0, 2048, 1536}, 320},
-                   {"1536x2048", {0, 0, 1536, 2048}, 320}};
-    for (const auto& size : screens) {
+    for (const ScreenSize& size : SCREEN_SIZES) {
         SCOPED_TRACE(size.name);
         if (shell) TearDown(), SetUp();
         launch(size.frame, size.dpi);
@@ -308,6 +300,50 @@ TEST_F(ReportMenuTest, ATileShowsItsPreviewsTopLeftPartAcrossTheWholeBox) {
             EXPECT_LT(c.g, 60) << "none of the form below its part";
             EXPECT_GT(at.red ? c.r : c.b, 200);
             EXPECT_LT(at.red ? c.b : c.r, 60);
+        }
+    }
+}
+
+// The import and delete buttons show their action's sign, white in a green
+// or red disc above their label, at every size.
+TEST_F(ReportMenuTest, TheImportAndDeleteButtonsShowTheirSigns) {
+    for (const ScreenSize& size : SCREEN_SIZES) {
+        SCOPED_TRACE(size.name);
+        if (shell) TearDown(), SetUp();
+        launch(size.frame, size.dpi);
+        ASSERT_TRUE(runUntil([] { return running<btframework::SceneNewData>() != nullptr; }, 3));
+        director()->replaceScene(SceneXlsxMenu::create());
+        SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+        ASSERT_NE(menu, nullptr);
+        runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        const std::string file = std::string("report-menu-buttons-") + size.name + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        // Points of the 160 x 240 button (y up): the disc's ring, and the
+        // sign's middle (the import arrow's shaft, the bin's body).
+        const struct {
+            engine::Node* button;
+            engine::Color3B disc;
+            engine::Vec2 sign;
+        } buttons[] = {{menu->getImportButton(), {0, 169, 104}, {80, 142}},
+                       {menu->getDeleteButton(), {230, 0, 18}, {80, 127}}};
+        for (const auto& b : buttons) {
+            ASSERT_NE(b.button, nullptr);
+            auto colourAt = [&](const engine::Vec2& at) {
+                const engine::Vec2 px = view()->designToScreen(b.button->convertToWorldSpace(at));
+                uint8_t r, g, bl, a;
+                shot.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, bl, a);
+                return engine::Color3B(r, g, bl);
+            };
+            for (const engine::Vec2& ring : {engine::Vec2(120, 136), engine::Vec2(40, 136), engine::Vec2(80, 94)}) {
+                const engine::Color3B c = colourAt(ring);
+                EXPECT_NEAR(c.r, b.disc.r, 12) << "the disc at " << ring.x << "," << ring.y;
+                EXPECT_NEAR(c.g, b.disc.g, 12);
+                EXPECT_NEAR(c.b, b.disc.b, 12);
+            }
+            const engine::Color3B sign = colourAt(b.sign);
+            EXPECT_GT(std::min({sign.r, sign.g, sign.b}), 230) << "the white sign";
         }
     }
 }
