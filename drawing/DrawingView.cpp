@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/DrawViewNativeInterface.h"
@@ -25,10 +26,12 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/RenderTexture.h"
 #include "engine/ScaleBy.h"
 #include "engine/Sequence.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
 
@@ -363,10 +366,41 @@ void DrawingView::addFreehand(const engine::Vec2& point, int z) {
     editor->callback = [self, point, z](engine::Ref* sender, DrawingFreehandEditorResult result) {
         if (result == DrawingFreehandEditorResultOK)
             if (engine::Sprite* sprite = static_cast<DrawingFreehandEditor*>(sender)->createSprite())
-                self->createFreehand(point, sprite, z);
+                self->createFreehand(point, self->asDrawnOnCanvas(sprite), z);
         return true;
     };
     scene->addChild(editor, 100);
+}
+
+engine::Sprite* DrawingView::asDrawnOnCanvas(engine::Sprite* drawn) const {
+    const engine::Node* container = getContainer();
+    if (!drawn || !container) return drawn;
+    // Screen units per canvas unit.
+    const engine::Vec2 o = container->convertToWorldSpace(engine::Vec2(0, 0));
+    const float zoom = (container->convertToWorldSpace(engine::Vec2(1, 0)) - o).length();
+    if (!(zoom > 0) || std::fabs(zoom - 1) < 1e-3f) return drawn;
+    const engine::Size size = drawn->getContentSize();
+    const int w = std::max(1, static_cast<int>(std::lround(size.width / zoom)));
+    const int h = std::max(1, static_cast<int>(std::lround(size.height / zoom)));
+    auto* target = engine::RenderTexture::create(w, h);
+    if (!target) return nullptr;
+    target->beginWithClear(0, 0, 0, 0);
+    if (engine::Sprite* copy = engine::Sprite::createWithSpriteFrame(drawn->getSpriteFrame())) {
+        copy->setAnchorPoint(engine::Vec2(0, 0));
+        copy->setPosition(engine::Vec2(0, 0));
+        copy->setScale(float(w) / size.width, float(h) / size.height);
+        target->draw(copy);
+    }
+    target->end();
+    engine::Image* picture = target->newImage(true);
+    if (!picture) return nullptr;
+    static int placed = 0;
+    engine::Texture2D* texture =
+        engine::TextureCache::getInstance().addImage(picture, "freehandPlaced" + std::to_string(placed++));
+    picture->release();
+    // Whole units, as the editor's own crop: the picture written of the item
+    // then has the item's size.
+    return texture ? engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, float(w), float(h))) : nullptr;
 }
 
 void DrawingView::openTextEditor() {

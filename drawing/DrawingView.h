@@ -89,7 +89,8 @@ public:
     DrawingItem* addStamp(const engine::Vec2& point, const std::string& path, int z);
     DrawingItem* addTextStamp(const engine::Vec2& point, DrawingTextParam param, int z);
     DrawingItem* addSharp(const engine::Vec2& point, DrawingShape* shape, int z);
-    // Opens the freehand editor; on OK its drawing is placed at the point.
+    // Opens the freehand editor; on OK its drawing is placed at the point,
+    // as large on the screen as it was drawn (scaled to the canvas's zoom).
     void addFreehand(const engine::Vec2& point, int z);
     // Opens the text editor on the selected text area (the one just added).
     void openTextEditor();
@@ -153,6 +154,10 @@ public:
     static std::string nextFreehandName(int viewNumber, int& number);
 
 private:
+    // The drawing of the freehand editor (screen units) as a picture in the
+    // canvas's units: the same sprite at zoom 1, else a new one scaled by
+    // the inverse of the canvas's scale on the screen; null when it fails.
+    engine::Sprite* asDrawnOnCanvas(engine::Sprite* drawn) const;
     void place(DrawingItem* item, int tag, const engine::Vec2& point, int z, bool keepInside);
     void attachGesture(DrawingItem* item);
     void selectOnly(DrawingItem* item);

@@ -108,8 +108,13 @@ Label* MeterViews::listLabel(const std::string& text, const btframework::DataLis
     label->enableWrap(wrap);
     // Wrapped lines stand one em apart, the line box of the app's list font;
     // the packaged font's own box of about 1.45 em shrank a three-line
-    // function text in a row of 48 to 9 points.
-    if (wrap) label->setLineHeightEm(LIST_LINE_EM);
+    // function text in a row of 48 to 9 points. A text that fits on its own
+    // lines shrunk a little ("Board A" in a narrow comment column) keeps
+    // them; only one that would shrink further is broken between its words.
+    if (wrap) {
+        label->setLineHeightEm(LIST_LINE_EM);
+        label->setShrinkBeforeWrap(LIST_KEEP_LINES_SHARE);
+    }
     label->setOverflow(Label::Overflow::SHRINK);
     return label;
 }

@@ -48,6 +48,9 @@ public:
     static constexpr const char* LIST_FONT = "fonts/mplus-1c-regular.ttf";
     // Lines of a wrapped list label, in ems of its font size.
     static constexpr float LIST_LINE_EM = 1.0f;
+    // A wrapped list label keeps its own lines while they fit at this share
+    // of its font size or more (Label::setShrinkBeforeWrap).
+    static constexpr float LIST_KEEP_LINES_SHARE = 0.8f;
     static constexpr const char* DETAIL_FONT = "fonts/mplus-1c-medium.ttf";
 
     // --- Pictures ---------------------------------------------------------------
@@ -125,6 +128,9 @@ public:
     static std::string locationCellText(const std::vector<std::string>& fields, std::size_t latitudeIndex);
     // The list label: regular font, white, the cell's size as dimensions,
     // shrunk to fit, the column's alignment, centred vertically; null for "".
+    // With wrap its lines stand one em apart, and it is broken between words
+    // only when its own lines would shrink below LIST_KEEP_LINES_SHARE of
+    // the font size.
     static engine::Label* listLabel(const std::string& text, const btframework::DataListColInfo* column,
                                     const engine::Size& cellSize, float fontSize, bool wrap);
 

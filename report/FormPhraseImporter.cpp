@@ -1,9 +1,12 @@
 #include "report/FormPhraseImporter.h"
 
+#include <algorithm>
+
 #include "core/BTDataManager.h"
 #include "core/NativeInterface.h"
 #include "engine/CreateWith.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
@@ -21,6 +24,7 @@ namespace {
 constexpr const char* SUFFIX = ".json";
 constexpr std::size_t SUFFIX_LENGTH = 5;
 constexpr float DELETE_FROM_RIGHT = 16;
+const engine::Color4B HINT_COLOUR(170, 178, 190, 255);
 
 std::string nameOf(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
@@ -44,6 +48,20 @@ bool FormPhraseImporter::init(FormPhraseImporterDelegate* receiver) {
         PhraseListKit::build(Size(480 * s + 8 * s, 240 * s + 52 * s + 8), "FormPhraseImporter.title1", 0, TAG_CLOSE,
                              [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
     list_ = frame.list;
+    // The hint of an empty list, over its middle, in the rows' font.
+    const Size area = list_->getContentSize() * list_->getScale();
+    if ((hint_ = engine::Label::createWithTTF(DialogKit::text("FormPhraseImporter.message3"), DialogKit::TITLE_FONT,
+                                              20 * s))) {
+        hint_->setName(HINT_NAME);
+        hint_->setTextColor(HINT_COLOUR);
+        hint_->enableWrap(true);
+        hint_->setOverflow(engine::Label::Overflow::SHRINK);
+        hint_->setDimensions(std::max(area.width - 32 * s, 1.0f), std::max(area.height - 16 * s, 1.0f));
+        hint_->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        hint_->setVerticalAlignment(engine::TextVAlignment::CENTER);
+        hint_->setPosition(list_->getPosition() + engine::Vec2(area.width / 2, area.height / 2));
+        frame.panel->addChild(hint_, 3);
+    }
     redrawList();
     DialogKit::present(this, frame.panel);
     return true;
@@ -70,6 +88,7 @@ void FormPhraseImporter::redrawList() {
         PhraseListKit::rowButton(row)->setName(shown);
         PhraseListKit::addRowButton(row, "frase_del.png", "", tag, DELETE_FROM_RIGHT / s, remove)->setName(shown);
     }
+    if (hint_) hint_->setVisible(list_->getItems().empty());
 }
 
 void FormPhraseImporter::touchButtonCallback(engine::Ref* sender, TouchType type) {

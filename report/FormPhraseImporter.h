@@ -13,6 +13,8 @@
 // (so it stays after the importer closes). Either way the result is -1.
 // The close button gives -2. A row's delete button asks first (Yes/No, box
 // named after the file); Yes removes the file, syncs it and rebuilds the list.
+// While there is no file, the list shows the hint "FormPhraseImporter.message3"
+// (a label named HINT_NAME over it) saying how files come there.
 
 #include <string>
 
@@ -21,15 +23,19 @@
 #include "widgets/MessageBoxDelegate.h"
 #include "widgets/ModalLayer.h"
 
-namespace engine::ui {
+namespace engine {
+class Label;
+namespace ui {
 class ListView;
-} // namespace engine::ui
+} // namespace ui
+} // namespace engine
 
 namespace btframework {
 
 class FormPhraseImporter : public ModalLayer, public MessageBoxDelegate {
 public:
     static constexpr int TAG_CLOSE = -2;
+    static constexpr const char* HINT_NAME = "hint";
 
     static FormPhraseImporter* create(FormPhraseImporterDelegate* delegate);
 
@@ -47,6 +53,7 @@ public:
 
 private:
     engine::ui::ListView* list_ = nullptr;
+    engine::Label* hint_ = nullptr;
     FormPhraseImporterDelegate* delegate = nullptr;
 };
 

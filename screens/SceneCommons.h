@@ -60,6 +60,8 @@ public:
     // Area colours.
     static constexpr engine::Color4B CONTENTS_COLOUR{239, 243, 246, 255};
     static constexpr engine::Color4B BAR_COLOUR{0, 169, 104, 255};
+    // The text "scene.unselected" on a link button without an instrument.
+    static constexpr engine::Color3B UNSELECTED_RED{237, 28, 36};
 
     // The three areas of a screen (sizes and centres in world coordinates).
     struct Areas {

@@ -68,6 +68,7 @@ constexpr const char* FOOTER_NAME = "footer";
 constexpr const char* LIVE_NAME = "functionValue";
 constexpr const char* LIVE_BACK_NAME = "functionValueBack";
 constexpr const char* LAMP_NAME = "lamp";
+constexpr const char* UNSELECTED_NAME = "unselected";
 constexpr const char* VIEW_BUTTON_NAME = "View";
 constexpr const char* CHECK_NAME = "check";
 constexpr int Z_BUTTONS = 100;
@@ -410,6 +411,17 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
             label->setPosition(Vec2(160, 16));
             instrument->addChild(label);
         }
+    } else if (engine::Label* label =
+                   engine::Label::createWithTTF(SceneCommons::text("scene.unselected"), SceneCommons::TITLE_FONT, 20)) {
+        // No instrument yet: the button says so, in the frame's red.
+        label->setName(UNSELECTED_NAME);
+        label->enableWrap(false);
+        label->setOverflow(engine::Label::Overflow::SHRINK);
+        label->setDimensions(320 - 64, 0);
+        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        label->setColor(SceneCommons::UNSELECTED_RED);
+        label->setPosition(Vec2(160, 16));
+        instrument->addChild(label);
     }
     header->addChild(instrument);
 }

@@ -492,7 +492,7 @@ void SceneMeasuring::drawHeader_Normal(const Size& size, const Vec2& centre, flo
             text->enableWrap(false);
             text->setOverflow(engine::Label::Overflow::SHRINK);
             text->setDimensions(126, 0);
-            text->setColor(Color3B(237, 28, 36));
+            text->setColor(SceneCommons::UNSELECTED_RED);
             text->setAnchorPoint(Vec2(0, 0.5f));
             text->setPosition(Vec2(4, 16));
             unselected->addChild(text);

@@ -450,6 +450,8 @@ void SceneSpreadSheet::drawFooter() {
         ScreenWidgets::textButton(SceneCommons::text("SceneSpreadSheet.button1"), 22 * s, Size(48, fh));
     sheets->setName("sheets");
     sheets->setTag(TAG_SHEETS);
+    // Tinted blue, its picture and its title alike.
+    sheets->setCascadeColorEnabled(true);
     sheets->setColor(engine::Color3B(64, 128, 255));
     sheets->setPosition(Vec2(visible.width - 24, fh / 2));
     ScreenWidgets::bind(sheets, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });

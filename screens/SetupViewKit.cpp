@@ -39,7 +39,8 @@ std::string SetupViewKit::headerTitle(BTContext* context, bool rangeSetup) {
     BTData* data = context ? context->data : nullptr;
     std::string name = data ? data->getModelName() : std::string();
     if (name == "drawing") name = SceneCommons::text("scene.opendata.titlename");
-    if (rangeSetup && data && data->getModelID() == "report") name.clear();
+    // A report's view sets the range limits: its title names them.
+    if (rangeSetup && data && data->getModelID() == "report") name = SceneCommons::text("DeviceRSetupView.title4");
     return " " + name + SceneCommons::text("settings");
 }
 

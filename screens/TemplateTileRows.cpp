@@ -82,8 +82,10 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
         tile->addChild(name);
     }
     if (picture) {
-        const float w = static_cast<float>(picture->getPixelsWide());
-        const float h = static_cast<float>(picture->getPixelsHigh());
+        // A sprite's rectangle is in points of its texture (the picture's
+        // pixels over the content scale).
+        const float w = picture->getContentSize().width;
+        const float h = picture->getContentSize().height;
         float keptW = w;
         float keptH = w * PREVIEW_HEIGHT / PREVIEW_WIDTH;
         if (!(keptH < h)) {

@@ -158,20 +158,36 @@ void Label::setLineHeightEm(float em) {
     relayout();
 }
 
+void Label::setShrinkBeforeWrap(float share) {
+    if (share == shrinkBeforeWrap_) return;
+    shrinkBeforeWrap_ = share;
+    relayout();
+}
+
 void Label::relayout() {
     if (fonts_.empty()) return;
     const float pad = 2 * outlineSize_;
     const float maxWidth = dimensions_.width > 0 ? std::max(0.0f, dimensions_.width - pad) : 0.0f;
     float size = fontSize_;
-    auto layoutAt = [&](float at) {
-        layout_.layout(chars_, fonts_, at, maxWidth, wrap_, breakWithoutSpace_);
+    auto layoutAt = [&](float at, bool wrap) {
+        layout_.layout(chars_, fonts_, at, maxWidth, wrap, breakWithoutSpace_);
         if (lineHeightEm_ > 0) layout_.setLineHeight(lineHeightEm_ * at);
     };
-    layoutAt(size);
+    layoutAt(size, wrap_);
     if (overflow_ == Overflow::SHRINK && (dimensions_.width > 0 || dimensions_.height > 0)) {
+        // Its own lines, shrunk down to the share, when wrapping breaks them.
+        const std::size_t ownLines = std::size_t(std::count(chars_.begin(), chars_.end(), U'\n')) + 1;
+        if (wrap_ && shrinkBeforeWrap_ > 0 && (!fitsBox(layout_) || layout_.lines().size() > ownLines)) {
+            const float least = shrinkBeforeWrap_ * fontSize_;
+            for (float at = size; at >= least; at = std::ceil(at) - 1) {
+                layoutAt(at, false);
+                if (fitsBox(layout_)) break;
+            }
+            if (!fitsBox(layout_)) layoutAt(size, true);
+        }
         while (!fitsBox(layout_) && size > 1) {
             size = std::max(1.0f, std::ceil(size) - 1);
-            layoutAt(size);
+            layoutAt(size, wrap_);
         }
     }
     // Each line's ink from its pen (x right, y up from the baseline); a

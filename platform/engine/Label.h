@@ -106,6 +106,11 @@ public:
     // Lines `em` times the rendering font size apart (0, the default: the
     // font's own line box); shrinking keeps the proportion.
     void setLineHeightEm(float em);
+    // With wrap and shrink-to-fit: a text that fits on its own lines (broken
+    // only where it breaks itself) at `share` of its font size or more is
+    // shrunk onto them rather than broken between its words (0, the
+    // default: wrapped at its size first, then shrunk).
+    void setShrinkBeforeWrap(float share);
 
     void draw(RenderContext& ctx) override;
     DrawState appendDrawState(DrawSignature& sig) const override;
@@ -131,6 +136,7 @@ private:
     bool wrap_ = true;
     bool breakWithoutSpace_ = false;
     float lineHeightEm_ = 0;
+    float shrinkBeforeWrap_ = 0;
     Overflow overflow_ = Overflow::NONE;
 
     Color4B textColor_{255, 255, 255, 255};

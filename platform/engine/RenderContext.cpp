@@ -263,7 +263,7 @@ bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) 
 }
 
 void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear,
-                                bool repeat, float alpha, const Rect* fill) {
+                                bool repeat, float alpha, const Rect* fill, const Rect* samples) {
     flushClear();
     if (!surface || destination.size.width <= 0 || destination.size.height <= 0 || source.size.width <= 0 ||
         source.size.height <= 0 || (alpha <= 0 && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER))
@@ -278,12 +278,8 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
         y1 = std::clamp(int(std::ceil(source.getMaxY())), 0, sh);
         if (x1 <= x0 || y1 <= y0) return;
     }
-    // User space (y up) -> picture pixels (y down), relative to the sampled region.
     const double sx = source.size.width / destination.size.width;
     const double sy = source.size.height / destination.size.height;
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, -sy, source.origin.x - x0 - destination.origin.x * sx,
-                      source.origin.y - y0 + destination.getMaxY() * sy);
 
     // Bilinear sampling is fast and fine down to half size. A picture drawn
     // smaller than that is drawn from a copy reduced by powers of two (kept
@@ -291,25 +287,50 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     // reduce further is filtered properly on every draw. Tiled pictures are
     // never reduced (their copies would not tile). A region of one colour is
     // that colour under any filter: a 1 x 1 picture repeated.
+    int level = 0;              // of reduction
+    double pixelsPerDevice = 1; // picture pixels (of that level) one target pixel samples
+    if (linear) {
+        cairo_matrix_t userToDevice;
+        cairo_get_matrix(cr_, &userToDevice);
+        const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
+        pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
+        while (!repeat && pixelsPerDevice > 4 && ((x1 - x0) >> level) > 1 && ((y1 - y0) >> level) > 1) {
+            ++level;
+            pixelsPerDevice /= 4;
+        }
+    }
+    if (samples && !repeat) {
+        // Part of a larger picture (a nine-slice's slice) takes in the
+        // picture's pixels around it as far as the filter reaches from a
+        // fill up to half a target pixel past its destination, as the whole
+        // picture drawn at once would: where it meets its neighbour, each
+        // blends into the other instead of ending on its own edge.
+        // A reduced copy's blocks lie as in the copy of the whole surface
+        // where they can.
+        const double reach = std::ceil(0.5 * std::sqrt(std::max(0.0, pixelsPerDevice)) + 0.5);
+        const int block = 1 << level, grow = block * int(reach);
+        const int limitX = std::max(int(std::floor(samples->getMinX())), 0);
+        const int limitY = std::max(int(std::floor(samples->getMinY())), 0);
+        if (x0 > limitX) x0 = std::max((x0 - grow) / block * block, limitX);
+        if (y0 > limitY) y0 = std::max((y0 - grow) / block * block, limitY);
+        x1 = std::min({x1 + grow, int(std::ceil(samples->getMaxX())), sw});
+        y1 = std::min({y1 + grow, int(std::ceil(samples->getMaxY())), sh});
+    }
+    // User space (y up) -> picture pixels (y down), relative to the sampled region.
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sx, 0, 0, -sy, source.origin.x - x0 - destination.origin.x * sx,
+                      source.origin.y - y0 + destination.getMaxY() * sy);
+
     cairo_filter_t filter = CAIRO_FILTER_NEAREST;
     cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD;
     cairo_surface_t* sampled = surface;
     cairo_surface_t* sub = nullptr;
-    int level = 0; // of reduction
     cairo_surface_t* colourOf = nullptr;
     double footprint = 1; // picture pixels one target pixel samples, per axis
     if (cairo_surface_t* colour = DerivedSurfaceCache::singleColour(surface, x0, y0, x1 - x0, y1 - y0)) {
         sampled = colourOf = colour;
         extend = CAIRO_EXTEND_REPEAT;
     } else if (linear) {
-        cairo_matrix_t userToDevice;
-        cairo_get_matrix(cr_, &userToDevice);
-        const double devicePerUser = std::fabs(userToDevice.xx * userToDevice.yy - userToDevice.xy * userToDevice.yx);
-        double pixelsPerDevice = devicePerUser > 0 ? sx * sy / devicePerUser : 0;
-        while (!repeat && pixelsPerDevice > 4 && ((x1 - x0) >> level) > 1 && ((y1 - y0) >> level) > 1) {
-            ++level;
-            pixelsPerDevice /= 4;
-        }
         if (level > 0) {
             if (cairo_surface_t* reduced = DerivedSurfaceCache::reduced(surface, x0, y0, x1 - x0, y1 - y0, level)) {
                 sampled = reduced;
@@ -346,8 +367,20 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
             const double ux1 = destination.origin.x + (ix1 - source.origin.x) / sx;
             const double uy1 = destination.getMaxY() - (iy0 - source.origin.y) / sy;
             const double uy0 = destination.getMaxY() - (iy1 - source.origin.y) / sy;
-            const double ax0 = std::max<double>(area.getMinX(), ux0), ax1 = std::min<double>(area.getMaxX(), ux1);
-            const double ay0 = std::max<double>(area.getMinY(), uy0), ay1 = std::min<double>(area.getMaxY(), uy1);
+            // A side whose ink reaches the region's edge keeps the fill's
+            // own edge when the region ends there because the source does
+            // (not the stored picture: past its edge the picture is clear):
+            // the edge pixels extend past it, and a fill may run past the
+            // destination to a pixel edge (a nine-slice's inner edges),
+            // where cutting it back would leave a seam.
+            const bool keepLeft = ix0 <= x0 && (x0 > 0 || source.getMinX() >= 0);
+            const bool keepRight = ix1 >= x1 && (x1 < sw || source.getMaxX() <= sw);
+            const bool keepTop = iy0 <= y0 && (y0 > 0 || source.getMinY() >= 0);
+            const bool keepBottom = iy1 >= y1 && (y1 < sh || source.getMaxY() <= sh);
+            const double ax0 = keepLeft ? area.getMinX() : std::max<double>(area.getMinX(), ux0);
+            const double ax1 = keepRight ? area.getMaxX() : std::min<double>(area.getMaxX(), ux1);
+            const double ay0 = keepBottom ? area.getMinY() : std::max<double>(area.getMinY(), uy0);
+            const double ay1 = keepTop ? area.getMaxY() : std::min<double>(area.getMaxY(), uy1);
             if (!(ax1 > ax0 && ay1 > ay0)) {
                 if (sub) cairo_surface_destroy(sub);
                 return;

@@ -113,9 +113,13 @@ public:
     // repeat the picture's edge pixels extend outwards, so nothing outside
     // the rectangle bleeds in when scaling.
     // `fill`, when given, is the area painted instead of `destination` (the
-    // mapping stays that of `destination`).
+    // mapping stays that of `destination`). `samples`, when given, is the
+    // pixel rectangle of the picture that `source` is part of (a nine-slice's
+    // picture): the filter then takes in its pixels around `source` as
+    // drawing the whole picture would, so parts laid edge to edge meet
+    // without a seam.
     void drawSurface(cairo_surface_t* surface, const Rect& source, const Rect& destination, bool linear, bool repeat,
-                     float alpha, const Rect* fill = nullptr);
+                     float alpha, const Rect* fill = nullptr, const Rect* samples = nullptr);
 
     // Draws what `draw` paints (through the context it is handed, in the
     // current user space, with normal blending, within `bounds`) from a copy

@@ -172,6 +172,16 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     // source pixels mapped onto its destination, painting the fill rectangle
     // from fillX / fillY (same layout as dstX / dstY).
     enum Slices { ALL, AROUND, MIDDLE };
+    // Whether columns (rows) a and b both exist, are drawn at the same scale
+    // and are not empty.
+    auto sameScale = [](const float* src, const float* dst, int a, int b) {
+        if (a < 0 || b > 2) return false;
+        const float sa = src[a + 1] - src[a], sb = src[b + 1] - src[b];
+        const float da = std::fabs(dst[a + 1] - dst[a]), db = std::fabs(dst[b + 1] - dst[b]);
+        return sa > 0 && sb > 0 && std::fabs(da / sa - db / sb) <= 1e-4f * std::max(da / sa, db / sb);
+    };
+    auto sameScaleX = [&](int a, int b) { return sameScale(srcX, dstX, a, b); };
+    auto sameScaleY = [&](int a, int b) { return sameScale(srcY, dstY, a, b); };
     auto drawSlices = [&](RenderContext& into, const float* fillX, const float* fillY, float sliceAlpha, Slices which) {
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
@@ -183,7 +193,15 @@ void Scale9Sprite::draw(RenderContext& ctx) {
                 const Rect source(base.x + srcX[col] * fx, base.y + srcY[row] * fy, sw * fx, sh * fy);
                 const Rect destination(dstX[col], dstY[row + 1], dw, dh);
                 const Rect fill(fillX[col], fillY[row + 1], fw, fh);
-                into.drawSurface(surface, source, destination, linear, false, sliceAlpha, &fill);
+                // Towards a neighbour drawn at the same scale the slice
+                // samples on into it, as the picture drawn whole would; a
+                // stretched neighbour's pixels stay out.
+                const float sx0 = sameScaleX(col - 1, col) ? srcX[col - 1] : srcX[col];
+                const float sx1 = sameScaleX(col, col + 1) ? srcX[col + 2] : srcX[col + 1];
+                const float sy0 = sameScaleY(row - 1, row) ? srcY[row - 1] : srcY[row];
+                const float sy1 = sameScaleY(row, row + 1) ? srcY[row + 2] : srcY[row + 1];
+                const Rect samples(base.x + sx0 * fx, base.y + sy0 * fy, (sx1 - sx0) * fx, (sy1 - sy0) * fy);
+                into.drawSurface(surface, source, destination, linear, false, sliceAlpha, &fill, &samples);
             }
         }
     };

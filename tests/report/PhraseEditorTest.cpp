@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/BTDataManager.h"
+#include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
@@ -319,6 +320,32 @@ TEST_F(PhraseEditorTest, SavingAnEmptyStoreWritesAnEmptyArray) {
     naming->getFirstBox()->setText("empty");
     tap(buttonTagged(naming, CommentEditorResultOK));
     EXPECT_EQ(testsupport::readLanded(folder() + "empty.json"), "[]");
+}
+
+// With no phrase file saved yet the importer's list shows the hint of the
+// texts file, whole and legible, in both languages; a file takes its place.
+TEST_F(PhraseEditorTest, AnEmptyImporterSaysHowFilesComeThere) {
+    for (bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "ja" : "en");
+        if (japanese) useJapanese();
+        std::filesystem::remove_all(folder());
+        auto* importer = FormPhraseImporter::create(nullptr);
+        ASSERT_NE(importer, nullptr);
+        scene->addChild(importer);
+        settle();
+        auto* hint =
+            dynamic_cast<engine::Label*>(importer->getChildByName("bg")->getChildByName(FormPhraseImporter::HINT_NAME));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->getString(), btframework::LocalizedString::getString("FormPhraseImporter.message3"));
+        EXPECT_GE(hint->getRenderingFontSize(), 14) << "legible, not shrunk away";
+        writeFile("a.json", "[]");
+        importer->redrawList();
+        EXPECT_EQ(importer->getList()->getItems().size(), 1u);
+        EXPECT_FALSE(hint->isVisible());
+        importer->close();
+        settle();
+    }
 }
 
 TEST_F(PhraseEditorTest, ImporterListsOnlyPhraseFilesAndRefusesBadOnesUnchanged) {

@@ -1072,6 +1072,51 @@ TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
     }
 }
 
+// Without an instrument the header's instrument button says so: the text
+// "scene.unselected" in red inside its red frame, at every size and in
+// both languages.
+TEST_F(DrawingScreensTest, TheNoInstrumentButtonSaysSo) {
+    std::vector<std::pair<ScreenSize, engine::LanguageType>> runs;
+    for (const ScreenSize& size : SCREEN_SIZES) runs.emplace_back(size, engine::LanguageType::ENGLISH);
+    runs.emplace_back(SCREEN_SIZES[0], engine::LanguageType::JAPANESE);
+    for (const auto& [size, language] : runs) {
+        const std::string name = std::string(size.name) + (language == engine::LanguageType::JAPANESE ? "_ja" : "");
+        SCOPED_TRACE(name);
+        engine::Application::setCurrentLanguage(language);
+        launch(size.frame, size.dpi);
+        SceneDrawingDisplay* screen = openDisplay(drawingData({1}, {FIVE[0]}));
+        ASSERT_NE(screen, nullptr);
+        engine::ui::Button* instrument = button(screen, SceneDrawingDisplay::TAG_NO_INSTRUMENT);
+        ASSERT_NE(instrument, nullptr);
+        bool says = false;
+        for (engine::Label* label : findAll<engine::Label>(instrument))
+            says = says || label->getString() == btframework::SceneCommons::text("scene.unselected");
+        EXPECT_TRUE(says);
+        const std::string file = "drawing_display_no_instrument_" + name + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        // Red ink inside the frame (4 in from its edges): the text.
+        const engine::Size own = instrument->getContentSize();
+        const engine::Vec2 a = view()->designToScreen(instrument->convertToWorldSpace(engine::Vec2(4, 4)));
+        const engine::Vec2 b =
+            view()->designToScreen(instrument->convertToWorldSpace(engine::Vec2(own.width - 4, own.height - 4)));
+        int red = 0, all = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x)); ++x) {
+                uint8_t r, g, bl, al;
+                shot.getPixel(x, y, r, g, bl, al);
+                red += r > 160 && g < 100 && bl < 100;
+                ++all;
+            }
+        EXPECT_GT(red, all / 50) << "the red text inside the frame";
+        screen->getContext()->endTransaction();
+        drawing::Drawing::getInstance()->reset();
+        shell.reset();
+    }
+    engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
+}
+
 // --- Template list ----------------------------------------------------------------
 
 TEST_F(DrawingScreensTest, ViewZoomedToItsBoxStaysInsideTheDisplayAreaInLandscape) {

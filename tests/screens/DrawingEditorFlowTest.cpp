@@ -4,6 +4,7 @@
 // saved drawing.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -553,6 +554,75 @@ TEST_F(DrawingEditorFlowTest, ANewFreehandPictureStaysInsideTheCanvas) {
         }
         EXPECT_GE(box.getMinY(), -0.01f);
         EXPECT_LE(box.getMaxY(), canvas.height + 0.01f);
+    }
+}
+
+// A freehand drawing is placed as drawn: the item is the strokes' own box,
+// as large on the screen as the strokes were in the editor whatever the
+// canvas's zoom, and inside the canvas; on the picture its stroke's ends
+// show where the drawing's ends are.
+TEST_F(DrawingEditorFlowTest, AFreehandDrawingIsPlacedAsLargeAsItWasDrawn) {
+    const struct {
+        const char* name;
+        engine::Rect frame;
+        int dpi;
+        int w, h; // the picture: small ones are zoomed in to fit the canvas
+    } screens[] = {{"1920x1080", {0, 0, 1920, 1080}, 420, 400, 260},
+                   {"1080x1920", {0, 0, 1080, 1920}, 420, 1600, 1200},
+                   {"2048x1536", {0, 0, 2048, 1536}, 320, 500, 400},
+                   {"1536x2048", {0, 0, 1536, 2048}, 320, 300, 300}};
+    for (const auto& size : screens) {
+        SCOPED_TRACE(size.name);
+        TearDown();
+        SetUp();
+        launch(size.frame, size.dpi);
+        run(0.5);
+        SceneDrawingEditor* editor = open(nullptr, picture("plan.png", size.w, size.h, {230, 230, 230, 255}));
+        ASSERT_NE(editor, nullptr);
+        DrawingView* canvas = editor->getCurrentView();
+        drawing::DrawingFreehandEditor::brushWidth = 12;
+        drawing::DrawingFreehandEditor::brushColor = engine::Color3B(0, 0, 0);
+        openTab(editor, drawing::KIND_FREEHAND);
+        tapPicture(editor, 0.5f, 0.5f);
+        auto pens = findAll<drawing::DrawingFreehandEditor>(editor);
+        ASSERT_EQ(pens.size(), 1u);
+        run(0.3);
+        // A stroke 240 wide and 60 high: its box is 252 x 72 with the brush.
+        const engine::Rect area = pens[0]->getArea();
+        const engine::Vec2 from(area.getMidX() - 120, area.getMidY() - 30),
+            to(area.getMidX() + 120, area.getMidY() + 30);
+        view()->drag(view()->designToScreen(from), view()->designToScreen(to), 12, FRAME);
+        run(0.1);
+        tap(findByTag(pens[0], drawing::DrawingFreehandEditorResultOK));
+        run(0.2);
+        auto* item = dynamic_cast<drawing::DrawingFreehand*>(canvas->getItems().back());
+        ASSERT_NE(item, nullptr);
+        const engine::Size own = item->getContentSize();
+        EXPECT_FLOAT_EQ(own.width, std::round(own.width)) << "whole units: its written picture keeps its size";
+        EXPECT_FLOAT_EQ(own.height, std::round(own.height));
+        const engine::Vec2 low = item->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 high = item->convertToWorldSpace(engine::Vec2(own.width, own.height));
+        EXPECT_NEAR(high.x - low.x, 252, 2) << "as wide on the screen as drawn";
+        EXPECT_NEAR(high.y - low.y, 72, 2) << "as high on the screen as drawn";
+        const engine::Node* container = canvas->getContainer();
+        const engine::Vec2 c0 = container->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 c1 = container->convertToWorldSpace(
+            engine::Vec2(container->getContentSize().width, container->getContentSize().height));
+        EXPECT_GE(low.x, c0.x - 0.01f);
+        EXPECT_LE(high.x, c1.x + 0.01f);
+        // On the picture: black ink at both ends of the stroke, 10 in from the box's ends.
+        const std::string file = std::string("freehand-placed-") + size.name + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        for (const engine::Vec2& end : {engine::Vec2(low.x + 10, low.y + 10), engine::Vec2(high.x - 10, high.y - 10)}) {
+            const engine::Vec2 px = view()->designToScreen(end);
+            ASSERT_TRUE(px.x >= 0 && px.y >= 0 && px.x < shot.getWidth() && px.y < shot.getHeight());
+            const unsigned char* p =
+                shot.getData() +
+                (static_cast<std::size_t>(px.y) * shot.getWidth() + static_cast<std::size_t>(px.x)) * 4;
+            EXPECT_LT(p[0] + p[1] + p[2], 120) << "the stroke's end at " << end.x << ", " << end.y;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // the data set from the recent-data and open-data screens; interval logging
 // over simulated time; the record list's batches and the control panel.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -11,8 +13,11 @@
 #include "core/BTData.h"
 #include "core/StringUtils.h"
 #include "engine/Clock.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Renderer.h"
 #include "engine/ui/EditBox.h"
+#include "models/MeterViews.h"
 #include "screens/DeviceListView.h"
 #include "screens/MeasuringControlPanel.h"
 #include "screens/MeasuringDataList.h"
@@ -24,6 +29,7 @@
 #include "screens/SceneOpenData.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
+#include "support/PictureCompare.h"
 #include "widgets/CommentEditor.h"
 #include "widgets/FileInfoEditor.h"
 #include "widgets/IntervalSelector.h"
@@ -462,6 +468,70 @@ TEST_F(MeasuringSessionTest, WrappedFunctionTextOnThePhoneStaysReadable) {
     EXPECT_GE(function->getRenderingFontSize(), stamp->getRenderingFontSize());
     EXPECT_LE(function->getStringNumLines() * function->getLineHeight(), function->getContentSize().height + 0.01f);
     EXPECT_TRUE(screenshot("function-cell-phone.png"));
+}
+
+// A short comment stays on one line in its cell at every size, shrunk a
+// little where the column is narrow rather than broken between its words:
+// on the picture its text is one band of rows, clear of the button's frame.
+TEST_F(MeasuringSessionTest, AShortCommentStaysOnOneLine) {
+    const struct {
+        const char* id;
+        const char* model;
+        const char* record;
+        const char* header;
+    } models[] = {
+        {"Q102", "OVKQ102RBT", "2026/01/05,10:00:00,40mA, 0.10,mA,35.5,139.25,Board A,,2310452,WIDE,RMS",
+         screentest::CLAMP_HEADER},
+        {"Q112", "OVKQ112BT", "2026/01/05,10:00:00,35.5,139.25,Board A,,Q1234,VOLTS,HOLD,230,50.0,229,1",
+         "No,Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status"},
+    };
+    for (const screentest::ScreenSize& size : screentest::SCREEN_SIZES) {
+        for (const auto& m : models) {
+            SCOPED_TRACE(std::string(size.name) + " " + m.model);
+            if (shell) TearDown(), SetUp();
+            storeFile(m.id, m.model, "board.csv", {m.record}, "", 0, m.header);
+            launch(size.frame, size.dpi);
+            Button* row = firstRowOfNewestData();
+            ASSERT_NE(row, nullptr);
+            engine::Label* comment = labelHolding(row, "Board A");
+            ASSERT_NE(comment, nullptr);
+            EXPECT_EQ(comment->getStringNumLines(), 1);
+            EXPECT_GE(comment->getRenderingFontSize(), 16 * MeterViews::LIST_KEEP_LINES_SHARE);
+            const std::string file = std::string("comment-one-line-") + m.id + "-" + size.name + ".png";
+            ASSERT_TRUE(screenshot(file));
+            engine::Image image;
+            ASSERT_TRUE(image.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+            // The text's columns (the label's box) over the button's rows.
+            const engine::AffineTransform toPixels = engine::Renderer::viewTransform(*director()->getOpenGLView());
+            engine::Node* button = comment->getParent();
+            const engine::Vec2 low = toPixels.apply(button->convertToWorldSpace(engine::Vec2(0, 0)));
+            const engine::Vec2 high = toPixels.apply(button->convertToWorldSpace(
+                engine::Vec2(button->getContentSize().width, button->getContentSize().height)));
+            const engine::Vec2 left = toPixels.apply(comment->convertToWorldSpace(engine::Vec2(0, 0)));
+            const engine::Vec2 right = toPixels.apply(comment->convertToWorldSpace(
+                engine::Vec2(comment->getContentSize().width, comment->getContentSize().height)));
+            const int top = int(std::ceil(high.y)), bottom = int(low.y);
+            const Picture cell = PictureCompare::crop(image, int(left.x), top, int(right.x - left.x), bottom - top);
+            // Rows holding white text; the frame's grey lines are darker.
+            std::vector<bool> inked(static_cast<std::size_t>(cell.height), false);
+            for (int y = 0; y < cell.height; ++y)
+                for (int x = 0; x < cell.width; ++x) {
+                    const std::uint8_t* c = cell.at(x, y);
+                    if (c[0] > 225 && c[1] > 225 && c[2] > 225) inked[static_cast<std::size_t>(y)] = true;
+                }
+            int bands = 0, first = -1, last = -1;
+            for (int y = 0; y < cell.height; ++y) {
+                if (!inked[static_cast<std::size_t>(y)]) continue;
+                if (y == 0 || !inked[static_cast<std::size_t>(y - 1)]) ++bands;
+                if (first < 0) first = y;
+                last = y;
+            }
+            EXPECT_EQ(bands, 1) << "one line of text";
+            const int frame = int(std::ceil(2 * (high.x - low.x) / button->getContentSize().width)) + 1;
+            EXPECT_GE(first, frame) << "clear of the top border";
+            EXPECT_LT(last, cell.height - frame) << "clear of the bottom border";
+        }
+    }
 }
 
 TEST_F(MeasuringSessionTest, SelectAllTogglesAndCancelLeavesRecordDeleteMode) {

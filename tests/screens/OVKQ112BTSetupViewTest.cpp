@@ -4,6 +4,9 @@
 // once, apply asking first for settings never read, the named-sets dialog,
 // and the download-format chooser. Screenshots of the sections go to
 // artifacts/q112-setup/.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Layout.h"
@@ -48,6 +52,30 @@ using engine::ui::Widget;
 using S = OVKQ112BTSetupData;
 using V = OVKQ112BTSetupView;
 constexpr auto ENDED = Widget::TouchEventType::ENDED;
+
+// The longest run of pixels along a row (or a column) whose luma stands off
+// the pixels on both sides across it by more than 12 levels the same way: a
+// seam, a line darker or lighter than either side. A switch drawn clean (flat
+// colours, round edges) has none longer than a pixel or two.
+int longestSeam(const Picture& p) {
+    auto luma = [&](int x, int y) {
+        const std::uint8_t* c = p.at(x, y);
+        return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+    };
+    auto offBoth = [](int v, int a, int b) { return (v + 12 < a && v + 12 < b) || (v > a + 12 && v > b + 12); };
+    int longest = 0;
+    for (int y = 1; y + 1 < p.height; ++y)
+        for (int x = 0, run = 0; x < p.width; ++x) {
+            run = offBoth(luma(x, y), luma(x, y - 1), luma(x, y + 1)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    for (int x = 1; x + 1 < p.width; ++x)
+        for (int y = 0, run = 0; y < p.height; ++y) {
+            run = offBoth(luma(x, y), luma(x - 1, y), luma(x + 1, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
 
 class OVKQ112BTSetupViewTest : public screentest::ScreenFlowTest {
 protected:
@@ -129,6 +157,36 @@ protected:
         if (!image.initWithImageFile(METER_ASSET_DIR "/../artifacts/q112-setup/" + file)) return 0;
         const int w = image.getWidth(), h = image.getHeight();
         return PictureCompare::inkShare(PictureCompare::crop(image, 0, h / 2, w, h / 2 - 1), 64);
+    }
+
+    // The longest seam (see longestSeam) in the on/off switches that the
+    // shot shows whole; `switches` counts them.
+    int longestSeamInSwitches(const std::string& file, int& switches) {
+        switches = 0;
+        engine::Image image;
+        if (!image.initWithImageFile(METER_ASSET_DIR "/../artifacts/q112-setup/" + file)) return -1;
+        const engine::AffineTransform toPixels = engine::Renderer::viewTransform(*director()->getOpenGLView());
+        auto pixelBox = [&](engine::Node* node) {
+            const engine::Size size = node->getContentSize();
+            const engine::Vec2 a = toPixels.apply(node->convertToWorldSpace(engine::Vec2(0, 0)));
+            const engine::Vec2 b = toPixels.apply(node->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+            return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+        };
+        const engine::Rect list = pixelBox(view()->getListView());
+        int longest = 0;
+        for (auto* b : findAll<Button>(view()->getListView())) {
+            if ((b->getName() != "on" && b->getName() != "off") || !b->isVisible()) continue;
+            const engine::Rect box = pixelBox(b);
+            if (box.getMinX() < list.getMinX() || box.getMaxX() > list.getMaxX() || box.getMinY() < list.getMinY() ||
+                box.getMaxY() > list.getMaxY())
+                continue;
+            ++switches;
+            const int x0 = int(std::floor(box.getMinX())), y0 = int(std::floor(box.getMinY()));
+            const Picture p = PictureCompare::crop(image, x0, y0, int(std::ceil(box.getMaxX())) - x0,
+                                                   int(std::ceil(box.getMaxY())) - y0);
+            longest = std::max(longest, longestSeam(p));
+        }
+        return longest;
     }
 
     std::shared_ptr<sim::OVKQ112BTSimulator> instrument;
@@ -403,7 +461,14 @@ TEST_P(OVKQ112BTSetupShotsTest, TheSectionShowsItsRows) {
         }
     }
     ASSERT_NE(item, nullptr) << section;
-    EXPECT_GT(shoot(std::string(f.name) + "-" + section + ".png", item), 0.01) << section;
+    const std::string file = std::string(f.name) + "-" + section + ".png";
+    EXPECT_GT(shoot(file, item), 0.01) << section;
+    // The switches shown stand clean: no seam line runs through them.
+    int switches = 0;
+    EXPECT_LE(longestSeamInSwitches(file, switches), 2) << section;
+    if (std::string(section).rfind("slide.", 0) == 0) {
+        EXPECT_GT(switches, 0) << section;
+    }
 }
 
 // The notice of a read stands where the toasts do: inside the visible area,

@@ -293,6 +293,116 @@ TEST_F(ReportMenuTest, TilesShowTheTopOfTheirPreviewAndANewUploadItsOwn) {
     EXPECT_TRUE(shown);
 }
 
+// The tile shows the part of aspect 224 : 186 from its preview's top-left
+// corner across the whole of its 224 x 186 box, at every resource set's
+// scale: a 400 x 600 form whose part is its full width and top 332 rows
+// (red left, blue right, green below) shows red and blue halves, no green.
+TEST_F(ReportMenuTest, ATileShowsItsPreviewsTopLeftPartAcrossTheWholeBox) {
+    std::vector<unsigned char> rgba(400 * 600 * 4, 255);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 400; ++x) {
+            unsigned char* px = &rgba[(static_cast<std::size_t>(y) * 400 + x) * 4];
+            const engine::Color3B c = y >= 332  ? engine::Color3B(0, 160, 0)
+                                      : x < 200 ? engine::Color3B(255, 0, 0)
+                                                : engine::Color3B(0, 0, 255);
+            px[0] = c.r;
+            px[1] = c.g;
+            px[2] = c.b;
+        }
+    engine::Image form;
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(form.initWithRawData(rgba.data(), 400, 600) && form.encodePNG(png, false));
+    for (const ScreenSize& size : SCREEN_SIZES) {
+        SCOPED_TRACE(size.name);
+        if (shell) TearDown(), SetUp();
+        launch(size.frame, size.dpi);
+        ASSERT_TRUE(runUntil([] { return running<btframework::SceneNewData>() != nullptr; }, 3));
+        ASSERT_GT(ReportManager::getInstance()->insertTemplateWithSheetNames("survey.xlsx", "[]", "",
+                                                                             {png.begin(), png.end()}, 1),
+                  0);
+        director()->replaceScene(SceneXlsxMenu::create());
+        SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+        ASSERT_NE(menu, nullptr);
+        runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        engine::Node* tile = nullptr;
+        for (engine::Node* t : menu->getTiles())
+            if (showsText(t, "survey.xlsx")) tile = t;
+        ASSERT_NE(tile, nullptr);
+        auto* preview = dynamic_cast<engine::Sprite*>(findByName(tile, "preview"));
+        ASSERT_NE(preview, nullptr);
+        const std::string file = std::string("report-menu-tile-") + size.name + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        // The preview's box in the tile: 224 x 186 centred at (120, 139).
+        auto colourAt = [&](float fx, float fy) {
+            const engine::Vec2 at = view()->designToScreen(
+                tile->convertToWorldSpace(engine::Vec2(120 - 112 + 224 * fx, 139 + 93 - 186 * fy)));
+            const unsigned char* px =
+                shot.getData() +
+                (static_cast<std::size_t>(at.y) * shot.getWidth() + static_cast<std::size_t>(at.x)) * 4;
+            return engine::Color3B(px[0], px[1], px[2]);
+        };
+        const struct {
+            float x, y;
+            bool red;
+        } samples[] = {{0.05f, 0.05f, true},  {0.45f, 0.5f, true}, {0.2f, 0.95f, true},
+                       {0.55f, 0.05f, false}, {0.8f, 0.5f, false}, {0.95f, 0.95f, false}};
+        for (const auto& at : samples) {
+            const engine::Color3B c = colourAt(at.x, at.y);
+            SCOPED_TRACE(testing::Message()
+                         << "at " << at.x << ", " << at.y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b));
+            EXPECT_LT(c.g, 60) << "none of the form below its part";
+            EXPECT_GT(at.red ? c.r : c.b, 200);
+            EXPECT_LT(at.red ? c.b : c.r, 60);
+        }
+    }
+}
+
+// The import and delete buttons show their action's sign, white in a green
+// or red disc above their label, at every size.
+TEST_F(ReportMenuTest, TheImportAndDeleteButtonsShowTheirSigns) {
+    for (const ScreenSize& size : SCREEN_SIZES) {
+        SCOPED_TRACE(size.name);
+        if (shell) TearDown(), SetUp();
+        launch(size.frame, size.dpi);
+        ASSERT_TRUE(runUntil([] { return running<btframework::SceneNewData>() != nullptr; }, 3));
+        director()->replaceScene(SceneXlsxMenu::create());
+        SceneXlsxMenu* menu = settled<SceneXlsxMenu>();
+        ASSERT_NE(menu, nullptr);
+        runUntil([&] { return menu->getChildByName("waiting") == nullptr; }, 3);
+        const std::string file = std::string("report-menu-buttons-") + size.name + ".png";
+        ASSERT_TRUE(screenshot(file));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(METER_ASSET_DIR "/../artifacts/" + file));
+        // Points of the 160 x 240 button (y up): the disc's ring, and the
+        // sign's middle (the import arrow's shaft, the bin's body).
+        const struct {
+            engine::Node* button;
+            engine::Color3B disc;
+            engine::Vec2 sign;
+        } buttons[] = {{menu->getImportButton(), {0, 169, 104}, {80, 142}},
+                       {menu->getDeleteButton(), {230, 0, 18}, {80, 127}}};
+        for (const auto& b : buttons) {
+            ASSERT_NE(b.button, nullptr);
+            auto colourAt = [&](const engine::Vec2& at) {
+                const engine::Vec2 px = view()->designToScreen(b.button->convertToWorldSpace(at));
+                uint8_t r, g, bl, a;
+                shot.getPixel(static_cast<int>(px.x), static_cast<int>(px.y), r, g, bl, a);
+                return engine::Color3B(r, g, bl);
+            };
+            for (const engine::Vec2& ring : {engine::Vec2(120, 136), engine::Vec2(40, 136), engine::Vec2(80, 94)}) {
+                const engine::Color3B c = colourAt(ring);
+                EXPECT_NEAR(c.r, b.disc.r, 12) << "the disc at " << ring.x << "," << ring.y;
+                EXPECT_NEAR(c.g, b.disc.g, 12);
+                EXPECT_NEAR(c.b, b.disc.b, 12);
+            }
+            const engine::Color3B sign = colourAt(b.sign);
+            EXPECT_GT(std::min({sign.r, sign.g, sign.b}), 230) << "the white sign";
+        }
+    }
+}
+
 TEST_F(ReportMenuTest, DeleteButtonGoesToTheDeleteFormWhichComesBack) {
     SceneXlsxMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);

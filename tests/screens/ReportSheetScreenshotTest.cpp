@@ -18,6 +18,7 @@
 #include "engine/Renderer.h"
 #include "engine/ui/ListView.h"
 #include "report/FormPhraseEditor.h"
+#include "report/FormPhraseImporter.h"
 #include "report/ReportManager.h"
 #include "screens/DeviceListView.h"
 #include "screens/SceneNewData.h"
@@ -91,6 +92,27 @@ protected:
         out.add(static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y)));
         return out;
     }
+
+    // The app launched on the case's screen, its new-data screen shown.
+    bool launchAt(const Case& c) {
+        director()->setOpenGLView(engine::GLView::createWithRect("test", engine::Rect(0, 0, c.width, c.height)));
+        director()->setScreenDpi(c.dpi);
+        btframework::installScreens();
+        shell = std::make_unique<AppShell>();
+        return shell->applicationDidFinishLaunching() &&
+               runUntil([] { return running<btframework::SceneNewData>() && !director()->isInTransition(); }, 3);
+    }
+
+    // Renders the running scene into `image` and keeps it as
+    // artifacts/<prefix><case>.png; false when nothing was rendered.
+    bool shoot(const std::string& prefix) {
+        engine::safeRelease(image);
+        image = engine::Renderer::renderRunningScene();
+        if (!image) return false;
+        EXPECT_TRUE(image->saveToPNG(METER_ASSET_DIR "/../artifacts/" + prefix + GetParam().name + ".png", false));
+        return true;
+    }
+
     // A node's box in world coordinates.
     static engine::Rect worldBox(const engine::Node* node) {
         const engine::Size size = node->getContentSize();
@@ -107,12 +129,7 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     sim::Script script;
     script.wait(0.5).line("RIRO103VU,START").line("RIRO103VU,500V,250,MOhm").wait(600);
     host->addPeripheral(std::make_shared<sim::RIRO103VUSimulator>("2300001", "02:00:00:00:00:09", script));
-    director()->setOpenGLView(engine::GLView::createWithRect("test", engine::Rect(0, 0, c.width, c.height)));
-    director()->setScreenDpi(c.dpi);
-    btframework::installScreens();
-    shell = std::make_unique<AppShell>();
-    ASSERT_TRUE(shell->applicationDidFinishLaunching());
-    ASSERT_TRUE(runUntil([] { return running<btframework::SceneNewData>() && !director()->isInTransition(); }, 3));
+    ASSERT_TRUE(launchAt(c));
 
     // The insulation form (template 3), then the tester chosen in the device list.
     SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(3, -5);
@@ -158,11 +175,8 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     }
     run(0.5);
 
-    image = engine::Renderer::renderRunningScene();
-    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(shoot("report-sheet-plate-"));
     EXPECT_GT(image->getWidth(), image->getHeight()) << "landscape only";
-    EXPECT_TRUE(
-        image->saveToPNG(METER_ASSET_DIR "/../artifacts/report-sheet-plate-" + std::string(c.name) + ".png", false));
 
     engine::Node* header = findByName(screen, "header");
     ASSERT_NE(header, nullptr);
@@ -261,11 +275,7 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     run(0.5);
     auto editors = findAll<btframework::FormPhraseEditor>(screen);
     ASSERT_EQ(editors.size(), 1u);
-    engine::safeRelease(image);
-    image = engine::Renderer::renderRunningScene();
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(
-        image->saveToPNG(METER_ASSET_DIR "/../artifacts/report-phrase-editor-" + std::string(c.name) + ".png", false));
+    ASSERT_TRUE(shoot("report-phrase-editor-"));
     engine::Node* editorPanel = editors.front()->getChildByName("bg");
     ASSERT_NE(editorPanel, nullptr);
     const engine::Vec2 low = editorPanel->convertToWorldSpace(engine::Vec2(0, 0));
@@ -280,6 +290,45 @@ TEST_P(ReportSheetScreenshotTest, LivePlateShowsTheTestersReading) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->getItems().size(), 2u);
     EXPECT_GT(inkOn(list->getItems().at(0)), 0.02) << "the phrase's row is drawn";
+
+    // The editor's load button: the importer, with no phrase file saved yet,
+    // says how files come there.
+    tap(findByTag(editors.front(), btframework::FormPhraseEditor::TAG_LOAD));
+    run(0.5);
+    auto importers = findAll<btframework::FormPhraseImporter>(screen);
+    ASSERT_EQ(importers.size(), 1u);
+    ASSERT_TRUE(shoot("report-phrase-importer-"));
+    EXPECT_TRUE(importers.front()->getList()->getItems().empty());
+    engine::Node* hint = findByName(importers.front(), btframework::FormPhraseImporter::HINT_NAME);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_GT(inkOn(hint), 0.01) << "the hint is drawn";
+}
+
+// A form of two sheets: the footer's tabs and, at their right, the sheets
+// button, tinted blue (its picture and its title's dots).
+TEST_P(ReportSheetScreenshotTest, TheSheetsButtonIsTintedBlue) {
+    const Case& c = GetParam();
+    ASSERT_TRUE(launchAt(c));
+    SceneSpreadSheet* screen = SceneSpreadSheet::createWithTemplateData(1, -5); // two sheets
+    ASSERT_NE(screen, nullptr);
+    director()->replaceScene(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->getSheetView()->getSheet() && !screen->getChildByName("busy"); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    run(0.5);
+    ASSERT_TRUE(shoot("report-sheet-footer-"));
+    engine::Node* sheets = findByName(screen, "sheets");
+    ASSERT_NE(sheets, nullptr);
+    // Its title's dots blue, none white (the face lets the footer show through).
+    bool blueDots = false, whiteDots = false;
+    for (float fx = 0.1f; fx <= 0.9f; fx += 0.01f)
+        for (float fy = 0.2f; fy <= 0.8f; fy += 0.02f) {
+            const Rgb t = pixel(sheets, fx, fy);
+            blueDots = blueDots || (t.b > 180 && t.r < 110 && t.g < 160);
+            whiteDots = whiteDots || (t.r > 250 && t.g > 250 && t.b > 250);
+        }
+    EXPECT_TRUE(blueDots) << "the title's dots in blue";
+    EXPECT_FALSE(whiteDots) << "no white dots";
 }
 
 const Case CASES[] = {

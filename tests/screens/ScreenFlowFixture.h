@@ -45,6 +45,18 @@ namespace screentest {
 
 constexpr float FRAME = 1.0f / 60;
 
+// The phone (1080 x 1920 at 420 dpi) and the tablet (2048 x 1536 at 320
+// dpi), each both ways up: the sizes a screen's layout is checked at.
+struct ScreenSize {
+    const char* name;
+    engine::Rect frame;
+    int dpi;
+};
+inline const ScreenSize SCREEN_SIZES[] = {{"1080x1920", {0, 0, 1080, 1920}, 420},
+                                          {"1920x1080", {0, 0, 1920, 1080}, 420},
+                                          {"2048x1536", {0, 0, 2048, 1536}, 320},
+                                          {"1536x2048", {0, 0, 1536, 2048}, 320}};
+
 class ScreenFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 // view turned and on a tablet), kept as build artefacts. Each picture is
 // checked where it must show something: the header bar, the cells of the
 // range rows and their sliders, the dialogs' veil and edit boxes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -11,12 +12,15 @@
 #include <string>
 
 #include "ScreenFlowFixture.h"
+#include "core/BTContext.h"
 #include "core/BTDataManager.h"
 #include "core/LocalizedString.h"
+#include "core/ReportData.h"
 #include "core/ReturnCode.h"
 #include "core/SettingData.h"
 #include "engine/Application.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Renderer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListView.h"
@@ -155,6 +159,61 @@ TEST_F(SetupViewsScreenshotTest, RangeSetupViewInBothLanguagesTurnedAndOnATablet
         DeviceRSetupView* v = openRangeSetup();
         shoot(c.name);
         checkRangeSetup(v);
+    }
+}
+
+// A report's range-setup view (opened from the report sheet) is titled by
+// what it sets, the range limits, in both languages and at every size; the
+// title's ink on the picture spans more than the word "settings" alone.
+TEST_F(SetupViewsScreenshotTest, AReportsRangeSetupViewIsTitledByTheRangeLimits) {
+    bool first = true;
+    for (const char* language : {"en", "ja"}) {
+        for (const screentest::ScreenSize& size : screentest::SCREEN_SIZES) {
+            SCOPED_TRACE(std::string(size.name) + " " + language);
+            if (!first) {
+                TearDown();
+                SetUp();
+            }
+            first = false;
+            begin(language, size.frame);
+            BTContext::getInstance()->endTransaction();
+            ReaportInfo info;
+            info.SEQ = 1;
+            info.TEMP_SEQ = 3;
+            info.NAME = "Insulation record";
+            ReportData* report = ReportData::create(info);
+            ASSERT_NE(report, nullptr);
+            ASSERT_TRUE(BTContext::getInstance()->beginTransaction(report, 1));
+            SceneCommons::replaceScene(DeviceRSetupView::createScene(BTContext::getInstance(), false));
+            run(0.2);
+            auto views = findAll<DeviceRSetupView>(director()->getRunningScene());
+            ASSERT_FALSE(views.empty());
+            const std::string settings = SceneCommons::text("settings");
+            const std::string want = " " + SceneCommons::text("DeviceRSetupView.title4") + settings;
+            engine::Label* title = nullptr;
+            for (engine::Label* label : findAll<engine::Label>(views.front()))
+                if (label->getString() == want) title = label;
+            ASSERT_NE(title, nullptr) << want;
+            shoot(std::string("rangesetup-report-") + size.name);
+            // The title's inked columns against the width "settings" alone takes.
+            const engine::Size box = title->getContentSize();
+            const engine::Vec2 a = view()->designToScreen(title->convertToWorldSpace(engine::Vec2(0, 0)));
+            const engine::Vec2 b =
+                view()->designToScreen(title->convertToWorldSpace(engine::Vec2(box.width, box.height)));
+            int x0 = image->getWidth(), x1 = -1;
+            for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
+                for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x)); ++x) {
+                    const unsigned char* px =
+                        image->getData() + (static_cast<std::size_t>(y) * image->getWidth() + x) * 4;
+                    if (px[0] > 90 && px[1] > 90 && px[2] > 90) x0 = std::min(x0, x), x1 = std::max(x1, x);
+                }
+            engine::Label* alone =
+                engine::Label::createWithTTF(settings, SceneCommons::TITLE_FONT, title->getRenderingFontSize());
+            ASSERT_NE(alone, nullptr);
+            const float aloneWidth = alone->getContentSize().width * std::abs(b.x - a.x) / box.width;
+            EXPECT_GT(x1 - x0, 1.8f * aloneWidth) << "the title names more than \"settings\"";
+            BTContext::getInstance()->endTransaction();
+        }
     }
 }
 

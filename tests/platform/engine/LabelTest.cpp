@@ -120,6 +120,35 @@ TEST_F(LabelTest, LineHeightInEmsSpacesLinesAndShrinksLess) {
     EXPECT_FLOAT_EQ(em->getRenderingFontSize(), own->getRenderingFontSize()) << "0 is the font's own box again";
 }
 
+// Shrinking before wrapping: a text that fits on its own lines at the share
+// of its size or more is shrunk onto them; one that would need less is
+// wrapped between its words as without the option.
+TEST_F(LabelTest, ShrinkBeforeWrapKeepsAShortTextOnItsOwnLines) {
+    const struct {
+        const char* name;
+        const char* text;
+        float share;
+        int lines;
+    } rows[] = {
+        {"off: wrapped at its size", "Board A", 0, 2},
+        {"a little too wide: one line, shrunk", "Board A", 0.8f, 1},
+        {"its own two lines kept", "Board A\nB", 0.8f, 2},
+        {"far too wide: wrapped", "Board A second floor east", 0.8f, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // At 16 "Board" fits 60 units and "Board A" does not; 4 one-em lines fit 64.
+        Label* label = make(row.text, 16, Size(60, 64));
+        label->setLineHeightEm(1.0f);
+        label->setShrinkBeforeWrap(row.share);
+        label->setOverflow(Label::Overflow::SHRINK);
+        EXPECT_TRUE(label->isWrapEnabled());
+        EXPECT_EQ(label->getStringNumLines(), row.lines);
+        EXPECT_GE(label->getRenderingFontSize(), row.share * 16);
+        EXPECT_LE(label->getContentSize().width, 60.01f);
+    }
+}
+
 TEST_F(LabelTest, WrappedShrinkStopsWhenTheLongestWordFits) {
     struct Row {
         const char* text;

@@ -91,7 +91,19 @@ public:
                 if (row == 2 || dstY[row + 1] <= 0) y0 -= margin;
                 if (row == 0) y1 += margin;
                 Rect fill(x0, y0, x1 - x0, y1 - y0);
-                ctx.drawSurface(surface, source, destination, texture_->isLinearFilter(), false, 1.0f, &fill);
+                // Sampling on into a neighbour of the same scale, as the sprite does.
+                auto same = [](const float* src, const float* dst, int a, int b) {
+                    if (a < 0 || b > 2 || src[a + 1] <= src[a] || src[b + 1] <= src[b]) return false;
+                    const float sa = std::fabs(dst[a + 1] - dst[a]) / (src[a + 1] - src[a]);
+                    const float sb = std::fabs(dst[b + 1] - dst[b]) / (src[b + 1] - src[b]);
+                    return std::fabs(sa - sb) <= 1e-4f * std::max(sa, sb);
+                };
+                const float sx0 = same(srcX, dstX, col - 1, col) ? srcX[col - 1] : srcX[col];
+                const float sx1 = same(srcX, dstX, col, col + 1) ? srcX[col + 2] : srcX[col + 1];
+                const float sy0 = same(srcY, dstY, row - 1, row) ? srcY[row - 1] : srcY[row];
+                const float sy1 = same(srcY, dstY, row, row + 1) ? srcY[row + 2] : srcY[row + 1];
+                Rect samples(base.x + sx0 * fx, base.y + sy0 * fy, (sx1 - sx0) * fx, (sy1 - sy0) * fy);
+                ctx.drawSurface(surface, source, destination, texture_->isLinearFilter(), false, 1.0f, &fill, &samples);
             }
         }
         cairo_pop_group_to_source(cr);
