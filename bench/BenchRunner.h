@@ -1,11 +1,14 @@
 #pragma once
 // What the benchmarks that run the app in the runner share: a clean start,
-// the tap that connects the first instrument, percentiles.
+// the tap that connects the first instrument, stored data sets, pictures,
+// the cold reference, percentiles, peak memory, HTTP. BenchSession runs a
+// screen's session on these.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +26,8 @@ inline constexpr BenchFrameSize PHONE_AND_TABLET[] = {{1080, 1920, 420}, {2048, 
 
 class BenchRunner {
 public:
-    // What one run of the app leaves in the process, cleared before the next.
+    // What one run of the app leaves in the process (support/AppReset.h),
+    // cleared before the next.
     static void forgetLastRun(const std::string& writable);
     // Taps the first instrument row of the new-data screen, once it lists one.
     static bool tapFirstInstrument();
@@ -40,6 +44,14 @@ public:
     // every frame from the start.
     static void runConnected(const RunnerOptions& o, double settleSeconds, const std::function<void(Runner&)>& frame,
                              const std::function<void(Runner&)>& everyFrame = {});
+    // Writes a clamp meter's data set into the documents folder docs as the
+    // app stores it ("OVK-BT/Q102/" + name), one record a line: its fields
+    // after the record's number.
+    static void storeClampData(const std::string& docs, const std::string& name,
+                               const std::vector<std::string>& records);
+    // The pixels (RGBA) of a plan picture: a colour gradient with a pattern,
+    // so that every part of it differs.
+    static std::vector<unsigned char> planPixels(int width, int height);
     // A new frame-size picture (the caller destroys it), opaque black, its
     // pages touched once: a screen's frame is no new memory, so the first
     // timed frame must not count the picture's first page faults.
@@ -56,18 +68,20 @@ public:
     // The calling thread's own CPU time, in ms.
     static double threadCpuMillis();
     // The frame benchmarks' reference: the median time of one opaque
-    // full-screen copy of a width x height picture onto another, in ms.
-    static double fullScreenCopyMillis(int width, int height);
+    // full-screen copy of a width x height picture onto another, cold: the
+    // copies rotate through pairs of pictures that together hold well over
+    // the last-level cache, so each copy reads and writes memory, as a
+    // frame's copies of the screen do, not the cache.
+    static double coldScreenCopyMillis(int width, int height);
+    // The last-level cache's size in bytes (32 MiB when the system does not tell).
+    static std::size_t lastLevelCacheBytes();
+    // Sends one HTTP request (head and body as they stand) to 127.0.0.1:port
+    // on a fresh connection; the whole answer, "" when it failed.
+    static std::string httpExchange(int port, const std::string& request);
     // The value at fraction p (0 to 1) of the sorted values; 0 for none.
     static double percentile(std::vector<double> values, double p);
     // Frame counters of a kept drawing beside the same frames drawn directly
     // and a reference: p50 and p99 of each, "p99/direct" and "p99/reference".
     static void keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
                                   const std::vector<double>& direct, const std::vector<double>& reference);
-    // Counters of frames timed as update + render: p50_ms, p99_ms and
-    // worst_ms of the whole frames, update_p99_ms, render_p99_ms, ref_ms (a full-screen copy
-    // of the frame size, measured now) and p99_per_ref; the reference.
-    static double updateRenderCounters(benchmark::State& state, const std::vector<double>& frames,
-                                       const std::vector<double>& update, const std::vector<double>& render, int width,
-                                       int height);
 };

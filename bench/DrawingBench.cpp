@@ -51,15 +51,7 @@ struct Phone {
         engine::FileUtils::getInstance()->setSearchPaths({"hdpi/"});
         AppShell::scale = 1.0f;
 
-        std::vector<unsigned char> rgba(std::size_t(WIDTH) * HEIGHT * 4);
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x) {
-                unsigned char* p = &rgba[(std::size_t(y) * WIDTH + x) * 4];
-                p[0] = static_cast<unsigned char>(x * 255 / WIDTH);
-                p[1] = static_cast<unsigned char>(y * 255 / HEIGHT);
-                p[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
-                p[3] = 255;
-            }
+        const std::vector<unsigned char> rgba = BenchRunner::planPixels(WIDTH, HEIGHT);
         engine::Image image;
         image.initWithRawData(rgba.data(), WIDTH, HEIGHT);
         image.encodeJPEG(jpeg, 90);

@@ -24,12 +24,8 @@
 // its drawing left out: state, hand-off; the figure the load of a shared
 // machine disturbs least).
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,23 +58,8 @@ double millisBetween(Clock::time_point a, Clock::time_point b) {
 
 // One GET on a fresh connection; the whole answer, "" when it failed.
 std::string httpGet(int port, const std::string& path) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return {};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request =
-            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), 0) == ssize_t(request.size())) {
-            char buffer[65536];
-            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, std::size_t(n));
-        }
-    }
-    ::close(fd);
-    return answer;
+    return BenchRunner::httpExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                               "\r\nConnection: close\r\n\r\n");
 }
 
 // Fetches every new frame, as the page does, until stopped.

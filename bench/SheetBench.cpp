@@ -1,11 +1,8 @@
 // The report sheet of a 100 x 40 form: building it from its layout, and one
 // frame of it at 1080 x 1920 (420 dpi) zoomed out to the fit and zoomed in to
 // the maximum, each beside one frame of the measuring screen in the same run.
-// Goals: build under 100 ms, frame under 8 ms. Then the report sheet screen
-// with a reading entered automatically on every frame: its per-frame work
-// (the screen's update) and whole frames, beside the measuring screen's
-// frame. Goals: the work under 1.7 ms of the 16.7 ms frame, a frame that
-// enters a reading under 8 ms p99.
+// Goals: build under 100 ms, frame under 8 ms. (The report sheet screen
+// with live entry: SheetScreenBench.cpp.)
 
 #include <benchmark/benchmark.h>
 
@@ -196,89 +193,5 @@ void SheetFrameZoomedOut(benchmark::State& state) { SheetFrame(state, false); }
 void SheetFrameZoomedIn(benchmark::State& state) { SheetFrame(state, true); }
 BENCHMARK(SheetFrameZoomedOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(SheetFrameZoomedIn)->Unit(benchmark::kMillisecond);
-
-// A model whose report text is the record itself.
-class LiveModel : public btframework::ModelDelegate {
-public:
-    LiveModel() {
-        modelID = "LIVE";
-        modelName = "LIVE100BT";
-    }
-    std::string getReportText(const std::string& record, bool, int) override { return record; }
-    bool isMinMaxEnabled() override { return true; }
-};
-
-void SheetScreenLiveEntry(benchmark::State& state) {
-    phone();
-    const double reference = phone().measuringFrame();
-    auto* director = engine::Director::getInstance();
-    btframework::BTContext* context = btframework::BTContext::getInstance();
-    context->endTransaction(); // the measuring screen's
-    BenchRunner::resetPeakResident();
-    // A report of the measurement log form, its sheet loaded on its worker.
-    auto* screen = btframework::SceneSpreadSheet::createWithTemplateData(1, -5);
-    if (!screen) {
-        state.SkipWithError("no sheet screen");
-        return;
-    }
-    director->replaceScene(screen);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((!screen->getSheetView()->getSheet() || screen->getChildByName("busy")) &&
-           std::chrono::steady_clock::now() < giveUp) {
-        director->mainLoop(FRAME);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    LiveModel model;
-    context->model = &model;
-    btframework::BTDataRipository* queue = context->data ? context->data->getRepogitory() : nullptr;
-    if (!queue || !screen->getSheetView()->getSheet()) {
-        context->model = nullptr;
-        state.SkipWithError("no sheet");
-        return;
-    }
-    double work = 0, frames = 0, idle = 0;
-    std::vector<double> works, wholeFrames, quietFrames;
-    int64_t runs = 0;
-    for (auto _ : state) {
-        auto t = std::chrono::steady_clock::now();
-        director->mainLoop(FRAME); // a whole frame without a reading
-        quietFrames.push_back(seconds(t));
-        t = std::chrono::steady_clock::now();
-        screen->update(FRAME); // the screen's work without a reading
-        idle += seconds(t);
-        queue->push_back("1.5 MΩ");
-        t = std::chrono::steady_clock::now();
-        screen->update(FRAME); // the screen's own per-frame work, an entry included
-        works.push_back(seconds(t));
-        work += works.back();
-        queue->push_back("1.5 MΩ");
-        t = std::chrono::steady_clock::now();
-        director->mainLoop(FRAME); // a whole frame, with its entry and drawing
-        wholeFrames.push_back(seconds(t));
-        frames += wholeFrames.back();
-        ++runs;
-    }
-    context->model = nullptr;
-    const double perWork = work / static_cast<double>(runs), perFrame = frames / static_cast<double>(runs);
-    const double perIdle = idle / static_cast<double>(runs);
-    auto p99 = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[(v.size() * 99) / 100];
-    };
-    const double workP99 = p99(works), frameP99 = p99(wholeFrames), quietP99 = p99(quietFrames);
-    state.counters["work_ms"] = perWork * 1e3;
-    state.counters["work_p99_ms"] = workP99 * 1e3;
-    state.counters["frame_p99_ms"] = frameP99 * 1e3;
-    state.counters["quiet_frame_p99_ms"] = quietP99 * 1e3;
-    state.counters["idle_work_ms"] = perIdle * 1e3;
-    state.counters["x_measuring_frame"] = reference > 0 ? perFrame / reference : 0;
-    state.counters["peak_mb"] = BenchRunner::peakResidentMb();
-    std::printf("sheet screen, live entry on: work %.3f ms without a reading, %.2f ms with one, p99 %.2f ms (goal "
-                "1.7 ms mean, 8 ms p99), frame with one %.2f ms, p99 %.2f ms (without one p99 %.2f ms), measuring "
-                "frame %.2f ms, ratio %.1fx\n",
-                perIdle * 1e3, perWork * 1e3, workP99 * 1e3, perFrame * 1e3, frameP99 * 1e3, quietP99 * 1e3,
-                reference * 1e3, reference > 0 ? perFrame / reference : 0.0);
-}
-BENCHMARK(SheetScreenLiveEntry)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace

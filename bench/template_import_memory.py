@@ -11,8 +11,8 @@ resident size (VmRSS) and peak (VmHWM) from /proc.
         each tenth import.
     bench/template_import_memory.py hostile
         one import of each hostile workbook (deep nesting, a sheet that
-        inflates to 250 MiB, a million merges ...), each in a fresh app:
-        time, peak RSS, outcome (templates stored).
+        inflates to 250 MiB, a million merges, a cell of 31 MiB of text ...),
+        each in a fresh app: time, peak RSS, outcome (templates stored).
 
 The workbooks are generated here; nothing large is kept on disk after a run.
 """
@@ -143,6 +143,20 @@ def hostile_workbooks():
         styles=STYLES.replace("<cellXfs count=\"2\">", "<cellXfs>" + "<xf/>" * 1000000))
     corner = b'<sheetData><row r="100"><c r="GR100" s="1"/></row></sheetData>'
     yield "200 sheets of a full grid each", workbook([corner] * 200, level=9)
+    # Long texts within the reader's bound of text per sheet, in cells of a
+    # 64-pixel column: what a cell lays out, draws and keeps. Beyond the
+    # layout's bound of text, then just within it.
+    def long_cells(rows, columns, size):
+        text = b"x" * size
+        return b"<sheetData>" + b"".join(
+            b'<row r="%d">' % r + b"".join(b'<c r="%s%d" t="inlineStr"><is><t>%s</t></is></c>'
+                                           % (column(c).encode(), r, text) for c in range(1, columns + 1))
+            + b"</row>" for r in range(1, rows + 1)) + b"</sheetData>"
+    yield "one cell of 31 MiB", workbook([long_cells(1, 1, 31 << 20)], level=9)
+    yield "five sheets of a 31 MiB cell", workbook([long_cells(1, 1, 31 << 20)] * 5, level=9)
+    yield "1,000 cells of 31 KiB", workbook([long_cells(100, 10, 31 << 10)], level=9)
+    yield "one cell of 4 MiB", workbook([long_cells(1, 1, (4 << 20) - 64)], level=9)
+    yield "130 cells of 31 KiB", workbook([long_cells(13, 10, 31 << 10)], level=9)
 
 
 class App:

@@ -328,7 +328,7 @@ bool readSheets(const std::string& path, std::string* error, const TemplateConve
     const int total = n + 2;
     if (progress) progress("", progressAt(1, total));
     int converted = 0;
-    std::size_t cells = 0;
+    std::size_t cells = 0, text = 0;
     for (int index = 0; index < n; ++index) {
         if (reader.sheetHidden(index) || reader.sheetKind(index) != xlsx::SheetKind::Worksheet) continue;
         xlsx::SheetContents contents;
@@ -343,6 +343,13 @@ bool readSheets(const std::string& path, std::string* error, const TemplateConve
             if (error)
                 *error = "more than " + std::to_string(TemplateConverter::MAX_LAYOUT_CELLS) +
                          " cells in the sheets of the workbook";
+            return false;
+        }
+        for (const xlsx::CellValue& cell : contents.cells()) text += cell.text.size();
+        if (text > TemplateConverter::MAX_LAYOUT_TEXT) {
+            if (error)
+                *error = "more than " + std::to_string(TemplateConverter::MAX_LAYOUT_TEXT >> 20) +
+                         " MiB of cell text in the sheets of the workbook";
             return false;
         }
         ++converted;

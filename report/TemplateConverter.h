@@ -28,8 +28,9 @@
 //      cells (a range wholly beyond is dropped), so a hostile template cannot
 //      make millions of cells; at most MAX_MERGES of them are kept.
 // A workbook whose sheets would give more than MAX_LAYOUT_CELLS cell objects
-// in all is refused: its layout, and every step that parses it again
-// (previews, the sheet editor), would cost hundreds of MiB.
+// or MAX_LAYOUT_TEXT bytes of cell texts in all is refused: its layout, and
+// every step that parses it again (previews, the sheet editor), would cost
+// hundreds of MiB.
 // Progress of N sheets: 10 + 89/(N+2), one step per converted sheet
 // 10 + 89(k+1)/(N+2), then 10 + 89(n+2)/(N+2).
 
@@ -54,6 +55,9 @@ public:
     static constexpr std::size_t MAX_MERGES = SHEET_LIMIT * SHEET_LIMIT / 2;
     // Five sheets of a full grid (a real form has a few thousand cells a sheet).
     static constexpr std::size_t MAX_LAYOUT_CELLS = 5 * MAX_ROWS * MAX_COLS;
+    // About 40 bytes for each of those cells: far more than the labels of a
+    // real form (a cell of Excel holds at most 32,767 characters).
+    static constexpr std::size_t MAX_LAYOUT_TEXT = 4u << 20;
 
     // Called with the sheet title being converted ("" between sheets) and
     // the progress value.

@@ -12,6 +12,7 @@
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "spreadsheet/Sheet.h"
+#include "spreadsheet/ShownText.h"
 
 namespace spreadsheet {
 
@@ -24,15 +25,21 @@ namespace {
 constexpr float SHOWN_SCALE = 0.6666667f;
 constexpr float UNFORMATTED_FONT_SIZE = 11.0f; // a cell without a format carries size 0
 constexpr float PI = 3.14159265358979f;
+// A label shrinks in whole points down to this size.
+constexpr float SMALLEST_SHRUNK_SIZE = 1.0f;
 
 // Draws a node (placed in its own coordinates from (0, 0)) into a new render
 // texture of the given size, truncated to whole units; null when too small.
-engine::RenderTexture* picture(engine::Node* content, float width, float height) {
+// With `from`, the picture holds the part of the node from that point on.
+engine::RenderTexture* picture(engine::Node* content, float width, float height, const Vec2& from = Vec2()) {
     auto* rt = engine::RenderTexture::create(static_cast<int>(width), static_cast<int>(height));
     if (!rt) return nullptr;
+    const Vec2 at = content->getPosition();
+    content->setPosition(at - from);
     rt->beginWithClear(0, 0, 0, 0);
     rt->draw(content);
     rt->end();
+    content->setPosition(at);
     return rt;
 }
 
@@ -171,8 +178,30 @@ void Cell::redrawParts() {
     _textChanged = false;
 }
 
-engine::Node* Cell::makeVerticalPicture(const std::string& t, float W, float H) {
+bool Cell::sheetWindow(engine::Rect& window) const {
+    const auto* sheet = dynamic_cast<const Sheet*>(getParent());
+    if (!sheet) return false;
+    // The cell's lower-left corner in the sheet, from its top-left anchor.
+    const Vec2 corner = getPosition() - Vec2(0, getContentSize().height);
+    const engine::Size size = sheet->getContentSize();
+    const float m = Sheet::LAYER_MARGIN;
+    window = engine::Rect(-corner.x - m, -corner.y - m, size.width + 2 * m, size.height + 2 * m);
+    return true;
+}
+
+engine::Node* Cell::makeVerticalPicture(const std::string& whole, float W, float H) {
     const engine::Color3B colour = _checkBox ? engine::Color3B(0, 0, 255) : engine::Color3B(0, 0, 0);
+    // Columns at least as wide as a character's advance, rows as high as the
+    // font size, across the sheet: the left-aligned picture shows its last
+    // columns past the cell, the right-aligned one its first.
+    engine::Rect sheet;
+    const float F = labelSize();
+    const std::string t =
+        sheetWindow(sheet)
+            ? ShownText::cut(whole, ShownText::charactersWithin(TEXT_SCALE * sheet.size.width, F),
+                             ShownText::keepOf(2 - _hAlign), ShownText::linesWithin(TEXT_SCALE * sheet.size.height, F),
+                             ShownText::keepOf(_vAlign))
+            : whole;
     std::vector<std::string> lines;
     btframework::StringUtils::split(t, "\n", lines);
     auto* holder = engine::Node::create();
@@ -206,7 +235,7 @@ engine::Node* Cell::makeVerticalPicture(const std::string& t, float W, float H) 
     return rt;
 }
 
-engine::Node* Cell::makeTextPicture(const std::string& t, float W, float H) {
+engine::Node* Cell::makeTextPicture(const std::string& whole, float W, float H) {
     const engine::Color3B colour = _checkBox ? engine::Color3B(0, 0, 255) : engine::Color3B(0, 0, 0);
     const int a = _rotation <= 90 ? _rotation : 90 - _rotation;
     auto h = static_cast<engine::TextHAlignment>(_hAlign);
@@ -218,9 +247,34 @@ engine::Node* Cell::makeTextPicture(const std::string& t, float W, float H) {
         h = _vAlign == 0   ? engine::TextHAlignment::LEFT
             : _vAlign == 1 ? engine::TextHAlignment::CENTER
                            : engine::TextHAlignment::RIGHT;
+    // What the sheet can show of the label at its natural size: a turned
+    // label, across the sheet's diagonal either way.
+    engine::Rect sheet;
+    const bool inSheet = sheetWindow(sheet);
+    const float F = labelSize();
+    std::string t = whole;
+    if (inSheet) {
+        const float diagonal = std::hypot(sheet.size.width, sheet.size.height);
+        const float across = a == 0 ? sheet.size.width : diagonal, down = a == 0 ? sheet.size.height : diagonal;
+        t = ShownText::cut(whole, ShownText::linesWithin(TEXT_SCALE * down, F), ShownText::keepOf(_vAlign),
+                           ShownText::charactersWithin(TEXT_SCALE * across, F), ShownText::keepOf(int(h)));
+    }
     auto* label = makeLabel(t, labelSize(), h, static_cast<engine::TextVAlignment>(_vAlign), colour);
     if (!label) return nullptr;
     if (a == 0 && label->getContentSize().width > TEXT_SCALE * W && (_shrink || _wrap)) {
+        // Shrunk into the cell's box, 1 pt at the least: what the box shows
+        // (wrapped, the lines of a long line follow one another down the box).
+        if (inSheet) {
+            const std::size_t lines = ShownText::linesWithin(TEXT_SCALE * H, SMALLEST_SHRUNK_SIZE);
+            const std::size_t characters = ShownText::charactersWithin(TEXT_SCALE * W, SMALLEST_SHRUNK_SIZE);
+            const std::string boxed =
+                ShownText::cut(t, lines, ShownText::keepOf(_vAlign), _wrap ? lines * characters : characters,
+                               ShownText::keepOf(_wrap ? _vAlign : _hAlign));
+            if (boxed.size() != t.size()) {
+                t = boxed;
+                if (_wrap) label->setString(t);
+            }
+        }
         if (!_wrap) label->setString(" " + t + " ");
         label->setDimensions(TEXT_SCALE * W, 0);
         label->enableWrap(_wrap);
@@ -228,17 +282,37 @@ engine::Node* Cell::makeTextPicture(const std::string& t, float W, float H) {
         if (label->getContentSize().height > TEXT_SCALE * H) label->setDimensions(TEXT_SCALE * W, TEXT_SCALE * H);
     }
     const float w = label->getContentSize().width, lh = label->getContentSize().height;
-    auto* rt = picture(label, w, lh);
-    if (!rt) return nullptr;
-    rt->setScale(SHOWN_SCALE);
     const float rad = std::abs(a) * PI / 180.0f;
     // The displayed box of the (turned) picture.
     const float pw = static_cast<int>(w) / TEXT_SCALE, ph = static_cast<int>(lh) / TEXT_SCALE;
     const float bw = pw * std::cos(rad) + ph * std::sin(rad), bh = ph * std::cos(rad) + pw * std::sin(rad);
-    // Engine rotation is clockwise for positive degrees.
-    if (a != 0) rt->setRotation(a > 0 ? -std::abs(a) : std::abs(a));
     const float x = _hAlign == 1 ? W / 2 : _hAlign == 2 ? W - bw / 2 - 1 : bw / 2 + 1;
     const float y = _vAlign == 1 ? H / 2 : _vAlign == 2 ? bh / 2 : H - bh / 2;
+    // An unturned picture holds only the part of the label inside the sheet.
+    const engine::Rect box(x - pw / 2, y - ph / 2, pw, ph);
+    const bool inside = box.getMinX() >= sheet.getMinX() && box.getMaxX() <= sheet.getMaxX() &&
+                        box.getMinY() >= sheet.getMinY() && box.getMaxY() <= sheet.getMaxY();
+    if (a == 0 && inSheet && !inside) {
+        const float x0 = std::max(box.getMinX(), sheet.getMinX()), x1 = std::min(box.getMaxX(), sheet.getMaxX());
+        const float y0 = std::max(box.getMinY(), sheet.getMinY()), y1 = std::min(box.getMaxY(), sheet.getMaxY());
+        if (x1 <= x0 || y1 <= y0) return nullptr;
+        // In whole pixels of the label's picture, from its lower-left corner.
+        const float px0 = std::floor((x0 - box.getMinX()) * TEXT_SCALE);
+        const float py0 = std::floor((y0 - box.getMinY()) * TEXT_SCALE);
+        const float px1 = std::ceil((x1 - box.getMinX()) * TEXT_SCALE);
+        const float py1 = std::ceil((y1 - box.getMinY()) * TEXT_SCALE);
+        auto* rt = picture(label, px1 - px0, py1 - py0, Vec2(px0, py0));
+        if (!rt) return nullptr;
+        rt->setScale(SHOWN_SCALE);
+        rt->setPosition(
+            Vec2(box.getMinX() + (px0 + px1) / 2 / TEXT_SCALE, box.getMinY() + (py0 + py1) / 2 / TEXT_SCALE));
+        return rt;
+    }
+    auto* rt = picture(label, w, lh);
+    if (!rt) return nullptr;
+    rt->setScale(SHOWN_SCALE);
+    // Engine rotation is clockwise for positive degrees.
+    if (a != 0) rt->setRotation(a > 0 ? -std::abs(a) : std::abs(a));
     rt->setPosition(Vec2(x, y));
     return rt;
 }

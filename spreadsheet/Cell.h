@@ -16,6 +16,9 @@
 //   rotation - 90; 255 stacks the characters of each line in a column, the
 //   first line at the right. Left and right text keeps one unit from the
 //   cell's side; top and bottom text touches the edge.
+// A cell lays out and draws the part of its text the sheet can show
+// (ShownText), and an unturned text picture holds only the part of the text
+// inside the sheet, so a long text costs what it shows.
 //
 // Changes are bracketed by beginUpdating() / endUpdating(); the outermost
 // endUpdating() redraws once. The sheet and the report screen read and write
@@ -75,7 +78,12 @@ private:
     void redrawParts();
     // The rectangle of the parent's space the cell and its text cover.
     engine::Rect drawnBox() const;
-    // The text picture, or null when the font cannot be loaded.
+    // The sheet's kept layer in the cell's space (false outside a sheet):
+    // nothing of the text outside it is ever seen, so it is neither laid out
+    // nor drawn (ShownText).
+    bool sheetWindow(engine::Rect& window) const;
+    // The text picture, or null when the font cannot be loaded or nothing of
+    // the text lies in the sheet.
     engine::Node* makeTextPicture(const std::string& text, float width, float height);
     engine::Node* makeVerticalPicture(const std::string& text, float width, float height);
     float labelSize() const;

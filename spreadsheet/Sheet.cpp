@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* CURSOR = "cursor";
 constexpr const char* BORDERS = "borders";
-constexpr float LAYER_MARGIN = 8.0f;   // past the sheet's edges, wider than any border
 constexpr float CURSOR_MARGIN = 21.0f; // the frame stands this far (times k) outside the cell
 constexpr float ARROW_BOUNCE = 12.0f;
 constexpr int MAX_REF = 1 << 20; // a reference beyond this is clamped; the grid ends at 256 anyway

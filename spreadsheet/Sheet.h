@@ -50,6 +50,9 @@ public:
     static constexpr int MAX_LINES = 256;
     static constexpr float TAP_DISTANCE = 10.0f;
     static constexpr float DEFAULT_COLUMN_WIDTH = 67.04f;
+    // The kept layer reaches this far past the sheet's edges, wider than any
+    // border; nothing outside it is ever seen.
+    static constexpr float LAYER_MARGIN = 8.0f;
     using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
     // Null when the value is not an object.

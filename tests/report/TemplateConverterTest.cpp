@@ -184,6 +184,20 @@ TEST_F(TemplateConverterTest, MergesAndCellsAreBounded) {
     EXPECT_EQ(TemplateConverter::convert(save(xlsxtest::packageOf(xlsxtest::workbookParts(sheets))), {}, &why),
               "error");
     EXPECT_EQ(why, "more than 100000 cells in the sheets of the workbook");
+
+    // Cell texts up to the bound over all sheets, and one byte more.
+    const std::size_t half = TemplateConverter::MAX_LAYOUT_TEXT / 2;
+    const auto longCell = [](std::size_t bytes) {
+        return "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(bytes, 'x') +
+               "</t></is></c></row></sheetData>";
+    };
+    EXPECT_NE(TemplateConverter::convert(
+                  save(xlsxtest::packageOf(xlsxtest::workbookParts({longCell(half), longCell(half)})))),
+              "error");
+    EXPECT_EQ(TemplateConverter::convert(
+                  save(xlsxtest::packageOf(xlsxtest::workbookParts({longCell(half), longCell(half + 1)}))), {}, &why),
+              "error");
+    EXPECT_EQ(why, "more than 4 MiB of cell text in the sheets of the workbook");
 }
 
 TEST_F(TemplateConverterTest, HiddenSheetsProgressAndErrors) {
