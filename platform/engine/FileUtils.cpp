@@ -203,9 +203,15 @@ std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) co
     if (path.empty()) return data;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return data;
-    unsigned char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    // Read in heap chunks: the HTTP server's workers run on small stacks.
+    constexpr std::size_t CHUNK = 65536;
+    std::size_t n = 0;
+    do {
+        const std::size_t at = data.size();
+        data.resize(at + CHUNK);
+        n = std::fread(data.data() + at, 1, CHUNK, f);
+        data.resize(at + n);
+    } while (n > 0);
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) data.clear();
