@@ -121,6 +121,24 @@ void Label::setOverflow(Overflow overflow) {
     relayout();
 }
 
+void Label::setMinimumFontSize(float size) {
+    if (size == minimumFontSize_) return;
+    minimumFontSize_ = std::max(0.0f, size);
+    relayout();
+}
+
+void Label::setEllipsis(bool cut) {
+    if (cut == ellipsis_) return;
+    ellipsis_ = cut;
+    relayout();
+}
+
+void Label::setMaxLines(int lines) {
+    if (lines == maxLines_) return;
+    maxLines_ = std::max(0, lines);
+    relayout();
+}
+
 void Label::enableOutline(const Color4B& color, int size) {
     outlineColor_ = color;
     if (size > 0) {
@@ -146,6 +164,7 @@ void Label::disableEffect() {
 bool Label::fitsBox(const TextLayout& layout) const {
     // A wrapped text fits only when no word had to be broken inside.
     if (layout.brokeInsideWord()) return false;
+    if (maxLines_ > 0 && layout.lines().size() > std::size_t(maxLines_)) return false;
     const float pad = 2 * outlineSize_;
     if (dimensions_.width > 0 && layout.width() + pad > dimensions_.width + FIT_TOLERANCE) return false;
     if (dimensions_.height > 0 && layout.height() + pad > dimensions_.height + FIT_TOLERANCE) return false;
@@ -163,15 +182,28 @@ void Label::relayout() {
     const float pad = 2 * outlineSize_;
     const float maxWidth = dimensions_.width > 0 ? std::max(0.0f, dimensions_.width - pad) : 0.0f;
     float size = fontSize_;
-    auto layoutAt = [&](float at) {
-        layout_.layout(chars_, fonts_, at, maxWidth, wrap_, breakWithoutSpace_);
+    auto layoutAt = [&](float at, const std::u32string& chars) {
+        layout_.layout(chars, fonts_, at, maxWidth, wrap_, breakWithoutSpace_);
         if (lineHeightEm_ > 0) layout_.setLineHeight(lineHeightEm_ * at);
     };
-    layoutAt(size);
+    layoutAt(size, chars_);
+    cut_ = false;
     if (overflow_ == Overflow::SHRINK && (dimensions_.width > 0 || dimensions_.height > 0)) {
-        while (!fitsBox(layout_) && size > 1) {
-            size = std::max(1.0f, std::ceil(size) - 1);
-            layoutAt(size);
+        const float floor = std::max(1.0f, minimumFontSize_);
+        while (!fitsBox(layout_) && size > floor) {
+            size = std::max(floor, std::ceil(size) - 1);
+            layoutAt(size, chars_);
+        }
+        // Still too long at the floor: cut after the last whole character
+        // that leaves room for the ellipsis.
+        if (ellipsis_ && !fitsBox(layout_)) {
+            std::u32string shown = chars_;
+            cut_ = true;
+            while (!shown.empty()) {
+                shown.pop_back();
+                layoutAt(size, shown + U'\u2026');
+                if (fitsBox(layout_)) break;
+            }
         }
     }
     // Each line's ink from its pen (x right, y up from the baseline); a
@@ -273,6 +305,9 @@ Node::DrawState Label::appendDrawState(DrawSignature& sig) const {
     sig.add(breakWithoutSpace_);
     sig.add(lineHeightEm_);
     sig.add(overflow_);
+    sig.add(minimumFontSize_);
+    sig.add(maxLines_);
+    sig.add(ellipsis_);
     sig.add(textColor_);
     sig.add(outlineSize_);
     sig.add(outlineColor_);
