@@ -111,11 +111,7 @@ bool AppShell::applicationDidFinishLaunching() {
     director->setContentScaleFactor(set.size / DESIGN_WIDTH);
     engine::FileUtils::getInstance()->setSearchPaths({set.folder});
 
-    float base = 160.0f;
-    if (getTargetPlatform() == engine::Platform::IPHONE) base = 163.0f;
-    if (getTargetPlatform() == engine::Platform::IPAD) base = 132.0f;
-    const int dpi = director->getScreenDpi();
-    dp = dpi > 0 ? shorter / (static_cast<float>(dpi) / base) : shorter;
+    dp = shorter / pixelsPerDp();
 
     float s = dp > 0 ? UI_REFERENCE_DP / dp : 1.0f;
     const engine::Size visible = director->getVisibleSize();
@@ -183,6 +179,16 @@ void AppShell::applicationScreenSizeChanged(int width, int height) {
 }
 
 float AppShell::getDeviceTypeScale() { return scale; }
+
+float AppShell::pixelsPerDp() {
+    engine::Application* app = engine::Application::getInstance();
+    const engine::Platform platform = app ? app->getTargetPlatform() : engine::Platform::ANDROID;
+    float base = 160.0f;
+    if (platform == engine::Platform::IPHONE) base = 163.0f;
+    if (platform == engine::Platform::IPAD) base = 132.0f;
+    const int dpi = engine::Director::getInstance()->getScreenDpi();
+    return dpi > 0 ? static_cast<float>(dpi) / base : 1.0f;
+}
 
 bool AppShell::isTablet() { return dp >= TABLET_DP; }
 

@@ -75,6 +75,9 @@ public:
     // The embedded HTTP server; null before launching or without a factory.
     btframework::AppServer* getServer() { return server_.get(); }
 
+    // Screen pixels per density-independent pixel: DPI / 160 (163 on an
+    // iPhone, 132 on an iPad); 1 without a known DPI.
+    static float pixelsPerDp();
     // The shorter frame side in density-independent pixels, and the UI scale.
     static float dp;
     static float scale;

@@ -1,5 +1,6 @@
 #include "core/ModelDelegate.h"
 
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 
 namespace btframework {
@@ -47,19 +48,33 @@ bool ModelDelegate::isMinMaxEnabled() { return false; }
 int ModelDelegate::markerOf(const std::string&) { return MARKER_BY_TEXT; }
 int ModelDelegate::drawingMarkerOf(const std::string&) { return MARKER_BY_TEXT; }
 
+namespace {
+
+const struct {
+    const char* code;
+    const char* key;
+} FUNCTION_NAMES[] = {
+    {"VOLTS", "function.volts"}, {"EARTH", "function.earth"}, {"PHASE", "function.phase"}, {"VOLT", "function.volt"},
+    {"INSU", "function.insu"},   {"CONT", "function.cont"},   {"MEGG", "function.megg"},
+};
+
+const char* functionKey(const std::string& code) {
+    for (const auto& n : FUNCTION_NAMES)
+        if (code == n.code) return n.key;
+    return nullptr;
+}
+
+} // namespace
+
 std::string ModelDelegate::getFunctionName(const std::string& code, const std::string& fallback) {
-    static const struct {
-        const char* code;
-        const char* key;
-    } names[] = {
-        {"VOLTS", "function.volts"}, {"EARTH", "function.earth"}, {"PHASE", "function.phase"},
-        {"VOLT", "function.volt"},   {"INSU", "function.insu"},   {"CONT", "function.cont"},
-        {"MEGG", "function.megg"},
-    };
-    for (const auto& n : names) {
-        if (code == n.code) return LocalizedString::getString(n.key);
-    }
-    return fallback;
+    const char* key = functionKey(code);
+    return key ? LocalizedString::getString(key) : fallback;
+}
+
+std::string ModelDelegate::getFunctionShortName(const std::string& code, const std::string& fallback) {
+    const char* key = functionKey(code);
+    const std::string shorter = key ? LegibleText::shortForm(key) : "";
+    return shorter.empty() ? getFunctionName(code, fallback) : shorter;
 }
 
 } // namespace btframework

@@ -105,6 +105,9 @@ public:
     // Localised name of an instrument function code ("VOLTS", "EARTH", ...);
     // any other code (compared whole, case-sensitively) gives the fallback.
     std::string getFunctionName(const std::string& code, const std::string& fallback);
+    // The shorter form the texts give for that name (for a place where the
+    // name does not fit at a legible size); its name when they give none.
+    std::string getFunctionShortName(const std::string& code, const std::string& fallback);
 
     std::string modelID;
     std::string modelName;

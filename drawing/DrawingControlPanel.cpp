@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/CommonUtils.h"
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "drawing/DrawingCircle.h"
 #include "drawing/DrawingColorPicker.h"
@@ -129,6 +130,9 @@ constexpr std::array<TextStampWord, 14> WORDS{{
     {"PASS", 20, true, 1},
     {"FAIL", 20, false, 1},
 }};
+
+// The room a stamp word keeps inside its button's frame, on each side.
+constexpr float STAMP_WORD_INSET = 4;
 
 // Section heights below the tool panel's top.
 constexpr float SIZE_SECTION = 144;
@@ -553,10 +557,17 @@ void DrawingControlPanel::addStampWords(engine::ui::Layout* panel) {
                                          h - 96 - CELL * static_cast<float>(cell / 4) - 24));
         button->setTag(static_cast<int>(j));
         const engine::Color3B colour = word.green ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0);
-        // The word in the stamp font, red or green with a white outline.
-        if (engine::Label* label = engine::Label::createWithTTF(word.text, STAMP_FONT, word.labelSize)) {
+        // The word in the stamp font, red or green with a white outline,
+        // shrunk into its button's face (no lower than legible) so that it
+        // stays on its button and clear of the next.
+        if (engine::Label* label =
+                engine::Label::createWithTTF(word.text, STAMP_FONT, word.labelSize,
+                                             engine::Size(42 * u - 2 * STAMP_WORD_INSET, 42 - 2 * STAMP_WORD_INSET),
+                                             engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER)) {
             label->setTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
             label->enableOutline(engine::Color4B(255, 255, 255, 255), 1);
+            label->enableWrap(false);
+            btframework::LegibleText::shrink(label, btframework::LegibleText::legibleSize(nullptr));
             label->setName(STAMP_WORD_NAME);
             label->setPosition(engine::Vec2(21 * u, 21));
             button->addChild(label, 1);

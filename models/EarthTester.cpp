@@ -62,6 +62,11 @@ std::string EarthTester::functionCaption(const std::string& word) {
     return getFunctionName(word, traits_.captionFallsBackToEarth ? earthCaption() : word);
 }
 
+std::string EarthTester::functionShortCaption(const std::string& word) {
+    const std::string fallback = traits_.captionFallsBackToEarth ? getFunctionShortName("EARTH", earthCaption()) : word;
+    return getFunctionShortName(word, fallback);
+}
+
 engine::Node* EarthTester::createDataListContent(const std::vector<std::string>& fields, const DataListColInfo* column,
                                                  const Size& cellSize) {
     if (!column) return nullptr;
@@ -70,12 +75,14 @@ engine::Node* EarthTester::createDataListContent(const std::vector<std::string>&
     if (fields.size() <= FUNCTION_FIELD) return nullptr;
     const std::string& function = fields[FUNCTION_FIELD];
     const std::string& acdc = field(fields, ACDC_FIELD);
-    std::string text = functionCaption(function);
+    std::string second;
     if (traits_.rangeLine && holdsOmega(function))
-        text += "\n" + function;
+        second = "\n" + function;
     else if (fields.size() >= DISPLAY_FIELDS && !acdc.empty())
-        text += "\n" + acdc;
-    return MeterViews::listLabel(text, column, cellSize, 16, false);
+        second = "\n" + acdc;
+    return MeterViews::fitListLabel(
+        MeterViews::listLabel(functionCaption(function) + second, column, cellSize, 16, false),
+        functionShortCaption(function) + second);
 }
 
 engine::Node* EarthTester::createDrawingDataListContent(const std::vector<std::string>& fields,
@@ -84,9 +91,10 @@ engine::Node* EarthTester::createDrawingDataListContent(const std::vector<std::s
     constexpr std::size_t drawingFunction = FUNCTION_FIELD + 1;
     if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= drawingFunction) return nullptr;
     const std::string& function = fields[drawingFunction];
-    std::string text = functionCaption(function);
-    if (traits_.rangeLine && holdsOmega(function)) text += "\n" + function;
-    return MeterViews::listLabel(text, column, cellSize, 16, true);
+    const std::string second = traits_.rangeLine && holdsOmega(function) ? "\n" + function : "";
+    return MeterViews::fitListLabel(
+        MeterViews::listLabel(functionCaption(function) + second, column, cellSize, 16, true),
+        functionShortCaption(function) + second);
 }
 
 engine::Node* EarthTester::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {

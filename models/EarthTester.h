@@ -162,8 +162,10 @@ protected:
     // The range-limit step of a converted earth record.
     std::string applyRangeLimit(const std::string& record) const;
 
-    // getFunctionName of the word, falling back as the traits say.
+    // getFunctionName of the word, falling back as the traits say; and its
+    // shorter form.
     std::string functionCaption(const std::string& word);
+    std::string functionShortCaption(const std::string& word);
     std::string earthCaption();
 
     // The texts that the pair filled last showed, with and without unit

@@ -124,12 +124,17 @@ void InstallationSettingsCodec::copyFields(const SettingsCommand& cmd, const std
     }
 }
 
-const char* InstallationSettingsCodec::describe(ReplyResult result) {
-    switch (result) {
-    case ReplyResult::Stored: return "stored";
-    case ReplyResult::TooShort: return "reply too short";
-    case ReplyResult::NotANumber: return "not a number";
-    case ReplyResult::TooLarge: return "value too large";
-    }
-    return "";
+InstallationSettingsCodec::Reason InstallationSettingsCodec::reasonOf(ReplyResult result) {
+    static constexpr struct {
+        ReplyResult result;
+        Reason reason;
+    } REASONS[] = {
+        {ReplyResult::Stored, {"Q112.reply.stored", "stored"}},
+        {ReplyResult::TooShort, {"Q112.reply.tooShort", "reply too short"}},
+        {ReplyResult::NotANumber, {"Q112.reply.notNumber", "not a number"}},
+        {ReplyResult::TooLarge, {"Q112.reply.tooLarge", "value too large"}},
+    };
+    for (const auto& r : REASONS)
+        if (r.result == result) return r.reason;
+    return {"", ""};
 }

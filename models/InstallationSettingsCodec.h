@@ -59,5 +59,11 @@ public:
     // Copies the bytes of the command's fields only.
     static void copyFields(const SettingsCommand& cmd, const std::uint8_t* from, std::uint8_t* to);
 
-    static const char* describe(ReplyResult result);
+    // Why a reply was refused, as the texts say it: their key and the
+    // words without them.
+    struct Reason {
+        const char* key;
+        const char* fallback;
+    };
+    static Reason reasonOf(ReplyResult result);
 };

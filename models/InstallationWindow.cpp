@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "core/StringUtils.h"
 #include "engine/Label.h"
@@ -33,17 +34,23 @@ void growToCover(engine::Node* window, const Size& size) {
     if (grown != now) window->setContentSize(grown);
 }
 
-// The meter windows' label (white, soft shadow), boxed to a line width when given.
-Label* windowLabel(const std::string& text, float size, float lineWidth, engine::TextHAlignment align) {
+// The meter windows' label (white, soft shadow), boxed to a line width when
+// given and shrinking into it no lower than the legible size of the space.
+Label* windowLabel(const std::string& text, float size, float lineWidth, engine::TextHAlignment align,
+                   const engine::Node* space) {
     Label* label = MeterViews::windowLabel(text, size);
     if (!label) return nullptr;
     label->setHorizontalAlignment(align);
-    if (lineWidth > 0) {
-        label->setDimensions(lineWidth, 0);
-        label->enableWrap(false);
-        label->setOverflow(Label::Overflow::SHRINK);
-    }
+    if (lineWidth > 0) MeterViews::fitWindowLabel(label, lineWidth, space);
     return label;
+}
+
+// The shorter form the texts give for an element's text (a literal's is
+// keyed by the literal itself); empty when none.
+std::string shorterText(const InstallationWindow::Element& e) {
+    if (!e.text) return "";
+    const std::string shorter = btframework::LegibleText::shortForm(e.text);
+    return shorter.empty() || e.source != InstallationWindow::Source::EV_KEY ? shorter : "EV/" + shorter;
 }
 
 std::string elementText(const InstallationWindow::Element& e) {
@@ -58,7 +65,7 @@ std::string elementText(const InstallationWindow::Element& e) {
 }
 
 void addPlate(Layout* row, const char* name, float left, float y, const Size& size, int z, unsigned marks,
-              const btframework::MeasWindowTapCallback& onTap) {
+              const btframework::MeasWindowTapCallback& onTap, const engine::Node* space) {
     auto* plate = Button::create("plate_sel_0.png", "plate_sel_1.png");
     if (!plate) return;
     plate->setContentSize(size);
@@ -67,7 +74,7 @@ void addPlate(Layout* row, const char* name, float left, float y, const Size& si
     plate->setPosition(left + size.width / 2, y);
     if (onTap) plate->addTouchEventListener(onTap);
     if (auto* value = windowLabel(SIX_BLANKS, 20, size.width - 2 * MeterViews::PLATE_TEXT_INSET,
-                                  engine::TextHAlignment::CENTER)) {
+                                  engine::TextHAlignment::CENTER, space)) {
         value->setPosition(size.width / 2, size.height / 2);
         value->setName("value");
         plate->addChild(value);
@@ -80,17 +87,21 @@ void addPlate(Layout* row, const char* name, float left, float y, const Size& si
     row->addChild(plate, z);
 }
 
-Label* addLabel(Layout* row, const InstallationWindow::Element& e, const std::string& name = "") {
+Label* addLabel(Layout* row, const InstallationWindow::Element& e, const engine::Node* space,
+                const std::string& name = "") {
     using Kind = InstallationWindow::Kind;
     const bool boxed = e.kind == Kind::POINT || e.kind == Kind::STEP || e.kind == Kind::UNIT;
     const engine::TextHAlignment align = e.kind == Kind::UNIT ? engine::TextHAlignment::LEFT
                                          : boxed              ? engine::TextHAlignment::RIGHT
                                                               : engine::TextHAlignment::CENTER;
     // Captions are centred in the room left of the main plate (twice their x)
-    // and shrink to it, as the meter windows' captions do.
+    // and fit it, as the meter windows' captions do: a fixed text too long
+    // for it at a legible size takes its shorter form.
     const float width = boxed ? e.width : std::max(2 * e.x - 4, 0.0f);
-    Label* label = windowLabel(elementText(e), e.fontSize, width, align);
+    Label* label = windowLabel(elementText(e), e.fontSize, width, align, space);
     if (!label) return nullptr;
+    if (e.kind != Kind::UNIT && e.kind != Kind::SUBCAPTION)
+        btframework::LegibleText::fit(label, shorterText(e), 1, btframework::LegibleText::legibleSize(space));
     const float h = label->getContentSize().height;
     float y = e.y;
     if (e.kind == Kind::CAPTION) y += h / 2;
@@ -143,7 +154,8 @@ std::string InstallationWindow::reportText(const Texts& texts, const std::string
 
 // --- One window -------------------------------------------------------------------
 
-Layout* InstallationWindow::build(const RowsSpec& spec, bool joined, const btframework::MeasWindowTapCallback& onTap) {
+Layout* InstallationWindow::build(const RowsSpec& spec, bool joined, const btframework::MeasWindowTapCallback& onTap,
+                                  const engine::Node* space) {
     auto* row = Layout::create();
     if (!row) return nullptr;
     row->setContentSize(joined ? spec.joinedSize : spec.splitSize);
@@ -152,21 +164,21 @@ Layout* InstallationWindow::build(const RowsSpec& spec, bool joined, const btfra
         if ((e.in == In::JOINED && !joined) || (e.in == In::SPLIT && joined)) return;
         if (e.kind == Kind::PLATE)
             addPlate(row, e.name, e.x, e.y, Size(joined ? e.width : e.splitWidth, 48), joined ? e.z : e.splitZ, e.marks,
-                     onTap);
+                     onTap, space);
         else
-            addLabel(row, e);
+            addLabel(row, e, space);
     };
     for (const Element& e : spec.captions) addElement(e);
     for (const Element& e : spec.elements) addElement(e);
     for (const Slot& s : spec.slots) {
         const float offset = SLOT_PITCH * float(s.column - 1);
         const std::string cell = s.cell;
-        addLabel(row, step(nullptr, nullptr, SLOT_STEP_X + offset, s.y), cell + "Label");
+        addLabel(row, step(nullptr, nullptr, SLOT_STEP_X + offset, s.y), space, cell + "Label");
         const std::string plateName = cell + "Button";
         addPlate(row, plateName.c_str(), SLOT_PLATE_LEFT + offset, s.y, Size(joined ? 128.0f : 96.0f, 48),
-                 joined ? s.z : s.splitZ, NO_MARKS, onTap);
+                 joined ? s.z : s.splitZ, NO_MARKS, onTap, space);
         if (!joined) {
-            addLabel(row, unit(nullptr, SLOT_UNIT_X + offset, s.y), cell + "unit");
+            addLabel(row, unit(nullptr, SLOT_UNIT_X + offset, s.y), space, cell + "unit");
         }
     }
     return row;
@@ -191,7 +203,7 @@ void InstallationWindow::run(Layout* window, const RowsSpec& spec, bool matches,
     for (bool joined : {true, false}) {
         const char* name = joined ? spec.joinedName : spec.splitName;
         auto* row = window->getChildByNameAs<Layout>(name);
-        if (!row && (row = build(spec, joined, onTap))) window->addChild(row);
+        if (!row && (row = build(spec, joined, onTap, window))) window->addChild(row);
         (joined ? rows.joined : rows.split) = row;
         if (row) growToCover(window, row->getContentSize());
     }

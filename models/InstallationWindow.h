@@ -231,6 +231,8 @@ public:
     static std::string text(const char* key, const std::string& fallback);
 
 private:
-    static engine::ui::Layout* build(const RowsSpec& spec, bool joined,
-                                     const btframework::MeasWindowTapCallback& onTap);
+    // The rows' labels are fitted at a legible size in the units of `space`
+    // (the window they go into).
+    static engine::ui::Layout* build(const RowsSpec& spec, bool joined, const btframework::MeasWindowTapCallback& onTap,
+                                     const engine::Node* space);
 };

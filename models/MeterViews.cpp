@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/AppShell.h"
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -92,9 +94,13 @@ std::string MeterViews::cellText(const ListCellRule& rule, const std::vector<std
 engine::Node* MeterViews::createListCell(std::span<const ListCellRule> rules, const std::vector<std::string>& fields,
                                          const btframework::DataListColInfo* column, const Size& cellSize) {
     if (!column) return nullptr;
-    for (const auto& rule : rules)
-        if (rule.columnId == column->columnId)
-            return listLabel(cellText(rule, fields), column, cellSize, rule.fontSize, rule.wrap);
+    for (const auto& rule : rules) {
+        if (rule.columnId != column->columnId) continue;
+        Label* label = listLabel(cellText(rule, fields), column, cellSize, rule.fontSize, rule.wrap);
+        if (rule.kind != CellText::CAPTION_FIELD) return label;
+        const std::string shorter = btframework::LegibleText::shortForm(rule.text);
+        return fitListLabel(label, shorter.empty() ? "" : shorter + "\n" + MeterModel::field(fields, rule.first));
+    }
     return nullptr;
 }
 
@@ -116,6 +122,12 @@ Label* MeterViews::listLabel(const std::string& text, const btframework::DataLis
         label->setShrinkBeforeWrap(LIST_KEEP_LINES_SHARE);
     }
     label->setOverflow(Label::Overflow::SHRINK);
+    return label;
+}
+
+Label* MeterViews::fitListLabel(Label* label, const std::string& shorter) {
+    btframework::LegibleText::fit(label, shorter, 0,
+                                  btframework::LegibleText::legibleSize(AppShell::getDeviceTypeScale()));
     return label;
 }
 
@@ -183,20 +195,28 @@ Label* MeterViews::windowLabel(const std::string& text, float size) {
     return label;
 }
 
-Label* MeterViews::fitWindowLabel(Label* label, float width) {
+Label* MeterViews::fitWindowLabel(Label* label, float width, const engine::Node* space) {
     if (!label) return nullptr;
     label->enableWrap(false);
-    label->setOverflow(Label::Overflow::SHRINK);
     label->setDimensions(std::max(width, 1.0f), 0);
+    btframework::LegibleText::shrink(label, btframework::LegibleText::legibleSize(space));
     return label;
 }
 
-Button* MeterViews::createValueButton(const Size& size, const btframework::MeasWindowTapCallback& onTap) {
+Label* MeterViews::windowCaption(const char* key, float width, const engine::Node* space) {
+    Label* caption = fitWindowLabel(windowLabel(MeterModel::localized(key), 16), width, space);
+    btframework::LegibleText::fit(caption, btframework::LegibleText::shortForm(key), 1,
+                                  btframework::LegibleText::legibleSize(space));
+    return caption;
+}
+
+Button* MeterViews::createValueButton(const Size& size, const btframework::MeasWindowTapCallback& onTap,
+                                      const engine::Node* space) {
     auto* button = Button::create("plate_sel_0.png", "plate_sel_1.png");
     if (!button) return nullptr;
     button->setContentSize(size);
     button->addTouchEventListener(onTap);
-    if (auto* value = fitWindowLabel(windowLabel("      ", 20), size.width - 2 * PLATE_TEXT_INSET)) {
+    if (auto* value = fitWindowLabel(windowLabel("      ", 20), size.width - 2 * PLATE_TEXT_INSET, space)) {
         value->setPosition(size.width / 2, size.height / 2);
         value->setName("value");
         button->addChild(value);
@@ -250,14 +270,13 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
 
     // Caption and range share the room left of the value plate; long texts shrink to it.
     const float side = style.plateLeft - 4;
-    Label* caption =
-        style.captionKey ? fitWindowLabel(windowLabel(MeterModel::localized(style.captionKey), 16), side) : nullptr;
+    Label* caption = style.captionKey ? windowCaption(style.captionKey, side, window) : nullptr;
     if (caption) {
         caption->setPosition(style.plateLeft / 2,
                              style.captionCentred ? h / 2 : h / 2 + caption->getContentSize().height / 2);
         pane->addChild(caption);
     }
-    if (auto* range = style.rangeLabel ? fitWindowLabel(windowLabel("     ", 16), side) : nullptr) {
+    if (auto* range = style.rangeLabel ? fitWindowLabel(windowLabel("     ", 16), side, window) : nullptr) {
         const float y = caption ? h / 2 - range->getContentSize().height / 2 : h / 2;
         range->setPosition(style.plateLeft / 2, y);
         range->setName("range");
@@ -265,7 +284,7 @@ Layout* MeterViews::obtainPane(Layout* window, const std::string& name, bool bar
     }
 
     const Size size(bare ? 96.0f : 128.0f, 48.0f);
-    if (auto* button = createValueButton(size, onTap)) {
+    if (auto* button = createValueButton(size, onTap, window)) {
         button->setPosition(style.plateLeft + size.width / 2, size.height / 2);
         button->setName("valueButton");
         if (style.minMaxMarks) {

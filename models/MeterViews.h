@@ -133,6 +133,9 @@ public:
     // the font size.
     static engine::Label* listLabel(const std::string& text, const btframework::DataListColInfo* column,
                                     const engine::Size& cellSize, float fontSize, bool wrap);
+    // Fits a list label at a legible size (the lists stand at the UI scale),
+    // else in the shorter text; the label.
+    static engine::Label* fitListLabel(engine::Label* label, const std::string& shorter);
 
     // --- Detail panel -----------------------------------------------------------
     struct DetailStyle {
@@ -179,13 +182,19 @@ public:
     };
     // A window label: regular font, white, soft shadow, centred text.
     static engine::Label* windowLabel(const std::string& text, float size);
-    // Makes the label one line of that width, its text shrunk to fit; the label.
-    static engine::Label* fitWindowLabel(engine::Label* label, float width);
+    // Makes the label one line of that width, its text shrunk to fit no
+    // lower than the legible size in the units of `space` (the window; null:
+    // design units); the label.
+    static engine::Label* fitWindowLabel(engine::Label* label, float width, const engine::Node* space = nullptr);
+    // A caption of the text of the key in one line of that width: shrunk no
+    // lower than the legible size, else the key's shorter form.
+    static engine::Label* windowCaption(const char* key, float width, const engine::Node* space);
     // A value plate ("plate_sel_0.png", pressed "plate_sel_1.png") stretched
     // to size, reporting touches to onTap, with a "value" label of six blanks
-    // at its centre. The caller places and names it.
+    // at its centre, fitted as fitWindowLabel does. The caller places and names it.
     static engine::ui::Button* createValueButton(const engine::Size& size,
-                                                 const btframework::MeasWindowTapCallback& onTap);
+                                                 const btframework::MeasWindowTapCallback& onTap,
+                                                 const engine::Node* space = nullptr);
     // A hidden mark picture on a value plate, named `name`, a third of it
     // outside the plate: at its upper left corner (MIN, MAX) or its lower
     // right (AUTO).

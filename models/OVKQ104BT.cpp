@@ -138,7 +138,7 @@ void addTimedButtons(Layout* row, bool bare, const btframework::MeasWindowTapCal
             row->addChild(caption);
         }
         const Size size(bare ? t.bareWidth : t.width, ROW_HEIGHT);
-        if (auto* button = MeterViews::createValueButton(size, onTap)) {
+        if (auto* button = MeterViews::createValueButton(size, onTap, row)) {
             button->setPosition(t.left + size.width / 2, size.height / 2);
             button->setName(t.name);
             row->addChild(button);

@@ -143,8 +143,9 @@ void OVKQ112BT::settingsReply(const SettingsCommand& cmd, const std::string& dat
         }
         const auto result = Codec::storeReply(cmd, data, readSetup_.bytes.data(), readSetup_.bytes.size());
         if (result != Codec::ReplyResult::Stored) {
+            const Codec::Reason reason = Codec::reasonOf(result);
             failTransfer(text("Q112.readError", "The instrument's reply was refused: ") + code + " (" +
-                         Codec::describe(result) + ")");
+                         text(reason.key, reason.fallback) + ")");
             return;
         }
         ++repliesSeen_;

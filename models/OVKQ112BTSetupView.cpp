@@ -1,6 +1,9 @@
 #include "models/OVKQ112BTSetupView.h"
 
+#include <algorithm>
+
 #include "core/AppShell.h"
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "core/StringUtils.h"
 #include "engine/DelayTime.h"
@@ -161,14 +164,16 @@ void OVKQ112BTSetupView::build(ListView* list) {
     readButton->setName("settings.read");
     readButton->setPosition(w / 2, 64);
     read->addChild(readButton);
-    if (auto* l = addText(read, text("settings.description2"), MEDIUM_FONT, 20, 4, 24))
+    // The help texts keep off the screen's edge.
+    const float pad = std::max(4.0f, btframework::LegibleText::edgeMargin(list));
+    if (auto* l = addText(read, text("settings.description2"), MEDIUM_FONT, 20, pad, 24))
         addSeparator(read, w, 24 - l->getContentSize().height / 2 - 2);
     list->pushBackCustomItem(read);
 
     createDeviceSetupView_General(list);
 
     Layout* explanation = item(w, ROW_H);
-    addText(explanation, text("settings.description3"), MEDIUM_FONT, 20, 4, 24);
+    addText(explanation, text("settings.description3"), MEDIUM_FONT, 20, pad, 24);
     list->pushBackCustomItem(explanation);
 
     // Load block: load and initialise with the note under them.
@@ -182,13 +187,14 @@ void OVKQ112BTSetupView::build(ListView* list) {
     initButton->setName("settings.init");
     initButton->setPosition(w / 2, 176 - h - 24 - h / 2);
     load->addChild(initButton);
-    if (auto* note = engine::Label::createWithTTF(text("settings.initdescription"), REGULAR_FONT, 18, Size(w, 0),
-                                                  engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP)) {
+    if (auto* note = engine::Label::createWithTTF(text("settings.initdescription"), REGULAR_FONT, 18,
+                                                  Size(std::max(1.0f, w - 2 * pad), 0), engine::TextHAlignment::LEFT,
+                                                  engine::TextVAlignment::TOP)) {
         note->setTextColor(WHITE);
         note->enableWrap(true);
         const float top = 176 - 2 * h - 24 - 2;
         const float nh = note->getContentSize().height;
-        note->setPosition(note->getContentSize().width / 2, top - nh / 2);
+        note->setPosition(pad + note->getContentSize().width / 2, top - nh / 2);
         load->addChild(note);
         addSeparator(load, w, top - nh - 2);
     }

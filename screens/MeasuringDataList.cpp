@@ -6,6 +6,7 @@
 #include "core/BTContext.h"
 #include "core/BTData.h"
 #include "core/DataListColInfo.h"
+#include "core/LegibleText.h"
 #include "core/ModelDelegate.h"
 #include "core/StringUtils.h"
 #include "engine/DrawNode.h"
@@ -148,7 +149,8 @@ void MeasuringDataList::drawHeaderButton(engine::Node* frame, const Size& frameS
         if (heading) {
             heading->enableWrap(true);
             heading->setDimensions(std::max(cw - 8, 1.0f), ROW_HEIGHT);
-            heading->setOverflow(engine::Label::Overflow::SHRINK);
+            // Shrunk no lower than legible, else the title's shorter form.
+            LegibleText::fit(heading, LegibleText::shortForm(column->title), 0, LegibleText::legibleSize(header));
             heading->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
             heading->setColor(HEADING_GREY);
             heading->setPosition(Vec2(x + cw / 2, ROW_HEIGHT / 2));

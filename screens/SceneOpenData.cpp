@@ -6,6 +6,7 @@
 
 #include "core/BTData.h"
 #include "core/BTDataManager.h"
+#include "core/LegibleText.h"
 #include "core/ModelDelegate.h"
 #include "core/ModelManager.h"
 #include "core/NativeInterface.h"
@@ -235,9 +236,9 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
         header->addChild(button);
         return button;
     };
-    auto addTitle = [&](const std::string& text, float width) {
+    auto addTitle = [&](const std::string& text, float width) -> engine::Label* {
         engine::Label* title = ScreenWidgets::label(text, SceneCommons::TITLE_FONT, 32 * s, engine::Color3B::white());
-        if (!title) return;
+        if (!title) return nullptr;
         title->enableWrap(false);
         if (width > 0) {
             title->setOverflow(engine::Label::Overflow::SHRINK);
@@ -246,6 +247,7 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
         }
         title->setPosition(Vec2(W / 2, 24 * s));
         header->addChild(title);
+        return title;
     };
 
     if (sceneid == DELETION) {
@@ -296,19 +298,23 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
         recent->setPosition(Vec2((backWidth + 2) * s, 24 * s));
         addButton(recent, TAG_BACK);
     }
-    addTitle(SceneCommons::text("scene.alldata"), 0);
+    const engine::Label* title = addTitle(SceneCommons::text("scene.alldata"), 0);
 
     const std::string folder = NativeInterface::getDocumentDirectory().find("meterapp.host") != std::string::npos
                                    ? "/Android/data/meterapp.host/files/Documents/OVK-BT/"
                                    : "/Documents/OVK-BT/";
     if (engine::Label* saveTo = ScreenWidgets::label(SceneCommons::text("scene.saveto") + folder,
                                                      SceneCommons::BODY_FONT, 18 * s, engine::Color3B::white())) {
+        // At the top right, off the screen's edges and right of the title:
+        // shrunk no lower than legible, else on two lines.
+        const float edge = btframework::LegibleText::edgeMargin();
+        const float left = title ? title->getBoundingBox().getMaxX() + 8 * s : edge;
         saveTo->enableWrap(false);
-        saveTo->setOverflow(engine::Label::Overflow::SHRINK);
-        saveTo->setDimensions(size.width, 0);
+        saveTo->setDimensions(std::max(1.0f, size.width - edge - left), 0);
         saveTo->setHorizontalAlignment(engine::TextHAlignment::RIGHT);
+        btframework::LegibleText::fit(saveTo, "", 2, btframework::LegibleText::legibleSize(nullptr));
         saveTo->setAnchorPoint(Vec2(0, 1));
-        saveTo->setPosition(Vec2(0, size.height));
+        saveTo->setPosition(Vec2(left, size.height - edge));
         header->addChild(saveTo);
     }
 }

@@ -62,6 +62,13 @@ constexpr const char* PLATE = "measWindow";
 constexpr const char* PLATE_LAYOUT = "measWindowLayout";
 constexpr float PLATE_INSET_X = 56;
 constexpr float PLATE_INSET_Y = 8;
+// The "reading" badge of the plate's title row: its text's room inside the
+// frame (clear of its rounded corners) and its gap before the hint.
+constexpr float BADGE_PAD_X = 8, BADGE_PAD_Y = 2;
+constexpr float BADGE_GAP = 8;
+// The title row stands this much above the middle of its height T, so that
+// it stays clear of the window's plates below it.
+constexpr float TITLE_RAISE = 4;
 constexpr float WIDE_INSET = 24;
 constexpr float WIDE_ASPECT = 1.9f;
 
@@ -945,10 +952,11 @@ void SceneSpreadSheet::redrawMeasWindow() {
             engine::Scale9Sprite* selimg = engine::Scale9Sprite::create("plate_sel_0.png");
             if (selimg) {
                 const Size text = badge->getContentSize();
+                const Size frame(text.width + 2 * BADGE_PAD_X, text.height + 2 * BADGE_PAD_Y);
                 selimg->setName("selimg");
-                selimg->setContentSize(Size(text.width + 8, text.height + 2));
+                selimg->setContentSize(frame);
                 selimg->setAnchorPoint(Vec2(1, 0.5f));
-                badge->setPosition(Vec2((text.width + 8) / 2, (text.height + 2) / 2));
+                badge->setPosition(Vec2(frame.width / 2, frame.height / 2));
                 selimg->addChild(badge);
                 layout->addChild(selimg);
             }
@@ -959,7 +967,7 @@ void SceneSpreadSheet::redrawMeasWindow() {
     engine::Node* selimg = layout->getChildByName("selimg");
     auto sizeOf = [](engine::Node* n) { return n ? n->getContentSize() : Size(); };
     const float rowHeight = std::max(sizeOf(title).height, sizeOf(selimg).height);
-    const float rowWidth = sizeOf(title).width + sizeOf(disc).width + sizeOf(selimg).width + 4;
+    const float rowWidth = sizeOf(title).width + sizeOf(disc).width + sizeOf(selimg).width + BADGE_GAP + 4;
     if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
     context->model->updateMeasWindow(
         context->latest, layout, [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
@@ -972,9 +980,10 @@ void SceneSpreadSheet::redrawMeasWindow() {
     size.height = std::max(size.height, shownTop(layout, {title, disc, selimg}));
     size.height += rowHeight;
     layout->setContentSize(size);
-    if (title) title->setPosition(Vec2(0, size.height - rowHeight / 2 - 4));
-    if (disc) disc->setPosition(Vec2(size.width, size.height - rowHeight / 2 - 4));
-    if (selimg) selimg->setPosition(Vec2(size.width - sizeOf(disc).width, size.height - rowHeight / 2 - 4));
+    const float rowY = size.height - rowHeight / 2 + TITLE_RAISE;
+    if (title) title->setPosition(Vec2(0, rowY));
+    if (disc) disc->setPosition(Vec2(size.width, rowY));
+    if (selimg) selimg->setPosition(Vec2(size.width - sizeOf(disc).width - BADGE_GAP, rowY));
     const Size plateSize(size.width + 64, size.height + 16);
     plate->setContentSize(plateSize);
     const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);

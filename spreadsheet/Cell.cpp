@@ -1,6 +1,7 @@
 #include "spreadsheet/Cell.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -142,8 +143,44 @@ engine::Rect Cell::drawnBox() const {
 void Cell::redraw() {
     auto* sheet = dynamic_cast<Sheet*>(getParent());
     if (sheet) sheet->invalidateDrawing(drawnBox());
+    const bool wasEmpty = drawnEmpty_;
     redrawParts();
     if (sheet) sheet->invalidateDrawing(drawnBox());
+    if (sheet && wasEmpty != drawnEmpty_) redrawRunningNeighbours();
+}
+
+float Cell::runRoom(int step) const {
+    // Past the sheet's last cell the row is empty: no end to the room.
+    constexpr float OPEN = std::numeric_limits<float>::max();
+    const auto* sheet = dynamic_cast<const Sheet*>(getParent());
+    if (!sheet) return OPEN;
+    const float left = getPositionX(), right = left + getContentSize().width;
+    float room = 0;
+    for (int c = getColumn() + step; c >= 0 && c < sheet->getCols(); c += step) {
+        const Cell* next = sheet->getCell(getRow(), c);
+        if (!next) return room;
+        const float nextLeft = next->getPositionX(), nextRight = nextLeft + next->getContentSize().width;
+        if (step > 0 ? nextRight <= right : nextLeft >= left) continue; // under this cell's own merge
+        if (!next->isVisible() || !next->getShownText().empty()) return room;
+        room += next->getContentSize().width;
+    }
+    return OPEN;
+}
+
+void Cell::redrawRunningNeighbours() {
+    auto* sheet = dynamic_cast<Sheet*>(getParent());
+    for (int step : {-1, 1}) {
+        for (int c = getColumn() + step; c >= 0 && c < sheet->getCols(); c += step) {
+            Cell* next = sheet->getCell(getRow(), c);
+            if (!next || !next->isVisible()) break;
+            if (next->getShownText().empty()) continue;
+            if (next->runsOver_ && next->_updateCount == 0) {
+                next->_textChanged = true;
+                next->redraw();
+            }
+            break;
+        }
+    }
 }
 
 void Cell::redrawParts() {
@@ -171,6 +208,8 @@ void Cell::redrawParts() {
     if (!_textChanged) return;
     if (auto* old = getChildByName("text")) removeChild(old);
     const std::string& t = getShownText();
+    drawnEmpty_ = t.empty();
+    runsOver_ = false;
     if (!t.empty()) {
         engine::Node* text = _rotation == 255 ? makeVerticalPicture(t, W, H) : makeTextPicture(t, W, H);
         if (text) addChild(text, 2, "text");
@@ -261,7 +300,8 @@ engine::Node* Cell::makeTextPicture(const std::string& whole, float W, float H) 
     }
     auto* label = makeLabel(t, labelSize(), h, static_cast<engine::TextVAlignment>(_vAlign), colour);
     if (!label) return nullptr;
-    if (a == 0 && label->getContentSize().width > TEXT_SCALE * W && (_shrink || _wrap)) {
+    const bool fitted = a == 0 && label->getContentSize().width > TEXT_SCALE * W && (_shrink || _wrap);
+    if (fitted) {
         // Shrunk into the cell's box, 1 pt at the least: what the box shows
         // (wrapped, the lines of a long line follow one another down the box).
         if (inSheet) {
@@ -281,7 +321,24 @@ engine::Node* Cell::makeTextPicture(const std::string& whole, float W, float H) 
         label->setOverflow(engine::Label::Overflow::SHRINK);
         if (label->getContentSize().height > TEXT_SCALE * H) label->setDimensions(TEXT_SCALE * W, TEXT_SCALE * H);
     }
-    const float w = label->getContentSize().width, lh = label->getContentSize().height;
+    float w = label->getContentSize().width;
+    const float lh = label->getContentSize().height;
+    if (a == 0 && !fitted) {
+        // A level text wider than its cell runs over the empty neighbours
+        // on the side(s) it grows to and is cut at the first full one.
+        const float own = _hAlign == 1 ? W : W - 1;
+        runsOver_ = w > TEXT_SCALE * own;
+        if (runsOver_) {
+            const float room = _hAlign == 0   ? own + runRoom(1)
+                               : _hAlign == 2 ? own + runRoom(-1)
+                                              : own + 2 * std::min(runRoom(-1), runRoom(1));
+            if (w > TEXT_SCALE * room) {
+                const float shown = TEXT_SCALE * room;
+                label->setPositionX(_hAlign == 0 ? 0 : _hAlign == 2 ? shown - w : (shown - w) / 2);
+                w = shown;
+            }
+        }
+    }
     const float rad = std::abs(a) * PI / 180.0f;
     // The displayed box of the (turned) picture.
     const float pw = static_cast<int>(w) / TEXT_SCALE, ph = static_cast<int>(lh) / TEXT_SCALE;

@@ -15,7 +15,11 @@
 //   rotation 0..90 turns counter-clockwise by it, 91..180 clockwise by
 //   rotation - 90; 255 stacks the characters of each line in a column, the
 //   first line at the right. Left and right text keeps one unit from the
-//   cell's side; top and bottom text touches the edge.
+//   cell's side; top and bottom text touches the edge. A level text wider
+//   than its cell (neither shrunk nor wrapped) runs over the neighbours of
+//   its row only while they are empty, as a spreadsheet shows it: it is cut
+//   at the first neighbour that holds a text (or is covered by a merge), and
+//   runs on again when that neighbour is emptied.
 // A cell lays out and draws the part of its text the sheet can show
 // (ShownText), and an unturned text picture holds only the part of the text
 // inside the sheet, so a long text costs what it shows.
@@ -87,6 +91,16 @@ private:
     engine::Node* makeTextPicture(const std::string& text, float width, float height);
     engine::Node* makeVerticalPicture(const std::string& text, float width, float height);
     float labelSize() const;
+    // How far the text may run past the cell's right (step 1) or left (-1)
+    // side: the widths of the empty neighbours up to the first that is not
+    // (no end past the sheet's last cell).
+    float runRoom(int step) const;
+    // Redraws the nearest cell with a text on each side of the row whose
+    // text runs past its own cell (this one's text came or went).
+    void redrawRunningNeighbours();
+
+    bool drawnEmpty_ = true; // the text last drawn was empty
+    bool runsOver_ = false;  // the text last drawn was wider than its cell
 };
 
 } // namespace spreadsheet

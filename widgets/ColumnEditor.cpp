@@ -4,6 +4,7 @@
 
 #include "core/BTContext.h"
 #include "core/DataListColInfo.h"
+#include "core/LegibleText.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr float ROW_WIDTH = 460;    // not scaled
 constexpr float STRIP_HEIGHT = 96;  // strip units
 constexpr float COLUMN_HEIGHT = 88; // strip units
+constexpr const char* TITLE_NAME = "title";
 } // namespace
 
 ColumnEditor* ColumnEditor::create(BTContext* context, ColumnEditorDelegate* delegate) {
@@ -60,9 +62,12 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
     engine::Label* all =
         engine::Label::createWithTTF(DialogKit::text("scene.all"), DialogKit::TITLE_FONT, 24, engine::Size(slot, 28),
                                      engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    // The strip's texts shrink to their slots no lower than a legible size,
+    // else they take their shorter forms.
+    const float legible = LegibleText::legibleSize(s);
     if (all) {
         all->enableWrap(false);
-        all->setOverflow(engine::Label::Overflow::SHRINK);
+        LegibleText::fit(all, LegibleText::shortForm("scene.all"), 1, legible);
         all->setPosition(slot / 2 + 1, 34);
         strip->addChild(all);
     }
@@ -73,6 +78,8 @@ bool ColumnEditor::init(BTContext* ctx, ColumnEditorDelegate* receiver) {
                                                      engine::Size(slot, COLUMN_HEIGHT),
                                                      engine::Vec2(slot / 2 + 1 + static_cast<float>(j + 1) * slot, 48));
         column->setName(key);
+        if (auto* title = column->getChildByNameAs<engine::Label>(TITLE_NAME))
+            LegibleText::fit(title, LegibleText::shortForm(key), 0, legible);
         strip->addChild(column);
         columnButtons_.push_back(column);
     }
@@ -104,6 +111,7 @@ engine::ui::Button* ColumnEditor::createColButton(const std::string& text, int t
         // words fit whole rather than breaking one inside.
         label->setOverflow(engine::Label::Overflow::SHRINK);
         label->setPosition(size.width / 2, size.height - 20);
+        label->setName(TITLE_NAME);
         button->addChild(label);
     }
     const std::pair<const char*, const char*> marks[] = {{"checked_0.png", "checked"},

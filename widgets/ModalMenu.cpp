@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LegibleText.h"
 #include "engine/FadeIn.h"
 #include "engine/Label.h"
 #include "engine/LayerGradient.h"
@@ -15,6 +16,14 @@ constexpr float MENU_SCALE = 1.5f; // of the UI scale
 constexpr float ROW_SIZE = 32;     // times the menu scale
 constexpr float FADE_TIME = 0.5f;
 
+// The visible area less the distance texts keep from the screen's edge.
+engine::Rect menuArea() {
+    const engine::Rect area = DialogKit::visibleArea();
+    const float edge = LegibleText::edgeMargin();
+    return engine::Rect(area.origin.x + edge, area.origin.y + edge, std::max(0.0f, area.size.width - 2 * edge),
+                        std::max(0.0f, area.size.height - 2 * edge));
+}
+
 } // namespace
 
 ModalMenu* ModalMenu::create(ModalMenuDelegate* delegate) { return engine::createAutoreleased<ModalMenu>(delegate); }
@@ -26,7 +35,7 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
     const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         touchButtonCallback(sender, type);
     };
-    const engine::Rect area = DialogKit::visibleArea();
+    const engine::Rect area = menuArea();
     const float top = area.getMaxY();
 
     gradient_ =
@@ -45,14 +54,14 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
     if (title) {
         title->setTextColor(engine::Color4B(128, 128, 128, 255));
         const engine::Size t = title->getContentSize();
-        title->setPosition(area.getMaxX() - t.width / 2, top - 4 - t.height / 2);
+        title->setPosition(area.getMaxX() - t.width / 2, top - t.height / 2);
         gradient_->addChild(title);
     }
 
     closeButton_ =
         DialogKit::createTitleButton(DialogKit::text("modalmenu.close"), DialogKit::TITLE_FONT, 22 * m, 0, handler);
     const engine::Size c = closeButton_->getContentSize();
-    closeButton_->setPosition(area.getMaxX() - 4 - c.width / 2, area.origin.y + 4 + c.height / 2);
+    closeButton_->setPosition(area.getMaxX() - c.width / 2, area.origin.y + c.height / 2);
     gradient_->addChild(closeButton_);
     nextRowTop_ = 2 * c.height + 4;
 
@@ -64,7 +73,7 @@ bool ModalMenu::init(ModalMenuDelegate* receiver) {
 void ModalMenu::addMenuItem(const std::string& picture, const std::string& text, int tag) {
     const float m = MENU_SCALE * DialogKit::scale();
     const float row = ROW_SIZE * m;
-    const engine::Rect area = DialogKit::visibleArea();
+    const engine::Rect area = menuArea();
     const float right = area.getMaxX();
     const float centreY = area.getMaxY() - nextRowTop_ - row / 2;
     const DialogKit::Handler handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
@@ -90,9 +99,9 @@ void ModalMenu::addMenuItem(const std::string& picture, const std::string& text,
 }
 
 void ModalMenu::placeCloseButton(float top) {
-    const engine::Rect area = DialogKit::visibleArea();
+    const engine::Rect area = menuArea();
     const engine::Size c = closeButton_->getContentSize();
-    closeButton_->setPosition(area.getMaxX() - 4 - c.width / 2, top - (nextRowTop_ + 4 + c.height) - c.height / 2);
+    closeButton_->setPosition(area.getMaxX() - c.width / 2, top - (nextRowTop_ + 4 + c.height) - c.height / 2);
 }
 
 void ModalMenu::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

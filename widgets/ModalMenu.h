@@ -1,9 +1,10 @@
 #pragma once
-// An action menu: a column of entries (a picture and a text each) against the
+// An action menu: a column of entries (a picture and a text each) along the
 // right edge of the visible area, over a gradient that is clear at the left
 // and black at the right and fades in over 0.5 s, with the title
 // "modalmenu.title" at the top right and the close button "modalmenu.close"
-// below the last entry. The menu works at m = 1.5 times the UI scale.
+// below the last entry, all kept the texts' edge margin (8 dp) off the
+// screen's edges. The menu works at m = 1.5 times the UI scale.
 //
 //   auto* menu = ModalMenu::create(this);
 //   menu->addMenuItem("trash_0.png", LocalizedString::getString("modalmenu.del_record"), -114);

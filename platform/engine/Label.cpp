@@ -121,6 +121,24 @@ void Label::setOverflow(Overflow overflow) {
     relayout();
 }
 
+void Label::setMinimumFontSize(float size) {
+    if (size == minimumFontSize_) return;
+    minimumFontSize_ = std::max(0.0f, size);
+    relayout();
+}
+
+void Label::setEllipsis(bool cut) {
+    if (cut == ellipsis_) return;
+    ellipsis_ = cut;
+    relayout();
+}
+
+void Label::setMaxLines(int lines) {
+    if (lines == maxLines_) return;
+    maxLines_ = std::max(0, lines);
+    relayout();
+}
+
 void Label::enableOutline(const Color4B& color, int size) {
     outlineColor_ = color;
     if (size > 0) {
@@ -146,6 +164,7 @@ void Label::disableEffect() {
 bool Label::fitsBox(const TextLayout& layout) const {
     // A wrapped text fits only when no word had to be broken inside.
     if (layout.brokeInsideWord()) return false;
+    if (maxLines_ > 0 && layout.lines().size() > std::size_t(maxLines_)) return false;
     const float pad = 2 * outlineSize_;
     if (dimensions_.width > 0 && layout.width() + pad > dimensions_.width + FIT_TOLERANCE) return false;
     if (dimensions_.height > 0 && layout.height() + pad > dimensions_.height + FIT_TOLERANCE) return false;
@@ -169,25 +188,38 @@ void Label::relayout() {
     const float pad = 2 * outlineSize_;
     const float maxWidth = dimensions_.width > 0 ? std::max(0.0f, dimensions_.width - pad) : 0.0f;
     float size = fontSize_;
-    auto layoutAt = [&](float at, bool wrap) {
-        layout_.layout(chars_, fonts_, at, maxWidth, wrap, breakWithoutSpace_);
+    auto layoutAt = [&](float at, bool wrap, const std::u32string& chars) {
+        layout_.layout(chars, fonts_, at, maxWidth, wrap, breakWithoutSpace_);
         if (lineHeightEm_ > 0) layout_.setLineHeight(lineHeightEm_ * at);
     };
-    layoutAt(size, wrap_);
+    layoutAt(size, wrap_, chars_);
+    cut_ = false;
     if (overflow_ == Overflow::SHRINK && (dimensions_.width > 0 || dimensions_.height > 0)) {
         // Its own lines, shrunk down to the share, when wrapping breaks them.
         const std::size_t ownLines = std::size_t(std::count(chars_.begin(), chars_.end(), U'\n')) + 1;
         if (wrap_ && shrinkBeforeWrap_ > 0 && (!fitsBox(layout_) || layout_.lines().size() > ownLines)) {
-            const float least = shrinkBeforeWrap_ * fontSize_;
+            const float least = std::max(shrinkBeforeWrap_ * fontSize_, minimumFontSize_);
             for (float at = size; at >= least; at = std::ceil(at) - 1) {
-                layoutAt(at, false);
+                layoutAt(at, false, chars_);
                 if (fitsBox(layout_)) break;
             }
-            if (!fitsBox(layout_)) layoutAt(size, true);
+            if (!fitsBox(layout_)) layoutAt(size, true, chars_);
         }
-        while (!fitsBox(layout_) && size > 1) {
-            size = std::max(1.0f, std::ceil(size) - 1);
-            layoutAt(size, wrap_);
+        const float floor = std::max(1.0f, minimumFontSize_);
+        while (!fitsBox(layout_) && size > floor) {
+            size = std::max(floor, std::ceil(size) - 1);
+            layoutAt(size, wrap_, chars_);
+        }
+        // Still too long at the floor: cut after the last whole character
+        // that leaves room for the ellipsis.
+        if (ellipsis_ && !fitsBox(layout_)) {
+            std::u32string shown = chars_;
+            cut_ = true;
+            while (!shown.empty()) {
+                shown.pop_back();
+                layoutAt(size, wrap_, shown + U'\u2026');
+                if (fitsBox(layout_)) break;
+            }
         }
     }
     // Each line's ink from its pen (x right, y up from the baseline); a
@@ -289,6 +321,9 @@ Node::DrawState Label::appendDrawState(DrawSignature& sig) const {
     sig.add(breakWithoutSpace_);
     sig.add(lineHeightEm_);
     sig.add(overflow_);
+    sig.add(minimumFontSize_);
+    sig.add(maxLines_);
+    sig.add(ellipsis_);
     sig.add(textColor_);
     sig.add(outlineSize_);
     sig.add(outlineColor_);

@@ -11,7 +11,13 @@
 //   aligned in it horizontally (left / centre / right) and vertically (top /
 //   centre / bottom). Overflow NONE draws what sticks out, CLAMP cuts it off,
 //   SHRINK lowers the font size (in whole points, not below 1) until the text
-//   fits the box and, when it wraps, until its longest word fits a line.
+//   fits the box and, when it wraps, until its longest word fits a line and
+//   it takes no more than the maximum lines (setMaxLines). A minimum font
+//   size (setMinimumFontSize) stops it there, fitting or not: the last step
+//   lands on the minimum itself; isFitting() tells whether the text fits.
+//   With the ellipsis on, a text that does not fit there is drawn cut after
+//   its last whole character that leaves room for "…" (getString() still
+//   gives the whole text).
 // - The line height comes from the font's metrics; an outline of size s
 //   widens and heightens the natural size by 2s.
 // - getContentSize() is up to date right after setString and every setter.
@@ -91,6 +97,19 @@ public:
     void setLineBreakWithoutSpace(bool breakWithoutSpace);
     void setOverflow(Overflow overflow);
     Overflow getOverflow() const { return overflow_; }
+    // The size SHRINK goes no lower than (0, the default: 1 point).
+    void setMinimumFontSize(float size);
+    float getMinimumFontSize() const { return minimumFontSize_; }
+    // Cuts a text too long for its box at the minimum size with "…".
+    void setEllipsis(bool cut);
+    bool isEllipsis() const { return ellipsis_; }
+    // The lines a shrinking wrapped text may take (0, the default: any).
+    void setMaxLines(int lines);
+    int getMaxLines() const { return maxLines_; }
+    // Whether the whole text at its rendering size lies within its box: not
+    // cut, no word broken inside, no more lines than the maximum, not wider
+    // or taller.
+    bool isFitting() const { return !cut_ && fitsBox(layout_); }
 
     void setTextColor(const Color4B& color) { textColor_ = color; }
     const Color4B& getTextColor() const { return textColor_; }
@@ -103,6 +122,8 @@ public:
     bool isShadowEnabled() const { return shadow_; }
 
     float getLineHeight() const { return layout_.lineHeight(); }
+    // The width of its widest line as laid out (cut, when cut).
+    float getTextWidth() const { return layout_.width(); }
     // Lines `em` times the rendering font size apart (0, the default: the
     // font's own line box); shrinking keeps the proportion.
     void setLineHeightEm(float em);
@@ -138,6 +159,10 @@ private:
     float lineHeightEm_ = 0;
     float shrinkBeforeWrap_ = 0;
     Overflow overflow_ = Overflow::NONE;
+    float minimumFontSize_ = 0;
+    int maxLines_ = 0;
+    bool ellipsis_ = false;
+    bool cut_ = false; // drawn cut with the ellipsis
 
     Color4B textColor_{255, 255, 255, 255};
     float outlineSize_ = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <functional>
 
 #include "core/BTData.h"
@@ -59,8 +61,11 @@ protected:
         BTData* fresh = q103(saved->getName());
         tm savedTime{}, freshTime{};
         long savedSize = 0, freshSize = 0;
-        const std::string savedStamp = saved->getFileInfo(&savedTime, &savedSize);
-        EXPECT_EQ(savedStamp, fresh->getFileInfo(&freshTime, &freshSize)) << step;
+        saved->getFileInfo(&savedTime, &savedSize);
+        fresh->getFileInfo(&freshTime, &freshSize);
+        // A queued save takes the time it was asked for; the file's own time
+        // is when its write landed, within a second of it.
+        EXPECT_LE(std::abs(std::difftime(std::mktime(&freshTime), std::mktime(&savedTime))), 1.0) << step;
         EXPECT_EQ(savedSize, freshSize) << step;
         EXPECT_EQ(saved->getRecordCount(), fresh->getRecordCount()) << step;
         EXPECT_EQ(saved->getComment(), fresh->getComment()) << step;

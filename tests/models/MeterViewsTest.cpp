@@ -67,12 +67,9 @@ TEST_F(MeterViewsTest, DetailValueEndsBeforeItsUnitAndStaysInThePanel) {
 
 namespace {
 
-// The width a label's text takes as drawn, at the font size it is drawn in.
-float drawnWidth(const engine::Label* label) {
-    engine::Label* probe =
-        engine::Label::createWithTTF(label->getString(), MeterViews::LIST_FONT, label->getRenderingFontSize());
-    return probe ? probe->getContentSize().width * label->getScaleX() : 0;
-}
+// The width a label's text takes as drawn (cut, when it is cut), at the font
+// size it is drawn in.
+float drawnWidth(const engine::Label* label) { return label->getTextWidth() * label->getScaleX(); }
 
 // Left and right edges of a node in its parent's coordinates.
 std::pair<float, float> span(const engine::Node* node) {

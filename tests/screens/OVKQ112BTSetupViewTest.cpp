@@ -19,6 +19,7 @@
 #include "core/BTData.h"
 #include "core/BTDataManager.h"
 #include "core/ReturnCode.h"
+#include "engine/Application.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -37,6 +38,8 @@
 #include "screens/SceneNewData.h"
 #include "sim/OVKQ112BTSimulator.h"
 #include "support/PictureCompare.h"
+#include "support/ScreenFrames.h"
+#include "support/TextInk.h"
 #include "widgets/DialogKit.h"
 #include "widgets/MeasRangeValueEditor.h"
 #include "widgets/MessageBox.h"
@@ -509,6 +512,84 @@ TEST_P(OVKQ112BTReadNoticeTest, TheReadNoticeStandsInsideTheScreen) {
     EXPECT_GT(PictureCompare::inkShare(PictureCompare::crop(image, left, middle - 4, right - left, 8), 200), 0.01)
         << "the notice's text is on the picture";
 }
+
+// The setup view's texts, its help texts among them, keep 8 dp off the
+// screen's edges in either language, read off the picture of each section.
+class OVKQ112BTSetupTextsTest : public OVKQ112BTSetupViewTest,
+                                public ::testing::WithParamInterface<testsupport::FrameAndLanguage> {
+protected:
+    bool japanese() const { return testsupport::isJapanese(GetParam()); }
+    std::string shotName(const std::string& what) const {
+        return "q112-setup/" + testsupport::caseName(GetParam()) + "-" + what + ".png";
+    }
+    DeviceSetupView* openCase() {
+        testsupport::useLanguageOf(GetParam());
+        const testsupport::ScreenFrame& f = testsupport::frameOf(GetParam());
+        return open(engine::Rect(0, 0, f.width, f.height), f.dpi);
+    }
+    bool saveShot(const std::string& what) {
+        std::error_code ec;
+        std::filesystem::create_directories(METER_ASSET_DIR "/../artifacts/q112-setup", ec);
+        return screenshot(shotName(what));
+    }
+};
+
+TEST_P(OVKQ112BTSetupTextsTest, TextsKeepOffTheScreensEdges) {
+    ASSERT_NE(openCase(), nullptr);
+    engine::ui::ListView* list = view()->getListView();
+    std::size_t helps = 0;
+    for (const char* key : {"settings.description2", "settings.description3", "settings.initdescription"}) {
+        SCOPED_TRACE(key);
+        const std::string help = LocalizedString::getString(key);
+        engine::Label* label = nullptr;
+        for (auto* l : findAll<engine::Label>(list))
+            if (l->getString() == help) label = l;
+        ASSERT_NE(label, nullptr);
+        const auto& items = list->getItems();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (label->getParent() == items.at(i))
+                list->jumpToItem(i, engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        run(0.1);
+        const testsupport::TextInk ink = testsupport::TextInk::of(label);
+        ASSERT_FALSE(ink.empty());
+        EXPECT_TRUE(ink.clearOfEdges(testsupport::TextInk::EDGE_DP)) << ink.describe() << ", " << ink.edgeDistanceDp();
+        // Every whole text of the section in view keeps off the edges too.
+        for (const testsupport::TextInk& t : testsupport::TextInk::read(list))
+            if (!t.cut) EXPECT_TRUE(t.clearOfEdges(testsupport::TextInk::EDGE_DP)) << t.describe();
+        ++helps;
+    }
+    EXPECT_EQ(helps, 3u);
+    EXPECT_TRUE(saveShot("edges"));
+}
+
+// A read the instrument's reply spoils says why in the interface's
+// language: the reason comes from the texts, on the notice that is drawn.
+TEST_P(OVKQ112BTSetupTextsTest, ARefusedReadSaysWhyInTheInterfacesLanguage) {
+    ASSERT_NE(openCase(), nullptr);
+    instrument->shortReply("BG");
+    touch(tagged(V::READ));
+    ASSERT_TRUE(idle());
+    run(1.2); // the notice has slid in
+    EXPECT_EQ(model->getOutcome(), OVKQ112BT::Outcome::Failed);
+    engine::Node* notice = view()->getChildByName(V::NOTICE_NAME);
+    ASSERT_NE(notice, nullptr);
+    const std::string reason = LocalizedString::getString("Q112.reply.tooShort");
+    ASSERT_FALSE(reason.empty());
+    const std::vector<testsupport::TextInk> inks = testsupport::TextInk::read(notice);
+    bool told = false;
+    for (const testsupport::TextInk& t : inks) {
+        EXPECT_TRUE(t.legible()) << t.describe();
+        if (t.text.find(std::string("BG (") + reason + ")") == std::string::npos) continue;
+        told = true;
+        if (japanese()) EXPECT_EQ(t.text.find("reply too short"), std::string::npos) << t.text;
+        EXPECT_TRUE(t.clearOfEdges(testsupport::TextInk::EDGE_DP)) << t.describe();
+    }
+    EXPECT_TRUE(told) << "the notice says the reply of BG was too short";
+    EXPECT_TRUE(saveShot("refused-read"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTSetupTextsTest, testsupport::framesAndLanguages(),
+                         testsupport::frameAndLanguageName);
 
 INSTANTIATE_TEST_SUITE_P(Frames, OVKQ112BTReadNoticeTest, ::testing::Range<std::size_t>(0, std::size(FRAMES)),
                          [](const auto& info) {

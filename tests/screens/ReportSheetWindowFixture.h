@@ -35,6 +35,10 @@ protected:
                                       std::string serial, std::string address) {
         host->addPeripheral(std::move(instrument));
         launchToNewData<btframework::SceneNewData>();
+        return openLinkedReport(modelName, serial, address);
+    }
+    // The same on the app launched already, the instrument in range.
+    SceneSpreadSheet* openLinkedReport(const char* modelName, std::string serial, std::string address) {
         auto* store = btframework::ReportManager::getInstance();
         std::vector<btframework::TemplateInfo> stored;
         store->getTemplates(&stored);

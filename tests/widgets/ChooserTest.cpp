@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "core/LegibleText.h"
 #include "engine/Label.h"
 #include "engine/LayerGradient.h"
 #include "engine/Screenshot.h"
@@ -72,12 +73,14 @@ TEST_F(ChooserTest, MenuEntriesStandAtTheRightEdgeAndReportTheirTag) {
     ASSERT_TRUE(small && wide);
     EXPECT_FLOAT_EQ(small->getScale(), m);                                // 24 wide: 1.5 s, 36 s shown
     EXPECT_FLOAT_EQ(wide->getContentSize().width * wide->getScale(), 48); // 64 wide: shown 48 s
-    EXPECT_FLOAT_EQ(worldRect(small).getMaxX(), 480 - (48 - 36) / 2.0f);
+    // The column keeps the texts' edge margin off the right edge.
+    const float right = 480 - btframework::LegibleText::edgeMargin();
+    EXPECT_FLOAT_EQ(worldRect(small).getMaxX(), right - (48 - 36) / 2.0f);
 
     // The text's right edge touches the picture's left edge (the 48 s row).
     engine::ui::Button* text = withTitle(menu, "Columns");
     ASSERT_NE(text, nullptr);
-    EXPECT_FLOAT_EQ(worldRect(text).getMaxX(), 480 - 48);
+    EXPECT_FLOAT_EQ(worldRect(text).getMaxX(), right - 48);
     EXPECT_FLOAT_EQ(text->getPositionY(), wide->getPositionY());
     EXPECT_LT(wide->getPositionY(), small->getPositionY());
 
@@ -85,7 +88,7 @@ TEST_F(ChooserTest, MenuEntriesStandAtTheRightEdgeAndReportTheirTag) {
     engine::ui::Button* close = withTitle(menu, "Close");
     ASSERT_NE(close, nullptr);
     EXPECT_LT(worldRect(close).getMaxY(), worldRect(wide).getMinY());
-    EXPECT_FLOAT_EQ(worldRect(close).getMaxX(), 476);
+    EXPECT_FLOAT_EQ(worldRect(close).getMaxX(), right);
 
     EXPECT_TRUE(engine::Screenshot::capture(artefact("menu_en.png")));
     tap(text);

@@ -172,6 +172,61 @@ TEST_F(LabelTest, WrappedShrinkStopsWhenTheLongestWordFits) {
     }
 }
 
+// A minimum stops the shrinking, fitting or not; the maximum lines count as
+// part of fitting; the ellipsis cuts what still does not fit and draws only
+// what fits, the text staying whole.
+TEST_F(LabelTest, ShrinkStopsAtTheMinimumAndCutsWithAnEllipsis) {
+    struct Row {
+        const char* name;
+        const char* text;
+        float width;
+        bool wrap;
+        float minimum;
+        int maxLines;
+        bool ellipsis;
+        float size;   // rendering size; 0: below the font size, above the minimum
+        bool fitting; // isFitting()
+        bool cut;     // the drawn text is narrower than the whole one and fits the box
+    } rows[] = {
+        {"fits at its size", "OK", 80, false, 12, 0, false, 20, true, false},
+        {"shrinks above the minimum", "a longer text", 90, false, 6, 0, false, 0, true, false},
+        {"stops at the minimum", "a text much too long for its box", 80, false, 12, 0, false, 12, false, false},
+        {"a fractional minimum is the last step", "a text much too long for its box", 80, false, 12.5f, 0, false, 12.5f,
+         false, false},
+        {"cut at the minimum", "a text much too long for its box", 80, false, 12, 0, true, 12, false, true},
+        {"wrapped within two lines", "alpha beta gamma delta", 80, true, 4, 2, false, 0, true, false},
+        {"more lines than allowed at the minimum", "alpha beta gamma delta epsilon", 80, true, 14, 2, false, 14, false,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Label* label = make(row.text, 20, Size(row.width, 0));
+        label->enableWrap(row.wrap);
+        label->setMinimumFontSize(row.minimum);
+        label->setMaxLines(row.maxLines);
+        label->setEllipsis(row.ellipsis);
+        label->setOverflow(Label::Overflow::SHRINK);
+        if (row.size > 0) {
+            EXPECT_FLOAT_EQ(label->getRenderingFontSize(), row.size);
+        } else {
+            EXPECT_LT(label->getRenderingFontSize(), 20.0f);
+            EXPECT_GT(label->getRenderingFontSize(), row.minimum);
+        }
+        EXPECT_EQ(label->isFitting(), row.fitting);
+        EXPECT_EQ(label->getString(), row.text);
+        if (row.maxLines > 0 && row.fitting) EXPECT_LE(label->getStringNumLines(), row.maxLines);
+        Label* whole = make(row.text, label->getRenderingFontSize());
+        if (row.cut) {
+            EXPECT_LT(label->getTextWidth(), whole->getContentSize().width);
+            EXPECT_LE(label->getTextWidth(), row.width + 0.01f);
+            auto image = draw(label);
+            EXPECT_FALSE(hasInk(*image, int(row.width) + 1, image->getWidth())) << "nothing drawn past the box";
+        } else if (!row.wrap) {
+            EXPECT_NEAR(label->getTextWidth(), whole->getContentSize().width, 0.01f);
+        }
+    }
+}
+
 TEST_F(LabelTest, GlyphsMissingFromFontComeFromFallback) {
     FontFace* primary = FontCache::getInstance().getFont(FONT);
     ASSERT_NE(primary, nullptr);
