@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/SettingsStore.h"
+#include "engine/WriteQueue.h"
 
 namespace fuzzing {
 
@@ -86,6 +87,9 @@ simhost::SimulatedHost& FuzzEnvironment::freshHost() {
 }
 
 void FuzzEnvironment::reset() {
+    // The host queues its writes as the app's does: they land before the
+    // next input touches the folders.
+    engine::WriteQueue::getInstance().joinAll();
     engine::AutoreleasePool::getInstance().drain();
     engine::Log::clear();
     engine::SettingsStore::getInstance()->reloadFrom(writable());

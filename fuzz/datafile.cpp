@@ -22,6 +22,7 @@
 #include "FuzzModels.h"
 #include "core/BTData.h"
 #include "core/StringUtils.h"
+#include "engine/WriteQueue.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ std::string withoutSignature(const std::string& text) {
 }
 
 [[noreturn]] void fail(const char* what, const std::string& first, const std::string& second) {
+    engine::WriteQueue::getInstance().join(writtenFile());
     std::ifstream in(writtenFile(), std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::fprintf(stderr, "datafile: %s differs after a save: \"%s\" then \"%s\"; the file written:\n%s\n", what,
@@ -126,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compare(first, second);
 
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     environment.reset();
+    std::filesystem::remove_all(root, ec);
     return 0;
 }

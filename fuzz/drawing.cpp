@@ -17,6 +17,7 @@
 #include "FuzzEnvironment.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFile.h"
+#include "engine/WriteQueue.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ namespace {
     std::abort();
 }
 
+// The file once the host's queued writes of it have landed.
 std::string readFile(const std::string& path) {
+    engine::WriteQueue::getInstance().join(path);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -68,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loadSaveLoad<drawing::DrawingFile>(
             path, [](const std::string& p) { return drawing::DrawingFile::create(p); }, true);
     }
+    environment.reset();
     std::error_code ec;
     std::filesystem::remove_all(environment.documents() + "/OVK-BT", ec);
-    environment.reset();
     return 0;
 }

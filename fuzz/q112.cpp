@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model->release();
     // Each input starts with an empty documents folder.
     std::error_code ec;
-    std::filesystem::remove_all(environment.documents() + "/OVK-BT", ec);
     environment.reset();
+    std::filesystem::remove_all(environment.documents() + "/OVK-BT", ec);
     return 0;
 }
