@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -171,7 +173,25 @@ std::vector<PhoneView::Action> PhoneView::takeActions() {
         }
     }
     if (!waiting.empty()) deliverPicture(waiting);
+    // Input after a quiet spell: what it does goes to the page in the next
+    // frames rather than in the encoder's next slots.
+    if (!actions.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - inputAt_ >= QUIET) {
+            frames_.hurry(now);
+            clicked_ = true;
+        }
+        inputAt_ = now;
+    }
     return actions;
+}
+
+bool PhoneView::awaitInput(std::chrono::steady_clock::time_point until) {
+    // A click shows in the frame after the one that played it: that one comes at once.
+    if (std::exchange(clicked_, false)) return true;
+    if (std::chrono::steady_clock::now() - inputAt_ >= QUIET) return input_.waitUntil(until);
+    std::this_thread::sleep_until(until);
+    return false;
 }
 
 void PhoneView::handInPicture(const view::ViewInput& input) {

@@ -84,6 +84,11 @@ public:
     // carried out here and not returned.
     std::vector<Action> takeActions();
     void afterFrame(const Status& status);
+    // Waits until `until` for the next frame, or less when the page's input
+    // comes after a quiet spell (a click): true then, and the frame that
+    // plays it may start at once; so may the frame after it, which shows
+    // what the click did.
+    bool awaitInput(std::chrono::steady_clock::time_point until);
 
     // A host action, from any thread: the page shows the last few as the
     // host's answers, and a picture the app asks the picker or the camera
@@ -125,6 +130,11 @@ private:
     double drawMillis_ = 0;
     double shareMillis_ = 0;
     std::chrono::steady_clock::time_point stateAt_{};
+    // Input after this long without any hurries the frames (FrameEncoder::hurry)
+    // and the loop (awaitInput).
+    static constexpr std::chrono::milliseconds QUIET{100};
+    std::chrono::steady_clock::time_point inputAt_{};
+    bool clicked_ = false; // the last frame played input after a quiet spell
 
     mutable std::mutex hostMutex_; // guards what follows
     std::deque<std::string> hostLines_;
