@@ -131,6 +131,9 @@ class App:
             with open(phone_dir + "/touches.txt", "w") as f:
                 f.write(script)
             command += ["--script", phone_dir + "/touches.txt"]
+        self.start(command)
+
+    def start(self, command):
         self.lines = []
         self.lock = threading.Lock()
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
