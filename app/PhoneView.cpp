@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Image.h"
 #include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -161,17 +164,67 @@ std::vector<PhoneView::Action> PhoneView::takeActions() {
         case Kind::Control: break; // the server's own
         }
     }
+    std::string waiting;
+    {
+        std::lock_guard<std::mutex> lock(hostMutex_);
+        if (waitingFor_ != Source::None && waitingFor_ == asking_) {
+            waiting.swap(waiting_);
+            waitingFor_ = asking_ = Source::None;
+        }
+    }
+    if (!waiting.empty()) deliverPicture(waiting);
+    // Input after a quiet spell: what it does goes to the page in the next
+    // frames rather than in the encoder's next slots.
+    if (!actions.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - inputAt_ >= QUIET) {
+            frames_.hurry(now);
+            clicked_ = true;
+        }
+        inputAt_ = now;
+    }
     return actions;
 }
 
+bool PhoneView::awaitInput(std::chrono::steady_clock::time_point until) {
+    // A click shows in the frame after the one that played it: that one comes at once.
+    if (std::exchange(clicked_, false)) return true;
+    if (std::chrono::steady_clock::now() - inputAt_ >= QUIET) return input_.waitUntil(until);
+    std::this_thread::sleep_until(until);
+    return false;
+}
+
 void PhoneView::handInPicture(const view::ViewInput& input) {
+    std::string path;
     if (input.sample >= 0) {
-        if (std::size_t(input.sample) < samples_.size()) host_.pickPicture(samples_[std::size_t(input.sample)]);
-        return;
+        if (std::size_t(input.sample) < samples_.size()) path = samples_[std::size_t(input.sample)];
+    } else if (!uploadFolder_.empty() && fs::path(input.text).parent_path() == fs::path(uploadFolder_)) {
+        path = input.text; // only the server names an uploaded file, always in the view's own folder
     }
-    // Only the server names an uploaded file, always in the view's own folder.
-    if (!uploadFolder_.empty() && fs::path(input.text).parent_path() == fs::path(uploadFolder_))
-        host_.pickPicture(input.text);
+    if (path.empty()) return;
+    const Source source = input.camera ? Source::Camera : Source::Picker;
+    {
+        std::lock_guard<std::mutex> lock(hostMutex_);
+        if (asking_ != Source::None && asking_ != source) {
+            waiting_ = path;
+            waitingFor_ = source;
+            return;
+        }
+        asking_ = Source::None;
+        if (waitingFor_ == source) { // this picture replaces the one waiting for its source
+            waiting_.clear();
+            waitingFor_ = Source::None;
+        }
+    }
+    deliverPicture(path);
+}
+
+void PhoneView::deliverPicture(const std::string& path) {
+    if (!engine::Image().initWithImageFile(path)) {
+        std::lock_guard<std::mutex> lock(hostMutex_);
+        ++unopened_;
+    }
+    host_.pickPicture(path);
 }
 
 void PhoneView::tellHostAction(const simhost::HostAction& action) {
@@ -182,6 +235,9 @@ void PhoneView::tellHostAction(const simhost::HostAction& action) {
     if (action.method == "showImageUI" || action.method == "showCameraUI") {
         ++pictureAsks_;
         askedCamera_ = action.method == "showCameraUI";
+        asking_ = askedCamera_ ? Source::Camera : Source::Picker;
+    } else if (action.method == "sendImageData") {
+        asking_ = Source::None;
     }
 }
 
@@ -211,7 +267,12 @@ std::string PhoneView::stateJson(const Status& status) const {
         json += "],\"host\":[";
         for (std::size_t i = 0; i < hostLines_.size(); ++i) json += (i ? "," : "") + quoted(hostLines_[i]);
         json += "],\"pictureAsks\":" + std::to_string(pictureAsks_) + ",\"askedBy\":\"" +
-                (askedCamera_ ? "camera" : "picker") + "\"";
+                (askedCamera_ ? "camera" : "picker") + "\",\"asking\":" + flag(asking_ != Source::None) +
+                ",\"pictureWaits\":\"" +
+                (waitingFor_ == Source::Camera   ? "camera"
+                 : waitingFor_ == Source::Picker ? "picker"
+                                                 : "") +
+                "\",\"unopened\":" + std::to_string(unopened_);
     }
     json += ",\"instruments\":[";
     const bool linked = host_.getStatus() == simhost::BleRadio::Connected;

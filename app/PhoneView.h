@@ -14,11 +14,10 @@
 // down); a pinch, typed text, the keyboard's keys, rotate, background and
 // foreground as the script's steps, so the runner plays both on its one
 // road. The rest is done here, on the app's thread too: a picture (uploaded,
-// or one of the bundled samples) is handed in by the host as after its
-// picker; the instruments are taken out of range and back, their links
-// dropped or stalled, made to send their next reading or a line the page
-// wrote. Each frame plays at most MOST_INPUTS_PER_FRAME of the page's inputs
-// and at most one host event (rotate, background, foreground, a picture), so
+// or one of the bundled samples) is handed in by the host as its picker's or
+// its camera's answer, as the page chose (see handInPicture); the instruments are taken out of range and back, their
+// links dropped or stalled, made to send their next reading or a line the page wrote. Each frame plays at most
+// MOST_INPUTS_PER_FRAME of the page's inputs and at most one host event (rotate, background, foreground, a picture), so
 // a flood of input is spread over frames and never holds one up.
 //
 // After each frame the phone's state (screen, instruments) goes to the page
@@ -85,10 +84,15 @@ public:
     // carried out here and not returned.
     std::vector<Action> takeActions();
     void afterFrame(const Status& status);
+    // Waits until `until` for the next frame, or less when the page's input
+    // comes after a quiet spell (a click): true then, and the frame that
+    // plays it may start at once; so may the frame after it, which shows
+    // what the click did.
+    bool awaitInput(std::chrono::steady_clock::time_point until);
 
     // A host action, from any thread: the page shows the last few as the
     // host's answers, and a picture the app asks the picker or the camera
-    // for as a request to choose one.
+    // for as a request to choose one; the host's answer ends the request.
     void tellHostAction(const simhost::HostAction& action);
     static constexpr std::size_t HOST_LINES = 6;
 
@@ -101,7 +105,16 @@ public:
     std::string stateJson(const Status& status) const;
 
 private:
+    enum class Source { None, Picker, Camera };
+    // A picture of the page answers the app's open request when it comes
+    // from the source the app asked (or the app asked none: the host's picker
+    // used on its own, which the measuring screen takes); one for the other
+    // source waits until the app asks that one.
     void handInPicture(const view::ViewInput& input);
+    // Hands the picture in through the host; one the engine's decoder cannot
+    // open (broken, or larger than the app takes) still goes, as a phone's
+    // host would send it, and the page is told.
+    void deliverPicture(const std::string& path);
     sim::Instrument* instrument(const std::string& address) const;
     // The touches the app has down.
     static std::size_t touchesDown();
@@ -117,11 +130,20 @@ private:
     double drawMillis_ = 0;
     double shareMillis_ = 0;
     std::chrono::steady_clock::time_point stateAt_{};
+    // Input after this long without any hurries the frames (FrameEncoder::hurry)
+    // and the loop (awaitInput).
+    static constexpr std::chrono::milliseconds QUIET{100};
+    std::chrono::steady_clock::time_point inputAt_{};
+    bool clicked_ = false; // the last frame played input after a quiet spell
 
     mutable std::mutex hostMutex_; // guards what follows
     std::deque<std::string> hostLines_;
     unsigned pictureAsks_ = 0;
     bool askedCamera_ = false;
+    Source asking_ = Source::None; // the app's request not answered yet
+    std::string waiting_;          // the page's picture for the other source
+    Source waitingFor_ = Source::None;
+    unsigned unopened_ = 0; // pictures handed in that the app cannot open
 
     view::FrameEncoder frames_;
     view::InputQueue input_;

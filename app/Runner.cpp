@@ -318,7 +318,9 @@ void Runner::loop() {
         const auto now = Clock::now();
         if (next < now) {
             next = now; // behind: go on from here, no catching up
-        } else {
+        } else if (view_ && view_->awaitInput(next)) {
+            next = Clock::now(); // a click after a quiet spell plays at once
+        } else if (!view_) {
             std::this_thread::sleep_until(next);
         }
         const auto woke = Clock::now();

@@ -40,9 +40,20 @@ FrameEncoder::~FrameEncoder() {
     worker_.join();
 }
 
+bool FrameEncoder::takes(TimePoint now) const {
+    if (stopping_ || busy_) return false;
+    const auto period = now < hurryUntil_ ? period_ / 2 : period_;
+    return !haveLast_ || now >= slot_ + period - period / 4;
+}
+
 bool FrameEncoder::due(TimePoint now) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !stopping_ && !busy_ && (!haveLast_ || now - lastTaken_ >= period_);
+    return takes(now);
+}
+
+void FrameEncoder::hurry(TimePoint now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hurryUntil_ = now + HURRY;
 }
 
 std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height) {
@@ -59,7 +70,7 @@ bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int heigh
     const std::size_t size = bytesOf(width, height);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (size == 0 || pixels.size() != size || stopping_ || busy_ || (haveLast_ && now - lastTaken_ < period_)) {
+        if (size == 0 || pixels.size() != size || !takes(now)) {
             if (spare_.empty()) spare_.swap(pixels);
             return false;
         }
@@ -68,8 +79,10 @@ bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int heigh
         pendingHeight_ = height;
         havePending_ = true;
         busy_ = true;
+        // The next slot, or a fresh cadence from now after a pause.
+        const auto period = now < hurryUntil_ ? period_ / 2 : period_;
+        slot_ = haveLast_ && now < slot_ + 2 * period ? slot_ + period : now;
         haveLast_ = true;
-        lastTaken_ = now;
     }
     wake_.notify_one();
     return true;

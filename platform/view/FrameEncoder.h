@@ -13,10 +13,13 @@
 // width * 4 bytes, B G R A in memory on this machine). A picture may be handed
 // in at most perSecond times a second and only while the worker is idle, so
 // the app's thread never waits for an encoding and never queues more than one
-// picture. The worker compares each picture with the one before: an unchanged
-// picture makes no frame, so frame numbers (from 1) count changes only.
-// Buffers go back and forth between the two threads, so a steady stream
-// allocates nothing.
+// picture. Pictures keep to a cadence of slots 1/perSecond apart: one handed
+// in up to a quarter of a slot early counts for its slot, so a loop whose
+// frames come a little early or late still gets perSecond pictures a second.
+// After hurry(), for HURRY, slots are half as long, so the picture that shows
+// what a touch did goes out in the next frame rather than in the next slot. The worker compares each picture with the
+// one before: an unchanged picture makes no frame, so frame numbers (from 1) count changes only. Buffers go back and
+// forth between the two threads, so a steady stream allocates nothing.
 
 #include <chrono>
 #include <condition_variable>
@@ -40,7 +43,8 @@ public:
         std::string jpeg;
     };
     static constexpr int MOST_PER_SECOND = 30;
-    static constexpr int QUALITY = 80;
+    static constexpr int QUALITY = 70;
+    static constexpr std::chrono::milliseconds HURRY{150};
 
     explicit FrameEncoder(int perSecond = MOST_PER_SECOND, int quality = QUALITY);
     ~FrameEncoder();
@@ -49,6 +53,8 @@ public:
 
     // Whether a picture handed in at `now` would be taken.
     bool due(TimePoint now) const;
+    // Pictures are taken twice as often from `now` for HURRY.
+    void hurry(TimePoint now);
     // A buffer of width * height * 4 bytes to draw into (a recycled one when
     // the size fits; its contents are left over).
     std::vector<std::uint8_t> buffer(int width, int height);
@@ -75,6 +81,8 @@ public:
 
 private:
     void work();
+    // Whether a picture would be taken at `now` (the lock held).
+    bool takes(TimePoint now) const;
 
     const std::chrono::steady_clock::duration period_;
     const int quality_;
@@ -85,7 +93,8 @@ private:
     bool stopping_ = false;
     bool busy_ = false;
     bool haveLast_ = false;
-    TimePoint lastTaken_{};
+    TimePoint slot_{};       // the slot the last picture taken counts for
+    TimePoint hurryUntil_{}; // slots are half as long until then
 
     std::vector<std::uint8_t> pending_;
     int pendingWidth_ = 0, pendingHeight_ = 0;

@@ -5,6 +5,8 @@
 // many frames and never holds one up. The queue holds at most MOST inputs;
 // beyond that pushes are refused, so a flood from the page cannot grow it.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -26,9 +28,12 @@ public:
     // which endsFrame is true (that one is taken).
     std::vector<ViewInput> take(std::size_t most = MOST, bool (*endsFrame)(const ViewInput&) = nullptr);
     std::size_t size() const;
+    // Waits until an input is queued or `until`; whether one is queued.
+    bool waitUntil(std::chrono::steady_clock::time_point until) const;
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable pushed_;
     std::deque<ViewInput> queue_;
 };
 

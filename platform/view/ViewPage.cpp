@@ -74,8 +74,9 @@ const char* const PAGE = R"PAGE(<!DOCTYPE html>
       <button id="return">⏎</button>
     </div>
     <h2>Pictures</h2>
-    <div class="muted">Handed in by the host as after its picker; on the measuring screen this opens
-      the drawing editor.</div>
+    <div class="muted">Handed in by the host as its picker's or its camera's answer: the app's request
+      of that source, or at once when the app asks none (on the measuring screen this opens the drawing
+      editor).</div>
     <div class="row">
       <select id="pictureBy"><option value="picker">Picker</option><option value="camera">Camera</option></select>
       <input type="file" id="pictureFile" accept="image/png,image/jpeg">
@@ -297,7 +298,6 @@ document.getElementById("pictureFile").addEventListener("change", e => {
   if (file.size > MOST_PICTURE) return pictureNote(file.name + " is over 32 MiB: the view takes none larger.");
   pictureNote("Sending " + file.name + "…");
   fetch("/picture?page=" + pageId + "&to=" + pictureBy.value, { method: "POST", body: file })
-    .then(r => (r.status === 204 && answered(), r))
     .then(r => pictureNote(r.status === 204 ? file.name + " handed in by the " + pictureBy.value + "." :
       r.status === 415 ? file.name + " is no PNG or JPEG picture: not handed in." :
       r.status === 413 ? file.name + " is over 32 MiB: not handed in." :
@@ -372,7 +372,7 @@ function updateInstrument(box, t) {
   if (!p.field.dataset.edited && document.activeElement !== p.field && p.field.value !== t.reading)
     p.field.value = t.reading || "";
 }
-let shownSamples = "", shownAsks = null;
+let shownSamples = "", shownAsks = null, shownUnopened = null, shownWaits = "";
 function show(state) {
   window.viewState = state;
   const s = state.screen || {};
@@ -389,6 +389,20 @@ function show(state) {
     ask.hidden = false;
     ask.scrollIntoView({ block: "nearest" });
   }
+  if (!state.asking) answered(); // answered here, on another page or by the host
+  // A picture for the source the app did not ask waits for it; one the app
+  // cannot open is handed in all the same, as a phone's host would.
+  const waits = state.pictureWaits || "";
+  if (waits !== shownWaits) {
+    shownWaits = waits;
+    if (waits) pictureNote("The app asked the " + state.askedBy + ": this picture waits until it asks the " + waits + ".");
+  }
+  const unopened = state.unopened || 0;
+  if (shownUnopened === null) shownUnopened = unopened;
+  if (unopened > shownUnopened) {
+    shownUnopened = unopened;
+    pictureNote("The app cannot open the picture handed in (broken, or larger than it takes): it shows none.");
+  }
   setText(document.getElementById("host"), (state.host || []).join("\n"));
   editing = !!state.editing;
   showKeys();
@@ -403,7 +417,7 @@ function show(state) {
     box.textContent = "";
     (state.samples || []).forEach((name, i) => {
       const b = el("button", "", name);
-      b.onclick = () => { send("sample " + pictureBy.value + " " + i); answered(); };
+      b.onclick = () => send("sample " + pictureBy.value + " " + i);
       b.dataset.test = "sample-" + i;
       box.appendChild(b);
     });

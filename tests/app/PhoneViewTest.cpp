@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "host/SimulatedHost.h"
 #include "platform/sim/InstrumentDriver.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "support/HttpClient.h"
@@ -21,11 +23,14 @@ protected:
         // What an earlier run left in the upload folder.
         fs::create_directories(uploads);
         std::ofstream(uploads + "/picture-7.png") << "old";
-        view =
-            std::make_unique<PhoneView>(*phone.host, std::vector<std::shared_ptr<sim::Instrument>>{meter}, "", uploads);
+        view = std::make_unique<PhoneView>(*phone.host, std::vector<std::shared_ptr<sim::Instrument>>{meter},
+                                           METER_ASSET_DIR "/viewsamples", uploads);
         std::string error;
         ASSERT_TRUE(view->start(0, &error)) << error;
+        // The host's actions reach the view as the runner passes them.
+        phone.host->setActionListener([this](const simhost::HostAction& action) { view->tellHostAction(action); });
     }
+    void TearDown() override { phone.host->setActionListener(nullptr); }
     int post(const std::string& lines) {
         return viewtest::fetch(view->port(), viewtest::request(view->port(), "POST", "/input?page=p", "", lines))
             .status;
@@ -36,6 +41,17 @@ protected:
     std::shared_ptr<sim::OVKQ101RBTSimulator> meter = std::make_shared<sim::OVKQ101RBTSimulator>();
     std::unique_ptr<PhoneView> view;
 };
+
+// The pictures the host handed in to the app since the last call.
+std::vector<std::string> handedIn(simhost::SimulatedHost& host, std::size_t& seen) {
+    host.tick(0.05);
+    const auto actions = host.actions();
+    std::vector<std::string> paths;
+    for (std::size_t i = seen; i < actions.size(); ++i)
+        if (actions[i].method == "sendImageData") paths.push_back(fs::path(actions[i].args.at(0)).filename().string());
+    seen = actions.size();
+    return paths;
+}
 
 TEST_F(PhoneViewTest, UploadsGoToAFolderOfItsOwnEmptiedAtLaunch) {
     ASSERT_TRUE(fs::is_directory(uploads));
@@ -84,6 +100,36 @@ TEST_F(PhoneViewTest, ThePageMakesAnInstrumentMeasureAndSendItsLine) {
     ASSERT_EQ(post("drop " + meter->address()), 204);
     view->takeActions();
     EXPECT_NE(view->stateJson(status).find("\"dropped\":true"), std::string::npos);
+}
+
+TEST_F(PhoneViewTest, APictureAnswersTheRequestOfItsSourceAndOneTheAppCannotOpenIsTold) {
+    using Paths = std::vector<std::string>;
+    const PhoneView::Status status{1920, 1080, 420, "SceneDrawingEditor", false, false};
+    std::size_t seen = 0;
+    // The app opens the camera: the picker's picture waits, the camera's answers.
+    phone.host->showCameraUI();
+    ASSERT_EQ(post("sample picker 0"), 204);
+    view->takeActions();
+    EXPECT_EQ(handedIn(*phone.host, seen), Paths{});
+    EXPECT_NE(view->stateJson(status).find("\"asking\":true,\"pictureWaits\":\"picker\""), std::string::npos);
+    ASSERT_EQ(post("sample camera 1"), 204);
+    view->takeActions();
+    EXPECT_EQ(handedIn(*phone.host, seen), Paths{"switchboard.png"});
+    // The app opens the picker: the picture waiting for it answers.
+    phone.host->showImageUI();
+    view->takeActions();
+    EXPECT_EQ(handedIn(*phone.host, seen), Paths{"floor-plan.png"});
+    EXPECT_NE(view->stateJson(status).find("\"asking\":false,\"pictureWaits\":\"\",\"unopened\":0"), std::string::npos);
+
+    // Asked for nothing, a picture goes at once; a broken one too, and the page is told.
+    const std::string broken = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, 'x');
+    EXPECT_EQ(
+        viewtest::fetch(view->port(), viewtest::request(view->port(), "POST", "/picture?page=p&to=picker", "", broken))
+            .status,
+        204);
+    view->takeActions();
+    EXPECT_EQ(handedIn(*phone.host, seen).size(), 1u);
+    EXPECT_NE(view->stateJson(status).find("\"unopened\":1"), std::string::npos);
 }
 
 } // namespace

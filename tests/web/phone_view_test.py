@@ -24,7 +24,9 @@ app did. Five roads, each with its own runner and browser, started side by side:
            file that is no picture is refused and the page says so, and a
            picture file chosen in the page's picker opens the drawing editor,
            and the wheel pinches its picture larger; the editor's Picture
-           has the page ask for one at once and show the host's answers.
+           has the page ask for one at once and show the host's answers; a
+           picture for the camera waits while the app asks the picker, and
+           one the app cannot open is handed in and the page says so.
   session  (1280 x 800): the multimeter's own session plays again once it has
            ended, and from its start after its link dropped; slow presses of
            a panel button all count while its state streams.
@@ -129,6 +131,9 @@ class App:
             with open(phone_dir + "/touches.txt", "w") as f:
                 f.write(script)
             command += ["--script", phone_dir + "/touches.txt"]
+        self.start(command)
+
+    def start(self, command):
         self.lines = []
         self.lock = threading.Lock()
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -746,10 +751,26 @@ def picture_road(meterapp, assets, phone_dir, shots):
         check("asks the picker" in page.driver.find_element("id", "pictureAsk").text, "the request names no picker")
         check("showImageUI()" in page.driver.find_element("id", "host").text, "the host's answer is not shown")
         page.shot("picture-asked")
+        # A picture for the camera waits while the app asks the picker.
+        note = lambda: page.driver.find_element("id", "pictureNote").text
+        page.js("document.getElementById('pictureBy').value = 'camera';")
+        page.press("button[data-test=sample-0]")
+        page.wait(lambda: "waits until it asks the camera" in note(), 5, "the camera's picture answered the picker")
+        check(page.driver.find_element("id", "pictureAsk").is_displayed(), "the request went with the wrong answer")
+        page.js("document.getElementById('pictureBy').value = 'picker';")
         page.press("button[data-test=sample-1]")
         app.wait_line(lambda l: l.startswith("host: sendImageData(") and "switchboard" in l, 10, mark)
         page.wait(lambda: not page.driver.find_element("id", "pictureAsk").is_displayed(), 5,
                   "the request stays after the answer")
+        check(not any("floor-plan" in l for l in app.said()[mark:]), "the camera's picture was handed in")
+
+        # Asked for none, a picture the app cannot open is handed in and told.
+        with open(phone_dir + "/broken.png", "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + b"\0" * 200)
+        chooser.send_keys(phone_dir + "/broken.png")
+        app.wait_line(lambda l: l.startswith("host: sendImageData(") and "picture-" in l, 10, mark)
+        page.wait(lambda: "cannot open" in note(), 5, "the page does not tell that the app cannot open the picture")
+        page.shot("picture-unopened")
 
 
 def main():

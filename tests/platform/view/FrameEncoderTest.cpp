@@ -103,6 +103,29 @@ TEST(FrameEncoder, TakesAtMostThirtyPicturesASecond) {
     EXPECT_FALSE(encoder.submit(std::vector<std::uint8_t>(10), W, H, last + 1s));
 }
 
+// The pictures a 60 Hz loop of 600 frames hands in are taken, its frames
+// each up to 1.5 ms early or late; after hurry() at frame `hurryAt`.
+int takenOfJitteryLoop(int hurryAt = -1) {
+    FrameEncoder encoder;
+    const auto t0 = std::chrono::steady_clock::now();
+    int taken = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        const auto now = t0 + std::chrono::microseconds(frame * 16667 + (frame % 3 - 1) * 1500);
+        if (frame == hurryAt) encoder.hurry(now);
+        if (encoder.due(now) && encoder.submit(solid(encoder, std::uint8_t(frame), 0, 0), W, H, now)) ++taken;
+        encoder.drain();
+    }
+    return taken;
+}
+
+TEST(FrameEncoder, KeepsThirtyASecondWhenFramesComeEarlyOrLateAndTwiceThatWhenHurried) {
+    // Ten seconds: a picture for every other frame, never more.
+    EXPECT_EQ(takenOfJitteryLoop(), 300);
+    // Hurried for HURRY (150 ms: nine frames), every frame's picture is taken.
+    const int hurried = int(FrameEncoder::HURRY / std::chrono::microseconds(16667));
+    EXPECT_NEAR(takenOfJitteryLoop(300), 300 + hurried / 2, 1);
+}
+
 TEST(FrameEncoder, RefusesAPictureWhileTheWorkerIsBusy) {
     FrameEncoder encoder(1000);
     auto now = std::chrono::steady_clock::now();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "view/InputQueue.h"
 
@@ -11,6 +13,7 @@ namespace {
 using view::InputQueue;
 using view::ViewInput;
 using Kind = ViewInput::Kind;
+using namespace std::chrono_literals;
 
 TEST(ViewInput, ParsesEachKindOfLine) {
     struct Case {
@@ -131,6 +134,20 @@ TEST(InputQueue, TakesABoundedShareAndStopsAfterAnInputThatEndsTheFrame) {
     EXPECT_EQ(queue.take(10, isRotate), (std::vector<ViewInput>{move, rotate}));
     EXPECT_EQ(queue.take(10, isRotate), (std::vector<ViewInput>{rotate}));
     EXPECT_TRUE(queue.take(10, isRotate).empty());
+}
+
+TEST(InputQueue, AWaitEndsWhenAnInputComes) {
+    InputQueue queue;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(queue.waitUntil(start + 30ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+    std::thread page([&] {
+        std::this_thread::sleep_for(20ms);
+        queue.push(*ViewInput::parse("rotate"));
+    });
+    EXPECT_TRUE(queue.waitUntil(std::chrono::steady_clock::now() + 10s));
+    page.join();
+    EXPECT_TRUE(queue.waitUntil(std::chrono::steady_clock::now())); // one is queued
 }
 
 } // namespace

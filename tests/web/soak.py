@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+"""A long run of the phone view with three pages, as a person would use it.
+
+Starts the runner with the main command's defaults (its default instruments),
+its own documents and writable folders and free ports, and opens three
+headless Chromium pages on the view. About once a minute one page after the
+other takes control and walks a short road: connect from the device list,
+Next reading on the connected instrument (its line must change), a tap on the
+measuring screen and Save (the data set in the documents folder must change),
+then a sample picture into the drawing editor, a tap that places a box and
+the editor's Save, and on the drawing its instrument button and the first
+row, which measure into the drawing's records (the documents change). The
+next road finds its way back to the device list first (Back, New data, and
+Rotate for the portrait the drawing left).
+
+Watched all along, every WATCH_S: that each page's poll is answered (its last
+/update answer at most STALL_S old), that the connected instrument's line keeps
+changing, the runner's resident size, and that the runner is up. Every finding
+is printed with the time since the start; a summary at the end.
+
+Not part of the test suite: an optional tool. Exit 0 with no findings, 1
+with some.
+
+Usage: /usr/bin/python3 tests/web/soak.py METERAPP MINUTES [ARTEFACT_DIR]
+    SOAK_ROAD_EVERY_S (default 60): the pause between one road's end and the next.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import phone_view_test as pv  # noqa: E402
+
+WATCH_S = 5
+STALL_S = 8
+ROAD_EVERY_S = float(os.environ.get("SOAK_ROAD_EVERY_S", "60"))
+# The measuring screen: a blank place of the panel, and Save.
+MEASURE_TAP = (540, 700)
+SAVE = (540, 1833)
+# The drawing editor (1920 x 1080): a tap on the picture (the box tab is
+# open) and Save; the drawing display's instrument button, the device list's
+# first row over it, and Back; the menu bar's New data tab (portrait).
+EDITOR_PICTURE = (400, 400)
+EDITOR_SAVE = (1865, 49)
+DISPLAY_INSTRUMENT = (1646, 41)
+LANDSCAPE_FIRST_ROW = (791, 227)
+BACK = (44, 42)
+NEW_DATA_TAB = (405, 1846)
+NEW_DATA_TAB_LANDSCAPE = (405, 1005)
+# The screens with the menu bar (Data, New data, Reports) at their foot.
+MENU_BAR_SCREENS = ("SceneRecentData", "SceneXlsxMenu", "SceneDrawingMenu")
+
+START = time.time()
+findings = []
+
+
+def stamp():
+    return "%7.1f s" % (time.time() - START)
+
+
+def say(text):
+    print("[%s] %s" % (stamp(), text), flush=True)
+
+
+def finding(text):
+    findings.append("[%s] %s" % (stamp(), text))
+    say("FINDING: " + text)
+
+
+# Each page notes when its poll was last answered.
+POLL_WATCH = """
+if (!window.soakWatch) {
+  window.soakWatch = true;
+  window.lastUpdate = Date.now();
+  const f = window.fetch;
+  window.fetch = (...a) => f(...a).then(r => {
+    if (String(a[0]).startsWith('/update')) window.lastUpdate = Date.now();
+    return r;
+  });
+}
+return Date.now() - window.lastUpdate;
+"""
+
+
+def rss_mb(pid):
+    try:
+        for line in open("/proc/%d/status" % pid):
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    except OSError:
+        return None
+    return None
+
+
+def documents_stamp(folder):
+    total = []
+    for root, _, files in os.walk(folder):
+        for name in files:
+            try:
+                st = os.stat(os.path.join(root, name))
+                total.append((name, st.st_size, st.st_mtime_ns))
+            except OSError:
+                pass
+    return sorted(total)
+
+
+class Runner(pv.App):
+    """The runner with the main command's defaults in folders of its own."""
+
+    def __init__(self, meterapp, folder):
+        self.folder = folder
+        self.start([meterapp, "--documents", folder + "/Documents", "--writable", folder + "/writable",
+                    "--port", "0", "--view-port", "0", "--language", "en"])
+
+    def said_since(self, test, timeout, mark):
+        try:
+            return self.wait_line(test, timeout, mark)
+        except AssertionError:
+            return None
+
+
+def connected(page):
+    state = page.state() or {}
+    return [t for t in state.get("instruments", []) if t["connected"]]
+
+
+def screen(page):
+    return ((page.state() or {}).get("screen") or {}).get("name", "")
+
+
+def wait_for(test, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if test():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def to_device_list(page):
+    """From whatever screen the last road left: the menu bar's New data tab,
+    or Back where there is none."""
+    for _ in range(6):
+        name = screen(page)
+        landscape = (page.state() or {}).get("screen", {}).get("width", 0) > 1080
+        if name in ("SceneNewData", "SceneMeasuring"):
+            if not landscape:
+                return True
+            # Left landscape by the drawing: the person turns the phone back.
+            page.press("#rotate")
+            time.sleep(2.5)
+            continue
+        if name in MENU_BAR_SCREENS:
+            page.click(*(NEW_DATA_TAB_LANDSCAPE if landscape else NEW_DATA_TAB))
+        else:
+            page.click(*BACK)
+        time.sleep(2.5)
+    return False
+
+
+def changed_documents(runner, action, timeout=10):
+    files = documents_stamp(runner.folder + "/Documents")
+    action()
+    return wait_for(lambda: documents_stamp(runner.folder + "/Documents") != files, timeout)
+
+
+def road(runner, page, n):
+    page.press("#takeControl")
+    time.sleep(0.5)
+    if page.js("return window.viewControl;") != "this":
+        finding("page %d: Take control did not give it control" % n)
+    if not to_device_list(page):
+        return finding("page %d: no way back to the device list from %s" % (n, screen(page)))
+    if screen(page) == "SceneNewData":
+        page.wait_for_instruments()
+        page.click(*pv.FIRST_ROW)
+        if not wait_for(lambda: screen(page) == "SceneMeasuring" and connected(page), 25):
+            return finding("page %d: the first row did not connect (screen %s)" % (n, screen(page)))
+    # Measure: Next reading sends a line at once.
+    instrument = connected(page)
+    if not instrument:
+        return finding("page %d: no instrument connected on the measuring screen" % n)
+    address = instrument[0]["address"]
+    before = instrument[0]["lastLine"]
+    page.js("document.querySelector('.instrument[data-address=\"%s\"] button[data-test=measure]').click();"
+            % address)
+    if not wait_for(lambda: any(t["lastLine"] != before for t in connected(page)), 5):
+        finding("page %d: Next reading sent no new line" % n)
+    page.click(*MEASURE_TAP)
+    time.sleep(1)
+    # Save the reading into the data set: its file in the documents folder changes.
+    if not changed_documents(runner, lambda: page.click(*SAVE)):
+        finding("page %d: Save changed no file of the documents folder" % n)
+    time.sleep(1)
+    # Draw: a sample picture opens the editor on the data set; a tap places a
+    # box, Save shows the drawing; its instrument button and the first row
+    # measure into the drawing's boxes.
+    mark = len(runner.said())
+    page.press("button[data-test=sample-0]")
+    if not runner.said_since(lambda l: l == "meterapp: screen SceneDrawingEditor", 20, mark):
+        return finding("page %d: the picture opened no drawing editor (screen %s)" % (n, screen(page)))
+    time.sleep(2)
+    page.click(*EDITOR_PICTURE)
+    time.sleep(1)
+    if not changed_documents(runner, lambda: page.click(*EDITOR_SAVE)):
+        finding("page %d: the drawing's Save changed no file" % n)
+    if not wait_for(lambda: screen(page) == "SceneDrawingDisplay", 10):
+        return finding("page %d: the drawing was not shown after its Save (screen %s)" % (n, screen(page)))
+    time.sleep(1)
+    page.click(*DISPLAY_INSTRUMENT)
+    time.sleep(2)
+    if not changed_documents(runner, lambda: page.click(*LANDSCAPE_FIRST_ROW), 25):
+        finding("page %d: no reading reached the drawing's records" % n)
+    page.shot("soak-road-%d" % n)
+    say("page %d: road done on %s" % (n, screen(page)))
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    meterapp, minutes = sys.argv[1], float(sys.argv[2])
+    shots = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="soak-shots-")
+    os.makedirs(shots, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="soak-")
+    runner = Runner(meterapp, folder)
+    say("runner pid %d at %s" % (runner.process.pid, runner.address))
+    pages = [pv.Page(1280, 800, shots) for _ in range(3)]
+    rss = []
+    try:
+        for page in pages:
+            page.open(runner.address)
+            page.js(POLL_WATCH)
+        end = time.time() + minutes * 60
+        next_road, turn = time.time() + 5, 0
+        last_line, last_change = None, time.time()
+        while time.time() < end:
+            if runner.process.poll() is not None:
+                finding("the runner stopped (exit %s)" % runner.process.returncode)
+                break
+            mb = rss_mb(runner.process.pid)
+            rss.append((time.time() - START, mb))
+            for n, page in enumerate(pages):
+                try:
+                    age = page.js(POLL_WATCH)
+                    if age > STALL_S * 1000:
+                        finding("page %d: no /update answer for %.1f s" % (n, age / 1000))
+                except Exception as e:  # a page that does not answer the driver
+                    finding("page %d: the page does not answer: %s" % (n, e))
+            lines = [t["lastLine"] for t in connected(pages[0])]
+            if lines:
+                if lines != last_line:
+                    last_line, last_change = lines, time.time()
+                elif time.time() - last_change > 30:
+                    finding("the connected instrument sent no new line for %.0f s" % (time.time() - last_change))
+                    last_change = time.time()
+            if time.time() >= next_road:
+                n = turn % 3
+                try:
+                    road(runner, pages[n], n)
+                except Exception as e:
+                    finding("page %d: the road failed: %r" % (n, e))
+                    pages[n].shot("soak-failed-%d" % turn)
+                say("rss %.1f MB, screen %s" % (mb or 0, screen(pages[0])))
+                turn += 1
+                next_road = time.time() + ROAD_EVERY_S
+            time.sleep(WATCH_S)
+    finally:
+        for page in pages:
+            if page.driver:
+                page.driver.quit()
+        runner.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    sizes = [mb for _, mb in rss if mb]
+    say("roads %d; rss first %.1f MB, last %.1f MB, most %.1f MB; runner exit %s" %
+        (turn, sizes[0] if sizes else 0, sizes[-1] if sizes else 0, max(sizes) if sizes else 0,
+         runner.process.returncode))
+    for t, mb in rss[::12]:
+        print("  rss at %6.0f s: %.1f MB" % (t, mb or 0))
+    print("findings: %d" % len(findings))
+    for f in findings:
+        print("  " + f)
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
