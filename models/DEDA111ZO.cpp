@@ -228,11 +228,12 @@ MeterViews::PaneStyle paneStyle(const char* key, bool rangeLabel, bool minMax, f
 
 // --- Identity, link, transactions ---------------------------------------------------
 
-bool DEDA111ZO::init() {
-    return setIdentity(
-        "Q111", "DEDA111ZO",
-        "Date,Time,Function,MeasInfo,Range,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC");
-}
+DEDA111ZO::DEDA111ZO()
+    : DrawingMeterModel(
+          {{"Q111", "DEDA111ZO",
+            "Date,Time,Function,MeasInfo,Range,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC"},
+           TAG,
+           LATITUDE}) {}
 
 DEDA111ZO::~DEDA111ZO() {
     if (settings) settings->release();
@@ -574,8 +575,6 @@ engine::Node* DEDA111ZO::createMeasDetail(const std::vector<std::string>& fields
 }
 
 std::string DEDA111ZO::nameOf(const std::string& word) { return getFunctionName(word, word); }
-
-int DEDA111ZO::getRecordColumnIndex(unsigned id) { return recordColumnIndex(id, LATITUDE); }
 
 // --- Measurement windows and report text ---------------------------------------------------
 

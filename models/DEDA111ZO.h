@@ -58,7 +58,7 @@ public:
     static constexpr double EARTH_CEILING = 2099.05;
 
     static DEDA111ZO* create() { return createModel<DEDA111ZO>(); }
-    bool init();
+    DEDA111ZO();
     ~DEDA111ZO() override;
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
@@ -82,7 +82,6 @@ public:
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned id) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
 
     void updateMeasWindow(const std::string& record, engine::ui::Layout* window,

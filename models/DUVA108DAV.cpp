@@ -32,11 +32,7 @@ namespace {
 
 bool gDetailOpened = false;
 
-struct ResultCode {
-    const char* text;
-    const char* code;
-};
-const ResultCode RESULT_TEXTS[] = {
+const WiringTester::ResultCode RESULT_TEXTS[] = {
     {WiringTester::NORMAL, "_ok"},
     {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
     {WiringTester::REVERSED_LN, "_rev_ln"},
@@ -89,6 +85,9 @@ constexpr LineShapes::Shape LINE_SHAPES[] = {
     LineShapes::of({0, "3P"}, LINE_FIELDS, {2, 4, 6, 8}),
 };
 constexpr LineShapes::Table LINES{"DUVA108DAV", LINE_SHAPES};
+
+// The drawing list shows an empty wiring text as an empty label.
+const WiringTester::Tables TABLES = WiringTester::poleTables(DUVA108DAV::TAG, LINES, LIST_FIELDS, true, &gDetailOpened);
 
 const char* const PICTURES = "R108U/lcd/";
 std::string face(const char* name) { return std::string(PICTURES) + name; }
@@ -218,21 +217,13 @@ Layout* obtainVoltRow(Layout* window, const char* name, bool bare, const btframe
 
 } // namespace
 
-bool DUVA108DAV::init() {
-    return setIdentity(
-        "R108U", "DUVA108DAV",
-        "Date,Time,Wiring,Result,Value1,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Mode,Inv,Live1,Live2,Live3,Latitude,Longitude,memo1,memo2,SerialNo");
-}
+const WiringTester::Tables& DUVA108DAV::tables() { return TABLES; }
 
-// --- Records ----------------------------------------------------------------------
-
-std::string DUVA108DAV::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleRecord(line, TAG, LINES, device);
-}
-
-std::string DUVA108DAV::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleDrawingRecord(line, TAG, LINES, device);
-}
+DUVA108DAV::DUVA108DAV()
+    : WiringTester(
+          {"R108U", "DUVA108DAV",
+           "Date,Time,Wiring,Result,Value1,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Mode,Inv,Live1,Live2,Live3,Latitude,Longitude,memo1,memo2,SerialNo"},
+          tables()) {}
 
 // --- Lists and detail -------------------------------------------------------------
 
@@ -269,36 +260,20 @@ engine::Node* DUVA108DAV::createDataListContent(const std::vector<std::string>& 
     }
     if (column->columnId == VALUE_COLUMN)
         return MeterViews::listLabel(valueCellText(fields), column, cellSize, 16, false);
-    return createWiringListCell(LIST_FIELDS, fields, column, cellSize);
-}
-
-engine::Node* DUVA108DAV::createDrawingDataListContent(const std::vector<std::string>& fields,
-                                                       const btframework::DataListColInfo* column,
-                                                       const Size& cellSize) {
-    // Shown also when the wiring text is empty: an empty label.
-    return createDrawingFunctionCell(fields, column, cellSize, true);
+    return WiringTester::createDataListContent(fields, column, cellSize);
 }
 
 engine::Node* DUVA108DAV::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
+    if (field(fields, RESULT) != VOLT) return WiringTester::createMeasDetail(fields, panelSize);
     gDetailOpened = true;
-    if (field(fields, RESULT) == VOLT) return MeterViews::createCanvas(panelSize);
-    return createResultDetail(fields, panelSize, WIRING, RESULT);
+    return MeterViews::createCanvas(panelSize);
 }
-
-int DUVA108DAV::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 // --- Display ------------------------------------------------------------------------
 
 std::string DUVA108DAV::resultPictureName(const std::string& wiring, const std::string& result) {
     const std::string code = wiring == "3P" ? "3p" : wiring == "2P" ? "2p" : wiring == "1P" ? "200" : wiring;
-    std::string name = "result_" + code;
-    for (const auto& r : RESULT_TEXTS) {
-        if (result == r.text) {
-            name += r.code;
-            break;
-        }
-    }
-    return name;
+    return "result_" + code + resultCode(RESULT_TEXTS, result);
 }
 
 engine::Node* DUVA108DAV::createDisplay(const std::string& record, bool, bool blink, float) {

@@ -17,7 +17,10 @@ public:
     static constexpr const char* VOLT = "VOLT";
 
     static DUVA108DAV* create() { return createModel<DUVA108DAV>(); }
-    bool init();
+    DUVA108DAV();
+
+    // Its tag, line shapes, the pole bodies and its fields (WiringTester).
+    static const Tables& tables();
 
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
     // A "1P" record with live L2-E or L1-E voltages needs more lines.
@@ -25,17 +28,12 @@ public:
     engine::Node* createDataListContent(const std::vector<std::string>& fields,
                                         const btframework::DataListColInfo* column,
                                         const engine::Size& cellSize) override;
-    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column,
-                                               const engine::Size& cellSize) override;
+    // A voltage record's detail is an empty panel.
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                           bool autoEntry) override;
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
-    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
     void updateMeasWindowResult(const std::string& record, engine::ui::Layout* window,
                                 const btframework::MeasWindowTapCallback& onTap, bool withUnit, bool);

@@ -24,5 +24,5 @@ public:
     static bool hasSummaryValue(const std::vector<std::string>& drawingFields);
 
 protected:
-    DrawingMeterModel() = default;
+    explicit DrawingMeterModel(const Facts& facts) : MeterModel(facts) {}
 };

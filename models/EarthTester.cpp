@@ -52,10 +52,6 @@ bool holdsOmega(const std::string& text) { return MeterModel::contains(text, Met
 
 const DataListColInfo* EarthTester::getDataListColInfo() { return COLUMNS; }
 
-int EarthTester::getRecordColumnIndex(unsigned fieldId) {
-    return recordColumnIndex(fieldId, static_cast<int>(LATITUDE_FIELD));
-}
-
 std::string EarthTester::earthCaption() { return getFunctionName("EARTH", ""); }
 
 std::string EarthTester::functionCaption(const std::string& word) {

@@ -53,8 +53,6 @@ public:
     // (too large to decode ahead).
     std::vector<std::string> displayPictures() const override;
     const btframework::DataListColInfo* getDataListColInfo() override;
-    // 10 -> 0, 20 -> 1, 30..70 -> 5..9, other ids -> -1.
-    int getRecordColumnIndex(unsigned fieldId) override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,
                                         const btframework::DataListColInfo* column,
                                         const engine::Size& cellSize) override;
@@ -155,7 +153,9 @@ protected:
         WindowPart voltPart;
         bool keepsWindowTexts; // the texts a pair showed last are kept for the report text
     };
-    explicit EarthTester(const Traits& traits) : traits_(traits) {}
+    // The model's identity, the tag of its lines, and its traits.
+    EarthTester(const Identity& identity, const char* tag, const Traits& traits)
+        : DrawingMeterModel({identity, tag, static_cast<int>(LATITUDE_FIELD)}), traits_(traits) {}
 
     // The limit that judges a record of this function (trimmed), or null.
     virtual const RangeLimit* limitFor(const std::string& function) const = 0;

@@ -18,7 +18,7 @@ constexpr LineShapes::Shape READING_SHAPES[] = {
 
 bool EndRepeatingMeter::takeReading(const std::string& line, std::vector<std::string>& payloadFields) {
     std::string payload;
-    if (!takePayload(line, lineTag(), payload)) return false;
+    if (!takePayload(line, tag(), payload)) return false;
     if (!isMarker(payload) && !LineShapes::accept(LineShapes::Table{modelName.c_str(), READING_SHAPES}, payload))
         return false;
     if (holdsEnd(payload)) payload = rememberedPayload + "END";

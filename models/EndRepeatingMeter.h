@@ -37,7 +37,7 @@ public:
     const std::string& getRememberedPayload() const { return rememberedPayload; }
 
 protected:
-    EndRepeatingMeter() = default;
+    explicit EndRepeatingMeter(const Facts& facts) : DrawingMeterModel(facts) {}
 
     // The line's payload fields after the END substitution, which also
     // becomes the remembered payload. False (nothing remembered) when the line
@@ -47,7 +47,6 @@ protected:
     // True when the remembered payload holds "END" (the line just read was an
     // END line): its records end with ",END".
     bool rememberedEnd() const { return holdsEnd(rememberedPayload); }
-    std::string lineTag() const { return modelName + ","; }
 
     // The drawing-list cell of column id 20: the Function of a drawing record
     // (field 3) at 16 pt; null for other columns and shorter records.

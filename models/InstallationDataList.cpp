@@ -38,10 +38,6 @@ const InstallationDataList::TextRow* rowOf(std::span<const InstallationDataList:
 
 const btframework::DataListColInfo* InstallationDataList::columns() { return COLUMNS; }
 
-int InstallationDataList::recordColumnIndex(unsigned id) {
-    return MeterModel::recordColumnIndex(id, InstallationLineConverter::LATITUDE);
-}
-
 float InstallationDataList::rowHeight(const ListTable& table, const Fields& fields, float height) {
     if (fields.size() <= Field::FUNCTION) return height;
     for (const HeightRow& row : table.heights) {

@@ -58,8 +58,6 @@ public:
     };
 
     static const btframework::DataListColInfo* columns();
-    // Common column ids 10..70 to record fields 0..6; any other id -1.
-    static int recordColumnIndex(unsigned id);
     static float rowHeight(const ListTable& table, const Fields& fields, float height);
     // The text, font size and wrapping of one cell ("" for no cell).
     static std::string cellText(const ListTable& table, const Fields& fields, int columnId, float& fontSize,

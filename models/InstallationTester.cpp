@@ -51,8 +51,6 @@ engine::Node* InstallationTester::createMeasDetail(const std::vector<std::string
     return nullptr;
 }
 
-int InstallationTester::getRecordColumnIndex(unsigned id) { return InstallationDataList::recordColumnIndex(id); }
-
 engine::Node* InstallationTester::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                                const btframework::DataListColInfo* column,
                                                                const engine::Size& cellSize) {

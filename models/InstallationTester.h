@@ -4,7 +4,7 @@
 // markers, CSV body, data list, drawing list), the kept window texts that a
 // START line empties, and the RCD auto-sequence state of the drawing
 // conversion. A model passes its tables once, at construction:
-//   OVKQ113BT() : InstallationTester(OVKQ113BTRecords::tables()) {}
+//   OVKQ113BT() : InstallationTester({"Q113", "OVKQ113BT", HEADER}, OVKQ113BTRecords::tables()) {}
 
 #include <string>
 #include <vector>
@@ -42,7 +42,6 @@ public:
                                         const engine::Size& cellSize) override;
     // No detail panel.
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned id) override;
     engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) override;
@@ -55,7 +54,8 @@ public:
     InstallationWindow::Texts& windowTexts() { return windowTexts_; }
 
 protected:
-    explicit InstallationTester(const Tables& tables) : tables_(tables) {}
+    InstallationTester(const Identity& identity, const Tables& tables)
+        : DrawingMeterModel({identity, tables.line.tag, InstallationLineConverter::LATITUDE}), tables_(tables) {}
 
     InstallationWindow::Texts windowTexts_;
 

@@ -29,12 +29,31 @@ std::string MeterModel::locationText() { return btframework::NativeInterface::ge
 std::string MeterModel::serialOf(btframework::BTDevice* device) { return device ? device->getSerialNo() : ""; }
 
 std::string MeterModel::buildRecord(const std::string& fields, btframework::BTDevice* device) {
-    return dateTimePrefix() + fields + "," + locationText() + ",,," + serialOf(device);
+    return stamped(fieldsFirst(fields), device);
 }
 
 std::string MeterModel::buildRecordBlockFirst(const std::string& fields, btframework::BTDevice* device) {
-    return dateTimePrefix() + locationText() + ",,," + serialOf(device) + "," + fields;
+    return stamped(blockFirst(fields), device);
 }
+
+MeterModel::Stamp MeterModel::stampOf(btframework::BTDevice* device) {
+    return Stamp{dateTimePrefix(), locationText(), serialOf(device)};
+}
+
+std::string MeterModel::stamped(const Parsed& parsed, const Stamp& stamp) {
+    if (!parsed) return "";
+    return parsed->lead + stamp.dateTime + parsed->body + stamp.location + ",,," + stamp.serial + parsed->tail;
+}
+
+std::string MeterModel::stamped(const Parsed& parsed, btframework::BTDevice* device) {
+    return parsed ? stamped(parsed, stampOf(device)) : std::string();
+}
+
+MeterModel::Parts MeterModel::fieldsFirst(const std::string& fields, const std::string& tail) {
+    return Parts{"", fields + ",", tail};
+}
+
+MeterModel::Parts MeterModel::blockFirst(const std::string& fields) { return Parts{"", "", "," + fields}; }
 
 std::string MeterModel::tagged(const std::string& tag, const std::string& record) {
     return record.empty() ? std::string() : tag + record;

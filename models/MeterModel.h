@@ -1,9 +1,12 @@
 #pragma once
-// Shared base of the meter, insulation-tester and earth-tester models
-// (OVKQ101RBT, OVKQ102RBT, RIRO103VU, OVKQ104BT, OVKQ105DLBT, OVKQ106BT,
-// OVKQ110BT). It holds what their records have in common; the pictures,
-// list cells, detail panels and measurement windows are built with
-// MeterViews, and drawing support comes from DrawingMeterModel.
+// Shared base of every model class, all fourteen. A model gives its identity,
+// its lines' tag and where its location block starts once, at construction
+// (Facts); the family base between them (DrawingMeterModel,
+// EndRepeatingMeter, EarthTester, WiringTester, InstallationTester) takes the
+// family's tables there too. It holds what the records have in common and
+// the line parsers' terms (Parts, Stamp); the pictures, list cells, detail
+// panels and measurement windows are built with MeterViews, and drawing
+// support comes from DrawingMeterModel.
 //
 // A record is one CSV text line (no quoting): the date and time of the moment
 // of conversion, the model's own fields, the host's location text
@@ -22,6 +25,7 @@
 // the empty text (field()); numbers are read from texts only for comparisons
 // (leadingNumber), and a text that is not a number reads as 0.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,24 @@
 
 class MeterModel : public ModelBase {
 public:
+    // What every model gives once, at construction: its identity (model id,
+    // model name, column header), the tag its reading lines begin with (with
+    // its comma) and the record field where its block Latitude, Longitude,
+    // Comment1, Comment2, SerialNo starts.
+    struct Identity {
+        const char* id;
+        const char* name;
+        const char* header;
+    };
+    struct Facts {
+        Identity identity;
+        const char* tag;
+        int latitude;
+    };
+
+    // Sets the identity given at construction; always succeeds.
+    bool init() { return setIdentity(facts_.identity.id, facts_.identity.name, facts_.identity.header); }
+
     // "Ohm" as instruments spell it, and the sign that records write.
     static constexpr const char* OHM_TEXT = "Ohm";
     static constexpr const char* OMEGA = "Ω";
@@ -51,6 +73,34 @@ public:
     static std::string buildRecordBlockFirst(const std::string& fields, btframework::BTDevice* device);
     // The tag (e.g. "RIRO103VU,") in front of a non-empty record; "" stays "".
     static std::string tagged(const std::string& tag, const std::string& record);
+
+    // --- Line parsers -----------------------------------------------------------
+    // A model's line parser is a pure function: the line (and, for a model
+    // that remembers earlier lines, that memory) in, the record's Parts or a
+    // refusal (nullopt: the line makes no record) out. What a record takes from
+    // outside its line is its Stamp, put in by stamped():
+    //     lead + dateTime + body + location + ",,," + serial + tail
+    struct Parts {
+        std::string lead; // before the date: a drawing record's tag
+        std::string body; // the model's fields, ending with the "," before the location
+        std::string tail; // after the serial
+    };
+    using Parsed = std::optional<Parts>;
+    struct Stamp {
+        std::string dateTime; // dateTimePrefix(), with its comma
+        std::string location; // the host's location text
+        std::string serial;   // the link's serial
+    };
+    // The stamp of this moment, the host's location and the link.
+    static Stamp stampOf(btframework::BTDevice* device);
+    // The record of parsed parts; "" for a refusal.
+    static std::string stamped(const Parsed& parsed, const Stamp& stamp);
+    // The same, stamped now (the clock and the host asked only for a record).
+    static std::string stamped(const Parsed& parsed, btframework::BTDevice* device);
+    // Parts of a record with the model's fields before the location block, as
+    // buildRecord writes it, and of one with them after it (buildRecordBlockFirst).
+    static Parts fieldsFirst(const std::string& fields, const std::string& tail = "");
+    static Parts blockFirst(const std::string& fields);
 
     static bool holdsStart(const std::string& text);
     static bool holdsEnd(const std::string& text);
@@ -99,6 +149,15 @@ public:
     static std::string reportTextOf(const std::string& record, std::size_t valueIndex, std::size_t unitIndex,
                                     bool withUnit, std::size_t minFields = 5);
 
+    // The record columns of the common ids, from the latitude the model gave
+    // (recordColumnIndex).
+    int getRecordColumnIndex(unsigned id) override { return recordColumnIndex(id, facts_.latitude); }
+    // The tag of the model's reading lines.
+    const char* tag() const { return facts_.tag; }
+
 protected:
-    MeterModel() = default;
+    explicit MeterModel(const Facts& facts) : facts_(facts) {}
+
+private:
+    Facts facts_;
 };

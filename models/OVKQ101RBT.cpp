@@ -281,10 +281,11 @@ const DetailText* lookUpText(const DetailText (&table)[N], const std::string& fu
 
 } // namespace
 
-bool OVKQ101RBT::init() {
-    return setIdentity("Q101", "OVKQ101RBT",
-                       "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Mode,Range,Value,Unit");
-}
+OVKQ101RBT::OVKQ101RBT()
+    : MeterModel({{"Q101", "OVKQ101RBT",
+                   "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Mode,Range,Value,Unit"},
+                  TAG,
+                  LATITUDE}) {}
 
 btframework::BTDevice* OVKQ101RBT::createDevice(std::string& serialNo, std::string& address) {
     return createBTZ1Link(serialNo, address);
@@ -357,8 +358,6 @@ engine::Node* OVKQ101RBT::createDataListContent(const std::vector<std::string>& 
     }
     return MeterViews::createListCell(CELLS, fields, column, cellSize);
 }
-
-int OVKQ101RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 // --- LCD -------------------------------------------------------------------------------
 

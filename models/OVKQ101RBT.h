@@ -15,7 +15,7 @@ public:
     static constexpr const char* TAG = "OVKQ101RBT,";
 
     static OVKQ101RBT* create() { return createModel<OVKQ101RBT>(); }
-    bool init();
+    OVKQ101RBT();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool newMeasurement, float dt) override;
@@ -24,7 +24,6 @@ public:
                                         const btframework::DataListColInfo* column,
                                         const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     bool canLogging() override { return true; }
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
 

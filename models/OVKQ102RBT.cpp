@@ -132,11 +132,11 @@ void drawValue(engine::Node* canvas, const std::string& value) {
 
 } // namespace
 
-bool OVKQ102RBT::init() {
-    rememberedPayload.clear();
-    return setIdentity("Q102", "OVKQ102RBT",
-                       "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,Filter,Mode");
-}
+OVKQ102RBT::OVKQ102RBT()
+    : EndRepeatingMeter({{"Q102", "OVKQ102RBT",
+                          "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,Filter,Mode"},
+                         "OVKQ102RBT,",
+                         LATITUDE}) {}
 
 btframework::BTDevice* OVKQ102RBT::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
@@ -160,8 +160,7 @@ std::string OVKQ102RBT::convertToRecordData(const std::string& line, btframework
 std::string OVKQ102RBT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
     std::vector<std::string> payload;
     if (!takeReading(line, payload) || payload.size() < 3) return "";
-    std::string record =
-        lineTag() + dateTimePrefix() + readingBody(payload) + locationText() + ",,," + serialOf(device);
+    std::string record = tag() + dateTimePrefix() + readingBody(payload) + locationText() + ",,," + serialOf(device);
     if (rememberedEnd()) record += ",END";
     return record;
 }
@@ -200,8 +199,6 @@ engine::Node* OVKQ102RBT::createDrawingDataListContent(const std::vector<std::st
 engine::Node* OVKQ102RBT::createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) {
     return MeterViews::createDetailPanel(panelSize, field(fields, FUNCTION), field(fields, VALUE), field(fields, UNIT));
 }
-
-int OVKQ102RBT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 std::string OVKQ102RBT::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";

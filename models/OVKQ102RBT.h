@@ -9,7 +9,7 @@
 class OVKQ102RBT : public EndRepeatingMeter {
 public:
     static OVKQ102RBT* create() { return createModel<OVKQ102RBT>(); }
-    bool init();
+    OVKQ102RBT();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     // The reading in seven-segment digits with its unit, AC, filter, peak and
@@ -24,7 +24,6 @@ public:
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
 
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;

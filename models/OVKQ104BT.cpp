@@ -210,11 +210,12 @@ void setButtonValue(engine::Node* row, const char* button, const std::string& te
 
 // --- Identity and link ------------------------------------------------------------
 
-bool OVKQ104BT::init() {
-    return setIdentity("Q104", "OVKQ104BT",
-                       "Date,Time,Function,Place,Circuit,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,"
-                       "Meas.info,1min,Unit,DAR,PI,COMP");
-}
+OVKQ104BT::OVKQ104BT()
+    : DrawingMeterModel({{"Q104", "OVKQ104BT",
+                          "Date,Time,Function,Place,Circuit,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,"
+                          "Meas.info,1min,Unit,DAR,PI,COMP"},
+                         TAG,
+                         LATITUDE}) {}
 
 btframework::BTDevice* OVKQ104BT::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
@@ -304,8 +305,6 @@ std::string OVKQ104BT::convertToDrawingRecordData(const std::string& line, btfra
 }
 
 bool OVKQ104BT::checkBuzzer(const std::string& record) { return contains(record, "FAIL"); }
-
-int OVKQ104BT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 // --- Views ----------------------------------------------------------------------------
 

@@ -26,7 +26,7 @@ public:
     static constexpr std::size_t BLOCK_FIELDS = 6;
 
     static OVKQ104BT* create() { return createModel<OVKQ104BT>(); }
-    bool init();
+    OVKQ104BT();
 
     bool hasBuzzer() override { return true; }
     bool isMinMaxEnabled() override { return true; }
@@ -45,7 +45,6 @@ public:
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     // True for a record holding "FAIL" anywhere.
     bool checkBuzzer(const std::string& record) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;

@@ -107,14 +107,11 @@ const OVKQ105DLBT::Range& OVKQ105DLBT::rangeOf(const std::string& function) {
 
 // Earth pair: "range" shows the range (field 2); voltage pair: the AC/DC text (field 10).
 OVKQ105DLBT::OVKQ105DLBT()
-    : EarthTester(Traits{true, true, 72.0f, 0.0f, WindowPart{"earth", "function.earth", false, 5, 2, true},
+    : EarthTester({"Q105", "OVKQ105DLBT",
+                   "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC,Earth voltage"},
+                  TAG,
+                  Traits{true, true, 72.0f, 0.0f, WindowPart{"earth", "function.earth", false, 5, 2, true},
                          WindowPart{"volt", "function.volt", true, 11, 10, true}, true}) {}
-
-bool OVKQ105DLBT::init() {
-    return setIdentity(
-        "Q105", "OVKQ105DLBT",
-        "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC,Earth voltage");
-}
 
 void OVKQ105DLBT::onBeginTransaction(bool notReport) {
     for (const auto& range : RANGES) (this->*range.limit).begin(notReport, RESISTANCE_CODE, range.ceiling);

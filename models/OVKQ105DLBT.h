@@ -17,7 +17,6 @@ public:
 
     static OVKQ105DLBT* create() { return createModel<OVKQ105DLBT>(); }
     OVKQ105DLBT();
-    bool init();
 
     void onBeginTransaction(bool notReport) override;
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;

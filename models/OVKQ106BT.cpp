@@ -42,13 +42,11 @@ const EarthTester::VoltageMarks VOLTAGE_MARKS{{210, 140}, {210, 170}, {260, 170}
 
 // Earth pair without "range"; voltage pair with the AC/DC text but no "auto" mark.
 OVKQ106BT::OVKQ106BT()
-    : EarthTester(Traits{false, false, 77.0f, 5.0f, WindowPart{"earth", "function.earth", false, 5, -1, true},
-                         WindowPart{"volt", "function.volt", true, 11, 10, false}, false}) {}
-
-bool OVKQ106BT::init() {
-    return setIdentity("Q106", "OVKQ106BT",
-                       "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC");
-}
+    : EarthTester(
+          {"Q106", "OVKQ106BT", "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC"},
+          TAG,
+          Traits{false, false, 77.0f, 5.0f, WindowPart{"earth", "function.earth", false, 5, -1, true},
+                 WindowPart{"volt", "function.volt", true, 11, 10, false}, false}) {}
 
 void OVKQ106BT::onBeginTransaction(bool notReport) { limit_.begin(notReport, RESISTANCE_CODE, CEILING); }
 

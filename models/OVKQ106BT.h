@@ -14,7 +14,6 @@ public:
 
     static OVKQ106BT* create() { return createModel<OVKQ106BT>(); }
     OVKQ106BT();
-    bool init();
 
     void onBeginTransaction(bool notReport) override;
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;

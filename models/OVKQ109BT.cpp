@@ -167,21 +167,26 @@ engine::ui::Button* createPlateButton(engine::Node* row, const Size& size, const
 
 } // namespace
 
-bool OVKQ109BT::init() {
-    return setIdentity(
-        "Q109", "OVKQ109BT",
-        "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,ohm,clmp,Latitude,Longitude,Comment1,Comment2,SerialNo");
-}
-
 bool OVKQ109BT::detailOpened() { return gDetailOpened; }
 
-// --- Records ----------------------------------------------------------------------
+// --- Records and tables -----------------------------------------------------------
 
-std::string OVKQ109BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload) || !LineShapes::accept(LINES, payload)) return "";
-    return wiringRecord(payload + ",", device);
+std::string OVKQ109BT::recordBody(const std::string& payload, const std::vector<std::string>&) { return payload + ","; }
+
+// No drawing mode. The list cells and the detail panel are its own.
+const WiringTester::Tables& OVKQ109BT::tables() {
+    static const Tables tables{TAG,        LINES,
+                               recordBody, nullptr,
+                               "",         {FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL},
+                               false,      &gDetailOpened};
+    return tables;
 }
+
+OVKQ109BT::OVKQ109BT()
+    : WiringTester(
+          {"Q109", "OVKQ109BT",
+           "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Value3,Unit3,Value4,Unit4,Phase,ohm,clmp,Latitude,Longitude,Comment1,Comment2,SerialNo"},
+          tables()) {}
 
 // --- Lists and detail -------------------------------------------------------------
 
@@ -231,8 +236,6 @@ engine::Node* OVKQ109BT::createMeasDetail(const std::vector<std::string>& fields
         addPanelLabel(panel, fields[RESULT], 48, size, Vec2(size.width / 2, size.height / 2 - 50));
     return panel;
 }
-
-int OVKQ109BT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 // --- Display ------------------------------------------------------------------------
 

@@ -54,7 +54,12 @@ public:
     static constexpr int LED_NONE = 0, LED_RED = 30, LED_GREEN = 31;
 
     static OVKQ109BT* create() { return createModel<OVKQ109BT>(); }
-    bool init();
+    OVKQ109BT();
+
+    // Its tag, line shapes, record body and fields (WiringTester); the record
+    // body is the payload and the "," before the location.
+    static const Tables& tables();
+    static std::string recordBody(const std::string& payload, const std::vector<std::string>& fields);
 
     // Not a wiring tester for the measuring screen's blink phase: its display
     // blinks by its own timer.
@@ -68,12 +73,10 @@ public:
                                         const btframework::DataListColInfo* column,
                                         const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                           bool autoEntry) override;
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
 
     // The picture of an id in standard placement (scale 0.5, centre
     // (w/2 - 220, h/2 - 320)); null, after logging "error", for ids without one.

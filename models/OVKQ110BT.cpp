@@ -123,11 +123,11 @@ void drawDigits(engine::Node* canvas, const std::string& value) {
 
 } // namespace
 
-bool OVKQ110BT::init() {
-    rememberedPayload.clear();
-    return setIdentity("Q110", "OVKQ110BT",
-                       "Date,Time,Range,Value,Unit,Mode,Latitude,Longitude,Comment1,Comment2,SerialNo");
-}
+OVKQ110BT::OVKQ110BT()
+    : EndRepeatingMeter(
+          {{"Q110", "OVKQ110BT", "Date,Time,Range,Value,Unit,Mode,Latitude,Longitude,Comment1,Comment2,SerialNo"},
+           "OVKQ110BT,",
+           LATITUDE}) {}
 
 btframework::BTDevice* OVKQ110BT::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
@@ -155,7 +155,7 @@ std::string OVKQ110BT::convertToDrawingRecordData(const std::string& line, btfra
     } else {
         body = payload[0] + ",,,";
     }
-    std::string record = lineTag() + dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
+    std::string record = tag() + dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
     if (rememberedEnd()) record += ",END";
     return record;
 }
@@ -226,8 +226,6 @@ engine::Node* OVKQ110BT::createMeasDetail(const std::vector<std::string>& fields
     }
     return panel;
 }
-
-int OVKQ110BT::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 std::string OVKQ110BT::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";

@@ -9,7 +9,7 @@
 class OVKQ110BT : public EndRepeatingMeter {
 public:
     static OVKQ110BT* create() { return createModel<OVKQ110BT>(); }
-    bool init();
+    OVKQ110BT();
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     // The LCD artwork with range, mode and unit pictures and up to four
@@ -24,7 +24,6 @@ public:
                                                const engine::Size& cellSize) override;
     // Mode and "<range> lx Range" above the value in lx.
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
 
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;

@@ -58,11 +58,14 @@ std::string text(const char* key, const char* fallback) {
 
 } // namespace
 
-OVKQ112BT::OVKQ112BT() : InstallationTester(OVKQ112BTRecords::tables()) {}
+OVKQ112BT::OVKQ112BT()
+    : InstallationTester(
+          {"Q112", "OVKQ112BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status"},
+          OVKQ112BTRecords::tables()) {}
 
 bool OVKQ112BT::init() {
     if (!view_) view_ = new OVKQ112BTSetupView(this);
-    return setIdentity("Q112", "OVKQ112BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
+    return MeterModel::init();
 }
 
 OVKQ112BT::~OVKQ112BT() {

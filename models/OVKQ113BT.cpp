@@ -18,11 +18,10 @@ constexpr LimitRow LIMITS[] = {
 
 } // namespace
 
-OVKQ113BT::OVKQ113BT() : InstallationTester(OVKQ113BTRecords::tables()) {}
-
-bool OVKQ113BT::init() {
-    return setIdentity("Q113", "OVKQ113BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status");
-}
+OVKQ113BT::OVKQ113BT()
+    : InstallationTester(
+          {"Q113", "OVKQ113BT", "Date,Time,Latitude,Longitude,Comment1,Comment2,SerialNo,Function,Status"},
+          OVKQ113BTRecords::tables()) {}
 
 // --- Model core ------------------------------------------------------------------------
 

@@ -18,7 +18,6 @@ class OVKQ113BT : public InstallationTester {
 public:
     static OVKQ113BT* create() { return createModel<OVKQ113BT>(); }
     OVKQ113BT();
-    bool init();
 
     // --- Model core ----------------------------------------------------------------
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;

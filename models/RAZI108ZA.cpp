@@ -29,11 +29,7 @@ namespace {
 
 bool gDetailOpened = false;
 
-struct ResultCode {
-    const char* text;
-    const char* code;
-};
-const ResultCode RESULT_TEXTS[] = {
+const WiringTester::ResultCode RESULT_TEXTS[] = {
     {WiringTester::NORMAL, "_ok"},          {WiringTester::VOLTAGE_ABNORMAL, "_err_v"},
     {WiringTester::NO_E, "_nc_e"},          {WiringTester::NO_N, "_nc_n"},
     {WiringTester::REVERSED_LE, "_rev_le"}, {WiringTester::REVERSED_LN, "_rev_ln"},
@@ -70,6 +66,8 @@ constexpr LineShapes::Shape LINE_SHAPES[] = {
 };
 constexpr LineShapes::Table LINES{"RAZI108ZA", LINE_SHAPES};
 
+const WiringTester::Tables TABLES = WiringTester::poleTables(RAZI108ZA::TAG, LINES, LIST_FIELDS, false, &gDetailOpened);
+
 const char* const PICTURES = "Q108/lcd/";
 const WiringTester::ResultRowStyle ROW_STYLE{{304, 432}, true};
 
@@ -77,54 +75,19 @@ std::string face(const char* name) { return std::string(PICTURES) + name; }
 
 } // namespace
 
-bool RAZI108ZA::init() {
-    return setIdentity(
-        "Q108", "RAZI108ZA",
-        "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Inv,Mode,Live,Latitude,Longitude,Comment1,Comment2,SerialNo");
-}
+const WiringTester::Tables& RAZI108ZA::tables() { return TABLES; }
 
-// --- Records ----------------------------------------------------------------------
-
-std::string RAZI108ZA::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleRecord(line, TAG, LINES, device);
-}
-
-std::string RAZI108ZA::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    return poleDrawingRecord(line, TAG, LINES, device);
-}
-
-// --- Lists and detail -------------------------------------------------------------
-
-engine::Node* RAZI108ZA::createDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column, const Size& cellSize) {
-    return createWiringListCell(LIST_FIELDS, fields, column, cellSize);
-}
-
-engine::Node* RAZI108ZA::createDrawingDataListContent(const std::vector<std::string>& fields,
-                                                      const btframework::DataListColInfo* column,
-                                                      const Size& cellSize) {
-    return createDrawingFunctionCell(fields, column, cellSize, false);
-}
-
-engine::Node* RAZI108ZA::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
-    gDetailOpened = true;
-    return createResultDetail(fields, panelSize, FUNCTION, RESULT);
-}
-
-int RAZI108ZA::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
+RAZI108ZA::RAZI108ZA()
+    : WiringTester(
+          {"Q108", "RAZI108ZA",
+           "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Inv,Mode,Live,Latitude,Longitude,Comment1,Comment2,SerialNo"},
+          tables()) {}
 
 // --- Display ------------------------------------------------------------------------
 
 std::string RAZI108ZA::resultPictureName(const std::string& function, const std::string& result) {
     const std::string poles = function == "2P" ? "2p" : function == "3P" ? "3p" : function;
-    std::string name = "result_" + poles;
-    for (const auto& r : RESULT_TEXTS) {
-        if (result == r.text) {
-            name += r.code;
-            break;
-        }
-    }
-    return name;
+    return "result_" + poles + resultCode(RESULT_TEXTS, result);
 }
 
 engine::Node* RAZI108ZA::createDisplay(const std::string& record, bool, bool blink, float) {

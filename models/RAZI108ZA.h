@@ -16,23 +16,16 @@ public:
     static constexpr const char* TAG = "RAZI108ZA,";
 
     static RAZI108ZA* create() { return createModel<RAZI108ZA>(); }
-    bool init();
+    RAZI108ZA();
+
+    // Its tag, line shapes, the pole bodies and its fields (WiringTester).
+    static const Tables& tables();
 
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
-    engine::Node* createDataListContent(const std::vector<std::string>& fields,
-                                        const btframework::DataListColInfo* column,
-                                        const engine::Size& cellSize) override;
-    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column,
-                                               const engine::Size& cellSize) override;
-    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     void updateMeasWindow(const std::string& record, engine::ui::Layout* window,
                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                           bool autoEntry) override;
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
-    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
     // "result_" + pole text ("2p", "3p" or the Function) + the Result's code.
     static std::string resultPictureName(const std::string& function, const std::string& result);

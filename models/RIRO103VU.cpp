@@ -162,9 +162,10 @@ void addNeedle(engine::Node* canvas, double angle) {
 
 } // namespace
 
-bool RIRO103VU::init() {
-    return setIdentity("Q103", "RIRO103VU", "Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo");
-}
+RIRO103VU::RIRO103VU()
+    : DrawingMeterModel({{"Q103", "RIRO103VU", "Date,Time,Range,Value,Unit,Latitude,Longitude,memo1,memo2,SerialNo"},
+                         TAG,
+                         LATITUDE}) {}
 
 btframework::BTDevice* RIRO103VU::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
@@ -296,8 +297,6 @@ engine::Node* RIRO103VU::createMeasDetail(const std::vector<std::string>& fields
     return MeterViews::createDetailPanel(panelSize, localized("function.insu") + " " + field(fields, RANGE),
                                          field(fields, VALUE), field(fields, UNIT));
 }
-
-int RIRO103VU::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
 
 std::string RIRO103VU::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";

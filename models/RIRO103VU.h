@@ -16,7 +16,7 @@ public:
     static constexpr int TEST_VOLTAGES = 4;
 
     static RIRO103VU* create() { return createModel<RIRO103VU>(); }
-    bool init();
+    RIRO103VU();
 
     bool hasBuzzer() override { return true; }
     bool isAutoHold() override { return false; }
@@ -32,7 +32,6 @@ public:
                                                const btframework::DataListColInfo* column,
                                                const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
     bool checkBuzzer(const std::string& record) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
     void updateMeasWindow(const std::string& record, engine::ui::Layout* window,

@@ -35,11 +35,7 @@ bool gDetailOpened = false;
 
 // Result texts and the picture code each selects; "正常" with a Value2 that is
 // no number text reads as E not connected.
-struct ResultCode {
-    const char* text;
-    const char* code;
-};
-const ResultCode RESULT_TEXTS[] = {
+const WiringTester::ResultCode RESULT_TEXTS[] = {
     {WiringTester::NORMAL, "ok"},          {WiringTester::VOLTAGE_ABNORMAL, "err_v"},
     {WiringTester::REVERSED_LN, "rev_ln"}, {WiringTester::REVERSED_LE, "rev_le"},
     {WiringTester::REVERSED_NE, "rev_ne"}, {WiringTester::NO_E, "nc_e"},
@@ -61,6 +57,8 @@ enum Field : std::size_t {
     SERIAL = 13
 };
 constexpr std::size_t FULL_FIELDS = 14;
+// Line fields after the tag, in the line's order.
+enum LineField : std::size_t { LINE_FUNCTION, LINE_VALUE, LINE_UNIT, LINE_RESULT, LINE_VALUE2, LINE_UNIT2 };
 constexpr std::size_t REORDERED_FIELDS = 7;
 constexpr std::size_t DRAWING_FIELDS = 4;
 
@@ -74,7 +72,7 @@ constexpr const char* FUNCTION_3W = "3W";
 // Value and Value2 (or "Hi" beyond the range) are values (LineShapes).
 bool isHi(const std::string& value) { return value == HI; }
 constexpr LineShapes::Shape LINE_SHAPES[] = {
-    LineShapes::of({0, FUNCTION_3W}, REORDERED_FIELDS, {1, 4}, isHi),
+    LineShapes::of({LINE_FUNCTION, FUNCTION_3W}, REORDERED_FIELDS, {LINE_VALUE, LINE_VALUE2}, isHi),
 };
 constexpr LineShapes::Table LINES{"VORI107RE", LINE_SHAPES};
 
@@ -98,24 +96,15 @@ const std::vector<std::string>& resultFaces() {
 
 } // namespace
 
-bool VORI107RE::init() {
-    return setIdentity(
-        "Q107", "VORI107RE",
-        "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,Longitude,Comment1,Comment2,SerialNo");
-}
-
 bool VORI107RE::detailOpened() { return gDetailOpened; }
 
-// --- Records ----------------------------------------------------------------------
+// --- Records and tables -----------------------------------------------------------
 
-std::string VORI107RE::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    const auto p = splitFields(payload);
-    if (!LineShapes::accept(LINES, p)) return "";
+std::string VORI107RE::recordBody(const std::string& payload, const std::vector<std::string>& p) {
     std::string body = payload;
     if (p.size() >= REORDERED_FIELDS)
-        body = p[0] + "," + p[3] + "," + p[1] + "," + p[2] + "," + p[4] + "," + p[5] + ",";
+        body = p[LINE_FUNCTION] + "," + p[LINE_RESULT] + "," + p[LINE_VALUE] + "," + p[LINE_UNIT] + "," +
+               p[LINE_VALUE2] + "," + p[LINE_UNIT2] + ",";
     if (contains(body, OHM_TEXT)) {
         body = replaceFirst(body, OHM_TEXT, std::string(OMEGA) + ",");
     } else if (isMarker(body)) {
@@ -123,38 +112,33 @@ std::string VORI107RE::convertToRecordData(const std::string& line, btframework:
     } else if (const auto v = body.rfind('V'); v != std::string::npos) {
         body.insert(v + 1, ",");
     }
-    return wiringRecord(body, device);
+    return body;
 }
 
-std::string VORI107RE::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    const auto p = splitFields(payload);
-    if (!LineShapes::accept(LINES, p)) return "";
-    std::string body = p.size() >= DRAWING_FIELDS ? p[0] + "," + p[3] + ",," : payload;
+std::string VORI107RE::drawingBody(const std::string& payload, const std::vector<std::string>& p) {
+    std::string body = p.size() >= DRAWING_FIELDS ? p[LINE_FUNCTION] + "," + p[LINE_RESULT] + ",," : payload;
     if (isMarker(body)) body += ",,";
-    return std::string(TAG) + dateTimePrefix() + body + locationText() + ",,," + serialOf(device);
+    return body;
 }
 
-// --- Lists and detail -------------------------------------------------------------
-
-engine::Node* VORI107RE::createDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column, const Size& cellSize) {
-    return createWiringListCell(LIST_FIELDS, fields, column, cellSize);
+// Its drawing record ends with the serial.
+const WiringTester::Tables& VORI107RE::tables() {
+    static const Tables tables{.tag = TAG,
+                               .lines = LINES,
+                               .record = recordBody,
+                               .drawing = drawingBody,
+                               .drawingEnd = "",
+                               .fields = LIST_FIELDS,
+                               .keepEmptyFunction = false,
+                               .detailOpened = &gDetailOpened};
+    return tables;
 }
 
-engine::Node* VORI107RE::createDrawingDataListContent(const std::vector<std::string>& fields,
-                                                      const btframework::DataListColInfo* column,
-                                                      const Size& cellSize) {
-    return createDrawingFunctionCell(fields, column, cellSize, false);
-}
-
-engine::Node* VORI107RE::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
-    gDetailOpened = true;
-    return createResultDetail(fields, panelSize, FUNCTION, RESULT);
-}
-
-int VORI107RE::getRecordColumnIndex(unsigned fieldId) { return recordColumnIndex(fieldId, LATITUDE); }
+VORI107RE::VORI107RE()
+    : WiringTester(
+          {"Q107", "VORI107RE",
+           "Date,Time,Function,Result,Value,Unit,Value2,Unit2,Noise,Latitude,Longitude,Comment1,Comment2,SerialNo"},
+          tables()) {}
 
 // --- Display ------------------------------------------------------------------------
 
@@ -169,13 +153,8 @@ bool VORI107RE::isNumberText(const std::string& text) {
 
 std::string VORI107RE::resultPictureName(const std::string& function, const std::string& result,
                                          const std::string& value2) {
-    std::string code;
-    for (const auto& r : RESULT_TEXTS) {
-        if (result != r.text) continue;
-        code = r.code;
-        if (result == NORMAL && !isNumberText(value2)) code = "nc_e";
-        break;
-    }
+    std::string code = resultCode(RESULT_TEXTS, result);
+    if (result == NORMAL && !isNumberText(value2)) code = "nc_e";
     std::string name = std::string("result") + SEPARATOR + PictureName::lowerAscii(function) + SEPARATOR + code;
     if (value2 == HI) name += std::string(SEPARATOR) + "hiv";
     return name;

@@ -15,20 +15,18 @@ public:
     static constexpr const char* TAG = "VORI107RE,";
 
     static VORI107RE* create() { return createModel<VORI107RE>(); }
-    bool init();
+    VORI107RE();
+
+    // Its tag, line shapes, bodies and fields (WiringTester). The detail
+    // panel arms the detail screen's own blink of the next blinking display.
+    static const Tables& tables();
+    // The record body: a payload of seven or more fields reordered, then the
+    // first rule that applies (see the source's top); the drawing body: the
+    // function, the result and an empty unit.
+    static std::string recordBody(const std::string& payload, const std::vector<std::string>& fields);
+    static std::string drawingBody(const std::string& payload, const std::vector<std::string>& fields);
 
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
-    engine::Node* createDataListContent(const std::vector<std::string>& fields,
-                                        const btframework::DataListColInfo* column,
-                                        const engine::Size& cellSize) override;
-    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
-                                               const btframework::DataListColInfo* column,
-                                               const engine::Size& cellSize) override;
-    // Also arms the detail screen's own blink of the next blinking display.
-    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
-    int getRecordColumnIndex(unsigned fieldId) override;
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
-    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
     // The result picture's name: "result_" + function in lower case + "_" +
     // the code of the Result (none when unknown), + "_hiv" for a Value2 "Hi".

@@ -90,24 +90,74 @@ bool WiringTester::isBlinkingResult(const std::string& result) {
     return result == NO_E || result == NO_N || result == NE_UNDECIDED;
 }
 
-std::string WiringTester::wiringRecord(const std::string& body, btframework::BTDevice* device) {
-    return dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
+const char* WiringTester::resultCode(std::span<const ResultCode> codes, const std::string& result) {
+    for (const auto& r : codes)
+        if (result == r.text) return r.code;
+    return "";
 }
 
-std::string WiringTester::poleRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
-                                     btframework::BTDevice* device) {
+// --- Line parsers --------------------------------------------------------------------
+
+namespace {
+
+// The body of an accepted line of the tables' tag; nullopt for any other line.
+std::optional<std::string> bodyOf(const WiringTester::Tables& tables, WiringTester::Body body,
+                                  const std::string& line) {
     std::string payload;
-    if (!takePayload(line, tag, payload) || !LineShapes::accept(shapes, payload)) return "";
-    return wiringRecord(ohmToOmega(payload), device);
+    if (!body || !MeterModel::takePayload(line, tables.tag, payload)) return std::nullopt;
+    const auto fields = MeterModel::splitFields(payload);
+    if (!LineShapes::accept(tables.lines, fields)) return std::nullopt;
+    return body(payload, fields);
 }
 
-std::string WiringTester::poleDrawingRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
-                                            btframework::BTDevice* device) {
-    std::string payload;
-    if (!takePayload(line, tag, payload)) return "";
-    const auto p = splitFields(payload);
-    if (!LineShapes::accept(shapes, p)) return "";
-    return std::string(tag) + wiringRecord(field(p, 0) + "," + field(p, 1) + ",,", device);
+} // namespace
+
+MeterModel::Parsed WiringTester::parseRecord(const Tables& tables, const std::string& line) {
+    const auto body = bodyOf(tables, tables.record, line);
+    if (!body) return std::nullopt;
+    return Parts{"", *body, ","};
+}
+
+MeterModel::Parsed WiringTester::parseDrawing(const Tables& tables, const std::string& line) {
+    const auto body = bodyOf(tables, tables.drawing, line);
+    if (!body) return std::nullopt;
+    return Parts{tables.tag, *body, tables.drawingEnd};
+}
+
+std::string WiringTester::poleBody(const std::string& payload, const std::vector<std::string>&) {
+    return ohmToOmega(payload);
+}
+
+std::string WiringTester::poleDrawingBody(const std::string&, const std::vector<std::string>& fields) {
+    return field(fields, 0) + "," + field(fields, 1) + ",,";
+}
+
+// --- Records, lists and detail from the tables --------------------------------------
+
+std::string WiringTester::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    return stamped(parseRecord(tables_, line), device);
+}
+
+std::string WiringTester::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    if (!tables_.drawing) return line;
+    return stamped(parseDrawing(tables_, line), device);
+}
+
+engine::Node* WiringTester::createDataListContent(const std::vector<std::string>& fields,
+                                                  const btframework::DataListColInfo* column, const Size& cellSize) {
+    return createWiringListCell(tables_.fields, fields, column, cellSize);
+}
+
+engine::Node* WiringTester::createDrawingDataListContent(const std::vector<std::string>& fields,
+                                                         const btframework::DataListColInfo* column,
+                                                         const Size& cellSize) {
+    if (!tables_.drawing) return nullptr;
+    return createDrawingFunctionCell(fields, column, cellSize, tables_.keepEmptyFunction);
+}
+
+engine::Node* WiringTester::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
+    if (tables_.detailOpened) *tables_.detailOpened = true;
+    return createResultDetail(fields, panelSize, tables_.fields.function, tables_.fields.result);
 }
 
 engine::Node* WiringTester::addPanelLabel(engine::Node* panel, const std::string& text, float fontSize,

@@ -12,12 +12,19 @@
 // Result texts are the instrument's fixed Japanese words, compared byte for
 // byte.
 //
+// A model gives its tag and tables once, at construction, and the records,
+// list cells, detail panel and column ids follow from them:
+//   RAZI108ZA::RAZI108ZA() : WiringTester({"Q108", "RAZI108ZA", HEADER}, tables()) {}
+// Its line parsers are pure (parseRecord, parseDrawing): a line in, the
+// record's parts or a refusal out.
+//
 // Displays are built anew on every call; pictures are placed by their centres
 // from their own unscaled size and named after their path (a missing picture
 // is left out). A word taken from a record becomes part of a picture path
 // only when it is a plain word (PictureName).
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +57,13 @@ public:
 
     // A Result whose picture blinks: E or N not connected, N-E undecidable.
     static bool isBlinkingResult(const std::string& result);
+    // A model's picture code of each Result it names.
+    struct ResultCode {
+        const char* text;
+        const char* code;
+    };
+    // The code of the Result in the model's table; "" for a Result it does not name.
+    static const char* resultCode(std::span<const ResultCode> codes, const std::string& result);
 
     // The data-list columns of the three wiring testers (the phase checker has
     // its own): date and time, wiring, result, value, then the location block.
@@ -72,11 +86,57 @@ public:
     }
     const btframework::DataListColInfo* getDataListColInfo() override { return wiringColumns(); }
 
-    // Where a wiring tester's record keeps what its list shows: one row per
-    // model, from the model's own field enum.
+    // Where a wiring tester's record keeps what its list and detail panel
+    // show: one row per model, from the model's own field enum.
     struct ListFields {
         int function, result, value, unit, latitude, comment1, comment2, serial;
     };
+
+    // The model's fields of a record made from a line's payload (its text
+    // after the tag) and the payload's fields.
+    using Body = std::string (*)(const std::string& payload, const std::vector<std::string>& fields);
+    // What a wiring tester gives once, at construction.
+    struct Tables {
+        const char* tag;                // its lines' tag, with its comma
+        const LineShapes::Table& lines; // their shapes
+        Body record;                    // a record's fields, ending with the "," before the location
+        Body drawing;                   // a drawing record's; null: no drawing mode
+        const char* drawingEnd;         // after a drawing record's serial
+        ListFields fields;
+        bool keepEmptyFunction; // the drawing list shows an empty function as an empty label
+        bool* detailOpened;     // set when the detail panel is made
+    };
+
+    // --- Line parsers -----------------------------------------------------------
+    // A line of the tag whose payload the shapes accept: its record is the
+    // date and time, the record body, the location block and a final ",",
+    // its drawing record the tag, the date and time, the drawing body, the
+    // location block and drawingEnd. nullopt for any other line.
+    static Parsed parseRecord(const Tables& tables, const std::string& line);
+    static Parsed parseDrawing(const Tables& tables, const std::string& line);
+    // The two- and three-pole testers' bodies: the payload with its first
+    // "Ohm" made "Ω"; in a drawing record its first two fields and an empty unit.
+    static std::string poleBody(const std::string& payload, const std::vector<std::string>& fields);
+    static std::string poleDrawingBody(const std::string& payload, const std::vector<std::string>& fields);
+    // A pole tester's tables: the pole bodies, its drawing record ending with ",".
+    static Tables poleTables(const char* tag, const LineShapes::Table& lines, const ListFields& fields,
+                             bool keepEmptyFunction, bool* detailOpened) {
+        return Tables{tag, lines, poleBody, poleDrawingBody, ",", fields, keepEmptyFunction, detailOpened};
+    }
+
+    // --- Records, lists and detail from the tables ------------------------------
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    // Without a drawing mode the line comes back as it is.
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+    engine::Node* createDataListContent(const std::vector<std::string>& fields,
+                                        const btframework::DataListColInfo* column,
+                                        const engine::Size& cellSize) override;
+    // The function cell (createDrawingFunctionCell); none without a drawing mode.
+    engine::Node* createDrawingDataListContent(const std::vector<std::string>& fields,
+                                               const btframework::DataListColInfo* column,
+                                               const engine::Size& cellSize) override;
+    // The result detail of the function and the result; sets detailOpened.
+    engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
     // The list cell of a column: date and time, the function, the result, the
     // value with its unit after a blank, with or without a location, the two
     // comments (wrapped) and the serial number, each only when the record
@@ -89,18 +149,6 @@ public:
     static engine::Node* createDrawingFunctionCell(const std::vector<std::string>& fields,
                                                    const btframework::DataListColInfo* column,
                                                    const engine::Size& cellSize, bool keepEmpty);
-
-    // --- Records ----------------------------------------------------------------
-    // dateTimePrefix() + body + location + ",,," + serial + ",".
-    static std::string wiringRecord(const std::string& body, btframework::BTDevice* device);
-    // The two- and three-pole testers' lines ("<tag>" + fields): the record is
-    // the payload with its first "Ohm" made "Ω"; the drawing record keeps the
-    // tag and the first two fields. "" for a line of another tag, and for a
-    // line the model's shapes drop (LineShapes).
-    static std::string poleRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
-                                  btframework::BTDevice* device);
-    static std::string poleDrawingRecord(const std::string& line, const char* tag, const LineShapes::Table& shapes,
-                                         btframework::BTDevice* device);
 
     // --- Views ------------------------------------------------------------------
     // Function (field functionIndex) at the left edge, 48 pt, centre y H/2 + 65;
@@ -188,5 +236,9 @@ public:
     bool isWiringTester() override { return true; }
 
 protected:
-    WiringTester() = default;
+    WiringTester(const Identity& identity, const Tables& tables)
+        : DrawingMeterModel({identity, tables.tag, tables.fields.latitude}), tables_(tables) {}
+
+private:
+    Tables tables_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MeterTestSupport.h"
+#include "ParseCases.h"
 #include "engine/Label.h"
 #include "models/DUVA108DAV.h"
 #include "models/OVKQ109BT.h"
@@ -229,3 +230,57 @@ TEST_F(WiringTesterRecordTest, ReportTextIsTheResultOfARecordOfMoreThanThreeFiel
 }
 
 } // namespace
+
+// The line parsers alone: a line in, the record's parts or a refusal out, one
+// table per model, stamped with a fixed stamp (no host, clock or link).
+TEST(WiringLineParserTest, EachModelsTablesParseItsLinesAndRefuseTheRest) {
+    using modeltest::ParseCase;
+    using modeltest::STAMP;
+    using modeltest::STAMP_BLOCK;
+    const std::string at = STAMP.dateTime;
+    const struct {
+        const WiringTester::Tables& tables;
+        std::vector<ParseCase> records, drawings;
+    } models[] = {
+        {VORI107RE::tables(),
+         {{"reordered, last V split", "VORI107RE,3W,230,V,正常,1.5,V,0",
+           at + "3W,正常,230,V,1.5,V,," + STAMP_BLOCK + ","},
+          {"Ohm gives the Noise field", "VORI107RE,3W,2,V,正常,0.5,Ohm,0",
+           at + "3W,正常,2,V,0.5,Ω,," + STAMP_BLOCK + ","},
+          {"start marker", "VORI107RE,START", at + "START,," + STAMP_BLOCK + ","},
+          {"cut short", "VORI107RE,3W,230,V,正常,1.5", ""},
+          {"value of no value text", "VORI107RE,3W,2\r30,V,正常,1.5,V,0", ""},
+          {"another tag", "RAZI108ZA,3W,230,V,正常,1.5,V,0", ""}},
+         {{"function and result", "VORI107RE,3W,230,V,正常,1.5,V,0", "VORI107RE," + at + "3W,正常,," + STAMP_BLOCK},
+          {"start marker", "VORI107RE,START", "VORI107RE," + at + "START,," + STAMP_BLOCK},
+          {"cut short", "VORI107RE,3W,230", ""}}},
+        {RAZI108ZA::tables(),
+         {{"first Ohm as Ω", "RAZI108ZA,3P,正常,12,Ohm,1.5,Ohm,,OFF,,",
+           at + "3P,正常,12,Ω,1.5,Ohm,,OFF,," + STAMP_BLOCK + ","},
+          {"no marker form", "RAZI108ZA,START", at + "START" + STAMP_BLOCK + ","},
+          {"cut short", "RAZI108ZA,3P,正常,101,V,1.5,V,,", ""},
+          {"tag after position 0", " RAZI108ZA,3P,正常,12,V,1.5,V,,OFF,,", ""}},
+         {{"function and result", "RAZI108ZA,2P,正常,12,V,,,,,,", "RAZI108ZA," + at + "2P,正常,," + STAMP_BLOCK + ","},
+          {"cut short", "RAZI108ZA,2P,正常,12", ""}}},
+        {DUVA108DAV::tables(),
+         {{"payload as it comes", "OVKQ108A ,3P,正常,230,V,,,,,>20.0,V,,,,,,",
+           at + "3P,正常,230,V,,,,,>20.0,V,,,,,," + STAMP_BLOCK + ","},
+          {"the device-name key is no tag", "DUVA108DAV,3P,正常,230,V,,,,,>20.0,V,,,,,,", ""},
+          {"cut short", "OVKQ108A ,3P,正常,230,V,", ""}},
+         {{"wiring and result", "OVKQ108A ,1P,正常,230,V,,,,,,,,,,,,",
+           "OVKQ108A ," + at + "1P,正常,," + STAMP_BLOCK + ","}}},
+        {OVKQ109BT::tables(),
+         {{"payload and its comma", "OVKQ109BT,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,,",
+           at + "Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,,," + STAMP_BLOCK + ","},
+          {"value of no value text", "OVKQ109BT,単相,正常,2x1,V,203,V,200,V,0.4,V,正相,,", ""}},
+         {{"no drawing mode", "OVKQ109BT,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,,", ""}}},
+    };
+    for (const auto& m : models) {
+        for (const auto& c : m.records)
+            EXPECT_EQ(MeterModel::stamped(WiringTester::parseRecord(m.tables, c.line), STAMP), c.record)
+                << m.tables.tag << " " << c.name;
+        for (const auto& c : m.drawings)
+            EXPECT_EQ(MeterModel::stamped(WiringTester::parseDrawing(m.tables, c.line), STAMP), c.record)
+                << m.tables.tag << " drawing " << c.name;
+    }
+}
