@@ -555,7 +555,9 @@ TEST_P(OVKQ112BTSetupTextsTest, TextsKeepOffTheScreensEdges) {
         EXPECT_TRUE(ink.clearOfEdges(testsupport::TextInk::EDGE_DP)) << ink.describe() << ", " << ink.edgeDistanceDp();
         // Every whole text of the section in view keeps off the edges too.
         for (const testsupport::TextInk& t : testsupport::TextInk::read(list))
-            if (!t.cut) EXPECT_TRUE(t.clearOfEdges(testsupport::TextInk::EDGE_DP)) << t.describe();
+            if (!t.cut) {
+                EXPECT_TRUE(t.clearOfEdges(testsupport::TextInk::EDGE_DP)) << t.describe();
+            }
         ++helps;
     }
     EXPECT_EQ(helps, 3u);
@@ -581,7 +583,9 @@ TEST_P(OVKQ112BTSetupTextsTest, ARefusedReadSaysWhyInTheInterfacesLanguage) {
         EXPECT_TRUE(t.legible()) << t.describe();
         if (t.text.find(std::string("BG (") + reason + ")") == std::string::npos) continue;
         told = true;
-        if (japanese()) EXPECT_EQ(t.text.find("reply too short"), std::string::npos) << t.text;
+        if (japanese()) {
+            EXPECT_EQ(t.text.find("reply too short"), std::string::npos) << t.text;
+        }
         EXPECT_TRUE(t.clearOfEdges(testsupport::TextInk::EDGE_DP)) << t.describe();
     }
     EXPECT_TRUE(told) << "the notice says the reply of BG was too short";
