@@ -21,11 +21,18 @@ struct CommonField {
 // Some models name common columns their own way: a Range or the Wiring
 // checked where others have a Function, numbered values, memos for
 // comments.
+using Layout = DrawingRecordLayout;
 const CommonField COMMON[] = {
-    {1, {"Date", nullptr}},      {2, {"Time", nullptr}},     {3, {"Function", "Range", "Wiring"}},
-    {4, {"Value", "Value1"}},    {5, {"Unit", nullptr}},     {6, {"Latitude", nullptr}},
-    {7, {"Longitude", nullptr}}, {8, {"Comment1", "memo1"}}, {9, {"Comment2", "memo2"}},
-    {10, {"SerialNo", nullptr}},
+    {Layout::DATE, {"Date", nullptr}},
+    {Layout::TIME, {"Time", nullptr}},
+    {Layout::FUNCTION, {"Function", "Range", "Wiring"}},
+    {Layout::VALUE, {"Value", "Value1"}},
+    {Layout::UNIT, {"Unit", nullptr}},
+    {Layout::LATITUDE, {"Latitude", nullptr}},
+    {Layout::LONGITUDE, {"Longitude", nullptr}},
+    {Layout::COMMENT1, {"Comment1", "memo1"}},
+    {Layout::COMMENT2, {"Comment2", "memo2"}},
+    {Layout::SERIAL, {"SerialNo", nullptr}},
 };
 
 // The model name ends the data file's first line well within this.

@@ -21,10 +21,20 @@ class BTData;
 
 class DrawingRecordLayout {
 public:
-    static constexpr int FIELDS = 11;
-    // The drawing fields that a measured-value box shows.
+    // The fields of a drawing record, in order; a measured-value box shows
+    // VALUE and UNIT.
+    static constexpr int MODEL = 0;
+    static constexpr int DATE = 1;
+    static constexpr int TIME = 2;
+    static constexpr int FUNCTION = 3;
     static constexpr int VALUE = 4;
     static constexpr int UNIT = 5;
+    static constexpr int LATITUDE = 6;
+    static constexpr int LONGITUDE = 7;
+    static constexpr int COMMENT1 = 8;
+    static constexpr int COMMENT2 = 9;
+    static constexpr int SERIAL = 10;
+    static constexpr int FIELDS = 11;
 
     // Records that are drawing records already.
     DrawingRecordLayout();

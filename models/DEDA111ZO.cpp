@@ -68,30 +68,40 @@ void clearLiveKeys() {
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+// A line that sets the live state rather than bringing a reading.
+bool isStateLine(const std::string& p) {
+    return has(p, "COMP") || has(p, "WARNING") || has(p, "LED") || has(p, "BZR") || has(p, "VRNG") || has(p, "START");
+}
+
+// Line fields after the tag: a state line "<word>,<state>,..."; a data line
+// "DATA,<function>,<info>,<sign>,<value>", a voltage's
+// "DATA,<function>,VOLT,<AC/DC>,<sign>,<value>".
+enum LineField : std::size_t { LINE_WORD, LINE_STATE, LINE_INFO, LINE_ACDC, LINE_VALUE, LINE_VOLTAGE };
+
 // The state words of a payload (or a shown record) applied to the keys, in
 // the instrument's order; needs at least three fields.
 void applyStateWords(const std::string& text, const std::vector<std::string>& f) {
-    if (f.size() < 3) return;
+    if (f.size() <= LINE_INFO) return;
     if (has(text, "EARTH")) {
         LiveState::set(DEDA111ZO::B_VRNG, LiveState::get(DEDA111ZO::VRNG));
         LiveState::remove(DEDA111ZO::VRNG);
     }
     if (has(text, "VRNG")) {
-        LiveState::set(DEDA111ZO::VRNG, f[1]);
+        LiveState::set(DEDA111ZO::VRNG, f[LINE_STATE]);
         LiveState::remove(DEDA111ZO::SAVE_STR);
     }
-    if (has(text, "WARNING")) LiveState::set(DEDA111ZO::WARNING, f[1]);
-    if (has(text, "LED")) LiveState::set(DEDA111ZO::LED, f[1]);
-    if (has(text, "COMP")) LiveState::set(DEDA111ZO::COMP, f[1]);
-    if (has(text, "BZR")) LiveState::set(DEDA111ZO::BZR, f[1]);
+    if (has(text, "WARNING")) LiveState::set(DEDA111ZO::WARNING, f[LINE_STATE]);
+    if (has(text, "LED")) LiveState::set(DEDA111ZO::LED, f[LINE_STATE]);
+    if (has(text, "COMP")) LiveState::set(DEDA111ZO::COMP, f[LINE_STATE]);
+    if (has(text, "BZR")) LiveState::set(DEDA111ZO::BZR, f[LINE_STATE]);
 }
 
 // A data line brings its function, info, sign or AC/DC, sign and value; a
 // voltage reading (info VOLT) one field more, its value after both signs
 // (LineShapes).
 constexpr LineShapes::Shape LINE_SHAPES[] = {
-    LineShapes::of({0, "DATA"}, {2, "VOLT"}, 6, {5}),
-    LineShapes::of({0, "DATA"}, 5, {4}),
+    LineShapes::of({LINE_WORD, "DATA"}, {LINE_INFO, "VOLT"}, LINE_VOLTAGE + 1, {LINE_VOLTAGE}),
+    LineShapes::of({LINE_WORD, "DATA"}, LINE_VALUE + 1, {LINE_VALUE}),
 };
 constexpr LineShapes::Table LINES{"DEDA111ZO", LINE_SHAPES};
 
@@ -129,11 +139,11 @@ const btframework::DataListColInfo COLUMNS[] = {
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
-    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
-    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, 10, 16, true},
-    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, 11, 16, true},
-    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, 12, 14, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", VALUE + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, LATITUDE + 2, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, COMMENT1 + 1, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, COMMENT2 + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, SERIAL + 1, 14, false},
 };
 
 // --- Display ----------------------------------------------------------------------
@@ -269,29 +279,36 @@ bool DEDA111ZO::checkBuzzer(const std::string& record) { return has(record, "FAI
 
 // --- Lines to records ----------------------------------------------------------------
 
-std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    lastSign.clear();
+std::optional<std::string> DEDA111ZO::payloadOf(const std::string& line) {
     std::string p;
-    if (line.size() < 10 || !takePayload(line, TAG, p)) return "";
+    if (line.size() < 10 || !takePayload(line, TAG, p)) return std::nullopt;
     for (const char* garbled : GARBLED)
-        if (has(p, garbled)) return "";
-    if (!LineShapes::accept(LINES, p)) return "";
+        if (has(p, garbled)) return std::nullopt;
+    if (!LineShapes::accept(LINES, p)) return std::nullopt;
+    return p;
+}
 
+void DEDA111ZO::applyLineState(const std::string& p) {
     if (has(p, "START") || has(p, "END"))
         for (const char* key : MARKER_KEYS) LiveState::remove(key);
     if (has(p, "VRNG")) LiveState::remove(SAVE_STR);
-
-    if (has(p, "COMP") || has(p, "WARNING") || has(p, "LED") || has(p, "BZR") || has(p, "VRNG") || has(p, "START")) {
+    if (isStateLine(p)) {
         applyStateWords(p, splitFields(p));
-        return notReportTransaction || has(p, "START") ? p : "";
-    }
-
-    // A data line.
-    if (has(p, "SAVE")) {
+    } else if (has(p, "SAVE")) {
         LiveState::remove(WARNING);
         LiveState::remove(LED);
         LiveState::remove(SAVE_STR);
     }
+}
+
+DEDA111ZO::LineRecord DEDA111ZO::parse(const std::string& line, const std::string& testVoltage, bool notReport) {
+    const auto payload = payloadOf(line);
+    if (!payload) return {};
+    std::string p = *payload;
+    if (isStateLine(p)) return notReport || has(p, "START") ? LineRecord{std::nullopt, p} : LineRecord{};
+
+    // A data line.
+    std::string lastSign;
     const std::string tail2 = has(p, "SAVE") || has(p, ",H,") ? ",SAVE,H" : "";
     std::string tail1 = ",";
     if (has(p, ",ON")) {
@@ -303,22 +320,22 @@ std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework:
     }
     std::vector<std::string> f = splitFields(p);
     std::string acdc, voltValue;
-    if (has(p, "VOLT") && f.size() >= 6) {
-        acdc = f[3];
-        voltValue = f[5];
+    if (has(p, "VOLT") && f.size() > LINE_VOLTAGE) {
+        acdc = f[LINE_ACDC];
+        voltValue = f[LINE_VOLTAGE];
     }
-    while (f.size() < 5) f.emplace_back();
+    while (f.size() <= LINE_VALUE) f.emplace_back();
 
     std::string q;
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (std::size_t k = LINE_WORD; k <= LINE_VALUE; ++k) {
         if (f[k] == ">" || f[k] == "<") {
             lastSign = f[k];
             if (has(q, "VOLT")) q += lastSign + voltValue + ",";
             continue;
         }
         if (!lastSign.empty()) q += lastSign;
-        if (k == 3 && lastSign.empty()) continue;
-        if (k == 4 && has(q, "VOLT")) {
+        if (k == LINE_ACDC && lastSign.empty()) continue;
+        if (k == LINE_VALUE && has(q, "VOLT")) {
             q += voltValue + ",";
             break;
         }
@@ -331,7 +348,7 @@ std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework:
         if (q.size() >= 10) q.insert(10, ",");
         unit = "V";
     } else if (has(q, "MEGG")) {
-        if (q.size() >= 9) q.insert(9, "," + LiveState::get(VRNG));
+        if (q.size() >= 9) q.insert(9, "," + testVoltage);
         unit = OMEGA;
         unit = "M" + unit;
     } else if (has(q, "EARTH")) {
@@ -340,14 +357,22 @@ std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework:
     }
     q += unit;
     if (has(q, "START") || has(q, "END")) q += ",,";
-    return dateTimePrefix() + q + "," + locationText() + "," + ",," + serialOf(device) + "," + acdc + tail1 + tail2;
+    return LineRecord{fieldsFirst(q, "," + acdc + tail1 + tail2), std::nullopt};
+}
+
+std::string DEDA111ZO::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    const auto payload = payloadOf(line);
+    if (!payload) return "";
+    applyLineState(*payload);
+    const LineRecord record = parse(line, LiveState::get(VRNG), notReportTransaction);
+    return record.raw ? *record.raw : stamped(record.parts, device);
 }
 
 std::string DEDA111ZO::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
     const std::string r = convertToRecordData(line, device);
     if (r.empty() || has(r, "END")) return "";
     const std::vector<std::string> f = splitFields(r);
-    if (f.size() < 12) return "";
+    if (f.size() <= SERIAL) return "";
     const std::string function = f[FUNCTION] == "MEGG" ? "MEGG:" + f[RANGE] : f[FUNCTION];
     std::string out = TAG + f[DATE] + "," + f[TIME] + "," + function + ",";
     for (std::size_t i : {VALUE, UNIT, LATITUDE, LONGITUDE, COMMENT1, COMMENT2, SERIAL}) out += f[i] + ",";
@@ -375,7 +400,7 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
     std::vector<std::string> f = splitFields(d);
     std::string bv = LiveState::get(B_VRNG);
     const std::string bc = LiveState::get(B_COMP), bf = LiveState::get(B_FUNC);
-    if (f.size() >= 5 && !f[RANGE].empty()) bv = f[RANGE];
+    if (f.size() > RANGE && !f[RANGE].empty()) bv = f[RANGE];
     if (!bv.empty()) {
         LiveState::set(VRNG, bv);
         LiveState::remove(B_VRNG);
@@ -398,7 +423,7 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
     std::string func = LiveState::get(FUNC);
     const std::string warning = LiveState::get(WARNING), led = LiveState::get(LED), bzr = LiveState::get(BZR),
                       comp = LiveState::get(COMP);
-    if (f.size() >= 13 && !has(d, "END") && (f[FUNCTION] == "EARTH" || f[FUNCTION] == "VOLT" || f[FUNCTION] == "MEGG"))
+    if (f.size() > ACDC && !has(d, "END") && (f[FUNCTION] == "EARTH" || f[FUNCTION] == "VOLT" || f[FUNCTION] == "MEGG"))
         func = f[FUNCTION];
 
     // 5. Function name: right of the centre for earth, left for voltage; as
@@ -454,7 +479,7 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
             [&](const Size& s) { return Vec2(240 + s.width / 2, (H - 40) - s.height / 2); }, 1.5f);
     }
     // 12. Unit.
-    if (f.size() >= 12) {
+    if (f.size() > SERIAL) {
         const std::string& u = f[UNIT];
         std::string path;
         if (u == "V" || (u != OMEGA && f[FUNCTION] == "VOLT"))
@@ -469,11 +494,11 @@ engine::Node* DEDA111ZO::createDisplay(const std::string& record, bool, bool bli
         }
     }
     // 13. A state payload shows the kept closing record's value.
-    if (f.size() <= 11 && (func == "EARTH" || func == "MEGG" || warning == "YELLOW")) {
+    if (f.size() <= SERIAL && (func == "EARTH" || func == "MEGG" || warning == "YELLOW")) {
         d = LiveState::get(SAVE_STR);
         f = splitFields(d);
     }
-    if (f.size() < 12) return display;
+    if (f.size() <= SERIAL) return display;
 
     // 14. AC/DC, sign and hold indicators.
     const std::string fn = field(f, FUNCTION), info = field(f, MEAS_INFO), val = field(f, VALUE);
@@ -518,7 +543,7 @@ engine::Node* DEDA111ZO::createDataListContent(const std::vector<std::string>& f
                                                const btframework::DataListColInfo* column, const Size& cellSize) {
     if (!column) return nullptr;
     if (column->columnId == btframework::COLUMN_FUNCTION) {
-        if (fields.size() < 3) return nullptr;
+        if (fields.size() <= FUNCTION) return nullptr;
         std::string text;
         if (field(fields, UNIT) == "V")
             text = nameOf("VOLT");
@@ -534,21 +559,22 @@ engine::Node* DEDA111ZO::createDataListContent(const std::vector<std::string>& f
 engine::Node* DEDA111ZO::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                       const btframework::DataListColInfo* column,
                                                       const Size& cellSize) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < 4) return nullptr;
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= Drawing::FUNCTION)
+        return nullptr;
     std::vector<std::string> parts;
-    btframework::StringUtils::split(fields[3], ":", parts);
+    btframework::StringUtils::split(fields[Drawing::FUNCTION], ":", parts);
     std::string text = nameOf(field(parts, 0));
     if (parts.size() > 1) text += "\n" + nameOf(parts[1]);
     return MeterViews::listLabel(trimmed(text), column, cellSize, 16, true);
 }
 
 std::string DEDA111ZO::createMiniMeasViewText(const std::vector<std::string>& fields) {
-    if (fields.size() <= 5 || fields[4].empty()) return "";
+    if (!hasSummaryValue(fields)) return "";
     std::vector<std::string> parts;
-    btframework::StringUtils::split(fields[3], ":", parts);
+    btframework::StringUtils::split(fields[Drawing::FUNCTION], ":", parts);
     std::string text = nameOf(field(parts, 0));
     if (parts.size() > 1) text += nameOf(parts[1]);
-    return trimmed(text) + " " + fields[4] + " " + fields[5];
+    return trimmed(text) + " " + fields[Drawing::VALUE] + " " + fields[Drawing::UNIT];
 }
 
 engine::Node* DEDA111ZO::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
@@ -603,7 +629,7 @@ void DEDA111ZO::updateMeasWindow(const std::string& record, Layout* window,
                                  bool autoEntry) {
     MeterViews::growToAtLeast(window, MeterViews::MIN_WINDOW_SIZE);
     const std::vector<std::string> f = splitFields(record);
-    if (f.size() < 2) {
+    if (f.size() <= TIME) {
         windowKey.clear();
         return;
     }
@@ -628,7 +654,7 @@ bool obtainPair(Layout* window, const char* base, const MeterViews::PaneStyle& s
                 const char* function, bool withUnit, Layout*& full, Layout*& bare) {
     full = MeterViews::obtainPane(window, std::string(base) + "0", false, style, onTap);
     bare = MeterViews::obtainPane(window, std::string(base) + "1", true, style, onTap);
-    const bool shown = f.size() > 6 && f[2] == function;
+    const bool shown = f.size() > UNIT && f[FUNCTION] == function;
     if (full) full->setVisible(shown && withUnit);
     if (bare) bare->setVisible(shown && !withUnit);
     return shown;
@@ -704,7 +730,7 @@ std::string DEDA111ZO::getReportText(const std::string& record, bool withUnit, i
     // than the texts of an earlier reading.
     const std::vector<std::string> f = splitFields(record);
     const std::string& fn = field(f, FUNCTION);
-    if (f.size() <= 6 || (fn != "VOLT" && fn != "EARTH" && fn != "MEGG")) return "";
+    if (f.size() <= UNIT || (fn != "VOLT" && fn != "EARTH" && fn != "MEGG")) return "";
     return withUnit ? reportTextWithUnit : reportTextWithoutUnit;
 }
 

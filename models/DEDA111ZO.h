@@ -68,8 +68,26 @@ public:
     void onBeginTransaction(bool notReport) override;
     void onEndTransaction() override;
     bool checkBuzzer(const std::string& record) override;
+    // A line first changes the live state (applyLineState), then the parser
+    // makes its record with the state's test voltage.
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    // What a line makes: a data line's record parts, a state line's payload
+    // as it came (which is then the record), or nothing.
+    struct LineRecord {
+        Parsed parts;
+        std::optional<std::string> raw;
+    };
+    // The line parser: the line, the test voltage the live state holds and
+    // whether the transaction makes no report in, what it makes out; no clock,
+    // host, link or live state.
+    static LineRecord parse(const std::string& line, const std::string& testVoltage, bool notReport);
+    // The payload of a line that makes something: of this model's tag, not
+    // run together with another, of a known shape (LineShapes).
+    static std::optional<std::string> payloadOf(const std::string& line);
+    // The live state a line's payload changes, before its record is made.
+    static void applyLineState(const std::string& payload);
 
     engine::Node* createDisplay(const std::string& record, bool measuring, bool blink, float frameTime) override;
     std::vector<std::string> displayPictures() const override;
@@ -119,7 +137,6 @@ private:
                           const std::vector<std::string>& f, bool withUnit, int hold, bool autoEntry);
 
     bool notReportTransaction = false;
-    std::string lastSign;
     RangeLimit rangeLimits[5];
     btframework::SettingData* settings = nullptr; // retained
 

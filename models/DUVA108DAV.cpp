@@ -47,8 +47,8 @@ const WiringTester::ResultCode RESULT_TEXTS[] = {
 };
 
 enum Field : std::size_t {
-    WIRING = 2,
-    RESULT = 3,
+    WIRING = WiringTester::FUNCTION_FIELD,
+    RESULT = WiringTester::RESULT_FIELD,
     VALUE1 = 4,
     UNIT = 5,
     VALUE2 = 6,
@@ -241,13 +241,13 @@ std::string DUVA108DAV::valueCellText(const std::vector<std::string>& fields) {
         const int n = width - 2 * static_cast<int>(value.size());
         return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' ') + value + " V";
     };
-    if (field(fields, WIRING) == "1P" && fields.size() >= 5) {
+    if (field(fields, WIRING) == "1P" && fields.size() > VALUE1) {
         std::string text = "L1-L2:" + pad(8, fields[VALUE1]);
         if (!field(fields, LIVE3).empty()) text += "\nL1-E:  " + pad(8, field(fields, VALUE3));
         if (!field(fields, LIVE2).empty()) text += "\nL2-E:  " + pad(7, field(fields, VALUE2));
         return text;
     }
-    if (fields.size() >= 6) return fields[VALUE1] + " " + fields[UNIT];
+    if (fields.size() > UNIT) return fields[VALUE1] + " " + fields[UNIT];
     return "";
 }
 
@@ -382,5 +382,5 @@ void DUVA108DAV::updateMeasWindowVolt(const std::string& record, Layout* window,
 
 std::string DUVA108DAV::getReportText(const std::string& record, bool, int) {
     const auto f = splitFields(record);
-    return f.size() >= 4 ? f[RESULT] : std::string();
+    return f.size() > RESULT ? f[RESULT] : std::string();
 }

@@ -11,5 +11,5 @@ int DrawingMeterModel::getDrawingRecordColumnIndex(unsigned id) {
 }
 
 bool DrawingMeterModel::hasSummaryValue(const std::vector<std::string>& drawingFields) {
-    return drawingFields.size() >= 6 && !drawingFields[4].empty();
+    return drawingFields.size() > Drawing::UNIT && !drawingFields[Drawing::VALUE].empty();
 }

@@ -31,13 +31,14 @@ const DataListColInfo COLUMNS[] = {
 
 // The cells that need no more than a rule; column 20 is the model's caption.
 using Cell = MeterViews::CellText;
+using ET = EarthTester;
 const MeterViews::ListCellRule CELL_RULES[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, 3, 4, " ", 4, 16, false},
-    {btframework::COLUMN_LOCATION, Cell::LOCATION, 5, 0, nullptr, 7, 16, false},
-    {btframework::COLUMN_COMMENT1, Cell::FIELD, 7, 0, nullptr, 8, 16, true},
-    {btframework::COLUMN_COMMENT2, Cell::FIELD, 8, 0, nullptr, 9, 16, true},
-    {btframework::COLUMN_SERIAL, Cell::FIELD, 9, 0, nullptr, 10, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, ET::VALUE_FIELD, ET::UNIT_FIELD, " ", ET::VALUE_FIELD + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, ET::LATITUDE_FIELD, 0, nullptr, ET::LATITUDE_FIELD + 2, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, ET::COMMENT1_FIELD, 0, nullptr, ET::COMMENT1_FIELD + 1, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, ET::COMMENT2_FIELD, 0, nullptr, ET::COMMENT2_FIELD + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, ET::SERIAL_FIELD, 0, nullptr, ET::SERIAL_FIELD + 1, 16, false},
 };
 
 constexpr int BAR_PIECES = 41;
@@ -83,10 +84,9 @@ engine::Node* EarthTester::createDataListContent(const std::vector<std::string>&
 
 engine::Node* EarthTester::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                         const DataListColInfo* column, const Size& cellSize) {
-    // Drawing records carry the model name first, so the function is field 3.
-    constexpr std::size_t drawingFunction = FUNCTION_FIELD + 1;
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= drawingFunction) return nullptr;
-    const std::string& function = fields[drawingFunction];
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= Drawing::FUNCTION)
+        return nullptr;
+    const std::string& function = fields[Drawing::FUNCTION];
     const std::string second = traits_.rangeLine && holdsOmega(function) ? "\n" + function : "";
     return MeterViews::fitListLabel(
         MeterViews::listLabel(functionCaption(function) + second, column, cellSize, 16, true),
@@ -106,10 +106,9 @@ engine::Node* EarthTester::createMeasDetail(const std::vector<std::string>& fiel
 
 std::string EarthTester::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    // A drawing record's fields are one further on.
-    const std::string& function = fields[FUNCTION_FIELD + 1];
+    const std::string& function = fields[Drawing::FUNCTION];
     return getFunctionName(function, earthCaption()) + (holdsOmega(function) ? function : "") + " " +
-           fields[VALUE_FIELD + 1] + " " + fields[UNIT_FIELD + 1];
+           fields[Drawing::VALUE] + " " + fields[Drawing::UNIT];
 }
 
 // --- Line steps ---------------------------------------------------------------------
@@ -155,6 +154,12 @@ std::string EarthTester::limitedRecord(const std::string& record, const RangeLim
     std::string rebuilt;
     for (std::size_t i = 0; i < fields.size(); ++i) rebuilt += (i == VALUE_FIELD ? limit.displayText : fields[i]) + ",";
     return rebuilt;
+}
+
+std::string EarthTester::recordOf(const std::optional<Reading>& reading, btframework::BTDevice* device) const {
+    if (!reading) return "";
+    const std::string record = stamped(Parsed(reading->parts), device);
+    return reading->judged ? applyRangeLimit(record) : record;
 }
 
 std::string EarthTester::applyRangeLimit(const std::string& record) const {

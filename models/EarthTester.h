@@ -38,13 +38,17 @@ class Layout;
 
 class EarthTester : public DrawingMeterModel {
 public:
+    // The record's fields.
     static constexpr std::size_t FUNCTION_FIELD = 2;
     static constexpr std::size_t VALUE_FIELD = 3;
     static constexpr std::size_t UNIT_FIELD = 4;
     static constexpr std::size_t LATITUDE_FIELD = 5;
+    static constexpr std::size_t COMMENT1_FIELD = 7;
+    static constexpr std::size_t COMMENT2_FIELD = 8;
+    static constexpr std::size_t SERIAL_FIELD = 9;
     static constexpr std::size_t ACDC_FIELD = 10;
-    // A display shows a reading only from this many fields on.
-    static constexpr std::size_t DISPLAY_FIELDS = 11;
+    // A display shows a reading only of a record that reaches its AC/DC text.
+    static constexpr std::size_t DISPLAY_FIELDS = ACDC_FIELD + 1;
     static constexpr const char* VOLT = "VOLT";
     static constexpr engine::Size CANVAS_SIZE{1024.0f, 480.0f};
 
@@ -121,8 +125,9 @@ public:
         const char* captionKey;
         bool voltage;          // shown for "VOLT" records, else for the others
         std::size_t minFields; // a shorter (non-empty) record changes nothing
-        int rangeField;        // field shown in "range"; -1: the panes have no "range"
-        bool autoMark;         // the value buttons have an "auto" mark
+        int rangeField;        // field shown in "range"; NO_RANGE: the panes have no "range"
+        static constexpr int NO_RANGE = -1;
+        bool autoMark; // the value buttons have an "auto" mark
     };
     // One pair: made on first use; hidden for the empty record and for a
     // record of the other function; otherwise filled (value and unit, value
@@ -156,6 +161,20 @@ protected:
     // The model's identity, the tag of its lines, and its traits.
     EarthTester(const Identity& identity, const char* tag, const Traits& traits)
         : DrawingMeterModel({identity, tag, static_cast<int>(LATITUDE_FIELD)}), traits_(traits) {}
+
+public:
+    // A line parsed: the record's parts, whether its record is an earth
+    // reading that the range limit judges, and a START line's payload.
+    struct Reading {
+        Parts parts;
+        bool judged = false;
+        std::string start;
+    };
+
+protected:
+    // The record of a reading, judged against the limit when it asks to be;
+    // "" for none.
+    std::string recordOf(const std::optional<Reading>& reading, btframework::BTDevice* device) const;
 
     // The limit that judges a record of this function (trimmed), or null.
     virtual const RangeLimit* limitFor(const std::string& function) const = 0;

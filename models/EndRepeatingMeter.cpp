@@ -16,15 +16,24 @@ constexpr LineShapes::Shape READING_SHAPES[] = {
 
 } // namespace
 
-bool EndRepeatingMeter::takeReading(const std::string& line, std::vector<std::string>& payloadFields) {
+std::optional<EndRepeatingMeter::LineReading> EndRepeatingMeter::readLine(const char* tag, const std::string& line,
+                                                                          std::string& remembered) {
     std::string payload;
-    if (!takePayload(line, tag(), payload)) return false;
-    if (!isMarker(payload) && !LineShapes::accept(LineShapes::Table{modelName.c_str(), READING_SHAPES}, payload))
-        return false;
-    if (holdsEnd(payload)) payload = rememberedPayload + "END";
-    payloadFields = splitFields(payload);
-    rememberedPayload = payload;
-    return true;
+    if (!takePayload(line, tag, payload)) return std::nullopt;
+    const std::string model(tag, std::string(tag).find(','));
+    if (!isMarker(payload) && !LineShapes::accept(LineShapes::Table{model.c_str(), READING_SHAPES}, payload))
+        return std::nullopt;
+    if (holdsEnd(payload)) payload = remembered + "END";
+    remembered = payload;
+    return LineReading{splitFields(payload), holdsEnd(payload)};
+}
+
+std::string EndRepeatingMeter::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    return stamped(parsers_.record(line, rememberedPayload), device);
+}
+
+std::string EndRepeatingMeter::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    return stamped(parsers_.drawing(line, rememberedPayload), device);
 }
 
 void EndRepeatingMeter::updateMeasWindow(const std::string& record, engine::ui::Layout* window,
@@ -36,7 +45,7 @@ void EndRepeatingMeter::updateMeasWindow(const std::string& record, engine::ui::
         return;
     }
     const auto fields = splitFields(record);
-    if (fields.size() < 5) return;
+    if (fields.size() <= UNIT_FIELD) return;
     MeterViews::showPanePair(window, panePrefix(), MeterViews::PaneStyle{}, onTap, windowRangeText(fields),
                              field(fields, VALUE_FIELD), field(fields, UNIT_FIELD), withUnit, 0, autoEntry);
 }
@@ -48,6 +57,7 @@ std::string EndRepeatingMeter::getReportText(const std::string& record, bool wit
 engine::Node* EndRepeatingMeter::createFunctionCell(const std::vector<std::string>& drawingFields,
                                                     const btframework::DataListColInfo* column,
                                                     const engine::Size& cellSize, bool wrap) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || drawingFields.size() < 4) return nullptr;
-    return MeterViews::listLabel(drawingFields[3], column, cellSize, 16, wrap);
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || drawingFields.size() <= Drawing::FUNCTION)
+        return nullptr;
+    return MeterViews::listLabel(drawingFields[Drawing::FUNCTION], column, cellSize, 16, wrap);
 }

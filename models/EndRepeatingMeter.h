@@ -11,10 +11,15 @@
 // is dropped; it outlives transactions: the model object lives for the whole
 // process.
 //
+// A meter gives its line parsers once, at construction; each is a function
+// of the line and the remembered payload it is given (readLine), which it
+// updates: no clock, host or link.
+//
 // Both meters keep Value at record field 3 and Unit at field 4, and share
 // their measurement window (one pane pair, no caption, the "auto" mark only,
 // hold without effect), their report text and their drawing-list cell.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,20 +41,33 @@ public:
 
     const std::string& getRememberedPayload() const { return rememberedPayload; }
 
-protected:
-    explicit EndRepeatingMeter(const Facts& facts) : DrawingMeterModel(facts) {}
+    // A line's payload fields after the END substitution, and whether the
+    // line was an END line (its records end with ",END").
+    struct LineReading {
+        std::vector<std::string> fields;
+        bool end = false;
+    };
+    // The reading of a line of the tag; the payload read becomes the
+    // remembered one. nullopt (the remembered payload kept) when the line does
+    // not begin with the tag, or is a reading of fewer than three fields or
+    // whose value is no value text.
+    static std::optional<LineReading> readLine(const char* tag, const std::string& line, std::string& remembered);
 
-    // The line's payload fields after the END substitution, which also
-    // becomes the remembered payload. False (nothing remembered) when the line
-    // does not begin with the model's tag (its name and ","), or is a reading
-    // of fewer than three fields or whose value is no value text.
-    bool takeReading(const std::string& line, std::vector<std::string>& payloadFields);
-    // True when the remembered payload holds "END" (the line just read was an
-    // END line): its records end with ",END".
-    bool rememberedEnd() const { return holdsEnd(rememberedPayload); }
+    // A line parser: the line and the remembered payload in, the record's
+    // parts or a refusal out.
+    using Parser = Parsed (*)(const std::string& line, std::string& remembered);
+    struct Parsers {
+        Parser record;
+        Parser drawing;
+    };
+    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
+    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+protected:
+    EndRepeatingMeter(const Facts& facts, const Parsers& parsers) : DrawingMeterModel(facts), parsers_(parsers) {}
 
     // The drawing-list cell of column id 20: the Function of a drawing record
-    // (field 3) at 16 pt; null for other columns and shorter records.
+    // at 16 pt; null for other columns and shorter records.
     engine::Node* createFunctionCell(const std::vector<std::string>& drawingFields,
                                      const btframework::DataListColInfo* column, const engine::Size& cellSize,
                                      bool wrap);
@@ -58,4 +76,7 @@ protected:
     virtual std::string windowRangeText(const std::vector<std::string>& fields) const = 0;
 
     std::string rememberedPayload;
+
+private:
+    Parsers parsers_;
 };

@@ -10,13 +10,18 @@
 
 namespace {
 
+using Drawing = btframework::DrawingRecordLayout;
+using Records = InstallationDrawingRecords;
+constexpr int CODE = InstallationLineConverter::LINE_CODE;
+constexpr int STATUS = InstallationLineConverter::LINE_STATUS;
+
 const std::string& lf(const std::vector<std::string>& fields, int i) {
     return InstallationLineConverter::lineField(fields, i);
 }
 
 // Phase texts holding "+" are the 0° phase, written with its own spacing.
 std::string phaseText(const std::vector<std::string>& fields) {
-    const std::string& phase = lf(fields, 13);
+    const std::string& phase = lf(fields, Records::RCD_LINE_PHASE);
     return MeterModel::contains(phase, "+") ? "    0°(+)" : phase;
 }
 
@@ -29,7 +34,7 @@ std::string autoSequence(const InstallationDrawingRecords::RcdRule& rcd, const s
     state.kept.resize(rcd.steps.size());
     const bool evMode = rcd.evFields > 0 && f.size() >= rcd.evFields && rcd.evType &&
                         MeterModel::contains(lf(f, rcd.evTypeField), rcd.evType);
-    std::string label, value, unit, current = lf(f, 11);
+    std::string label, value, unit, current = lf(f, Records::RCD_LINE_CURRENT);
     for (std::size_t i = 0; i < rcd.steps.size(); ++i) {
         const auto& step = rcd.steps[i];
         if (f.size() < step.minFields || lf(f, step.value).empty()) continue;
@@ -41,14 +46,14 @@ std::string autoSequence(const InstallationDrawingRecords::RcdRule& rcd, const s
         state.kept[i] = value;
         if (step.nextUnit >= 0) state.endPending = !lf(f, step.nextUnit).empty();
     }
-    if (lf(f, 1) != "MEAS") state.endPending = false;
-    return std::string(rcd.name) + " " + label + ":" + current + " " + lf(f, 12) + "," + value + "," + unit + endMark +
-           ",";
+    if (lf(f, STATUS) != "MEAS") state.endPending = false;
+    return std::string(rcd.name) + " " + label + ":" + current + " " + lf(f, Records::RCD_LINE_TYPE) + "," + value +
+           "," + unit + endMark + ",";
 }
 
 std::string rcdFields(const InstallationDrawingRecords::RcdRule& rcd, const std::vector<std::string>& f,
                       InstallationDrawingRecords::AutoState& state) {
-    const std::string& status = lf(f, 1);
+    const std::string& status = lf(f, STATUS);
     if (status == "END") return marker(rcd.name, "END");
     if (status == "START") {
         state.kept.assign(rcd.steps.size(), std::string());
@@ -56,16 +61,18 @@ std::string rcdFields(const InstallationDrawingRecords::RcdRule& rcd, const std:
         return marker(rcd.name, "START");
     }
     if (f.size() < rcd.minFields) return "";
-    const std::string& mode = lf(f, 10);
+    const std::string& mode = lf(f, Records::RCD_LINE_MODE);
     const std::string name = rcd.name;
-    const std::string tail = "," + lf(f, 16) + "," + lf(f, 17) + ",";
+    const std::string tail = "," + lf(f, Records::RCD_LINE_VALUE) + "," + lf(f, Records::RCD_LINE_UNIT) + ",";
     if (mode == "AUTO") return f.size() < rcd.autoFields ? "" : autoSequence(rcd, f, state);
     if (f.size() < rcd.formFields) return "";
-    if (mode == "RAMP") return name + " RAMP " + phaseText(f) + ":" + lf(f, 11) + " " + lf(f, 12) + tail;
-    if (mode == "Uc") return name + " Uc " + lf(f, 11) + tail;
-    std::string current = lf(f, 11);
+    const std::string& type = lf(f, Records::RCD_LINE_TYPE);
+    if (mode == "RAMP")
+        return name + " RAMP " + phaseText(f) + ":" + lf(f, Records::RCD_LINE_CURRENT) + " " + type + tail;
+    if (mode == "Uc") return name + " Uc " + lf(f, Records::RCD_LINE_CURRENT) + tail;
+    std::string current = lf(f, Records::RCD_LINE_CURRENT);
     if (MeterModel::contains(current, "VAR:")) current = current.substr(4);
-    return name + " " + mode + " " + phaseText(f) + ":" + current + " " + lf(f, 12) + tail;
+    return name + " " + mode + " " + phaseText(f) + ":" + current + " " + type + tail;
 }
 
 // The function name of a word, the word itself when it has none.
@@ -86,13 +93,13 @@ std::string labelText(btframework::ModelDelegate& model, const std::string& labe
 
 std::string InstallationDrawingRecords::convertFields(const Table& table, const std::vector<std::string>& f,
                                                       AutoState& state) {
-    const std::string& code = lf(f, 0);
-    if (f.size() < 2) return "";
+    const std::string& code = lf(f, CODE);
+    if (f.size() <= STATUS) return "";
     if (code == table.rcd.code) return rcdFields(table.rcd, f, state);
     for (const Rule& rule : table.rules) {
         if (code != rule.code) continue;
-        if (lf(f, 1) == "END") return marker(rule.name, "END");
-        if (lf(f, 1) == "START") return marker(rule.name, "START");
+        if (lf(f, STATUS) == "END") return marker(rule.name, "END");
+        if (lf(f, STATUS) == "START") return marker(rule.name, "START");
         if (f.size() < rule.minFields) return "";
         std::string label = rule.label;
         if (rule.detail >= 0) label += ":" + lf(f, rule.detail);
@@ -117,12 +124,14 @@ engine::Node* InstallationDrawingRecords::functionCell(btframework::ModelDelegat
                                                        const std::vector<std::string>& fields,
                                                        const btframework::DataListColInfo* column,
                                                        const engine::Size& cellSize) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < 4) return nullptr;
-    return MeterViews::listLabel(labelText(model, fields[3], "\n"), column, cellSize, 16, true);
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= Drawing::FUNCTION)
+        return nullptr;
+    return MeterViews::listLabel(labelText(model, fields[Drawing::FUNCTION], "\n"), column, cellSize, 16, true);
 }
 
 std::string InstallationDrawingRecords::miniText(btframework::ModelDelegate& model,
                                                  const std::vector<std::string>& fields) {
-    if (fields.size() < 6 || fields[4].empty()) return "";
-    return labelText(model, fields[3], "/") + " " + fields[4] + " " + fields[5];
+    if (fields.size() <= Drawing::UNIT || fields[Drawing::VALUE].empty()) return "";
+    return labelText(model, fields[Drawing::FUNCTION], "/") + " " + fields[Drawing::VALUE] + " " +
+           fields[Drawing::UNIT];
 }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DrawingRecordLayout.h"
 #include "engine/Types.h"
 
 namespace btframework {
@@ -48,7 +49,16 @@ class InstallationDrawingRecords {
 public:
     // The drawing record's Value field: a reading's value, or the block
     // marker's "START" / "END".
-    static constexpr std::size_t VALUE = 4;
+    static constexpr std::size_t VALUE = btframework::DrawingRecordLayout::VALUE;
+    // Line fields of an RCD reading line that both testers send alike.
+    enum RcdLineField : int {
+        RCD_LINE_MODE = 10,
+        RCD_LINE_CURRENT = 11, // IΔn
+        RCD_LINE_TYPE = 12,
+        RCD_LINE_PHASE = 13,
+        RCD_LINE_VALUE = 16,
+        RCD_LINE_UNIT = 17,
+    };
     // A function other than RCD: label (with ":" and details when given), value, unit.
     struct Rule {
         const char* code;      // line field 0

@@ -78,7 +78,8 @@ int keyCharacters(const std::string& text) {
 
 const std::string& at(const InstallationFace::Fields& f, std::size_t i) { return MeterModel::field(f, i); }
 bool has(const std::string& text, const char* part) { return MeterModel::contains(text, part); }
-constexpr std::size_t STATUS = 8;
+using enum InstallationLineConverter::Field;
+using enum InstallationLineConverter::SharedField;
 
 // A text placed by its byte count at 8 units a character: never left of 0.
 float byteX(float x) { return std::max(0.0f, x); }
@@ -118,7 +119,7 @@ Node* InstallationFace::frameFor(const std::string& record, float timeStep, Fiel
     btframework::StringUtils::split(record, ",", f);
     Layout* inner = nullptr;
     Node* frame = createFrame(timeStep, inner);
-    face = f.size() >= 8 ? inner : nullptr;
+    face = f.size() > FUNCTION ? inner : nullptr;
     return frame;
 }
 
@@ -468,8 +469,8 @@ void InstallationFace::spdBar(Node* face, const std::string& value) {
 
 // --- Faces shared by both models ---------------------------------------------------
 
-const std::string* InstallationFace::valueIf(const Fields& f, std::size_t i, std::size_t count) {
-    return f.size() >= count ? &at(f, i) : nullptr;
+const std::string* InstallationFace::valueIf(const Fields& f, std::size_t i) {
+    return f.size() > i ? &at(f, i) : nullptr;
 }
 
 std::string InstallationFace::rcdResult(const std::string& field, std::string& timeUnit) {
@@ -512,10 +513,10 @@ void InstallationFace::voltsFace(Node* face, const std::string& title, const Fie
     valueBox(face);
     text(face, "L-PE", BLACK, 4, 127, 24);
     text(face, " V", BLACK, 239, 127, 24);
-    if (f.size() >= 10) mainValue(face, at(f, 9));
-    upperReadout(face, "Hz", valueIf(f, 10, 11));
-    leftRow(face, 184, "L-N", "V", valueIf(f, 11, 12));
-    leftRow(face, 210, "N-PE", "V", valueIf(f, 12, 13));
+    if (f.size() > VOLTS_L_PE) mainValue(face, at(f, VOLTS_L_PE));
+    upperReadout(face, "Hz", valueIf(f, VOLTS_HZ));
+    leftRow(face, 184, "L-N", "V", valueIf(f, VOLTS_L_N));
+    leftRow(face, 210, "N-PE", "V", valueIf(f, VOLTS_N_PE));
 }
 
 int InstallationFace::phaseDisc(Node* face, const std::string& rotation, float dt) {
@@ -528,57 +529,56 @@ int InstallationFace::phaseDisc(Node* face, const std::string& rotation, float d
 }
 
 void InstallationFace::insulationRows(Node* face, const Fields& f) {
-    leftRow(face, 158, "1min", "MΩ", valueIf(f, 12, 13));
+    leftRow(face, 158, "1min", "MΩ", valueIf(f, INSU_1MIN));
     line(face, BLACK_LINE, 4, 191, 91, 191);
     text(face, "DAR", BLACK, 4, 184, 16);
-    if (f.size() >= 14) text(face, at(f, 13), BLACK, 32, 181, 24);
+    if (f.size() > INSU_DAR) text(face, at(f, INSU_DAR), BLACK, 32, 181, 24);
     line(face, BLACK_LINE, 96, 191, 183, 191);
     text(face, "PI", BLACK, 96, 184, 16);
-    if (f.size() >= 15) text(face, at(f, 14), BLACK, 124, 181, 24);
+    if (f.size() > INSU_PI) text(face, at(f, INSU_PI), BLACK, 124, 181, 24);
     icon(face, "Q113/time.png", 4, 193);
     line(face, BLACK_LINE, 4, 217, 91, 217);
-    if (f.size() >= 12) text(face, at(f, 11), BLACK, 32, 207, 24);
+    if (f.size() > INSU_TIME) text(face, at(f, INSU_TIME), BLACK, 32, 207, 24);
 }
 
 void InstallationFace::liveMark(Node* face, const Fields& f, int type, float x, float dt) {
-    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS")
+    if (dt > 0 && f.size() > STATUS && at(f, STATUS) == "MEAS")
         drawMeasuring(face, type, x, 86);
     else
         drawMeasuring(face, MEAS_RESET, 0, 0);
 }
 
 void InstallationFace::loopHead(Node* face, const Fields& f, const char* title) {
-    const Judgement* j = f.size() >= 20 ? judge(at(f, 19), true) : nullptr;
+    const Judgement* j = f.size() > LOOP_LIMIT ? judge(at(f, LOOP_LIMIT), true) : nullptr;
     drawFuncname(face, title);
     valueBox(face, j ? j->colour : VALUE_BOX);
     unitLabel(face, " Ω");
     if (j) icon(face, j->mark, 265, 87);
-    if (f.size() >= 10) mainValue(face, at(f, 9));
+    if (f.size() > LOOP_VALUE) mainValue(face, at(f, LOOP_VALUE));
 }
 
-// The limit text (centred on x 80) and fields 20 and 21 (right-aligned).
+// The limit text (centred on x 80), the protection and the pair (right-aligned).
 void InstallationFace::loopTexts(Node* face, const Fields& f) {
-    if (f.size() >= 20 && at(f, 19) != ";") {
+    if (f.size() > LOOP_LIMIT && at(f, LOOP_LIMIT) != ";") {
         std::vector<std::string> parts;
-        btframework::StringUtils::split(at(f, 19), ";", parts);
+        btframework::StringUtils::split(at(f, LOOP_LIMIT), ";", parts);
         if (parts.size() >= 2)
             text(face, parts[0], BLACK, byteX((160.0f - 8.0f * static_cast<float>(parts[0].size())) / 2), 56, 16);
     }
-    if (f.size() >= 21)
-        text(face, at(f, 20), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 20).size())), 48, 16);
-    if (f.size() >= 22)
-        text(face, at(f, 21), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, 21).size())), 64, 16);
+    for (const auto& [field, y] : {std::pair{LOOP_PROT, 48.0f}, std::pair{LOOP_PAIR, 64.0f}})
+        if (f.size() > field)
+            text(face, at(f, field), BLACK, byteX(316.0f - 8.0f * static_cast<float>(at(f, field).size())), y, 16);
 }
 
 void InstallationFace::loopHighFace(Node* face, const Fields& f, float dt) {
     loopHead(face, f, "LOOP HIGH");
-    leftRow(face, 158, has(at(f, 22), "L-PE") ? "PFC" : "PSC", " A", nullptr);
-    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
-    upperReadout(face, "V", valueIf(f, 14, 15));
-    lowerReadout(face, "Hz", valueIf(f, 15, 16));
-    if (f.size() >= 23) {
+    leftRow(face, 158, has(at(f, LOOP_MODE), "L-PE") ? "PFC" : "PSC", " A", nullptr);
+    if (f.size() > LOOP_PFC) kiloCurrent(face, at(f, LOOP_PFC), 158);
+    upperReadout(face, "V", valueIf(f, LOOP_MAINS));
+    lowerReadout(face, "Hz", valueIf(f, LOOP_HZ));
+    if (f.size() > LOOP_MODE) {
         // Mode plates: the mode before its first blank, and after it up to a ":".
-        std::string s = at(f, 22), t;
+        std::string s = at(f, LOOP_MODE), t;
         if (const auto p = s.find(' '); p != std::string::npos) {
             t = MeterModel::trimmed(s.substr(p));
             s = MeterModel::trimmed(s.substr(0, p));
@@ -589,32 +589,32 @@ void InstallationFace::loopHighFace(Node* face, const Fields& f, float dt) {
     }
     loopTexts(face, f);
     liveMark(face, f, MEAS_WAIT, 0, dt);
-    drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
+    drawWiringIndicator(face, at(f, LOOP_L_PE), at(f, LOOP_L_N_WIRING), at(f, LOOP_WIRING));
 }
 
 void InstallationFace::loopAttFace(Node* face, const Fields& f, float dt) {
     loopHead(face, f, "LOOP ATT");
     leftRow(face, 158, "PFC", " A", nullptr);
-    if (f.size() >= 11) kiloCurrent(face, at(f, 10), 158);
-    if (has(at(f, 22), "3W")) {
-        leftRow(face, 184, "L-N", " Ω", valueIf(f, 12, 13));
+    if (f.size() > LOOP_PFC) kiloCurrent(face, at(f, LOOP_PFC), 158);
+    if (has(at(f, LOOP_MODE), "3W")) {
+        leftRow(face, 184, "L-N", " Ω", valueIf(f, LOOP_L_N));
         leftRow(face, 210, "PSC", " A", nullptr);
-        if (f.size() >= 12) kiloCurrent(face, at(f, 11), 210);
+        if (f.size() > LOOP_PSC) kiloCurrent(face, at(f, LOOP_PSC), 210);
     }
-    upperReadout(face, "V", valueIf(f, 14, 15));
-    lowerReadout(face, "Hz", valueIf(f, 15, 16));
-    if (f.size() >= 23) drawFKey(face, 1, at(f, 22));
-    if (f.size() >= 24) drawFKey(face, 2, at(f, 23));
+    upperReadout(face, "V", valueIf(f, LOOP_MAINS));
+    lowerReadout(face, "Hz", valueIf(f, LOOP_HZ));
+    if (f.size() > LOOP_MODE) drawFKey(face, 1, at(f, LOOP_MODE));
+    if (f.size() > LOOP_PULSE) drawFKey(face, 2, at(f, LOOP_PULSE));
     loopTexts(face, f);
     loopNoise(face, f, dt);
-    drawWiringIndicator(face, at(f, 16), at(f, 17), at(f, 18));
+    drawWiringIndicator(face, at(f, LOOP_L_PE), at(f, LOOP_L_N_WIRING), at(f, LOOP_WIRING));
 }
 
 // The noise level of the record, then the wait dial while measuring.
 void InstallationFace::loopNoise(Node* face, const Fields& f, float dt) {
     NoiseState& n = noise_;
     const double now = clock_;
-    const std::string& noise = at(f, 13);
+    const std::string& noise = at(f, LOOP_NOISE);
     const int level = has(noise, "1") ? 1 : has(noise, "2") ? 2 : has(noise, "3") ? 3 : 0;
     if (level != n.type) {
         if (n.type == 0) {
@@ -626,7 +626,7 @@ void InstallationFace::loopNoise(Node* face, const Fields& f, float dt) {
         n.blinkPhase = false;
         if (traits_.noiseMarkOnChange) drawNoise(face, level);
     }
-    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+    if (dt > 0 && f.size() > STATUS && at(f, STATUS) == "MEAS") {
         if (n.type >= 1 && n.type <= 3) {
             const double elapsed = std::max(0.0, now - static_cast<double>(n.startTime));
             n.waitMs = static_cast<std::uint64_t>(elapsed * 1000 / 500) * 500;

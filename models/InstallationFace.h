@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "models/InstallationLineConverter.h"
 
 namespace engine {
 class Label;
@@ -187,8 +188,8 @@ public:
     // " s", else "ms"), then "mA", then "V".
     static std::string rcdResult(const std::string& field, std::string& timeUnit);
     using Fields = std::vector<std::string>;
-    // Field i of a record that has at least `count` fields, else null.
-    static const std::string* valueIf(const Fields& f, std::size_t i, std::size_t count);
+    // Field i of a record that has it, else null.
+    static const std::string* valueIf(const Fields& f, std::size_t i);
     // The RCD warnings: the N-PE high-resistance mark (when field nPe holds
     // a text) and the touch-voltage limit of field ul, with a warning mark
     // when it is longer than 6 bytes.
@@ -277,7 +278,7 @@ engine::Node* InstallationFace::build(Owner& owner, const BuilderRow<Owner> (&ro
     engine::Node* frame = frameFor(record, timeStep, f, face);
     if (!face) return frame;
     for (const auto& row : rows) {
-        if (f[7] == row.function) {
+        if (f[InstallationLineConverter::FUNCTION] == row.function) {
             (owner.*row.builder)(face, f, timeStep);
             break;
         }

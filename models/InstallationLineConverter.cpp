@@ -67,8 +67,8 @@ std::string InstallationLineConverter::recordHead(btframework::BTDevice* device)
 }
 
 std::string InstallationLineConverter::convertFields(const Table& table, const std::vector<std::string>& lf) {
-    const std::string& code = lineField(lf, 0);
-    const std::string& status = lineField(lf, 1);
+    const std::string& code = lineField(lf, LINE_CODE);
+    const std::string& status = lineField(lf, LINE_STATUS);
     for (const Rule& rule : table.rules) {
         if (code != rule.code || !applies(rule, lf)) continue;
         if (lf.size() < rule.minFields) {
@@ -88,22 +88,30 @@ std::string InstallationLineConverter::convertFields(const Table& table, const s
     return "";
 }
 
-InstallationLineConverter::Result InstallationLineConverter::convert(const Table& table, const std::string& line,
-                                                                     btframework::BTDevice* device) {
-    Result result;
+InstallationLineConverter::Parse InstallationLineConverter::parse(const Table& table, const std::string& line) {
+    Parse parsed;
     std::vector<std::string> lf;
-    if (!lineFields(table.tag, line, lf)) return result;
-    result.started = lineField(lf, 0) == "START" || lineField(lf, 1) == "START";
+    if (!lineFields(table.tag, line, lf)) return parsed;
+    parsed.started = lineField(lf, LINE_CODE) == "START" || lineField(lf, LINE_STATUS) == "START";
 
-    const std::string& code = lineField(lf, 0);
+    const std::string& code = lineField(lf, LINE_CODE);
     const auto first =
         std::find_if(table.rules.begin(), table.rules.end(), [&](const Rule& r) { return code == r.code; });
-    if (first == table.rules.end()) return result;
-    if (first->endTest && lineField(lf, 1) == "END") {
-        result.text = line.substr(std::string(table.tag).size());
-        return result;
+    if (first == table.rules.end()) return parsed;
+    if (first->endTest && lineField(lf, LINE_STATUS) == "END") {
+        parsed.text = line.substr(std::string(table.tag).size());
+        return parsed;
     }
-    const std::string out = convertFields(table, lf);
-    if (!out.empty()) result.text = recordHead(device) + out;
+    parsed.text = convertFields(table, lf);
+    parsed.headed = !parsed.text.empty();
+    return parsed;
+}
+
+InstallationLineConverter::Result InstallationLineConverter::convert(const Table& table, const std::string& line,
+                                                                     btframework::BTDevice* device) {
+    const Parse parsed = parse(table, line);
+    Result result;
+    result.started = parsed.started;
+    result.text = parsed.headed ? recordHead(device) + parsed.text : parsed.text;
     return result;
 }

@@ -61,6 +61,41 @@ public:
         FIRST_VALUE = 9,
         HEAD_FIELDS = 9, // fields before the values
     };
+    // Record fields of the Functions that every installation tester writes
+    // alike, read by the shared faces and windows; each model's Records
+    // names them from here.
+    enum SharedField : std::size_t {
+        VOLTS_L_PE = 9,
+        VOLTS_HZ = 10,
+        VOLTS_L_N = 11,
+        VOLTS_N_PE = 12,
+        INSU_VALUE = 9,
+        INSU_OUTPUT = 10,
+        INSU_TIME = 11,
+        INSU_1MIN = 12,
+        INSU_DAR = 13,
+        INSU_PI = 14,
+        INSU_RANGE = 15,
+        SPD_DC = 9,
+        SPD_AC = 10,
+        LOOP_VALUE = 9,
+        LOOP_PFC = 10,
+        LOOP_PSC = 11,
+        LOOP_L_N = 12,
+        LOOP_NOISE = 13,
+        LOOP_MAINS = 14,
+        LOOP_HZ = 15,
+        LOOP_L_PE = 16,
+        LOOP_L_N_WIRING = 17,
+        LOOP_WIRING = 18,
+        LOOP_LIMIT = 19,
+        LOOP_PROT = 20,
+        LOOP_PAIR = 21,
+        LOOP_MODE = 22,
+        LOOP_PULSE = 23,
+    };
+    // Line fields: the function code and the status.
+    enum LineField : std::size_t { LINE_CODE = 0, LINE_STATUS = 1 };
 
     // One record field built from line fields.
     struct Source {
@@ -115,7 +150,16 @@ public:
         bool started = false; // the line was a START line: empty the kept window texts
     };
 
-    // Steps 1 to 7 for one line.
+    // Steps 1 to 6 for one line, a pure function: the line in; out the record
+    // from its Function on (headed: step 7's head goes before it), the raw
+    // end line, or "", and whether it was a START line.
+    struct Parse {
+        std::string text;
+        bool started = false;
+        bool headed = false;
+    };
+    static Parse parse(const Table& table, const std::string& line);
+    // Steps 1 to 7 for one line, the head of this moment, host and link.
     static Result convert(const Table& table, const std::string& line, btframework::BTDevice* device);
     // Line field i; "" past the line's end or for i < 0.
     static const std::string& lineField(const std::vector<std::string>& fields, int i);

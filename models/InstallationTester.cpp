@@ -15,7 +15,7 @@ std::string InstallationTester::convertToDrawingRecordData(const std::string& li
 int InstallationTester::markerOf(const std::string& record) {
     const std::vector<std::string> f = splitFields(record);
     // An end line comes back as "<code>,END,...": its field 1 is the status.
-    const std::string& lineStatus = field(f, 1);
+    const std::string& lineStatus = field(f, InstallationLineConverter::LINE_STATUS);
     const std::string& status = field(f, InstallationLineConverter::STATUS);
     if (lineStatus == "END" || status == "END") return MARKER_END;
     if (lineStatus == "START" || status == "START") return MARKER_START;

@@ -1,6 +1,7 @@
 #include "models/InstallationWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/LegibleText.h"
 #include "core/LocalizedString.h"
@@ -331,15 +332,19 @@ void InstallationWindow::fillEarth(Texts& texts, const Rows& rows, const std::st
 
 void InstallationWindow::fillInsulation(Texts& texts, const Rows& rows, const std::vector<std::string>& fields,
                                         const std::string& value, int hold, bool autoMark) {
-    static constexpr PlateField MINUTE[] = {{"1minButton", 12, InstallationWindowTables::MEGOHM, "1min_unit"}};
-    static constexpr const char* RATIOS[] = {"DARButton", "PIButton"}; // fields 13 and 14, as they came
-    setRange(rows, field(fields, 15));
+    using Field = InstallationLineConverter::SharedField;
+    static constexpr PlateField MINUTE[] = {
+        {"1minButton", Field::INSU_1MIN, InstallationWindowTables::MEGOHM, "1min_unit"}};
+    // The ratios as they came.
+    static constexpr std::pair<const char*, Field> RATIOS[] = {{"DARButton", Field::INSU_DAR},
+                                                               {"PIButton", Field::INSU_PI}};
+    setRange(rows, field(fields, Field::INSU_RANGE));
     fillMainValue(texts, rows, value, InstallationWindowTables::MEGOHM);
     setMarks(rows, "valueButton", autoMark, true, hold);
     fillPlates(rows, MINUTE, fields);
-    for (int i = 0; i < 2; ++i) {
-        setValue(rows.joined, RATIOS[i], field(fields, 13 + i));
-        setValue(rows.split, RATIOS[i], field(fields, 13 + i));
+    for (const auto& [plate, at] : RATIOS) {
+        setValue(rows.joined, plate, field(fields, at));
+        setValue(rows.split, plate, field(fields, at));
     }
 }
 

@@ -40,6 +40,7 @@
 
 #include "core/ModelDelegate.h"
 #include "engine/Types.h"
+#include "models/InstallationLineConverter.h"
 #include "models/MeterViews.h"
 #include "models/MinMaxHold.h"
 
@@ -54,7 +55,7 @@ class InstallationWindow {
 public:
     static constexpr const char* FONT = MeterViews::LIST_FONT; // every window label
     static constexpr engine::Size MIN_SIZE{864.0f, 48.0f};
-    static constexpr std::size_t FUNCTION_FIELD = 7;
+    static constexpr std::size_t FUNCTION_FIELD = InstallationLineConverter::FUNCTION;
     static constexpr const char* HI_OHM = "Hi ohm";
 
     // --- Row tables -------------------------------------------------------------
@@ -110,11 +111,12 @@ public:
 
     // One grid slot (see the header comment); field < 0: never holds a result.
     enum class Units { TIME, CURRENT }; // "ms" then "s"; "mA"
+    static constexpr int NO_FIELD = -1;
     struct Slot {
         const char* cell; // "11"
         int column;       // 1..4
         float y;          // the row's middle
-        int field;
+        int field;        // NO_FIELD: the slot stays hidden
         const char* stepText;
         Units units;
         int z, splitZ;

@@ -24,10 +24,10 @@ public:
         W::point("N-PE:", 544),      W::plate("npevButton", 576),  W::unit("npev_unit", 688),
     };
     static constexpr W::PlateField VOLT_PLATES[] = {
-        {"lpevButton", 9, "V", "unit"},
-        {"lpehzButton", 10, "Hz", "lpehz_unit"},
-        {"lnvButton", 11, "V", "lnv_unit"},
-        {"npevButton", 12, "V", "npev_unit"},
+        {"lpevButton", InstallationLineConverter::VOLTS_L_PE, "V", "unit"},
+        {"lpehzButton", InstallationLineConverter::VOLTS_HZ, "Hz", "lpehz_unit"},
+        {"lnvButton", InstallationLineConverter::VOLTS_L_N, "V", "lnv_unit"},
+        {"npevButton", InstallationLineConverter::VOLTS_N_PE, "V", "npev_unit"},
     };
     static constexpr W::RowsSpec VOLT_ROWS{"volt0", "volt1", {640, 48}, {640, 48}, {}, VOLT_ELEMENTS, {}};
 
@@ -82,7 +82,8 @@ public:
         W::unit("ac_unit", 432),
     };
     static constexpr W::RowsSpec SPD_ROWS{"spd0", "spd1", {384, 48}, {768, 48}, {}, SPD_ELEMENTS, {}};
-    static constexpr W::PlateField SPD_PLATES[] = {{"valueButton", 9, "V", "unit"}, {"acButton", 10, "V", "ac_unit"}};
+    static constexpr W::PlateField SPD_PLATES[] = {{"valueButton", InstallationLineConverter::SPD_DC, "V", "unit"},
+                                                   {"acButton", InstallationLineConverter::SPD_AC, "V", "ac_unit"}};
 
     // --- RCD: mode line and one plate whose unit comes from the reading ------------------------
     static constexpr W::Element RCD_ELEMENTS[] = {

@@ -15,11 +15,17 @@
 // number, then any trailing fields. Marker records hold "START" or "END";
 // an ordinary reading never holds either word.
 //
-// Typical converter, step by step:
-//     std::string payload;
-//     if (!takePayload(line, "RIRO103VU,", payload)) return "";
-//     ... decide from payload, build the model's fields ...
-//     return buildRecord(fields, device);           // fields without a trailing ","
+// Typical line parser and converter, step by step:
+//     MeterModel::Parsed RIRO103VU::parse(const std::string& line) {  // pure
+//         std::string payload;
+//         if (!takePayload(line, TAG, payload)) return std::nullopt;
+//         ... decide from payload, build the model's fields ...
+//         return fieldsFirst(fields);                // fields without a trailing ","
+//     }
+//     ... convertToRecordData: return stamped(parse(line), device);
+// A model that remembers earlier lines passes that memory to its parser;
+// effects on the model (a START emptying its minimum and maximum) stay in
+// its converter.
 //
 // Conventions every helper keeps: nothing throws or logs; a missing field is
 // the empty text (field()); numbers are read from texts only for comparisons
@@ -50,6 +56,11 @@ public:
 
     // Sets the identity given at construction; always succeeds.
     bool init() { return setIdentity(facts_.identity.id, facts_.identity.name, facts_.identity.header); }
+
+    // Every model's record begins with its date and time (a drawing record
+    // with its model's tag before them).
+    static constexpr std::size_t DATE_FIELD = 0;
+    static constexpr std::size_t TIME_FIELD = 1;
 
     // "Ohm" as instruments spell it, and the sign that records write.
     static constexpr const char* OHM_TEXT = "Ohm";

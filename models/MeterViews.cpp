@@ -81,7 +81,9 @@ std::string MeterViews::cellText(const ListCellRule& rule, const std::vector<std
     if (fields.size() < static_cast<std::size_t>(rule.needs)) return "";
     const auto& first = MeterModel::field(fields, static_cast<std::size_t>(rule.first));
     switch (rule.kind) {
-    case CellText::DATE_TIME: return MeterModel::field(fields, 0) + "\n" + MeterModel::field(fields, 1);
+    case CellText::DATE_TIME:
+        return MeterModel::field(fields, MeterModel::DATE_FIELD) + "\n" +
+               MeterModel::field(fields, MeterModel::TIME_FIELD);
     case CellText::FIELD: return first;
     case CellText::FIELD_PAIR:
         return first + (rule.text ? rule.text : "") + MeterModel::field(fields, static_cast<std::size_t>(rule.second));

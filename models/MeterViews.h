@@ -32,6 +32,7 @@
 #include "core/DataListColInfo.h"
 #include "core/ModelDelegate.h"
 #include "engine/Types.h"
+#include "models/MeterModel.h"
 
 namespace engine {
 class Label;
@@ -99,7 +100,7 @@ public:
 
     // --- Data-list cells --------------------------------------------------------
     enum class CellText {
-        DATE_TIME,     // field 0, "\n", field 1
+        DATE_TIME,     // the date, "\n", the time (the record's first two fields)
         FIELD,         // field `first`
         FIELD_PAIR,    // field `first`, `text` (a separator), field `second`
         CAPTION_FIELD, // localised `text` (a key), "\n", field `first`
@@ -116,8 +117,14 @@ public:
         bool wrap;
     };
     // The date-and-time cell that every model lists first.
-    static constexpr ListCellRule DATE_TIME_CELL{
-        btframework::COLUMN_DATE_TIME, CellText::DATE_TIME, 0, 0, nullptr, 2, 14, false};
+    static constexpr ListCellRule DATE_TIME_CELL{btframework::COLUMN_DATE_TIME,
+                                                 CellText::DATE_TIME,
+                                                 MeterModel::DATE_FIELD,
+                                                 MeterModel::TIME_FIELD,
+                                                 nullptr,
+                                                 MeterModel::TIME_FIELD + 1,
+                                                 14,
+                                                 false};
     // The cell of the column's id by the rules; null when no rule has the id,
     // the record has fewer than `needs` fields, or the text is empty.
     static engine::Node* createListCell(std::span<const ListCellRule> rules, const std::vector<std::string>& fields,

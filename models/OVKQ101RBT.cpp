@@ -31,10 +31,27 @@ using engine::Vec2;
 namespace {
 
 // Record fields.
-enum Field : std::size_t { LATITUDE = 2, FUNCTION = 7, MODE = 8, VALUE = 10, UNIT = 11 };
+enum Field : std::size_t {
+    LATITUDE = 2,
+    COMMENT1 = 4,
+    COMMENT2 = 5,
+    SERIAL = 6,
+    FUNCTION = 7,
+    MODE = 8,
+    RANGE = 9,
+    VALUE = 10,
+    UNIT = 11
+};
 
 // Line items.
-enum Item : std::size_t { ITEM_FUNCTION = 1, ITEM_MODE = 2, ITEM_SIGN = 4, ITEM_VALUE = 5, ITEM_UNIT = 6 };
+enum Item : std::size_t {
+    ITEM_FUNCTION = 1,
+    ITEM_MODE = 2,
+    ITEM_RANGE = 3,
+    ITEM_SIGN = 4,
+    ITEM_VALUE = 5,
+    ITEM_UNIT = 6
+};
 
 // Functions in the order they are tested against item 1.
 struct Function {
@@ -66,7 +83,7 @@ bool knowsMode(const Function& f, const std::string& mode) {
 // A reading of a known function brings its six payload fields (items 1 to
 // 6), the value (item 5) among them (LineShapes).
 constexpr LineShapes::Shape LINE_SHAPES[] = {
-    LineShapes::of({}, 6, {ITEM_VALUE - 1}),
+    LineShapes::of({}, ITEM_UNIT, {ITEM_VALUE - 1}),
 };
 constexpr LineShapes::Table LINES{"OVKQ101RBT", LINE_SHAPES};
 
@@ -126,13 +143,13 @@ using Cell = MeterViews::ListCellRule;
 using Text = MeterViews::CellText;
 const Cell CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, 10, 11, " ", 12, 16, false},
-    {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, 4, 16, false},
-    {btframework::COLUMN_COMMENT1, Text::FIELD, 4, -1, nullptr, 5, 16, true},
-    {btframework::COLUMN_COMMENT2, Text::FIELD, 5, -1, nullptr, 6, 16, true},
-    {btframework::COLUMN_SERIAL, Text::FIELD, 6, -1, nullptr, 7, 16, false},
+    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, VALUE, UNIT, " ", UNIT + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, LATITUDE + 2, 16, false},
+    {btframework::COLUMN_COMMENT1, Text::FIELD, COMMENT1, -1, nullptr, COMMENT1 + 1, 16, true},
+    {btframework::COLUMN_COMMENT2, Text::FIELD, COMMENT2, -1, nullptr, COMMENT2 + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Text::FIELD, SERIAL, -1, nullptr, SERIAL + 1, 16, false},
 };
-constexpr std::size_t FUNCTION_CELL_NEEDS = 9;
+constexpr std::size_t FUNCTION_CELL_NEEDS = MODE + 1;
 
 // --- LCD ---
 
@@ -301,39 +318,43 @@ std::string OVKQ101RBT::insertValueSign(const std::string& sign, const std::stri
     return value.substr(0, at) + sign + value.substr(at);
 }
 
-std::string OVKQ101RBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+MeterModel::Parsed OVKQ101RBT::parse(const std::string& line, Memory& memory) {
     std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
+    if (!takePayload(line, TAG, payload)) return std::nullopt;
     const bool marker = isMarker(line);
-    if (marker && lastLine.empty()) return "";
+    if (marker && memory.lastLine.empty()) return std::nullopt;
     if (!marker) {
         const auto p = splitFields(payload);
-        if (functionOf(field(p, ITEM_FUNCTION - 1)) && !LineShapes::accept(LINES, p)) return "";
+        if (functionOf(field(p, ITEM_FUNCTION - 1)) && !LineShapes::accept(LINES, p)) return std::nullopt;
     }
-    const auto items = splitFields(marker ? lastLine : line);
+    const auto items = splitFields(marker ? memory.lastLine : line);
     const std::string& function = field(items, ITEM_FUNCTION);
     const std::string& mode = field(items, ITEM_MODE);
 
     std::string body = ",,,,";
     if (const Function* f = functionOf(function)) {
-        const bool settled = function == lastFunction && mode == lastMode;
+        const bool settled = function == memory.lastFunction && mode == memory.lastMode;
         std::string unit = field(items, ITEM_UNIT);
         if (std::string(f->written) == OMEGA) unit = replaceFirst(replaceFirst(unit, "ohm", OMEGA), "u", "μ");
         body = std::string(f->written) + "," + (knowsMode(*f, mode) ? mode : "") + "," +
-               (items.size() >= 4 ? "AUTO" : "") + "," +
-               (items.size() >= 6 && settled
+               (items.size() > ITEM_RANGE ? "AUTO" : "") + "," +
+               (items.size() > ITEM_VALUE && settled
                     ? insertValueSign(field(items, ITEM_SIGN), field(items, ITEM_VALUE), f->plusShown)
                     : "") +
-               "," + (items.size() >= 7 ? unit : "");
+               "," + (items.size() > ITEM_UNIT ? unit : "");
     }
-    std::string record = buildRecordBlockFirst(body, device);
+    Parts parts = blockFirst(body);
     if (marker)
-        record += holdsStart(line) ? ",START" : ",END";
+        parts.tail += holdsStart(line) ? ",START" : ",END";
     else
-        lastLine = line;
-    lastFunction = function;
-    lastMode = mode;
-    return record;
+        memory.lastLine = line;
+    memory.lastFunction = function;
+    memory.lastMode = mode;
+    return parts;
+}
+
+std::string OVKQ101RBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    return stamped(parse(line, memory_), device);
 }
 
 // --- Lists ---------------------------------------------------------------------------

@@ -27,6 +27,18 @@ public:
     bool canLogging() override { return true; }
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
 
+    // What the parser remembers of earlier lines: the last reading line (a
+    // marker repeats it) and the function and mode of the last line (a value
+    // is shown once two lines in a row agree on both).
+    struct Memory {
+        std::string lastLine;
+        std::string lastFunction;
+        std::string lastMode;
+    };
+    // The line parser: the line and the memory in, the record's parts or a
+    // refusal out, the memory updated; no clock, host or link.
+    static Parsed parse(const std::string& line, Memory& memory);
+
     // The sign put before the first non-blank character of the value, only
     // when the value holds a digit 1-9, and "+" only when plusShown.
     static std::string insertValueSign(const std::string& sign, const std::string& value, bool plusShown);
@@ -37,7 +49,5 @@ public:
     static std::string functionCellText(const std::string& function, const std::string& mode, bool& wrap);
 
 private:
-    std::string lastLine;
-    std::string lastFunction;
-    std::string lastMode;
+    Memory memory_;
 };

@@ -37,11 +37,14 @@ const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::endOfColumns(),
 };
 
+// Line fields after the tag.
+enum LineField : std::size_t { LINE_FUNCTION, LINE_VALUE, LINE_UNIT, LINE_FILTER, LINE_MODE };
+
 // Record fields.
 enum Field : int {
     FUNCTION = 2,
-    VALUE = 3,
-    UNIT = 4,
+    VALUE = EndRepeatingMeter::VALUE_FIELD,
+    UNIT = EndRepeatingMeter::UNIT_FIELD,
     LATITUDE = 5,
     COMMENT1 = 7,
     COMMENT2 = 8,
@@ -49,18 +52,18 @@ enum Field : int {
     FILTER = 10,
     MODE = 11
 };
-constexpr std::size_t DISPLAY_FIELDS = 12;
+constexpr std::size_t DISPLAY_FIELDS = MODE + 1;
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_FUNCTION, Cell::FIELD, FUNCTION, 0, nullptr, 3, 16, false},
-    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 7, 16, false},
-    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, 8, 16, true},
-    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, 9, 16, true},
-    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, 10, 16, false},
-    {btframework::COLUMN_MODEL, Cell::FIELD_PAIR, FILTER, MODE, "\n", 12, 14, false},
+    {btframework::COLUMN_FUNCTION, Cell::FIELD, FUNCTION, 0, nullptr, FUNCTION + 1, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", UNIT + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, LATITUDE + 2, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, COMMENT1 + 1, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, COMMENT2 + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, SERIAL + 1, 16, false},
+    {btframework::COLUMN_MODEL, Cell::FIELD_PAIR, FILTER, MODE, "\n", MODE + 1, 14, false},
 };
 
 // Display: 1024 x 480, origin lower left. The value's characters hang from
@@ -135,34 +138,34 @@ void drawValue(engine::Node* canvas, const std::string& value) {
 OVKQ102RBT::OVKQ102RBT()
     : EndRepeatingMeter({{"Q102", "OVKQ102RBT",
                           "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,Filter,Mode"},
-                         "OVKQ102RBT,",
-                         LATITUDE}) {}
+                         TAG,
+                         LATITUDE},
+                        {parseRecord, parseDrawing}) {}
 
 btframework::BTDevice* OVKQ102RBT::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
 }
 
 std::string OVKQ102RBT::readingBody(const std::vector<std::string>& payload) {
-    std::string body = payload[0] + "," + payload[1] + "," + payload[2] + ",";
+    std::string body = payload[LINE_FUNCTION] + "," + payload[LINE_VALUE] + "," + payload[LINE_UNIT] + ",";
     if (holdsStart(body)) body += ",,";
     return body;
 }
 
-std::string OVKQ102RBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::vector<std::string> payload;
-    if (!takeReading(line, payload) || payload.size() < 3) return "";
-    std::string record = dateTimePrefix() + readingBody(payload) + locationText() + ",,," + serialOf(device);
-    if (payload.size() >= 5) record += "," + payload[3] + "," + payload[4];
-    if (rememberedEnd()) record += ",END";
-    return record;
+MeterModel::Parsed OVKQ102RBT::parseRecord(const std::string& line, std::string& remembered) {
+    const auto reading = readLine(TAG, line, remembered);
+    if (!reading || reading->fields.size() <= LINE_UNIT) return std::nullopt;
+    const auto& p = reading->fields;
+    std::string tail;
+    if (p.size() > LINE_MODE) tail = "," + p[LINE_FILTER] + "," + p[LINE_MODE];
+    if (reading->end) tail += ",END";
+    return Parts{"", readingBody(p), tail};
 }
 
-std::string OVKQ102RBT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::vector<std::string> payload;
-    if (!takeReading(line, payload) || payload.size() < 3) return "";
-    std::string record = tag() + dateTimePrefix() + readingBody(payload) + locationText() + ",,," + serialOf(device);
-    if (rememberedEnd()) record += ",END";
-    return record;
+MeterModel::Parsed OVKQ102RBT::parseDrawing(const std::string& line, std::string& remembered) {
+    const auto reading = readLine(TAG, line, remembered);
+    if (!reading || reading->fields.size() <= LINE_UNIT) return std::nullopt;
+    return Parts{TAG, readingBody(reading->fields), reading->end ? ",END" : ""};
 }
 
 engine::Node* OVKQ102RBT::createDisplay(const std::string& record, bool measuring, float) {
@@ -202,7 +205,8 @@ engine::Node* OVKQ102RBT::createMeasDetail(const std::vector<std::string>& field
 
 std::string OVKQ102RBT::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    return fields[3] + localized("datalist.range") + " " + fields[4] + " " + fields[5];
+    return fields[Drawing::FUNCTION] + localized("datalist.range") + " " + fields[Drawing::VALUE] + " " +
+           fields[Drawing::UNIT];
 }
 
 std::string OVKQ102RBT::windowRangeText(const std::vector<std::string>& fields) const {

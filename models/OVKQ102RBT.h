@@ -8,8 +8,16 @@
 
 class OVKQ102RBT : public EndRepeatingMeter {
 public:
+    static constexpr const char* TAG = "OVKQ102RBT,";
+
     static OVKQ102RBT* create() { return createModel<OVKQ102RBT>(); }
     OVKQ102RBT();
+
+    // The line parsers (EndRepeatingMeter): a reading of at least three
+    // fields makes Function, Value, Unit (then Filter and Mode of a five-field
+    // payload), ",END" closing an END line's record.
+    static Parsed parseRecord(const std::string& line, std::string& remembered);
+    static Parsed parseDrawing(const std::string& line, std::string& remembered);
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     // The reading in seven-segment digits with its unit, AC, filter, peak and
@@ -25,9 +33,6 @@ public:
                                                const engine::Size& cellSize) override;
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
-
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
-    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
 protected:
     const char* panePrefix() const override { return "curr"; }

@@ -63,10 +63,21 @@ enum Field : std::size_t {
     DAR = 15,
     PI = 16,
 };
-constexpr std::size_t LINE_FIELDS = 5;     // a payload is padded to this many
-constexpr std::size_t BLOCK_AFTER = 9;     // more payload fields than this carry a timed block
-constexpr std::size_t WINDOW_FIELDS = 7;   // a window or report text needs this many record fields
-constexpr std::size_t VOLTAGE_FIELDS = 13; // a voltage record with its AC/DC text
+// Line fields after the tag, and those of a timed block.
+enum LineField : std::size_t {
+    LINE_FUNCTION,
+    LINE_PLACE,
+    LINE_CIRCUIT,
+    LINE_VALUE,
+    LINE_UNIT,
+    LINE_ONE_MINUTE = 6,
+    LINE_DAR = 8,
+    LINE_PI = 9,
+};
+constexpr std::size_t LINE_FIELDS = LINE_UNIT + 1; // a payload is padded to this many
+constexpr std::size_t BLOCK_AFTER = 9;             // more payload fields than this carry a timed block
+constexpr std::size_t WINDOW_FIELDS = 7;           // a window or report text needs this many record fields
+constexpr std::size_t VOLTAGE_FIELDS = 13;         // a voltage record with its AC/DC text
 constexpr std::size_t TIMED_FIELDS = 17;
 // From the first "VOLT" to the value field: past Place and Circuit in a
 // record body ("VOLT,pp,cc,"), right after "VOLT," in a drawing body.
@@ -76,11 +87,11 @@ constexpr std::size_t DRAWING_VALUE_OFFSET = 5;
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 6, 16, false},
-    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, 9, 16, false},
-    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, 10, 16, true},
-    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, 11, 16, true},
-    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, 12, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", VALUE + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::LOCATION, LATITUDE, 0, nullptr, LATITUDE + 2, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::FIELD, COMMENT1, 0, nullptr, COMMENT1 + 1, 16, true},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT2, 0, nullptr, COMMENT2 + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, SERIAL, 0, nullptr, SERIAL + 1, 16, false},
 };
 
 // Range codes of the test voltages and the ceilings below which a bound
@@ -99,8 +110,8 @@ const RangeCode RANGE_CODE_TABLE[OVKQ104BT::RANGE_CODES] = {
 // DAR and PI of a timed block, are values. The bare tag is taken as it comes
 // (LineShapes).
 constexpr LineShapes::Shape LINE_SHAPES[] = {
-    LineShapes::of({0, ""}, 0, {}),
-    LineShapes::of({}, LINE_FIELDS, {3, 6, 8, 9}),
+    LineShapes::of({LINE_FUNCTION, ""}, 0, {}),
+    LineShapes::of({}, LINE_FIELDS, {LINE_VALUE, LINE_ONE_MINUTE, LINE_DAR, LINE_PI}),
 };
 constexpr LineShapes::Table LINES{"OVKQ104BT", LINE_SHAPES};
 
@@ -242,7 +253,7 @@ void OVKQ104BT::insertValueSign(std::string& body, std::string& lastField, std::
     lastField = "DC";
 }
 
-bool OVKQ104BT::readPayload(const std::string& line, Payload& payload) {
+bool OVKQ104BT::readPayload(const std::string& line, Payload& payload, Block& held) {
     std::string text;
     if (!takePayload(line, TAG, text)) return false;
     if (!isMarker(text) && !LineShapes::accept(LINES, text)) return false;
@@ -253,25 +264,22 @@ bool OVKQ104BT::readPayload(const std::string& line, Payload& payload) {
     payload.block.clear();
     if (payload.fields.size() > BLOCK_AFTER) {
         for (std::size_t i = 0; i < BLOCK_FIELDS; ++i) payload.block.push_back(field(payload.fields, LINE_FIELDS + i));
-        heldBlock = payload.block;
+        held = payload.block;
     }
     return true;
 }
 
-std::string OVKQ104BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+MeterModel::Parsed OVKQ104BT::parseRecord(const std::string& line, Block& held) {
     Payload p;
-    if (!readPayload(line, p)) return "";
+    if (!readPayload(line, p, held)) return std::nullopt;
     std::string body;
     for (std::size_t i = 0; i < LINE_FIELDS; ++i) body += p.fields[i] + ",";
     std::string suffix;
     if (holdsStart(body)) {
         body += ",,";
-        minMax_.clear();
-        lastTextWithUnit.clear();
-        lastTextBare.clear();
     } else if (holdsEnd(body)) {
         body += ",,";
-        p.block = heldBlock;
+        p.block = held;
     } else {
         body.pop_back();
         if (contains(body, "VOLT")) {
@@ -279,29 +287,45 @@ std::string OVKQ104BT::convertToRecordData(const std::string& line, btframework:
             suffix = "," + p.lastField;
         }
     }
-    std::string record = buildRecord(body, device) + suffix;
+    std::string tail = suffix;
     if (p.block.size() == BLOCK_FIELDS)
         for (std::size_t i = 0; i < BLOCK_FIELDS; ++i)
-            record += "," + (p.block[i].empty() && DASHED_WHEN_EMPTY[i] ? std::string("----") : p.block[i]);
-    return record;
+            tail += "," + (p.block[i].empty() && DASHED_WHEN_EMPTY[i] ? std::string("----") : p.block[i]);
+    return fieldsFirst(body, tail);
 }
 
-std::string OVKQ104BT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+MeterModel::Parsed OVKQ104BT::parseDrawing(const std::string& line, Block& held) {
     Payload p;
-    if (!readPayload(line, p)) return "";
-    const std::string& second = p.fields[1];
-    std::string body = p.fields[0] + "," + (second == "START" || second == "END" ? second + "," : "") + p.fields[3] +
-                       "," + p.fields[4] + ",";
+    if (!readPayload(line, p, held)) return std::nullopt;
+    const std::string& second = p.fields[LINE_PLACE];
+    std::string body = p.fields[LINE_FUNCTION] + "," + (second == "START" || second == "END" ? second + "," : "") +
+                       p.fields[LINE_VALUE] + "," + p.fields[LINE_UNIT] + ",";
     if (holdsStart(body)) {
         body += ",,";
     } else if (holdsEnd(body)) {
-        if (contains(body, "VOLT")) return "";
+        if (contains(body, "VOLT")) return std::nullopt;
         body += ",,";
     } else {
         body.pop_back();
         if (contains(body, "VOLT")) insertValueSign(body, p.lastField, DRAWING_VALUE_OFFSET);
     }
-    return tagged(TAG, buildRecord(body, device));
+    Parts parts = fieldsFirst(body);
+    parts.lead = TAG;
+    return parts;
+}
+
+std::string OVKQ104BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    const Parsed parsed = parseRecord(line, heldBlock);
+    if (parsed && holdsStart(parsed->body)) {
+        minMax_.clear();
+        lastTextWithUnit.clear();
+        lastTextBare.clear();
+    }
+    return stamped(parsed, device);
+}
+
+std::string OVKQ104BT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
+    return stamped(parseDrawing(line, heldBlock), device);
 }
 
 bool OVKQ104BT::checkBuzzer(const std::string& record) { return contains(record, "FAIL"); }
@@ -356,7 +380,7 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
                                                const engine::Size& cellSize) {
     if (!column) return nullptr;
     if (column->columnId == btframework::COLUMN_FUNCTION) {
-        if (fields.size() < 3) return nullptr;
+        if (fields.size() <= FUNCTION) return nullptr;
         const std::string& function = fields[FUNCTION];
         std::string text = functionName(function);
         if (function == "VOLT") {
@@ -378,8 +402,9 @@ engine::Node* OVKQ104BT::createDataListContent(const std::vector<std::string>& f
 engine::Node* OVKQ104BT::createDrawingDataListContent(const std::vector<std::string>& fields,
                                                       const btframework::DataListColInfo* column,
                                                       const engine::Size& cellSize) {
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() < 4) return nullptr;
-    const std::string& function = fields[3];
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= Drawing::FUNCTION)
+        return nullptr;
+    const std::string& function = fields[Drawing::FUNCTION];
     std::string text = functionName(function);
     if (function != "VOLT" && isTestVoltage(function)) text += "\n" + function;
     return MeterViews::listLabel(text, column, cellSize, 16, true);
@@ -394,10 +419,10 @@ engine::Node* OVKQ104BT::createMeasDetail(const std::vector<std::string>& fields
 
 std::string OVKQ104BT::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    const std::string& function = fields[3];
+    const std::string& function = fields[Drawing::FUNCTION];
     std::string text = functionName(function);
     if (function != "VOLT" && function != "CONT") text += " " + function;
-    return text + " " + fields[4] + " " + fields[5];
+    return text + " " + fields[Drawing::VALUE] + " " + fields[Drawing::UNIT];
 }
 
 // --- Measurement window -----------------------------------------------------------------

@@ -55,8 +55,16 @@ public:
                           bool autoMark) override;
     // The main value text the window showed last ("" below 7 fields).
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+    // A START record also empties the minimum, maximum and kept window texts.
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    // The line parsers: the line and the last timed block seen (which a line
+    // carrying one replaces, and an END record repeats) in, the record's parts
+    // or a refusal out; no clock, host or link.
+    using Block = std::vector<std::string>;
+    static Parsed parseRecord(const std::string& line, Block& held);
+    static Parsed parseDrawing(const std::string& line, Block& held);
 
     // The index of the first digit at or after start (start itself when
     // there is none); 0 when start is not inside the text.
@@ -80,9 +88,9 @@ private:
         std::string lastField;           // after the payload's last ","
         std::vector<std::string> block;  // the line's timed block (6 texts or none)
     };
-    // Steps shared by both converters; false when the line is not this
-    // model's or is a reading its shape drops (LineShapes).
-    bool readPayload(const std::string& line, Payload& payload);
+    // Steps shared by both parsers; false when the line is not this model's
+    // or is a reading its shape drops (LineShapes).
+    static bool readPayload(const std::string& line, Payload& payload, Block& held);
     // Puts the sign of a "DC-" or "DC+" last field before the first digit
     // found from valueOffset after the first "VOLT" (where the value field
     // begins), and makes the last field "DC".

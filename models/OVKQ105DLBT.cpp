@@ -110,8 +110,9 @@ OVKQ105DLBT::OVKQ105DLBT()
     : EarthTester({"Q105", "OVKQ105DLBT",
                    "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC,Earth voltage"},
                   TAG,
-                  Traits{true, true, 72.0f, 0.0f, WindowPart{"earth", "function.earth", false, 5, 2, true},
-                         WindowPart{"volt", "function.volt", true, 11, 10, true}, true}) {}
+                  Traits{true, true, 72.0f, 0.0f,
+                         WindowPart{"earth", "function.earth", false, UNIT_FIELD + 1, FUNCTION_FIELD, true},
+                         WindowPart{"volt", "function.volt", true, DISPLAY_FIELDS, ACDC_FIELD, true}, true}) {}
 
 void OVKQ105DLBT::onBeginTransaction(bool notReport) {
     for (const auto& range : RANGES) (this->*range.limit).begin(notReport, RESISTANCE_CODE, range.ceiling);
@@ -129,31 +130,38 @@ btframework::BTDevice* OVKQ105DLBT::createDevice(std::string& serialNo, std::str
 
 // --- Records ----------------------------------------------------------------------------
 
-std::string OVKQ105DLBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+std::optional<EarthTester::Reading> OVKQ105DLBT::parseRecord(const std::string& line) {
     std::string payload;
-    if (line.size() < MIN_LINE || !takePayload(line, TAG, payload) || !LineShapes::accept(LINES, payload)) return "";
+    if (line.size() < MIN_LINE || !takePayload(line, TAG, payload) || !LineShapes::accept(LINES, payload))
+        return std::nullopt;
     const std::string tail = takeSwitchState(payload);
 
+    Reading reading;
     std::string acdc;
-    bool judged = false;
     if (contains(payload, OHM_TEXT)) {
         payload = earthFields(payload);
-        judged = !isMarker(payload);
+        reading.judged = !isMarker(payload);
     } else if (holdsStart(payload)) {
-        startPayload_ = payload;
+        reading.start = payload;
         payload += ",,";
-        windowTextWithUnit.clear();
-        windowTextWithoutUnit.clear();
     } else if (holdsEnd(payload)) {
         payload += ",,";
     } else {
         acdc = voltageFields(payload);
     }
-
     // The payload brings the comma before the location.
-    const std::string record =
-        dateTimePrefix() + payload + locationText() + ",,," + serialOf(device) + "," + acdc + tail;
-    return judged ? applyRangeLimit(record) : record;
+    reading.parts = Parts{"", payload, "," + acdc + tail};
+    return reading;
+}
+
+std::string OVKQ105DLBT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    const auto reading = parseRecord(line);
+    if (reading && !reading->start.empty()) {
+        startPayload_ = reading->start;
+        windowTextWithUnit.clear();
+        windowTextWithoutUnit.clear();
+    }
+    return recordOf(reading, device);
 }
 
 std::string OVKQ105DLBT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
@@ -230,6 +238,6 @@ Node* OVKQ105DLBT::createWaitingDisplay(bool newMeasurement, float dt) {
 
 std::string OVKQ105DLBT::getReportText(const std::string& record, bool withUnit, int hold) {
     (void)hold;
-    if (splitFields(record).size() < 5) return "";
+    if (splitFields(record).size() <= UNIT_FIELD) return "";
     return withUnit ? windowTextWithUnit : windowTextWithoutUnit;
 }

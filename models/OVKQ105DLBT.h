@@ -25,8 +25,14 @@ public:
     // The texts the measurement window showed last.
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
 
+    // A START line is also kept (the display's scale) and empties the kept
+    // window texts.
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+
+    // The line parser: a line in, the record's parts (an earth reading's to be
+    // judged, a START line's payload) or a refusal out; no clock, host or link.
+    static std::optional<Reading> parseRecord(const std::string& line);
 
     const std::string& getStartPayload() const { return startPayload_; }
     const std::string& getLastVoltageRecord() const { return lastVoltageRecord_; }

@@ -45,8 +45,9 @@ OVKQ106BT::OVKQ106BT()
     : EarthTester(
           {"Q106", "OVKQ106BT", "Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,AC/DC"},
           TAG,
-          Traits{false, false, 77.0f, 5.0f, WindowPart{"earth", "function.earth", false, 5, -1, true},
-                 WindowPart{"volt", "function.volt", true, 11, 10, false}, false}) {}
+          Traits{false, false, 77.0f, 5.0f,
+                 WindowPart{"earth", "function.earth", false, UNIT_FIELD + 1, WindowPart::NO_RANGE, true},
+                 WindowPart{"volt", "function.volt", true, DISPLAY_FIELDS, ACDC_FIELD, false}, false}) {}
 
 void OVKQ106BT::onBeginTransaction(bool notReport) { limit_.begin(notReport, RESISTANCE_CODE, CEILING); }
 
@@ -78,19 +79,28 @@ bool OVKQ106BT::readLine(const std::string& line, std::string& payload, std::str
     return true;
 }
 
-std::string OVKQ106BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+std::optional<EarthTester::Reading> OVKQ106BT::parseRecord(const std::string& line) {
     std::string payload, acdc;
     bool judged = false;
-    if (!readLine(line, payload, acdc, judged)) return "";
-    const std::string record = buildRecord(payload, device) + "," + acdc;
-    return judged ? applyRangeLimit(record) : record;
+    if (!readLine(line, payload, acdc, judged)) return std::nullopt;
+    return Reading{fieldsFirst(payload, "," + acdc), judged, ""};
+}
+
+MeterModel::Parsed OVKQ106BT::parseDrawing(const std::string& line) {
+    std::string payload, acdc;
+    bool judged = false;
+    if (!readLine(line, payload, acdc, judged)) return std::nullopt;
+    Parts parts = fieldsFirst(payload);
+    parts.lead = TAG;
+    return parts;
+}
+
+std::string OVKQ106BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    return recordOf(parseRecord(line), device);
 }
 
 std::string OVKQ106BT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::string payload, acdc;
-    bool judged = false;
-    if (!readLine(line, payload, acdc, judged)) return "";
-    return TAG + buildRecord(payload, device);
+    return stamped(parseDrawing(line), device);
 }
 
 // --- Display ----------------------------------------------------------------------------

@@ -26,6 +26,11 @@ public:
     // the limit.
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
+    // The line parsers: a line in, the record's parts (an earth reading's to be
+    // judged) or a refusal out; no clock, host or link.
+    static std::optional<Reading> parseRecord(const std::string& line);
+    static Parsed parseDrawing(const std::string& line);
+
 protected:
     const RangeLimit* limitFor(const std::string& function) const override;
 

@@ -47,8 +47,8 @@ const char* const NOT_CONNECTED = "未接続";
 const char* const V_CONNECTION = "V結線";
 
 enum Field : std::size_t {
-    FUNCTION = 2,
-    RESULT = 3,
+    FUNCTION = WiringTester::FUNCTION_FIELD,
+    RESULT = WiringTester::RESULT_FIELD,
     VALUE = 4,
     UNIT = 5,
     VALUE2 = 6,
@@ -130,11 +130,11 @@ const btframework::DataListColInfo COLUMNS[] = {
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {30, Cell::FIELD, PHASE, 0, nullptr, 13, 14, false},
-    {60, Cell::LOCATION, LATITUDE, 0, nullptr, 17, 16, false},
-    {70, Cell::FIELD, COMMENT1, 0, nullptr, 18, 16, true},
-    {80, Cell::FIELD, COMMENT2, 0, nullptr, 19, 16, true},
-    {90, Cell::FIELD, SERIAL, 0, nullptr, 20, 16, false},
+    {30, Cell::FIELD, PHASE, 0, nullptr, PHASE + 1, 14, false},
+    {60, Cell::LOCATION, LATITUDE, 0, nullptr, LATITUDE + 2, 16, false},
+    {70, Cell::FIELD, COMMENT1, 0, nullptr, COMMENT1 + 1, 16, true},
+    {80, Cell::FIELD, COMMENT2, 0, nullptr, COMMENT2 + 1, 16, true},
+    {90, Cell::FIELD, SERIAL, 0, nullptr, SERIAL + 1, 16, false},
 };
 
 bool isWiringKind(const std::string& function) { return function == OVKQ109BT::DELTA || function == OVKQ109BT::SINGLE; }
@@ -212,10 +212,10 @@ engine::Node* OVKQ109BT::createDataListContent(const std::vector<std::string>& f
     if (!column) return nullptr;
     switch (column->columnId) {
     case 20:
-        if (fields.size() < 3 || !isWiringKind(fields[FUNCTION])) return nullptr;
+        if (fields.size() <= FUNCTION || !isWiringKind(fields[FUNCTION])) return nullptr;
         return MeterViews::listLabel(fields[FUNCTION], column, cellSize, 16, false);
     case 40:
-        if (fields.size() < 4) return nullptr;
+        if (fields.size() <= RESULT) return nullptr;
         return MeterViews::listLabel(fields[RESULT].empty() ? "-" : fields[RESULT], column, cellSize, 14, false);
     case 50:
         if (fields.size() < WINDOW_FIELDS) return nullptr;

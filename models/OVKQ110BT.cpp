@@ -50,20 +50,32 @@ const btframework::DataListColInfo COLUMNS[] = {
     MeterViews::endOfColumns(),
 };
 
+// Line fields after the tag.
+enum LineField : std::size_t { LINE_RANGE, LINE_VALUE, LINE_UNIT, LINE_MODE };
+
 // Record fields of a four-field payload.
-enum Field : int { RANGE = 2, VALUE = 3, UNIT = 4, MODE = 5, LATITUDE = 6, COMMENT1 = 8, COMMENT2 = 9, SERIAL = 10 };
-constexpr std::size_t DISPLAY_FIELDS = 6;
+enum Field : int {
+    RANGE = 2,
+    VALUE = EndRepeatingMeter::VALUE_FIELD,
+    UNIT = EndRepeatingMeter::UNIT_FIELD,
+    MODE = 5,
+    LATITUDE = 6,
+    COMMENT1 = 8,
+    COMMENT2 = 9,
+    SERIAL = 10
+};
+constexpr std::size_t DISPLAY_FIELDS = MODE + 1;
 
 using Cell = MeterViews::CellText;
 const MeterViews::ListCellRule CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_FUNCTION, Cell::FIELD, RANGE, 0, nullptr, 3, 16, false},
-    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {btframework::COLUMN_LOCATION, Cell::FIELD, MODE, 0, nullptr, 6, 16, false},
-    {btframework::COLUMN_COMMENT1, Cell::LOCATION, LATITUDE, 0, nullptr, 8, 16, false},
-    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT1, 0, nullptr, 9, 16, true},
-    {btframework::COLUMN_SERIAL, Cell::FIELD, COMMENT2, 0, nullptr, 10, 16, true},
-    {btframework::COLUMN_MODEL, Cell::FIELD, SERIAL, 0, nullptr, 11, 16, false},
+    {btframework::COLUMN_FUNCTION, Cell::FIELD, RANGE, 0, nullptr, RANGE + 1, 16, false},
+    {btframework::COLUMN_VALUE, Cell::FIELD_PAIR, VALUE, UNIT, " ", UNIT + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Cell::FIELD, MODE, 0, nullptr, MODE + 1, 16, false},
+    {btframework::COLUMN_COMMENT1, Cell::LOCATION, LATITUDE, 0, nullptr, LATITUDE + 2, 16, false},
+    {btframework::COLUMN_COMMENT2, Cell::FIELD, COMMENT1, 0, nullptr, COMMENT1 + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Cell::FIELD, COMMENT2, 0, nullptr, COMMENT2 + 1, 16, true},
+    {btframework::COLUMN_MODEL, Cell::FIELD, SERIAL, 0, nullptr, SERIAL + 1, 16, false},
 };
 
 const char* const AUTO_RANGE_MODE = "AUTO-RANGE";
@@ -126,38 +138,36 @@ void drawDigits(engine::Node* canvas, const std::string& value) {
 OVKQ110BT::OVKQ110BT()
     : EndRepeatingMeter(
           {{"Q110", "OVKQ110BT", "Date,Time,Range,Value,Unit,Mode,Latitude,Longitude,Comment1,Comment2,SerialNo"},
-           "OVKQ110BT,",
-           LATITUDE}) {}
+           TAG,
+           LATITUDE},
+          {parseRecord, parseDrawing}) {}
 
 btframework::BTDevice* OVKQ110BT::createDevice(std::string& serialNo, std::string& address) {
     return createBT10Link(serialNo, address);
 }
 
-std::string OVKQ110BT::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::vector<std::string> payload;
-    if (!takeReading(line, payload) || payload.size() < 3) return "";
+MeterModel::Parsed OVKQ110BT::parseRecord(const std::string& line, std::string& remembered) {
+    const auto reading = readLine(TAG, line, remembered);
+    if (!reading || reading->fields.size() <= LINE_UNIT) return std::nullopt;
     std::string body;
-    for (const auto& f : payload) body += f + ",";
+    for (const auto& f : reading->fields) body += f + ",";
     if (holdsStart(body)) body += ",,";
-    std::string record = dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
-    if (rememberedEnd()) record += ",END";
-    return record;
+    return Parts{"", body, reading->end ? ",,END" : ","};
 }
 
-std::string OVKQ110BT::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
-    std::vector<std::string> payload;
-    if (!takeReading(line, payload)) return "";
+MeterModel::Parsed OVKQ110BT::parseDrawing(const std::string& line, std::string& remembered) {
+    const auto reading = readLine(TAG, line, remembered);
+    if (!reading) return std::nullopt;
+    const auto& p = reading->fields;
     std::string body;
-    if (payload.size() >= 3) {
-        const bool autoRange = payload.size() > 3 && payload[3] == AUTO_RANGE_MODE;
-        const std::string function = autoRange ? std::string(AUTO_RANGE_MODE) : payload[0] + payload[2];
-        body = function + "," + trimmed(payload[1]) + "," + payload[2] + ",";
+    if (p.size() > LINE_UNIT) {
+        const bool autoRange = p.size() > LINE_MODE && p[LINE_MODE] == AUTO_RANGE_MODE;
+        const std::string function = autoRange ? std::string(AUTO_RANGE_MODE) : p[LINE_RANGE] + p[LINE_UNIT];
+        body = function + "," + trimmed(p[LINE_VALUE]) + "," + p[LINE_UNIT] + ",";
     } else {
-        body = payload[0] + ",,,";
+        body = p[LINE_RANGE] + ",,,";
     }
-    std::string record = tag() + dateTimePrefix() + body + locationText() + ",,," + serialOf(device) + ",";
-    if (rememberedEnd()) record += ",END";
-    return record;
+    return Parts{TAG, body, reading->end ? ",,END" : ","};
 }
 
 engine::Node* OVKQ110BT::createDisplay(const std::string& record, bool measuring, float) {
@@ -229,8 +239,9 @@ engine::Node* OVKQ110BT::createMeasDetail(const std::vector<std::string>& fields
 
 std::string OVKQ110BT::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    const std::string caption = fields[3] == AUTO_RANGE_MODE ? "AUTO" : fields[3] + localized("datalist.range");
-    return caption + " " + fields[4] + " " + fields[5];
+    const std::string& function = fields[Drawing::FUNCTION];
+    const std::string caption = function == AUTO_RANGE_MODE ? "AUTO" : function + localized("datalist.range");
+    return caption + " " + fields[Drawing::VALUE] + " " + fields[Drawing::UNIT];
 }
 
 std::string OVKQ110BT::windowRangeText(const std::vector<std::string>& fields) const {

@@ -8,8 +8,16 @@
 
 class OVKQ110BT : public EndRepeatingMeter {
 public:
+    static constexpr const char* TAG = "OVKQ110BT,";
+
     static OVKQ110BT* create() { return createModel<OVKQ110BT>(); }
     OVKQ110BT();
+
+    // The line parsers (EndRepeatingMeter): a record of every payload field
+    // of a reading of at least three, a drawing record of the function, the
+    // trimmed value and the unit; ",END" closing an END line's records.
+    static Parsed parseRecord(const std::string& line, std::string& remembered);
+    static Parsed parseDrawing(const std::string& line, std::string& remembered);
 
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     // The LCD artwork with range, mode and unit pictures and up to four
@@ -25,9 +33,6 @@ public:
     // Mode and "<range> lx Range" above the value in lx.
     engine::Node* createMeasDetail(const std::vector<std::string>& fields, const engine::Size& panelSize) override;
     std::string createMiniMeasViewText(const std::vector<std::string>& fields) override;
-
-    std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
-    std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
 
 protected:
     const char* panePrefix() const override { return "lux"; }

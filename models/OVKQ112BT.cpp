@@ -507,7 +507,8 @@ void OVKQ112BT::toast(const std::string& message) {
 // --- Records, data file body, data lists, drawing records ----------------------------
 
 float OVKQ112BT::getDrawingDataListHeight(const std::vector<std::string>& fields, float height) {
-    return fields.size() >= 4 && contains(fields[3], "ELB AUTO") ? height * 1.5f : height;
+    return fields.size() > Drawing::FUNCTION && contains(fields[Drawing::FUNCTION], "ELB AUTO") ? height * 1.5f
+                                                                                                : height;
 }
 
 // --- device setup view ---------------------------------------------------------------------------

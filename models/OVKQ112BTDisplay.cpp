@@ -8,6 +8,7 @@
 #include "core/LocalizedString.h"
 #include "engine/Sprite.h"
 #include "models/MeterModel.h"
+#include "models/OVKQ112BTRecords.h"
 
 using engine::Node;
 using Face = InstallationFace;
@@ -15,7 +16,7 @@ using Fields = OVKQ112BTDisplay::Fields;
 
 namespace {
 
-enum Field : std::size_t { FUNCTION = 7, STATUS = 8, VALUE = 9 };
+using enum OVKQ112BTRecords::Field;
 
 const engine::Color3B& BLACK = Face::BLACK;
 const engine::Color4F& BLACK_LINE = Face::BLACK_LINE;
@@ -44,11 +45,12 @@ struct VoltRow {
     const char* unit;
     std::size_t field;
 };
+// EV/VOLTS keeps its voltages where VOLTS does.
 const VoltRow EV_VOLT_ROWS[] = {
-    {62, "L1-PE", "V", 9},
-    {152, nullptr, "Hz", 10},
-    {92, "L2(N)-PE", "V", 11},
-    {122, "L1-L2(N)", "V", 12},
+    {62, "L1-PE", "V", VOLTS_L_PE},
+    {152, nullptr, "Hz", VOLTS_HZ},
+    {92, "L2(N)-PE", "V", VOLTS_L_N},
+    {122, "L1-L2(N)", "V", VOLTS_N_PE},
 };
 
 // --- RCD auto-sequence tables ------------------------------------------------------
@@ -66,11 +68,15 @@ struct AutoRow {
     const char* label;
     float labelSize;
     std::size_t at0;
-    std::size_t at180; // 0: only the first column has a cell
+    std::size_t at180; // NO_CELL: only the first column has a cell
     const char* unit;
 };
-const AutoRow AUTO_ROWS[] = {{"x1/2", 16, 9, 10, "ms"}, {" x1", 16, 11, 12, "ms"}, {"Ramp", 16, 13, 14, "mA"}};
-const AutoRow EV_AUTO_ROWS[] = {{" x1", 12, 9, 10, "ms"}, {"Ramp", 16, 13, 0, "mA"}};
+constexpr std::size_t NO_CELL = 0;
+const AutoRow AUTO_ROWS[] = {{"x1/2", 16, AUTO_HALF_0, AUTO_HALF_180, "ms"},
+                             {" x1", 16, AUTO_ONE_0, AUTO_ONE_180, "ms"},
+                             {"Ramp", 16, AUTO_RAMP_0, AUTO_RAMP_180, "mA"}};
+const AutoRow EV_AUTO_ROWS[] = {{" x1", 12, EV_RCD_AC_0, EV_RCD_AC_180, "ms"},
+                                {"Ramp", 16, EV_RCD_RAMP, NO_CELL, "mA"}};
 constexpr float ROW_TOPS[] = {79, 109, 139};
 
 // The value columns; captions and 0° units stay clear of the next one.
@@ -90,7 +96,7 @@ void autoCell(Node* face, const std::string& field, const char* unit, float valu
 void autoTable(Node* face, const Fields& f, bool ev) {
     Columns columns = Columns::NONE;
     for (const auto& l : PHASE_LAYOUTS)
-        if (l.ev == ev && at(f, 23) == l.phase) columns = l.columns;
+        if (l.ev == ev && at(f, RCD_PHASE) == l.phase) columns = l.columns;
     if (columns == Columns::NONE) return;
     const bool both = columns == Columns::BOTH;
     const float width = both ? 208 : 125;
@@ -106,7 +112,7 @@ void autoTable(Node* face, const Fields& f, bool ev) {
         const AutoRow& row = rows[r];
         const float top = ROW_TOPS[r];
         const std::size_t first = columns == Columns::ONLY_180 ? row.at180 : row.at0;
-        const bool second = both && row.at180 != 0;
+        const bool second = both && row.at180 != NO_CELL;
         if (at(f, first).empty() || (second && at(f, row.at180).empty())) continue;
         Face::box(face, 0, top, width, 29, Face::VALUE_BOX);
         Face::keepLeftOf(Face::text(face, row.label, BLACK, 4, top + 19, row.labelSize), COLUMN_0, true);
@@ -159,8 +165,8 @@ Node* OVKQ112BTDisplay::create(const std::string& record, float timeStep) {
 
 // --- Shared pieces -------------------------------------------------------------------
 
-void OVKQ112BTDisplay::liveWarning(Node* face, const Fields& f, std::size_t field, std::size_t count, float dt) {
-    if (at(f, STATUS) == "STBY" && f.size() >= count && !at(f, field).empty())
+void OVKQ112BTDisplay::liveWarning(Node* face, const Fields& f, std::size_t field, float dt) {
+    if (at(f, STATUS) == "STBY" && f.size() > field && !at(f, field).empty())
         face_.updateWarning(face, true, dt <= 0);
     else
         face_.clearWarning();
@@ -185,12 +191,12 @@ void OVKQ112BTDisplay::evVoltsDisplay(Node* face, const Fields& f, float) {
 }
 
 void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
-    const bool motor = at(f, 9) == "MOTOR";
+    const bool motor = at(f, PHASE_MODE) == "MOTOR";
     Face::drawFuncname(face, T(motor ? "Q112.phase.motor" : "Q112.phase"));
-    if (f.size() < 11) {
+    if (f.size() <= PHASE_ROTATION) {
         Face::valueBox(face);
     } else {
-        const std::string& rotation = at(f, 10);
+        const std::string& rotation = at(f, PHASE_ROTATION);
         const int turn = face_.phaseDisc(face, rotation, dt);
         std::string t = turn > 0 ? T("Q112.phase.normal") : turn < 0 ? T("Q112.phase.reversed") : rotation;
         Face::valueBox(face, Face::panelColour(turn));
@@ -211,7 +217,7 @@ void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
         }
     }
     if (motor) {
-        static constexpr std::size_t MOTOR_VOLTAGES[] = {11, 13, 14};
+        static constexpr std::size_t MOTOR_VOLTAGES[] = {PHASE_L1_L2, PHASE_L2_L3, PHASE_L3_L1};
         const bool over = std::any_of(std::begin(MOTOR_VOLTAGES), std::end(MOTOR_VOLTAGES),
                                       [&](std::size_t i) { return MeterModel::leadingNumber(at(f, i)) > 2.0; });
         if (over) {
@@ -219,44 +225,46 @@ void OVKQ112BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
             Face::icon(face, "Q113/ex.png", 265, 87);
         }
     } else {
-        Face::leftRow(face, 158, "L1-L2", "V", valueIf(f, 11, 12));
-        Face::leftRow(face, 184, "L2-L3", "V", valueIf(f, 13, 14));
-        Face::leftRow(face, 210, "L3-L1", "V", valueIf(f, 14, 15));
+        Face::leftRow(face, 158, "L1-L2", "V", valueIf(f, PHASE_L1_L2));
+        Face::leftRow(face, 184, "L2-L3", "V", valueIf(f, PHASE_L2_L3));
+        Face::leftRow(face, 210, "L3-L1", "V", valueIf(f, PHASE_L3_L1));
     }
-    Face::upperReadout(face, "Hz", valueIf(f, 12, 13));
+    Face::upperReadout(face, "Hz", valueIf(f, PHASE_HZ));
 }
 
 void OVKQ112BTDisplay::earthDisplay(Node* face, const Fields& f, float dt) {
     const bool ev = at(f, FUNCTION) == "EV/EARTH";
-    const bool check = at(f, 10) == "E-CHECK";
+    const bool check = at(f, EARTH_MODE) == "E-CHECK";
     Face::drawFuncname(face, ev ? "EV/" + T("Q112.earth") : T("Q112.earth"));
     Face::valueBox(face);
     Face::unitLabel(face, " Ω");
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (f.size() > EARTH_VALUE) Face::mainValue(face, at(f, EARTH_VALUE));
     if (check) {
-        Face::upperReadout(face, "V", valueIf(f, 11, 12));
-        Face::lowerReadout(face, "Hz", valueIf(f, 12, 13));
-        Face::drawWiringIndicator(face, at(f, 13), at(f, 14), at(f, 15));
-        if (f.size() >= 17 && !at(f, 16).empty() && at(f, 16) != "-") {
-            Face::text(face, at(f, 16), BLACK, 121, 210, 16);
-            if (at(f, 17) == "PASS") Face::icon(face, "Q113/check.png", 104, 203);
+        Face::upperReadout(face, "V", valueIf(f, ECHECK_MAINS));
+        Face::lowerReadout(face, "Hz", valueIf(f, ECHECK_HZ));
+        Face::drawWiringIndicator(face, at(f, ECHECK_L_PE), at(f, ECHECK_L_N), at(f, ECHECK_WIRING));
+        if (f.size() > ECHECK_COMP1 && !at(f, ECHECK_COMP1).empty() && at(f, ECHECK_COMP1) != "-") {
+            Face::text(face, at(f, ECHECK_COMP1), BLACK, 121, 210, 16);
+            if (at(f, ECHECK_COMP2) == "PASS") Face::icon(face, "Q113/check.png", 104, 203);
         }
     } else {
-        if (at(f, STATUS) == "STBY" && f.size() >= 14 && !at(f, 13).empty()) {
-            Face::upperReadout(face, "V", &at(f, 13));
+        if (at(f, STATUS) == "STBY" && f.size() > EARTH_LIVE && !at(f, EARTH_LIVE).empty()) {
+            Face::upperReadout(face, "V", &at(f, EARTH_LIVE));
             face_.updateWarning(face, true, dt <= 0);
         } else {
             face_.clearWarning();
         }
-        if (f.size() >= 12 && !at(f, 11).empty()) {
+        if (f.size() > EARTH_BUZZER && !at(f, EARTH_BUZZER).empty()) {
             face_.drawFKey(face, ev ? 3 : 2, "");
-            if (at(f, 11) != "-") {
-                Face::buzzerMark(face, at(f, 11), ev ? 190 : 110);
-                if (f.size() >= 13 && !at(f, 12).empty()) Face::comparator(face, at(f, 12), 121, 104);
+            if (at(f, EARTH_BUZZER) != "-") {
+                Face::buzzerMark(face, at(f, EARTH_BUZZER), ev ? 190 : 110);
+                if (f.size() > EARTH_COMP && !at(f, EARTH_COMP).empty())
+                    Face::comparator(face, at(f, EARTH_COMP), 121, 104);
             }
         }
     }
-    if (f.size() >= 11) face_.drawFKey(face, ev ? 2 : 1, localizedOr("Q112.earth." + at(f, 10), at(f, 10)));
+    if (f.size() > EARTH_MODE)
+        face_.drawFKey(face, ev ? 2 : 1, localizedOr("Q112.earth." + at(f, EARTH_MODE), at(f, EARTH_MODE)));
     statusTail(face, f, check ? Face::MEAS_WAIT : Face::MEAS_SLOW_BLINK, 0, dt);
 }
 
@@ -266,40 +274,41 @@ void OVKQ112BTDisplay::contDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, T("Q112.cont"));
     Face::valueBox(face);
     Face::unitLabel(face, " Ω");
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    if (at(f, STATUS) == "STBY" && f.size() >= 14 && !at(f, 13).empty()) Face::upperReadout(face, "V", &at(f, 13));
-    liveWarning(face, f, 13, 14, dt);
-    if (f.size() >= 11) face_.drawFKey(face, 1, "0ADJ " + at(f, 10));
-    if (f.size() >= 12 && !at(f, 11).empty()) {
+    if (f.size() > CONT_VALUE) Face::mainValue(face, at(f, CONT_VALUE));
+    if (at(f, STATUS) == "STBY" && f.size() > CONT_LIVE && !at(f, CONT_LIVE).empty())
+        Face::upperReadout(face, "V", &at(f, CONT_LIVE));
+    liveWarning(face, f, CONT_LIVE, dt);
+    if (f.size() > CONT_ZERO) face_.drawFKey(face, 1, "0ADJ " + at(f, CONT_ZERO));
+    if (f.size() > CONT_BUZZER && !at(f, CONT_BUZZER).empty()) {
         face_.drawFKey(face, 2, "");
-        Face::buzzerMark(face, at(f, 11), 110);
-        if (f.size() >= 13 && !at(f, 12).empty()) Face::comparator(face, at(f, 12), 129, 112);
+        Face::buzzerMark(face, at(f, CONT_BUZZER), 110);
+        if (f.size() > CONT_COMP && !at(f, CONT_COMP).empty()) Face::comparator(face, at(f, CONT_COMP), 129, 112);
     }
     statusTail(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
 }
 
 void OVKQ112BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
-    const std::string& range = at(f, 15);
+    const std::string& range = at(f, INSU_RANGE);
     Face::drawFuncname(face, at(f, FUNCTION) == "EV/INSU" ? "EV/" + T("Q112.insu") : T("Q112.insu"));
-    Face::insulationBar(face, at(f, 9), range);
+    Face::insulationBar(face, at(f, INSU_VALUE), range);
     Face::valueBox(face);
     Face::unitLabel(face, "MΩ");
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (f.size() > INSU_VALUE) Face::mainValue(face, at(f, INSU_VALUE));
     Face::insulationRows(face, f);
     Face::upperReadout(face, "V", nullptr);
-    if (at(f, STATUS) == "STBY" && f.size() >= 19 && !at(f, 18).empty())
-        Face::text(face, at(f, 18), BLACK, 215, 155, 24);
-    liveWarning(face, f, 18, 19, dt);
+    if (at(f, STATUS) == "STBY" && f.size() > INSU_LIVE && !at(f, INSU_LIVE).empty())
+        Face::text(face, at(f, INSU_LIVE), BLACK, 215, 155, 24);
+    liveWarning(face, f, INSU_LIVE, dt);
     if (at(f, STATUS) == "MEAS") {
         Face::icon(face, "Q113/worning1.png", 187, 142);
-        if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 215, 155, 24);
+        if (f.size() > INSU_OUTPUT) Face::text(face, at(f, INSU_OUTPUT), BLACK, 215, 155, 24);
     }
-    if (f.size() >= 16) face_.drawFKey(face, 2, range);
-    if (f.size() >= 17 && !at(f, 16).empty()) {
+    if (f.size() > INSU_RANGE) face_.drawFKey(face, 2, range);
+    if (f.size() > INSU_BUZZER && !at(f, INSU_BUZZER).empty()) {
         face_.drawFKey(face, 3, "");
-        if (at(f, 16) != "-") {
-            Face::buzzerMark(face, at(f, 16), 190);
-            if (f.size() >= 18 && !at(f, 17).empty()) Face::comparator(face, at(f, 17), 129, 112);
+        if (at(f, INSU_BUZZER) != "-") {
+            Face::buzzerMark(face, at(f, INSU_BUZZER), 190);
+            if (f.size() > INSU_COMP && !at(f, INSU_COMP).empty()) Face::comparator(face, at(f, INSU_COMP), 129, 112);
         }
     }
     statusTail(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
@@ -307,29 +316,30 @@ void OVKQ112BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
 
 void OVKQ112BTDisplay::spdDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, T("Q112.spd"));
-    Face::spdBar(face, at(f, 9));
+    Face::spdBar(face, at(f, SPD_DC));
     Face::valueBox(face);
     Face::unitLabel(face, "V");
     Face::leftRow(face, 184, "AC", "V", nullptr);
     // A live voltage above 30 V is shown in place of the DC reading.
-    const bool liveField = at(f, STATUS) == "STBY" && f.size() >= 12 && !at(f, 11).empty();
-    const bool live = f.size() >= 12 && !at(f, 11).empty() && std::trunc(MeterModel::leadingNumber(at(f, 11))) > 30;
+    const bool liveField = at(f, STATUS) == "STBY" && f.size() > SPD_LIVE && !at(f, SPD_LIVE).empty();
+    const bool live =
+        f.size() > SPD_LIVE && !at(f, SPD_LIVE).empty() && std::trunc(MeterModel::leadingNumber(at(f, SPD_LIVE))) > 30;
     if (!liveField)
         face_.clearWarning();
     else if (live)
         face_.updateWarning(face, true, dt <= 0);
     face_.drawFKey(face, 2, "1000V");
-    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+    if (dt > 0 && f.size() > STATUS && at(f, STATUS) == "MEAS") {
         face_.drawMeasuring(face, Face::MEAS_WAIT, 0, 86);
         return;
     }
     face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
     if (live)
-        Face::mainValue(face, at(f, 11));
+        Face::mainValue(face, at(f, SPD_LIVE));
     else
         Face::text(face, "DC", BLACK, 4, 125, 24);
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 56, 181, 24);
+    if (f.size() > SPD_DC) Face::mainValue(face, at(f, SPD_DC));
+    if (f.size() > SPD_AC) Face::text(face, at(f, SPD_AC), BLACK, 56, 181, 24);
 }
 
 // --- Loop ----------------------------------------------------------------------------
@@ -347,34 +357,34 @@ std::string OVKQ112BTDisplay::tripValue(const std::string& field, std::string& t
 // The strip of RCD status elements: warnings, readouts, plates, wiring and
 // the measuring mark at tailX.
 void OVKQ112BTDisplay::rcdStatus(Node* face, const Fields& f, bool testModeKey, float tailX, float dt) {
-    Face::rcdWarnings(face, f, 24, 20);
-    if (f.size() >= 16) Face::upperReadout(face, "V", &at(f, 15));
-    if (f.size() >= 17) Face::lowerReadout(face, "Hz", &at(f, 16));
-    if (testModeKey && f.size() >= 22) {
-        const bool ramp = at(f, 21) == "RAMP";
-        face_.drawFKey(face, 1, ramp ? " " : at(f, 21));
+    Face::rcdWarnings(face, f, RCD_WARNING, RCD_UL);
+    if (f.size() > RCD_LPE_V) Face::upperReadout(face, "V", &at(f, RCD_LPE_V));
+    if (f.size() > RCD_LPE_HZ) Face::lowerReadout(face, "Hz", &at(f, RCD_LPE_HZ));
+    if (testModeKey && f.size() > RCD_MODE) {
+        const bool ramp = at(f, RCD_MODE) == "RAMP";
+        face_.drawFKey(face, 1, ramp ? " " : at(f, RCD_MODE));
         if (ramp) Face::icon(face, "Q113/ramp.png", 32, 222);
     }
-    if (f.size() >= 23 && !at(f, 22).empty()) face_.drawFKey(face, 2, at(f, 22));
-    if (f.size() >= 24 && !at(f, 23).empty()) face_.drawFKey(face, 3, at(f, 23));
-    Face::drawWiringIndicator(face, at(f, 17), at(f, 18), at(f, 19));
+    if (f.size() > RCD_IDN && !at(f, RCD_IDN).empty()) face_.drawFKey(face, 2, at(f, RCD_IDN));
+    if (f.size() > RCD_PHASE && !at(f, RCD_PHASE).empty()) face_.drawFKey(face, 3, at(f, RCD_PHASE));
+    Face::drawWiringIndicator(face, at(f, RCD_WIRING_LPE), at(f, RCD_WIRING_LN), at(f, RCD_WIRING));
     statusTail(face, f, Face::MEAS_WAIT, tailX, dt);
 }
 
 void OVKQ112BTDisplay::rcdDisplay(Node* face, const Fields& f, float dt) {
     std::string timeUnit;
-    const std::string value = tripValue(at(f, 9), timeUnit);
+    const std::string value = tripValue(at(f, RCD_VALUE), timeUnit);
     Face::drawFuncname(face, T("Q112.rcd"));
     Face::valueBox(face);
     if (value != "Hi ohm") Face::unitLabel(face, at(f, FUNCTION) == "ELB RAMP" ? "mA" : timeUnit);
-    if (f.size() >= 10) Face::mainValue(face, value);
+    if (f.size() > RCD_VALUE) Face::mainValue(face, value);
     rcdStatus(face, f, true, 0, dt);
 }
 
 void OVKQ112BTDisplay::rcdAutoDisplay(Node* face, const Fields& f, float dt) {
     const bool ev = at(f, FUNCTION) == "EV/ELB";
     Face::drawFuncname(face, ev ? "EV/" + T("Q112.rcd") : T("Q112.rcd"));
-    if (f.size() >= 15) autoTable(face, f, ev);
+    if (f.size() > AUTO_RAMP_180) autoTable(face, f, ev);
     rcdStatus(face, f, !ev, 208, dt);
 }
 
@@ -393,7 +403,8 @@ int OVKQ112BTDisplay::waveformLevel(double volts) {
 }
 
 std::vector<OVKQ112BTDisplay::Segment> OVKQ112BTDisplay::pilotWaveform(const Fields& f) {
-    const std::string a = trimmed(at(f, 9)), b = trimmed(at(f, 10)), d = trimmed(at(f, 11)), fr = trimmed(at(f, 12));
+    const std::string a = trimmed(at(f, CPLT_VTOP)), b = trimmed(at(f, CPLT_VBASE)), d = trimmed(at(f, CPLT_DUTY)),
+                      fr = trimmed(at(f, CPLT_FREQ));
     auto usable = [](const std::string& s) { return !s.empty() && s != "---.-"; };
     std::vector<Segment> s;
     if (usable(a) && usable(b) && usable(d)) {
@@ -424,12 +435,12 @@ std::vector<OVKQ112BTDisplay::Segment> OVKQ112BTDisplay::pilotWaveform(const Fie
 
 void OVKQ112BTDisplay::cpltDisplay(Node* face, const Fields& f, float) {
     Face::drawFuncname(face, "EV/" + T("Q112.CP"));
-    Face::leftRow(face, 54, "Vtop", "V", valueIf(f, 9, 10));
-    Face::leftRow(face, 80, "Vbase", "V", valueIf(f, 10, 11));
-    Face::leftRow(face, 106, "DUTY", "％", valueIf(f, 11, 12));
+    Face::leftRow(face, 54, "Vtop", "V", valueIf(f, CPLT_VTOP));
+    Face::leftRow(face, 80, "Vbase", "V", valueIf(f, CPLT_VBASE));
+    Face::leftRow(face, 106, "DUTY", "％", valueIf(f, CPLT_DUTY));
     Face::line(face, BLACK_LINE, 4, 139, 111, 139);
-    if (f.size() >= 13 && !has(at(f, 12), "DC")) Face::text(face, "Hz", BLACK, 88, 132, 16);
-    if (f.size() >= 13) Face::text(face, at(f, 12), BLACK, 4, 129, 24);
+    if (f.size() > CPLT_FREQ && !has(at(f, CPLT_FREQ), "DC")) Face::text(face, "Hz", BLACK, 88, 132, 16);
+    if (f.size() > CPLT_FREQ) Face::text(face, at(f, CPLT_FREQ), BLACK, 4, 129, 24);
     Face::box(face, 4, 146, 312, 66, Face::VALUE_BOX);
     const std::string caption = T("Q112.CP.maxc");
     if (const auto lf = caption.find('\n'); lf != std::string::npos) {
@@ -440,10 +451,10 @@ void OVKQ112BTDisplay::cpltDisplay(Node* face, const Fields& f, float) {
     }
     Face::text(face, "A", BLACK, 176, 165, 16);
     Face::text(face, "CP STATE", BLACK, 8, 191, 16);
-    Face::text(face, at(f, 13), BLACK, 104, 162, 24);
+    Face::text(face, at(f, CPLT_MAX_CURRENT), BLACK, 104, 162, 24);
     const PilotState* state = nullptr;
     for (const auto& p : PILOT_STATES)
-        if (at(f, 14) == p.state) state = &p;
+        if (at(f, CPLT_STATE) == p.state) state = &p;
     Face::text(face, state ? state->state : "---", BLACK, 95, 188, 24);
     if (state) {
         Face::bracketedText(face, T(state->key), BLACK, PILOT_TEXT_X, 191, 16, PILOT_PICTURE_X);
@@ -471,7 +482,8 @@ void OVKQ112BTDisplay::lockDisplay(Node* face, const Fields& f, float dt) {
         const char* key;
         std::size_t value, result;
     };
-    for (const LockRow& row : {LockRow{51, "Q112.lock.lock", 9, 10}, LockRow{77, "Q112.lock.unlock", 11, 12}}) {
+    for (const LockRow& row : {LockRow{51, "Q112.lock.lock", LOCK_VALUE, LOCK_RESULT},
+                               LockRow{77, "Q112.lock.unlock", UNLOCK_VALUE, UNLOCK_RESULT}}) {
         Face::line(face, BLACK_LINE, 4, row.y + 7, 195, row.y + 7);
         Face::text(face, T(row.key), BLACK, 4, row.y, 16);
         Face::text(face, " Ω", BLACK, 168, row.y, 16);
@@ -481,13 +493,15 @@ void OVKQ112BTDisplay::lockDisplay(Node* face, const Fields& f, float dt) {
     }
     Face::valueBox(face);
     Face::unitLabel(face, " Ω");
-    Face::mainValue(face, !at(f, 11).empty() ? at(f, 11) : at(f, 9));
-    if (dt > 0 && f.size() >= 9 && at(f, STATUS) == "MEAS") {
+    Face::mainValue(face, !at(f, UNLOCK_VALUE).empty() ? at(f, UNLOCK_VALUE) : at(f, LOCK_VALUE));
+    if (dt > 0 && f.size() > STATUS && at(f, STATUS) == "MEAS") {
         face_.drawMeasuring(face, Face::MEAS_WAIT, 264, 86);
     } else {
         face_.drawMeasuring(face, Face::MEAS_RESET, 0, 0);
-        if (!at(f, 10).empty() && !at(f, 12).empty())
-            Face::icon(face, at(f, 10) == "PASS" && at(f, 12) == "PASS" ? "Q113/good.png" : "Q113/ng.png", 265, 87);
+        if (!at(f, LOCK_RESULT).empty() && !at(f, UNLOCK_RESULT).empty())
+            Face::icon(face,
+                       at(f, LOCK_RESULT) == "PASS" && at(f, UNLOCK_RESULT) == "PASS" ? "Q113/good.png" : "Q113/ng.png",
+                       265, 87);
     }
-    liveWarning(face, f, 13, 14, dt);
+    liveWarning(face, f, LOCK_WARNING, dt);
 }

@@ -79,7 +79,7 @@ private:
     void lockDisplay(engine::Node* face, const Fields& f, float dt);
 
     // Shared pieces of the builders.
-    void liveWarning(engine::Node* face, const Fields& f, std::size_t field, std::size_t count, float dt);
+    void liveWarning(engine::Node* face, const Fields& f, std::size_t field, float dt);
     void statusTail(engine::Node* face, const Fields& f, int type, float x, float dt);
     void rcdStatus(engine::Node* face, const Fields& f, bool testModeKey, float tailX, float dt);
 

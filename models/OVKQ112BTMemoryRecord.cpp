@@ -11,6 +11,19 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
+// Fields of a reply (see the header); the values stand in the patterns.
+enum Field : std::size_t {
+    NUMBER = 1,
+    FLAG = 4,
+    DATE = 5,
+    TIME = 6,
+    CODE = 7,
+    SETTING = 8,
+    ROTATION = 16, // a phase record's result
+    RATED_CURRENT = 19,
+    RCD_PHASE = 21,
+};
+
 // Bodies are patterns: "{9}" is field 9, "{T:key}" the key's localised text,
 // "{X}" (one capital letter) a text the converter chose for this record; every
 // other character stands as it is.
@@ -101,8 +114,8 @@ constexpr Pattern CSV_EV_ELB_AUTO[] = {
 constexpr Pattern CSV_RCD_PHASES[] = {{"00", "0°,"}, {"01", "180°,"}, {"10", "0°/180°,"}};
 
 std::string csvRcd(const Fields& f, bool ev) {
-    const std::string& mode = field(f, 8);
-    const std::string& phase = field(f, 21);
+    const std::string& mode = field(f, SETTING);
+    const std::string& phase = field(f, RCD_PHASE);
     std::string part;
     if (mode == "20") {
         part = ev ? pick(CSV_EV_ELB_AUTO, phase) : pick(CSV_ELB_AUTO, phase);
@@ -110,35 +123,36 @@ std::string csvRcd(const Fields& f, bool ev) {
         part = pick(CSV_RCD_MODES, mode);
     }
     // An unknown mode (or auto phase) has no mode part: the name runs into the current.
-    return (ev ? "EV/ELB" : "ELB") + expand(part.c_str(), f) + field(f, 19) + "mA," + pick(CSV_RCD_PHASES, phase);
+    return (ev ? "EV/ELB" : "ELB") + expand(part.c_str(), f) + field(f, RATED_CURRENT) + "mA," +
+           pick(CSV_RCD_PHASES, phase);
 }
 
 std::string csvBody(const Fields& f) {
-    const std::string& code = field(f, 7);
+    const std::string& code = field(f, CODE);
     if (code == "3" || code == "13") return csvRcd(f, code == "13");
     const char* body = lookup(CSV_BODIES, code);
     if (!body) return "";
     std::map<char, std::string> vars;
     if (code == "9" || code == "19") {
-        const char* method = lookup(CSV_EARTH_METHODS, field(f, 8));
+        const char* method = lookup(CSV_EARTH_METHODS, field(f, SETTING));
         if (!method) return "";
         vars['X'] = method;
     }
-    vars['M'] = field(f, 8) == "01" ? "MOTOR" : "";
-    vars['V'] = pick(VOLTAGES, field(f, 8));
+    vars['M'] = field(f, SETTING) == "01" ? "MOTOR" : "";
+    vars['V'] = pick(VOLTAGES, field(f, SETTING));
     return expand(body, f, vars);
 }
 
-// Date and time cut from the joined fields 5 and 6 (short texts give short parts).
+// Date and time cut from the joined date and time fields (short texts give short parts).
 std::string cut(const std::string& s, std::size_t from, std::size_t n) {
     return from < s.size() ? s.substr(from, n) : "";
 }
 std::string dateOf(const Fields& f) {
-    const std::string j = field(f, 5) + field(f, 6);
+    const std::string j = field(f, DATE) + field(f, TIME);
     return cut(j, 0, 4) + "/" + cut(j, 4, 2) + "/" + cut(j, 6, 2);
 }
 std::string timeOf(const Fields& f) {
-    const std::string j = field(f, 5) + field(f, 6);
+    const std::string j = field(f, DATE) + field(f, TIME);
     return cut(j, 8, 2) + ":" + cut(j, 10, 2) + ":" + cut(j, 12, 2);
 }
 
@@ -181,8 +195,8 @@ constexpr Pattern MRV2_EV_ELB[] = {
 };
 
 std::string mrv2Rcd(const Fields& f, bool ev) {
-    const std::string& mode = field(f, 8);
-    const std::string& phase = field(f, 21);
+    const std::string& mode = field(f, SETTING);
+    const std::string& phase = field(f, RCD_PHASE);
     std::string tail;
     if (ev) {
         tail = pick(MRV2_EV_ELB, phase);
@@ -207,17 +221,17 @@ std::string phaseRotation(const std::string& f16) {
 }
 
 std::string mrv2Body(const Fields& f) {
-    const std::string& code = field(f, 7);
+    const std::string& code = field(f, CODE);
     if (code == "3" || code == "13") return mrv2Rcd(f, code == "13");
     std::map<char, std::string> vars;
     if (code == "8") {
-        vars['R'] = phaseRotation(field(f, 16));
-        return expand(field(f, 8) == "01" ? MRV2_PHASE_MOTOR : MRV2_PHASE, f, vars);
+        vars['R'] = phaseRotation(field(f, ROTATION));
+        return expand(field(f, SETTING) == "01" ? MRV2_PHASE_MOTOR : MRV2_PHASE, f, vars);
     }
     const char* body = lookup(MRV2_BODIES, code);
     if (!body) return "";
-    vars['V'] = pick(MRV2_VOLTAGES, field(f, 8));
-    vars['M'] = expand(pick(MRV2_EARTH_METHODS, field(f, 8)).c_str(), f);
+    vars['V'] = pick(MRV2_VOLTAGES, field(f, SETTING));
+    vars['M'] = expand(pick(MRV2_EARTH_METHODS, field(f, SETTING)).c_str(), f);
     return expand(body, f, vars);
 }
 
@@ -227,7 +241,7 @@ std::string OVKQ112BTMemoryRecord::toCsv(const Fields& f, const std::string& ser
     if (f.size() < MIN_FIELDS) return "";
     const std::string body = csvBody(f);
     if (body.empty()) return "";
-    return dateOf(f) + "," + timeOf(f) + ",-,-,DATA No." + field(f, 1) + ",," + serialNo + "," + body;
+    return dateOf(f) + "," + timeOf(f) + ",-,-,DATA No." + field(f, NUMBER) + ",," + serialNo + "," + body;
 }
 
 std::string OVKQ112BTMemoryRecord::toMrv2(const Fields& f) {
@@ -236,7 +250,7 @@ std::string OVKQ112BTMemoryRecord::toMrv2(const Fields& f) {
     if (body.empty()) return "";
     // A line break inside a field is written as a blank, as in the CSV files:
     // the file holds one line per record after "[DATA]".
-    return btframework::StringUtils::oneLine(field(f, 1) + "," + (field(f, 4) == "01" ? "ON" : "OFF") + "," +
+    return btframework::StringUtils::oneLine(field(f, NUMBER) + "," + (field(f, FLAG) == "01" ? "ON" : "OFF") + "," +
                                              dateOf(f) + " " + timeOf(f) + "," + body);
 }
 

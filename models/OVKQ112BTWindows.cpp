@@ -36,17 +36,18 @@
 #include "models/InstallationValueParser.h"
 #include "models/InstallationWindowTables.h"
 #include "models/OVKQ112BT.h"
+#include "models/OVKQ112BTRecords.h"
 
 using btframework::StringUtils;
 using W = InstallationWindow;
 using T = InstallationWindowTables;
 using engine::Size;
+using enum OVKQ112BTRecords::Field;
 
 namespace {
 
 constexpr const char* OHM = T::OHM;
 constexpr const char* MEGOHM = T::MEGOHM;
-constexpr std::size_t PHASE_FIELD = 23;
 constexpr const char* PHASE_0 = "0°";
 constexpr const char* PHASE_180 = "180°";
 
@@ -73,10 +74,10 @@ constexpr W::Element EV_VOLT_ELEMENTS[] = {
     W::unit("l3l1v_unit", 688),
 };
 constexpr PlateField EV_VOLT_PLATES[] = {
-    {"l1l2vButton", 9, "V", "unit"},
-    {"l1l2hzButton", 10, "Hz", "l1l2hz_unit"},
-    {"l2l3vButton", 11, "V", "l2l3v_unit"},
-    {"l3l1vButton", 12, "V", "l3l1v_unit"},
+    {"l1l2vButton", VOLTS_L_PE, "V", "unit"},
+    {"l1l2hzButton", VOLTS_HZ, "Hz", "l1l2hz_unit"},
+    {"l2l3vButton", VOLTS_L_N, "V", "l2l3v_unit"},
+    {"l3l1vButton", VOLTS_N_PE, "V", "l3l1v_unit"},
 };
 constexpr Size VOLT_SIZE{640, 48};
 constexpr W::RowsSpec EV_VOLT_ROWS{"voltEV0", "voltEV1", VOLT_SIZE, VOLT_SIZE, {}, EV_VOLT_ELEMENTS, {}};
@@ -85,10 +86,10 @@ constexpr W::RowsSpec EV_VOLT_ROWS{"voltEV0", "voltEV1", VOLT_SIZE, VOLT_SIZE, {
 
 // The voltage plates append their unit to the untrimmed field, empty or not.
 constexpr PlateField PHASE_PLATES[] = {
-    {"l12vButton", 11, "V", "unit"},
-    {"l12hzButton", 12, "Hz", "l12hz_unit"},
-    {"l23vButton", 13, "V", "l23v_unit"},
-    {"l31vButton", 14, "V", "l31v_unit"},
+    {"l12vButton", PHASE_L1_L2, "V", "unit"},
+    {"l12hzButton", PHASE_HZ, "Hz", "l12hz_unit"},
+    {"l23vButton", PHASE_L2_L3, "V", "l23v_unit"},
+    {"l31vButton", PHASE_L3_L1, "V", "l31v_unit"},
 };
 
 // --- Earth, continuity, insulation ----------------------------------------------------
@@ -138,9 +139,12 @@ constexpr W::Element RCD_AUTO_CAPTIONS[] = {W::caption("Q112.rcd2", W::Source::K
                                             W::subcaption(nullptr, "AUTO", 72)};
 constexpr W::Slot RCD_AUTO_SLOTS[] = {
     // In the order of the fields, which the carried unit follows.
-    {"11", 1, 72, 9, "[×1/2]\n\u30000°", Units::TIME, 0, 0},     {"21", 1, 24, 10, "\n180°", Units::TIME, 0, 0},
-    {"12", 2, 72, 11, "[×1]\n\u30000°", Units::TIME, 0, 0},      {"22", 2, 24, 12, "\n180°", Units::TIME, 0, 0},
-    {"13", 3, 72, 13, "[Ramp]\n\u30000°", Units::CURRENT, 0, 0}, {"23", 3, 24, 14, "\n180°", Units::CURRENT, 0, 0},
+    {"11", 1, 72, AUTO_HALF_0, "[×1/2]\n\u30000°", Units::TIME, 0, 0},
+    {"21", 1, 24, AUTO_HALF_180, "\n180°", Units::TIME, 0, 0},
+    {"12", 2, 72, AUTO_ONE_0, "[×1]\n\u30000°", Units::TIME, 0, 0},
+    {"22", 2, 24, AUTO_ONE_180, "\n180°", Units::TIME, 0, 0},
+    {"13", 3, 72, AUTO_RAMP_0, "[Ramp]\n\u30000°", Units::CURRENT, 0, 0},
+    {"23", 3, 24, AUTO_RAMP_180, "\n180°", Units::CURRENT, 0, 0},
 };
 constexpr W::RowsSpec RCD_AUTO_ROWS{"rcdAuto0", "rcdAuto1",        {832, 96},     {448, 96},
                                     {},         RCD_AUTO_CAPTIONS, RCD_AUTO_SLOTS};
@@ -148,14 +152,14 @@ constexpr W::RowsSpec RCD_AUTO_ROWS{"rcdAuto0", "rcdAuto1",        {832, 96},   
 constexpr W::Element RCD_PHASE_CAPTIONS[] = {W::caption("Q112.rcd2", W::Source::KEY, 36),
                                              W::subcaption(nullptr, "AUTO", 36)};
 constexpr W::Slot RCD_AUTO0_SLOTS[] = {
-    {"11", 1, 24, 9, "[×1/2]\n\u30000°", Units::TIME, 0, 0},
-    {"12", 2, 24, 11, "[×1]\n\u30000°", Units::TIME, 0, 0},
-    {"13", 3, 24, 13, "[Ramp]\n\u30000°", Units::CURRENT, 0, 0},
+    {"11", 1, 24, AUTO_HALF_0, "[×1/2]\n\u30000°", Units::TIME, 0, 0},
+    {"12", 2, 24, AUTO_ONE_0, "[×1]\n\u30000°", Units::TIME, 0, 0},
+    {"13", 3, 24, AUTO_RAMP_0, "[Ramp]\n\u30000°", Units::CURRENT, 0, 0},
 };
 constexpr W::Slot RCD_AUTO180_SLOTS[] = {
-    {"11", 1, 24, 10, "[×1/2]\n180°", Units::TIME, 0, 0},
-    {"12", 2, 24, 12, "[×1]\n180°", Units::TIME, 0, 0},
-    {"13", 3, 24, 14, "[Ramp]\n180°", Units::CURRENT, 0, 0},
+    {"11", 1, 24, AUTO_HALF_180, "[×1/2]\n180°", Units::TIME, 0, 0},
+    {"12", 2, 24, AUTO_ONE_180, "[×1]\n180°", Units::TIME, 0, 0},
+    {"13", 3, 24, AUTO_RAMP_180, "[Ramp]\n180°", Units::CURRENT, 0, 0},
 };
 constexpr W::RowsSpec RCD_AUTO0_ROWS{"rcdAuto0-0", "rcdAuto0-1",       {832, 48},      {448, 48},
                                      {},           RCD_PHASE_CAPTIONS, RCD_AUTO0_SLOTS};
@@ -167,20 +171,20 @@ constexpr W::Element EV_RCD180_CAPTION[] = {W::caption("Q112.rcd2", W::Source::E
 // Every slot is built; those without a field stay hidden. The first plate of
 // each row lies above the others in the joined row, every plate in the split row.
 constexpr W::Slot EV_RCD0_SLOTS[] = {
-    {"11", 1, 24, 9, "[×1]\n\u30000°", Units::TIME, 1, 1},
-    {"12", 2, 24, 13, "[Ramp]\n\u3000", Units::CURRENT, 0, 1},
-    {"13", 3, 24, -1, "", Units::TIME, 0, 1},
-    {"14", 4, 24, -1, "", Units::TIME, 0, 1},
+    {"11", 1, 24, EV_RCD_AC_0, "[×1]\n\u30000°", Units::TIME, 1, 1},
+    {"12", 2, 24, EV_RCD_RAMP, "[Ramp]\n\u3000", Units::CURRENT, 0, 1},
+    {"13", 3, 24, W::NO_FIELD, "", Units::TIME, 0, 1},
+    {"14", 4, 24, W::NO_FIELD, "", Units::TIME, 0, 1},
 };
 constexpr W::Slot EV_RCD180_SLOTS[] = {
-    {"11", 1, 72, 9, "[×1]\n\u30000°", Units::TIME, 1, 1},
-    {"21", 1, 24, 10, "\n180°", Units::TIME, 1, 1},
-    {"12", 2, 72, 13, "[Ramp]\n\u3000 ", Units::CURRENT, 0, 1},
-    {"13", 3, 72, -1, "", Units::TIME, 0, 1},
-    {"14", 4, 72, -1, "", Units::TIME, 0, 1},
-    {"22", 2, 24, -1, "", Units::TIME, 0, 1},
-    {"23", 3, 24, -1, "", Units::TIME, 0, 1},
-    {"24", 4, 24, -1, "", Units::TIME, 0, 1},
+    {"11", 1, 72, EV_RCD_AC_0, "[×1]\n\u30000°", Units::TIME, 1, 1},
+    {"21", 1, 24, EV_RCD_AC_180, "\n180°", Units::TIME, 1, 1},
+    {"12", 2, 72, EV_RCD_RAMP, "[Ramp]\n\u3000 ", Units::CURRENT, 0, 1},
+    {"13", 3, 72, W::NO_FIELD, "", Units::TIME, 0, 1},
+    {"14", 4, 72, W::NO_FIELD, "", Units::TIME, 0, 1},
+    {"22", 2, 24, W::NO_FIELD, "", Units::TIME, 0, 1},
+    {"23", 3, 24, W::NO_FIELD, "", Units::TIME, 0, 1},
+    {"24", 4, 24, W::NO_FIELD, "", Units::TIME, 0, 1},
 };
 constexpr W::RowsSpec EV_RCD0_ROWS{"rcdAuto0EV0",   "rcdAuto0EV1", {832, 48}, {448, 48}, {},
                                    EV_RCD0_CAPTION, EV_RCD0_SLOTS};
@@ -212,10 +216,10 @@ constexpr W::Element CPLT_ELEMENTS[] = {
 };
 constexpr W::RowsSpec CPLT_ROWS{"cplt0", "cplt1", {832, 96}, {448, 96}, {}, CPLT_ELEMENTS, {}};
 constexpr PlateField CPLT_PLATES[] = {
-    {"11Button", 9, "V", nullptr},
-    {"12Button", 11, "%", nullptr},
-    {"13Button", 13, "A", nullptr},
-    {"21Button", 10, "V", nullptr},
+    {"11Button", CPLT_VTOP, "V", nullptr},
+    {"12Button", CPLT_DUTY, "%", nullptr},
+    {"13Button", CPLT_MAX_CURRENT, "A", nullptr},
+    {"21Button", CPLT_VBASE, "V", nullptr},
 };
 constexpr const char* CPLT_STATE_KEYS[] = {"value.cplt.a", "value.cplt.b", "value.cplt.c", "value.cplt.d"};
 
@@ -229,7 +233,8 @@ constexpr W::Element LOCK_ELEMENTS[] = {
     W::unit("unlock_unit", 560),
 };
 constexpr W::RowsSpec LOCK_ROWS{"lock0", "lock1", {704, 48}, {768, 48}, {}, LOCK_ELEMENTS, {}};
-constexpr PlateField LOCK_PLATES[] = {{"lockButton", 9, OHM, "unit"}, {"unlockButton", 11, OHM, "unlock_unit"}};
+constexpr PlateField LOCK_PLATES[] = {{"lockButton", LOCK_VALUE, OHM, "unit"},
+                                      {"unlockButton", UNLOCK_VALUE, OHM, "unlock_unit"}};
 
 } // namespace
 
@@ -287,23 +292,24 @@ const RangeLimit* OVKQ112BT::rangeEntry(int code) const {
 void OVKQ112BT::_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, T::VOLT_ROWS, functionIs(fields, "VOLTS"), fields, 13, onTap, withUnit,
+    W::run(window, T::VOLT_ROWS, functionIs(fields, "VOLTS"), fields, VOLTS_N_PE + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, T::VOLT_PLATES, fields, autoMark); });
 }
 
 void OVKQ112BT::_EV_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                            const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                            bool autoMark) {
-    W::run(window, EV_VOLT_ROWS, functionIs(fields, "EV/VOLTS"), fields, 13, onTap, withUnit,
+    W::run(window, EV_VOLT_ROWS, functionIs(fields, "EV/VOLTS"), fields, VOLTS_N_PE + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, EV_VOLT_PLATES, fields, autoMark); });
 }
 
 void OVKQ112BT::_PHASE_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, T::PHASE_ROWS, functionIs(fields, "PHASE"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
-        W::fillPhase(windowTexts_, rows, W::field(fields, 10), PHASE_PLATES, fields, autoMark);
-    });
+    W::run(window, T::PHASE_ROWS, functionIs(fields, "PHASE"), fields, PHASE_L3_L1 + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               W::fillPhase(windowTexts_, rows, W::field(fields, PHASE_ROTATION), PHASE_PLATES, fields, autoMark);
+           });
 }
 
 namespace {
@@ -311,10 +317,11 @@ namespace {
 // The earth window of either Function: mode text, limited resistance.
 void earthWindow(W::Texts& texts, const RangeLimit& limit, const W::Rows& rows, const std::vector<std::string>& fields,
                  bool autoMark) {
-    const std::string& mode = W::field(fields, 10);
-    W::fillEarth(texts, rows, W::text(("Q112.earth." + mode).c_str(), mode),
-                 InstallationValueParser::limited(W::field(fields, 9), limit.enabled, limit.bound, limit.displayText),
-                 autoMark);
+    const std::string& mode = W::field(fields, EARTH_MODE);
+    W::fillEarth(
+        texts, rows, W::text(("Q112.earth." + mode).c_str(), mode),
+        InstallationValueParser::limited(W::field(fields, EARTH_VALUE), limit.enabled, limit.bound, limit.displayText),
+        autoMark);
 }
 
 } // namespace
@@ -322,33 +329,35 @@ void earthWindow(W::Texts& texts, const RangeLimit& limit, const W::Rows& rows, 
 void OVKQ112BT::_EARTH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, T::EARTH_ROWS, functionIs(fields, "EARTH"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
-        earthWindow(windowTexts_, *rangeEntry(RESISTANCE_CODE), rows, fields, autoMark);
-    });
+    W::run(
+        window, T::EARTH_ROWS, functionIs(fields, "EARTH"), fields, EARTH_LIVE + 1, onTap, withUnit,
+        [&](const W::Rows& rows) { earthWindow(windowTexts_, *rangeEntry(RESISTANCE_CODE), rows, fields, autoMark); });
 }
 
 void OVKQ112BT::_EV_EARTH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                            const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                            bool autoMark) {
     W::run(
-        window, EV_EARTH_ROWS, functionIs(fields, "EV/EARTH"), fields, 14, onTap, withUnit,
+        window, EV_EARTH_ROWS, functionIs(fields, "EV/EARTH"), fields, EARTH_LIVE + 1, onTap, withUnit,
         [&](const W::Rows& rows) { earthWindow(windowTexts_, *rangeEntry(RESISTANCE_CODE), rows, fields, autoMark); });
 }
 
 void OVKQ112BT::_CONT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                        bool autoMark) {
-    W::run(window, CONT_ROWS, functionIs(fields, "CONT"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
-        W::fillMainValue(windowTexts_, rows, W::heldValue(windowTexts_, W::field(fields, 9), OHM, hold), OHM);
-        W::setMarks(rows, "valueButton", autoMark, true, hold);
-    });
+    W::run(window, CONT_ROWS, functionIs(fields, "CONT"), fields, CONT_LIVE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               W::fillMainValue(windowTexts_, rows, W::heldValue(windowTexts_, W::field(fields, CONT_VALUE), OHM, hold),
+                                OHM);
+               W::setMarks(rows, "valueButton", autoMark, true, hold);
+           });
 }
 
 namespace {
 
 void insulationWindow(W::Texts& texts, const RangeLimit* limit, const W::Rows& rows,
                       const std::vector<std::string>& fields, int hold, bool autoMark) {
-    std::string value = W::heldValue(texts, W::field(fields, 9), MEGOHM, hold);
+    std::string value = W::heldValue(texts, W::field(fields, INSU_VALUE), MEGOHM, hold);
     if (limit) value = InstallationValueParser::limited(value, limit->enabled, limit->bound, limit->displayText);
     W::fillInsulation(texts, rows, fields, value, hold, autoMark);
 }
@@ -358,25 +367,27 @@ void insulationWindow(W::Texts& texts, const RangeLimit* limit, const W::Rows& r
 void OVKQ112BT::_INSU_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                        bool autoMark) {
-    W::run(window, T::INSU_ROWS, functionIs(fields, "INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
-        insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(INSU_CODES, W::field(fields, 15))), rows, fields, hold,
-                         autoMark);
-    });
+    W::run(window, T::INSU_ROWS, functionIs(fields, "INSU"), fields, INSU_RANGE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(INSU_CODES, W::field(fields, INSU_RANGE))), rows,
+                                fields, hold, autoMark);
+           });
 }
 
 void OVKQ112BT::_EV_INSU_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                           bool autoMark) {
-    W::run(window, EV_INSU_ROWS, functionIs(fields, "EV/INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
-        insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(EV_INSU_CODES, W::field(fields, 15))), rows, fields,
-                         hold, autoMark);
-    });
+    W::run(window, EV_INSU_ROWS, functionIs(fields, "EV/INSU"), fields, INSU_RANGE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               insulationWindow(windowTexts_, rangeEntry(codeOfVoltage(EV_INSU_CODES, W::field(fields, INSU_RANGE))),
+                                rows, fields, hold, autoMark);
+           });
 }
 
 void OVKQ112BT::_SPD_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                       bool autoMark) {
-    W::run(window, T::SPD_ROWS, functionIs(fields, "SPD"), fields, 11, onTap, withUnit,
+    W::run(window, T::SPD_ROWS, functionIs(fields, "SPD"), fields, SPD_AC + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, T::SPD_PLATES, fields, autoMark); });
 }
 
@@ -385,16 +396,16 @@ void OVKQ112BT::_RCD_updateMeasWindow(const WindowFields& fields, engine::ui::La
                                       bool autoMark) {
     bool matches = false;
     for (const char* function : RCD_FUNCTIONS) matches = matches || functionIs(fields, function);
-    W::run(window, RCD_ROWS, matches, fields, 22, onTap, withUnit, [&](const W::Rows& rows) {
+    W::run(window, RCD_ROWS, matches, fields, RCD_MODE + 1, onTap, withUnit, [&](const W::Rows& rows) {
         // "Hi ohm" stands for value and unit on the joined plate; the unit label stays.
-        W::fillRcd(windowTexts_, rows, W::field(fields, 9), W::field(fields, 21), autoMark, false);
+        W::fillRcd(windowTexts_, rows, W::field(fields, RCD_VALUE), W::field(fields, RCD_MODE), autoMark, false);
     });
 }
 
 namespace {
 
 bool autoPhaseIs(const std::vector<std::string>& fields, const char* phase) {
-    return W::field(fields, int(PHASE_FIELD)) == phase;
+    return W::field(fields, RCD_PHASE) == phase;
 }
 
 // An auto-sequence grid: its Function; with enough fields, its phase or it
@@ -402,9 +413,9 @@ bool autoPhaseIs(const std::vector<std::string>& fields, const char* phase) {
 void gridWindow(engine::ui::Layout* window, const W::RowsSpec& spec, const std::vector<std::string>& fields,
                 const char* function, bool phaseMatches, const btframework::MeasWindowTapCallback& onTap,
                 bool withUnit) {
-    const bool hasPhase = fields.size() > PHASE_FIELD;
+    const bool hasPhase = fields.size() > RCD_PHASE;
     const bool matches = functionIs(fields, function) && (!hasPhase || phaseMatches);
-    W::run(window, spec, matches, fields, PHASE_FIELD + 1, onTap, withUnit,
+    W::run(window, spec, matches, fields, RCD_PHASE + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillGrid(rows, spec.slots, fields); });
 }
 
@@ -441,24 +452,25 @@ void OVKQ112BT::_EV_RCD_AUTO180_updateMeasWindow(const WindowFields& fields, eng
 
 void OVKQ112BT::_EV_CPLT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
-    W::run(window, CPLT_ROWS, functionIs(fields, "EV/CPLT"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
-        W::fillPlates(rows, CPLT_PLATES, fields);
-        const std::string& frequency = W::field(fields, 12);
-        const bool dc = frequency.find("DC") != std::string::npos;
-        W::fillPlate(rows, "22Button", frequency, dc ? "" : "Hz", nullptr);
-        W::setVisible(rows.split, "22unit", !dc);
-        std::string state = W::field(fields, 14), description;
-        if (state.size() == 1 && state[0] >= 'A' && state[0] <= 'D')
-            description = W::text(CPLT_STATE_KEYS[state[0] - 'A'], state);
-        else
-            state = "---";
-        W::fillPlate(rows, "23Button", state, "", nullptr);
-        W::fillPlate(rows, "24Button", description, "", nullptr);
-    });
+    W::run(window, CPLT_ROWS, functionIs(fields, "EV/CPLT"), fields, CPLT_STATE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               W::fillPlates(rows, CPLT_PLATES, fields);
+               const std::string& frequency = W::field(fields, CPLT_FREQ);
+               const bool dc = frequency.find("DC") != std::string::npos;
+               W::fillPlate(rows, "22Button", frequency, dc ? "" : "Hz", nullptr);
+               W::setVisible(rows.split, "22unit", !dc);
+               std::string state = W::field(fields, CPLT_STATE), description;
+               if (state.size() == 1 && state[0] >= 'A' && state[0] <= 'D')
+                   description = W::text(CPLT_STATE_KEYS[state[0] - 'A'], state);
+               else
+                   state = "---";
+               W::fillPlate(rows, "23Button", state, "", nullptr);
+               W::fillPlate(rows, "24Button", description, "", nullptr);
+           });
 }
 
 void OVKQ112BT::_EV_LOCK_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
-    W::run(window, LOCK_ROWS, functionIs(fields, "EV/LOCK"), fields, 12, onTap, withUnit,
+    W::run(window, LOCK_ROWS, functionIs(fields, "EV/LOCK"), fields, UNLOCK_VALUE + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillPlates(rows, LOCK_PLATES, fields); });
 }

@@ -1,6 +1,7 @@
 #include "models/OVKQ113BTDisplay.h"
 
 #include "models/MeterModel.h"
+#include "models/OVKQ113BTRecords.h"
 
 using engine::Node;
 using Face = InstallationFace;
@@ -8,7 +9,7 @@ using Fields = OVKQ113BTDisplay::Fields;
 
 namespace {
 
-enum Field : std::size_t { FUNCTION = 7, STATUS = 8 };
+using enum OVKQ113BTRecords::Field;
 
 const engine::Color3B& BLACK = Face::BLACK;
 const engine::Color4F& BLACK_LINE = Face::BLACK_LINE;
@@ -46,7 +47,9 @@ struct AutoRow {
     std::size_t at0, at180;
     float top;
 };
-const AutoRow AUTO_ROWS[] = {{"x1/2", 11, 12, 79}, {" x1", 13, 14, 109}, {" x5", 15, 16, 139}};
+const AutoRow AUTO_ROWS[] = {{"x1/2", AUTO_HALF_0, AUTO_HALF_180, 79},
+                             {" x1", AUTO_ONE_0, AUTO_ONE_180, 109},
+                             {" x5", AUTO_FIVE_0, AUTO_FIVE_180, 139}};
 constexpr float EV_ROW_SHIFT = 30;
 constexpr float DC_ROW_TOP = 79;
 
@@ -129,10 +132,10 @@ int OVKQ113BTDisplay::noPhaseSystemX(int length, int& size) {
 
 void OVKQ113BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "PHASE ROTATION");
-    if (f.size() < 10) {
+    if (f.size() <= PHASE_ROTATION) {
         Face::valueBox(face);
     } else {
-        const std::string& sequence = at(f, 9);
+        const std::string& sequence = at(f, PHASE_ROTATION);
         Face::valueBox(face, Face::panelColour(face_.phaseDisc(face, sequence, dt)));
         if (has(sequence, "No 3-phase system")) {
             int size = 0;
@@ -142,19 +145,19 @@ void OVKQ113BTDisplay::phaseDisplay(Node* face, const Fields& f, float dt) {
             Face::mainValue(face, sequence);
         }
     }
-    Face::leftRow(face, 158, "L1-L2", "V", valueIf(f, 10, 11));
-    Face::upperReadout(face, "Hz", valueIf(f, 11, 12));
-    Face::leftRow(face, 184, "L2-L3", "V", valueIf(f, 12, 13));
-    Face::leftRow(face, 210, "L3-L1", "V", valueIf(f, 13, 14));
+    Face::leftRow(face, 158, "L1-L2", "V", valueIf(f, PHASE_L1_L2));
+    Face::upperReadout(face, "Hz", valueIf(f, PHASE_HZ));
+    Face::leftRow(face, 184, "L2-L3", "V", valueIf(f, PHASE_L2_L3));
+    Face::leftRow(face, 210, "L3-L1", "V", valueIf(f, PHASE_L3_L1));
 }
 
 void OVKQ113BTDisplay::earthDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "EARTH");
     Face::valueBox(face);
     Face::unitLabel(face, " Ω");
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    standby(face, f, 11, true, dt);
-    if (f.size() >= 11) face_.drawFKey(face, 1, at(f, 10));
+    if (f.size() > EARTH_VALUE) Face::mainValue(face, at(f, EARTH_VALUE));
+    standby(face, f, EARTH_LIVE, true, dt);
+    if (f.size() > EARTH_MODE) face_.drawFKey(face, 1, at(f, EARTH_MODE));
     face_.liveMark(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
 }
 
@@ -162,63 +165,63 @@ void OVKQ113BTDisplay::earthDisplay(Node* face, const Fields& f, float dt) {
 
 void OVKQ113BTDisplay::contDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "CONTINUITY");
-    const Face::Judgement* j = f.size() >= 13 ? Face::judge(at(f, 12), false) : nullptr;
+    const Face::Judgement* j = f.size() > CONT_PAT ? Face::judge(at(f, CONT_PAT), false) : nullptr;
     Face::valueBox(face, j ? j->colour : Face::VALUE_BOX);
     Face::unitLabel(face, " Ω");
     if (j) Face::icon(face, j->mark, 265, 87);
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    standby(face, f, 14, true, dt);
-    if (f.size() >= 11) face_.drawFKey(face, 1, "NULL " + at(f, 10));
-    if (f.size() >= 12) {
+    if (f.size() > CONT_VALUE) Face::mainValue(face, at(f, CONT_VALUE));
+    standby(face, f, CONT_LIVE, true, dt);
+    if (f.size() > CONT_NULL) face_.drawFKey(face, 1, "NULL " + at(f, CONT_NULL));
+    if (f.size() > CONT_BUZZER) {
         face_.drawFKey(face, 2, "");
-        const bool on = at(f, 11) == "ON";
+        const bool on = at(f, CONT_BUZZER) == "ON";
         Face::icon(face, on ? "Q113/bzr_on.png" : "Q113/bzr_off.png", 110, 220);
         if (on) Face::text(face, " <2Ω", BLACK, 100, 212, 16);
     }
-    if (f.size() >= 13) face_.drawFKey(face, 3, before(at(f, 12), ":"));
-    if (f.size() >= 14) face_.drawFKey(face, 4, at(f, 13));
+    if (f.size() > CONT_PAT) face_.drawFKey(face, 3, before(at(f, CONT_PAT), ":"));
+    if (f.size() > CONT_CURRENT) face_.drawFKey(face, 4, at(f, CONT_CURRENT));
     face_.liveMark(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
 }
 
 void OVKQ113BTDisplay::insuDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "INSULATION");
-    Face::insulationBar(face, at(f, 9), at(f, 15));
-    const Face::Judgement* j = f.size() >= 17 ? Face::judge(at(f, 16), false) : nullptr;
+    Face::insulationBar(face, at(f, INSU_VALUE), at(f, INSU_RANGE));
+    const Face::Judgement* j = f.size() > INSU_PAT ? Face::judge(at(f, INSU_PAT), false) : nullptr;
     Face::valueBox(face, j ? j->colour : Face::VALUE_BOX);
     Face::unitLabel(face, "MΩ");
     if (j) Face::icon(face, j->mark, 265, 87);
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
+    if (f.size() > INSU_VALUE) Face::mainValue(face, at(f, INSU_VALUE));
     Face::insulationRows(face, f);
     Face::upperReadout(face, "V", nullptr);
-    if (at(f, STATUS) == "STBY" && f.size() >= 18 && !at(f, 17).empty()) {
-        Face::text(face, at(f, 17), BLACK, 215, 155, 24);
+    if (at(f, STATUS) == "STBY" && f.size() > INSU_LIVE && !at(f, INSU_LIVE).empty()) {
+        Face::text(face, at(f, INSU_LIVE), BLACK, 215, 155, 24);
         face_.updateWarning(face, true, dt <= 0);
     } else {
         face_.clearWarning();
     }
     if (at(f, STATUS) == "MEAS") {
         Face::icon(face, "Q113/worning1.png", 187, 142);
-        if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 215, 155, 24);
+        if (f.size() > INSU_OUTPUT) Face::text(face, at(f, INSU_OUTPUT), BLACK, 215, 155, 24);
     }
-    if (f.size() >= 16) face_.drawFKey(face, 2, at(f, 15));
-    if (f.size() >= 17) face_.drawFKey(face, 3, before(at(f, 16), ":"));
+    if (f.size() > INSU_RANGE) face_.drawFKey(face, 2, at(f, INSU_RANGE));
+    if (f.size() > INSU_PAT) face_.drawFKey(face, 3, before(at(f, INSU_PAT), ":"));
     face_.liveMark(face, f, Face::MEAS_SLOW_BLINK, 0, dt);
 }
 
 void OVKQ113BTDisplay::spdDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "SPD(Varistor)");
-    Face::spdBar(face, at(f, 9));
+    Face::spdBar(face, at(f, SPD_DC));
     Face::valueBox(face);
     Face::unitLabel(face, "V");
     Face::leftRow(face, 184, "AC", "V", nullptr);
-    standby(face, f, 11, false, dt);
+    standby(face, f, SPD_LIVE, false, dt);
     face_.drawFKey(face, 2, "1000V");
     // The varistor voltages are hidden while a live measurement runs.
     face_.liveMark(face, f, Face::MEAS_WAIT, 0, dt);
     if (face_.measLastType() == Face::MEAS_WAIT) return;
     Face::text(face, "DC", BLACK, 4, 125, 24);
-    if (f.size() >= 10) Face::mainValue(face, at(f, 9));
-    if (f.size() >= 11) Face::text(face, at(f, 10), BLACK, 56, 181, 24);
+    if (f.size() > SPD_DC) Face::mainValue(face, at(f, SPD_DC));
+    if (f.size() > SPD_AC) Face::text(face, at(f, SPD_AC), BLACK, 56, 181, 24);
 }
 
 // --- Loop ----------------------------------------------------------------------------
@@ -231,18 +234,18 @@ void OVKQ113BTDisplay::loopAttDisplay(Node* face, const Fields& f, float dt) { f
 
 // L-PE voltage and frequency, the selective device's wait and plate 1.
 void OVKQ113BTDisplay::rcdSupply(Node* face, const Fields& f) {
-    if (f.size() >= 19) Face::upperReadout(face, "V", &at(f, 18));
-    if (f.size() >= 20) Face::lowerReadout(face, "Hz", &at(f, 19));
-    if (f.size() >= 27 && has(at(f, 26), "S")) {
-        const std::string& wait = at(f, 17);
+    if (f.size() > RCD_LPE_V) Face::upperReadout(face, "V", &at(f, RCD_LPE_V));
+    if (f.size() > RCD_LPE_HZ) Face::lowerReadout(face, "Hz", &at(f, RCD_LPE_HZ));
+    if (f.size() > RCD_TYPE && has(at(f, RCD_TYPE), "S")) {
+        const std::string& wait = at(f, RCD_LEFT);
         Face::icon(face, wait.empty() ? "Q113/hourglass0.png" : "Q113/hourglass1.png", 4, 193);
         Face::line(face, BLACK_LINE, 4, 217, 91, 217);
         if (!wait.empty()) Face::text(face, wait, BLACK, 32, 207, 24);
         Face::text(face, "sec", BLACK, 57, 210, 16);
     }
-    if (f.size() >= 25) {
-        const bool ramp = at(f, 24) == "RAMP";
-        face_.drawFKey(face, 1, ramp ? " " : at(f, 24));
+    if (f.size() > RCD_MODE) {
+        const bool ramp = at(f, RCD_MODE) == "RAMP";
+        face_.drawFKey(face, 1, ramp ? " " : at(f, RCD_MODE));
         if (ramp) Face::icon(face, "Q113/ramp.png", 32, 222);
     }
 }
@@ -266,38 +269,39 @@ void OVKQ113BTDisplay::typeMarks(Node* face, const std::string& type) {
 void OVKQ113BTDisplay::rcdDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "RCD");
     Face::valueBox(face);
-    if (f.size() >= 10) {
+    if (f.size() > RCD_VALUE) {
         std::string timeUnit;
-        const std::string value = Face::rcdResult(at(f, 9), timeUnit);
+        const std::string value = Face::rcdResult(at(f, RCD_VALUE), timeUnit);
         const std::string& function = at(f, FUNCTION);
         if (value != "Hi ohm")
             Face::unitLabel(face, function == "RCD RAMP" ? "mA" : function == "RCD Uc" ? " V" : timeUnit);
         Face::mainValue(face, value);
     }
-    Face::rcdWarnings(face, f, 28, 23);
+    Face::rcdWarnings(face, f, RCD_NPE_FLAG, RCD_UL);
     rcdSupply(face, f);
-    if (f.size() >= 26) face_.drawFKey(face, 2, at(f, 25));
-    if (f.size() >= 27 && !at(f, 26).empty()) typeMarks(face, at(f, 26));
-    if (f.size() >= 28 && !at(f, 27).empty()) face_.drawFKey(face, 4, " " + at(f, 27));
-    if (f.size() >= 23) Face::drawWiringIndicator(face, at(f, 20), at(f, 21), at(f, 22));
+    if (f.size() > RCD_IDN) face_.drawFKey(face, 2, at(f, RCD_IDN));
+    if (f.size() > RCD_TYPE && !at(f, RCD_TYPE).empty()) typeMarks(face, at(f, RCD_TYPE));
+    if (f.size() > RCD_PHASE && !at(f, RCD_PHASE).empty()) face_.drawFKey(face, 4, " " + at(f, RCD_PHASE));
+    if (f.size() > RCD_WIRING)
+        Face::drawWiringIndicator(face, at(f, RCD_WIRING_LPE), at(f, RCD_WIRING_LN), at(f, RCD_WIRING));
     face_.liveMark(face, f, Face::MEAS_WAIT, 0, dt);
 }
 
 void OVKQ113BTDisplay::rcdAutoDisplay(Node* face, const Fields& f, float dt) {
     Face::drawFuncname(face, "RCD");
-    const bool ev = at(f, 26) == "TYPE EV";
-    if (f.size() >= 17) {
+    const bool ev = at(f, RCD_TYPE) == "TYPE EV";
+    if (f.size() > AUTO_FIVE_180) {
         Face::box(face, 0, 62, 208, 16, Face::VALUE_BOX);
         Face::text(face, "  0°(+)", BLACK, 54, 70, 16);
         Face::text(face, "180°(-)", BLACK, 138, 70, 16);
         const float o = ev ? EV_ROW_SHIFT : 0;
-        if (ev && !at(f, 9).empty() && !at(f, 10).empty()) {
+        if (ev && !at(f, AUTO_DC_0).empty() && !at(f, AUTO_DC_180).empty()) {
             Face::box(face, 0, DC_ROW_TOP, 208, 29, Face::VALUE_BOX);
             autoCaption(face, "DC6mA", BLACK, 98, 14);
             std::string unit;
-            std::string value = dcValue(at(f, 9), unit);
+            std::string value = dcValue(at(f, AUTO_DC_0), unit);
             autoCell(face, value, unit, COLUMN_0, 106, DC_ROW_TOP);
-            value = dcValue(at(f, 10), unit);
+            value = dcValue(at(f, AUTO_DC_180), unit);
             autoCell(face, value, unit, COLUMN_180, 190, DC_ROW_TOP);
         }
         for (const AutoRow& row : AUTO_ROWS) {
@@ -309,11 +313,12 @@ void OVKQ113BTDisplay::rcdAutoDisplay(Node* face, const Fields& f, float dt) {
             autoCell(face, before(at(f, row.at0), "ms"), "ms", COLUMN_0, 106, top);
             autoCell(face, before(at(f, row.at180), "ms"), "ms", COLUMN_180, 190, top);
         }
-        Face::rcdWarnings(face, f, 28, 23);
+        Face::rcdWarnings(face, f, RCD_NPE_FLAG, RCD_UL);
     }
     rcdSupply(face, f);
-    if (f.size() >= 26 && !ev) face_.drawFKey(face, 2, at(f, 25));
-    if (f.size() >= 27 && !at(f, 26).empty()) typeMarks(face, at(f, 26));
-    if (f.size() >= 23) Face::drawWiringIndicator(face, at(f, 20), at(f, 21), at(f, 22));
+    if (f.size() > RCD_IDN && !ev) face_.drawFKey(face, 2, at(f, RCD_IDN));
+    if (f.size() > RCD_TYPE && !at(f, RCD_TYPE).empty()) typeMarks(face, at(f, RCD_TYPE));
+    if (f.size() > RCD_WIRING)
+        Face::drawWiringIndicator(face, at(f, RCD_WIRING_LPE), at(f, RCD_WIRING_LN), at(f, RCD_WIRING));
     face_.liveMark(face, f, Face::MEAS_WAIT, 208, dt);
 }

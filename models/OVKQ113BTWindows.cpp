@@ -33,11 +33,13 @@
 #include "models/InstallationValueParser.h"
 #include "models/InstallationWindowTables.h"
 #include "models/OVKQ113BT.h"
+#include "models/OVKQ113BTRecords.h"
 
 using W = InstallationWindow;
 using T = InstallationWindowTables;
 using btframework::StringUtils;
 using engine::Size;
+using enum OVKQ113BTRecords::Field;
 
 namespace {
 
@@ -61,10 +63,10 @@ constexpr W::Element named(W::Element e, const char* name) {
 // --- Phase rotation, earth, continuity --------------------------------------------------
 
 constexpr W::PlateField PHASE_PLATES[] = {
-    {"l12vButton", 10, "V", "unit"},
-    {"l12hzButton", 11, "Hz", "l12hz_unit"},
-    {"l23vButton", 12, "V", "l23v_unit"},
-    {"l31vButton", 13, "V", "l31v_unit"},
+    {"l12vButton", PHASE_L1_L2, "V", "unit"},
+    {"l12hzButton", PHASE_HZ, "Hz", "l12hz_unit"},
+    {"l23vButton", PHASE_L2_L3, "V", "l23v_unit"},
+    {"l31vButton", PHASE_L3_L1, "V", "l31v_unit"},
 };
 
 constexpr W::Element CONT_CAPTION[] = {W::caption("function.cont")};
@@ -77,7 +79,6 @@ constexpr W::RowsSpec CONT_ROWS{"cont0", "cont1", T::SMALL_SIZE, T::SMALL_SIZE, 
 
 // --- Loop tests ---------------------------------------------------------------------------
 
-constexpr std::size_t LOOP_MODE_FIELD = 22;
 constexpr W::Element LOOP_HIGH_CAPTION[] = {at(W::caption("LOOP HIGH", W::Source::LITERAL), 64)};
 constexpr W::Element LOOP_ATT_CAPTION[] = {at(W::caption("LOOP ATT", W::Source::LITERAL), 64)};
 constexpr W::Element LOOP_ELEMENTS[] = {
@@ -107,9 +108,10 @@ constexpr W::RowsSpec LOOP_HIGH_ROWS{"loopHigh0",       "loopHigh1",        {448
                                      LOOP_HIGH_CAPTION, LOOP_HIGH_ELEMENTS, {}};
 constexpr W::RowsSpec LOOP_ATT_ROWS{"loopATT0",       "loopATT1",        {832, 48}, {832, 48},
                                     LOOP_ATT_CAPTION, LOOP_ATT_ELEMENTS, {}};
-constexpr W::PlateField LOOP_PFC_PLATE[] = {{"pfcButton", 10, "A", "pfc_unit"}};
+constexpr W::PlateField LOOP_PFC_PLATE[] = {{"pfcButton", LOOP_PFC, "A", "pfc_unit"}};
 // Shown unless the mode is exactly "L-PE 2W" (no neutral: no L-N loop, no PSC).
-constexpr W::PlateField LOOP_LN_PLATES[] = {{"lnButton", 12, OHM, "ln_unit"}, {"pscButton", 11, "A", "psc_unit"}};
+constexpr W::PlateField LOOP_LN_PLATES[] = {{"lnButton", LOOP_L_N, OHM, "ln_unit"},
+                                            {"pscButton", LOOP_PSC, "A", "psc_unit"}};
 constexpr const char* LOOP_LN_NODES[] = {"lnLabel", "lnButton", "ln_unit", "pscLabel", "pscButton", "psc_unit"};
 
 // --- RCD -------------------------------------------------------------------------------------
@@ -117,13 +119,13 @@ constexpr const char* LOOP_LN_NODES[] = {"lnLabel", "lnButton", "ln_unit", "pscL
 constexpr W::Element RCD_CAPTION[] = {W::caption("RCD", W::Source::LITERAL)};
 constexpr W::RowsSpec RCD_ROWS{"rcd0", "rcd1", T::SMALL_SIZE, T::SMALL_SIZE, RCD_CAPTION, T::RCD_ELEMENTS, {}};
 constexpr const char* RCD_FUNCTIONS[] = {"RCD", "RCD RAMP", "RCD Uc"};
-constexpr std::size_t RCD_FIELDS = 25;
+// The RCD windows ask for the record through its mode.
+constexpr std::size_t RCD_WINDOW_FIELDS = RCD_MODE + 1;
 
 // The automatic sequence: 0° steps in the upper row, 180° steps in the lower,
 // one column per multiple; type "TYPE EV" adds the DC 6 mA column in front.
 // The slots are in the order of their fields, which the carried unit follows.
 using Units = W::Units;
-constexpr std::size_t RCD_TYPE_FIELD = 26;
 constexpr W::Element RCD_AUTO_CAPTIONS[] = {W::caption("RCD", W::Source::LITERAL, 72),
                                             W::subcaption(nullptr, "AUTO", 72)};
 constexpr const char* STEP_DC6MA_0 = "[DC6mA]\n\u30000°(＋)";
@@ -132,16 +134,24 @@ constexpr const char* STEP_ONE_0 = "[×1]\n\u30000°(＋)";
 constexpr const char* STEP_FIVE_0 = "[×5]\n\u30000°(＋)";
 constexpr const char* RCD_STEP_180 = "\n180°(－)";
 constexpr W::Slot RCD_AUTO_EV_SLOTS[] = {
-    {"11", 1, 72, 9, STEP_DC6MA_0, Units::TIME, 0, 0}, {"21", 1, 24, 10, RCD_STEP_180, Units::TIME, 0, 0},
-    {"12", 2, 72, 11, STEP_HALF_0, Units::TIME, 0, 0}, {"22", 2, 24, 12, RCD_STEP_180, Units::TIME, 0, 0},
-    {"13", 3, 72, 13, STEP_ONE_0, Units::TIME, 0, 0},  {"23", 3, 24, 14, RCD_STEP_180, Units::TIME, 0, 0},
-    {"14", 4, 72, 15, STEP_FIVE_0, Units::TIME, 0, 0}, {"24", 4, 24, 16, RCD_STEP_180, Units::TIME, 0, 0},
+    {"11", 1, 72, AUTO_DC_0, STEP_DC6MA_0, Units::TIME, 0, 0},
+    {"21", 1, 24, AUTO_DC_180, RCD_STEP_180, Units::TIME, 0, 0},
+    {"12", 2, 72, AUTO_HALF_0, STEP_HALF_0, Units::TIME, 0, 0},
+    {"22", 2, 24, AUTO_HALF_180, RCD_STEP_180, Units::TIME, 0, 0},
+    {"13", 3, 72, AUTO_ONE_0, STEP_ONE_0, Units::TIME, 0, 0},
+    {"23", 3, 24, AUTO_ONE_180, RCD_STEP_180, Units::TIME, 0, 0},
+    {"14", 4, 72, AUTO_FIVE_0, STEP_FIVE_0, Units::TIME, 0, 0},
+    {"24", 4, 24, AUTO_FIVE_180, RCD_STEP_180, Units::TIME, 0, 0},
 };
 constexpr W::Slot RCD_AUTO_SLOTS[] = {
-    {"11", 1, 72, 11, STEP_HALF_0, Units::TIME, 0, 0}, {"21", 1, 24, 12, RCD_STEP_180, Units::TIME, 0, 0},
-    {"12", 2, 72, 13, STEP_ONE_0, Units::TIME, 0, 0},  {"22", 2, 24, 14, RCD_STEP_180, Units::TIME, 0, 0},
-    {"13", 3, 72, 15, STEP_FIVE_0, Units::TIME, 0, 0}, {"23", 3, 24, 16, RCD_STEP_180, Units::TIME, 0, 0},
-    {"14", 4, 72, -1, "", Units::TIME, 0, 0},          {"24", 4, 24, -1, "", Units::TIME, 0, 0},
+    {"11", 1, 72, AUTO_HALF_0, STEP_HALF_0, Units::TIME, 0, 0},
+    {"21", 1, 24, AUTO_HALF_180, RCD_STEP_180, Units::TIME, 0, 0},
+    {"12", 2, 72, AUTO_ONE_0, STEP_ONE_0, Units::TIME, 0, 0},
+    {"22", 2, 24, AUTO_ONE_180, RCD_STEP_180, Units::TIME, 0, 0},
+    {"13", 3, 72, AUTO_FIVE_0, STEP_FIVE_0, Units::TIME, 0, 0},
+    {"23", 3, 24, AUTO_FIVE_180, RCD_STEP_180, Units::TIME, 0, 0},
+    {"14", 4, 72, W::NO_FIELD, "", Units::TIME, 0, 0},
+    {"24", 4, 24, W::NO_FIELD, "", Units::TIME, 0, 0},
 };
 // Every cell is built; the type only chooses which are filled and shown.
 constexpr W::RowsSpec RCD_AUTO_ROWS{"rcdAuto0", "rcdAuto1",        {832, 96},        {448, 96},
@@ -194,68 +204,73 @@ const RangeLimit* OVKQ113BT::insulationLimit(const std::string& voltage) const {
 void OVKQ113BT::_VOLTS_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, T::VOLT_ROWS, functionIs(fields, "VOLTS"), fields, 13, onTap, withUnit,
+    W::run(window, T::VOLT_ROWS, functionIs(fields, "VOLTS"), fields, VOLTS_N_PE + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, T::VOLT_PLATES, fields, autoMark); });
 }
 
 void OVKQ113BT::_PHASE_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, T::PHASE_ROWS, functionIs(fields, "PHASE"), fields, 14, onTap, withUnit, [&](const W::Rows& rows) {
-        W::fillPhase(windowTexts_, rows, W::field(fields, 9), PHASE_PLATES, fields, autoMark);
-    });
+    W::run(window, T::PHASE_ROWS, functionIs(fields, "PHASE"), fields, PHASE_L3_L1 + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               W::fillPhase(windowTexts_, rows, W::field(fields, PHASE_ROTATION), PHASE_PLATES, fields, autoMark);
+           });
 }
 
 void OVKQ113BT::_EARTH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                         const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                         bool autoMark) {
-    W::run(window, T::EARTH_ROWS, functionIs(fields, "EARTH"), fields, 12, onTap, withUnit, [&](const W::Rows& rows) {
-        W::fillEarth(windowTexts_, rows, W::field(fields, 10),
-                     InstallationValueParser::limited(W::field(fields, 9), earthLimit.enabled, earthLimit.bound,
-                                                      earthLimit.displayText),
-                     autoMark);
-    });
+    W::run(window, T::EARTH_ROWS, functionIs(fields, "EARTH"), fields, EARTH_LIVE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               W::fillEarth(windowTexts_, rows, W::field(fields, EARTH_MODE),
+                            InstallationValueParser::limited(W::field(fields, EARTH_VALUE), earthLimit.enabled,
+                                                             earthLimit.bound, earthLimit.displayText),
+                            autoMark);
+           });
 }
 
 void OVKQ113BT::_CONT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                        bool autoMark) {
-    W::run(window, CONT_ROWS, functionIs(fields, "CONT"), fields, 15, onTap, withUnit, [&](const W::Rows& rows) {
-        W::setRange(rows, W::field(fields, 13));
-        W::fillMainValue(windowTexts_, rows, W::heldValue(windowTexts_, W::field(fields, 9), OHM, hold), OHM);
-        W::setMarks(rows, "valueButton", autoMark, true, hold);
-    });
+    W::run(window, CONT_ROWS, functionIs(fields, "CONT"), fields, CONT_LIVE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               W::setRange(rows, W::field(fields, CONT_CURRENT));
+               W::fillMainValue(windowTexts_, rows, W::heldValue(windowTexts_, W::field(fields, CONT_VALUE), OHM, hold),
+                                OHM);
+               W::setMarks(rows, "valueButton", autoMark, true, hold);
+           });
 }
 
 void OVKQ113BT::_INSU_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                        const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                                        bool autoMark) {
-    W::run(window, T::INSU_ROWS, functionIs(fields, "INSU"), fields, 16, onTap, withUnit, [&](const W::Rows& rows) {
-        std::string value = W::heldValue(windowTexts_, W::field(fields, 9), MEGOHM, hold);
-        if (const RangeLimit* limit = insulationLimit(W::field(fields, 15)))
-            value = InstallationValueParser::limited(value, limit->enabled, limit->bound, limit->displayText);
-        W::fillInsulation(windowTexts_, rows, fields, value, hold, autoMark);
-    });
+    W::run(window, T::INSU_ROWS, functionIs(fields, "INSU"), fields, INSU_RANGE + 1, onTap, withUnit,
+           [&](const W::Rows& rows) {
+               std::string value = W::heldValue(windowTexts_, W::field(fields, INSU_VALUE), MEGOHM, hold);
+               if (const RangeLimit* limit = insulationLimit(W::field(fields, INSU_RANGE)))
+                   value = InstallationValueParser::limited(value, limit->enabled, limit->bound, limit->displayText);
+               W::fillInsulation(windowTexts_, rows, fields, value, hold, autoMark);
+           });
 }
 
 void OVKQ113BT::_SPD_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                       const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                       bool autoMark) {
-    W::run(window, T::SPD_ROWS, functionIs(fields, "SPD"), fields, 11, onTap, withUnit,
+    W::run(window, T::SPD_ROWS, functionIs(fields, "SPD"), fields, SPD_AC + 1, onTap, withUnit,
            [&](const W::Rows& rows) { W::fillKeptPlates(windowTexts_, rows, T::SPD_PLATES, fields, autoMark); });
 }
 
 void OVKQ113BT::_LOOP_HIGH_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                             const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                             bool autoMark) {
-    W::run(window, LOOP_HIGH_ROWS, functionIs(fields, "LOOP HIGH"), fields, LOOP_MODE_FIELD + 1, onTap, withUnit,
+    W::run(window, LOOP_HIGH_ROWS, functionIs(fields, "LOOP HIGH"), fields, LOOP_MODE + 1, onTap, withUnit,
            [&](const W::Rows& rows) {
                // The mode's part before its first ":" names the current: PFC for a loop to earth.
-               std::string mode = W::field(fields, int(LOOP_MODE_FIELD));
+               std::string mode = W::field(fields, LOOP_MODE);
                mode = mode.substr(0, mode.find(':'));
                const char* current = mode.find("L-PE") != std::string::npos ? "PFC:" : "PSC:";
                W::setRange(rows, mode);
-               W::fillMainValue(windowTexts_, rows, W::field(fields, 9), OHM);
+               W::fillMainValue(windowTexts_, rows, W::field(fields, LOOP_VALUE), OHM);
                W::setMarks(rows, "valueButton", autoMark, false, 0);
                W::setLabel(rows.joined, "pfcLabel", current);
                W::setLabel(rows.split, "pfcLabel", current);
@@ -266,12 +281,12 @@ void OVKQ113BT::_LOOP_HIGH_updateMeasWindow(const WindowFields& fields, engine::
 void OVKQ113BT::_LOOP_ATT_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                            const btframework::MeasWindowTapCallback& onTap, bool withUnit, int,
                                            bool autoMark) {
-    W::run(window, LOOP_ATT_ROWS, functionIs(fields, "LOOP ATT"), fields, LOOP_MODE_FIELD + 1, onTap, withUnit,
+    W::run(window, LOOP_ATT_ROWS, functionIs(fields, "LOOP ATT"), fields, LOOP_MODE + 1, onTap, withUnit,
            [&](const W::Rows& rows) {
-               const std::string& mode = W::field(fields, int(LOOP_MODE_FIELD));
+               const std::string& mode = W::field(fields, LOOP_MODE);
                const bool showLn = mode != "L-PE 2W";
                W::setRange(rows, mode);
-               W::fillMainValue(windowTexts_, rows, W::field(fields, 9), OHM);
+               W::fillMainValue(windowTexts_, rows, W::field(fields, LOOP_VALUE), OHM);
                W::setMarks(rows, "valueButton", autoMark, false, 0);
                W::fillPlates(rows, LOOP_PFC_PLATE, fields);
                W::fillPlates(rows, LOOP_LN_PLATES, fields);
@@ -287,18 +302,18 @@ void OVKQ113BT::_RCD_updateMeasWindow(const WindowFields& fields, engine::ui::La
                                       bool autoMark) {
     bool matches = false;
     for (const char* function : RCD_FUNCTIONS) matches = matches || functionIs(fields, function);
-    W::run(window, RCD_ROWS, matches, fields, RCD_FIELDS, onTap, withUnit, [&](const W::Rows& rows) {
+    W::run(window, RCD_ROWS, matches, fields, RCD_WINDOW_FIELDS, onTap, withUnit, [&](const W::Rows& rows) {
         // "Hi ohm" has no unit: the split row's unit label is empty.
-        W::fillRcd(windowTexts_, rows, W::field(fields, 9), W::field(fields, 24), autoMark, true);
+        W::fillRcd(windowTexts_, rows, W::field(fields, RCD_VALUE), W::field(fields, RCD_MODE), autoMark, true);
     });
 }
 
 void OVKQ113BT::_RCD_AUTO_updateMeasWindow(const WindowFields& fields, engine::ui::Layout* window,
                                            const btframework::MeasWindowTapCallback& onTap, bool withUnit, int, bool) {
-    W::run(window, RCD_AUTO_ROWS, functionIs(fields, "RCD AUTO"), fields, RCD_FIELDS, onTap, withUnit,
+    W::run(window, RCD_AUTO_ROWS, functionIs(fields, "RCD AUTO"), fields, RCD_WINDOW_FIELDS, onTap, withUnit,
            [&](const W::Rows& rows) {
-               // A record without field 26 counts as another type.
-               const bool ev = W::field(fields, int(RCD_TYPE_FIELD)) == "TYPE EV";
+               // A record without its type counts as another type.
+               const bool ev = W::field(fields, RCD_TYPE) == "TYPE EV";
                W::fillGrid(rows, ev ? std::span<const W::Slot>(RCD_AUTO_EV_SLOTS) : RCD_AUTO_SLOTS, fields);
            });
 }

@@ -38,8 +38,8 @@ const WiringTester::ResultCode RESULT_TEXTS[] = {
 };
 
 enum Field : std::size_t {
-    FUNCTION = 2,
-    RESULT = 3,
+    FUNCTION = WiringTester::FUNCTION_FIELD,
+    RESULT = WiringTester::RESULT_FIELD,
     VALUE = 4,
     UNIT = 5,
     VALUE2 = 6,

@@ -86,24 +86,25 @@ const DataListColInfo COLUMNS[] = {
 };
 
 using Cell = MeterViews::ListCellRule;
+using Drawing = btframework::DrawingRecordLayout;
 using Text = MeterViews::CellText;
 
 // Record fields; a drawing record's are one further on (its first field is
 // the line tag).
 enum Field : int { RANGE = 2, VALUE = 3, UNIT = 4, LATITUDE = 5, COMMENT1 = 7, COMMENT2 = 8, SERIAL = 9 };
-constexpr int DRAWING_SHIFT = 1;
 const Cell CELLS[] = {
     MeterViews::DATE_TIME_CELL,
-    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE, -1, "function.insu", 3, 16, false},
-    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, VALUE, UNIT, " ", 5, 16, false},
-    {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, 7, 16, false},
-    {btframework::COLUMN_COMMENT1, Text::FIELD, COMMENT1, -1, nullptr, 8, 16, true},
-    {btframework::COLUMN_COMMENT2, Text::FIELD, COMMENT2, -1, nullptr, 9, 16, true},
-    {btframework::COLUMN_SERIAL, Text::FIELD, SERIAL, -1, nullptr, 10, 16, false},
+    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE, -1, "function.insu", RANGE + 1, 16, false},
+    {btframework::COLUMN_VALUE, Text::FIELD_PAIR, VALUE, UNIT, " ", UNIT + 1, 16, false},
+    {btframework::COLUMN_LOCATION, Text::LOCATION, LATITUDE, -1, nullptr, LATITUDE + 2, 16, false},
+    {btframework::COLUMN_COMMENT1, Text::FIELD, COMMENT1, -1, nullptr, COMMENT1 + 1, 16, true},
+    {btframework::COLUMN_COMMENT2, Text::FIELD, COMMENT2, -1, nullptr, COMMENT2 + 1, 16, true},
+    {btframework::COLUMN_SERIAL, Text::FIELD, SERIAL, -1, nullptr, SERIAL + 1, 16, false},
 };
 // Drawing record fields are one further on.
 const Cell DRAWING_CELLS[] = {
-    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, RANGE + DRAWING_SHIFT, -1, "function.insu", 4, 16, true},
+    {btframework::COLUMN_FUNCTION, Text::CAPTION_FIELD, Drawing::FUNCTION, -1, "function.insu", Drawing::FUNCTION + 1,
+     16, true},
 };
 
 const MeterViews::PaneStyle PANE_STYLE{"function.insu", true};
@@ -180,22 +181,27 @@ void RIRO103VU::onBeginTransaction(bool notReport) {
 
 // --- Lines -------------------------------------------------------------------------
 
-std::string RIRO103VU::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+MeterModel::Parsed RIRO103VU::parse(const std::string& line) {
     std::string payload;
-    if (!takePayload(line, TAG, payload)) return "";
-    if (holdsStart(payload)) {
+    if (!takePayload(line, TAG, payload)) return std::nullopt;
+    if (isMarker(payload)) {
         payload += ",";
+    } else {
+        if (!LineShapes::accept(LINES, payload)) return std::nullopt;
+        payload = ohmToOmega(payload);
+        if (countOf(payload, ',') != 2) return std::nullopt; // Range, Value, Unit
+    }
+    return fieldsFirst(payload);
+}
+
+std::string RIRO103VU::convertToRecordData(const std::string& line, btframework::BTDevice* device) {
+    const Parsed parsed = parse(line);
+    if (parsed && holdsStart(parsed->body)) {
         minMax_.clear();
         lastTextWithUnit.clear();
         lastTextBare.clear();
-    } else if (holdsEnd(payload)) {
-        payload += ",";
-    } else {
-        if (!LineShapes::accept(LINES, payload)) return "";
-        payload = ohmToOmega(payload);
-        if (countOf(payload, ',') != 2) return ""; // Range, Value, Unit
     }
-    return buildRecord(payload, device);
+    return stamped(parsed, device);
 }
 
 std::string RIRO103VU::convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) {
@@ -300,8 +306,8 @@ engine::Node* RIRO103VU::createMeasDetail(const std::vector<std::string>& fields
 
 std::string RIRO103VU::createMiniMeasViewText(const std::vector<std::string>& fields) {
     if (!hasSummaryValue(fields)) return "";
-    constexpr int range = RANGE + DRAWING_SHIFT, value = VALUE + DRAWING_SHIFT, unit = UNIT + DRAWING_SHIFT;
-    return localized("function.insu") + fields[range] + " " + fields[value] + " " + fields[unit];
+    return localized("function.insu") + fields[Drawing::FUNCTION] + " " + fields[Drawing::VALUE] + " " +
+           fields[Drawing::UNIT];
 }
 
 // --- Measurement window --------------------------------------------------------------
@@ -350,6 +356,6 @@ void RIRO103VU::updateMeasWindow(const std::string& record, engine::ui::Layout* 
 }
 
 std::string RIRO103VU::getReportText(const std::string& record, bool withUnit, int) {
-    if (splitFields(record).size() < 5) return "";
+    if (splitFields(record).size() <= UNIT) return "";
     return withUnit ? lastTextWithUnit : lastTextBare;
 }

@@ -38,8 +38,12 @@ public:
                           const btframework::MeasWindowTapCallback& onTap, bool withUnit, int hold,
                           bool autoMark) override;
     std::string getReportText(const std::string& record, bool withUnit, int hold) override;
+    // A START record also empties the minimum, maximum and kept window texts.
     std::string convertToRecordData(const std::string& line, btframework::BTDevice* device) override;
     std::string convertToDrawingRecordData(const std::string& line, btframework::BTDevice* device) override;
+    // The line parser: a line in, the record's parts or a refusal out; no
+    // clock, host or link.
+    static Parsed parse(const std::string& line);
 
     // A window value as a number: ">" anywhere is the largest float, an empty
     // (trimmed) text or one that is no number the smallest normal float (no

@@ -45,8 +45,8 @@ const char* const HI = "Hi";
 const char* const SEPARATOR = "_";
 
 enum Field : std::size_t {
-    FUNCTION = 2,
-    RESULT = 3,
+    FUNCTION = WiringTester::FUNCTION_FIELD,
+    RESULT = WiringTester::RESULT_FIELD,
     VALUE = 4,
     UNIT = 5,
     VALUE2 = 6,

@@ -76,9 +76,9 @@ engine::Node* WiringTester::createWiringListCell(const ListFields& at, const std
 engine::Node* WiringTester::createDrawingFunctionCell(const std::vector<std::string>& fields,
                                                       const btframework::DataListColInfo* column, const Size& cellSize,
                                                       bool keepEmpty) {
-    constexpr std::size_t FUNCTION = 3;
-    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= FUNCTION) return nullptr;
-    const std::string& function = fields[FUNCTION];
+    if (!column || column->columnId != btframework::COLUMN_FUNCTION || fields.size() <= Drawing::FUNCTION)
+        return nullptr;
+    const std::string& function = fields[Drawing::FUNCTION];
     if (!keepEmpty || !function.empty()) return MeterViews::listLabel(function, column, cellSize, 16, true);
     // listLabel gives no label for "": make one and empty it.
     auto* label = MeterViews::listLabel(" ", column, cellSize, 16, true);
@@ -99,6 +99,9 @@ const char* WiringTester::resultCode(std::span<const ResultCode> codes, const st
 // --- Line parsers --------------------------------------------------------------------
 
 namespace {
+
+// A pole tester's line fields after the tag begin with its Function and Result.
+enum PoleField : std::size_t { POLE_FUNCTION, POLE_RESULT };
 
 // The body of an accepted line of the tables' tag; nullopt for any other line.
 std::optional<std::string> bodyOf(const WiringTester::Tables& tables, WiringTester::Body body,
@@ -129,7 +132,7 @@ std::string WiringTester::poleBody(const std::string& payload, const std::vector
 }
 
 std::string WiringTester::poleDrawingBody(const std::string&, const std::vector<std::string>& fields) {
-    return field(fields, 0) + "," + field(fields, 1) + ",,";
+    return field(fields, POLE_FUNCTION) + "," + field(fields, POLE_RESULT) + ",,";
 }
 
 // --- Records, lists and detail from the tables --------------------------------------
@@ -382,5 +385,5 @@ void WiringTester::fillResultRow(Layout* row, bool bare, const ResultTexts& t, b
 
 std::string WiringTester::resultOf(const std::string& record) {
     const auto fields = splitFields(record);
-    return fields.size() > 3 ? fields[3] : std::string();
+    return fields.size() > RESULT_FIELD ? fields[RESULT_FIELD] : std::string();
 }

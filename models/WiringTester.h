@@ -55,6 +55,11 @@ public:
     static constexpr const char* NE_UNDECIDED = "N-E判定不可";
     static constexpr const char* OVER_VOLTAGE = "過電圧";
 
+    // Every wiring record holds the Function (or Wiring) and the Result
+    // right after its date and time; each model's field enum names them from here.
+    static constexpr std::size_t FUNCTION_FIELD = 2;
+    static constexpr std::size_t RESULT_FIELD = 3;
+
     // A Result whose picture blinks: E or N not connected, N-E undecidable.
     static bool isBlinkingResult(const std::string& result);
     // A model's picture code of each Result it names.
@@ -143,9 +148,8 @@ public:
     // holds its field (the location: both coordinates); null otherwise.
     static engine::Node* createWiringListCell(const ListFields& at, const std::vector<std::string>& fields,
                                               const btframework::DataListColInfo* column, const engine::Size& cellSize);
-    // The drawing list's function cell: field 3 of a drawing record of at
-    // least four fields, wrapped; null for other columns, a shorter record or
-    // an empty function, unless keepEmpty (an empty label then).
+    // The drawing list's function cell: the Function of a drawing record, wrapped; null for other columns, a shorter
+    // record or an empty function, unless keepEmpty (an empty label then).
     static engine::Node* createDrawingFunctionCell(const std::vector<std::string>& fields,
                                                    const btframework::DataListColInfo* column,
                                                    const engine::Size& cellSize, bool keepEmpty);
@@ -230,7 +234,7 @@ public:
     // Hides the named rows of the window that exist.
     static void hideRows(engine::ui::Layout* window, std::initializer_list<const char*> names);
 
-    // The Result (field 3) of a record of more than three fields, else "".
+    // The Result of a record that has one, else "".
     static std::string resultOf(const std::string& record);
 
     bool isWiringTester() override { return true; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MeterTestSupport.h"
+#include "ParseCases.h"
 #include "core/DataListColInfo.h"
 #include "core/RangeSetupSettings.h"
 #include "engine/FileUtils.h"
@@ -460,3 +461,32 @@ TEST_F(DEDA111ZOWindowTest, LimitsReplaceValuesBeyondThem) {
 }
 
 } // namespace
+
+// The line parser alone: a line, the live state's test voltage and whether
+// the transaction makes no report in, the record (or the state line as it
+// came, or nothing) out; no host, clock, link or live state.
+TEST(DEDA111ZOLineParserTest, DataLinesStateLinesAndRefusals) {
+    using modeltest::fieldsFirst;
+    const struct {
+        const char* name;
+        std::string line;
+        std::string testVoltage;
+        bool notReport;
+        std::string record; // "" nothing
+    } cases[] = {
+        {"insulation takes the test voltage", "DEDA111ZO,DATA,MEGG,MEGG,>,2000", "500V", false,
+         fieldsFirst("MEGG,MEGG,500V,>2000,MΩ", ",,")},
+        {"a voltage's AC/DC", "DEDA111ZO,DATA,EARTH,VOLT,AC,,12", "", false, fieldsFirst("EARTH,VOLT,,12,V", ",AC,")},
+        {"earth with its switch", "DEDA111ZO,DATA,EARTH,EARTH,,21.5,ON", "", false,
+         fieldsFirst("EARTH,EARTH,,21.5,Ω", ",,ON")},
+        {"a state line outside a report", "DEDA111ZO,VRNG,500V,", "", true, "VRNG,500V,"},
+        {"a state line in a report", "DEDA111ZO,VRNG,500V,", "", false, ""},
+        {"a start line", "DEDA111ZO,START", "", false, "START"},
+        {"run together", "DEDA111ZO,DAT\nDEDA111ZO,DATA,EARTH,EARTH", "", false, ""},
+        {"another tag", "RIRO103VU,VRNG,500V,", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        const auto made = DEDA111ZO::parse(c.line, c.testVoltage, c.notReport);
+        EXPECT_EQ(made.raw ? *made.raw : MeterModel::stamped(made.parts, modeltest::STAMP), c.record) << c.name;
+    }
+}

@@ -15,6 +15,7 @@
 #include "core/BTDataRipository.h"
 #include "core/DataListColInfo.h"
 #include "engine/Label.h"
+#include "models/InstallationLineConverter.h"
 
 namespace modeltest {
 
@@ -77,5 +78,21 @@ protected:
         return label->getString();
     }
 };
+
+// A line through the model's line table alone (InstallationLineConverter::parse).
+struct ParseRow {
+    const char* name;
+    std::string line;
+    std::string text;
+    bool headed, started;
+};
+inline void expectParses(const InstallationLineConverter::Table& table, std::initializer_list<ParseRow> rows) {
+    for (const auto& r : rows) {
+        const auto parsed = InstallationLineConverter::parse(table, r.line);
+        EXPECT_EQ(parsed.text, r.text) << r.name;
+        EXPECT_EQ(parsed.headed, r.headed) << r.name;
+        EXPECT_EQ(parsed.started, r.started) << r.name;
+    }
+}
 
 } // namespace modeltest

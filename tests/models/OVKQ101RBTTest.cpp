@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ModelTestFixture.h"
+#include "ParseCases.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
 #include "models/OVKQ101RBT.h"
@@ -318,3 +319,27 @@ TEST_F(OVKQ101RBTTest, SimulatorsScriptSettlesAValueForEveryFunction) {
 }
 
 } // namespace
+
+// The line parser alone: a line and the memory of earlier lines in, the
+// record (or a refusal) out, the memory updated; no host, clock or link.
+TEST(OVKQ101RBTLineParserTest, RecordsFollowTheMemoryOfTheLastLines) {
+    using modeltest::STAMP;
+    const std::string head = STAMP.dateTime + modeltest::STAMP_BLOCK + ",";
+    const struct {
+        const char* name;
+        std::string line;
+        std::string record; // "" a refusal
+    } steps[] = {
+        {"a first line shows no value", "OVKQ101RBT,DCV,,AUTO,-,1.234,V", head + "DCV,,AUTO,,V"},
+        {"the same function and mode again", "OVKQ101RBT,DCV,,AUTO,-,1.234,V", head + "DCV,,AUTO,-1.234,V"},
+        {"a marker repeats the last line", "OVKQ101RBT,START", head + "DCV,,AUTO,-1.234,V,START"},
+        {"cut short", "OVKQ101RBT,DCV,,AUTO", ""},
+        {"another tag", "RIRO103VU,500V,12.5,MOhm", ""},
+    };
+    OVKQ101RBT::Memory memory;
+    for (const auto& s : steps)
+        EXPECT_EQ(MeterModel::stamped(OVKQ101RBT::parse(s.line, memory), STAMP), s.record) << s.name;
+    EXPECT_EQ(memory.lastLine, "OVKQ101RBT,DCV,,AUTO,-,1.234,V");
+    OVKQ101RBT::Memory empty;
+    EXPECT_FALSE(OVKQ101RBT::parse("OVKQ101RBT,END", empty)) << "a marker before any reading";
+}

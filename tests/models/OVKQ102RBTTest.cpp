@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "MeterTestSupport.h"
+#include "ParseCases.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
@@ -246,3 +247,32 @@ TEST_F(OVKQ102RBTTest, WindowShowsCurrentPairWithAutoMarkOnlyAndReportText) {
 }
 
 } // namespace
+
+// The line parsers alone: a line and the remembered payload in, the record (or
+// a refusal) and the payload to remember out; no host, clock or link.
+TEST(OVKQ102RBTLineParserTest, ReadingsEndLinesAndRefusalsFromTheMemoryGiven) {
+    using modeltest::STAMP;
+    using modeltest::STAMP_BLOCK;
+    const std::string at = STAMP.dateTime;
+    const std::string reading = "40mA, 0.35,mA,WIDE,PEAK";
+    modeltest::expectCases(
+        OVKQ102RBT::parseRecord,
+        {
+            {"five fields", "OVKQ102RBT," + reading, "", at + "40mA, 0.35,mA," + STAMP_BLOCK + ",WIDE,PEAK", reading},
+            {"three fields", "OVKQ102RBT,40mA, 0.35,mA", reading, at + "40mA, 0.35,mA," + STAMP_BLOCK, "40mA, 0.35,mA"},
+            {"end repeats the memory", "OVKQ102RBT,END", reading,
+             at + "40mA, 0.35,mA," + STAMP_BLOCK + ",WIDE,PEAKEND,END", reading + "END"},
+            {"start is remembered, makes none", "OVKQ102RBT,START", reading, "", "START"},
+            {"cut short", "OVKQ102RBT,40mA, 0.35", reading, "", reading},
+            {"another tag", "OVKQ110BT,2000, 0742,lx", reading, "", reading},
+        },
+        "record");
+    modeltest::expectCases(OVKQ102RBT::parseDrawing,
+                           {
+                               {"up to the serial", "OVKQ102RBT," + reading, "",
+                                "OVKQ102RBT," + at + "40mA, 0.35,mA," + STAMP_BLOCK, reading},
+                               {"end", "OVKQ102RBT,END", reading,
+                                "OVKQ102RBT," + at + "40mA, 0.35,mA," + STAMP_BLOCK + ",END", reading + "END"},
+                           },
+                           "drawing");
+}

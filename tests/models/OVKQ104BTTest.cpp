@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MeterTestSupport.h"
+#include "ParseCases.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/Layout.h"
 #include "models/OVKQ104BT.h"
@@ -155,3 +156,39 @@ TEST_F(OVKQ104BTTest, RangeLimitsFollowTheSettingsOfReportTransactionsOnly) {
 }
 
 } // namespace
+
+// The line parsers alone: a line and the last timed block in, the record (or
+// a refusal) out, the block updated; no host, clock or link.
+TEST(OVKQ104BTLineParserTest, RecordsAndDrawingRecordsFromTheBlockGiven) {
+    using modeltest::fieldsFirst;
+    using modeltest::STAMP;
+    using Block = OVKQ104BT::Block;
+    const Block held{"1:00", ">4000", "MΩ", "1.5", "2.5", ""};
+    const struct {
+        const char* name;
+        std::string line;
+        Block before;
+        std::string record;
+        Block after;
+    } cases[] = {
+        {"a reading keeps the block", "OVKQ104BT,500V,01,03,  52.4,MΩ", held, fieldsFirst("500V,01,03,  52.4,MΩ"),
+         held},
+        {"a timed block replaces it",
+         "OVKQ104BT,500V,01,03, 105.3,MΩ,01:00,,MΩ,,,PASS",
+         held,
+         fieldsFirst("500V,01,03, 105.3,MΩ", ",01:00,----,MΩ,----,----,PASS"),
+         {"01:00", "", "MΩ", "", "", "PASS"}},
+        {"end repeats it", "OVKQ104BT,END", held, fieldsFirst("END,,,,,,,", ",1:00,>4000,MΩ,1.5,2.5,"), held},
+        {"the voltage's sign", "OVKQ104BT,VOLT,01,02,  12.6,V,DC-", {}, fieldsFirst("VOLT,01,02,  -12.6,V", ",DC"), {}},
+        {"cut short", "OVKQ104BT,VOLT", held, "", held},
+    };
+    for (const auto& c : cases) {
+        Block block = c.before;
+        EXPECT_EQ(MeterModel::stamped(OVKQ104BT::parseRecord(c.line, block), STAMP), c.record) << c.name;
+        EXPECT_EQ(block, c.after) << c.name;
+    }
+    Block block;
+    EXPECT_EQ(MeterModel::stamped(OVKQ104BT::parseDrawing("OVKQ104BT,500V,01,03,  52.4,MΩ", block), STAMP),
+              "OVKQ104BT," + fieldsFirst("500V,  52.4,MΩ"));
+    EXPECT_FALSE(OVKQ104BT::parseDrawing("OVKQ104BT,VOLT,END", block)) << "a voltage's end makes no drawing record";
+}

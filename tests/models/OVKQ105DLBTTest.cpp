@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EarthTesterTestSupport.h"
+#include "ParseCases.h"
 #include "engine/ui/Layout.h"
 #include "models/MeterViews.h"
 #include "models/OVKQ105DLBT.h"
@@ -370,3 +371,33 @@ TEST_F(OVKQ105DLBTTest, WindowAndReportShowTheLimitsDisplayText) {
 }
 
 } // namespace
+
+// The line parser alone: a line in, the record's parts, whether the limit
+// judges it and a START line's payload out; no host, clock or link.
+TEST(OVKQ105DLBTLineParserTest, ReadingsKnowWhetherTheLimitJudgesThem) {
+    using modeltest::STAMP;
+    using modeltest::STAMP_BLOCK;
+    const struct {
+        const char* name;
+        std::string line;
+        std::string record; // "" a refusal
+        bool judged;
+        std::string start;
+    } cases[] = {
+        {"an earth reading", "OVKQ105DLBT,20Ohm,12.34,Ohm,OFF", STAMP.dateTime + "20Ω,12.34,Ω," + STAMP_BLOCK + ",,OFF",
+         true, ""},
+        {"a voltage", "OVKQ105DLBT,VOLT,12.3,V,DC-", STAMP.dateTime + "VOLT,-12.3,V," + STAMP_BLOCK + ",DC,", false,
+         ""},
+        {"a start keeps its payload", "OVKQ105DLBT,START,VOLT", STAMP.dateTime + "START,VOLT,," + STAMP_BLOCK + ",,",
+         false, "START,VOLT"},
+        {"another tag", "OVKQ106BT,12.34,Ohm", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto reading = OVKQ105DLBT::parseRecord(c.line);
+        EXPECT_EQ(reading.has_value(), !c.record.empty()) << c.name;
+        if (!reading) continue;
+        EXPECT_EQ(MeterModel::stamped(MeterModel::Parsed(reading->parts), STAMP), c.record) << c.name;
+        EXPECT_EQ(reading->judged, c.judged) << c.name;
+        EXPECT_EQ(reading->start, c.start) << c.name;
+    }
+}

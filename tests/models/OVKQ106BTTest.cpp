@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EarthTesterTestSupport.h"
+#include "ParseCases.h"
 #include "engine/ui/Layout.h"
 #include "models/MeterViews.h"
 #include "models/OVKQ106BT.h"
@@ -202,3 +203,30 @@ TEST_F(OVKQ106BTTest, WindowsHaveNoEarthRangeNorVoltageAutoMarkAndReportTextCome
 }
 
 } // namespace
+
+// The line parsers alone: a line in, the record's parts (and whether the
+// limit judges it) or a refusal out; no host, clock or link.
+TEST(OVKQ106BTLineParserTest, EarthReadingsAreJudgedAndDrawingRecordsStopAtTheSerial) {
+    using modeltest::fieldsFirst;
+    using modeltest::STAMP;
+    const struct {
+        const char* name;
+        std::string line;
+        std::string record; // "" a refusal
+        bool judged;
+        std::string drawing;
+    } cases[] = {
+        {"an earth reading", "OVKQ106BT,12.34,Ohm", fieldsFirst("EARTH,12.34,Ω", ","), true,
+         "OVKQ106BT," + fieldsFirst("EARTH,12.34,Ω")},
+        {"a voltage", "OVKQ106BT,VOLT,12.3,V,DC-", fieldsFirst("VOLT,-12.3,V", ",DC"), false,
+         "OVKQ106BT," + fieldsFirst("VOLT,-12.3,V")},
+        {"a marker", "OVKQ106BT,END", fieldsFirst("END,,", ","), false, "OVKQ106BT," + fieldsFirst("END,,")},
+        {"a letter inside the value", "OVKQ106BT,12R4,Ohm", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto reading = OVKQ106BT::parseRecord(c.line);
+        EXPECT_EQ(reading ? MeterModel::stamped(MeterModel::Parsed(reading->parts), STAMP) : "", c.record) << c.name;
+        if (reading) EXPECT_EQ(reading->judged, c.judged) << c.name;
+        EXPECT_EQ(MeterModel::stamped(OVKQ106BT::parseDrawing(c.line), STAMP), c.drawing) << c.name;
+    }
+}

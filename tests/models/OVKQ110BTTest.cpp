@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MeterTestSupport.h"
+#include "ParseCases.h"
 #include "engine/Label.h"
 #include "engine/ui/Layout.h"
 #include "models/MeterViews.h"
@@ -213,3 +214,31 @@ TEST_F(OVKQ110BTTest, WindowShowsTheLuxPairAndReportText) {
 }
 
 } // namespace
+
+// The line parsers alone: a line and the remembered payload in, the record (or
+// a refusal) and the payload to remember out; no host, clock or link.
+TEST(OVKQ110BTLineParserTest, ReadingsEndLinesAndRefusalsFromTheMemoryGiven) {
+    using modeltest::STAMP;
+    using modeltest::STAMP_BLOCK;
+    const std::string at = STAMP.dateTime;
+    const std::string reading = "2000, 0742,lx,AUTO-RANGE";
+    modeltest::expectCases(
+        OVKQ110BT::parseRecord,
+        {
+            {"every field", "OVKQ110BT," + reading, "", at + reading + "," + STAMP_BLOCK + ",", reading},
+            {"end repeats the memory", "OVKQ110BT,END", reading, at + reading + "END," + STAMP_BLOCK + ",,END",
+             reading + "END"},
+            {"cut short", "OVKQ110BT,2000, 0742", reading, "", reading},
+        },
+        "record");
+    modeltest::expectCases(
+        OVKQ110BT::parseDrawing,
+        {
+            {"auto range names the function", "OVKQ110BT," + reading, "",
+             "OVKQ110BT," + at + "AUTO-RANGE,0742,lx," + STAMP_BLOCK + ",", reading},
+            {"range and unit", "OVKQ110BT,2000, 0742,lx", "", "OVKQ110BT," + at + "2000lx,0742,lx," + STAMP_BLOCK + ",",
+             "2000, 0742,lx"},
+            {"bare start", "OVKQ110BT,START", "", "OVKQ110BT," + at + "START,,," + STAMP_BLOCK + ",", "START"},
+        },
+        "drawing");
+}

@@ -11,6 +11,7 @@
 #include "core/ModelDelegate.h"
 #include "models/InstallationLineConverter.h"
 #include "models/OVKQ112BT.h"
+#include "models/OVKQ112BTRecords.h"
 #include "sim/OVKQ112BTSimulator.h"
 
 namespace {
@@ -285,3 +286,17 @@ TEST_F(OVKQ112BTRecordsTest, SimulatorSessionSpeaksTheModel) {
 }
 
 } // namespace
+
+// The line parser alone: a line in, the record from its Function on (to be
+// headed), the raw end line or nothing out; no host, clock or link.
+TEST(OVKQ112BTLineParserTest, LinesParseByTheModelsTable) {
+    modeltest::expectParses(OVKQ112BTRecords::lineTable(),
+                            {
+                                {"continuity", "OVKQ112BT,CONT,MEAS,OFF,ON,0.50,PASS,0.12,Ω,0.0",
+                                 "CONT,MEAS,0.12,OFF,ON,PASS:0.50,0.0", true, false},
+                                {"surge protector", "OVKQ112BT,SPD,MEAS,512,V", "SPD,MEAS,512", true, false},
+                                {"an end line comes back raw", "OVKQ112BT,SPD,END", "SPD,END", false, false},
+                                {"a voltage's start makes no record", "OVKQ112BT,VOLTS,START", "", false, true},
+                                {"another tag", "OVKQ113BT,SPD,MEAS,512,V", "", false, false},
+                            });
+}

@@ -11,6 +11,7 @@
 #include "InstallationTestSupport.h"
 #include "core/LocalizedString.h"
 #include "core/ModelDelegate.h"
+#include "models/InstallationLineConverter.h"
 #include "models/OVKQ113BT.h"
 #include "models/OVKQ113BTRecords.h"
 #include "sim/OVKQ113BTSimulator.h"
@@ -319,3 +320,15 @@ TEST(OVKQ113BTSimulatorTest, FaultScriptDropsTheLinkBeforeTheGivenLine) {
 }
 
 } // namespace
+
+// The line parser alone: a line in, the record from its Function on (to be
+// headed), the raw end line or nothing out; no host, clock or link.
+TEST(OVKQ113BTLineParserTest, LinesParseByTheModelsTable) {
+    modeltest::expectParses(OVKQ113BTRecords::lineTable(),
+                            {
+                                {"surge protector", "OVKQ113BT,SPD,MEAS,512,V,230,V", "SPD,MEAS,512,230", true, false},
+                                {"an end line comes back raw", "OVKQ113BT,SPD,END", "SPD,END", false, false},
+                                {"a voltage's start makes no record", "OVKQ113BT,VOLTS,START", "", false, true},
+                                {"another tag", "OVKQ112BT,SPD,MEAS,512,V", "", false, false},
+                            });
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ModelTestFixture.h"
+#include "ParseCases.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Layout.h"
@@ -310,3 +311,19 @@ TEST_F(RIRO103VUTest, EveryLineOfTheSimulatorsScriptMakesARecord) {
 }
 
 } // namespace
+
+// The line parser alone: a line in, the record (or a refusal) out; no host,
+// clock or link.
+TEST(RIRO103VULineParserTest, ReadingsAndMarkersOfTheirShape) {
+    using modeltest::fieldsFirst;
+    const modeltest::ParseCase cases[] = {
+        {"a reading, its Ohm as Ω", "RIRO103VU,500V,12.5,MOhm", fieldsFirst("500V,12.5,MΩ")},
+        {"start", "RIRO103VU,START", fieldsFirst("START,")},
+        {"end", "RIRO103VU,END", fieldsFirst("END,")},
+        {"cut short", "RIRO103VU,500V,12.5", ""},
+        {"a field too many", "RIRO103VU,500V,1,2,MOhm", ""},
+        {"tag after position 0", "xRIRO103VU,500V,12.5,MOhm", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MeterModel::stamped(RIRO103VU::parse(c.line), modeltest::STAMP), c.record) << c.name;
+}
