@@ -46,13 +46,9 @@ const WiringTester::ResultCode RESULT_TEXTS[] = {
     {WiringTester::OVER_VOLTAGE, "_err_v"},
 };
 
+// The wiring record's head (WiringTester::HeadField), then this model's fields.
+using enum WiringTester::HeadField;
 enum Field : std::size_t {
-    WIRING = WiringTester::FUNCTION_FIELD,
-    RESULT = WiringTester::RESULT_FIELD,
-    VALUE1 = 4,
-    UNIT = 5,
-    VALUE2 = 6,
-    UNIT2 = 7,
     VALUE3 = 8,
     VALUE4 = 10,
     UNIT4 = 11,
@@ -74,7 +70,7 @@ constexpr std::size_t VOLT_WINDOW_FIELDS = 9;
 constexpr double LIVE_LINE_GROWTH = 1.224744871391589;
 
 // Result (30) and value (40) cells are this model's own.
-const WiringTester::ListFields LIST_FIELDS{WIRING, RESULT, VALUE1, UNIT, LATITUDE, MEMO1, MEMO2, SERIAL};
+const WiringTester::ListFields LIST_FIELDS{LATITUDE, MEMO1, MEMO2, SERIAL};
 
 // A reading of each wiring brings its fifteen payload fields and the final
 // comma's empty one; v1 to v4 are values (LineShapes).
@@ -174,8 +170,8 @@ struct VoltSlot {
     std::size_t field;
 };
 const VoltSlot VOLT_SLOTS[] = {
-    {"label1", "L-N:", "value1Button", "unit1", 96, VALUE1},
-    {"label2", "L-E:", "value2Button", "unit2", 240, VALUE2},
+    {"label1", "L-N:", "value1Button", "unit1", 96, VALUE_FIELD},
+    {"label2", "L-E:", "value2Button", "unit2", 240, VALUE2_FIELD},
     {"label3", "N-E:", "value3Button", "unit3", 384, VALUE3},
 };
 
@@ -228,7 +224,7 @@ DUVA108DAV::DUVA108DAV()
 // --- Lists and detail -------------------------------------------------------------
 
 float DUVA108DAV::getDataListHeight(const std::vector<std::string>& fields, float height) {
-    if (fields.size() < HEIGHT_FIELDS || fields[WIRING] != "1P") return height;
+    if (fields.size() < HEIGHT_FIELDS || fields[FUNCTION_FIELD] != "1P") return height;
     float h = height;
     if (!fields[LIVE2].empty()) h = static_cast<float>(h * LIVE_LINE_GROWTH);
     if (!fields[LIVE3].empty()) h = static_cast<float>(h * LIVE_LINE_GROWTH);
@@ -241,13 +237,13 @@ std::string DUVA108DAV::valueCellText(const std::vector<std::string>& fields) {
         const int n = width - 2 * static_cast<int>(value.size());
         return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' ') + value + " V";
     };
-    if (field(fields, WIRING) == "1P" && fields.size() > VALUE1) {
-        std::string text = "L1-L2:" + pad(8, fields[VALUE1]);
+    if (field(fields, FUNCTION_FIELD) == "1P" && fields.size() > VALUE_FIELD) {
+        std::string text = "L1-L2:" + pad(8, fields[VALUE_FIELD]);
         if (!field(fields, LIVE3).empty()) text += "\nL1-E:  " + pad(8, field(fields, VALUE3));
-        if (!field(fields, LIVE2).empty()) text += "\nL2-E:  " + pad(7, field(fields, VALUE2));
+        if (!field(fields, LIVE2).empty()) text += "\nL2-E:  " + pad(7, field(fields, VALUE2_FIELD));
         return text;
     }
-    if (fields.size() > UNIT) return fields[VALUE1] + " " + fields[UNIT];
+    if (fields.size() > UNIT_FIELD) return fields[VALUE_FIELD] + " " + fields[UNIT_FIELD];
     return "";
 }
 
@@ -255,8 +251,9 @@ engine::Node* DUVA108DAV::createDataListContent(const std::vector<std::string>& 
                                                 const btframework::DataListColInfo* column, const Size& cellSize) {
     if (!column) return nullptr;
     if (column->columnId == RESULT_COLUMN) {
-        if (fields.size() <= RESULT) return nullptr;
-        return MeterViews::listLabel(fields[RESULT] == VOLT ? "-" : fields[RESULT], column, cellSize, 16, false);
+        if (fields.size() <= RESULT_FIELD) return nullptr;
+        return MeterViews::listLabel(fields[RESULT_FIELD] == VOLT ? "-" : fields[RESULT_FIELD], column, cellSize, 16,
+                                     false);
     }
     if (column->columnId == VALUE_COLUMN)
         return MeterViews::listLabel(valueCellText(fields), column, cellSize, 16, false);
@@ -264,7 +261,7 @@ engine::Node* DUVA108DAV::createDataListContent(const std::vector<std::string>& 
 }
 
 engine::Node* DUVA108DAV::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
-    if (field(fields, RESULT) != VOLT) return WiringTester::createMeasDetail(fields, panelSize);
+    if (field(fields, RESULT_FIELD) != VOLT) return WiringTester::createMeasDetail(fields, panelSize);
     gDetailOpened = true;
     return MeterViews::createCanvas(panelSize);
 }
@@ -282,19 +279,19 @@ engine::Node* DUVA108DAV::createDisplay(const std::string& record, bool, bool bl
     const auto f = splitFields(record);
     if (f.size() < DISPLAY_FIELDS) return canvas;
 
-    if (f[RESULT] == VOLT) {
-        const bool twoValues = !f[VALUE2].empty();
+    if (f[RESULT_FIELD] == VOLT) {
+        const bool twoValues = !f[VALUE2_FIELD].empty();
         addFace(canvas, face(twoValues ? "lcd_volts.png" : "lcd_volts_2p.png"));
-        addVoltPair(canvas, f[VALUE1], middlePlace);
-        if (twoValues) addVoltPair(canvas, f[VALUE2], rightPlace);
+        addVoltPair(canvas, f[VALUE_FIELD], middlePlace);
+        if (twoValues) addVoltPair(canvas, f[VALUE2_FIELD], rightPlace);
         if (!f[VALUE3].empty()) addVoltPair(canvas, f[VALUE3], leftPlace);
         return canvas;
     }
 
-    const std::string value1 = replaceFirst(f[VALUE1], "<", "< ");
-    const std::string& result = f[RESULT];
-    const std::string name = resultPictureName(f[WIRING], result);
-    const std::string wiringCode = f[WIRING] == "3P" ? "3p" : f[WIRING] == "1P" ? "200" : "";
+    const std::string value1 = replaceFirst(f[VALUE_FIELD], "<", "< ");
+    const std::string& result = f[RESULT_FIELD];
+    const std::string name = resultPictureName(f[FUNCTION_FIELD], result);
+    const std::string wiringCode = f[FUNCTION_FIELD] == "3P" ? "3p" : f[FUNCTION_FIELD] == "1P" ? "200" : "";
     const bool live1 = !f[LIVE1].empty() && result != NORMAL;
     auto* picture = addFace(canvas, PictureName::of(PICTURES, name));
     if (isBlinkingResult(result)) {
@@ -320,7 +317,7 @@ engine::Node* DUVA108DAV::createDisplay(const std::string& record, bool, bool bl
     if (live1) addFace(canvas, face("result_live.png"));
     if (wiringCode == "200") {
         if (!f[LIVE3].empty()) addVoltPair(canvas, f[VALUE3], rightPlace);
-        if (!f[LIVE2].empty()) addVoltPair(canvas, f[VALUE2], leftPlace);
+        if (!f[LIVE2].empty()) addVoltPair(canvas, f[VALUE2_FIELD], leftPlace);
     }
     return canvas;
 }
@@ -343,8 +340,8 @@ void DUVA108DAV::updateMeasWindowResult(const std::string& record, Layout* windo
     if (record.empty()) return hideRows(window, {"rs0", "rs1"});
     const auto f = splitFields(record);
     if (f.size() < RESULT_WINDOW_FIELDS) return;
-    if (f[RESULT] == VOLT) return hideRows(window, {"rs0", "rs1"});
-    const ResultTexts texts{f[WIRING], f[RESULT], f[VALUE1], f[UNIT], f[VALUE4], f[UNIT4]};
+    if (f[RESULT_FIELD] == VOLT) return hideRows(window, {"rs0", "rs1"});
+    const ResultTexts texts{f[FUNCTION_FIELD], f[RESULT_FIELD], f[VALUE_FIELD], f[UNIT_FIELD], f[VALUE4], f[UNIT4]};
     fillResultRow(full, false, texts, false);
     fillResultRow(bare, true, texts, false);
     if (full) full->setVisible(withUnit);
@@ -359,11 +356,11 @@ void DUVA108DAV::updateMeasWindowVolt(const std::string& record, Layout* window,
     if (record.empty()) return hideRows(window, {"volt0", "volt1"});
     const auto f = splitFields(record);
     if (f.size() < VOLT_WINDOW_FIELDS) return;
-    if (f[RESULT] != VOLT) return hideRows(window, {"volt0", "volt1"});
+    if (f[RESULT_FIELD] != VOLT) return hideRows(window, {"volt0", "volt1"});
     for (auto* row : {full, bare}) {
         if (!row) continue;
         const bool isBare = row == bare;
-        setText(row, "range", f[WIRING]);
+        setText(row, "range", f[FUNCTION_FIELD]);
         for (const auto& slot : VOLT_SLOTS) {
             const std::string& value = f[slot.field];
             const bool shown = !value.empty();
@@ -382,5 +379,5 @@ void DUVA108DAV::updateMeasWindowVolt(const std::string& record, Layout* window,
 
 std::string DUVA108DAV::getReportText(const std::string& record, bool, int) {
     const auto f = splitFields(record);
-    return f.size() > RESULT ? f[RESULT] : std::string();
+    return f.size() > RESULT_FIELD ? f[RESULT_FIELD] : std::string();
 }

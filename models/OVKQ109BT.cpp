@@ -46,13 +46,9 @@ const char* const REVERSED = "逆接続";
 const char* const NOT_CONNECTED = "未接続";
 const char* const V_CONNECTION = "V結線";
 
+// The wiring record's head (WiringTester::HeadField), then this model's fields.
+using enum WiringTester::HeadField;
 enum Field : std::size_t {
-    FUNCTION = WiringTester::FUNCTION_FIELD,
-    RESULT = WiringTester::RESULT_FIELD,
-    VALUE = 4,
-    UNIT = 5,
-    VALUE2 = 6,
-    UNIT2 = 7,
     VALUE3 = 8,
     UNIT3 = 9,
     VALUE4 = 10,
@@ -85,8 +81,8 @@ struct ValueSlot {
     int less, more;
 };
 const ValueSlot VALUES[] = {
-    {VALUE, {480, 810}, 21, 22},
-    {VALUE2, {480, 640}, 23, 24},
+    {VALUE_FIELD, {480, 810}, 21, 22},
+    {VALUE2_FIELD, {480, 640}, 23, 24},
     {VALUE3, {480, 470}, 25, 26},
     {VALUE4, {480, 300}, 27, 28},
 };
@@ -175,10 +171,8 @@ std::string OVKQ109BT::recordBody(const std::string& payload, const std::vector<
 
 // No drawing mode. The list cells and the detail panel are its own.
 const WiringTester::Tables& OVKQ109BT::tables() {
-    static const Tables tables{TAG,        LINES,
-                               recordBody, nullptr,
-                               "",         {FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL},
-                               false,      &gDetailOpened};
+    static const Tables tables{TAG,   LINES,         recordBody, nullptr, "", {LATITUDE, COMMENT1, COMMENT2, SERIAL},
+                               false, &gDetailOpened};
     return tables;
 }
 
@@ -198,10 +192,11 @@ std::string OVKQ109BT::pairValuesText(const std::vector<std::string>& f) {
     auto pair = [&f](const char* label, std::size_t value) {
         return std::string(label) + field(f, value) + field(f, value + 1);
     };
-    const std::string& function = field(f, FUNCTION);
-    if (function == SINGLE) return pair("L-N ", VALUE) + "\n" + pair("L-E ", VALUE2) + "\n" + pair("N-E ", VALUE4);
+    const std::string& function = field(f, FUNCTION_FIELD);
+    if (function == SINGLE)
+        return pair("L-N ", VALUE_FIELD) + "\n" + pair("L-E ", VALUE2_FIELD) + "\n" + pair("N-E ", VALUE4);
     if (function == DELTA)
-        return pair("R-S ", VALUE) + "\n" + pair("S-T ", VALUE2) + "\n" + pair("T-R ", VALUE3) + "\n" +
+        return pair("R-S ", VALUE_FIELD) + "\n" + pair("S-T ", VALUE2_FIELD) + "\n" + pair("T-R ", VALUE3) + "\n" +
                pair("S-E ", VALUE4);
     return "";
 }
@@ -212,11 +207,12 @@ engine::Node* OVKQ109BT::createDataListContent(const std::vector<std::string>& f
     if (!column) return nullptr;
     switch (column->columnId) {
     case 20:
-        if (fields.size() <= FUNCTION || !isWiringKind(fields[FUNCTION])) return nullptr;
-        return MeterViews::listLabel(fields[FUNCTION], column, cellSize, 16, false);
+        if (fields.size() <= FUNCTION_FIELD || !isWiringKind(fields[FUNCTION_FIELD])) return nullptr;
+        return MeterViews::listLabel(fields[FUNCTION_FIELD], column, cellSize, 16, false);
     case 40:
-        if (fields.size() <= RESULT) return nullptr;
-        return MeterViews::listLabel(fields[RESULT].empty() ? "-" : fields[RESULT], column, cellSize, 14, false);
+        if (fields.size() <= RESULT_FIELD) return nullptr;
+        return MeterViews::listLabel(fields[RESULT_FIELD].empty() ? "-" : fields[RESULT_FIELD], column, cellSize, 14,
+                                     false);
     case 50:
         if (fields.size() < WINDOW_FIELDS) return nullptr;
         return MeterViews::listLabel(pairValuesText(fields), column, cellSize, 14, false);
@@ -228,12 +224,13 @@ engine::Node* OVKQ109BT::createMeasDetail(const std::vector<std::string>& fields
     gDetailOpened = true;
     auto* panel = MeterViews::createCanvas(size);
     if (!panel) return nullptr;
-    if (!field(fields, FUNCTION).empty())
-        MeterViews::addDetailLabel(panel, fields[FUNCTION], 48, MeterViews::LEFT_MIDDLE, Vec2(0, size.height / 2 + 60));
+    if (!field(fields, FUNCTION_FIELD).empty())
+        MeterViews::addDetailLabel(panel, fields[FUNCTION_FIELD], 48, MeterViews::LEFT_MIDDLE,
+                                   Vec2(0, size.height / 2 + 60));
     if (!field(fields, PHASE).empty())
         addPanelLabel(panel, fields[PHASE], 48, size, Vec2(size.width / 2, size.height / 2 + 10));
-    if (!field(fields, RESULT).empty())
-        addPanelLabel(panel, fields[RESULT], 48, size, Vec2(size.width / 2, size.height / 2 - 50));
+    if (!field(fields, RESULT_FIELD).empty())
+        addPanelLabel(panel, fields[RESULT_FIELD], 48, size, Vec2(size.width / 2, size.height / 2 - 50));
     return panel;
 }
 
@@ -344,8 +341,8 @@ engine::Node* OVKQ109BT::createDisplay(const std::string& record, bool, bool, fl
     if (f[UNIT4] == "V") add(createSprite(V_MODE));
     if (f[UNIT4] == OHM_TEXT) add(createSprite(OHM_MODE));
 
-    const std::string& function = f[FUNCTION];
-    const std::string& result = f[RESULT];
+    const std::string& function = f[FUNCTION_FIELD];
+    const std::string& result = f[RESULT_FIELD];
     if (contains(result, V_CONNECTION))
         add(createSprite(V_WIRING));
     else if (function == DELTA)
@@ -487,7 +484,7 @@ void OVKQ109BT::applyMeasWindow(const std::string& record, Layout* row, bool wit
     }
     const auto f = splitFields(record);
     if (f.size() < WINDOW_FIELDS) return;
-    const std::string& function = f[FUNCTION];
+    const std::string& function = f[FUNCTION_FIELD];
     const std::string wiring = isWiringKind(function) ? function : "";
     const std::string unit4 = f[UNIT4] == OHM_TEXT ? OMEGA : f[UNIT4] == "V" ? "V" : "";
     const bool delta = wiring == DELTA;
@@ -495,10 +492,10 @@ void OVKQ109BT::applyMeasWindow(const std::string& record, Layout* row, bool wit
 
     setText(row, "range", wiring);
     setButtonText(row, "phaseButton", field(f, PHASE));
-    setButtonText(row, "resultButton", f[RESULT]);
+    setButtonText(row, "resultButton", f[RESULT_FIELD]);
     MeterViews::showAutoMark(row->getChildByName("resultButton"), autoEntry);
-    setButtonText(row, "value1Button", f[VALUE] + volts);
-    setButtonText(row, "value2Button", f[VALUE2] + volts);
+    setButtonText(row, "value1Button", f[VALUE_FIELD] + volts);
+    setButtonText(row, "value2Button", f[VALUE2_FIELD] + volts);
     setButtonText(row, "value3Button", f[VALUE3] + volts);
     setShown(row, "value3Button", delta);
     setShown(row, "value4Button", !unit4.empty());

@@ -37,25 +37,13 @@ const WiringTester::ResultCode RESULT_TEXTS[] = {
     {WiringTester::OVER_VOLTAGE, "_err_v"},
 };
 
-enum Field : std::size_t {
-    FUNCTION = WiringTester::FUNCTION_FIELD,
-    RESULT = WiringTester::RESULT_FIELD,
-    VALUE = 4,
-    UNIT = 5,
-    VALUE2 = 6,
-    UNIT2 = 7,
-    INV = 8,
-    MODE = 9,
-    LIVE = 10,
-    LATITUDE = 11,
-    COMMENT1 = 13,
-    COMMENT2 = 14,
-    SERIAL = 15
-};
+// The wiring record's head (WiringTester::HeadField), then this model's fields.
+using enum WiringTester::HeadField;
+enum Field : std::size_t { INV = 8, MODE = 9, LIVE = 10, LATITUDE = 11, COMMENT1 = 13, COMMENT2 = 14, SERIAL = 15 };
 constexpr std::size_t FULL_FIELDS = 15;
 constexpr std::size_t WINDOW_FIELDS = 6;
 
-const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL};
+const WiringTester::ListFields LIST_FIELDS{LATITUDE, COMMENT1, COMMENT2, SERIAL};
 
 // A two- or three-pole reading brings its nine payload fields and the final
 // comma's empty one; Value and Value2 are values (LineShapes).
@@ -98,17 +86,17 @@ engine::Node* RAZI108ZA::createDisplay(const std::string& record, bool, bool bli
         addFace(canvas, face("lcd_default.png"));
         return canvas;
     }
-    const std::string& result = fields[RESULT];
-    const std::string name = resultPictureName(fields[FUNCTION], result);
+    const std::string& result = fields[RESULT_FIELD];
+    const std::string name = resultPictureName(fields[FUNCTION_FIELD], result);
     auto* picture = addFace(canvas, PictureName::of(PICTURES, name));
     if (isBlinkingResult(result)) {
         addFace(canvas, PictureName::of(PICTURES, name + "_blk"));
         blinkResult(picture, gDetailOpened, blink);
     }
-    drawValue(canvas, "Q108/", fields[VALUE]);
-    if (fields[FUNCTION] == "3P") {
-        const std::string& unit2 = fields[UNIT2];
-        const std::string& value2 = fields[VALUE2];
+    drawValue(canvas, "Q108/", fields[VALUE_FIELD]);
+    if (fields[FUNCTION_FIELD] == "3P") {
+        const std::string& unit2 = fields[UNIT2_FIELD];
+        const std::string& value2 = fields[VALUE2_FIELD];
         bool showValue2 = true;
         if (fields[MODE] == "OFF") {
             if (!(unit2 == "V" && value2 == ">20.0")) {
@@ -120,7 +108,7 @@ engine::Node* RAZI108ZA::createDisplay(const std::string& record, bool, bool bli
         }
         if (showValue2) {
             if (!unit2.empty()) addFace(canvas, face(unit2 == "V" ? "result_v.png" : "result_ohm.png"));
-            drawValue2(canvas, "Q108/", value2, fields[VALUE].size());
+            drawValue2(canvas, "Q108/", value2, fields[VALUE_FIELD].size());
         }
     }
     if (!fields[INV].empty()) addFace(canvas, face("result_inv.png"));
@@ -142,7 +130,8 @@ void RAZI108ZA::updateMeasWindow(const std::string& record, Layout* window,
     }
     const auto f = splitFields(record);
     if (f.size() < WINDOW_FIELDS) return;
-    const ResultTexts texts{f[FUNCTION], f[RESULT], f[VALUE], f[UNIT], field(f, VALUE2), field(f, UNIT2)};
+    const ResultTexts texts{f[FUNCTION_FIELD], f[RESULT_FIELD],        f[VALUE_FIELD],
+                            f[UNIT_FIELD],     field(f, VALUE2_FIELD), field(f, UNIT2_FIELD)};
     fillResultRow(full, false, texts, autoEntry);
     fillResultRow(bare, true, texts, autoEntry);
     if (full) full->setVisible(withUnit);

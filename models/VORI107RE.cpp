@@ -44,25 +44,16 @@ const WiringTester::ResultCode RESULT_TEXTS[] = {
 const char* const HI = "Hi";
 const char* const SEPARATOR = "_";
 
-enum Field : std::size_t {
-    FUNCTION = WiringTester::FUNCTION_FIELD,
-    RESULT = WiringTester::RESULT_FIELD,
-    VALUE = 4,
-    UNIT = 5,
-    VALUE2 = 6,
-    NOISE = 8,
-    LATITUDE = 9,
-    COMMENT1 = 11,
-    COMMENT2 = 12,
-    SERIAL = 13
-};
+// The wiring record's head (WiringTester::HeadField), then this model's fields.
+using enum WiringTester::HeadField;
+enum Field : std::size_t { NOISE = 8, LATITUDE = 9, COMMENT1 = 11, COMMENT2 = 12, SERIAL = 13 };
 constexpr std::size_t FULL_FIELDS = 14;
 // Line fields after the tag, in the line's order.
 enum LineField : std::size_t { LINE_FUNCTION, LINE_VALUE, LINE_UNIT, LINE_RESULT, LINE_VALUE2, LINE_UNIT2 };
 constexpr std::size_t REORDERED_FIELDS = 7;
 constexpr std::size_t DRAWING_FIELDS = 4;
 
-const WiringTester::ListFields LIST_FIELDS{FUNCTION, RESULT, VALUE, UNIT, LATITUDE, COMMENT1, COMMENT2, SERIAL};
+const WiringTester::ListFields LIST_FIELDS{LATITUDE, COMMENT1, COMMENT2, SERIAL};
 
 const char* const PICTURES = "Q107/lcd/";
 // The display's only wiring function.
@@ -172,15 +163,15 @@ engine::Node* VORI107RE::createDisplay(const std::string& record, bool measuring
         addFace(canvas, std::string(PICTURES) + "lcd_default.png");
         return canvas;
     }
-    const std::string& result = fields[RESULT];
-    const std::string name = resultPictureName(fields[FUNCTION], result, fields[VALUE2]);
+    const std::string& result = fields[RESULT_FIELD];
+    const std::string name = resultPictureName(fields[FUNCTION_FIELD], result, fields[VALUE2_FIELD]);
     auto* picture = addFace(canvas, PictureName::of(PICTURES, name));
     if (isBlinkingResult(result)) {
         addFace(canvas, PictureName::of(PICTURES, name + SEPARATOR + "blk"));
         blinkResult(picture, gDetailOpened, blink);
     }
     if (!fields[NOISE].empty()) addFace(canvas, std::string(PICTURES) + "result_noise.png");
-    drawValue(canvas, "Q107/", fields[VALUE]);
-    drawValue2(canvas, "Q107/", fields[VALUE2], fields[VALUE].size());
+    drawValue(canvas, "Q107/", fields[VALUE_FIELD]);
+    drawValue2(canvas, "Q107/", fields[VALUE2_FIELD], fields[VALUE_FIELD].size());
     return canvas;
 }

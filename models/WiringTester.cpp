@@ -62,9 +62,9 @@ engine::Node* WiringTester::createWiringListCell(const ListFields& at, const std
     using Cell = MeterViews::CellText;
     const MeterViews::ListCellRule cells[] = {
         MeterViews::DATE_TIME_CELL,
-        {WIRING_COLUMN, Cell::FIELD, at.function, 0, nullptr, at.function + 1, 16, false},
-        {RESULT_COLUMN, Cell::FIELD, at.result, 0, nullptr, at.result + 1, 16, false},
-        {VALUE_COLUMN, Cell::FIELD_PAIR, at.value, at.unit, " ", at.value + 1, 16, false},
+        {WIRING_COLUMN, Cell::FIELD, FUNCTION_FIELD, 0, nullptr, FUNCTION_FIELD + 1, 16, false},
+        {RESULT_COLUMN, Cell::FIELD, RESULT_FIELD, 0, nullptr, RESULT_FIELD + 1, 16, false},
+        {VALUE_COLUMN, Cell::FIELD_PAIR, VALUE_FIELD, UNIT_FIELD, " ", VALUE_FIELD + 1, 16, false},
         {LOCATION_COLUMN, Cell::LOCATION, at.latitude, 0, nullptr, at.latitude + 2, 16, false},
         {COMMENT1_COLUMN, Cell::FIELD, at.comment1, 0, nullptr, at.comment1 + 1, 16, true},
         {COMMENT2_COLUMN, Cell::FIELD, at.comment2, 0, nullptr, at.comment2 + 1, 16, true},
@@ -160,7 +160,7 @@ engine::Node* WiringTester::createDrawingDataListContent(const std::vector<std::
 
 engine::Node* WiringTester::createMeasDetail(const std::vector<std::string>& fields, const Size& panelSize) {
     if (tables_.detailOpened) *tables_.detailOpened = true;
-    return createResultDetail(fields, panelSize, tables_.fields.function, tables_.fields.result);
+    return createResultDetail(fields, panelSize, FUNCTION_FIELD, RESULT_FIELD);
 }
 
 engine::Node* WiringTester::addPanelLabel(engine::Node* panel, const std::string& text, float fontSize,

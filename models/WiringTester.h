@@ -55,10 +55,18 @@ public:
     static constexpr const char* NE_UNDECIDED = "N-E判定不可";
     static constexpr const char* OVER_VOLTAGE = "過電圧";
 
-    // Every wiring record holds the Function (or Wiring) and the Result
-    // right after its date and time; each model's field enum names them from here.
-    static constexpr std::size_t FUNCTION_FIELD = 2;
-    static constexpr std::size_t RESULT_FIELD = 3;
+    // The head every wiring record holds after its date and time, the first
+    // six fields of its payload: Function (the R108U's Wiring), Result,
+    // Value (its first), Unit, Value2, Unit2. A model's own fields follow in
+    // its Field enum.
+    enum HeadField : std::size_t {
+        FUNCTION_FIELD = 2,
+        RESULT_FIELD = 3,
+        VALUE_FIELD = 4,
+        UNIT_FIELD = 5,
+        VALUE2_FIELD = 6,
+        UNIT2_FIELD = 7,
+    };
 
     // A Result whose picture blinks: E or N not connected, N-E undecidable.
     static bool isBlinkingResult(const std::string& result);
@@ -91,10 +99,10 @@ public:
     }
     const btframework::DataListColInfo* getDataListColInfo() override { return wiringColumns(); }
 
-    // Where a wiring tester's record keeps what its list and detail panel
-    // show: one row per model, from the model's own field enum.
+    // Where a wiring tester's record keeps the location block its list shows
+    // after the head: one row per model, from the model's own field enum.
     struct ListFields {
-        int function, result, value, unit, latitude, comment1, comment2, serial;
+        int latitude, comment1, comment2, serial;
     };
 
     // The model's fields of a record made from a line's payload (its text
