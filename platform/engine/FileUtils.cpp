@@ -144,11 +144,15 @@ std::string FileUtils::search(const std::string& name, Kind kind, const std::vec
 
 std::string FileUtils::resolve(const std::string& name, Kind kind) const {
     if (name.empty()) return {};
-    // A file being written by the write queue is read once it has landed.
+    // A file being written by the write queue is read once it has landed; a
+    // folder that a queued write will make is there already (without waiting
+    // for the disk).
     WriteQueue& writes = WriteQueue::getInstance();
     if (isAbsolutePath(name)) {
         writes.join(name);
-        return search(name, kind, {}, {});
+        std::string found = search(name, kind, {}, {});
+        if (found.empty() && kind == Kind::Directory && writes.isPendingUnder(name)) found = name;
+        return found;
     }
     const auto key = std::make_pair(name, kind);
     std::vector<std::string> paths;

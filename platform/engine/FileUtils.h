@@ -31,7 +31,8 @@
 // Writes on the write queue (WriteQueue) are waited for: the read and query
 // functions, writes, renames and removes of a path first wait until its
 // pending writes have landed, listFiles and removeDirectory those in the
-// folder.
+// folder; isDirectoryExist answers true for a folder that a queued write
+// will make, without waiting for it.
 //
 // listFiles(dir) returns full paths sorted by name; folders end in "/".
 // Failures are results: "" / empty vector / false / -1. Thread-safe.

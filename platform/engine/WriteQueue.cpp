@@ -73,6 +73,13 @@ bool WriteQueue::pendingUnder(const std::string& folderKey) const {
     return it != pending_.end() && it->first.compare(0, folderKey.size(), folderKey) == 0;
 }
 
+bool WriteQueue::isPendingUnder(const std::string& folder) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string key = keyOf(folder);
+    if (key.empty() || key.back() != '/') key += '/';
+    return pendingTotal_ > 0 && pendingUnder(key);
+}
+
 void WriteQueue::joinUnder(const std::string& folder) const {
     std::unique_lock<std::mutex> lock(mutex_);
     if (pendingTotal_ == 0 || std::this_thread::get_id() == worker_.get_id()) return;

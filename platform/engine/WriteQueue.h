@@ -54,6 +54,9 @@ public:
     bool whenWritten(const std::string& path, Done done);
     // True while a write of path is queued or running.
     bool isPending(const std::string& path) const;
+    // True while a write of a file in folder (or its subfolders) is queued
+    // or running: the write makes the folder if it is missing.
+    bool isPendingUnder(const std::string& folder) const;
     // Waits until the writes of path asked for so far have landed.
     void join(const std::string& path) const;
     // Waits until the writes of the files in folder (and its subfolders)

@@ -151,6 +151,22 @@ TEST(WriteQueueTest, RemovesRenamesAndListingsWaitForThePendingWrites) {
     EXPECT_EQ(files->getStringFromFile(synced), "sync");
 }
 
+// A folder that a queued write will make is there for whoever asks after
+// the write was asked for, without waiting for the disk.
+TEST(WriteQueueTest, AFolderAQueuedWriteMakesExistsOnceAskedFor) {
+    testsupport::TempFolder dir;
+    auto* files = FileUtils::getInstance();
+    auto& queue = WriteQueue::getInstance();
+    SlowDisk disk;
+    // The first write holds the worker, so the second one has not started.
+    queue.write(dir.file("first.csv"), "1");
+    disk.awaitSyncing();
+    queue.write(dir.file("fresh/set.csv"), "2", {.createFolders = true, .crashAfter = std::nullopt});
+    EXPECT_TRUE(files->isDirectoryExist(dir.file("fresh")));
+    EXPECT_FALSE(files->isDirectoryExist(dir.file("other")));
+    EXPECT_EQ(disk.synced(), 0) << "waited for the disk";
+}
+
 TEST(WriteQueueTest, OtherFoldersAndFilesDoNotWaitForAPendingWrite) {
     testsupport::TempFolder dir;
     auto* files = FileUtils::getInstance();
