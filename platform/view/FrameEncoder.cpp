@@ -155,8 +155,8 @@ void FrameEncoder::work() {
             latest_ = std::move(frame);
         }
         if (spare_.empty()) spare_.swap(freed);
-        busy_ = false;
-        published_.notify_all();
+        // The listener hears of the frame before drain() returns, so whoever
+        // waited for the encoder also finds the frame announced.
         if (number != 0) {
             lock.unlock();
             {
@@ -165,6 +165,8 @@ void FrameEncoder::work() {
             }
             lock.lock();
         }
+        busy_ = false;
+        published_.notify_all();
     }
 }
 

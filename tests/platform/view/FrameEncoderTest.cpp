@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +145,21 @@ TEST(FrameEncoder, RefusesAPictureWhileTheWorkerIsBusy) {
     if (!busy) GTEST_SKIP() << "the worker finished before the second picture";
     EXPECT_FALSE(second);
     EXPECT_EQ(encoder.framesMade(), 1u);
+}
+
+// Whoever waited for the encoder finds the frame already announced to the
+// listener (the view server's polls wait on that number).
+TEST(FrameEncoder, AnnouncesAFrameBeforeDrainReturns) {
+    FrameEncoder encoder(1000);
+    std::atomic<std::uint64_t> heard{0};
+    encoder.setPublished([&](std::uint64_t number) {
+        std::this_thread::sleep_for(50ms); // a listener slower than the waiter
+        heard = number;
+    });
+    ASSERT_TRUE(encoder.submit(solid(encoder, 10, 20, 30), W, H, std::chrono::steady_clock::now()));
+    encoder.drain();
+    EXPECT_EQ(heard.load(), 1u);
+    encoder.setPublished(nullptr);
 }
 
 } // namespace
