@@ -76,8 +76,11 @@ private:
     // within `within` when given), in target pixels.
     void dirtyBoxes(const RenderContext& ctx, const AffineTransform& nodeToTarget, std::vector<Box>& boxes,
                     const Box* within) const;
-    // Clears and paints anew the boxes (target pixels) of the picture.
-    void paintBoxes(const std::vector<Box>& boxes, const AffineTransform& shifted,
+    // Clears and paints anew the boxes (target pixels) of the picture, each
+    // on its own; boxes that overlap are joined first (and all of them when
+    // more than RenderContext::MAX_BOX_PAINTS remain), and `boxes` becomes
+    // the boxes painted.
+    void paintBoxes(std::vector<Box>& boxes, const AffineTransform& shifted,
                     const std::function<void(RenderContext&)>& paint);
     // drawMoved(): narrows opaqueBox_ to leave out the pixels of a box just
     // painted that are not opaque.

@@ -629,6 +629,33 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     return true;
 }
 
+void RenderContext::joinOverlapping(std::vector<std::array<int, 4>>& boxes, std::size_t most) {
+    auto around = [](const std::array<int, 4>& a, const std::array<int, 4>& b) {
+        return std::array<int, 4>{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]),
+                                  std::max(a[3], b[3])};
+    };
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const auto& b) { return b[2] <= b[0] || b[3] <= b[1]; }),
+                boxes.end());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const auto& a = boxes[i];
+            const auto& b = boxes[j];
+            if (a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]) {
+                // The joined box may meet boxes seen before: start again.
+                boxes[i] = around(a, b);
+                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                i = std::size_t(-1);
+                break;
+            }
+        }
+    }
+    if (boxes.size() > most && !boxes.empty()) {
+        std::array<int, 4> all = boxes.front();
+        for (const auto& b : boxes) all = around(all, b);
+        boxes.assign(1, all);
+    }
+}
+
 void RenderContext::push() { stack().push_back(this); }
 
 void RenderContext::pop() {

@@ -16,6 +16,7 @@ namespace {
 struct FrameState {
     bool eachFrame = false;
     cairo_surface_t* frame = nullptr;
+    unsigned long renders = 0;
 };
 
 FrameState& state() {
@@ -59,6 +60,7 @@ Image* Renderer::newImageOfSurface(cairo_surface_t* surface, bool bottomUp) {
 
 void Renderer::render(Node* root, RenderContext& ctx) {
     if (!root) return;
+    if (RenderContext::current() == nullptr) ++state().renders;
     ctx.push();
     root->visit(ctx, AffineTransform::identity());
     ctx.pop();
@@ -108,5 +110,7 @@ void Renderer::setRenderEachFrame(bool enabled) {
 bool Renderer::isRenderEachFrame() { return state().eachFrame; }
 
 cairo_surface_t* Renderer::getLastFrame() { return state().frame; }
+
+unsigned long Renderer::renderCount() { return state().renders; }
 
 } // namespace engine

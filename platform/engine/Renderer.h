@@ -42,6 +42,11 @@ public:
     static bool isRenderEachFrame();
     // The last frame drawn by the hook (null before the first); owned by the renderer.
     static cairo_surface_t* getLastFrame();
+
+    // How many outermost renders have started: a node visited more than once
+    // in one (a picture repainted box by box visits its tree once a box)
+    // tells the visits of one drawing apart from those of the next.
+    static unsigned long renderCount();
 };
 
 } // namespace engine
