@@ -24,6 +24,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/SettingsStore.h"
@@ -190,6 +191,8 @@ bool Runner::start() {
 
     // The engine, as the phone leaves it before loading the app.
     director()->reset();
+    engine::Renderer::setDrawsDirectly(options_.drawDirectly);
+    engine::Renderer::setMarksRepaints(options_.markRepaints);
     auto* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(options_.assetsDir);
     if (!options_.writableDir.empty()) files->setWritablePath(options_.writableDir);
@@ -560,4 +563,6 @@ void Runner::stop() {
         engine::Clock::clearFake();
         ownsClock_ = false;
     }
+    engine::Renderer::setDrawsDirectly(false);
+    engine::Renderer::setMarksRepaints(false);
 }

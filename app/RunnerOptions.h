@@ -28,6 +28,9 @@
 //                       a RunnerOptions made in code has it off)
 //   --fast              frames as fast as possible with a fixed time step; the
 //                       engine's clock follows the frames' time
+//   --draw-directly     every frame drawn directly (engine::Renderer::setDrawsDirectly)
+//   --mark-repaints     screenshots outline what kept pictures painted anew
+//                       (engine::Renderer::setMarksRepaints)
 //   --help              the usage text
 //
 // Parsing checks the forms and the instrument kinds (see InstrumentCatalog);
@@ -73,6 +76,8 @@ public:
     // ends once its saves have landed, so that replays do not depend on the
     // disk's speed. In code only; real-time runs never wait for the disk.
     bool writesOverlapFrames = false;
+    bool drawDirectly = false;
+    bool markRepaints = false;
     bool help = false;
 
     // Parses the arguments over the given defaults; on failure returns nullopt

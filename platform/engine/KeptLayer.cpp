@@ -11,6 +11,7 @@
 
 #include "engine/ClearedPicture.h"
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -182,6 +183,7 @@ void KeptLayer::paintBoxes(std::vector<Box>& boxes, const AffineTransform& shift
 bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
                           const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
+    if (Renderer::drawsDirectly()) return false;
     if (ctx.isDegenerate(nodeToTarget)) return true; // covers no pixel
     if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
     // The whole box, wherever the visible area stands.
@@ -243,7 +245,10 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
     }
     copied_ = boxes.empty();
     paintBoxes(boxes, shifted, paint);
-    for (const Box& b : boxes) narrowOpaque(b);
+    for (const Box& b : boxes) {
+        narrowOpaque(b);
+        Renderer::noteRepaint(ctx, b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy);
+    }
     painted_ = grown;
     layMoved(ctx, seen, dx, dy);
     return true;
@@ -327,6 +332,10 @@ void KeptLayer::layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) co
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
                      const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
+    if (Renderer::drawsDirectly()) {
+        paint(ctx);
+        return;
+    }
     if (ctx.isDegenerate(nodeToTarget)) return; // covers no pixel
     // A picture that a failed draw left in cairo's error state is never reused.
     if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
@@ -350,8 +359,10 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         paintBoxes(boxes, shifted, paint);
         // Only the repainted pixels can have turned translucent (a picture
         // that was not opaque throughout is laid over with blending anyway).
-        for (const Box& b : boxes)
+        for (const Box& b : boxes) {
             if (opaque_) opaque_ = opaqueRegion(surface_, b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0);
+            Renderer::noteRepaint(ctx, b.x0, b.y0, b.x1, b.y1);
+        }
     }
     dirtyRects_.clear();
     if (!kept) {
@@ -377,6 +388,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         cairo_surface_mark_dirty(surface_);
         opaque_ = DerivedSurfaceCache::isOpaque(surface_);
         valid_ = true;
+        Renderer::noteRepaint(ctx, x0, y0, x1, y1);
     } else {
         copied_ = true;
     }

@@ -13,6 +13,17 @@
 // normal blending (a picture opaque throughout is copied as it is, which is
 // the same), so opaque parts land exactly as drawn directly; only partly
 // covered pixels over what lies beneath may round differently by a level.
+// Laid under a clip whose edge falls inside a pixel (a scroll view at a
+// fraction of one), the picture is covered by that clip once, where the
+// drawings drawn directly are covered by it one by one, and cairo covers
+// the fractional edges of drawings under such a clip by samples: there a
+// few levels more (on the clip's edge, up to the edge's own contrast).
+//
+// While the renderer draws directly (Renderer::setDrawsDirectly) draw()
+// paints straight into the target and drawMoved() answers false; the
+// picture and what is marked to repaint stay for the next kept draw.
+// Each box painted anew into the picture is noted for the repaint marks
+// (Renderer::noteRepaint).
 
 #include <algorithm>
 #include <functional>

@@ -38,6 +38,10 @@ void KeptSubtree::setFollowsMoves(bool follows) {
 
 bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (painting_) return false; // the picture's own paint
+    if (Renderer::drawsDirectly()) {
+        copied_ = kept_ = false; // the picture and signature stay for the next kept visit
+        return false;
+    }
     if (followsMoves_) return visitMoving(node, ctx, parentTransform);
     copied_ = kept_ = false;
     now_.reset(ctx.unitToPixel(), ctx.getVisibleArea());

@@ -16,6 +16,8 @@
 //     drawing it), to be painted whole on the next frame.
 // A subtree that cannot be described (see Node::appendDrawSignature and
 // Node::appendDrawState) is drawn directly while it cannot.
+// While the renderer draws directly (Renderer::setDrawsDirectly) the subtree
+// is drawn directly, and the picture and last signature stay as they were.
 // The picture is a KeptLayer (see there for how it lands on the target).
 //
 // A subtree that follows moves (a page that slides) keeps its picture while

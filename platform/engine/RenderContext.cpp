@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -404,7 +405,7 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     // Only large, stretched drawings with normal blending on an unturned target.
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (!keepsDrawings_ || filter != CAIRO_FILTER_BILINEAR || repeat ||
+    if (!keepsDrawings_ || Renderer::drawsDirectly() || filter != CAIRO_FILTER_BILINEAR || repeat ||
         cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
@@ -456,7 +457,7 @@ cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matri
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
     cairo_matrix_t deviceToUser = toDevice;
-    if (!keepsDrawings_ || toDevice.xy != 0 || toDevice.yx != 0 ||
+    if (!keepsDrawings_ || Renderer::drawsDirectly() || toDevice.xy != 0 || toDevice.yx != 0 ||
         cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     cairo_matrix_t toPicture; // device pixels -> picture pixels
@@ -571,8 +572,8 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
                                     const std::function<void(RenderContext&)>& draw, const Rect* hole) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (!keepsDrawings_ || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 ||
-        toDevice.yx != 0)
+    if (!keepsDrawings_ || Renderer::drawsDirectly() || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
     if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, KEPT_GROUP_AREA) ||

@@ -133,7 +133,8 @@ public:
     // copy of only its part inside (kept the same way).
     bool drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
                          const std::function<void(RenderContext&)>& draw, const Rect* hole = nullptr);
-    // Kept copies off (a context drawing into a copy itself).
+    // Kept copies off (a context drawing into a copy itself); they are off
+    // in every context while the renderer draws directly.
     void setKeepsDrawings(bool keeps) { keepsDrawings_ = keeps; }
 
     // Boxes of whole pixels, each {x0, y0, x1, y1}: those that overlap are

@@ -49,7 +49,8 @@ void ListView::onEnter() {
 
 void ListView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     updateItemContents();
-    if (itemsKeepDrawing_) noteRest(drawnOffset_);
+    // Rest is the kept rows' business: a direct drawing leaves it to them.
+    if (itemsKeepDrawing_ && !Renderer::drawsDirectly()) noteRest(drawnOffset_);
     ScrollView::visit(ctx, parentTransform);
 }
 
