@@ -25,6 +25,7 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/SettingsStore.h"
@@ -198,6 +199,8 @@ bool Runner::start() {
 
     // The engine, as the phone leaves it before loading the app.
     director()->reset();
+    engine::Renderer::setDrawsDirectly(options_.drawDirectly);
+    engine::Renderer::setMarksRepaints(options_.markRepaints);
     auto* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(options_.assetsDir);
     if (!options_.writableDir.empty()) files->setWritablePath(options_.writableDir);
@@ -587,4 +590,6 @@ void Runner::stop() {
         engine::Clock::clearFake();
         ownsClock_ = false;
     }
+    engine::Renderer::setDrawsDirectly(false);
+    engine::Renderer::setMarksRepaints(false);
 }

@@ -8,10 +8,11 @@
 // Start, in this order: the folders made absolute (a relative one is taken
 // from the current folder); the engine's resource root (the built assets,
 // which must hold "localize/en.strings"), the writable folder, the language;
-// the simulated host with the instruments in range, installed on the bridge;
-// a view of the frame size and density; the models registered and the
-// screens installed (the start-up screen comes first); the app-init entry;
-// launch; the first surface size.
+// the renderer's switches (--draw-directly, --mark-repaints; both off again
+// at the stop); the simulated host with the instruments in range, installed
+// on the bridge; a view of the frame size and density; the models
+// registered and the screens installed (the start-up screen comes first);
+// the app-init entry; launch; the first surface size.
 // Bad options or files stop the start with a message before anything runs.
 //
 // The loop runs frames in real time (the app's frame interval, about 60 a

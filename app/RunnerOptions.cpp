@@ -150,7 +150,8 @@ std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (name == "--fast" || name == "--no-view" || name == "--verbose") {
+        if (name == "--fast" || name == "--no-view" || name == "--verbose" || name == "--draw-directly" ||
+            name == "--mark-repaints") {
             if (value) {
                 fail(error, name + " takes no value");
                 return std::nullopt;
@@ -158,6 +159,8 @@ std::optional<RunnerOptions> RunnerOptions::parse(const std::vector<std::string>
             if (name == "--fast") options.fast = true;
             if (name == "--no-view") options.view = false;
             if (name == "--verbose") options.verbose = true;
+            if (name == "--draw-directly") options.drawDirectly = true;
+            if (name == "--mark-repaints") options.markRepaints = true;
             continue;
         }
         if (!takesValue(name)) {
@@ -214,6 +217,10 @@ std::string RunnerOptions::usage(const std::string& program) {
            "                      app's clock follows the frames' time\n"
            "  --verbose           also print the instruments' byte traces (\"[DEBUG] ...\"), as\n"
            "                      METER_DEBUG=1 in the environment does\n"
+           "  --draw-directly     draw every frame directly: no kept picture, drawn copy or\n"
+           "                      derived picture is used (what the kept ones must equal)\n"
+           "  --mark-repaints     outline, in each screenshot, the boxes that kept pictures\n"
+           "                      painted anew for it (tinted magenta; the rest was copied)\n"
            "  --help              this text\n"
            "\n"
            "Instrument kinds (KEY is free for the generic ones, the model's own otherwise):\n" +

@@ -29,6 +29,9 @@
 //   --fast              frames as fast as possible with a fixed time step; the
 //                       engine's clock follows the frames' time
 //   --verbose           the instruments' byte traces on the error stream too
+//   --draw-directly     every frame drawn directly (engine::Renderer::setDrawsDirectly)
+//   --mark-repaints     screenshots outline what kept pictures painted anew
+//                       (engine::Renderer::setMarksRepaints)
 //   --help              the usage text
 //
 // Parsing checks the forms and the instrument kinds (see InstrumentCatalog);
@@ -77,6 +80,8 @@ public:
     // The engine's "[DEBUG]" byte traces go to the error stream too (they
     // are always kept in the log's ring).
     bool verbose = false;
+    bool drawDirectly = false;
+    bool markRepaints = false;
     bool help = false;
 
     // Parses the arguments over the given defaults; on failure returns nullopt

@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/ClearedPicture.h"
+#include "engine/Renderer.h"
 #include "engine/RowBands.h"
 
 namespace engine {
@@ -44,6 +45,8 @@ struct Copies {
     // Most recent last: the drawings kept, and the keys asked for once.
     std::deque<Drawn> drawn;
     std::deque<std::vector<double>> askedOnce;
+    // Of the scratch store (see dropScratch): the surface it is attached to.
+    cairo_surface_t* scratchOf = nullptr;
     ~Copies() {
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
@@ -68,16 +71,47 @@ bool regionInside(cairo_surface_t* surface, int x, int y, int width, int height)
 }
 
 const cairo_user_data_key_t COPIES_KEY{};
+// What a direct drawing derived, attached under a key of its own.
+const cairo_user_data_key_t SCRATCH_KEY{};
 
-void destroyCopies(void* copies) { delete static_cast<Copies*>(copies); }
+// The surfaces holding scratch copies.
+struct ScratchHolders {
+    std::mutex mutex;
+    std::vector<cairo_surface_t*> surfaces;
+};
 
+ScratchHolders& scratchHolders() {
+    static ScratchHolders holders;
+    return holders;
+}
+
+void destroyCopies(void* data) {
+    auto* copies = static_cast<Copies*>(data);
+    if (copies->scratchOf) {
+        ScratchHolders& holders = scratchHolders();
+        std::lock_guard<std::mutex> lock(holders.mutex);
+        auto& all = holders.surfaces;
+        all.erase(std::remove(all.begin(), all.end(), copies->scratchOf), all.end());
+    }
+    delete copies;
+}
+
+// The copies kept with the surface, or while drawing directly the scratch ones.
 Copies* copiesOf(cairo_surface_t* surface, bool create) {
-    auto* copies = static_cast<Copies*>(cairo_surface_get_user_data(surface, &COPIES_KEY));
+    const bool scratch = Renderer::drawsDirectly();
+    const cairo_user_data_key_t* key = scratch ? &SCRATCH_KEY : &COPIES_KEY;
+    auto* copies = static_cast<Copies*>(cairo_surface_get_user_data(surface, key));
     if (copies || !create) return copies;
     copies = new Copies();
-    if (cairo_surface_set_user_data(surface, &COPIES_KEY, copies, destroyCopies) != CAIRO_STATUS_SUCCESS) {
+    if (scratch) copies->scratchOf = surface;
+    if (cairo_surface_set_user_data(surface, key, copies, destroyCopies) != CAIRO_STATUS_SUCCESS) {
         delete copies;
         return nullptr;
+    }
+    if (scratch) {
+        ScratchHolders& holders = scratchHolders();
+        std::lock_guard<std::mutex> lock(holders.mutex);
+        holders.surfaces.push_back(surface);
     }
     return copies;
 }
@@ -284,7 +318,7 @@ cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::
 
 cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std::vector<double>& key, int width,
                                             int height, const std::function<void(cairo_t*)>& draw, bool* opaque) {
-    if (!surface || width < 1 || height < 1) {
+    if (!surface || width < 1 || height < 1 || Renderer::drawsDirectly()) {
         if (opaque) *opaque = false;
         return nullptr;
     }
@@ -327,7 +361,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
 cairo_surface_t* DerivedSurfaceCache::keptDrawing(cairo_surface_t* surface, const std::vector<double>& key,
                                                   bool* opaque) {
     if (opaque) *opaque = false;
-    Copies* copies = surface ? copiesOf(surface, false) : nullptr;
+    Copies* copies = surface && !Renderer::drawsDirectly() ? copiesOf(surface, false) : nullptr;
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
     for (auto it = drawn.begin(); it != drawn.end(); ++it) {
@@ -342,7 +376,19 @@ cairo_surface_t* DerivedSurfaceCache::keptDrawing(cairo_surface_t* surface, cons
 }
 
 void DerivedSurfaceCache::forget(cairo_surface_t* surface) {
-    if (surface && copiesOf(surface, false)) cairo_surface_set_user_data(surface, &COPIES_KEY, nullptr, nullptr);
+    if (!surface) return;
+    for (const cairo_user_data_key_t* key : {&COPIES_KEY, &SCRATCH_KEY})
+        if (cairo_surface_get_user_data(surface, key)) cairo_surface_set_user_data(surface, key, nullptr, nullptr);
+}
+
+void DerivedSurfaceCache::dropScratch() {
+    std::vector<cairo_surface_t*> surfaces;
+    {
+        ScratchHolders& holders = scratchHolders();
+        std::lock_guard<std::mutex> lock(holders.mutex);
+        surfaces.swap(holders.surfaces);
+    }
+    for (cairo_surface_t* surface : surfaces) cairo_surface_set_user_data(surface, &SCRATCH_KEY, nullptr, nullptr);
 }
 
 } // namespace engine

@@ -42,6 +42,12 @@ typedef struct _cairo cairo_t;
 // frame of a sheet never mixes in its neighbours, and is attached to the
 // picture's cairo surface, so it goes when the surface goes. Whoever changes
 // a surface's pixels in place (a render target) calls forget(surface).
+//
+// While the renderer draws directly (Renderer::setDrawsDirectly), nothing
+// kept is used or added: reduced copies, single colours and ink boxes are
+// derived afresh into a scratch store that dropScratch() empties (the
+// renderer does after each render), and drawn() and keptDrawing() answer
+// null.
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -80,6 +86,8 @@ public:
     static bool isOpaque(cairo_surface_t* surface);
     // Drops what is kept for the surface.
     static void forget(cairo_surface_t* surface);
+    // Drops what was derived while drawing directly.
+    static void dropScratch();
     // A new surface (the caller destroys it): the region halved on each
     // axis, rounding up.
     static cairo_surface_t* halve(cairo_surface_t* surface, int x, int y, int width, int height);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "engine/ClearedPicture.h"
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -141,10 +143,17 @@ void KeptLayer::dirtyBoxes(const RenderContext& ctx, const AffineTransform& node
     }
 }
 
-void KeptLayer::paintBoxes(const std::vector<Box>& boxes, const AffineTransform& shifted,
+void KeptLayer::paintBoxes(std::vector<Box>& boxes, const AffineTransform& shifted,
                            const std::function<void(RenderContext&)>& paint) {
+    // Each box is painted on its own, under a clip of it alone (see
+    // RenderContext::joinOverlapping): so its pixels come out as a paint of
+    // the whole picture draws them.
+    std::vector<std::array<int, 4>> joined;
+    for (const Box& b : boxes) joined.push_back({b.x0, b.y0, b.x1, b.y1});
+    RenderContext::joinOverlapping(joined, RenderContext::MAX_BOX_PAINTS);
+    boxes.clear();
+    for (const auto& j : joined) boxes.push_back(Box{j[0], j[1], j[2], j[3]});
     if (boxes.empty()) return;
-    Box all = boxes.front();
     // Cleared row by row: only the boxes' pixels are touched.
     cairo_surface_flush(surface_);
     unsigned char* data = cairo_image_surface_get_data(surface_);
@@ -158,13 +167,15 @@ void KeptLayer::paintBoxes(const std::vector<Box>& boxes, const AffineTransform&
         RenderContext layer(surface_, shifted);
         cairo_t* cr = layer.getCairo();
         for (const Box& b : boxes) {
-            cairo_rectangle(cr, b.x0 - x_, b.y0 - y_, b.x1 - b.x0, b.y1 - b.y0);
-            all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+            const Rect pixels(float(b.x0 - x_), float(b.y0 - y_), float(b.x1 - b.x0), float(b.y1 - b.y0));
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
+            cairo_clip(cr);
+            layer.setVisibleArea(pixels);
+            paint(layer);
+            cairo_restore(cr);
         }
-        cairo_clip(cr);
-        layer.setVisibleArea(
-            Rect(float(all.x0 - x_), float(all.y0 - y_), float(all.x1 - all.x0), float(all.y1 - all.y0)));
-        paint(layer);
     }
     cairo_surface_mark_dirty(surface_);
 }
@@ -172,6 +183,7 @@ void KeptLayer::paintBoxes(const std::vector<Box>& boxes, const AffineTransform&
 bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
                           const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
+    if (Renderer::drawsDirectly()) return false;
     if (ctx.isDegenerate(nodeToTarget)) return true; // covers no pixel
     if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
     // The whole box, wherever the visible area stands.
@@ -233,7 +245,10 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
     }
     copied_ = boxes.empty();
     paintBoxes(boxes, shifted, paint);
-    for (const Box& b : boxes) narrowOpaque(b);
+    for (const Box& b : boxes) {
+        narrowOpaque(b);
+        Renderer::noteRepaint(ctx, b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy);
+    }
     painted_ = grown;
     layMoved(ctx, seen, dx, dy);
     return true;
@@ -317,6 +332,10 @@ void KeptLayer::layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) co
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
                      const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
+    if (Renderer::drawsDirectly()) {
+        paint(ctx);
+        return;
+    }
     if (ctx.isDegenerate(nodeToTarget)) return; // covers no pixel
     // A picture that a failed draw left in cairo's error state is never reused.
     if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
@@ -340,8 +359,10 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         paintBoxes(boxes, shifted, paint);
         // Only the repainted pixels can have turned translucent (a picture
         // that was not opaque throughout is laid over with blending anyway).
-        for (const Box& b : boxes)
+        for (const Box& b : boxes) {
             if (opaque_) opaque_ = opaqueRegion(surface_, b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0);
+            Renderer::noteRepaint(ctx, b.x0, b.y0, b.x1, b.y1);
+        }
     }
     dirtyRects_.clear();
     if (!kept) {
@@ -367,6 +388,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         cairo_surface_mark_dirty(surface_);
         opaque_ = DerivedSurfaceCache::isOpaque(surface_);
         valid_ = true;
+        Renderer::noteRepaint(ctx, x0, y0, x1, y1);
     } else {
         copied_ = true;
     }

@@ -13,6 +13,17 @@
 // normal blending (a picture opaque throughout is copied as it is, which is
 // the same), so opaque parts land exactly as drawn directly; only partly
 // covered pixels over what lies beneath may round differently by a level.
+// Laid under a clip whose edge falls inside a pixel (a scroll view at a
+// fraction of one), the picture is covered by that clip once, where the
+// drawings drawn directly are covered by it one by one, and cairo covers
+// the fractional edges of drawings under such a clip by samples: there a
+// few levels more (on the clip's edge, up to the edge's own contrast).
+//
+// While the renderer draws directly (Renderer::setDrawsDirectly) draw()
+// paints straight into the target and drawMoved() answers false; the
+// picture and what is marked to repaint stay for the next kept draw.
+// Each box painted anew into the picture is noted for the repaint marks
+// (Renderer::noteRepaint).
 
 #include <algorithm>
 #include <functional>
@@ -76,8 +87,11 @@ private:
     // within `within` when given), in target pixels.
     void dirtyBoxes(const RenderContext& ctx, const AffineTransform& nodeToTarget, std::vector<Box>& boxes,
                     const Box* within) const;
-    // Clears and paints anew the boxes (target pixels) of the picture.
-    void paintBoxes(const std::vector<Box>& boxes, const AffineTransform& shifted,
+    // Clears and paints anew the boxes (target pixels) of the picture, each
+    // on its own; boxes that overlap are joined first (and all of them when
+    // more than RenderContext::MAX_BOX_PAINTS remain), and `boxes` becomes
+    // the boxes painted.
+    void paintBoxes(std::vector<Box>& boxes, const AffineTransform& shifted,
                     const std::function<void(RenderContext&)>& paint);
     // drawMoved(): narrows opaqueBox_ to leave out the pixels of a box just
     // painted that are not opaque.

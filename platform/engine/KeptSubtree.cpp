@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -37,6 +38,10 @@ void KeptSubtree::setFollowsMoves(bool follows) {
 
 bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (painting_) return false; // the picture's own paint
+    if (Renderer::drawsDirectly()) {
+        copied_ = kept_ = false; // the picture and signature stay for the next kept visit
+        return false;
+    }
     if (followsMoves_) return visitMoving(node, ctx, parentTransform);
     copied_ = kept_ = false;
     now_.reset(ctx.unitToPixel(), ctx.getVisibleArea());
@@ -78,6 +83,11 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     return true;
 }
 
+void KeptSubtree::comeInAtRest() {
+    cameInAtRest_ = true;
+    restRender_ = Renderer::renderCount();
+}
+
 bool KeptSubtree::joinsGroup(const AffineTransform& units, const AffineTransform& parentTransform) const {
     if (!group_ || !group_->set || !sameTransform(units, group_->units) || !sameLinear(parentTransform, group_->parent))
         return false;
@@ -92,7 +102,18 @@ bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransf
     // the node stands (its parent may stand far off, a page view's row).
     const AffineTransform local = node.getNodeToParentTransform();
     const AffineTransform pixels = units.concat(parentTransform).concat(local);
-    stillFrames_ = sameTransform(pixels, lastPixels_) ? stillFrames_ + 1 : 0;
+    // The first visit has no mapping before it: it stands still only when it
+    // comes in at rest. Visits of one render (its picture painted box by box)
+    // count once.
+    const unsigned long render = Renderer::renderCount();
+    if (!visited_)
+        stillFrames_ = cameInAtRest_ && render <= restRender_ + 1 ? STILL_FRAMES : 0;
+    else if (!sameTransform(pixels, lastPixels_))
+        stillFrames_ = 0;
+    else if (render != lastRender_)
+        ++stillFrames_;
+    visited_ = true;
+    lastRender_ = render;
     lastPixels_ = pixels;
     const bool still = stillFrames_ >= STILL_FRAMES;
     // A new target mapping, scale, turn or place in its parent: painted anew.

@@ -16,6 +16,8 @@
 //     drawing it), to be painted whole on the next frame.
 // A subtree that cannot be described (see Node::appendDrawSignature and
 // Node::appendDrawState) is drawn directly while it cannot.
+// While the renderer draws directly (Renderer::setDrawsDirectly) the subtree
+// is drawn directly, and the picture and last signature stay as they were.
 // The picture is a KeptLayer (see there for how it lands on the target).
 //
 // A subtree that follows moves (a page that slides) keeps its picture while
@@ -48,6 +50,11 @@ public:
     // knows the move ended): a picture laid at a fraction of a pixel off is
     // painted where it stands.
     void settle() { stillFrames_ = STILL_FRAMES; }
+    // The first visit, when it comes in this render or the next, counts as
+    // at rest (its owner knows it comes in at rest: a list's new row while
+    // the list rests), so it is painted where it stands: inside a kept
+    // picture nothing may visit it again.
+    void comeInAtRest();
     // Subtrees that move together (the rows of one list, children of one
     // parent) share the parent transform their pictures are painted
     // through: one painted while moving is painted where the others are
@@ -86,6 +93,10 @@ private:
     AffineTransform anchorPixels_; // the node's space to target pixels then
     AffineTransform lastPixels_;   // the node's space to target pixels at the last visit
     int stillFrames_ = 0;          // visits in a row at that mapping
+    bool visited_ = false;         // visitMoving() ran before
+    bool cameInAtRest_ = false;    // comeInAtRest() was called
+    unsigned long restRender_ = 0; // in that render (Renderer::renderCount)
+    unsigned long lastRender_ = 0; // the render of the last visit
     std::shared_ptr<MoveGroup> group_;
     // Standing still this many visits in a row counts as at rest (a finger
     // that lifts leaves a page still for a frame before it slides home).

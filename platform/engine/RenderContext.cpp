@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/DerivedSurfaceCache.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
@@ -437,7 +438,7 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     // Only large, stretched drawings with normal blending on an unturned target.
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (!keepsDrawings_ || filter != CAIRO_FILTER_BILINEAR || repeat ||
+    if (!keepsDrawings_ || Renderer::drawsDirectly() || filter != CAIRO_FILTER_BILINEAR || repeat ||
         cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
@@ -489,7 +490,7 @@ cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matri
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
     cairo_matrix_t deviceToUser = toDevice;
-    if (!keepsDrawings_ || toDevice.xy != 0 || toDevice.yx != 0 ||
+    if (!keepsDrawings_ || Renderer::drawsDirectly() || toDevice.xy != 0 || toDevice.yx != 0 ||
         cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     cairo_matrix_t toPicture; // device pixels -> picture pixels
@@ -604,8 +605,8 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
                                     const std::function<void(RenderContext&)>& draw, const Rect* hole) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (!keepsDrawings_ || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 ||
-        toDevice.yx != 0)
+    if (!keepsDrawings_ || Renderer::drawsDirectly() || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+        toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
     if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, KEPT_GROUP_AREA) ||
@@ -660,6 +661,33 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     pasteCopy(copy, cx0, cy0, false, 1, x1 > x0 && y1 > y0 ? &pixels : nullptr);
     if (scratch) cairo_surface_destroy(copy);
     return true;
+}
+
+void RenderContext::joinOverlapping(std::vector<std::array<int, 4>>& boxes, std::size_t most) {
+    auto around = [](const std::array<int, 4>& a, const std::array<int, 4>& b) {
+        return std::array<int, 4>{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]),
+                                  std::max(a[3], b[3])};
+    };
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const auto& b) { return b[2] <= b[0] || b[3] <= b[1]; }),
+                boxes.end());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const auto& a = boxes[i];
+            const auto& b = boxes[j];
+            if (a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]) {
+                // The joined box may meet boxes seen before: start again.
+                boxes[i] = around(a, b);
+                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                i = std::size_t(-1);
+                break;
+            }
+        }
+    }
+    if (boxes.size() > most && !boxes.empty()) {
+        std::array<int, 4> all = boxes.front();
+        for (const auto& b : boxes) all = around(all, b);
+        boxes.assign(1, all);
+    }
 }
 
 void RenderContext::push() { stack().push_back(this); }

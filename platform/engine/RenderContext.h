@@ -15,6 +15,7 @@
 // "into the current target" means node->visit(*current(), identity): the node
 // lands where its own position puts it, whatever its parent.
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -136,8 +137,21 @@ public:
     // copy of only its part inside (kept the same way).
     bool drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
                          const std::function<void(RenderContext&)>& draw, const Rect* hole = nullptr);
-    // Kept copies off (a context drawing into a copy itself).
+    // Kept copies off (a context drawing into a copy itself); they are off
+    // in every context while the renderer draws directly.
     void setKeepsDrawings(bool keeps) { keepsDrawings_ = keeps; }
+
+    // Boxes of whole pixels, each {x0, y0, x1, y1}: those that overlap are
+    // joined into the box around them until none do, and all into one when
+    // more than `most` remain. A picture repainted in boxes paints each under
+    // a clip of that box alone: under a clip of several rectangles cairo
+    // rasterizes a fill's fractional edges by samples (1/15 of a pixel down,
+    // 1/17 across), not by their exact cover as unclipped or clipped to one
+    // rectangle, and such an edge would come out a few levels off.
+    static void joinOverlapping(std::vector<std::array<int, 4>>& boxes, std::size_t most);
+    // A picture is repainted in at most this many boxes (each paint visits
+    // its whole tree; more boxes are painted as the one around them).
+    static constexpr std::size_t MAX_BOX_PAINTS = 8;
 
     // Makes this the current context until popped (nesting allowed).
     void push();

@@ -2,6 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
+
+#include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
@@ -16,6 +20,11 @@ namespace {
 struct FrameState {
     bool eachFrame = false;
     cairo_surface_t* frame = nullptr;
+    std::atomic<bool> direct{false};
+    bool marks = false;
+    const RenderContext* outermost = nullptr; // the context of the render under way
+    unsigned long renders = 0;
+    std::vector<Renderer::Box> repaints;
 };
 
 FrameState& state() {
@@ -59,9 +68,20 @@ Image* Renderer::newImageOfSurface(cairo_surface_t* surface, bool bottomUp) {
 
 void Renderer::render(Node* root, RenderContext& ctx) {
     if (!root) return;
+    FrameState& s = state();
+    const bool outermost = RenderContext::current() == nullptr;
+    if (outermost) {
+        s.outermost = &ctx;
+        s.repaints.clear();
+        ++s.renders;
+    }
     ctx.push();
     root->visit(ctx, AffineTransform::identity());
     ctx.pop();
+    if (!outermost) return;
+    s.outermost = nullptr;
+    // What a direct drawing derived goes with it.
+    if (s.direct) DerivedSurfaceCache::dropScratch();
 }
 
 Image* Renderer::renderToImage(Node* root, int width, int height, const AffineTransform& unitToPixel,
@@ -108,5 +128,34 @@ void Renderer::setRenderEachFrame(bool enabled) {
 bool Renderer::isRenderEachFrame() { return state().eachFrame; }
 
 cairo_surface_t* Renderer::getLastFrame() { return state().frame; }
+
+unsigned long Renderer::renderCount() { return state().renders; }
+
+void Renderer::setDrawsDirectly(bool direct) {
+    if (!state().direct.exchange(direct) || direct) return;
+    DerivedSurfaceCache::dropScratch();
+}
+
+bool Renderer::drawsDirectly() { return state().direct.load(std::memory_order_relaxed); }
+
+void Renderer::setMarksRepaints(bool marks) {
+    FrameState& s = state();
+    s.marks = marks;
+    s.repaints.clear();
+}
+
+bool Renderer::marksRepaints() { return state().marks; }
+
+void Renderer::noteRepaint(const RenderContext& ctx, int x0, int y0, int x1, int y1) {
+    FrameState& s = state();
+    if (!s.marks || &ctx != s.outermost) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, ctx.getPixelWidth());
+    y1 = std::min(y1, ctx.getPixelHeight());
+    if (x1 > x0 && y1 > y0) s.repaints.push_back({x0, y0, x1, y1});
+}
+
+const std::vector<Renderer::Box>& Renderer::repaints() { return state().repaints; }
 
 } // namespace engine

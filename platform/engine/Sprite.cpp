@@ -9,6 +9,7 @@
 #include "engine/CreateWith.h"
 #include "engine/DrawSignature.h"
 #include "engine/RenderContext.h"
+#include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
@@ -46,6 +47,7 @@ Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 Sprite::~Sprite() {
     dropTint();
+    if (scratchTint_) cairo_surface_destroy(scratchTint_);
     safeRelease(texture_);
 }
 
@@ -150,16 +152,21 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
         y1 = std::clamp(int(std::ceil(pixelRect.getMaxY())), 0, sh);
     }
     const Rect region(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
-    if (!(tint_ && tintTexture_ == texture_ && tintVersion_ == texture_->getVersion() && tintColor_ == color &&
-          tintRect_ == region)) {
-        dropTint();
+    // Drawing directly, the tint is made afresh and the kept one left as it is.
+    const bool direct = Renderer::drawsDirectly();
+    if (scratchTint_) cairo_surface_destroy(scratchTint_);
+    scratchTint_ = nullptr;
+    if (direct || !(tint_ && tintTexture_ == texture_ && tintVersion_ == texture_->getVersion() &&
+                    tintColor_ == color && tintRect_ == region)) {
+        if (!direct) dropTint();
         if (x1 <= x0 || y1 <= y0) return source;
-        tint_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        cairo_surface_t* tinted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        (direct ? scratchTint_ : tint_) = tinted;
         cairo_surface_flush(source);
         const unsigned char* src = cairo_image_surface_get_data(source);
         const int srcStride = cairo_image_surface_get_stride(source);
-        unsigned char* dst = cairo_image_surface_get_data(tint_);
-        const int dstStride = cairo_image_surface_get_stride(tint_);
+        unsigned char* dst = cairo_image_surface_get_data(tinted);
+        const int dstStride = cairo_image_surface_get_stride(tinted);
         for (int y = y0; y < y1; ++y) {
             auto* in = reinterpret_cast<const uint32_t*>(src + std::size_t(y) * srcStride) + x0;
             auto* out = reinterpret_cast<uint32_t*>(dst + std::size_t(y - y0) * dstStride);
@@ -171,15 +178,17 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
                 out[x] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
             }
         }
-        cairo_surface_mark_dirty(tint_);
-        tintTexture_ = texture_;
-        tintVersion_ = texture_->getVersion();
-        tintColor_ = color;
-        tintRect_ = region;
+        cairo_surface_mark_dirty(tinted);
+        if (!direct) {
+            tintTexture_ = texture_;
+            tintVersion_ = texture_->getVersion();
+            tintColor_ = color;
+            tintRect_ = region;
+        }
     }
     pixelRect.origin.x -= region.origin.x;
     pixelRect.origin.y -= region.origin.y;
-    return tint_;
+    return direct ? scratchTint_ : tint_;
 }
 
 bool Sprite::inkRect(Rect& ownRect, Rect& pixelRect) const {

@@ -72,7 +72,8 @@ public:
 
 protected:
     // The texture, tinted by the displayed colour when it is not white; the
-    // tinted copy is cached until the colour or the texture changes.
+    // tinted copy is cached until the colour or the texture changes (made
+    // afresh for each drawing while the renderer draws directly).
     cairo_surface_t* tintedSurface(Rect& pixelRect);
     Rect rectInPixels() const;
     // The part of the sprite (own space) and of its picture (pixels) that
@@ -93,6 +94,7 @@ private:
     Rect tintRect_;
     const Texture2D* tintTexture_ = nullptr;
     unsigned tintVersion_ = 0;
+    cairo_surface_t* scratchTint_ = nullptr; // made for the last direct drawing
 };
 
 } // namespace engine

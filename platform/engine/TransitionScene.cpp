@@ -324,6 +324,15 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
 
 void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
                                    int slot) {
+    if (Renderer::drawsDirectly()) {
+        // Painted whole; what the last kept painting described stays for the next.
+        if (!clear_[slot]) stage.clear(Color4F(0, 0, 0, 0));
+        clear_[slot] = false;
+        stage.push();
+        scene->visit(stage, parentTransform);
+        stage.pop();
+        return;
+    }
     now_.reset(stage.unitToPixel(), stage.getVisibleArea());
     const bool described = scene->appendDrawSignature(now_, stage, parentTransform);
     Rect dirty;

@@ -103,7 +103,8 @@ private:
     void drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot);
     // Paints the scene as it stood into the slot's picture: only the pixels
     // of the drawings that changed since the picture was last painted, when
-    // the scene can be described and the picture holds its last drawing.
+    // the scene can be described and the picture holds its last drawing;
+    // all of it while the renderer draws directly.
     void paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot);
     // The slot's picture no longer holds what its scene drew last (nor is
     // it known to be clear).

@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,171 +38,24 @@
 #include "support/SimulatedPhone.h"
 #include "support/TempFolder.h"
 #include "tests/app/RunnerFiles.h"
+#include "tests/app/RunnerRoads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using runnertest::DataHome;
+using runnertest::DRAWING_EDITOR_TOUCHES;
+using runnertest::DRAWING_MEASURE_TOUCHES;
+using runnertest::DRAWING_OPEN_EDITOR;
+using runnertest::DRAWING_OPEN_WITH_A_BOX;
+using runnertest::DRAWING_REST_TOUCHES;
+using runnertest::DRAWING_TESTER_SCRIPT;
 using runnertest::lines;
 using runnertest::text;
 
-// Three measurements once the link is up, each closed by its END.
-constexpr const char* TESTER_SCRIPT = R"(wait 4
-line OVKQ104BT,START
-line OVKQ104BT,500V,01,03, 105.3,MΩ
-wait 1
-line OVKQ104BT,END
-wait 2
-line OVKQ104BT,START
-line OVKQ104BT,1000V,02,01,  2.31,GΩ
-wait 1
-line OVKQ104BT,END
-wait 2
-line OVKQ104BT,START
-line OVKQ104BT,CONT,01,02,  0.52,Ω
-wait 1
-line OVKQ104BT,END
-wait 600
-)";
+const std::string TOUCHES = DRAWING_OPEN_WITH_A_BOX + DRAWING_MEASURE_TOUCHES + DRAWING_REST_TOUCHES;
 
-// Both roads begin alike, on 1080 x 1920 and then (the editor locks
-// landscape) on 1920 x 1080: the Data tab, the drawing's row, the display's
-// editor button; the editor's add-view button, the picker's Picture, and a
-// tap on the picture (the box tab is open).
-constexpr const char* OPEN_WITH_A_BOX = R"(wait 3
-tap 134 1846
-wait 1
-tap 540 191
-wait 2
-tap 37 148
-wait 2
-tap 120 45
-wait 1
-tap 814 538
-wait 2
-tap 400 400
-wait 0.5
-)";
-
-// Then two more boxes, Save; the display's instrument button, the
-// tester's row; the first record's Comment 1 cell, the editor's OK; the
-// text-colour button, the blue cell, OK; the delete button, the second row,
-// Delete, Yes; the export button, the message's OK; Back (to the recent list
-// the drawing was opened from, still in landscape) and its row again.
-const std::string TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 800 400
-wait 0.5
-tap 1200 400
-wait 0.5
-tap 1865 49
-wait 3
-screenshot edited.png
-tap 1646 41
-wait 2
-tap 791 227
-wait 16
-screenshot measured.png
-tap 1667 290
-wait 1
-type Board A
-tap 791 611
-wait 1
-tap 923 881
-wait 1
-tap 902 477
-tap 844 819
-wait 1
-tap 1549 123
-wait 1.5
-tap 251 287
-wait 0.5
-tap 1784 1002
-wait 1
-tap 824 599
-wait 1.5
-tap 923 181
-wait 1
-tap 959 575
-wait 0.5
-tap 44 42
-wait 3
-tap 791 123
-wait 2
-screenshot reopened.png
-quit
-)";
-
-// The editor road, after the first box: the text tab,
-// a tap, "Panel 3", OK; the shape tab and a tap (a line); the stamp tab and a
-// tap (a text stamp); the pen tab and a tap, two strokes, the eraser and a
-// stroke across both, OK; add a view, Picture, the box tab, a box; delete the
-// view, Yes; Save; in the display the editor button; Save again.
-const std::string EDITOR_TOUCHES = std::string(OPEN_WITH_A_BOX) + R"(tap 1862 377
-wait 1
-tap 600 600
-wait 1.5
-type Panel 3
-tap 791 611
-wait 1
-tap 1862 488
-wait 0.5
-tap 400 750
-wait 0.5
-tap 1862 607
-wait 0.5
-tap 900 750
-wait 0.5
-tap 1862 722
-wait 0.5
-tap 1100 600
-wait 1
-drag 300 400 1200 600 12
-wait 0.3
-drag 400 700 1500 300 12
-wait 0.3
-tap 1398 63
-wait 0.3
-drag 750 250 750 800 12
-wait 0.3
-tap 484 1019
-wait 1
-tap 187 45
-wait 1
-tap 814 538
-wait 2
-tap 1862 260
-wait 0.5
-tap 600 500
-wait 0.5
-tap 1743 41
-wait 1
-tap 824 599
-wait 1
-tap 1865 49
-wait 3
-tap 37 121
-wait 2
-screenshot editor-reopened.png
-tap 1865 49
-wait 3
-quit
-)";
-
-// Runs with XDG_DATA_HOME pointed at a folder, so the host's gallery lies there.
-class DataHome {
-public:
-    explicit DataHome(const std::string& dir) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~DataHome() {
-        if (old_)
-            setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+const std::string EDITOR_TOUCHES = DRAWING_OPEN_WITH_A_BOX + DRAWING_EDITOR_TOUCHES;
 
 class DrawingRunnerTest : public ::testing::Test {
 protected:
@@ -211,26 +63,8 @@ protected:
     void SetUp() override { testsupport::resetAppState(); }
     void TearDown() override { testsupport::resetAppState(); }
 
-    // The drawing's data set, without records.
-    void writeEmptyDrawingData() {
-        fs::create_directories(folder);
-        std::ofstream(folder + "start.csv", std::ios::binary)
-            << "drawing,#0000001,\r\nFileComment,\r\n"
-               "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
-    }
-
-    // A 4:3 plan with a pattern, as the picker's answer.
-    void writePlan() {
-        const int w = 800, h = 600;
-        std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
-        for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            const std::size_t x = (i / 4) % w, y = (i / 4) / w;
-            rgba[i] = (x / 40 + y / 40) % 2 ? 230 : 200, rgba[i + 1] = 230, rgba[i + 2] = 240, rgba[i + 3] = 255;
-        }
-        engine::Image plan;
-        plan.initWithRawData(rgba.data(), w, h);
-        EXPECT_TRUE(plan.saveToPNG(planFile, true));
-    }
+    void writeEmptyDrawingData() { runnertest::writeEmptyDrawingData(folder); }
+    void writePlan() { runnertest::writePlan(planFile); }
 
     // The drawing of two views of the plan, one empty box on the first and
     // two on the second, in both files, as the editor saves it.
@@ -265,7 +99,7 @@ protected:
     // tester in range; what the runner said. Screenshots named in the
     // touches go to the artefacts as "runner-drawing-<name>".
     std::string runRoad(std::string touches, const std::vector<std::string>& shotNames, bool fresh = true,
-                        const char* testerScript = TESTER_SCRIPT) {
+                        const char* testerScript = DRAWING_TESTER_SCRIPT) {
         const bool wasQuiet = engine::Log::isQuiet();
         engine::Log::setQuiet(true);
         if (fresh) writeEmptyDrawingData();
@@ -382,20 +216,7 @@ TEST_F(DrawingRunnerTest, AnItemOfEachKindSurvivesSavingAndReopeningInTheEditor)
 // boxes; Save. In the display (landscape) the view button 2, the text-colour
 // button, the blue cell, OK and at once a turn; in portrait the text-colour
 // button, the green cell, OK and at once a turn back; Back.
-constexpr const char* TWO_VIEWS = R"(wait 3
-tap 134 1846
-wait 1
-tap 540 191
-wait 2
-tap 37 148
-wait 2
-tap 120 45
-wait 1
-tap 814 538
-wait 2
-tap 400 400
-wait 0.5
-tap 187 45
+const std::string TWO_VIEWS = DRAWING_OPEN_WITH_A_BOX + R"(tap 187 45
 wait 1
 tap 814 538
 wait 2
@@ -426,14 +247,7 @@ quit
 )";
 
 // Reopened from the recent list, the editor saves it unchanged, twice.
-constexpr const char* SAVED_TWICE = R"(wait 3
-tap 134 1846
-wait 1
-tap 540 191
-wait 2
-tap 37 148
-wait 2
-tap 1865 49
+const std::string SAVED_TWICE = std::string(DRAWING_OPEN_EDITOR) + R"(tap 1865 49
 wait 3
 tap 37 121
 wait 2

@@ -25,91 +25,11 @@
 #include "platform/xlsx/XlsxTestSupport.h"
 #include "support/AppReset.h"
 #include "support/TempFolder.h"
+#include "tests/app/RunnerRoads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// One measurement that ends (saved, so entered automatically into the
-// active cell), then one that stays open and shows 250 MΩ on the plate.
-constexpr const char* INSTRUMENT_LINES = "wait 1\n"
-                                         "line RIRO103VU,START\n"
-                                         "line RIRO103VU,500V,48.7,MOhm\n"
-                                         "wait 0.5\n"
-                                         "line RIRO103VU,500V,125.3,MOhm\n"
-                                         "wait 0.5\n"
-                                         "line RIRO103VU,END\n"
-                                         "wait 1\n"
-                                         "line RIRO103VU,START\n"
-                                         "line RIRO103VU,500V,250,MOhm\n"
-                                         "wait 600\n";
-
-// Portrait until the sheet locks landscape (1920 x 1080 from then on).
-constexpr const char* TOUCHES = "wait 2\n"
-                                "tap 675 1840\n" // menu bar: reports
-                                "wait 1\n"
-                                "tap 214 790\n" // the insulation resistance form
-                                "wait 3\n"
-                                "tap 1646 42\n" // "no instrument": the device list
-                                "wait 2\n"
-                                "tap 540 230\n" // the tester's row
-                                // Connected, the sheet comes back and loads; the session
-                                // starts 1 s after the link, once the sheet is built.
-                                "wait 0.25\n"
-                                "wait 0.25\n"
-                                "wait 0.25\n"
-                                "wait 0.25\n"
-                                "wait 7\n" // 125.3 MΩ entered into A2
-                                "SHOT_PLATE\n"
-                                "tap 310 1029\n" // the plate's 250 MΩ into B2
-                                "wait 1\n"
-                                "tap 604 388\n" // cell B9
-                                "wait 0.5\n"
-                                "tap 1861 909\n" // keyboard tool
-                                "wait 0.5\n"
-                                "type Kitchen\n"
-                                "return\n"
-                                "wait 1\n"
-                                "tap 1861 409\n" // the text tab
-                                "wait 1\n"
-                                "tap 1870 516\n" // the phrase editor
-                                "wait 1\n"
-                                "tap 992 236\n" // its new-phrase row
-                                "wait 0.5\n"
-                                "type Insulation OK, no fault\n"
-                                "return\n"
-                                "wait 0.5\n"
-                                "tap 1229 889\n" // close
-                                "wait 1\n"
-                                "tap 1282 388\n" // cell I9
-                                "wait 0.5\n"
-                                "tap 1663 576\n" // the phrase
-                                "wait 0.5\n"
-                                "tap 870 262\n" // cell C5, the instrument's row
-                                "wait 0.5\n"
-                                "tap 1576 227\n" // the text tab's instrument name
-                                "wait 4\n"       // the export ends: the header's buttons are enabled again
-                                "tap 496 42\n"   // open in the spreadsheet app
-                                "wait 0.5\n"
-                                "tap 42 42\n" // back: the report menu
-                                "wait 3\n"
-                                "tap 135 1002\n" // menu bar: data (recent data)
-                                "wait 2\n"
-                                "tap 738 123\n" // the report's row
-                                "wait 4\n"
-                                "SHOT_REOPENED\n"
-                                "quit\n";
-
-// The touches with a settle step after each wait.
-std::string settledAfterWaits(const std::string& touches) {
-    std::istringstream in(touches);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        out += line + "\n";
-        if (line.rfind("wait ", 0) == 0) out += "settle\n";
-    }
-    return out;
-}
 
 std::string replaced(std::string text, const std::string& mark, const std::string& by) {
     const std::size_t at = text.find(mark);
@@ -130,11 +50,12 @@ TEST(ReportRunnerTest, TheReportRoadByTouchesFillsTheExportedWorkbook) {
     o.fast = true;
     o.instruments = {{"RIRO103VU", "RIRO103VU", "2300001", dir.path() + "tester.txt"}};
     o.scriptFile = dir.path() + "touches.txt";
-    std::ofstream(dir.path() + "tester.txt") << INSTRUMENT_LINES;
+    std::ofstream(dir.path() + "tester.txt") << runnertest::REPORT_TESTER_LINES;
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     fs::create_directories(shots);
-    std::string touches =
-        replaced(settledAfterWaits(TOUCHES), "SHOT_PLATE", "screenshot " + (shots / "report-road-plate.png").string());
+    std::string touches = replaced(
+        runnertest::settledAfterWaits(std::string(runnertest::REPORT_ENTRY_TOUCHES) + runnertest::REPORT_REST_TOUCHES),
+        "SHOT_PLATE", "screenshot " + (shots / "report-road-plate.png").string());
     touches = replaced(touches, "SHOT_REOPENED", "screenshot " + (shots / "report-road-reopened.png").string());
     std::ofstream(o.scriptFile) << touches;
     std::ostringstream out, err;

@@ -39,7 +39,9 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
                           "--port",
                           "0",
                           "--picture",
-                          "plan.jpg"},
+                          "plan.jpg",
+                          "--draw-directly",
+                          "--mark-repaints"},
                          &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->assetsDir, "/built/assets");
@@ -58,6 +60,8 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     ASSERT_TRUE(options->seconds);
     EXPECT_DOUBLE_EQ(*options->seconds, 2.5);
     EXPECT_TRUE(options->fast);
+    EXPECT_TRUE(options->drawDirectly);
+    EXPECT_TRUE(options->markRepaints);
     EXPECT_FALSE(options->help);
 
     auto plain = parse({}, &error);
@@ -67,6 +71,8 @@ TEST(RunnerOptionsTest, ParsesEveryOptionOverTheDefaults) {
     EXPECT_EQ(plain->dpi, 420);
     EXPECT_FALSE(plain->seconds);
     EXPECT_FALSE(plain->fast);
+    EXPECT_FALSE(plain->drawDirectly);
+    EXPECT_FALSE(plain->markRepaints);
     EXPECT_TRUE(parse({"-h"}, &error)->help);
 }
 
@@ -121,6 +127,8 @@ TEST(RunnerOptionsTest, BadOptionsGiveAMessageNamingTheOption) {
         {{"--seconds", "1s"}, "--seconds wants a number of seconds above 0"},
         {{"--fast=yes"}, "--fast takes no value"},
         {{"--no-view=1"}, "--no-view takes no value"},
+        {{"--draw-directly=on"}, "--draw-directly takes no value"},
+        {{"--mark-repaints=1"}, "--mark-repaints takes no value"},
         {{"--view-port", "http"}, "--view-port wants a port number from 0 to 65535"},
         {{"--view-port"}, "--view-port needs a value"},
         {{"--instrument", "generic-length"}, "--instrument wants KIND:KEY-SERIAL[:SCRIPTFILE]"},

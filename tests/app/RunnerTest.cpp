@@ -21,6 +21,7 @@
 #include "engine/EventListenerTouchOneByOne.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
@@ -113,6 +114,18 @@ TEST_F(RunnerTest, ScriptedReplayRunsItsFramesWritesTheScreenshotAndQuits) {
     EXPECT_TRUE(printed("in range: GSH-2 at 02:00:00:00:00:02")) << out.str();
     EXPECT_TRUE(printed("screenshot " + shot + " (360x640)")) << out.str();
     EXPECT_EQ(getAppShell(), nullptr);
+}
+
+TEST_F(RunnerTest, TheRenderersSwitchesHoldWhileItRunsAndGoOffAtTheStop) {
+    RunnerOptions o = options("wait 0.1\nquit\n");
+    o.drawDirectly = true;
+    o.markRepaints = true;
+    int on = 0;
+    EXPECT_EQ(run(o, [&](Runner&) { on += engine::Renderer::drawsDirectly() && engine::Renderer::marksRepaints(); }), 0)
+        << err.str();
+    EXPECT_EQ(on, int(frames));
+    EXPECT_FALSE(engine::Renderer::drawsDirectly());
+    EXPECT_FALSE(engine::Renderer::marksRepaints());
 }
 
 TEST_F(RunnerTest, SecondsStopAFastRunAfterThatMuchFrameTime) {

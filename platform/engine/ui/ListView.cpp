@@ -5,6 +5,7 @@
 
 #include "engine/DrawSignature.h"
 #include "engine/KeptSubtree.h"
+#include "engine/Renderer.h"
 #include "engine/ui/ItemContainer.h"
 
 namespace engine::ui {
@@ -48,7 +49,8 @@ void ListView::onEnter() {
 
 void ListView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     updateItemContents();
-    if (itemsKeepDrawing_) noteRest(drawnOffset_);
+    // Rest is the kept rows' business: a direct drawing leaves it to them.
+    if (itemsKeepDrawing_ && !Renderer::drawsDirectly()) noteRest(drawnOffset_);
     ScrollView::visit(ctx, parentTransform);
 }
 
@@ -294,18 +296,25 @@ void ListView::updateKeeping(Widget* item, bool keep) const {
     } else if (!item->getKeptDrawing()) {
         ItemContainer::keepDrawing(item);
         item->getKeptDrawing()->setMoveGroup(moveGroup_);
+        // An item that comes in while the list rests (a new record's row) is
+        // painted where it stands: inside a kept picture nothing would visit
+        // it again once it stands still.
+        if (resting_) item->getKeptDrawing()->comeInAtRest();
     }
 }
 
-bool ListView::noteRest(Vec2& last) {
+bool ListView::noteRest(NotedOffset& last) {
     const Node* container = getContainer();
     if (!container) return false;
     const Vec2 offset = container->getPosition();
-    if (!(offset == last)) {
-        last = offset;
+    const unsigned long render = Renderer::renderCount();
+    if (!(offset == last.offset)) {
+        last = NotedOffset{offset, render};
         return false;
     }
-    if (resting_) return false;
+    // Seen again in the drawing it moved in (a picture painted box by box
+    // visits the list once a box): not at rest yet.
+    if (render == last.render || resting_) return false;
     resting_ = true;
     for (Widget* item : items_)
         if (KeptSubtree* kept = item->getKeptDrawing()) kept->settle();

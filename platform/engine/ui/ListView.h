@@ -123,10 +123,16 @@ private:
     void fillItems();
     // Whether the item keeps its drawing now (see setItemsKeepDrawing).
     void updateKeeping(Widget* item, bool keep) const;
+    // The content's offset where the list was last described (or drawn),
+    // and the render it moved in (Renderer::renderCount).
+    struct NotedOffset {
+        Vec2 offset;
+        unsigned long render = 0;
+    };
     // Notes the content's offset where the list is described (or drawn):
-    // the same twice after a move, the list has come to rest and its items
-    // settle at once. True then.
-    bool noteRest(Vec2& last);
+    // the same in a later render than the move, the list has come to rest
+    // and its items settle at once. True then.
+    bool noteRest(NotedOffset& last);
 
     RefVector<Widget> items_;
     std::unordered_set<const Node*> itemSet_; // the items, for the drawing's look-up
@@ -147,7 +153,7 @@ private:
     // items laid at whole pixels while moving are painted where they stand.
     // The items are painted through one parent transform (see KeptSubtree).
     std::shared_ptr<KeptSubtree::MoveGroup> moveGroup_ = std::make_shared<KeptSubtree::MoveGroup>();
-    Vec2 describedOffset_, drawnOffset_;
+    NotedOffset describedOffset_, drawnOffset_;
     bool resting_ = true;
     unsigned restCount_ = 0;
 };

@@ -171,6 +171,53 @@ TEST(KeptLayerTest, RectanglesFarApartAreRepaintedWithoutWhatLiesBetween) {
     EXPECT_EQ(redAt(1, 9), before);
 }
 
+// Rectangles that overlap (a wide one and a tall one, their box far larger)
+// are repainted each under a clip of its own: a picture stretched over both
+// comes out at its fractional edges exactly as a whole paint draws it (under
+// one clip of both, cairo would cover those edges by samples instead).
+TEST(KeptLayerTest, OverlappingRectanglesRepaintFractionalEdgesAsAWholePaint) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    int shade = 40;
+    auto paint = [&](RenderContext& c) {
+        c.useTransform(AffineTransform::identity());
+        cairo_t* cr = c.getCairo();
+        cairo_pattern_t* source = cairo_pattern_create_for_surface(picture);
+        cairo_pattern_set_filter(source, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, 8 / 17.4, 8 / 14.7);
+        cairo_matrix_translate(&m, -1.3, -2.6);
+        cairo_pattern_set_matrix(source, &m);
+        cairo_set_source(cr, source);
+        cairo_rectangle(cr, 1.3, 2.6, 17.4, 14.7);
+        cairo_fill(cr);
+        cairo_pattern_destroy(source);
+    };
+    auto fill = [&](int value) {
+        cairo_t* cr = cairo_create(picture);
+        cairo_set_source_rgb(cr, value / 255.0, 0.1, 0.1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    };
+    fill(shade);
+    Target kept, whole;
+    KeptLayer layer, fresh;
+    auto frame = [&](KeptLayer& l, Target& t) {
+        t.ctx.clear(engine::Color4F(0.5f, 0.5f, 0.5f, 1));
+        l.draw(t.ctx, AffineTransform::identity(), Rect(0, 0, 20, 20), paint);
+    };
+    frame(layer, kept);
+    shade = 200;
+    fill(shade);
+    layer.invalidate(Rect(0, 0, 20, 3.5f));
+    layer.invalidate(Rect(5, 0, 3, 20));
+    frame(layer, kept);
+    ASSERT_TRUE(layer.wasCopied());
+    frame(fresh, whole);
+    EXPECT_EQ(worstDifference(kept.pixels(), whole.pixels()), 0);
+    cairo_surface_destroy(picture);
+}
+
 // A layer laid over a freshly cleared frame, partly transparent rows at its
 // fractional edges included: exactly the pixels of the clear followed by the
 // layer's picture laid with normal blending, and over opaque black exactly

@@ -430,5 +430,45 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
     }
 }
 
+// A row added while the list rests, inside a kept picture of the screen that
+// is copied as long as nothing it describes changes: painted where it stands
+// at once, as the list drawn directly shows it (a new record's row).
+TEST_F(ListViewTest, ARowAddedWhileTheListRestsInsideAKeptScreenShowsWhereItStands) {
+    constexpr int W = 200, H = 150;
+    auto build = [&](bool kept) {
+        engine::Node* screen = engine::Node::create();
+        screen->setContentSize(Size(W, H));
+        screen->setKeepsDrawing(kept);
+        screen->addChild(engine::LayerColor::create(engine::Color4B(10, 20, 30, 255), W, H));
+        ListView* list = ListView::create();
+        list->setContentSize(Size(W, H - 20));
+        list->setPosition(Vec2(0, 10.5f));
+        list->setItemsKeepDrawing(kept);
+        screen->addChild(list);
+        screen->retain();
+        return std::make_pair(screen, list);
+    };
+    auto addRow = [](ListView* list, int i) {
+        Layout* r = row(30.25f, i);
+        r->addChild(engine::LayerColor::create(engine::Color4B(uint8_t(60 + 20 * i), 90, 200, 255), W - 10.5f, 28.5f));
+        engine::Label* label =
+            engine::Label::createWithTTF("row " + std::to_string(i), "fonts/mplus-1c-regular.ttf", 14);
+        label->setPosition(Vec2(60.5f, 15.25f));
+        r->addChild(label);
+        list->insertCustomItem(r, 0);
+    };
+    const auto [keptScreen, kept] = build(true);
+    const auto [directScreen, direct] = build(false);
+    testsupport::RenderedFrame a(W, H), b(W, H);
+    for (int i = 0; i < 2; ++i) {
+        for (ListView* list : {kept, direct}) addRow(list, i);
+        for (int frame = 0; frame < 4; ++frame) a.render(keptScreen);
+        b.render(directScreen);
+        EXPECT_TRUE(a.sameAs(b)) << "after row " << i;
+    }
+    keptScreen->release();
+    directScreen->release();
+}
+
 } // namespace
 } // namespace enginetest

@@ -1,0 +1,749 @@
+// Every screen drawn with its kept pictures equals the same frame drawn
+// directly (engine::Renderer::setDrawsDirectly), played in the runner:
+//   - each model's simulator session on the measuring screen, from the
+//     start-up screen on, at 480 x 800, 1080 x 1920 and 2048 x 1536;
+//   - at those sizes, the record list of 1,000 records dragged and flung,
+//     and the data details paged by swipes;
+//   - on the phone, the report sheet with live entry and the drawing display
+//     and editor, by the report and drawing roads' touches, each road in
+//     parts (a case replays the whole road and draws only its part).
+// The frames are drawn as the phone's view draws them (kept pictures on, 30
+// a second), and every fifth drawn frame is drawn once more directly and
+// compared pixel for pixel. A kept drawing may differ from the direct one
+// only by the deviations below, each where it applies; any other pixel is
+// stale, reported with its road, screen, frame and box (both pictures kept
+// under artifacts/kept-direct/).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/Runner.h"
+#include "core/BTContext.h"
+#include "core/BTData.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/RenderContext.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
+#include "screens/MeasuringDataList.h"
+#include "screens/SceneDataDetails.h"
+#include "screens/SceneMeasuring.h"
+#include "support/AppReset.h"
+#include "support/FirstInstrumentTap.h"
+#include "support/TempFolder.h"
+#include "tests/app/RunnerFiles.h"
+#include "tests/app/RunnerRoads.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- The deviations ----------------------------------------------------------
+// What a kept drawing may show against the direct one, each where it
+// applies; a pixel that fits none is stale.
+enum Deviation {
+    // A picture painted onto a clear picture and then laid over what lies
+    // beneath (a kept layer or a drawn copy not opaque throughout) rounds a
+    // partly covered pixel on its own, under a level each time, and a pixel
+    // under a few translucent drawings (a display's lit segment over its dim
+    // one over the face) is rounded a few times: every channel within
+    // ROUNDING_LEVELS. Anywhere.
+    LAID_OVER_ROUNDING,
+    // Under a clip with an edge inside a pixel (a scroll view standing at a
+    // fraction of one) cairo rasterizes each drawing's fractional edges by
+    // samples (1/15 of a pixel down, 1/17 across), where a drawing clipped
+    // to whole pixels (into a kept picture, laid under that clip later) is
+    // covered exactly: inside such a view, a pixel on an edge differs by no
+    // more than SAMPLING_SHARE of the spread of the direct pixels around it
+    // (their 3 x 3 neighbourhood), plus ROUNDING_LEVELS.
+    CLIP_SAMPLING,
+    // On the pixels such a clip's edge crosses, the kept picture is covered
+    // by the clip once as a whole where the direct drawings are covered one
+    // by one: by no more than the spread of the direct pixels around, plus
+    // ROUNDING_LEVELS.
+    CLIP_EDGE_COVER,
+    // A picture laid at whole pixels where the direct drawing lands at a
+    // fraction of one (a tiled picture always; a list's rows and a page
+    // view's pages while they move) lands up to a pixel off each way, and
+    // the text in it, placed on the picture's own pixels, up to a pixel
+    // more: by no more than the spread of the direct pixels within a pixel
+    // around (their 3 x 3 neighbourhood), or each channel within the range
+    // of those up to two pixels around (5 x 5), widened by ROUNDING_LEVELS.
+    // Inside a tiled sprite, and inside a scroll view whose content moved
+    // within the last STILL_FRAMES frames drawn; there, what is drawn directly
+    // over a lagging picture (or beside it) stands up to a pixel apart from
+    // it where the direct drawing holds both together, so up to MOVING_SHARE
+    // of the view's pixels may lie outside that range too.
+    WHOLE_PIXEL_PLACE,
+    DEVIATIONS
+};
+const char* const DEVIATION_NAMES[DEVIATIONS] = {"laid-over rounding", "clip sampling", "clip edge cover",
+                                                 "whole-pixel place"};
+constexpr int ROUNDING_LEVELS = 3;
+constexpr int SAMPLING_SHARE = 7; // one part in
+constexpr int STILL_FRAMES = 3;
+constexpr double MOVING_SHARE = 0.002;
+
+struct ScreenSize {
+    int width, height, dpi;
+};
+constexpr ScreenSize SIZES[] = {{480, 800, 160}, {1080, 1920, 420}, {2048, 1536, 320}};
+
+std::string sizeName(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+// The cases' parameters as gtest prints them (the test names' comments).
+void PrintTo(const ScreenSize& s, std::ostream* out) { *out << sizeName(s); }
+
+// A box of whole frame pixels [x0, x1) x [y0, y1).
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    void add(int x, int y) {
+        if (empty()) {
+            *this = Box{x, y, x + 1, y + 1};
+            return;
+        }
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    }
+};
+
+// A node's content rectangle in frame pixels.
+engine::Rect pixelRect(const engine::Node* node, const engine::AffineTransform& designToPixels) {
+    const engine::Size size = node->getContentSize();
+    return designToPixels.concat(node->getNodeToWorldTransform())
+        .applyToRect(engine::Rect(0, 0, size.width, size.height));
+}
+
+// The whole pixels around a rectangle of frame pixels, grown by one for antialiased edges.
+Box around(const engine::Rect& r) {
+    return Box{int(std::floor(r.getMinX())) - 1, int(std::floor(r.getMinY())) - 1, int(std::ceil(r.getMaxX())) + 1,
+               int(std::ceil(r.getMaxY())) + 1};
+}
+
+// The pixels that the edges of a clip rectangle cross (none for an edge on a pixel edge).
+std::vector<Box> edgePixels(const engine::Rect& r) {
+    const int x0 = int(std::floor(r.getMinX())), x1 = int(std::ceil(r.getMaxX()));
+    const int y0 = int(std::floor(r.getMinY())), y1 = int(std::ceil(r.getMaxY()));
+    std::vector<Box> edges;
+    auto line = [&](float at, bool across) {
+        const int p = int(std::floor(at));
+        if (float(p) == at) return;
+        edges.push_back(across ? Box{x0, p, x1, p + 1} : Box{p, y0, p + 1, y1});
+    };
+    line(r.getMinX(), false);
+    line(r.getMaxX(), false);
+    line(r.getMinY(), true);
+    line(r.getMaxY(), true);
+    return edges;
+}
+
+bool anyHolds(const std::vector<Box>& boxes, int x, int y) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.holds(x, y); });
+}
+
+// A frame-size picture drawn from the running scene.
+class FramePicture {
+public:
+    FramePicture() = default;
+    ~FramePicture() {
+        if (surface_) cairo_surface_destroy(surface_);
+    }
+    FramePicture(const FramePicture&) = delete;
+    FramePicture& operator=(const FramePicture&) = delete;
+
+    void draw(int width, int height) {
+        if (!surface_ || cairo_image_surface_get_width(surface_) != width ||
+            cairo_image_surface_get_height(surface_) != height) {
+            if (surface_) cairo_surface_destroy(surface_);
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        }
+        engine::Director* director = engine::Director::getInstance();
+        engine::RenderContext ctx(surface_, engine::Renderer::viewTransform(*director->getOpenGLView()));
+        ctx.clear(engine::Color4F(0, 0, 0, 1));
+        engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
+        cairo_surface_flush(surface_);
+    }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+    const uint32_t* row(int y) const {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                                 std::size_t(y) *
+                                                     std::size_t(cairo_image_surface_get_stride(surface_)));
+    }
+    bool save(const std::string& path) const {
+        engine::Image* image = engine::Renderer::newImageOfSurface(surface_);
+        const bool ok = image && image->saveToPNG(path, false);
+        if (image) image->release();
+        return ok;
+    }
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+};
+
+int channelDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+// Each channel's lowest and highest value over the picture's pixels up to
+// `reach` around (x, y).
+struct ChannelRanges {
+    int lo[4], hi[4];
+    ChannelRanges(const FramePicture& p, int x, int y, int reach) {
+        for (int c = 0; c < 4; ++c) lo[c] = 255, hi[c] = 0;
+        for (int j = std::max(0, y - reach); j <= std::min(p.height() - 1, y + reach); ++j)
+            for (int i = std::max(0, x - reach); i <= std::min(p.width() - 1, x + reach); ++i)
+                for (int c = 0; c < 4; ++c) {
+                    const int v = int((p.row(j)[i] >> (8 * c)) & 0xFF);
+                    lo[c] = std::min(lo[c], v), hi[c] = std::max(hi[c], v);
+                }
+    }
+    // The most any channel's values lie apart.
+    int spread() const {
+        int most = 0;
+        for (int c = 0; c < 4; ++c) most = std::max(most, hi[c] - lo[c]);
+        return most;
+    }
+    // Whether each channel of the pixel lies within its range, widened by `slack` levels.
+    bool holds(uint32_t pixel, int slack) const {
+        for (int c = 0; c < 4; ++c) {
+            const int v = int((pixel >> (8 * c)) & 0xFF);
+            if (v < lo[c] - slack || v > hi[c] + slack) return false;
+        }
+        return true;
+    }
+};
+
+// Which frames are drawn and compared: the phone's view draws at most 30
+// frames a second (every other frame of the runner's 60), so the kept
+// pictures see every drawn frame from `from` on (a view that starts watching
+// there) until `to`; every `compareEvery`th drawn frame is compared.
+struct Sampling {
+    int compareEvery = 5;
+    int from = 0;
+    int to = std::numeric_limits<int>::max();
+    static constexpr int DRAW_EVERY = 2;
+};
+
+// Draws the frames as the phone's view does (kept pictures on), the
+// compared ones once more directly, and compares the two.
+class KeptDirectCheck {
+public:
+    KeptDirectCheck(std::string road, Sampling sampling) : road_(std::move(road)), sampling_(sampling) {}
+
+    void afterFrame() {
+        engine::Director* director = engine::Director::getInstance();
+        engine::GLView* view = director->getOpenGLView();
+        engine::Scene* scene = director->getRunningSceneOrTransition();
+        const int frame = frame_++;
+        if (!view || !scene || frame < sampling_.from || frame >= sampling_.to || frame % Sampling::DRAW_EVERY != 0)
+            return;
+        const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
+        noteViews(scene, engine::Renderer::viewTransform(*view));
+        kept_.draw(w, h);
+        if (++drawn_ % sampling_.compareEvery != 0) return;
+        engine::Renderer::setDrawsDirectly(true);
+        direct_.draw(w, h);
+        engine::Renderer::setDrawsDirectly(false);
+        compare();
+    }
+
+    int compared() const { return compared_; }
+    const std::vector<std::string>& faults() const { return faults_; }
+    // Pixels that differed within each deviation, over all compared frames.
+    long deviated(Deviation d) const { return deviated_[d]; }
+
+private:
+    struct Motion {
+        engine::Vec2 place;
+        int still = 0;
+    };
+
+    // Where the deviations apply this frame: the scroll views' clip edges,
+    // those whose content moved lately, the tiled sprites.
+    void noteViews(engine::Node* scene, const engine::AffineTransform& toPixels) {
+        std::vector<engine::Node*> nodes;
+        scene->appendNodesInDrawOrder(nodes);
+        std::map<const engine::Node*, Motion> now;
+        clipEdges_.clear();
+        sampled_.clear();
+        moving_.clear();
+        tiled_.clear();
+        for (engine::Node* node : nodes) {
+            if (auto* scroll = dynamic_cast<engine::ui::ScrollView*>(node); scroll && scroll->getContainer()) {
+                const engine::Rect view = pixelRect(node, toPixels);
+                const std::vector<Box> edges = edgePixels(view);
+                if (!edges.empty()) sampled_.push_back(around(view));
+                clipEdges_.insert(clipEdges_.end(), edges.begin(), edges.end());
+                Motion m{scroll->getContainer()->convertToWorldSpace(engine::Vec2()), 0};
+                const auto last = motions_.find(node);
+                if (last != motions_.end()) m.still = m.place == last->second.place ? last->second.still + 1 : 0;
+                now[node] = m;
+                if (m.still < STILL_FRAMES) moving_.push_back(around(view));
+            }
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(node);
+                sprite && sprite->getTexture() && sprite->getTexture()->isRepeat())
+                tiled_.push_back(around(pixelRect(node, toPixels)));
+        }
+        motions_.swap(now);
+    }
+
+    // The deviation the pixel's difference fits, or DEVIATIONS when none.
+    Deviation deviationOf(int x, int y, uint32_t kept, int difference) const {
+        if (difference <= ROUNDING_LEVELS) return LAID_OVER_ROUNDING;
+        const int spread = ChannelRanges(direct_, x, y, 1).spread();
+        if (anyHolds(sampled_, x, y) && difference <= spread / SAMPLING_SHARE + ROUNDING_LEVELS) return CLIP_SAMPLING;
+        if (anyHolds(clipEdges_, x, y) && difference <= spread + ROUNDING_LEVELS) return CLIP_EDGE_COVER;
+        if ((anyHolds(tiled_, x, y) || anyHolds(moving_, x, y)) &&
+            (difference <= spread + ROUNDING_LEVELS || ChannelRanges(direct_, x, y, 2).holds(kept, ROUNDING_LEVELS)))
+            return WHOLE_PIXEL_PLACE;
+        return DEVIATIONS;
+    }
+
+    void compare() {
+        ++compared_;
+        struct Apart {
+            int x, y, difference;
+        };
+        std::vector<Apart> apart;
+        Box stale;
+        long pixels = 0;
+        int worst = 0;
+        for (int y = 0; y < kept_.height(); ++y) {
+            const uint32_t* k = kept_.row(y);
+            const uint32_t* d = direct_.row(y);
+            if (std::memcmp(k, d, std::size_t(kept_.width()) * sizeof(uint32_t)) == 0) continue;
+            for (int x = 0; x < kept_.width(); ++x) {
+                if (k[x] == d[x]) continue;
+                const int difference = channelDifference(k[x], d[x]);
+                const Deviation deviation = deviationOf(x, y, k[x], difference);
+                if (deviation != DEVIATIONS) {
+                    ++deviated_[deviation];
+                    continue;
+                }
+                if (anyHolds(moving_, x, y)) {
+                    apart.push_back({x, y, difference});
+                    continue;
+                }
+                stale.add(x, y);
+                ++pixels;
+                worst = std::max(worst, difference);
+            }
+        }
+        // A few pixels of moving views stand apart; more are stale.
+        long movingPixels = 0;
+        for (const Box& b : moving_) movingPixels += long(b.x1 - b.x0) * long(b.y1 - b.y0);
+        if (double(apart.size()) <= MOVING_SHARE * double(movingPixels)) {
+            deviated_[WHOLE_PIXEL_PLACE] += long(apart.size());
+        } else {
+            for (const Apart& a : apart) {
+                stale.add(a.x, a.y);
+                ++pixels;
+                worst = std::max(worst, a.difference);
+            }
+        }
+        if (stale.empty()) return;
+        std::ostringstream what;
+        what << road_ << " frame " << frame_ << " (" << screenName() << "): " << pixels << " pixels in (" << stale.x0
+             << ", " << stale.y0 << ")-(" << stale.x1 << ", " << stale.y1 << ") differ by up to " << worst << " levels";
+        // The pictures of the first few and of each that is worse than all before.
+        if (faults_.size() < 3 || pixels > worstPixels_) {
+            worstPixels_ = std::max(worstPixels_, pixels);
+            const fs::path dir = fs::path(METER_ASSET_DIR).parent_path() / "artifacts" / "kept-direct";
+            fs::create_directories(dir);
+            const std::string stem = (dir / (road_ + "-" + std::to_string(frame_))).string();
+            kept_.save(stem + "-kept.png");
+            direct_.save(stem + "-direct.png");
+            what << " (" << stem << "-kept.png, -direct.png)";
+        }
+        faults_.push_back(what.str());
+    }
+
+    // The screen shown (the one coming in during a transition).
+    static std::string screenName() {
+        engine::Director* director = engine::Director::getInstance();
+        engine::Scene* scene = director->getRunningScene();
+        if (!scene) return "none";
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(*scene).name(), nullptr, nullptr, &status);
+        std::string out = status == 0 && name ? name : typeid(*scene).name();
+        std::free(name);
+        if (director->isInTransition()) out += ", in its transition";
+        return out;
+    }
+
+    std::string road_;
+    Sampling sampling_;
+    int frame_ = 0; // frames seen
+    int drawn_ = 0; // frames drawn
+    int compared_ = 0;
+    long deviated_[DEVIATIONS] = {};
+    long worstPixels_ = 0;
+    FramePicture kept_, direct_;
+    std::map<const engine::Node*, Motion> motions_;
+    std::vector<Box> clipEdges_, sampled_, moving_, tiled_;
+    std::vector<std::string> faults_;
+};
+
+// --- Roads -------------------------------------------------------------------
+
+using testsupport::tapFirstInstrument;
+
+// The measuring screen once its link shows connected (null before).
+btframework::SceneMeasuring* connectedScreen() {
+    engine::Director* director = engine::Director::getInstance();
+    auto* screen = dynamic_cast<btframework::SceneMeasuring*>(director->getRunningScene());
+    if (!screen || director->isInTransition()) return nullptr;
+    return screen->getShownLinkTag() == btframework::SceneMeasuring::TAG_CONNECTED ? screen : nullptr;
+}
+
+class KeptEqualsDirectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wasQuiet_ = engine::Log::isQuiet();
+        engine::Log::setQuiet(true);
+        testsupport::resetAppState();
+    }
+    void TearDown() override {
+        testsupport::resetAppState();
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::Log::setQuiet(wasQuiet_);
+    }
+
+    RunnerOptions options(const ScreenSize& size, const std::string& model) const {
+        RunnerOptions o;
+        o.assetsDir = METER_ASSET_DIR;
+        o.documentsDir = dir_.path() + "docs";
+        o.writableDir = dir_.path() + "writable/";
+        o.frameWidth = size.width;
+        o.frameHeight = size.height;
+        o.dpi = size.dpi;
+        o.language = "en";
+        o.port = 0;
+        o.fast = true;
+        o.seconds = GIVE_UP_SECONDS;
+        o.instruments = {{model, model, "2400001", ""}};
+        return o;
+    }
+
+    // Runs the app with the options; `step` is called after every frame
+    // (before the check) and ends the road by returning false.
+    void play(const RunnerOptions& o, KeptDirectCheck& check, const std::function<bool(Runner&)>& step) {
+        std::ostringstream out, err;
+        Runner runner(o, out, err);
+        runner.setFrameHook([&](Runner& r) {
+            if (!step(r)) Runner::requestStop();
+            check.afterFrame();
+        });
+        EXPECT_EQ(runner.run(), 0) << err.str();
+    }
+
+    static void expectNoFault(const KeptDirectCheck& check) {
+        EXPECT_GT(check.compared(), 0);
+        std::string all;
+        for (const std::string& f : check.faults()) all += f + "\n";
+        std::ostringstream deviated;
+        for (int d = 0; d < DEVIATIONS; ++d)
+            deviated << (d ? ", " : "") << DEVIATION_NAMES[d] << " " << check.deviated(Deviation(d));
+        EXPECT_TRUE(check.faults().empty())
+            << check.faults().size() << " frames of " << check.compared()
+            << " compared hold stale pixels (pixels within the deviations: " << deviated.str() << "):\n"
+            << all;
+    }
+
+    static constexpr double GIVE_UP_SECONDS = 60;
+    testsupport::TempFolder dir_;
+
+private:
+    bool wasQuiet_ = false;
+};
+
+// --- The models' sessions --------------------------------------------------------
+
+struct SessionCase {
+    const char* model;
+    ScreenSize size;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.model << " at " << sizeName(c.size); }
+
+class ModelSessionTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<SessionCase> {};
+
+// Simulated seconds of the session played once the link is up.
+constexpr double SESSION_SECONDS = 8;
+
+TEST_P(ModelSessionTest, EachComparedFrameOfTheSessionEqualsItsDirectDrawing) {
+    const SessionCase& c = GetParam();
+    KeptDirectCheck check(std::string(c.model) + "-" + sizeName(c.size), Sampling{});
+    bool tapped = false;
+    double connectedAt = -1;
+    play(options(c.size, c.model), check, [&](Runner& r) {
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return true;
+        }
+        if (connectedAt < 0 && connectedScreen()) connectedAt = r.elapsed();
+        return connectedAt < 0 || r.elapsed() - connectedAt < SESSION_SECONDS;
+    });
+    EXPECT_GE(connectedAt, 0) << "the measuring screen never showed the link";
+    expectNoFault(check);
+}
+
+const char* const MODELS[] = {"RIRO103VU",   "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT", "OVKQ104BT",
+                              "OVKQ105DLBT", "OVKQ106BT",  "VORI107RE",  "RAZI108ZA", "DUVA108DAV",
+                              "OVKQ109BT",   "DEDA111ZO",  "OVKQ112BT",  "OVKQ113BT"};
+
+std::vector<SessionCase> sessionCases() {
+    std::vector<SessionCase> cases;
+    for (const ScreenSize& size : SIZES)
+        for (const char* model : MODELS) cases.push_back({model, size});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelSessionTest, ::testing::ValuesIn(sessionCases()),
+                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                             return std::string(info.param.model) + "_" + sizeName(info.param.size);
+                         });
+
+// --- The record list and the data details --------------------------------------
+
+class ScreenSizeTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+std::string sizeCaseName(const ::testing::TestParamInfo<ScreenSize>& info) { return sizeName(info.param); }
+
+// A clamp-meter record line, saved in an earlier session.
+std::string clampRecord(int i) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "2025/11/05,%02d:%02d:%02d,40mA, %d.%03d,mA,35.681236,139.767125,note %d,,2310452,WIDE,RMS",
+                  (i / 3600) % 24, (i / 60) % 60, i % 60, i % 40, (i * 37) % 1000, i);
+    return line;
+}
+
+// The data set of the connected measuring screen holds `count` records
+// (the clamp's own saves off); false before the screen is there.
+bool fillDataSet(int count) {
+    btframework::BTContext* context = btframework::BTContext::getInstance();
+    if (!connectedScreen() || !context || !context->data) return false;
+    context->autoSave = false;
+    btframework::BTDataRipository& lines = *context->data->getRepogitory();
+    lines.clear();
+    for (int i = 0; i < count; ++i) lines.push_back(clampRecord(i));
+    return true;
+}
+
+template <typename T>
+T* findIn(engine::Node* node) {
+    if (!node) return nullptr;
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (engine::Node* child : node->getChildren())
+        if (T* found = findIn<T>(child)) return found;
+    return nullptr;
+}
+
+// A finger's drags over a view, one touch phase a frame: down, `moves`
+// moves of `step` screen pixels, up, then `rest` frames; drags alternate
+// their direction.
+class Drags {
+public:
+    Drags(int moves, int rest, bool across) : moves_(moves), rest_(rest), across_(across) {}
+    // The next phase at the view's centre; false once `drags` drags are done.
+    bool step(engine::Node* view, float step, int drags) {
+        const int cycle = moves_ + 2 + rest_;
+        if (k_ >= drags * cycle) return false;
+        const int phase = k_ % cycle;
+        const float direction = (k_ / cycle) % 2 == 0 ? -1.0f : 1.0f;
+        ++k_;
+        engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+        if (phase == 0) {
+            const engine::Size size = view->getContentSize();
+            start_ = glView->designToScreen(view->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        }
+        const float moved = direction * step * float(std::min(phase, moves_));
+        const engine::Vec2 at =
+            across_ ? engine::Vec2(start_.x + moved, start_.y) : engine::Vec2(start_.x, start_.y + moved);
+        if (phase == 0)
+            glView->touchBegan(0, at.x, at.y);
+        else if (phase <= moves_)
+            glView->touchMoved(0, at.x, at.y);
+        else if (phase == moves_ + 1)
+            glView->touchEnded(0, at.x, at.y);
+        return true;
+    }
+
+private:
+    int moves_, rest_;
+    bool across_;
+    int k_ = 0;
+    engine::Vec2 start_;
+};
+
+constexpr int LIST_RECORDS = 1000;
+
+// The list of 1,000 records dragged up and down by a finger (slow and fast,
+// then flung and left to come to rest).
+TEST_P(ScreenSizeTest, TheRecordListScrolledEqualsItsDirectDrawing) {
+    const ScreenSize& size = GetParam();
+    KeptDirectCheck check("list-" + sizeName(size), Sampling{});
+    bool tapped = false, filled = false;
+    Drags slow(24, 4, false), fast(8, 40, false);
+    play(options(size, "OVKQ102RBT"), check, [&](Runner&) {
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return true;
+        }
+        if (!filled) {
+            filled = fillDataSet(LIST_RECORDS);
+            return true;
+        }
+        btframework::MeasuringDataList* list = findIn<btframework::MeasuringDataList>(connectedScreen());
+        if (!list) return true;
+        if (!list->drawDataList()) return true; // its rows, ten a frame
+        const float pixels = float(size.height) / 80;
+        return slow.step(list->getListView(), pixels, 2) || fast.step(list->getListView(), 6 * pixels, 2);
+    });
+    EXPECT_TRUE(filled);
+    expectNoFault(check);
+}
+
+constexpr int DETAIL_RECORDS = 20;
+
+// The data details of 20 records paged by swipes, each page sliding home.
+TEST_P(ScreenSizeTest, TheDataDetailsPagedEqualItsDirectDrawing) {
+    const ScreenSize& size = GetParam();
+    KeptDirectCheck check("details-" + sizeName(size), Sampling{});
+    bool tapped = false, opened = false;
+    Drags swipes(12, 30, true);
+    play(options(size, "OVKQ102RBT"), check, [&](Runner&) {
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return true;
+        }
+        engine::Director* director = engine::Director::getInstance();
+        if (!opened) {
+            if (!fillDataSet(DETAIL_RECORDS)) return true;
+            auto* details =
+                btframework::SceneDataDetails::create(btframework::BTContext::getInstance(), DETAIL_RECORDS - 1);
+            if (!details) return false;
+            director->replaceScene(details);
+            opened = true;
+            return true;
+        }
+        auto* details = dynamic_cast<btframework::SceneDataDetails*>(director->getRunningScene());
+        if (!details || director->isInTransition() || !details->getPageView()) return true;
+        return swipes.step(details->getPageView(), float(size.width) / 36, 4);
+    });
+    EXPECT_TRUE(opened);
+    expectNoFault(check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizeTest, ::testing::ValuesIn(SIZES), sizeCaseName);
+
+// --- The report sheet and the drawings, by the runner roads' touches ----------------
+
+constexpr ScreenSize PHONE = SIZES[1];
+
+// A touch road and the part of it compared: each case replays the road
+// from its start and draws only its part (as a view that starts watching
+// there), so that no case runs long.
+enum class RoadKind { SHEET, DRAWING_DISPLAY, DRAWING_EDITOR };
+struct TouchRoad {
+    const char* name;
+    RoadKind kind;
+    int from, to;
+};
+
+void PrintTo(const TouchRoad& road, std::ostream* out) { *out << road.name; }
+
+class TouchRoadTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<TouchRoad> {
+protected:
+    // The report road up to its typed text, with the insulation tester: a
+    // reading entered automatically into the active cell, one by a tap on
+    // the live plate, a cell typed into.
+    RunnerOptions sheetRoad() {
+        RunnerOptions o = options(PHONE, "RIRO103VU");
+        o.instruments = {{"RIRO103VU", "RIRO103VU", "2300001", dir_.path() + "tester.txt"}};
+        std::ofstream(o.instruments[0].scriptFile) << runnertest::REPORT_TESTER_LINES;
+        std::string touches = runnertest::settledAfterWaits(runnertest::REPORT_ENTRY_TOUCHES);
+        touches.replace(touches.find("SHOT_PLATE\n"), std::string("SHOT_PLATE\n").size(), "");
+        return roadOptions(o, touches);
+    }
+    // From an empty drawing opened from the recent list: the editor with a
+    // picture from the picker and three boxes, saved; then the display
+    // measuring into the boxes, a comment and a colour, or in the editor an
+    // item of each kind, the pen and the eraser, a view added and deleted,
+    // saved and reopened.
+    RunnerOptions drawingRoad(bool display) {
+        runnertest::writeEmptyDrawingData(dir_.path() + "docs/OVK-BT/drawing/");
+        runnertest::writePlan(dir_.path() + "plan.png");
+        RunnerOptions o = options(PHONE, "OVKQ104BT");
+        o.pictureFile = dir_.path() + "plan.png";
+        o.instruments = {{"OVKQ104BT", "OVKQ104BT", "2209376", dir_.path() + "tester.txt"}};
+        std::ofstream(o.instruments[0].scriptFile) << runnertest::DRAWING_TESTER_SCRIPT;
+        return roadOptions(o, runnertest::DRAWING_OPEN_WITH_A_BOX +
+                                  (display ? runnertest::DRAWING_MEASURE_TOUCHES : runnertest::DRAWING_EDITOR_TOUCHES));
+    }
+    // The options with the touches (ending in "quit"), their screenshots in the test's folder.
+    RunnerOptions roadOptions(RunnerOptions o, std::string touches) {
+        o.scriptFile = dir_.path() + "touches.txt";
+        for (const char* shot : {"edited.png", "measured.png", "editor-reopened.png"})
+            runnertest::placeScreenshots(touches, {shot}, dir_.path());
+        std::ofstream(o.scriptFile) << touches << "quit\n";
+        return o;
+    }
+};
+
+TEST_P(TouchRoadTest, ThePartOfTheRoadEqualsItsDirectDrawing) {
+    const TouchRoad& road = GetParam();
+    runnertest::DataHome home(dir_.path() + "home");
+    const RunnerOptions o =
+        road.kind == RoadKind::SHEET ? sheetRoad() : drawingRoad(road.kind == RoadKind::DRAWING_DISPLAY);
+    KeptDirectCheck check(road.name, Sampling{5, road.from, road.to});
+    play(o, check, [](Runner&) { return true; });
+    expectNoFault(check);
+}
+
+// The sheet road runs about 1,200 frames, the drawing roads about 2,200.
+constexpr int END = std::numeric_limits<int>::max();
+const TouchRoad TOUCH_ROADS[] = {
+    {"sheet_1", RoadKind::SHEET, 0, 600},
+    {"sheet_2", RoadKind::SHEET, 600, END},
+    {"drawing_display_1", RoadKind::DRAWING_DISPLAY, 0, 750},
+    {"drawing_display_2", RoadKind::DRAWING_DISPLAY, 750, 1500},
+    {"drawing_display_3", RoadKind::DRAWING_DISPLAY, 1500, END},
+    {"drawing_editor_1", RoadKind::DRAWING_EDITOR, 0, 750},
+    {"drawing_editor_2", RoadKind::DRAWING_EDITOR, 750, 1500},
+    {"drawing_editor_3", RoadKind::DRAWING_EDITOR, 1500, END},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, TouchRoadTest, ::testing::ValuesIn(TOUCH_ROADS),
+                         [](const ::testing::TestParamInfo<TouchRoad>& info) { return std::string(info.param.name); });
+
+} // namespace
