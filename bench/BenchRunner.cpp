@@ -34,6 +34,7 @@
 #include "screens/SceneMeasuring.h"
 #include "screens/SceneNewData.h"
 #include "support/AppReset.h"
+#include "support/FirstInstrumentTap.h"
 
 namespace {
 
@@ -138,20 +139,7 @@ void BenchRunner::forgetLastRun(const std::string& writable) {
     engine::SettingsStore::getInstance()->reloadFrom(writable);
 }
 
-bool BenchRunner::tapFirstInstrument() {
-    engine::Director* director = engine::Director::getInstance();
-    auto* newData = dynamic_cast<btframework::SceneNewData*>(director->getRunningScene());
-    if (!newData || director->isInTransition() || !newData->getDeviceList()) return false;
-    for (engine::ui::Widget* item : newData->getDeviceList()->getListView()->getItems()) {
-        if (item->getTag() < 0) continue;
-        const engine::Size size = item->getContentSize();
-        const engine::Vec2 world = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        const engine::Vec2 screen = director->getOpenGLView()->designToScreen(world);
-        director->getOpenGLView()->tap(screen.x, screen.y);
-        return true;
-    }
-    return false;
-}
+bool BenchRunner::tapFirstInstrument() { return testsupport::tapFirstInstrument(); }
 
 void BenchRunner::keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
                                     const std::vector<double>& direct, const std::vector<double>& reference) {
