@@ -172,7 +172,7 @@ void SceneDeleteForm::touchButtonCallback(engine::Ref* sender, TouchType type) {
         return;
     }
     if (type == TouchType::BEGAN && tag == TAG_CANCEL) {
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         leave();
     }
 }
@@ -200,19 +200,18 @@ void SceneDeleteForm::leave() {
 }
 
 void SceneDeleteForm::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { restart(); });
-}
-
-void SceneDeleteForm::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait_) return;
-    engine::TextureCache::getInstance().removeUnusedTextures();
-    restart();
+    rotation_.startWithForeground(
+        this,
+        [this] {
+            engine::TextureCache::getInstance().removeUnusedTextures();
+            restart();
+        },
+        [this] { restart(); });
 }
 
 void SceneDeleteForm::restart() {
     unscheduleAllCallbacks();
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     rebuild();
 }
 

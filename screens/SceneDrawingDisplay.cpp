@@ -841,17 +841,11 @@ void SceneDrawingDisplay::leave() {
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }
 
-void SceneDrawingDisplay::checkRotate(float) {
-    if (SceneCommons::isPortrait() != portrait_) rebuild(&selection, Transition::NONE);
-}
-
 void SceneDrawingDisplay::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+    rotation_.startWithForeground(
+        this, [this] { rebuild(&selection, Transition::NONE); }, {},
         [this] {
-            if (context && context->device) context->device->doFourgraund();
-            unscheduleAllCallbacks();
-            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            RotationWatch::linkToForeground(this, context);
             rebuild(nullptr, Transition::NONE);
         });
 }

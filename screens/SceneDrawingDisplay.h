@@ -48,6 +48,7 @@
 #include "screens/DrawingDisplayDataList.h"
 #include "screens/DrawingDisplayDeleteFooter.h"
 #include "screens/DrawingDisplayDeleteHeader.h"
+#include "screens/RotationWatch.h"
 #include "widgets/ColumnEditorDelegate.h"
 #include "widgets/FileInfoEditorDelegate.h"
 #include "widgets/MessageBoxDelegate.h"
@@ -131,7 +132,6 @@ public:
 
     void updateTick(float dt);
     void updateContext(float dt);
-    void checkRotate(float dt);
     void handlingRotate();
     void unhandlingRotate();
 
@@ -262,7 +262,7 @@ private:
     ModalBusy* busy_ = nullptr;
     engine::Sprite* lamp_ = nullptr; // the instrument button's link lamp
     bool lampUp_ = false;
-    bool portrait_ = true;
+    RotationWatch rotation_;
     bool replaced_ = false;
 };
 

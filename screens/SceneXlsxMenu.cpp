@@ -71,7 +71,7 @@ void SceneXlsxMenu::drawFooter(Size& size, Vec2& centre, float s) {
     MainMenu::createMenu(footer, size, centre, s, RETURN_REPORT_MENU);
     // The menu bar changes the screen itself; this screen only stops listening.
     SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED,
-                         [](engine::EventCustom*) { SceneCommons::unwatchRotationAndForeground(); });
+                         [](engine::EventCustom*) { RotationWatch::stopWithForeground(); });
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);
 }
@@ -183,14 +183,14 @@ void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {
         engine::Scene* sheet = PendingScreens::spreadSheetFromTemplate(tag, static_cast<int>(RETURN_REPORT_MENU));
         if (!sheet) return;
         unscheduleAllCallbacks();
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         purgeCaches();
         SceneCommons::replaceWithZoomFlip(sheet, FLIP_TIME, engine::TransitionScene::Orientation::LEFT_OVER);
         return;
     }
     switch (tag) {
     case TAG_DELETE:
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         SceneCommons::replaceWithZoomFlip(SceneDeleteForm::create(), FLIP_TIME,
                                           engine::TransitionScene::Orientation::LEFT_OVER);
         return;
@@ -229,14 +229,13 @@ bool SceneXlsxMenu::ReportTemplateImporterClosing(ReportTemplateImporter*, Repor
 }
 
 void SceneXlsxMenu::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { restart(); });
-}
-
-void SceneXlsxMenu::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait_) return;
-    purgeCaches();
-    restart();
+    rotation_.startWithForeground(
+        this,
+        [this] {
+            purgeCaches();
+            restart();
+        },
+        [this] { restart(); });
 }
 
 void SceneXlsxMenu::handlingForeground() {
@@ -247,7 +246,7 @@ void SceneXlsxMenu::unhandlingForeground() { SceneCommons::removeListeners(Scene
 
 void SceneXlsxMenu::restart() {
     unscheduleAllCallbacks();
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     SceneCommons::replaceScene(create());
 }
 
