@@ -99,18 +99,7 @@ engine::ui::Button* SceneXlsxMenu::menuButton(const char* normal, const char* pr
 void SceneXlsxMenu::drawContents_ModeSelection(Size& size, Vec2& centre, float s) {
     scale = s;
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
-    if (engine::Label* title = ScreenWidgets::label(SceneCommons::text("scene.modeselection.report"),
-                                                    SceneCommons::BODY_FONT, 22 * s, engine::Color3B::black())) {
-        title->setAnchorPoint(Vec2(0, 0.5f));
-        title->setPosition(Vec2(8, size.height - 24 * s));
-        contents->addChild(title);
-    }
-    listView = engine::ui::ListView::create();
-    listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
-    listView->setBounceEnabled(true);
-    listView->setContentSize(Size(size.width, size.height - 48 * s));
-    listView->setPosition(Vec2(0, 0));
-    contents->addChild(listView);
+    listView = TemplateTileRows::addTitledList(contents, "scene.modeselection.report", size, s);
     addChild(contents);
 
     // First row: import, then delete, 8 s before each.
