@@ -148,10 +148,10 @@ void BenchRunner::keptFrameCounters(benchmark::State& state, const std::vector<d
     state.counters["p99_ms"] = p99;
     state.counters["direct_p50_ms"] = percentile(direct, 0.5);
     state.counters["direct_p99_ms"] = d99;
-    state.counters["reference_p50_ms"] = percentile(reference, 0.5);
-    state.counters["reference_p99_ms"] = r99;
-    if (r99 > 0) state.counters["p99/reference"] = p99 / r99;
-    if (d99 > 0) state.counters["p99/direct"] = p99 / d99;
+    state.counters["ref_p50_ms"] = percentile(reference, 0.5);
+    state.counters["ref_p99_ms"] = r99;
+    if (r99 > 0) state.counters["p99_per_ref"] = p99 / r99;
+    if (d99 > 0) state.counters["p99_per_direct"] = p99 / d99;
 }
 
 std::size_t BenchRunner::lastLevelCacheBytes() {

@@ -81,7 +81,8 @@ public:
     // The value at fraction p (0 to 1) of the sorted values; 0 for none.
     static double percentile(std::vector<double> values, double p);
     // Frame counters of a kept drawing beside the same frames drawn directly
-    // and a reference: p50 and p99 of each, "p99/direct" and "p99/reference".
+    // and a reference: p50 and p99 of each (direct_*, ref_*), "p99_per_ref"
+    // and "p99_per_direct".
     static void keptFrameCounters(benchmark::State& state, const std::vector<double>& kept,
                                   const std::vector<double>& direct, const std::vector<double>& reference);
 };

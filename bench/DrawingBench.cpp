@@ -2,15 +2,17 @@
 // drawing file parsed, its picture decoded into the writable folder, the
 // display built) beside decoding the picture alone, and rendering one frame
 // of the display at 1080 x 1920 beside drawing the bare picture. Goal: a
-// frame under 8 ms after load. Counters: "load/decode" and "frame/picture".
+// frame under 8 ms after load. Counters: "ref_ms" (the decode, the bare
+// picture) and "load_per_ref", "frame_per_ref".
 // Then the display of 100 boxes at 1080 x 1920 and 2048 x 1536: frame p50 and
 // p99 (update and render) kept, beside the same display drawn directly and
-// the bare picture. Counters: "p99/reference" (the picture) and "p99/direct".
+// the bare picture. Counters: "p99_per_ref" (the picture) and "p99_per_direct".
 // Then a reading placed in a box of that drawing (its record number set in
 // the drawing file, as each reading does) through a host that queues its
 // writes, as the runner's app does, beside the same through a host that
 // writes at once: the call's time on the main thread, p50, p99 and worst,
-// and "p99/direct". Run it beside a busy writer to see the disk's syncs.
+// and "p99_per_ref" against the host that writes at once (its "ref_p99_ms").
+// Run it beside a busy writer to see the disk's syncs.
 
 #include <benchmark/benchmark.h>
 
@@ -115,8 +117,8 @@ void DrawingLoadBesideDecode(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = load / n;
-    state.counters["decode_ms"] = decode / n;
-    state.counters["load/decode"] = load / decode;
+    state.counters["ref_ms"] = decode / n;
+    state.counters["load_per_ref"] = load / decode;
 }
 BENCHMARK(DrawingLoadBesideDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -155,8 +157,8 @@ void DrawingRenderFrameAfterLoad(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frame / n;
-    state.counters["picture_ms"] = picture / n;
-    if (picture > 0) state.counters["frame/picture"] = frame / picture;
+    state.counters["ref_ms"] = picture / n;
+    if (picture > 0) state.counters["frame_per_ref"] = frame / picture;
     if (bare) bare->release();
     target->release();
     display->release();
@@ -251,9 +253,9 @@ void DrawingReadingPlaced(benchmark::State& state) {
     state.counters["p50_ms"] = BenchRunner::percentile(queued, 0.5);
     state.counters["p99_ms"] = p99;
     state.counters["worst_ms"] = *std::max_element(queued.begin(), queued.end());
-    state.counters["direct_p99_ms"] = directP99;
-    state.counters["direct_worst_ms"] = *std::max_element(direct.begin(), direct.end());
-    if (directP99 > 0) state.counters["p99/direct"] = p99 / directP99;
+    state.counters["ref_p99_ms"] = directP99;
+    state.counters["ref_worst_ms"] = *std::max_element(direct.begin(), direct.end());
+    if (directP99 > 0) state.counters["p99_per_ref"] = p99 / directP99;
 }
 BENCHMARK(DrawingReadingPlaced)->Unit(benchmark::kMillisecond)->Iterations(1);
 

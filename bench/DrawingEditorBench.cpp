@@ -3,8 +3,8 @@
 // 2048 x 1536 with the items kept in a picture while nothing changes, beside
 // drawing the same canvas directly and rendering the bare plan; and one frame of a freehand stroke (three new points
 // rasterised into the stroke area), beside drawing the same three segments alone. Goals: a frame of the editor under 8
-// ms to render, a stroke frame under 1.7 ms to update. Counters: "p99/reference" (the bare plan), "p99/direct" and
-// "stroke/segments".
+// ms to render, a stroke frame under 1.7 ms to update. Counters: "p99_per_ref" (the bare plan), "p99_per_direct" and
+// "stroke_per_ref" (the segments alone, "ref_ms").
 
 #include <benchmark/benchmark.h>
 
@@ -145,8 +145,8 @@ void DrawingFreehandStrokeFrame(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["stroke_ms"] = stroke / n;
-    state.counters["segments_ms"] = segments / n;
-    if (segments > 0) state.counters["stroke/segments"] = stroke / segments;
+    state.counters["ref_ms"] = segments / n;
+    if (segments > 0) state.counters["stroke_per_ref"] = stroke / segments;
     alone->release();
     pen->release();
 }

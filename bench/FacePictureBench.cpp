@@ -4,7 +4,7 @@
 //
 // Reference, measured in the same run: the same for the same picture stored
 // whole (every pixel of the face, written by the engine's PNG encoder).
-// Counters: ms (shipped), ref_ms (whole), per_ref (ms / ref_ms), stored_kb
+// Counters: ms (shipped), ref_ms (whole), ms_per_ref (ms / ref_ms), stored_kb
 // and whole_kb (the two files' sizes).
 
 #include <benchmark/benchmark.h>
@@ -79,7 +79,7 @@ void FaceFirstAppearance(benchmark::State& state, const std::string& picture, co
     std::sort(ref.begin(), ref.end());
     state.counters["ms"] = ms[ms.size() / 2];
     state.counters["ref_ms"] = ref[ref.size() / 2];
-    state.counters["per_ref"] = ms[ms.size() / 2] / ref[ref.size() / 2];
+    state.counters["ms_per_ref"] = ms[ms.size() / 2] / ref[ref.size() / 2];
     state.counters["stored_kb"] = shipped.size() / 1024.0;
     state.counters["whole_kb"] = whole.size() / 1024.0;
 }

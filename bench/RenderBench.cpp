@@ -1,10 +1,15 @@
 // Picking a phone picture: decoding a 6000 x 4000 JPEG and drawing it reduced
-// (long side 4093 px) into a render texture over a green layer.
+// (long side 4093 px) into a render texture over a green layer. Each beside
+// a cold copy of a picture of the size it makes (BenchRunner's reference),
+// measured in the same run. Counters: ms (the mean iteration), ref_ms,
+// ms_per_ref.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
+#include "BenchRunner.h"
 #include "engine/Image.h"
 #include "engine/LayerColor.h"
 #include "engine/Ref.h"
@@ -15,6 +20,15 @@
 namespace {
 
 constexpr int WIDTH = 6000, HEIGHT = 4000;
+
+// The mean of the timed iterations against the cold copy of a width x height picture.
+void perRefCounters(benchmark::State& state, double totalMs, int width, int height) {
+    const double ms = totalMs / static_cast<double>(state.iterations());
+    const double ref = BenchRunner::coldScreenCopyMillis(width, height);
+    state.counters["ms"] = ms;
+    state.counters["ref_ms"] = ref;
+    state.counters["ms_per_ref"] = ref > 0 ? ms / ref : 0;
+}
 
 const std::vector<unsigned char>& pictureJpeg() {
     static std::vector<unsigned char> bytes = [] {
@@ -38,10 +52,14 @@ const std::vector<unsigned char>& pictureJpeg() {
 
 void DecodeLargeJpeg(benchmark::State& state) {
     const auto& bytes = pictureJpeg();
+    double total = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         engine::Image image;
         benchmark::DoNotOptimize(image.initWithImageData(bytes.data(), bytes.size()));
+        total += BenchRunner::millisSince(start);
     }
+    perRefCounters(state, total, WIDTH, HEIGHT);
 }
 BENCHMARK(DecodeLargeJpeg)->Unit(benchmark::kMillisecond);
 
@@ -52,7 +70,9 @@ void DrawLargePictureReduced(benchmark::State& state) {
     auto* texture = new engine::Texture2D();
     texture->initWithImage(&image);
     const float f = 4093.0f / WIDTH;
+    double total = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto* target = engine::RenderTexture::create(int(WIDTH * f), int(HEIGHT * f));
         auto* layer = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), WIDTH, HEIGHT);
         layer->setIgnoreAnchorPointForPosition(false);
@@ -65,8 +85,10 @@ void DrawLargePictureReduced(benchmark::State& state) {
         target->draw(layer);
         target->end();
         engine::AutoreleasePool::getInstance().drain();
+        total += BenchRunner::millisSince(start);
     }
     texture->release();
+    perRefCounters(state, total, int(WIDTH * f), int(HEIGHT * f));
 }
 BENCHMARK(DrawLargePictureReduced)->Unit(benchmark::kMillisecond);
 

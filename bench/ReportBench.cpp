@@ -1,7 +1,8 @@
 // Template conversion of a 3-sheet 100 x 40 form, and the export of a full
 // report into it, each beside openpyxl on the same file in the same run
 // (python3 subprocess, timed inside python so start-up is left out). The
-// counter "x_openpyxl" is openpyxl's time over ours; the goal is 5 or more.
+// counters: "ref_ms" openpyxl's time and "ms_per_ref" ours over it; the goal
+// is 0.2 or less (openpyxl five times slower).
 
 #include <benchmark/benchmark.h>
 
@@ -99,9 +100,10 @@ double openpyxlSeconds(const std::string& body, const std::string& path) {
 }
 
 void report(benchmark::State& state, double ours, double theirs, const char* what) {
-    state.counters["x_openpyxl"] = ours > 0 && theirs > 0 ? theirs / ours : 0;
-    std::printf("%s: ours %.2f ms, openpyxl %.2f ms, ratio %.1fx (goal 5x)\n", what, ours * 1e3, theirs * 1e3,
-                ours > 0 ? theirs / ours : 0.0);
+    state.counters["ref_ms"] = theirs * 1e3;
+    state.counters["ms_per_ref"] = ours > 0 && theirs > 0 ? ours / theirs : 0;
+    std::printf("%s: ours %.2f ms, openpyxl %.2f ms, per ref %.2f (goal 0.2)\n", what, ours * 1e3, theirs * 1e3,
+                theirs > 0 ? ours / theirs : 0.0);
 }
 
 void TemplateConversion3x100x40(benchmark::State& state) {

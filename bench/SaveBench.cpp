@@ -6,7 +6,7 @@
 // SaveAfterAnEdit changes the first record, so the text is built anew.
 //
 // The reported time is the save's, which is how long a save holds the frame;
-// "bare_ms" is the bare write's and "ratio" the one over the other.
+// "ref_ms" is the bare write's and "save_per_ref" the one over the other.
 // SaveQueuedAfterOneMoreRecord saves through a host that queues its writes
 // (engine::WriteQueue, as the runner's app does): the time is the call's,
 // the sync being left to the queue's worker (waited for outside the timing).
@@ -109,8 +109,8 @@ void measureSaves(benchmark::State& state, void (*change)(btframework::BTDataRip
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["save_ms"] = saveMs / iterations;
-    state.counters["bare_ms"] = bareMs / iterations;
-    state.counters["ratio"] = bareMs > 0 ? saveMs / bareMs : 0;
+    state.counters["ref_ms"] = bareMs / iterations;
+    state.counters["save_per_ref"] = bareMs > 0 ? saveMs / bareMs : 0;
     state.counters["bytes"] = static_cast<double>(fs::file_size(data->getCsvFilePath()));
 
     data->release();

@@ -1,7 +1,8 @@
 // Encoding a phone screenshot (1080 x 1920, no alpha) as PNG, against one
 // zlib compression of the same rows at the default level, measured in the
 // same run: one PNG pass costs that plus libpng's row filtering, so a ratio
-// near 2 means one compression and near 4 two. Counter: per_zlib_pass.
+// near 2 means one compression and near 4 two. Counters: ref_ms (the zlib
+// pass), encode_per_ref.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -63,8 +64,8 @@ void EncodeScreenshotPng(benchmark::State& state) {
     }
     const double perEncode = encodeSeconds / double(state.iterations());
     state.counters["encode_ms"] = perEncode * 1e3;
-    state.counters["zlib_ms"] = referenceSeconds * 1e3;
-    state.counters["per_zlib_pass"] = perEncode / referenceSeconds;
+    state.counters["ref_ms"] = referenceSeconds * 1e3;
+    state.counters["encode_per_ref"] = perEncode / referenceSeconds;
 }
 BENCHMARK(EncodeScreenshotPng)->Unit(benchmark::kMillisecond);
 

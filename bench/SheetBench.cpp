@@ -1,6 +1,7 @@
 // The report sheet of a 100 x 40 form: building it from its layout, and one
 // frame of it at 1080 x 1920 (420 dpi) zoomed out to the fit and zoomed in to
 // the maximum, each beside one frame of the measuring screen in the same run.
+// Counters: ref_ms (the measuring frame), build_per_ref, frame_per_ref.
 // Goals: build under 100 ms, frame under 8 ms. (The report sheet screen
 // with live entry: SheetScreenBench.cpp.)
 
@@ -143,7 +144,8 @@ void SheetBuild100x40(benchmark::State& state) {
     }
     const double reference = phone().measuringFrame();
     const double build = total / static_cast<double>(runs);
-    state.counters["x_measuring_frame"] = reference > 0 ? build / reference : 0;
+    state.counters["ref_ms"] = reference * 1e3;
+    state.counters["build_per_ref"] = reference > 0 ? build / reference : 0;
     std::printf("sheet 100x40 build: %.2f ms (goal 100 ms), measuring frame %.2f ms, ratio %.1fx\n", build * 1e3,
                 reference * 1e3, reference > 0 ? build / reference : 0.0);
 }
@@ -182,7 +184,8 @@ void SheetFrame(benchmark::State& state, bool zoomedIn) {
     const double p50 = frames[frames.size() / 2], p99 = frames[(frames.size() * 99) / 100];
     state.counters["p50_ms"] = p50 * 1e3;
     state.counters["p99_ms"] = p99 * 1e3;
-    state.counters["x_measuring_frame"] = reference > 0 ? frame / reference : 0;
+    state.counters["ref_ms"] = reference * 1e3;
+    state.counters["frame_per_ref"] = reference > 0 ? frame / reference : 0;
     state.counters["peak_mb"] = BenchRunner::peakResidentMb();
     std::printf(
         "sheet 100x40 frame %s: %.2f ms, p50 %.2f ms, p99 %.2f ms (goal 8 ms), measuring frame %.2f ms, ratio %.1fx\n",

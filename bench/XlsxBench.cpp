@@ -1,7 +1,8 @@
 // The XLSX layer beside openpyxl on the same file in the same run: reading a
 // 3-sheet form of 100 x 40 formatted cells (every sheet, every cell and its
-// format), and filling all its cells and saving it. The counter
-// "x_openpyxl" is openpyxl's time over ours (the goal is at least 5).
+// format), and filling all its cells and saving it. The counters: "ref_ms"
+// openpyxl's time and "ms_per_ref" ours over it (the goal is at most 0.2:
+// openpyxl five times slower).
 
 #include <benchmark/benchmark.h>
 
@@ -81,8 +82,8 @@ void measure(benchmark::State& state, bool fillAndSave, Body body) {
                   static_cast<double>(state.iterations());
     double reference = openpyxlSeconds(fillAndSave);
     if (reference > 0.0) {
-        state.counters["openpyxl_ms"] = reference * 1000.0;
-        state.counters["x_openpyxl"] = reference / ours;
+        state.counters["ref_ms"] = reference * 1000.0;
+        state.counters["ms_per_ref"] = ours / reference;
     } else {
         state.SetLabel("openpyxl missing: no ratio");
     }

@@ -91,8 +91,16 @@ std::string DeviceSetupView::getModelName(std::string& name) { return DeviceList
 std::string DeviceSetupView::getSerialNo(std::string& name) { return DeviceListView::getSerialNo(name); }
 
 void DeviceSetupView::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
+    rotation_.start(
+        this,
+        [this] {
+            if (left_) return;
+            unscheduleAllCallbacks();
+            engine::safeRelease(dataSet);
+            dataSet = nullptr;
+            unhandlingRotate();
+            rebuild(false);
+        },
         [this] {
             dispose();
             unhandlingRotate();
@@ -101,15 +109,6 @@ void DeviceSetupView::handlingRotate() {
 }
 
 void DeviceSetupView::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
-
-void DeviceSetupView::checkRotate(float) {
-    if (SceneCommons::isPortrait() == builtPortrait || left_) return;
-    unscheduleAllCallbacks();
-    engine::safeRelease(dataSet);
-    dataSet = nullptr;
-    unhandlingRotate();
-    rebuild(false);
-}
 
 void DeviceSetupView::rebuild(bool slide) {
     left_ = true;

@@ -28,6 +28,7 @@
 
 #include "engine/Layer.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 
 namespace engine {
 class EventListenerCustom;
@@ -64,7 +65,6 @@ public:
     void dispose();
     void updateTick(float dt);
     void updateContext(float dt);
-    void checkRotate(float dt);
     void unhandlingRotate();
     void setDrawing(bool on);
     bool isDrawing() const { return drawing; }
@@ -99,7 +99,7 @@ private:
     bool fromDeviceList = false;
     int32_t closeTick = -1;
     int64_t tick = 0;
-    bool builtPortrait = true;
+    RotationWatch rotation_;
     engine::EventListenerCustom* applyListener = nullptr;
     engine::EventListenerCustom* stopWaitListener = nullptr;
     engine::EventListenerCustom* initSettingListener = nullptr;

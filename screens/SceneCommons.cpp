@@ -367,28 +367,6 @@ void SceneCommons::removeListeners(const char* eventName) {
     engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(eventName);
 }
 
-bool SceneCommons::watchRotation(engine::Node* screen, const std::function<void(float)>& check,
-                                 const std::function<void()>& onSurfaceChanged) {
-    const bool portrait = isPortrait();
-    screen->schedule(check, ROTATION_CHECK_INTERVAL, "checkRotate");
-    listen(screen, EVENT_SURFACE_CHANGED, [onSurfaceChanged](engine::EventCustom*) { onSurfaceChanged(); });
-    return portrait;
-}
-
-bool SceneCommons::watchRotationAndForeground(engine::Node* screen, const std::function<void(float)>& check,
-                                              const std::function<void()>& onSurfaceChanged,
-                                              const std::function<void()>& onForeground) {
-    const bool portrait = watchRotation(screen, check, onSurfaceChanged);
-    listen(screen, EVENT_FOREGROUND,
-           [back = onForeground ? onForeground : onSurfaceChanged](engine::EventCustom*) { back(); });
-    return portrait;
-}
-
-void SceneCommons::unwatchRotationAndForeground() {
-    removeListeners(EVENT_SURFACE_CHANGED);
-    removeListeners(EVENT_FOREGROUND);
-}
-
 void SceneCommons::replaceScene(engine::Scene* next) {
     if (next) engine::Director::getInstance()->replaceScene(next);
 }

@@ -8,10 +8,11 @@
 //   top (64 s high in portrait, 48 s in landscape), the footer at the bottom
 //   (96 s) and the contents between them, in the visible area clamped to 16:9
 //   (areas()). s is the UI scale (AppShell::getDeviceTypeScale()).
-// - Rotation watch: a screen remembers its orientation, checks it every
-//   0.5 s and listens to "applicationOnSurfaceChanged"; on a change it
-//   removes every listener of that event (by name, whoever registered it)
-//   and puts a fresh screen of the same state in place without a transition.
+// - Rotation watch (RotationWatch): a screen remembers its orientation,
+//   checks it every 0.5 s and listens to "applicationOnSurfaceChanged"; on a
+//   change it removes every listener of that event (by name, whoever
+//   registered it) and puts a fresh screen of the same state in place
+//   without a transition.
 // - Leaving: remove the listeners named above, create the next screen, then
 //   replace the running scene (the change takes effect at the next frame).
 // - Buttons act when a touch ends inside them.
@@ -54,7 +55,6 @@ public:
 
     static constexpr const char* TITLE_FONT = "fonts/mplus-1c-medium.ttf";
     static constexpr const char* BODY_FONT = "fonts/mplus-1c-regular.ttf";
-    static constexpr float ROTATION_CHECK_INTERVAL = 0.5f;
     static constexpr float ASPECT_LIMIT = 1.7777778f;
 
     // Area colours.
@@ -143,21 +143,6 @@ public:
                                                const std::function<void(engine::EventCustom*)>& callback);
     // Removes every listener of the named event, whoever registered it.
     static void removeListeners(const char* eventName);
-
-    // Starts the rotation watch of a screen: schedules check every 0.5 s and
-    // listens to surface changes with onSurfaceChanged. Returns the
-    // orientation now, for the screen to remember.
-    static bool watchRotation(engine::Node* screen, const std::function<void(float)>& check,
-                              const std::function<void()>& onSurfaceChanged);
-    // The rotation watch and a listener of the return to the foreground,
-    // started together; onForeground defaults to onSurfaceChanged (both mean
-    // the screen is built anew). Returns the orientation now.
-    static bool watchRotationAndForeground(engine::Node* screen, const std::function<void(float)>& check,
-                                           const std::function<void()>& onSurfaceChanged,
-                                           const std::function<void()>& onForeground = {});
-    // Removes every listener of the surface-change and foreground events,
-    // whoever registered it (the scheduled check stays with its screen).
-    static void unwatchRotationAndForeground();
 
     // Scene replacement; a null next screen is ignored (nothing changes).
     static void replaceScene(engine::Scene* next);

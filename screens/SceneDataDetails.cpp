@@ -87,8 +87,7 @@ bool SceneDataDetails::init(BTContext* ctx, int index) {
     BTData* data = context ? context->data : nullptr;
     recordCountAtBuild_ = data ? static_cast<int>(data->getRepogitory()->size()) : 0;
 
-    builtPortrait = SceneCommons::isPortrait();
-    if (builtPortrait) {
+    if (rotation_.builtPortrait()) {
         createPortraite(background);
     } else {
         createLandscape(background);
@@ -282,7 +281,7 @@ engine::Node* SceneDataDetails::createCommentText(const Size& box, const std::st
         text->setPosition(Vec2(4, box.height - 4));
     } else {
         text = ScreenWidgets::label(SceneCommons::text("scene.commentwatermark"), SceneCommons::BODY_FONT,
-                                    builtPortrait ? 24 : 20, GREY);
+                                    rotation_.builtPortrait() ? 24 : 20, GREY);
         if (!text) return nullptr;
         text->setPosition(Vec2(box.width / 2, box.height / 2));
     }
@@ -499,7 +498,7 @@ void SceneDataDetails::showNewRecords(int count) {
     }
     const BTDataRipository& records = *context->data->getRepogitory();
     for (int i = recordCountAtBuild_; i < count; ++i)
-        addPage(pageView_, i, records[static_cast<std::size_t>(i)], builtPortrait);
+        addPage(pageView_, i, records[static_cast<std::size_t>(i)], rotation_.builtPortrait());
     recordCountAtBuild_ = count;
     showPage(0); // the newest record
 }
@@ -512,17 +511,16 @@ void SceneDataDetails::leaveTo(int index) {
 }
 
 void SceneDataDetails::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
+    rotation_.start(
+        this,
+        [this] {
+            if (replaced_) return;
+            unscheduleAllCallbacks();
+            leaveTo(recordIndex_);
+        },
         [this] {
             if (!replaced_) leaveTo(recordIndex_);
         });
-}
-
-void SceneDataDetails::checkRotate(float) {
-    if (replaced_ || SceneCommons::isPortrait() == builtPortrait) return;
-    unscheduleAllCallbacks();
-    leaveTo(recordIndex_);
 }
 
 void SceneDataDetails::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

@@ -21,6 +21,7 @@
 #include "engine/Types.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 #include "widgets/CommentEditorDelegate.h"
 #include "widgets/MessageBoxDelegate.h"
 
@@ -73,7 +74,6 @@ public:
     void updateContext(float dt);
 
     void handlingRotate();
-    void checkRotate(float dt);
     void unhandlingRotate();
 
     int getRecordIndex() const { return recordIndex_; }
@@ -102,7 +102,7 @@ private:
     engine::ui::PageView* pageView_ = nullptr;
     engine::ui::Button* previousButton_ = nullptr;
     engine::ui::Button* nextButton_ = nullptr;
-    bool builtPortrait = true;
+    RotationWatch rotation_;
     bool replaced_ = false;
 };
 

@@ -85,18 +85,7 @@ void SceneDeleteForm::drawContents(Size& size, Vec2& centre, float s) { drawCont
 
 void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float s) {
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
-    if (engine::Label* title = ScreenWidgets::label(SceneCommons::text("scene.modeselection.report.delete"),
-                                                    SceneCommons::BODY_FONT, 22 * s, engine::Color3B::black())) {
-        title->setAnchorPoint(Vec2(0, 0.5f));
-        title->setPosition(Vec2(8, size.height - 24 * s));
-        contents->addChild(title);
-    }
-    listView = engine::ui::ListView::create();
-    listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
-    listView->setBounceEnabled(true);
-    listView->setContentSize(Size(size.width, size.height - 48 * s));
-    listView->setPosition(Vec2(0, 0));
-    contents->addChild(listView);
+    listView = TemplateTileRows::addTitledList(contents, "scene.modeselection.report.delete", size, s);
     addChild(contents);
 
     startDelay_ = START_DELAY;
@@ -172,7 +161,7 @@ void SceneDeleteForm::touchButtonCallback(engine::Ref* sender, TouchType type) {
         return;
     }
     if (type == TouchType::BEGAN && tag == TAG_CANCEL) {
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         leave();
     }
 }
@@ -200,19 +189,18 @@ void SceneDeleteForm::leave() {
 }
 
 void SceneDeleteForm::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { restart(); });
-}
-
-void SceneDeleteForm::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait_) return;
-    engine::TextureCache::getInstance().removeUnusedTextures();
-    restart();
+    rotation_.startWithForeground(
+        this,
+        [this] {
+            engine::TextureCache::getInstance().removeUnusedTextures();
+            restart();
+        },
+        [this] { restart(); });
 }
 
 void SceneDeleteForm::restart() {
     unscheduleAllCallbacks();
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     rebuild();
 }
 

@@ -21,6 +21,7 @@
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
 #include "report/TemplateInfo.h"
+#include "screens/RotationWatch.h"
 #include "screens/TemplateTileRows.h"
 #include "widgets/MessageBoxDelegate.h"
 
@@ -61,7 +62,6 @@ public:
     // Watches rotation and the return to the foreground; either builds the
     // form anew with its selection.
     void handlingRotate();
-    void checkRotate(float dt);
 
     const std::unordered_set<int>& getSelection() const { return selection; }
     engine::ui::ListView* getListView() const { return listView; }
@@ -83,7 +83,7 @@ private:
     std::vector<TemplateInfo> templates;
     TemplateTileRows rows_;
     int nextTemplate_ = -1;
-    bool portrait_ = true;
+    RotationWatch rotation_;
     std::vector<engine::ui::Button*> tiles_;
 };
 

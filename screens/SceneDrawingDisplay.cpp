@@ -39,6 +39,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
+#include "screens/DrawingDisplayDataList.h"
+#include "screens/DrawingDisplayDeleteFooter.h"
+#include "screens/DrawingDisplayDeleteHeader.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/ScreenWidgets.h"
@@ -70,17 +73,9 @@ constexpr const char* LIVE_BACK_NAME = "functionValueBack";
 constexpr const char* LAMP_NAME = "lamp";
 constexpr const char* UNSELECTED_NAME = "unselected";
 constexpr const char* VIEW_BUTTON_NAME = "View";
-constexpr const char* CHECK_NAME = "check";
 constexpr int Z_BUTTONS = 100;
 constexpr int Z_OVERLAY = 10;
 const Color3B GREY{128, 128, 128};
-
-// Record-column ids of the drawing record (not the list's column ids).
-constexpr unsigned RECORD_LATITUDE = 30;
-constexpr unsigned RECORD_LONGITUDE = 40;
-constexpr unsigned RECORD_COMMENT1 = 50;
-constexpr unsigned RECORD_COMMENT2 = 60;
-constexpr unsigned RECORD_VALUE = 80;
 
 // The box display modes: which parts of every box show.
 struct MeasMode {
@@ -95,33 +90,6 @@ constexpr MeasMode MEAS_MODES[] = {
 
 constexpr const char* PALETTE[] = {"000000", "0068B7", "009944", "009E96", "00A0E9", "1D2088", "666666", "8FC31F",
                                    "920783", "999999", "CCCCCC", "E4007F", "E5004F", "E60012", "F39800", "FFF100"};
-
-std::vector<std::string> split(const std::string& record) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : record) {
-        if (c == ',') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty()) fields.push_back(field);
-    return fields;
-}
-
-std::string field(const std::vector<std::string>& fields, int index) {
-    return index >= 0 && static_cast<size_t>(index) < fields.size() ? fields[static_cast<size_t>(index)] : "";
-}
-
-int recordColumn(unsigned id) { return drawing::Drawing::getInstance()->getDrawingRecordColumnIndex(id); }
-
-std::string joinFields(const std::vector<std::string>& fields) {
-    std::string out;
-    for (const std::string& f : fields) out += f + ",";
-    return out;
-}
 
 engine::Layer* centredLayer(const Size& size, const Vec2& centre) {
     engine::Layer* layer = engine::Layer::create();
@@ -151,42 +119,6 @@ std::string SceneDrawingDisplay::paletteName(const Color3B& colour) {
         if (std::string(name) >= text) return name;
     }
     return PALETTE[std::size(PALETTE) - 1];
-}
-
-int SceneDrawingDisplay::recordPosition(int tag, const std::vector<int>& counts) {
-    const int view = tag / VIEW_TAG_STEP, box = tag % VIEW_TAG_STEP;
-    if (view < 1 || static_cast<size_t>(view) > counts.size() || box < 1 || box > counts[view - 1]) return -1;
-    int position = 0;
-    for (int i = 0; i < view - 1; ++i) position += counts[i];
-    return position + box - 1;
-}
-
-int SceneDrawingDisplay::rowTag(int position, const std::vector<int>& counts) {
-    if (position < 0) return 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        if (position < counts[i]) return static_cast<int>(i + 1) * VIEW_TAG_STEP + position + 1;
-        position -= counts[i];
-    }
-    return 0;
-}
-
-std::string SceneDrawingDisplay::setRecordField(const std::string& record, int target, const std::string& text) {
-    std::vector<std::string> fields = split(record);
-    // An eleven-field record written without its trailing comma still has
-    // eleven fields; the split drops only an empty last one.
-    while (static_cast<int>(fields.size()) <= target) fields.emplace_back();
-    fields[static_cast<size_t>(target)] = text;
-    if (static_cast<int>(fields.size()) == target + 1) fields.emplace_back();
-    return joinFields(fields);
-}
-
-int SceneDrawingDisplay::changedRecordIndex(int changedRecord, int activeViewTag) {
-    // The context adds the record index to the tag of the view that was
-    // active when it saved, and that view is still the active one; taking
-    // the tag off again names the record even past 200 records.
-    if (changedRecord < 0) return -1;
-    if (activeViewTag > 0 && changedRecord >= activeViewTag) return changedRecord - activeViewTag;
-    return changedRecord % VIEW_TAG_STEP;
 }
 
 // --- Creation and set-up ------------------------------------------------------
@@ -276,13 +208,13 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
 
     // A long list is built over several frames behind the spinner. (No
     // further data set is registered for a short one.)
-    if (listView && context && !context->displayFull && recordCount() >= BUSY_RECORDS) {
+    if (dataList_ && context && !context->displayFull && recordCount() >= BUSY_RECORDS) {
         busy_ = ModalBusy::create();
         if (busy_) addChild(busy_, Z_OVERLAY);
     }
 
     // Without a record list (full display) nothing waits for the rows.
-    if (!listView) restoreActive();
+    if (!dataList_) restoreActive();
 
     handlingRotate();
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) {
@@ -304,15 +236,7 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
     return true;
 }
 
-std::vector<int> SceneDrawingDisplay::boxCounts() const {
-    // The shown views' boxes; without a display (delete mode opened on its
-    // own) those of the drawing file.
-    std::vector<int> counts = drawing::Drawing::getInstance()->getMeasBoxCounts();
-    if (counts.empty() && context)
-        for (drawing::DrawingFileItem* item : context->getDrawingItems())
-            counts.push_back(static_cast<int>(item->meas.size()));
-    return counts;
-}
+std::vector<int> SceneDrawingDisplay::boxCounts() const { return DrawingDisplayDataList::boxCounts(context); }
 
 void SceneDrawingDisplay::giveEveryBoxItsRecord() {
     // A save cut short (the drawing file written, the records not yet)
@@ -324,9 +248,7 @@ void SceneDrawingDisplay::giveEveryBoxItsRecord() {
     context->data->padRecords(boxes);
 }
 
-int SceneDrawingDisplay::recordCount() const {
-    return context && context->data ? static_cast<int>(context->data->getRepogitory()->size()) : 0;
-}
+int SceneDrawingDisplay::recordCount() const { return DrawingDisplayDataList::recordCount(context); }
 
 void SceneDrawingDisplay::dropUnused() {
     engine::TextureCache::getInstance().removeUnusedTextures();
@@ -345,13 +267,13 @@ engine::ui::Button* SceneDrawingDisplay::makeButton(const std::string& normal, c
 // --- Areas --------------------------------------------------------------------
 
 void SceneDrawingDisplay::drawHeader(const Size& size, const Vec2& centre, float s) {
-    engine::LayerColor* header = SceneCommons::createArea(engine::Color4B(39, 49, 66, 255), size, centre);
-    addChild(header);
     if (screenMode_ == 1) {
-        drawHeader_Delete(header, s);
-    } else {
-        drawHeader_Normal(header, s);
+        addChild(DrawingDisplayDeleteHeader::create(actions(), size, centre, s));
+        return;
     }
+    engine::LayerColor* header = SceneCommons::createArea(DrawingDisplayDeleteHeader::COLOUR, size, centre);
+    addChild(header);
+    drawHeader_Normal(header, s);
 }
 
 void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s) {
@@ -370,16 +292,8 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     header->addChild(backText);
 
     const float left = 56 * s + backWidth, right = W - 320 * s;
-    if (engine::Label* title = engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"),
-                                                            SceneCommons::TITLE_FONT, 24 * s)) {
-        title->enableWrap(false);
-        title->setOverflow(engine::Label::Overflow::SHRINK);
-        title->setDimensions(W / 3, 0);
-        title->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        title->setColor(GREY);
-        title->setPosition(Vec2((left + right) / 2, y));
+    if (engine::Label* title = DrawingDisplayDeleteHeader::createTitle(W, (left + right) / 2, s))
         header->addChild(title);
-    }
 
     // The instrument button opens the drawing-mode device list; the chosen
     // instrument's readings fill the boxes.
@@ -426,41 +340,16 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     header->addChild(instrument);
 }
 
-void SceneDrawingDisplay::drawHeader_Delete(engine::LayerColor* header, float s) {
-    const float W = header->getContentSize().width, y = 24 * s;
-    auto handler = [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); };
-    engine::ui::Button* all = ScreenWidgets::textButton(SceneCommons::text("scene.all"), 22 * s, Size(128 * s, 48 * s));
-    all->setPosition(Vec2(64 * s, y));
-    all->setTag(TAG_ALL);
-    ScreenWidgets::bind(all, handler);
-    header->addChild(all);
-    if (engine::Label* title = engine::Label::createWithTTF(SceneCommons::text("scene.drawingdisplay"),
-                                                            SceneCommons::TITLE_FONT, 24 * s)) {
-        title->enableWrap(false);
-        title->setOverflow(engine::Label::Overflow::SHRINK);
-        title->setDimensions(W / 3, 0);
-        title->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        title->setColor(GREY);
-        title->setPosition(Vec2(W / 2, y));
-        header->addChild(title);
-    }
-    engine::ui::Button* cancel =
-        ScreenWidgets::textButton(SceneCommons::text("scene.cancel"), 22 * s, Size(128 * s, 48 * s));
-    cancel->setPosition(Vec2(W - 64 * s, y));
-    cancel->setTag(TAG_CANCEL);
-    ScreenWidgets::bind(cancel, handler);
-    header->addChild(cancel);
-}
-
 void SceneDrawingDisplay::drawFooter(const Size& size, const Vec2& centre, float s) {
-    engine::LayerColor* footer = SceneCommons::createArea(engine::Color4B(247, 152, 28, 255), size, centre);
+    if (screenMode_ == 1) {
+        deleteFooter_ = DrawingDisplayDeleteFooter::create(actions(), size, centre, s);
+        addChild(deleteFooter_);
+        return;
+    }
+    engine::LayerColor* footer = SceneCommons::createArea(DrawingDisplayDeleteFooter::COLOUR, size, centre);
     footer->setName(FOOTER_NAME);
     addChild(footer);
-    if (screenMode_ == 1) {
-        drawFooter_Delete(footer, s);
-    } else {
-        drawFooter_Normal(footer, s);
-    }
+    drawFooter_Normal(footer, s);
 }
 
 void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s) {
@@ -509,16 +398,6 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
     UpdateAutoSave();
 }
 
-void SceneDrawingDisplay::drawFooter_Delete(engine::LayerColor* footer, float s) {
-    const Size size = footer->getContentSize();
-    deleteButton = ScreenWidgets::deleteButton("trash_o", s);
-    deleteButton->setPosition(Vec2(size.width - 80 * s, size.height / 2));
-    deleteButton->setTag(TAG_DELETE);
-    ScreenWidgets::bind(deleteButton, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
-    footer->addChild(deleteButton);
-    updateBadge();
-}
-
 void SceneDrawingDisplay::drawContents(const Size& size, const Vec2& centre, float s) {
     engine::LayerColor* contents = SceneCommons::createArea(engine::Color4B(27, 36, 49, 255), size, centre);
     addChild(contents);
@@ -528,8 +407,6 @@ void SceneDrawingDisplay::drawContents(const Size& size, const Vec2& centre, flo
         contents->addChild(drawDataList(size, Vec2(W / 2, H / 2), s));
         return;
     }
-    rowViewIndex_ = 0;
-    rowBoxNumber_ = 1;
     if (context && context->displayFull) {
         contents->addChild(drawDisplay(size, Vec2(W / 2, H / 2), s));
     } else if (SceneCommons::isPortrait()) {
@@ -726,7 +603,7 @@ void SceneDrawingDisplay::UpdateDisplay() {
         return;
     }
     if (!context || !context->model) return;
-    std::vector<std::string> fields = split(latestRecord_);
+    std::vector<std::string> fields = DrawingDisplayDataList::recordFields(latestRecord_);
     const std::string text = context->model->createMiniMeasViewText(fields);
     displayLayer->removeChildByName(LIVE_NAME, true);
     displayLayer->removeChildByName(LIVE_BACK_NAME, true);
@@ -748,63 +625,27 @@ void SceneDrawingDisplay::UpdateDisplay() {
 // --- Record list --------------------------------------------------------------
 
 engine::Layer* SceneDrawingDisplay::drawDataList(const Size& size, const Vec2& centre, float s) {
-    const float p = screenMode_ == 1 ? 0 : 50;
-    engine::Layer* root = centredLayer(size, centre);
-    if (screenMode_ != 1)
-        root->addChild(drawControlPanel(Size(size.width, 50), Vec2(size.width / 2, size.height - 25), s));
-    const float W = (size.width - 2) / s, H = (size.height - 1) / s - p;
-    engine::Layer* inner = centredLayer(Size(W, H), Vec2(s * W / 2 + 1, size.height - 1 - s * (p + H / 2)));
-    inner->setScale(s);
-    if (engine::Scale9Sprite* back = engine::Scale9Sprite::create("datalist_0.png")) {
-        back->setContentSize(Size(W, H));
-        back->setPosition(Vec2(W / 2, H / 2));
-        inner->addChild(back);
-    }
-    root->addChild(inner);
+    const bool deleting = screenMode_ == 1;
+    engine::Node* panel = deleting ? nullptr
+                                   : drawControlPanel(Size(size.width, DrawingDisplayDataList::CONTROL_PANEL_HEIGHT),
+                                                      Vec2(size.width / 2, size.height - 25), s);
+    dataList_ = DrawingDisplayDataList::create(actions(), size, centre, s, deleting, panel);
+    return dataList_;
+}
 
-    engine::ui::Button* header = engine::ui::Button::create("datalist_0.png", "datalist_1.png", "datalist_0.png");
-    header->setScale9Enabled(true);
-    header->setContentSize(Size(W, 48));
-    header->setScale(s);
-    header->setPosition(Vec2(s * W / 2 + 1, size.height - 1 - s * (p + 24)));
-    header->setTag(TAG_COLUMNS);
-    ScreenWidgets::bind(header, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
-    header->setEnabled(screenMode_ != 1);
-    if (screenMode_ != 1) {
-        if (engine::Sprite* setup = engine::Sprite::create("setup.png")) {
-            setup->setPosition(Vec2(16 / s, 24));
-            header->addChild(setup);
-        }
-    }
-    const DataListColInfo* columns = context ? context->getDataListColInfo() : nullptr;
-    float sum = 0;
-    for (const DataListColInfo* c = columns; c && c->title; ++c)
-        if (context->getHeaderVisible(c->title)) sum += c->width;
-    float x = 32 / s;
-    for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
-        if (!context->getHeaderVisible(c->title)) continue;
-        const float width = (W - 32 / s) * c->width / sum;
-        if (engine::Label* caption =
-                engine::Label::createWithTTF(SceneCommons::text(c->title), SceneCommons::TITLE_FONT, 14)) {
-            caption->setDimensions(width - 8, 48);
-            caption->setOverflow(engine::Label::Overflow::SHRINK);
-            caption->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-            caption->setVerticalAlignment(engine::TextVAlignment::CENTER);
-            caption->setColor(GREY);
-            caption->setPosition(Vec2(x + width / 2, 24));
-            header->addChild(caption);
-        }
-        x += width;
-    }
-    root->addChild(header);
-
-    listView = engine::ui::ListView::create();
-    listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
-    listView->setBounceEnabled(true);
-    listView->setContentSize(Size(W - 2, H - 52));
-    listView->setPosition(Vec2(1, 3));
-    inner->addChild(listView);
-    return root;
+DrawingDisplayActions SceneDrawingDisplay::actions() {
+    DrawingDisplayActions a;
+    a.context = context;
+    a.selection = &selection;
+    a.hasLeft = [this] { return replaced_; };
+    a.selectBox = [this](int tag) { selectBox(tag); };
+    a.openColumnEditor = [this] { openColumnEditor(); };
+    a.selectionChanged = [this] { updateBadge(); };
+    a.switchViewButton = [this] { switchViewButton(); };
+    a.updateTextColour = [this] { updateFGColorButton(nullptr); };
+    a.rebuild = [this](const std::vector<unsigned int>* keep) { rebuild(keep, Transition::NONE); };
+    a.leaveDeleteMode = [this] { enterDeleteMode(false); };
+    return a;
 }
 
 engine::Layer* SceneDrawingDisplay::drawControlPanel(const Size& size, const Vec2& centre, float s) {
@@ -876,157 +717,15 @@ engine::Layer* SceneDrawingDisplay::drawControlPanel(const Size& size, const Vec
 }
 
 void SceneDrawingDisplay::drawDataList() {
-    if (!listView || !context) return;
-    const int changed = context->rowTag;
-    if (changed < 0) {
-        insertData();
-    } else {
-        context->rowTag = -1;
-        const int index = changedRecordIndex(changed, drawing::Drawing::getInstance()->getActDrawingDisplayViewTag());
-        engine::log("\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85tag:%d\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", index);
-        replaceRowData(index);
-    }
-    listRefresh_ = false;
-}
-
-std::vector<std::string> SceneDrawingDisplay::drawingFields(const std::string& record) const {
-    return DrawingRecordLayout::of(context ? context->data : nullptr).toDrawing(split(record));
-}
-
-std::vector<std::string> SceneDrawingDisplay::drawingFields(int record) const {
-    return drawingFields((*context->data->getRepogitory())[static_cast<size_t>(record)]);
-}
-
-engine::ui::Button* SceneDrawingDisplay::buildRow(int record, int viewNumber, int boxNumber, bool withTick) {
-    const std::vector<std::string> fields = drawingFields(record);
-    std::vector<std::string> cells = fields;
-    const std::string date = field(fields, 1);
-    std::string time = field(fields, 2);
-    if (date.empty() && cells.size() >= 3) cells[2].clear(), time.clear();
-    drawing::Drawing* doc = drawing::Drawing::getInstance();
-    const float h = doc->getDrawingDataListHeight(cells, 48);
-    const float width = listView->getContentSize().width;
-    const float s = AppShell::getDeviceTypeScale();
-    engine::ui::Button* row = engine::ui::Button::create("cell_d_0.png", "cell_d_1.png");
-    row->setScale9Enabled(true);
-    row->setContentSize(Size(width, h));
-    const int tag = viewNumber * VIEW_TAG_STEP + boxNumber;
-    row->setTag(tag);
-    ScreenWidgets::bind(row, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
-
-    char number[32];
-    std::snprintf(number, sizeof number, "%d-%d", viewNumber, boxNumber);
-    if (engine::Label* label = engine::Label::createWithTTF(number, SceneCommons::BODY_FONT, 16)) {
-        label->enableWrap(false);
-        label->setDimensions(32 / s - 4, h - 6);
-        label->setOverflow(engine::Label::Overflow::SHRINK);
-        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        label->setVerticalAlignment(engine::TextVAlignment::CENTER);
-        label->setColor(Color3B::white());
-        label->setPosition(Vec2(16 / s, h / 2));
-        row->addChild(label);
-    }
-    auto corner = [&](const char* picture, const char* name, bool visible) {
-        engine::Sprite* sign = engine::Sprite::create(picture);
-        if (!sign) return;
-        const Size ss = sign->getContentSize();
-        sign->setPosition(Vec2(ss.width / 2, 48 - ss.height / 2));
-        sign->setName(name);
-        sign->setVisible(visible);
-        row->addChild(sign);
-    };
-    if (withTick) {
-        const bool ticked =
-            std::find(selection.begin(), selection.end(), static_cast<unsigned>(record)) != selection.end();
-        corner("check_g.png", CHECK_NAME, ticked);
-    } else if (screenMode_ != 1 && !date.empty() && date + "-" + time >= context->beginTime) {
-        corner("new.png", "new", true);
-    }
-
-    const DataListColInfo* columns = context->getDataListColInfo();
-    float sum = 0;
-    for (const DataListColInfo* c = columns; c && c->title; ++c)
-        if (context->getHeaderVisible(c->title)) sum += c->width;
-    float x = 32 / s;
-    for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
-        if (!context->getHeaderVisible(c->title)) continue;
-        const float w = (width - 32 / s) * c->width / sum;
-        const Size cell(w - 8, h - 6);
-        engine::Node* content = doc->createDrawingDataListContent(cells, c, cell);
-        const std::string key = c->title;
-        const bool comment = key.rfind("datalist.comment", 0) == 0;
-        const bool location = key.rfind("datalist.location", 0) == 0;
-        const bool value = key == "datalist.value";
-        if (comment || location || value) {
-            engine::ui::Button* b = engine::ui::Button::create("button_0.png", "button_1.png");
-            b->setScale9Enabled(true);
-            b->setContentSize(cell);
-            b->setPosition(Vec2(x + w / 2, h / 2));
-            b->setTag(tag);
-            b->setName(key);
-            ScreenWidgets::bind(b, [this, comment, location](engine::Ref* r, TouchType t) {
-                if (comment)
-                    touchButtonCallback_Comment(r, t);
-                else if (location)
-                    touchButtonCallback_Map(r, t);
-                else
-                    touchButtonCallback_Value(r, t);
-            });
-            if (!content) content = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
-            if (content) {
-                content->setPosition(Vec2(w / 2, h / 2));
-                b->addChild(content);
-                b->setUserObject(content);
-            }
-            row->addChild(b);
-        } else if (content) {
-            content->setPosition(Vec2(x + w / 2, h / 2));
-            row->addChild(content);
-        }
-        x += w;
-    }
-    return row;
-}
-
-void SceneDrawingDisplay::insertData() {
-    const int n = recordCount();
-    drawing::Drawing* doc = drawing::Drawing::getInstance();
-    if (rowsBuilt_ < n) {
-        int end = rowsBuilt_ + ROWS_PER_FRAME;
-        if (end >= n) {
-            end = n;
-            if (busy_) {
-                busy_->removeFromParentAndCleanup(true);
-                busy_ = nullptr;
-            }
-        }
-        // Each batch of the first build starts on the first box. A row added
-        // later (a reading appended past the records) leaves the active box
-        // where the fill moved it, so the next reading goes to the next box.
-        if (!listBuilt_) {
-            int first = VIEW_TAG_STEP + 1;
-            doc->setMeasAreaByTag(first);
-            updateFGColorButton(nullptr);
-        }
-        const std::vector<int> counts = boxCounts();
-        for (; rowsBuilt_ < end; ++rowsBuilt_) {
-            while (static_cast<size_t>(rowViewIndex_) < counts.size() && rowBoxNumber_ > counts[rowViewIndex_]) {
-                ++rowViewIndex_;
-                rowBoxNumber_ = 1;
-            }
-            if (static_cast<size_t>(rowViewIndex_) >= counts.size()) continue;
-            engine::ui::Button* row = buildRow(rowsBuilt_, rowViewIndex_ + 1, rowBoxNumber_, screenMode_ == 1);
-            listView->insertCustomItem(row, listView->getItems().size());
-            ++rowBoxNumber_;
-        }
-    }
-    if (rowsBuilt_ < n) return;
-    listBuilt_ = true;
+    if (!dataList_->drawDataList()) return;
+    // Every record has its row: the spinner goes, and the box active before
+    // a rebuild, or before the device list opened, is made active again.
     if (busy_) {
         busy_->removeFromParentAndCleanup(true);
         busy_ = nullptr;
     }
     restoreActive();
+    drawing::Drawing* doc = drawing::Drawing::getInstance();
     if (savedViewTag >= 0) {
         doc->setActView(savedViewTag);
         savedViewTag = -1;
@@ -1051,141 +750,20 @@ void SceneDrawingDisplay::restoreActive() {
     updateFGColorButton(nullptr);
 }
 
-void SceneDrawingDisplay::replaceRowData(int index) {
-    if (!listView || index < 0 || index >= recordCount()) return;
-    const int tag = rowTag(index, boxCounts());
-    if (tag == 0 || static_cast<size_t>(index) >= listView->getItems().size()) return;
-    engine::ui::Button* row = buildRow(index, tag / VIEW_TAG_STEP, tag % VIEW_TAG_STEP, false);
-    listView->removeItem(static_cast<size_t>(index));
-    listView->insertCustomItem(row, static_cast<size_t>(index));
-}
-
 void SceneDrawingDisplay::ListViewScroll(int row) {
+    engine::ui::ListView* listView = getListView();
     if (!listView || row < 0 || static_cast<size_t>(row) >= listView->getItems().size()) return;
     listView->setBounceEnabled(false);
     listView->jumpToItem(static_cast<size_t>(row), Vec2(0, 0), Vec2(0, 0));
     scheduleOnce(
         [this](float) {
-            if (listView) listView->setBounceEnabled(true);
+            if (engine::ui::ListView* list = getListView()) list->setBounceEnabled(true);
         },
         0.2f, "BounceEnable");
 }
 
 void SceneDrawingDisplay::updateBadge() {
-    if (deleteButton) ScreenWidgets::updateDeleteBadge(deleteButton, selection.size());
-}
-
-// --- Cells --------------------------------------------------------------------
-
-void SceneDrawingDisplay::touchButtonCallback_Comment(engine::Ref* sender, TouchType type) {
-    if (type == TouchType::ENDED) openCellEditor(dynamic_cast<engine::Node*>(sender), false);
-}
-
-void SceneDrawingDisplay::touchButtonCallback_Value(engine::Ref* sender, TouchType type) {
-    if (type == TouchType::ENDED) openCellEditor(dynamic_cast<engine::Node*>(sender), true);
-}
-
-void SceneDrawingDisplay::openCellEditor(engine::Node* cell, bool value) {
-    if (!cell || !context || !context->data) return;
-    const int tag = cell->getTag();
-    const std::string name = cell->getName();
-    drawing::Drawing* doc = drawing::Drawing::getInstance();
-    if (screenMode_ != 1) {
-        doc->setActView(tag);
-        switchViewButton();
-    }
-    // The record is found from the row's own tag, in either mode, so a cell
-    // always edits the record of its row.
-    const int record = recordPosition(tag, boxCounts());
-    if (record < 0 || record >= recordCount()) return;
-    const std::vector<std::string> fields = drawingFields(record);
-    unsigned id = 0;
-    std::string title = "scene.commentinput";
-    if (name == "datalist.comment1")
-        id = RECORD_COMMENT1;
-    else if (name == "datalist.comment2")
-        id = RECORD_COMMENT2;
-    else if (name == "datalist.value")
-        id = RECORD_VALUE, title = "scene.drawingvalueinput";
-    if (id == 0) return;
-    CommentEditor* editor =
-        CommentEditor::createSingle(field(fields, recordColumn(id)), SceneCommons::text(name.c_str()), this, title);
-    if (!editor) return;
-    editor->setTag(tag);
-    editor->setName(name);
-    editor->setUserObject(cell);
-    addChild(editor, Z_OVERLAY);
-    if (value && screenMode_ != 1) {
-        int t = tag;
-        doc->setMeasAreaByTag(t);
-        updateFGColorButton(nullptr);
-    }
-}
-
-void SceneDrawingDisplay::touchButtonCallback_Map(engine::Ref* sender, TouchType type) {
-    auto* cell = dynamic_cast<engine::Node*>(sender);
-    if (type != TouchType::ENDED || !cell || !context || !context->data) return;
-    const int record = recordPosition(cell->getTag(), boxCounts());
-    if (record < 0 || record >= recordCount()) return;
-    const std::vector<std::string> fields = drawingFields(record);
-    const std::string longitude = field(fields, recordColumn(RECORD_LONGITUDE));
-    if (longitude.empty()) return;
-    std::string latitude = field(fields, recordColumn(RECORD_LATITUDE));
-    if (latitude.empty()) latitude = "-";
-    NativeInterface::openMapApp(latitude + "," + longitude);
-}
-
-bool SceneDrawingDisplay::CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) {
-    if (result != CommentEditorResultOK || !editor || !context || !context->data) return true;
-    const std::vector<int> counts = boxCounts();
-    const int record = recordPosition(editor->getTag(), counts);
-    BTDataRipository* records = context->data->getRepogitory();
-    if (record < 0 || static_cast<size_t>(record) >= records->size()) return true;
-    const std::string name = editor->getName();
-    const bool value = name == "datalist.value";
-    const unsigned id = value ? RECORD_VALUE : name == "datalist.comment2" ? RECORD_COMMENT2 : RECORD_COMMENT1;
-    // The field is written where the data set's own records keep it; records
-    // without such a field are left as they are.
-    const int target = DrawingRecordLayout::of(context->data).storedIndex(recordColumn(id));
-    if (target < 0) return true;
-    (*records)[static_cast<size_t>(record)] =
-        setRecordField((*records)[static_cast<size_t>(record)], target, editor->comment1);
-    context->data->flash();
-    std::string rebuilt = joinFields(drawingFields(record));
-
-    drawing::Drawing* doc = drawing::Drawing::getInstance();
-    auto* cell = dynamic_cast<engine::ui::Button*>(editor->getUserObject());
-    if (cell) {
-        engine::Node* old = dynamic_cast<engine::Node*>(cell->getUserObject());
-        const Size oldSize = old ? old->getContentSize() : cell->getContentSize();
-        for (const DataListColInfo* c = context->getDataListColInfo(); c && c->title; ++c) {
-            if (name != c->title || !context->getHeaderVisible(c->title)) continue;
-            engine::Node* content = doc->createDrawingDataListContent(split(rebuilt), c, oldSize);
-            if (!content) content = engine::Label::createWithTTF("", SceneCommons::BODY_FONT, 14);
-            if (!content) break;
-            content->setPosition(old ? old->getPosition()
-                                     : Vec2(cell->getContentSize().width / 2, cell->getContentSize().height / 2));
-            if (old) old->removeFromParentAndCleanup(true);
-            cell->addChild(content);
-            cell->setUserObject(content);
-            break;
-        }
-    }
-    if (value) {
-        // The box of the edited row is filled, whichever view is active.
-        const int tag = editor->getTag();
-        doc->setActView(tag);
-        int t = tag;
-        doc->setMeasAreaByTag(t);
-        doc->setMeasValue(rebuilt, record);
-        int measNo = 0, csvNo = 0;
-        if (doc->getCollaboData(measNo, csvNo))
-            doc->setFileRecordNumber(context->data->getFilePathCustomExtension("json"), tag / VIEW_TAG_STEP - 1,
-                                     measNo % VIEW_TAG_STEP, csvNo);
-        switchViewButton();
-        updateFGColorButton(nullptr);
-    }
-    return true;
+    if (deleteFooter_) deleteFooter_->updateBadge();
 }
 
 // --- Timers -------------------------------------------------------------------
@@ -1193,7 +771,7 @@ bool SceneDrawingDisplay::CommentEditorClosing(CommentEditor* editor, CommentEdi
 void SceneDrawingDisplay::updateTick(float) { tick += 10; }
 
 void SceneDrawingDisplay::update(float) {
-    if (listView) drawDataList();
+    if (dataList_) drawDataList();
     if (lamp_ && context && context->device && (context->device->getStatus() == CONNECTED) != lampUp_) {
         lampUp_ = !lampUp_;
         lamp_->setTexture(lampUp_ ? "connected.png" : "disconnected.png");
@@ -1263,17 +841,11 @@ void SceneDrawingDisplay::leave() {
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }
 
-void SceneDrawingDisplay::checkRotate(float) {
-    if (SceneCommons::isPortrait() != portrait_) rebuild(&selection, Transition::NONE);
-}
-
 void SceneDrawingDisplay::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+    rotation_.startWithForeground(
+        this, [this] { rebuild(&selection, Transition::NONE); }, {},
         [this] {
-            if (context && context->device) context->device->doFourgraund();
-            unscheduleAllCallbacks();
-            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            RotationWatch::linkToForeground(this, context);
             rebuild(nullptr, Transition::NONE);
         });
 }
@@ -1305,10 +877,8 @@ void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transit
 // --- Controls -----------------------------------------------------------------
 
 void SceneDrawingDisplay::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (screenMode_ == 1)
-        touchButtonCallback_Delete(sender, type);
-    else
-        touchButtonCallback_Normal(sender, type);
+    // Delete mode's buttons are its bars' and its list's own.
+    if (screenMode_ != 1) touchButtonCallback_Normal(sender, type);
 }
 
 void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchType type) {
@@ -1441,7 +1011,8 @@ void SceneDrawingDisplay::onBoxTapped() {
     drawing::DrawingDisplayView* view = doc->getActDrawingDisplayView();
     if (!view) return;
     // The tapped box's own row comes into view, for every view.
-    const int position = recordPosition(view->getTag() + doc->getActMeasAreaTag() + 1, boxCounts());
+    const int position =
+        DrawingDisplayDataList::recordPosition(view->getTag() + doc->getActMeasAreaTag() + 1, boxCounts());
     if (position >= 0) ListViewScroll(std::min(position, n - 1));
     updateFGColorButton(nullptr);
 }
@@ -1678,57 +1249,6 @@ void SceneDrawingDisplay::applyTextColor(const Color3B& colour) {
         0.2f, "colorWrite");
 }
 
-// --- Delete mode --------------------------------------------------------------
-
-void SceneDrawingDisplay::touchButtonCallback_Delete(engine::Ref* sender, TouchType type) {
-    auto* node = dynamic_cast<engine::Node*>(sender);
-    if (type != TouchType::ENDED || !node || replaced_ || !context) return;
-    const int tag = node->getTag();
-    const int n = recordCount();
-    if (tag >= 0) {
-        const int p = recordPosition(tag, boxCounts());
-        engine::Node* tick = node->getChildByName(CHECK_NAME);
-        if (p < 0 || p >= n || !tick) return;
-        if (tick->isVisible()) {
-            selection.erase(std::remove(selection.begin(), selection.end(), static_cast<unsigned>(p)), selection.end());
-        } else {
-            selection.push_back(static_cast<unsigned>(p));
-        }
-        tick->setVisible(!tick->isVisible());
-        updateBadge();
-        return;
-    }
-    switch (tag) {
-    case TAG_ALL: {
-        std::vector<unsigned int> all;
-        if (n > 0 && selection.size() != static_cast<size_t>(n))
-            for (int i = 0; i < n; ++i) all.push_back(static_cast<unsigned>(i));
-        selection = all;
-        rebuild(&selection, Transition::NONE);
-        break;
-    }
-    case TAG_CANCEL: enterDeleteMode(false); break;
-    case TAG_DELETE: {
-        if (selection.empty()) return;
-        const std::string message =
-            ScreenWidgets::countText("scene.deleteconfirm", static_cast<long>(selection.size()));
-        if (MessageBox* box = MessageBox::create(message, SceneCommons::text("scene.confirm"), 36, this))
-            addChild(box, Z_OVERLAY);
-        break;
-    }
-    default: break;
-    }
-}
-
-bool SceneDrawingDisplay::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
-    if (result != MessageBoxResultYes || screenMode_ != 1 || !context || !context->data) return true;
-    // Records are emptied, not removed: later records keep their boxes.
-    BTDataRipository* records = context->data->getRepogitory();
-    for (unsigned p : selection)
-        if (p < records->size()) (*records)[p].clear();
-    context->data->flash();
-    enterDeleteMode(false);
-    return true;
-}
+bool SceneDrawingDisplay::MessageBoxClosing(const MessageBox*, MessageBoxResult) { return true; }
 
 } // namespace btframework

@@ -23,6 +23,13 @@
 // (201, 202, ... for view 1; 401, ... for view 2); the view buttons 200 x n
 // (named "View"); the controls as listed below.
 //
+// Parts: the record list (DrawingDisplayDataList, with the control panel
+// above it in normal mode) and the bars of delete mode
+// (DrawingDisplayDeleteHeader, DrawingDisplayDeleteFooter) are classes of
+// their own; the screen builds them in drawDataList, drawHeader and
+// drawFooter, hands them its DrawingDisplayActions, and drives the list
+// every frame.
+//
 // Leaving: back ends the transaction; once it has ended (or 10,001 ms of tick
 // after back) the screen opens its leave target: 0 the drawing-mode device
 // list, -1 recent data, -2 open data, -4 the drawing menu; any other code
@@ -37,8 +44,12 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
+#include "screens/DrawingDisplayActions.h"
+#include "screens/DrawingDisplayDataList.h"
+#include "screens/DrawingDisplayDeleteFooter.h"
+#include "screens/DrawingDisplayDeleteHeader.h"
+#include "screens/RotationWatch.h"
 #include "widgets/ColumnEditorDelegate.h"
-#include "widgets/CommentEditorDelegate.h"
 #include "widgets/FileInfoEditorDelegate.h"
 #include "widgets/MessageBoxDelegate.h"
 #include "widgets/ModalMenuDelegate.h"
@@ -63,8 +74,7 @@ class SceneDrawingDisplay : public engine::Scene,
                             public MessageBoxDelegate,
                             public ModalMenuDelegate,
                             public FileInfoEditorDelegate,
-                            public ColumnEditorDelegate,
-                            public CommentEditorDelegate {
+                            public ColumnEditorDelegate {
 public:
     static constexpr int TAG_BACK = -100;
     static constexpr int TAG_NO_INSTRUMENT = 100;
@@ -74,11 +84,11 @@ public:
     static constexpr int TAG_DISPLAY_NORMAL = -112;
     static constexpr int TAG_MENU = -113;
     static constexpr int TAG_DELETE = -114;
-    static constexpr int TAG_ALL = -115;
-    static constexpr int TAG_CANCEL = -116;
+    static constexpr int TAG_ALL = DrawingDisplayDeleteHeader::TAG_ALL;
+    static constexpr int TAG_CANCEL = DrawingDisplayDeleteHeader::TAG_CANCEL;
     static constexpr int TAG_MEAS_MODE = -117;
     static constexpr int TAG_TEXT_COLOR = -118;
-    static constexpr int TAG_COLUMNS = -120;
+    static constexpr int TAG_COLUMNS = DrawingDisplayDataList::TAG_COLUMNS;
     static constexpr int TAG_OTHER_APPS = -140;
     static constexpr int TAG_EXCEL = -150;
     static constexpr int TAG_EDITOR = -160;
@@ -86,8 +96,7 @@ public:
     static constexpr int TAG_SAVE = -200;
     static constexpr int TAG_AUTO_SAVE = -201;
     static constexpr int TAG_DISPLAY_FRAME = 16;
-    static constexpr int VIEW_TAG_STEP = 200;
-    static constexpr int ROWS_PER_FRAME = 10;
+    static constexpr int VIEW_TAG_STEP = DrawingDisplayDataList::VIEW_TAG_STEP;
     static constexpr int BUSY_RECORDS = 21;
     static constexpr int64_t LEAVE_FALLBACK_MS = 10001;
     static constexpr const char* MEAS_FRAME_KEY = "disp.meas.frame";
@@ -119,21 +128,15 @@ public:
     bool ModalMenuClosing(const ModalMenu* menu, int tag) override;
     bool FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) override;
     bool ColumnEditorClosing(const ColumnEditor* editor, ColumnEditorResult result) override;
-    bool CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) override;
     void update(float dt) override;
 
     void updateTick(float dt);
     void updateContext(float dt);
-    void checkRotate(float dt);
     void handlingRotate();
     void unhandlingRotate();
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void touchButtonCallback_Normal(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void touchButtonCallback_Delete(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void touchButtonCallback_Comment(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void touchButtonCallback_Map(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void touchButtonCallback_Value(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     // Display operations.
     void loadJson();
@@ -152,10 +155,9 @@ public:
     // Exports the active view to the gallery; "saved" only once the file is there.
     void exportPicture();
 
-    // The list: the next batch of rows, or the row of a changed record.
+    // The list's frame (DrawingDisplayDataList::drawDataList), and once
+    // every record has its row the spinner's end and the active box restored.
     void drawDataList();
-    void insertData();
-    void replaceRowData(int index);
 
     // The editor's change lists (records follow the boxes).
     void deleteCsvData(const std::vector<unsigned int>& positions);
@@ -165,30 +167,21 @@ public:
     // The palette name for a colour: the first entry not less than its
     // "RRGGBB" text, "FFF100" after the last but one.
     static std::string paletteName(const engine::Color3B& colour);
-    // The record position of a row tag, given each view's box count; -1 when
-    // the tag names no box.
-    static int recordPosition(int tag, const std::vector<int>& boxCounts);
-    // The row tag of a record position, 0 when it has no box.
-    static int rowTag(int position, const std::vector<int>& boxCounts);
-    // Sets field `field` of a comma-separated record as the comment and value
-    // edits do: short records are padded, every field ends with ",", and a
-    // last-field target gets one empty field after it.
-    static std::string setRecordField(const std::string& record, int field, const std::string& text);
-    // The record index a changed-record number names while the view tagged
-    // activeViewTag is active (the number is that tag + the index); -1 for none.
-    static int changedRecordIndex(int changedRecord, int activeViewTag);
+    // (The list's rules are DrawingDisplayDataList's.)
 
     // State, for tests.
     BTContext* getContext() const { return context; }
     int getScreenMode() const { return screenMode_; }
     int getMeasMode() const { return measMode_; }
-    int getRowsBuilt() const { return rowsBuilt_; }
+    int getRowsBuilt() const { return dataList_ ? dataList_->getRowsBuilt() : 0; }
     int32_t getLeaveTarget() const { return leaveTarget; }
     const std::vector<unsigned int>& getSelection() const { return selection; }
     engine::Layer* getDisplayLayer() const { return displayLayer; }
-    engine::ui::ListView* getListView() const { return listView; }
+    DrawingDisplayDataList* getDataList() const { return dataList_; }
+    engine::ui::ListView* getListView() const { return dataList_ ? dataList_->getListView() : nullptr; }
+    DrawingDisplayDeleteFooter* getDeleteFooter() const { return deleteFooter_; }
     engine::ui::Button* getTextColorButton() const { return textColorButton_; }
-    engine::ui::Button* getDeleteButton() const { return deleteButton; }
+    engine::ui::Button* getDeleteButton() const { return deleteFooter_ ? deleteFooter_->getDeleteButton() : nullptr; }
     const std::string& getLatestRecord() const { return latestRecord_; }
     bool hasBusyOverlay() const { return busy_ != nullptr; }
 
@@ -199,18 +192,13 @@ private:
     void drawFooter(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawContents(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawHeader_Normal(engine::LayerColor* header, float s);
-    void drawHeader_Delete(engine::LayerColor* header, float s);
     void drawFooter_Normal(engine::LayerColor* footer, float s);
-    void drawFooter_Delete(engine::LayerColor* footer, float s);
     engine::Layer* drawDisplay(const engine::Size& size, const engine::Vec2& centre, float s);
     void drawDisplay(float s);
     engine::Layer* drawDataList(const engine::Size& size, const engine::Vec2& centre, float s);
     engine::Layer* drawControlPanel(const engine::Size& size, const engine::Vec2& centre, float s);
-    engine::ui::Button* buildRow(int record, int viewNumber, int boxNumber, bool withTick);
-    // The fields of a stored record in drawing order, whichever kind of data
-    // set the screen shows (a drawing's, or an instrument model's own).
-    std::vector<std::string> drawingFields(const std::string& record) const;
-    std::vector<std::string> drawingFields(int record) const;
+    // What the list and the delete-mode bars ask of the screen.
+    DrawingDisplayActions actions();
 
     void rebuild(const std::vector<unsigned int>* keep, Transition transition);
     // The view and box active before a rebuild, made active again.
@@ -234,7 +222,6 @@ private:
     void openOtherApps();
     void openExcel();
     void openEditor();
-    void openCellEditor(engine::Node* cell, bool value);
     void onBack();
     void onSave();
     // The instrument button: the drawing-mode device list once the
@@ -264,23 +251,18 @@ private:
     int64_t tick = 0;
     int64_t leaveTick_ = -1;
     std::string latestRecord_;
-    int rowsBuilt_ = 0;
-    int rowViewIndex_ = 0;
-    int rowBoxNumber_ = 1;
-    bool listRefresh_ = true;
-    bool listBuilt_ = false; // every record's row built once
     int lastEndState_ = 0;
     int32_t leaveTarget = 0;
     engine::Layer* displayLayer = nullptr;
-    engine::ui::ListView* listView = nullptr;
+    DrawingDisplayDataList* dataList_ = nullptr;
+    DrawingDisplayDeleteFooter* deleteFooter_ = nullptr;
     std::vector<unsigned int> selection;
-    engine::ui::Button* deleteButton = nullptr;
     engine::ui::Button* textColorButton_ = nullptr;
     engine::ui::Button* shareButton_ = nullptr;
     ModalBusy* busy_ = nullptr;
     engine::Sprite* lamp_ = nullptr; // the instrument button's link lamp
     bool lampUp_ = false;
-    bool portrait_ = true;
+    RotationWatch rotation_;
     bool replaced_ = false;
 };
 

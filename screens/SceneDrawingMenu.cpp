@@ -138,29 +138,28 @@ void SceneDrawingMenu::drawFooter(const Size& size, const Vec2& centre, float s)
     engine::LayerColor* footer = SceneCommons::createArea(SceneCommons::BAR_COLOUR, size, centre);
     MainMenu::createMenu(footer, size, centre, s, RETURN_DRAWING_MENU);
     SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED,
-                         [](engine::EventCustom*) { SceneCommons::unwatchRotationAndForeground(); });
+                         [](engine::EventCustom*) { RotationWatch::stopWithForeground(); });
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);
 }
 
 void SceneDrawingMenu::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
+    rotation_.startWithForeground(
+        this, [this] { turned(); }, [this] { rebuild(); });
 }
 
 void SceneDrawingMenu::stopWatching() {
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     unschedule("checkRotate");
 }
 
 void SceneDrawingMenu::rebuild() {
     unscheduleAllCallbacks();
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     SceneCommons::replaceScene(create());
 }
 
-void SceneDrawingMenu::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait_) return;
+void SceneDrawingMenu::turned() {
     engine::TextureCache::getInstance().removeUnusedTextures();
     engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     rebuild();
@@ -173,7 +172,7 @@ void SceneDrawingMenu::touchButtonCallback_ModeSelection(engine::Ref* sender, To
     case TAG_CAMERA: DrawViewNativeInterface::showCameraUI(false); break;
     case TAG_TEMPLATE: {
         unscheduleAllCallbacks();
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         std::string key = "drawing";
         SceneCommons::replaceWithSlideInRight(SceneTemplateData::create(key), 0.1f);
         break;
@@ -245,13 +244,12 @@ void SceneDrawingMenu::restoreMenu() {
     setScale(1.0f);
     setPosition(Vec2(0, 0));
     AppShell::unlockRotation();
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     unschedule("checkRotate");
     // Watching again against the orientation the menu was laid out for, so
     // a frame the lock has turned meanwhile rebuilds it.
-    const bool laidOutPortrait = portrait_;
-    handlingRotate();
-    portrait_ = laidOutPortrait;
+    rotation_.restartWithForeground(
+        this, [this] { turned(); }, [this] { rebuild(); });
 }
 
 void SceneDrawingMenu::openDrawingEditor(std::string& path) {

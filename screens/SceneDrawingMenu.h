@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 
 namespace engine {
 class EventListenerCustom;
@@ -46,8 +47,9 @@ public:
     // Watches rotation and the return to the foreground; either builds the
     // menu anew.
     void handlingRotate();
+    // A turn: unused pictures go, and a fresh menu takes the screen.
+    void turned();
     void touchButtonCallback_ModeSelection(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void checkRotate(float dt);
     void openDrawingEditor(std::string& path);
 
     // The shrink of a picture of the given pixel size: 4093 / its longer
@@ -66,7 +68,7 @@ private:
     void restoreMenu();
 
     std::string picturePath;
-    bool portrait_ = false;
+    RotationWatch rotation_;
     engine::EventListenerCustom* pictureListener = nullptr;
 };
 

@@ -202,19 +202,16 @@ void SceneMeasuring::leave() {
     SceneCommons::replaceWithZoomFlip(next, 0.2f, flip);
 }
 
-void SceneMeasuring::checkRotate(float) {
-    if (SceneCommons::isPortrait() == builtPortrait) return;
-    unscheduleAllCallbacks();
-    rebuild(&selection, Transition::NONE);
-}
-
 void SceneMeasuring::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(&selection, Transition::NONE); },
+    rotation_.startWithForeground(
+        this,
         [this] {
-            if (context && context->device) context->device->doFourgraund();
             unscheduleAllCallbacks();
-            SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
+            rebuild(&selection, Transition::NONE);
+        },
+        [this] { rebuild(&selection, Transition::NONE); },
+        [this] {
+            RotationWatch::linkToForeground(this, context);
             rebuild(nullptr, Transition::NONE);
         });
 }

@@ -48,6 +48,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
 #include "screens/MeasuringActions.h"
+#include "screens/RotationWatch.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine {
@@ -112,7 +113,6 @@ public:
 
     void updateTick(float dt);
     void updateContext(float dt);
-    void checkRotate(float dt);
     void handlingRotate();
     void unhandlingRotate();
 
@@ -161,7 +161,7 @@ public:
     int32_t getShownLeaveState() const { return shownLeaveState; }
     int32_t getShownLinkTag() const { return shownLinkTag; }
     int32_t getViewMode() const { return viewMode; }
-    bool isBuiltPortrait() const { return builtPortrait; }
+    bool isBuiltPortrait() const { return rotation_.builtPortrait(); }
     BTContext* getContext() const { return context; }
     engine::Layer* getDisplayLayer() const { return displayLayer; }
     engine::LayerColor* getHeaderLayer() const { return headerLayer; }
@@ -201,7 +201,7 @@ private:
     engine::ui::Button* buzzerOnButton = nullptr;
     engine::ui::Button* buzzerOffButton = nullptr;
     ModalBusy* listBusy = nullptr;
-    bool builtPortrait = true;
+    RotationWatch rotation_;
     // Set once this screen has asked for the next one, so that polls and
     // frames before the change neither leave nor rebuild a second time.
     bool replaced_ = false;

@@ -51,19 +51,18 @@ void SceneNewData::drawFooter(const engine::Size& size, const engine::Vec2& cent
 }
 
 void SceneNewData::rebuild() {
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     SceneCommons::replaceScene(create());
 }
 
 void SceneNewData::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { rebuild(); });
-}
-
-void SceneNewData::checkRotate(float) {
-    if (SceneCommons::isPortrait() == builtPortrait) return;
-    unscheduleAllCallbacks();
-    rebuild();
+    rotation_.startWithForeground(
+        this,
+        [this] {
+            unscheduleAllCallbacks();
+            rebuild();
+        },
+        [this] { rebuild(); });
 }
 
 void SceneNewData::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

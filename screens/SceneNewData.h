@@ -9,6 +9,7 @@
 
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 
 namespace btframework {
 
@@ -28,7 +29,6 @@ public:
     // Watches rotation and the return to the foreground; either builds the
     // screen anew.
     void handlingRotate();
-    void checkRotate(float dt);
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     DeviceListView* getDeviceList() const { return deviceList_; }
@@ -37,7 +37,7 @@ private:
     void rebuild();
 
     DeviceListView* deviceList_ = nullptr;
-    bool builtPortrait = true;
+    RotationWatch rotation_;
 };
 
 } // namespace btframework

@@ -438,14 +438,13 @@ void SceneOpenData::openData(BTData* data) {
 }
 
 void SceneOpenData::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith([&] { return create(name, selection); }); });
-}
-
-void SceneOpenData::checkRotate(float) {
-    if (SceneCommons::isPortrait() == builtPortrait) return;
-    unscheduleAllCallbacks();
-    replaceWith([&] { return create(name, selection); });
+    rotation_.start(
+        this,
+        [this] {
+            unscheduleAllCallbacks();
+            replaceWith([&] { return create(name, selection); });
+        },
+        [this] { replaceWith([&] { return create(name, selection); }); });
 }
 
 void SceneOpenData::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

@@ -26,6 +26,7 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine::ui {
@@ -74,7 +75,6 @@ public:
     bool MessageBoxClosing(const MessageBox* box, MessageBoxResult result) override;
 
     void handlingRotate();
-    void checkRotate(float dt);
     void unhandlingRotate();
 
     const std::string& getName() const { return name; }
@@ -96,7 +96,7 @@ private:
     engine::RefVector<BTData> dataList;
     engine::RefVector<BTData> selection;
     engine::ui::Button* deleteButton = nullptr;
-    bool builtPortrait = true;
+    RotationWatch rotation_;
 };
 
 } // namespace btframework

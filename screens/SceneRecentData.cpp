@@ -118,19 +118,17 @@ void SceneRecentData::drawFooter(Size& size, Vec2& centre, float s) {
 }
 
 void SceneRecentData::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
+    rotation_.start(
+        this,
+        [this] {
+            unscheduleAllCallbacks();
+            unhandlingRotate();
+            rebuild();
+        },
         [this] {
             unhandlingRotate();
             rebuild();
         });
-}
-
-void SceneRecentData::checkRotate(float) {
-    if (SceneCommons::isPortrait() == builtPortrait) return;
-    unscheduleAllCallbacks();
-    unhandlingRotate();
-    rebuild();
 }
 
 void SceneRecentData::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 
 namespace engine {
 class LayerColor;
@@ -46,7 +47,6 @@ public:
     void drawFooter(engine::Size& size, engine::Vec2& centre, float s);
 
     void handlingRotate();
-    void checkRotate(float dt);
     void unhandlingRotate();
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
@@ -61,7 +61,7 @@ private:
     void rebuild();
 
     engine::RefVector<BTData> recentList_;
-    bool builtPortrait = true;
+    RotationWatch rotation_;
     engine::ui::ListView* listView = nullptr;
 };
 

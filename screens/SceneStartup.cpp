@@ -86,23 +86,22 @@ void SceneStartup::checkPolling(float) {
 }
 
 void SceneStartup::handlingRotate() {
-    builtPortrait = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); },
+    rotation_.start(
+        this,
         [this] {
             if (leaving_) return;
-            SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
+            unscheduleAllCallbacks();
+            RotationWatch::stop();
+            rebuild();
+        },
+        [this] {
+            if (leaving_) return;
+            RotationWatch::stop();
             rebuild();
         });
 }
 
 void SceneStartup::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
-
-void SceneStartup::checkRotate(float) {
-    if (leaving_ || SceneCommons::isPortrait() == builtPortrait) return;
-    unscheduleAllCallbacks();
-    SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-    rebuild();
-}
 
 void SceneStartup::rebuild() { SceneCommons::replaceScene(make()); }
 

@@ -11,6 +11,7 @@
 // auto-releases it (installScreens() does so for the application shell).
 
 #include "engine/Scene.h"
+#include "screens/RotationWatch.h"
 
 namespace btframework {
 
@@ -23,7 +24,6 @@ public:
     bool init() override;
 
     void checkPolling(float dt);
-    void checkRotate(float dt);
     void handlingRotate();
     void unhandlingRotate();
 
@@ -33,7 +33,7 @@ public:
 private:
     void rebuild();
 
-    bool builtPortrait = true;
+    RotationWatch rotation_;
     // Set once the fade to the next screen has begun.
     bool leaving_ = false;
 };

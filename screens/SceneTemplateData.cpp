@@ -171,14 +171,13 @@ void SceneTemplateData::drawContents(const Size& size, const Vec2& centre, float
 }
 
 void SceneTemplateData::handlingRotate() {
-    portrait_ = SceneCommons::watchRotation(
-        this, [this](float dt) { checkRotate(dt); }, [this] { replaceWith(true); });
-}
-
-void SceneTemplateData::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait_) return;
-    unscheduleAllCallbacks();
-    replaceWith(true);
+    rotation_.start(
+        this,
+        [this] {
+            unscheduleAllCallbacks();
+            replaceWith(true);
+        },
+        [this] { replaceWith(true); });
 }
 
 void SceneTemplateData::replaceWith(bool keepSelection) {

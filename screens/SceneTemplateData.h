@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
+#include "screens/RotationWatch.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine {
@@ -53,7 +54,6 @@ public:
     void touchButtonCallback_DataDeletion(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void updateBadge();
     void openData(BTData* data);
-    void checkRotate(float dt);
 
     const engine::RefVector<BTData>& getList() const { return list_; }
     const engine::RefVector<BTData>& getSelection() const { return selection; }
@@ -70,7 +70,7 @@ private:
     engine::RefVector<BTData> list_;
     engine::RefVector<BTData> selection;
     engine::ui::Button* deleteButton = nullptr;
-    bool portrait_ = true;
+    RotationWatch rotation_;
     bool replaced_ = false;
 };
 

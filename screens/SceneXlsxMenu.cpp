@@ -71,7 +71,7 @@ void SceneXlsxMenu::drawFooter(Size& size, Vec2& centre, float s) {
     MainMenu::createMenu(footer, size, centre, s, RETURN_REPORT_MENU);
     // The menu bar changes the screen itself; this screen only stops listening.
     SceneCommons::listen(footer, SceneCommons::EVENT_MENU_SELECTED,
-                         [](engine::EventCustom*) { SceneCommons::unwatchRotationAndForeground(); });
+                         [](engine::EventCustom*) { RotationWatch::stopWithForeground(); });
     addChild(footer);
     SceneCommons::addFooterShadow(this, size, centre);
 }
@@ -99,18 +99,7 @@ engine::ui::Button* SceneXlsxMenu::menuButton(const char* normal, const char* pr
 void SceneXlsxMenu::drawContents_ModeSelection(Size& size, Vec2& centre, float s) {
     scale = s;
     engine::LayerColor* contents = SceneCommons::createArea(SceneCommons::CONTENTS_COLOUR, size, centre);
-    if (engine::Label* title = ScreenWidgets::label(SceneCommons::text("scene.modeselection.report"),
-                                                    SceneCommons::BODY_FONT, 22 * s, engine::Color3B::black())) {
-        title->setAnchorPoint(Vec2(0, 0.5f));
-        title->setPosition(Vec2(8, size.height - 24 * s));
-        contents->addChild(title);
-    }
-    listView = engine::ui::ListView::create();
-    listView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
-    listView->setBounceEnabled(true);
-    listView->setContentSize(Size(size.width, size.height - 48 * s));
-    listView->setPosition(Vec2(0, 0));
-    contents->addChild(listView);
+    listView = TemplateTileRows::addTitledList(contents, "scene.modeselection.report", size, s);
     addChild(contents);
 
     // First row: import, then delete, 8 s before each.
@@ -183,14 +172,14 @@ void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {
         engine::Scene* sheet = PendingScreens::spreadSheetFromTemplate(tag, static_cast<int>(RETURN_REPORT_MENU));
         if (!sheet) return;
         unscheduleAllCallbacks();
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         purgeCaches();
         SceneCommons::replaceWithZoomFlip(sheet, FLIP_TIME, engine::TransitionScene::Orientation::LEFT_OVER);
         return;
     }
     switch (tag) {
     case TAG_DELETE:
-        SceneCommons::unwatchRotationAndForeground();
+        RotationWatch::stopWithForeground();
         SceneCommons::replaceWithZoomFlip(SceneDeleteForm::create(), FLIP_TIME,
                                           engine::TransitionScene::Orientation::LEFT_OVER);
         return;
@@ -229,14 +218,13 @@ bool SceneXlsxMenu::ReportTemplateImporterClosing(ReportTemplateImporter*, Repor
 }
 
 void SceneXlsxMenu::handlingRotate() {
-    portrait_ = SceneCommons::watchRotationAndForeground(
-        this, [this](float dt) { checkRotate(dt); }, [this] { restart(); });
-}
-
-void SceneXlsxMenu::checkRotate(float) {
-    if (SceneCommons::isPortrait() == portrait_) return;
-    purgeCaches();
-    restart();
+    rotation_.startWithForeground(
+        this,
+        [this] {
+            purgeCaches();
+            restart();
+        },
+        [this] { restart(); });
 }
 
 void SceneXlsxMenu::handlingForeground() {
@@ -247,7 +235,7 @@ void SceneXlsxMenu::unhandlingForeground() { SceneCommons::removeListeners(Scene
 
 void SceneXlsxMenu::restart() {
     unscheduleAllCallbacks();
-    SceneCommons::unwatchRotationAndForeground();
+    RotationWatch::stopWithForeground();
     SceneCommons::replaceScene(create());
 }
 

@@ -22,6 +22,7 @@
 #include "engine/ui/Widget.h"
 #include "report/ReportTemplateImporterDelegate.h"
 #include "report/TemplateInfo.h"
+#include "screens/RotationWatch.h"
 #include "screens/TemplateTileRows.h"
 
 namespace engine {
@@ -59,7 +60,6 @@ public:
     void handlingRotate();
     void handlingForeground();
     void unhandlingForeground();
-    void checkRotate(float dt);
 
     engine::ui::ListView* getListView() const { return listView; }
     engine::ui::Button* getImportButton() const { return importButton_; }
@@ -80,7 +80,7 @@ private:
     float startDelay_ = START_DELAY;
     int nextTemplate_ = -1;
     float scale = 1;
-    bool portrait_ = true;
+    RotationWatch rotation_;
 };
 
 } // namespace btframework

@@ -107,4 +107,21 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
     return tile;
 }
 
+engine::ui::ListView* TemplateTileRows::addTitledList(engine::Node* contents, const char* titleKey,
+                                                      const engine::Size& size, float s) {
+    if (engine::Label* title = ScreenWidgets::label(SceneCommons::text(titleKey), SceneCommons::BODY_FONT, 22 * s,
+                                                    engine::Color3B::black())) {
+        title->setAnchorPoint(engine::Vec2(0, 0.5f));
+        title->setPosition(engine::Vec2(8, size.height - 24 * s));
+        contents->addChild(title);
+    }
+    engine::ui::ListView* list = engine::ui::ListView::create();
+    list->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    list->setBounceEnabled(true);
+    list->setContentSize(engine::Size(size.width, size.height - 48 * s));
+    list->setPosition(engine::Vec2(0, 0));
+    contents->addChild(list);
+    return list;
+}
+
 } // namespace btframework

@@ -19,6 +19,7 @@
 #include "report/TemplateInfo.h"
 
 namespace engine {
+class Node;
 class Texture2D;
 namespace ui {
 class Button;
@@ -62,6 +63,10 @@ public:
     }
     // Where each of count tiles starts (x offset in its row).
     static std::vector<float> tileOffsets(float rowWidth, float s, int count);
+    // The contents of a template screen: the title of the key at its top
+    // left (22 s, black) and below it the vertical list the rows go into.
+    static engine::ui::ListView* addTitledList(engine::Node* contents, const char* titleKey, const engine::Size& size,
+                                               float s);
 
 private:
     engine::ui::ListView* listView = nullptr;

@@ -27,6 +27,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
+#include "screens/DrawingDisplayDataList.h"
+#include "screens/DrawingDisplayDeleteFooter.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingEditor.h"
@@ -141,7 +143,7 @@ protected:
         auto editors = findAll<btframework::CommentEditor>(screen);
         ASSERT_EQ(editors.size(), 1u);
         editors[0]->comment1 = text;
-        screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
+        screen->getDataList()->CommentEditorClosing(editors[0], CommentEditorResultOK);
         editors[0]->removeFromParent();
     }
     // A tap on a row's number label, clear of its cell buttons.
@@ -202,12 +204,12 @@ TEST(DrawingDisplayRules, RowTagsAndRecordPositionsFollowTheBoxesOfEveryView) {
         int tag, position;
     } rows[] = {{201, 0}, {203, 2}, {401, 3}, {402, 4}, {204, -1}, {403, -1}, {601, -1}, {200, -1}};
     for (const Row& r : rows) {
-        EXPECT_EQ(SceneDrawingDisplay::recordPosition(r.tag, boxes), r.position) << r.tag;
+        EXPECT_EQ(btframework::DrawingDisplayDataList::recordPosition(r.tag, boxes), r.position) << r.tag;
         if (r.position >= 0) {
-            EXPECT_EQ(SceneDrawingDisplay::rowTag(r.position, boxes), r.tag) << r.tag;
+            EXPECT_EQ(btframework::DrawingDisplayDataList::rowTag(r.position, boxes), r.tag) << r.tag;
         }
     }
-    EXPECT_EQ(SceneDrawingDisplay::rowTag(5, boxes), 0) << "more records than boxes";
+    EXPECT_EQ(btframework::DrawingDisplayDataList::rowTag(5, boxes), 0) << "more records than boxes";
 }
 
 TEST(DrawingDisplayRules, EditedFieldPadsShortRecordsAndEndsEveryFieldWithAComma) {
@@ -223,7 +225,8 @@ TEST(DrawingDisplayRules, EditedFieldPadsShortRecordsAndEndsEveryFieldWithAComma
         {"", 4, "5", ",,,,5,,"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(SceneDrawingDisplay::setRecordField(r.record, r.field, r.text), r.expected) << r.record;
+        EXPECT_EQ(btframework::DrawingDisplayDataList::setRecordField(r.record, r.field, r.text), r.expected)
+            << r.record;
 }
 
 TEST(DrawingDisplayRules, ChangedRecordNumberNamesTheRecordPastTwoHundred) {
@@ -231,7 +234,7 @@ TEST(DrawingDisplayRules, ChangedRecordNumberNamesTheRecordPastTwoHundred) {
         int changed, viewTag, index;
     } rows[] = {{200 + 3, 200, 3}, {200 + 250, 200, 250}, {400 + 199, 400, 199}, {400 + 205, 400, 205}, {-1, 200, -1}};
     for (const Row& r : rows)
-        EXPECT_EQ(SceneDrawingDisplay::changedRecordIndex(r.changed, r.viewTag), r.index) << r.changed;
+        EXPECT_EQ(btframework::DrawingDisplayDataList::changedRecordIndex(r.changed, r.viewTag), r.index) << r.changed;
 }
 
 TEST(DrawingMenuRules, LargePicturesShrinkToTheLongestSideAndKeepTheirFormat) {
@@ -473,7 +476,7 @@ TEST_F(DrawingScreensTest, InDeleteModeACellEditsTheRecordOfItsOwnRowWhateverVie
     auto editors = findAll<btframework::CommentEditor>(screen);
     ASSERT_EQ(editors.size(), 1u);
     editors[0]->comment1 = "east";
-    screen->CommentEditorClosing(editors[0], CommentEditorResultOK);
+    screen->getDataList()->CommentEditorClosing(editors[0], CommentEditorResultOK);
     const std::vector<std::string> stored = records(data);
     EXPECT_EQ(stored[4], ",,,,,,,,,east,,") << "the row 2-2 is record 4";
     EXPECT_EQ(stored[1], FIVE[1]);
@@ -512,7 +515,7 @@ TEST_F(DrawingScreensTest, DeleteModeEmptiesTheSelectedRecordsAndKeepsTheirPlace
     tap(screen->getDeleteButton());
     auto boxes = findAll<btframework::MessageBox>(screen);
     ASSERT_EQ(boxes.size(), 1u);
-    screen->MessageBoxClosing(boxes[0], MessageBoxResultYes);
+    screen->getDeleteFooter()->MessageBoxClosing(boxes[0], MessageBoxResultYes);
     screen = rebuilt();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getScreenMode(), 0);
