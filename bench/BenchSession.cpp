@@ -130,7 +130,11 @@ bool BenchSession::counters(benchmark::State& state, const Times& times, const c
 double BenchSession::sinceOpen() const { return openedAt_ < 0 ? 0 : runner_.elapsed() - openedAt_; }
 
 bool BenchSession::playedOut(double tail) {
-    if (playedOutAt_ < 0 && runner_.instruments().front()->scriptFinished()) playedOutAt_ = runner_.elapsed();
+    const sim::Instrument* instrument = runner_.instruments().front().get();
+    const std::size_t at = instrument->scriptPosition();
+    // A pass that ends starts the next one from the first step.
+    if (playedOutAt_ < 0 && (instrument->scriptFinished() || at < lastPosition_)) playedOutAt_ = runner_.elapsed();
+    lastPosition_ = at;
     return playedOutAt_ >= 0 && runner_.elapsed() - playedOutAt_ >= tail;
 }
 
