@@ -18,6 +18,7 @@
 #include "engine/Screenshot.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
+#include "screens/ScreenOpening.h"
 #include "sim/Instrument.h"
 
 namespace {
@@ -79,6 +80,8 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
         frameStart = Clock::now();
         cpuStart = BenchRunner::threadCpuMillis();
         if (!open) {
+            // As on the phone: a screen opens once its pictures are decoded.
+            btframework::ScreenOpening::setOpensWithinTap(false);
             open = road.open(session);
             if (open) session.openedAt_ = r.elapsed();
         } else if (!road.step(session)) {
@@ -98,6 +101,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     runner.run();
     if (!times.ended) times.peakMb = BenchRunner::peakResidentMb();
     if (picture) cairo_surface_destroy(picture);
+    btframework::ScreenOpening::setOpensWithinTap(true);
     engine::Log::setQuiet(wasQuiet);
     return times;
 }
