@@ -36,6 +36,7 @@
 #include "models/ModelRegistration.h"
 #include "report/XlsxServer.h"
 #include "screens/ScreenInstall.h"
+#include "screens/ScreenOpening.h"
 
 namespace {
 
@@ -190,6 +191,10 @@ bool Runner::start() {
     if (!options_.writableDir.empty() && !makeFolder(options_.writableDir, &error)) return fail(error);
 
     if (options_.verbose) engine::Log::setTraces(true);
+
+    // A screen opens once its pictures are decoded off the main thread; a
+    // replay opens it within the tap's frame, the same from run to run.
+    btframework::ScreenOpening::setOpensWithinTap(options_.fast);
 
     // With --fast the engine's clock is the frames' time, from the real time now.
     if (options_.fast && !engine::Clock::isFake()) {

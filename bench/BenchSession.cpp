@@ -18,6 +18,7 @@
 #include "engine/Screenshot.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
+#include "screens/ScreenOpening.h"
 #include "sim/Instrument.h"
 
 namespace {
@@ -79,6 +80,8 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
         frameStart = Clock::now();
         cpuStart = BenchRunner::threadCpuMillis();
         if (!open) {
+            // As on the phone: a screen opens once its pictures are decoded.
+            btframework::ScreenOpening::setOpensWithinTap(false);
             open = road.open(session);
             if (open) session.openedAt_ = r.elapsed();
         } else if (!road.step(session)) {
@@ -98,6 +101,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     runner.run();
     if (!times.ended) times.peakMb = BenchRunner::peakResidentMb();
     if (picture) cairo_surface_destroy(picture);
+    btframework::ScreenOpening::setOpensWithinTap(true);
     engine::Log::setQuiet(wasQuiet);
     return times;
 }
@@ -130,7 +134,11 @@ bool BenchSession::counters(benchmark::State& state, const Times& times, const c
 double BenchSession::sinceOpen() const { return openedAt_ < 0 ? 0 : runner_.elapsed() - openedAt_; }
 
 bool BenchSession::playedOut(double tail) {
-    if (playedOutAt_ < 0 && runner_.instruments().front()->scriptFinished()) playedOutAt_ = runner_.elapsed();
+    const sim::Instrument* instrument = runner_.instruments().front().get();
+    const std::size_t at = instrument->scriptPosition();
+    // A pass that ends starts the next one from the first step.
+    if (playedOutAt_ < 0 && (instrument->scriptFinished() || at < lastPosition_)) playedOutAt_ = runner_.elapsed();
+    lastPosition_ = at;
     return playedOutAt_ >= 0 && runner_.elapsed() - playedOutAt_ >= tail;
 }
 

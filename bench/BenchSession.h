@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -99,7 +100,8 @@ public:
     Runner& runner() const { return runner_; }
     // Simulated seconds since the opening tap (0 before it).
     double sinceOpen() const;
-    // The first instrument's session (its simulator's script) played out at
+    // The first instrument's session (its simulator's script) played out, or
+    // its first pass ended (sessions repeat while the link stays up), at
     // least `tail` simulated seconds ago; call it every frame.
     bool playedOut(double tail);
     // The running scene as T, once no transition runs; null otherwise.
@@ -135,4 +137,6 @@ private:
     std::deque<TouchScript::TouchPhase> phases_;
     double openedAt_ = -1;
     double playedOutAt_ = -1;
+    // The script step the first instrument was at in the last frame.
+    std::size_t lastPosition_ = 0;
 };

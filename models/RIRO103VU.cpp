@@ -60,6 +60,15 @@ constexpr TestVoltage TEST_VOLTAGE_TABLE[RIRO103VU::TEST_VOLTAGES] = {
     {"1000V", 160, 2099.05, "Q103/1000v.png", ">2099", 0.507519},
 };
 
+// The display's other pictures: scales, needle, readout and lamps.
+constexpr const char* DISPLAY_PICTURES[] = {
+    "Q103/scale_high.png", "Q103/scale_low.png", "Q103/scale_p_mask.png", "Q103/scale_p.png", "Q103/seg_bar.png",
+    "Q103/seg_0.png",      "Q103/seg_1.png",     "Q103/seg_2.png",        "Q103/seg_3.png",   "Q103/seg_4.png",
+    "Q103/seg_5.png",      "Q103/seg_6.png",     "Q103/seg_7.png",        "Q103/seg_8.png",   "Q103/seg_9.png",
+    "Q103/seg_gt.png",     "Q103/seg_p.png",     "Q103/seg_mohm.png",     "Q103/led_off.png", "Q103/led_green.png",
+    "Q103/led_red.png",
+};
+
 const TestVoltage* testVoltageOf(const std::string& trimmedRange) {
     for (const auto& tv : TEST_VOLTAGE_TABLE)
         if (trimmedRange == tv.range) return &tv;
@@ -283,6 +292,13 @@ engine::Node* RIRO103VU::createDisplay(const std::string& record, bool newMeasur
     const char* lamp = !lampsOn ? "Q103/led_off.png" : buzzerReleased ? "Q103/led_green.png" : "Q103/led_red.png";
     for (float x : {44.0f, 932.0f}) MeterViews::addPicture(canvas, lamp, Vec2(x, H - 264), MeterViews::LEFT_TOP);
     return canvas;
+}
+
+std::vector<std::string> RIRO103VU::displayPictures() const {
+    std::vector<std::string> pictures;
+    for (const auto& tv : TEST_VOLTAGE_TABLE) pictures.emplace_back(tv.picture);
+    pictures.insert(pictures.end(), std::begin(DISPLAY_PICTURES), std::end(DISPLAY_PICTURES));
+    return pictures;
 }
 
 // --- Lists, detail, summary ---------------------------------------------------------

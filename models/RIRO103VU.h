@@ -24,6 +24,7 @@ public:
     void onBeginTransaction(bool notReport) override;
     btframework::BTDevice* createDevice(std::string& serialNo, std::string& address) override;
     engine::Node* createDisplay(const std::string& record, bool newMeasurement, float dt) override;
+    std::vector<std::string> displayPictures() const override;
     const btframework::DataListColInfo* getDataListColInfo() override;
     engine::Node* createDataListContent(const std::vector<std::string>& fields,
                                         const btframework::DataListColInfo* column,

@@ -1,5 +1,6 @@
 #include "screens/DeviceListView.h"
 
+#include <memory>
 #include <new>
 
 #include "core/AppShell.h"
@@ -26,6 +27,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneMeasuring.h"
+#include "screens/ScreenOpening.h"
 #include "widgets/ModalBusy.h"
 
 namespace btframework {
@@ -423,16 +425,32 @@ void DeviceListView::openDevice(int index) {
 
     // Over the whole screen (a child of the embedded view would sit offset
     // with the contents area).
-    ModalBusy* busy = ModalBusy::create();
+    ModalBusy* made = ModalBusy::create();
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (busy) (running ? static_cast<engine::Node*>(running) : this)->addChild(busy);
+    if (made) (running ? static_cast<engine::Node*>(running) : this)->addChild(made);
+    // The measuring screen opens once its display's pictures are decoded,
+    // the busy layer turning meanwhile.
+    const bool measuring = !context || (!report && !noCheck);
+    std::vector<std::string> pictures;
+    if (measuring) pictures = SceneMeasuring::picturesOf(f.model->modelName);
+    if (made) made->retain();
+    const std::shared_ptr<ModalBusy> held(made, [](ModalBusy* b) {
+        if (b) b->release();
+    });
+    ScreenOpening::afterPictures(pictures, [this, f, data, report, noCheck, held] {
+        openDevice(f.model, f.serial, f.address, data, report, noCheck, held.get());
+    });
+}
+
+void DeviceListView::openDevice(ModelDelegate* model, std::string serial, std::string address, BTData* data,
+                                bool report, bool noCheck, ModalBusy* busy) {
     engine::Scene* next = nullptr;
     bool disposed = false;
     if (!context) {
-        std::string modelID = f.model->modelID, modelName = f.model->modelName;
-        data = BTDataManager::getInstance(false)->createData(modelID, modelName, f.serial, f.address, "", 0);
+        std::string modelID = model->modelID, modelName = model->modelName;
+        data = BTDataManager::getInstance(false)->createData(modelID, modelName, serial, address, "", 0);
         if (data) {
-            data->setDrawing(f.model->isDrawing());
+            data->setDrawing(model->isDrawing());
             dispose();
             disposed = true;
             next = SceneMeasuring::create(data, RETURN_NEW_DATA);
@@ -445,15 +463,15 @@ void DeviceListView::openDevice(int index) {
         dispose();
         disposed = true;
         if (report) {
-            data->setModelName(f.model->modelName);
-            data->setDeviceInfo(f.serial, f.address);
+            data->setModelName(model->modelName);
+            data->setDeviceInfo(serial, address);
             next = PendingScreens::make(PendingScreens::spreadSheet, dynamic_cast<ReportData*>(data), context->mode);
         } else if (noCheck) {
-            data->setModelName(f.model->modelName);
-            data->setDeviceInfo(f.serial, f.address);
+            data->setModelName(model->modelName);
+            data->setDeviceInfo(serial, address);
             next = PendingScreens::make(PendingScreens::drawingDisplay, data, context->mode);
         } else {
-            data->setDeviceInfo(f.serial, f.address);
+            data->setDeviceInfo(serial, address);
             next = SceneMeasuring::create(data, context->mode);
         }
         if (next) {

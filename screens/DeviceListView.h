@@ -35,6 +35,8 @@ class ListView;
 namespace btframework {
 
 class BTContext;
+class BTData;
+class ModalBusy;
 class ModelDelegate;
 
 class DeviceListView : public engine::Layer {
@@ -86,6 +88,9 @@ private:
     void listenLifeEvents();
     void addDevice(int index);
     void openDevice(int index);
+    // Opens the screen of the instrument once the busy layer is up.
+    void openDevice(ModelDelegate* model, std::string serial, std::string address, BTData* data, bool report,
+                    bool noCheck, ModalBusy* busy);
     void openSetup(engine::Node* row);
     void closeList(bool toDrawing);
     // Lists again after a screen refused to open.

@@ -1,5 +1,6 @@
 #include "screens/SceneCommons.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/AppShell.h"
@@ -36,6 +37,7 @@
 #include "engine/ui/Button.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneMeasuring.h"
+#include "screens/ScreenOpening.h"
 #include "widgets/DialogKit.h"
 #include "widgets/ModalBusy.h"
 
@@ -419,6 +421,24 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
     removeListeners(EVENT_SURFACE_CHANGED);
     screen->unscheduleAllCallbacks();
 
+    // A measuring screen opens once its display's pictures are decoded, the
+    // busy layer turning meanwhile.
+    std::vector<std::string> pictures;
+    if (!drawing && !report) pictures = SceneMeasuring::picturesOf(data->getModelName());
+    auto held = [](engine::Ref* ref) {
+        if (ref) ref->retain();
+        return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) {
+            if (r) r->release();
+        });
+    };
+    ScreenOpening::afterPictures(pictures, [screen, data, code, restore, busy, heldData = held(data),
+                                            heldBusy = held(busy)] { openDataNow(screen, data, code, restore, busy); });
+}
+
+void SceneCommons::openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,
+                               engine::Node* busy) {
+    const bool drawing = data->isDrawing();
+    const bool report = !drawing && data->getModelID() == "report";
     engine::Scene* next = nullptr;
     if (drawing) {
         next = PendingScreens::make(PendingScreens::drawingDisplay, data, code);

@@ -166,6 +166,9 @@ public:
     // transaction runs), the busy layer goes again and restore() is called so
     // the list screen can start its watches anew.
     static void openData(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore);
+    // openData's opening, once the busy layer is up (and the pictures in).
+    static void openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,
+                            engine::Node* busy);
 
     // Hands a ".mrv2" data set to other apps, anchored at the row.
     static void openOtherAppsForRow(engine::Node* row, BTData* data);

@@ -76,6 +76,16 @@ SceneMeasuring* SceneMeasuring::create(BTContext* context, const std::vector<uns
     return engine::createAutoreleased<SceneMeasuring>(context, keep);
 }
 
+std::vector<std::string> SceneMeasuring::picturesOf(const std::string& modelName) {
+    std::vector<std::string> pictures(std::begin(BACKGROUND_PICTURES), std::end(BACKGROUND_PICTURES));
+    std::string name = modelName;
+    if (ModelDelegate* model = ModelManager::getModel(name)) {
+        const std::vector<std::string> display = model->displayPictures();
+        pictures.insert(pictures.end(), display.begin(), display.end());
+    }
+    return pictures;
+}
+
 SceneMeasuring::~SceneMeasuring() = default;
 
 bool SceneMeasuring::init(BTData* data, int code) {

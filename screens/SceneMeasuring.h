@@ -103,6 +103,10 @@ public:
     static constexpr int BG_LIGHTGREEN = 48;
 
     static SceneMeasuring* create(BTData* data, int code);
+    // The pictures the screen shows as it opens on a data set of the model
+    // (by name) and as readings change: its backgrounds and the model's
+    // display pictures, for ScreenOpening.
+    static std::vector<std::string> picturesOf(const std::string& modelName);
     static SceneMeasuring* create(BTContext* context, const std::vector<unsigned int>* selection);
     ~SceneMeasuring() override;
 

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -65,6 +66,15 @@ bool PicturePrefetcher::take(const std::string& fullPath, Texture2D::Pixels& out
     return true;
 }
 
+bool PicturePrefetcher::takeIfReady(const std::string& fullPath, Texture2D::Pixels& out) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.find(fullPath) == kept_.end()) return false;
+    }
+    // Only take() and clear() remove what is kept, both on the caller's thread.
+    return take(fullPath, out);
+}
+
 void PicturePrefetcher::clear() {
     std::map<std::string, Kept> dropped;
     {
@@ -77,6 +87,12 @@ void PicturePrefetcher::clear() {
         ++generation_;
         idle_.notify_all();
     }
+}
+
+bool PicturePrefetcher::pending(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_ && inFlight_ == fullPath) return true;
+    return std::find(queue_.begin(), queue_.end(), fullPath) != queue_.end();
 }
 
 void PicturePrefetcher::waitUntilIdle() {

@@ -43,9 +43,14 @@ public:
     // changed since; false otherwise. Either way the file is no longer
     // queued, kept or awaited.
     bool take(const std::string& fullPath, Texture2D::Pixels& out);
+    // As take() when the picture is kept; false otherwise, and the file
+    // stays queued or awaited.
+    bool takeIfReady(const std::string& fullPath, Texture2D::Pixels& out);
     // Drops every request and every picture kept; a decode in flight is
     // dropped when it ends.
     void clear();
+    // The file is queued or being decoded (not yet kept, failed or dropped).
+    bool pending(const std::string& fullPath) const;
 
     // Blocks until the worker can do nothing more (the queue empty, or its
     // next picture waiting for room).

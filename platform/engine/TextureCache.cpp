@@ -46,6 +46,23 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
     }
 }
 
+void TextureCache::adoptPrefetched(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+        if (full.empty() || textures_.find(full)) continue;
+        Texture2D::Pixels ahead;
+        if (prefetcher_.takeIfReady(full, ahead)) make(nullptr, &ahead, full);
+    }
+}
+
+bool TextureCache::prefetching(const std::vector<std::string>& paths) const {
+    for (const std::string& path : paths) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+        if (!full.empty() && !textures_.find(full) && prefetcher_.pending(full)) return true;
+    }
+    return false;
+}
+
 void TextureCache::cancelPrefetch() { prefetcher_.clear(); }
 
 Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {

@@ -39,6 +39,12 @@ public:
     // Queues picture files (names as for addImage(path)) to be decoded ahead,
     // in the order given; those already loaded or queued are left as they are.
     void prefetch(const std::vector<std::string>& paths);
+    // Makes the textures of those of the picture files (names as for
+    // prefetch()) decoded ahead by now, so that their room goes to the next.
+    void adoptPrefetched(const std::vector<std::string>& paths);
+    // Whether any of the picture files (names as for prefetch()) is still
+    // queued or being decoded ahead.
+    bool prefetching(const std::vector<std::string>& paths) const;
     // Drops every picture queued or decoded ahead (background, reset).
     void cancelPrefetch();
     PicturePrefetcher& getPrefetcher() { return prefetcher_; }

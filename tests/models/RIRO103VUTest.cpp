@@ -7,6 +7,7 @@
 
 #include "ModelTestFixture.h"
 #include "ParseCases.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Layout.h"
@@ -168,6 +169,21 @@ TEST_F(RIRO103VUTest, EmptyRecordShowsEverythingIdle) {
     const auto high = std::find(shown.begin(), shown.end(), "Q103/scale_high.png");
     const auto low = std::find(shown.begin(), shown.end(), "Q103/scale_low.png");
     EXPECT_LT(high, low);
+}
+
+TEST_F(RIRO103VUTest, DisplayPicturesNameEveryPictureTheDisplayShows) {
+    const auto ahead = model->displayPictures();
+    for (const auto& picture : ahead)
+        EXPECT_FALSE(engine::FileUtils::getInstance()->fullPathForFilename(picture).empty()) << picture;
+    EXPECT_TRUE(has(ahead, "Q103/scale_p_mask.png"));
+    model->onBeginTransaction(true);
+    for (const char* payload : {"", "250V,>209.9,MOhm", "1000V,1520,MOhm", "125V,0.1,MOhm", "500V,12.34,MOhm"}) {
+        const std::string record = *payload ? reading(payload) : std::string();
+        model->checkBuzzer(record);
+        for (bool measuring : {true, false})
+            for (const auto& picture : shownPictures(model->createDisplay(record, measuring, 0.0f)))
+                EXPECT_TRUE(has(ahead, picture)) << payload << ": " << picture;
+    }
 }
 
 TEST_F(RIRO103VUTest, ScreenshotOfATypicalReading) {

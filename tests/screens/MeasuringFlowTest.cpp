@@ -2,6 +2,7 @@
 // an instrument is chosen, the measuring screen connects, shows the link
 // state and the readings, and leaves by its return code.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
+#include "engine/PicturePrefetcher.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -20,6 +22,7 @@
 #include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneDrawingEditor.h"
 #include "screens/SceneNewData.h"
+#include "screens/ScreenOpening.h"
 #include "sim/LengthFramedInstrument.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
@@ -154,6 +157,52 @@ TEST_F(MeasuringFlowTest, OpeningDecodesTheDisplaysPicturesAhead) {
     cache.getPrefetcher().waitUntilIdle();
     engine::Texture2D::Pixels pixels;
     EXPECT_TRUE(cache.getPrefetcher().take(nine, pixels));
+}
+
+// On the phone the tap's frame builds no display: the screen opens once its
+// pictures are decoded off the main thread, frames going on meanwhile.
+TEST_F(MeasuringFlowTest, OpeningWaitsForTheDisplaysPicturesWithFramesGoingOn) {
+    struct OpensOncePicturesAreIn {
+        OpensOncePicturesAreIn() { ScreenOpening::setOpensWithinTap(false); }
+        ~OpensOncePicturesAreIn() { ScreenOpening::setOpensWithinTap(true); }
+    } phoneWay;
+    addClamp();
+    SceneNewData* newData = launchToNewData<SceneNewData>();
+    ASSERT_NE(newData, nullptr);
+    DeviceListView* list = newData->getDeviceList();
+    ASSERT_TRUE(runUntil([&] { return !deviceRows(list).empty(); }, 2));
+
+    // Another picture takes the prefetcher's whole room: the display's wait.
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    engine::PicturePrefetcher& prefetcher = cache.getPrefetcher();
+    const std::string other = engine::FileUtils::getInstance()->fullPathForFilename("Q103/scale_high.png");
+    cache.prefetch({other});
+    prefetcher.waitUntilIdle();
+    ASSERT_EQ(prefetcher.keptCount(), 1u);
+    prefetcher.setByteLimit(prefetcher.keptBytes());
+    const std::vector<std::string> pictures = SceneMeasuring::picturesOf("OVKQ102RBT");
+    const std::string unit = engine::FileUtils::getInstance()->fullPathForFilename(pictures.back());
+
+    tap(deviceRows(list).front());
+    run(0.1);
+    EXPECT_TRUE(ScreenOpening::waiting());
+    EXPECT_EQ(running<SceneNewData>(), newData) << "the list stays while the pictures decode";
+    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_FALSE(findAll<ModalBusy>(newData).empty()) << "the busy layer turns meanwhile";
+    EXPECT_EQ(cache.getTextureForKey(unit), nullptr) << "no display picture decoded in a frame";
+
+    // Room again: the pictures come in and the screen opens.
+    engine::Texture2D::Pixels taken;
+    EXPECT_TRUE(prefetcher.take(other, taken));
+    prefetcher.setByteLimit(engine::TextureCache::PREFETCH_BYTES);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ScreenOpening::waiting() && std::chrono::steady_clock::now() < giveUp) frame();
+    EXPECT_FALSE(ScreenOpening::waiting());
+    SceneMeasuring* screen = settled<SceneMeasuring>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(displayCopy(screen), nullptr);
+    EXPECT_NE(cache.getTextureForKey(unit), nullptr);
+    EXPECT_TRUE(runUntil([&] { return screen->getShownLinkTag() == SceneMeasuring::TAG_CONNECTED; }, 3));
 }
 
 TEST_F(MeasuringFlowTest, LinkLostAndRegainedWhileMeasuringShowsDisconnectedConnectingConnected) {
