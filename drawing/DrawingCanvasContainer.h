@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/KeptLayer.h"
+#include "engine/render/KeptLayer.h"
 #include "engine/ui/Layout.h"
 
 namespace drawing {

@@ -114,7 +114,7 @@ bool MeasuringDataList::init(const MeasuringActions& withActions, const Size& si
     listView->setBounceEnabled(true);
     listView->setItemContentsCallback([this](engine::ui::Widget* row, bool wanted) { fillRow(row, wanted); });
     // Rows scroll as pictures: only the rows coming into view are painted.
-    listView->setItemsKeepDrawing(true);
+    listView->setItemsUseKeptSubtrees(true);
     frame->addChild(listView);
     return true;
 }

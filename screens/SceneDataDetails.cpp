@@ -132,7 +132,7 @@ void SceneDataDetails::buildPages(engine::LayerColor* background, bool portrait)
     pageView_->setContentSize(background->getContentSize());
     pageView_->setTouchEnabled(true);
     // The pages slide as pictures: only what comes into view is painted.
-    pageView_->setPagesKeepDrawing(true);
+    pageView_->setPagesUseKeptSubtrees(true);
     BTData* data = context ? context->data : nullptr;
     if (data) {
         const BTDataRipository& records = *data->getRepogitory();

@@ -99,7 +99,7 @@ bool SceneMeasuring::init(BTContext* withContext, const std::vector<unsigned int
     if (!Scene::init()) return false;
     // The display is built anew for every reading: the screen is kept as a
     // picture and only what changed is painted again.
-    setKeepsDrawing(true);
+    setUsesKeptSubtree(true);
     if (withContext) {
         withContext->resumeTransaction();
         context = withContext;

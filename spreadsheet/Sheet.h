@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeptLayer.h"
+#include "engine/render/KeptLayer.h"
 #include "engine/ui/Layout.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"

@@ -140,7 +140,7 @@ bool Application::notifyLaunch() {
 
 void Application::notifyEnterBackground() {
     if (Application* app = getInstance()) app->applicationDidEnterBackground();
-    TransitionScene::releaseKeptPicture();
+    TransitionScene::releaseSparePicture();
     // A phone may end a background app without warning: keep the settings safe.
     SettingsStore::getInstance()->flush();
 }

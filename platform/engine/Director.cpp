@@ -197,7 +197,7 @@ void Director::reset() {
     }
     for (Scene* s : stack_) s->cleanup();
     stack_.clear();
-    TransitionScene::releaseKeptPicture();
+    TransitionScene::releaseSparePicture();
     TextureCache::getInstance().cancelPrefetch();
 
     scheduler_->reset();

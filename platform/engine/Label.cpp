@@ -7,9 +7,9 @@
 #include <map>
 
 #include "engine/CreateWith.h"
-#include "engine/DrawSignature.h"
 #include "engine/FontCache.h"
-#include "engine/RenderContext.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include "engine/CreateWith.h"
 #include "engine/Director.h"
-#include "engine/DrawSignature.h"
-#include "engine/RenderContext.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/CreateWith.h"
-#include "engine/DrawSignature.h"
-#include "engine/RenderContext.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

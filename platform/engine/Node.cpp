@@ -8,13 +8,13 @@
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
-#include "engine/DrawSignature.h"
 #include "engine/EventDispatcher.h"
-#include "engine/KeptSubtree.h"
-#include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/KeptSubtree.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 
@@ -393,7 +393,7 @@ void Node::resume() {
 
 void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!visible_) return;
-    if (kept_ && kept_->visit(*this, ctx, parentTransform)) return;
+    if (keptSubtree_ && keptSubtree_->visit(*this, ctx, parentTransform)) return;
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());
     const AffineTransform world = drawTransform_;
     std::size_t i = 0;
@@ -437,11 +437,11 @@ Node::DrawState Node::appendDrawState(DrawSignature&) const {
     return classesDrawingNothing().count(&typeid(*this)) ? DrawState::NOTHING : DrawState::UNDESCRIBED;
 }
 
-void Node::setKeepsDrawing(bool keep) {
+void Node::setUsesKeptSubtree(bool keep) {
     if (!keep)
-        kept_.reset();
-    else if (!kept_)
-        kept_ = std::make_unique<KeptSubtree>();
+        keptSubtree_.reset();
+    else if (!keptSubtree_)
+        keptSubtree_ = std::make_unique<KeptSubtree>();
 }
 
 void Node::draw(RenderContext&) {

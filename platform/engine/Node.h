@@ -239,9 +239,9 @@ public:
     virtual DrawState appendDrawState(DrawSignature& sig) const;
     // Draws the subtree through a kept picture, repainting only the pixels
     // of what changed since the last frame (see KeptSubtree).
-    void setKeepsDrawing(bool keep);
-    // Null unless keeping.
-    KeptSubtree* getKeptDrawing() const { return kept_.get(); }
+    void setUsesKeptSubtree(bool keep);
+    // Null unless using one.
+    KeptSubtree* getKeptSubtree() const { return keptSubtree_.get(); }
     // Shows an animation frame (an opaque sprite frame); sprites override it.
     virtual void setDisplayFrame(Ref* frame);
 
@@ -320,7 +320,7 @@ private:
     Ref* userObject_ = nullptr;
 
     bool running_ = false;
-    std::unique_ptr<KeptSubtree> kept_;
+    std::unique_ptr<KeptSubtree> keptSubtree_;
 };
 
 } // namespace engine

@@ -8,11 +8,11 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
-#include "engine/RenderContext.h"
 #include "engine/Scene.h"
+#include "engine/render/DerivedSurfaceCache.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

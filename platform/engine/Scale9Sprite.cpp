@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/CreateWith.h"
-#include "engine/DerivedSurfaceCache.h"
-#include "engine/DrawSignature.h"
-#include "engine/RenderContext.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/render/DerivedSurfaceCache.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "engine/CreateWith.h"
-#include "engine/DrawSignature.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/render/DerivedSurfaceCache.h"
 
 namespace engine {
 

@@ -73,12 +73,12 @@ public:
     int getSurfaceOffsetY() const { return offsetY_; }
     // Bumped whenever the pixels change (render targets), so cached derived
     // pictures (tinted copies) know when to refresh; markChanged() also drops
-    // the reduced copies kept with the surface.
+    // the reduced copies stored with the surface.
     unsigned getVersion() const { return version_; }
     void markChanged();
 
-    // Clear pixels kept around the ink box, and the share of the picture
-    // above which the whole picture is kept.
+    // Clear pixels left around the ink box, and the share of the picture
+    // above which the whole picture is stored.
     static constexpr int TRIM_MARGIN = 4;
     static constexpr int TRIM_ALIGN = 64;
     static constexpr double TRIM_BELOW = 0.7;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/PicturePrefetcher.h"
 #include "engine/RefMap.h"
 #include "engine/Texture2D.h"
+#include "engine/render/PicturePrefetcher.h"
 
 namespace engine {
 

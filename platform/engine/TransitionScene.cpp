@@ -6,12 +6,12 @@
 #include <cmath>
 #include <future>
 
-#include "engine/AffineBlit.h"
-#include "engine/ClearedPicture.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
+#include "engine/render/AffineBlit.h"
+#include "engine/render/ClearedPicture.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 
@@ -53,11 +53,11 @@ bool layStretched(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& m
     return laid;
 }
 
-// The picture of the last transition, kept for the next one: a screen-size
+// The picture of the last transition, held spare for the next one: a screen-size
 // picture is many megabytes, and a new one costs its allocation and the first
 // touch of every page in the frame that draws into it first.
-cairo_surface_t* keptPicture = nullptr;
-// Pictures larger than this are not kept.
+cairo_surface_t* sparePicture = nullptr;
+// Pictures larger than this are not held.
 constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
 
 // A picture cleared on a worker ahead of a transition's first frame (see
@@ -82,12 +82,12 @@ bool fits(cairo_surface_t* picture, int width, int height) {
            cairo_image_surface_get_width(picture) == width && cairo_image_surface_get_height(picture) == height;
 }
 
-// A picture of the size: the kept one when it has that size, else the
+// A picture of the size: the spare one when it has that size, else the
 // prepared one, else a new one (`cleared` set for the last two).
 cairo_surface_t* takePicture(int width, int height, bool& cleared) {
     cairo_surface_t* prepared = takePrepared();
-    cairo_surface_t* picture = keptPicture;
-    keptPicture = nullptr;
+    cairo_surface_t* picture = sparePicture;
+    sparePicture = nullptr;
     cleared = false;
     if (!fits(picture, width, height)) {
         if (picture) cairo_surface_destroy(picture);
@@ -99,25 +99,25 @@ cairo_surface_t* takePicture(int width, int height, bool& cleared) {
     return picture;
 }
 
-// Keeps the picture for the next transition (in place of the one kept), or
+// Holds the picture spare for the next transition (in place of the one held), or
 // destroys it when it is unusable or too large.
-void keepPicture(cairo_surface_t* picture) {
+void holdSparePicture(cairo_surface_t* picture) {
     if (!picture) return;
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
         long(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture) > MAX_KEPT_PIXELS) {
         cairo_surface_destroy(picture);
         return;
     }
-    if (keptPicture) cairo_surface_destroy(keptPicture);
-    keptPicture = picture;
+    if (sparePicture) cairo_surface_destroy(sparePicture);
+    sparePicture = picture;
 }
 
 } // namespace
 
-void TransitionScene::releaseKeptPicture() {
+void TransitionScene::releaseSparePicture() {
     if (cairo_surface_t* prepared = takePrepared()) cairo_surface_destroy(prepared);
-    if (keptPicture) cairo_surface_destroy(keptPicture);
-    keptPicture = nullptr;
+    if (sparePicture) cairo_surface_destroy(sparePicture);
+    sparePicture = nullptr;
 }
 
 TransitionScene::PictureArea TransitionScene::pictureArea(const AffineTransform& unitToPixel,
@@ -133,7 +133,7 @@ TransitionScene::PictureArea TransitionScene::pictureArea(const AffineTransform&
 }
 
 void TransitionScene::preparePicture(Scene* scene) {
-    if (keptPicture || !scene || dynamic_cast<TransitionScene*>(scene)) return;
+    if (sparePicture || !scene || dynamic_cast<TransitionScene*>(scene)) return;
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) return;
     const Size frame = view->getFrameSize();
@@ -259,7 +259,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
             std::swap(other, picture);
             forgetPainting(1 - slot);
         }
-        keepPicture(picture);
+        holdSparePicture(picture);
         picture = nullptr;
         forgetPainting(slot);
         if (scene && now.visible) scene->visit(ctx, parentTransform);
@@ -286,7 +286,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     cairo_matrix_multiply(&move, &offset, &move);
     if (invertible && (!picture || cairo_image_surface_get_width(picture) != width ||
                        cairo_image_surface_get_height(picture) != height)) {
-        keepPicture(picture);
+        holdSparePicture(picture);
         bool cleared;
         picture = takePicture(width, height, cleared);
         forgetPainting(slot);
@@ -390,7 +390,7 @@ void TransitionScene::forgetPainting(int slot) {
 
 void TransitionScene::releasePictures() {
     for (cairo_surface_t*& picture : pictures_) {
-        keepPicture(picture);
+        holdSparePicture(picture);
         picture = nullptr;
     }
     forgetPainting(0);

@@ -15,8 +15,8 @@
 // reverse when isIncomingSceneInFront() is false); subclasses may draw more
 // (see TransitionFade). A scene that stands as it stood before the effect is
 // drawn as it is. One the effect moves, scales or turns is drawn each frame,
-// as it stood, into a picture of the target's size (so its kept copies and
-// layers are copied as in any frame, and what changes in it shows), and that
+// as it stood, into a picture of the target's size (so its drawn copies and
+// kept layers are used as in any frame, and what changes in it shows), and that
 // picture is laid where the scene is now: by a copy, its move rounded to
 // whole pixels, or stretched bilinearly (AffineBlit, which covers only the
 // pixels the turned picture reaches). Drawing each of its pictures, their
@@ -25,9 +25,9 @@
 // DrawSignatures compare), its picture is laid as it is; when some drawings
 // changed, only the pixels they covered or cover now are painted anew; a
 // scene that cannot be described is painted whole every frame. The last
-// transition's picture is kept for the next one (one picture of at most
-// 4096 x 2048 pixels) until releaseKeptPicture(). Until a first one is
-// kept, a worker clears one of the size the running scene would need as soon
+// transition's picture is held spare for the next one (one picture of at most
+// 4096 x 2048 pixels) until releaseSparePicture(). Until a first one is
+// held, a worker clears one of the size the running scene would need as soon
 // as a scene runs, so the first transition's first frame does not take the
 // new memory's first touch.
 
@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DrawSignature.h"
 #include "engine/Scene.h"
+#include "engine/render/DrawSignature.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -69,9 +69,9 @@ public:
     // Ends the transition now (progress 1); does nothing when it has ended.
     void finish();
 
-    // Frees the picture kept for the next transition (the app going to the
+    // Frees the picture held spare for the next transition (the app going to the
     // background, the director's reset).
-    static void releaseKeptPicture();
+    static void releaseSparePicture();
 
 protected:
     // Prepares the scenes' look at the start (t = 0).
@@ -119,7 +119,7 @@ private:
     static PictureArea pictureArea(const AffineTransform& unitToPixel, const AffineTransform& stood, const Size& size,
                                    int targetWidth, int targetHeight);
     // Starts clearing, on a worker, the picture the scene (now running, as it
-    // stands) would be drawn into by a transition, unless a picture is kept
+    // stands) would be drawn into by a transition, unless a spare picture is held
     // or being prepared; the first transition takes it when it fits.
     static void preparePicture(Scene* scene);
 

@@ -108,14 +108,14 @@ TEST_F(WiringTesterDisplayTest, Q107MeasuringDecodesResultFacesAheadWithinTheLim
     display(q107, "VORI107RE,START", true);
     auto& prefetcher = cache.getPrefetcher();
     prefetcher.waitUntilIdle();
-    EXPECT_GE(prefetcher.keptCount(), 1u);
-    EXPECT_LE(prefetcher.keptBytes(), prefetcher.byteLimit());
+    EXPECT_GE(prefetcher.heldCount(), 1u);
+    EXPECT_LE(prefetcher.heldBytes(), prefetcher.byteLimit());
     // The first result of the table is ready, and taken by its first drawing
     // (no room is left, so nothing else comes in meanwhile).
     prefetcher.setByteLimit(0);
-    const std::size_t kept = prefetcher.keptCount();
+    const std::size_t kept = prefetcher.heldCount();
     EXPECT_TRUE(has(shownPictures(display(q107, "VORI107RE,3W,101,V,正常,1.5,V,", true)), "Q107/lcd/result_3w_ok.png"));
-    EXPECT_EQ(prefetcher.keptCount(), kept - 1);
+    EXPECT_EQ(prefetcher.heldCount(), kept - 1);
     prefetcher.setByteLimit(engine::TextureCache::PREFETCH_BYTES);
     cache.cancelPrefetch();
 }

@@ -9,10 +9,10 @@
 #include "core/CommonUtils.h"
 #include "core/ModelDelegate.h"
 #include "engine/Image.h"
-#include "engine/KeptSubtree.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
 #include "engine/Renderer.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/ui/Button.h"
 #include "screens/SceneNewData.h"
 
@@ -142,8 +142,8 @@ TEST_F(DisplayBeepBlinkTest, AChangedReadingShowsInTheNextFrameAsDrawnDirectly) 
     SceneMeasuring* screen = showScreen();
     engine::Renderer::setRenderEachFrame(true);
     run(5 * screentest::FRAME);
-    ASSERT_NE(screen->getKeptDrawing(), nullptr);
-    EXPECT_TRUE(screen->getKeptDrawing()->wasKept());
+    ASSERT_NE(screen->getKeptSubtree(), nullptr);
+    EXPECT_TRUE(screen->getKeptSubtree()->wasKept());
     // The copy's centre in frame pixels.
     engine::Node* copy = screen->getDisplayLayer()->getChildByName("display");
     ASSERT_NE(copy, nullptr);
@@ -157,11 +157,11 @@ TEST_F(DisplayBeepBlinkTest, AChangedReadingShowsInTheNextFrameAsDrawnDirectly) 
     EXPECT_EQ(red(), 10u);
     model->shade = 200;
     frame();
-    EXPECT_TRUE(screen->getKeptDrawing()->wasKept());
+    EXPECT_TRUE(screen->getKeptSubtree()->wasKept());
     EXPECT_EQ(red(), 200u);
     // The whole frame as the screen drawn directly shows it.
     cairo_surface_t* f = engine::Renderer::getLastFrame();
-    screen->setKeepsDrawing(false);
+    screen->setUsesKeptSubtree(false);
     engine::Image* direct = engine::Renderer::renderRunningScene();
     engine::Image* kept = engine::Renderer::newImageOfSurface(f);
     engine::Renderer::setRenderEachFrame(false);

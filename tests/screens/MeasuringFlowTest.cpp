@@ -14,7 +14,7 @@
 #include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
-#include "engine/PicturePrefetcher.h"
+#include "engine/render/PicturePrefetcher.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -178,8 +178,8 @@ TEST_F(MeasuringFlowTest, OpeningWaitsForTheDisplaysPicturesWithFramesGoingOn) {
     const std::string other = engine::FileUtils::getInstance()->fullPathForFilename("Q103/scale_high.png");
     cache.prefetch({other});
     prefetcher.waitUntilIdle();
-    ASSERT_EQ(prefetcher.keptCount(), 1u);
-    prefetcher.setByteLimit(prefetcher.keptBytes());
+    ASSERT_EQ(prefetcher.heldCount(), 1u);
+    prefetcher.setByteLimit(prefetcher.heldBytes());
     const std::vector<std::string> pictures = SceneMeasuring::picturesOf("OVKQ102RBT");
     const std::string unit = engine::FileUtils::getInstance()->fullPathForFilename(pictures.back());
 

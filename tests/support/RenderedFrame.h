@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "engine/Node.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
+#include "engine/render/RenderContext.h"
 
 namespace testsupport {
 

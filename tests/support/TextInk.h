@@ -32,8 +32,8 @@
 #include "engine/GLView.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
+#include "engine/render/RenderContext.h"
 #include "engine/ui/ScrollView.h"
 
 namespace testsupport {

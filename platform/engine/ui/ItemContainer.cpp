@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/DrawSignature.h"
-#include "engine/KeptSubtree.h"
-#include "engine/RenderContext.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/KeptSubtree.h"
+#include "engine/render/RenderContext.h"
 #include "engine/ui/Widget.h"
 
 namespace engine::ui {
@@ -53,9 +53,9 @@ bool ItemContainer::takeItemResized() {
     return resized;
 }
 
-void ItemContainer::keepDrawing(Widget* item) {
-    item->setKeepsDrawing(true);
-    item->getKeptDrawing()->setFollowsMoves(true);
+void ItemContainer::useKeptSubtree(Widget* item) {
+    item->setUsesKeptSubtree(true);
+    item->getKeptSubtree()->setFollowsMoves(true);
 }
 
 void ItemContainer::onChildResized(Node* child) {

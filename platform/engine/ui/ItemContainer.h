@@ -35,9 +35,9 @@ public:
     bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
     // Whether an item's content size or scale was set since the last call.
     bool takeItemResized();
-    // Makes the item keep its drawing and follow moves (see KeptSubtree), as
+    // Makes the item draw through a kept subtree and follow moves (see KeptSubtree), as
     // the items of a scrolling view do.
-    static void keepDrawing(Widget* item);
+    static void useKeptSubtree(Widget* item);
 
 protected:
     void onChildResized(Node* child) override;

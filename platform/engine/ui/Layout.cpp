@@ -1,8 +1,8 @@
 #include "engine/ui/Layout.h"
 
-#include "engine/DrawSignature.h"
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
+#include "engine/render/DrawSignature.h"
 
 namespace engine::ui {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DrawSignature.h"
-#include "engine/KeptSubtree.h"
 #include "engine/Renderer.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/ui/ItemContainer.h"
 
 namespace engine::ui {
@@ -50,13 +50,13 @@ void ListView::onEnter() {
 void ListView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     updateItemContents();
     // Rest is the kept rows' business: a direct drawing leaves it to them.
-    if (itemsKeepDrawing_ && !Renderer::drawsDirectly()) noteRest(drawnOffset_);
+    if (itemsUseKeptSubtrees_ && !Renderer::drawsDirectly()) noteRest(drawnOffset_);
     ScrollView::visit(ctx, parentTransform);
 }
 
 bool ListView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
     updateItemContents();
-    if (itemsKeepDrawing_ && noteRest(describedOffset_)) ++restCount_;
+    if (itemsUseKeptSubtrees_ && noteRest(describedOffset_)) ++restCount_;
     return ScrollView::appendDrawSignature(sig, ctx, parentTransform);
 }
 
@@ -76,7 +76,7 @@ void ListView::insertCustomItem(Widget* item, std::size_t index) {
     items_.insert(at, item);
     itemSet_.insert(item);
     getContainer()->addChild(item);
-    if (!contents_) updateKeeping(item, itemsKeepDrawing_);
+    if (!contents_) updateKeptSubtree(item, itemsUseKeptSubtrees_);
     if (laidOut)
         layoutInserted(at);
     else
@@ -87,7 +87,7 @@ void ListView::detachItem(Widget* item) {
     itemSet_.erase(item);
     // A filled item leaves with its contents given back.
     if (filled_.erase(item) && contents_) contents_(item, false);
-    updateKeeping(item, false);
+    updateKeptSubtree(item, false);
     if (item->getParent() == getContainer()) getContainer()->removeChild(item, true);
 }
 
@@ -264,7 +264,7 @@ void ListView::fillItems() {
             auto* item = const_cast<Widget*>(*it);
             it = filled_.erase(it);
             contents_(item, false);
-            updateKeeping(item, false);
+            updateKeptSubtree(item, false);
         } else {
             ++it;
         }
@@ -277,29 +277,29 @@ void ListView::fillItems() {
         if (item->getBoundingBox().getMaxY() < buildLow) break;
         if (filled_.insert(item).second) {
             contents_(item, true);
-            updateKeeping(item, itemsKeepDrawing_);
+            updateKeptSubtree(item, itemsUseKeptSubtrees_);
         }
     }
     filling_ = false;
 }
 
-void ListView::setItemsKeepDrawing(bool keep) {
-    if (keep == itemsKeepDrawing_) return;
-    itemsKeepDrawing_ = keep;
+void ListView::setItemsUseKeptSubtrees(bool keep) {
+    if (keep == itemsUseKeptSubtrees_) return;
+    itemsUseKeptSubtrees_ = keep;
     resting_ = true;
-    for (Widget* item : items_) updateKeeping(item, keep && (!contents_ || filled_.count(item)));
+    for (Widget* item : items_) updateKeptSubtree(item, keep && (!contents_ || filled_.count(item)));
 }
 
-void ListView::updateKeeping(Widget* item, bool keep) const {
+void ListView::updateKeptSubtree(Widget* item, bool keep) const {
     if (!keep) {
-        item->setKeepsDrawing(false);
-    } else if (!item->getKeptDrawing()) {
-        ItemContainer::keepDrawing(item);
-        item->getKeptDrawing()->setMoveGroup(moveGroup_);
+        item->setUsesKeptSubtree(false);
+    } else if (!item->getKeptSubtree()) {
+        ItemContainer::useKeptSubtree(item);
+        item->getKeptSubtree()->setMoveGroup(moveGroup_);
         // An item that comes in while the list rests (a new record's row) is
         // painted where it stands: inside a kept picture nothing would visit
         // it again once it stands still.
-        if (resting_) item->getKeptDrawing()->comeInAtRest();
+        if (resting_) item->getKeptSubtree()->comeInAtRest();
     }
 }
 
@@ -317,12 +317,12 @@ bool ListView::noteRest(NotedOffset& last) {
     if (render == last.render || resting_) return false;
     resting_ = true;
     for (Widget* item : items_)
-        if (KeptSubtree* kept = item->getKeptDrawing()) kept->settle();
+        if (KeptSubtree* kept = item->getKeptSubtree()) kept->settle();
     return true;
 }
 
 void ListView::appendViewState(DrawSignature& sig) const {
-    if (itemsKeepDrawing_) sig.add(restCount_);
+    if (itemsUseKeptSubtrees_) sig.add(restCount_);
 }
 
 void ListView::scrollToItem(std::size_t index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint) {

@@ -32,15 +32,15 @@
 // only those filled. An item removed from the list gives its contents back
 // first.
 //
-// Items can keep their drawing while the list scrolls (setItemsKeepDrawing).
+// Items can draw through kept subtrees while the list scrolls (setItemsUseKeptSubtrees).
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <unordered_set>
 
-#include "engine/KeptSubtree.h"
 #include "engine/RefVector.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/ui/ScrollView.h"
 
 namespace engine::ui {
@@ -93,13 +93,13 @@ public:
     // Does the filling that is due now.
     void updateItemContents();
     bool isItemFilled(const Widget* item) const { return filled_.count(item) > 0; }
-    // Items keep their drawing and follow moves (see KeptSubtree): while the
+    // Items draw through kept subtrees and follow moves (see KeptSubtree): while the
     // list scrolls, each is laid from its picture at whole pixels and only
     // what changes or comes into view is painted. With a contents callback
     // an item keeps its picture while its contents are built (one given back
     // lets its picture go); without one every item keeps it.
-    void setItemsKeepDrawing(bool keep);
-    bool getItemsKeepDrawing() const { return itemsKeepDrawing_; }
+    void setItemsUseKeptSubtrees(bool keep);
+    bool getItemsUseKeptSubtrees() const { return itemsUseKeptSubtrees_; }
     std::size_t getFilledItemCount() const { return filled_.size(); }
 
     void setContentSize(const Size& size) override;
@@ -121,8 +121,8 @@ private:
     void detachItem(Widget* item);
     // Builds the contents of the items near the view and releases those far from it.
     void fillItems();
-    // Whether the item keeps its drawing now (see setItemsKeepDrawing).
-    void updateKeeping(Widget* item, bool keep) const;
+    // Whether the item draws through a kept subtree now (see setItemsUseKeptSubtrees).
+    void updateKeptSubtree(Widget* item, bool keep) const;
     // The content's offset where the list was last described (or drawn),
     // and the render it moved in (Renderer::renderCount).
     struct NotedOffset {
@@ -147,7 +147,7 @@ private:
     bool fillingDue_ = false;
     bool filling_ = false;
 
-    bool itemsKeepDrawing_ = false;
+    bool itemsUseKeptSubtrees_ = false;
     // A list described inside a kept picture is visited only when its
     // description changes: coming to rest changes it (restCount_), so the
     // items laid at whole pixels while moving are painted where they stand.

@@ -31,13 +31,13 @@ void PageView::setContentSize(const Size& size) {
 
 // --- Pages ------------------------------------------------------------------------
 
-void PageView::setPagesKeepDrawing(bool keep) {
-    pagesKeepDrawing_ = keep;
+void PageView::setPagesUseKeptSubtrees(bool keep) {
+    pagesUseKeptSubtrees_ = keep;
     for (Widget* page : pages_) {
         if (keep)
-            ItemContainer::keepDrawing(page);
+            ItemContainer::useKeptSubtree(page);
         else
-            page->setKeepsDrawing(false);
+            page->setUsesKeptSubtree(false);
     }
 }
 
@@ -47,7 +47,7 @@ void PageView::insertPage(Widget* page, std::size_t index) {
     if (!page || page->getParent() || pageSet_.count(page) || !getContainer()) return;
     pages_.insert(std::min(index, pages_.size()), page);
     pageSet_.insert(page);
-    if (pagesKeepDrawing_) ItemContainer::keepDrawing(page);
+    if (pagesUseKeptSubtrees_) ItemContainer::useKeptSubtree(page);
     getContainer()->addChild(page);
     layoutPages();
 }

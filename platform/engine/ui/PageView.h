@@ -12,8 +12,8 @@
 // and reports nothing.
 //
 // Drawing leaves out the pages far from the visible area (the current page
-// and its neighbours are drawn). Pages can keep their drawing and follow
-// moves (setPagesKeepDrawing, see KeptSubtree): while a page slides it is
+// and its neighbours are drawn). Pages can draw through kept subtrees and follow
+// moves (setPagesUseKeptSubtrees, see KeptSubtree): while a page slides it is
 // laid from its picture at whole pixels, and only what changes in it or
 // comes into view is painted.
 //
@@ -60,9 +60,9 @@ public:
     Widget* getPage(std::size_t index) const;
 
     void addEventListener(const ccPageViewCallback& callback) { pageCallback_ = callback; }
-    // Each page, present and to come, keeps its drawing and follows moves
-    // (pages whose subtrees describe what they draw; see Node::setKeepsDrawing).
-    void setPagesKeepDrawing(bool keep);
+    // Each page, present and to come, draws through a kept subtree and follows moves
+    // (pages whose subtrees describe what they draw; see Node::setUsesKeptSubtree).
+    void setPagesUseKeptSubtrees(bool keep);
 
     void setContentSize(const Size& size) override;
 
@@ -80,7 +80,7 @@ private:
     std::size_t currentIndex_ = 0;
     Vec2 dragStartOffset_;
     ccPageViewCallback pageCallback_;
-    bool pagesKeepDrawing_ = false;
+    bool pagesUseKeptSubtrees_ = false;
 };
 
 } // namespace engine::ui

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DrawSignature.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerTouchAllAtOnce.h"
-#include "engine/RenderContext.h"
 #include "engine/Touch.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine::ui {
 

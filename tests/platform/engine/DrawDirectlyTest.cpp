@@ -12,15 +12,15 @@
 
 #include "DrawingFixture.h"
 #include "engine/GLView.h"
-#include "engine/KeptLayer.h"
-#include "engine/KeptSubtree.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/KeptLayer.h"
+#include "engine/render/KeptSubtree.h"
+#include "engine/render/RenderContext.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(DrawDirectlyTest, ADirectDrawingUsesNothingKeptAndLeavesItAsItStands) {
         {"a kept subtree",
          [&](Node* root) {
              Node* kept = Node::create();
-             kept->setKeepsDrawing(true);
+             kept->setUsesKeptSubtree(true);
              root->addChild(kept);
              return centred(kept, engine::Sprite::create(red));
          }},
@@ -164,16 +164,16 @@ TEST_F(DrawDirectlyTest, ADirectDrawingUsesNothingKeptAndLeavesItAsItStands) {
 TEST_F(DrawDirectlyTest, AKeptSubtreeDrawnDirectlyIsCopiedAgainAfterwards) {
     Node* root = Node::create();
     root->retain();
-    root->setKeepsDrawing(true);
+    root->setUsesKeptSubtree(true);
     root->addChild(engine::LayerColor::create(RED, W, H));
     for (int i = 0; i < 3; ++i) centre(root);
-    ASSERT_TRUE(root->getKeptDrawing()->wasCopied());
+    ASSERT_TRUE(root->getKeptSubtree()->wasCopied());
     Renderer::setDrawsDirectly(true);
     EXPECT_EQ(centre(root), RED);
-    EXPECT_FALSE(root->getKeptDrawing()->wasKept());
+    EXPECT_FALSE(root->getKeptSubtree()->wasKept());
     Renderer::setDrawsDirectly(false);
     EXPECT_EQ(centre(root), RED);
-    EXPECT_TRUE(root->getKeptDrawing()->wasCopied()) << "its picture and signature stayed";
+    EXPECT_TRUE(root->getKeptSubtree()->wasCopied()) << "its picture and signature stayed";
     root->release();
 }
 
@@ -189,7 +189,7 @@ protected:
         engine::Director::getInstance()->setOpenGLView(view);
         engine::Scene* scene = engine::Scene::create();
         Node* kept = Node::create();
-        kept->setKeepsDrawing(true);
+        kept->setUsesKeptSubtree(true);
         left = engine::LayerColor::create(RED, 80, 80);
         left->setPosition(10, 60);
         right = engine::LayerColor::create(RED, 80, 80);

@@ -11,9 +11,9 @@
 
 #include "engine/ClippingNode.h"
 #include "engine/Label.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
+#include "engine/render/RenderContext.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
-#include "engine/RenderContext.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
 #include "engine/Sprite.h"
+#include "engine/render/RenderContext.h"
 
 using namespace engine;
 using enginetest::near;

@@ -3,10 +3,10 @@
 #include "DrawingFixture.h"
 #include "engine/DrawNode.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/RenderContext.h"
 
 using namespace engine;
 using enginetest::near;

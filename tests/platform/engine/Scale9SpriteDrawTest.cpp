@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "DrawingFixture.h"
-#include "engine/RenderContext.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/RenderContext.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
 #include "engine/Node.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/TransitionFade.h"
 #include "engine/TransitionSlideInB.h"
@@ -25,6 +24,7 @@
 #include "engine/TransitionSlideInT.h"
 #include "engine/TransitionZoomFlipAngular.h"
 #include "engine/TransitionZoomFlipX.h"
+#include "engine/render/RenderContext.h"
 
 namespace {
 

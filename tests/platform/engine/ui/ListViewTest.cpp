@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeptSubtree.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "platform/engine/ui/UiFixture.h"
@@ -352,7 +352,7 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
     auto build = [&](bool kept, bool nested) {
         engine::Node* screen = engine::Node::create();
         screen->setContentSize(Size(W, H));
-        screen->setKeepsDrawing(nested);
+        screen->setUsesKeptSubtree(nested);
         screen->addChild(engine::LayerColor::create(engine::Color4B(10, 20, 30, 255), W, H));
         ListView* list = ListView::create();
         list->setContentSize(Size(W, H - 20));
@@ -369,7 +369,7 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
             label->setName("text");
             item->addChild(label);
         });
-        list->setItemsKeepDrawing(kept);
+        list->setItemsUseKeptSubtrees(kept);
         screen->addChild(list);
         screen->retain();
         return Built{screen, list};
@@ -423,8 +423,8 @@ TEST_F(ListViewTest, RowsKeptWhileScrollingDrawAsTheSameListDrawnDirectly) {
             b.render(direct.screen);
             EXPECT_TRUE(a.sameAs(b));
         }
-        EXPECT_NE(kept.list->getItem(1)->getKeptDrawing(), nullptr);
-        EXPECT_EQ(kept.list->getItem(59)->getKeptDrawing(), nullptr) << "a row far off keeps no picture";
+        EXPECT_NE(kept.list->getItem(1)->getKeptSubtree(), nullptr);
+        EXPECT_EQ(kept.list->getItem(59)->getKeptSubtree(), nullptr) << "a row far off keeps no picture";
         kept.screen->release();
         direct.screen->release();
     }
@@ -438,12 +438,12 @@ TEST_F(ListViewTest, ARowAddedWhileTheListRestsInsideAKeptScreenShowsWhereItStan
     auto build = [&](bool kept) {
         engine::Node* screen = engine::Node::create();
         screen->setContentSize(Size(W, H));
-        screen->setKeepsDrawing(kept);
+        screen->setUsesKeptSubtree(kept);
         screen->addChild(engine::LayerColor::create(engine::Color4B(10, 20, 30, 255), W, H));
         ListView* list = ListView::create();
         list->setContentSize(Size(W, H - 20));
         list->setPosition(Vec2(0, 10.5f));
-        list->setItemsKeepDrawing(kept);
+        list->setItemsUseKeptSubtrees(kept);
         screen->addChild(list);
         screen->retain();
         return std::make_pair(screen, list);

@@ -142,7 +142,7 @@ TEST_F(PageViewTest, SlidingPagesDrawAsTheSamePagesDrawnDirectly) {
         if (c.background) root->addChild(engine::LayerColor::create(engine::Color4B(200, 180, 150, 255), W, H));
         PageView* pages = PageView::create();
         pages->setContentSize(Size(W, H));
-        pages->setPagesKeepDrawing(kept);
+        pages->setPagesUseKeptSubtrees(kept);
         for (int i = 0; i < 3; ++i) {
             Layout* page = Layout::create();
             page->setContentSize(Size(W, H));
@@ -174,8 +174,8 @@ TEST_F(PageViewTest, SlidingPagesDrawAsTheSamePagesDrawnDirectly) {
         SCOPED_TRACE(c.name);
         auto [keptRoot, kept] = build(true, c);
         auto [directRoot, direct] = build(false, c);
-        ASSERT_NE(kept->getPage(1)->getKeptDrawing(), nullptr);
-        ASSERT_EQ(direct->getPage(1)->getKeptDrawing(), nullptr);
+        ASSERT_NE(kept->getPage(1)->getKeptSubtree(), nullptr);
+        ASSERT_EQ(direct->getPage(1)->getKeptSubtree(), nullptr);
         testsupport::RenderedFrame a(W, H), b(W, H);
         for (const Step& step : {Step{0, 0}, Step{0, 0}, Step{-40, -40}, Step{-150.5f, -151}, Step{-300, -300},
                                  Step{-300, -300}, Step{-420, -420}, Step{-380, -380, true}, Step{-280, -280}}) {

@@ -1,11 +1,11 @@
-#include "engine/KeptSubtree.h"
+#include "engine/render/KeptSubtree.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "engine/Node.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/DrawSignature.h"
+#include "engine/render/DrawSignature.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/PicturePrefetcher.h"
+#include "engine/render/PicturePrefetcher.h"
 
 #include <cairo.h>
 
@@ -28,7 +28,7 @@ std::size_t PicturePrefetcher::wholeBytes(int width, int height) {
 }
 
 bool PicturePrefetcher::canStart() const {
-    return !queue_.empty() && (frontNeeds_ == 0 || keptBytes_ + frontNeeds_ <= limit_);
+    return !queue_.empty() && (frontNeeds_ == 0 || heldBytes_ + frontNeeds_ <= limit_);
 }
 
 void PicturePrefetcher::request(const std::string& fullPath) {
@@ -40,12 +40,12 @@ void PicturePrefetcher::request(const std::string& fullPath) {
 }
 
 bool PicturePrefetcher::take(const std::string& fullPath, Texture2D::Pixels& out) {
-    Kept kept;
+    Held held;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requested_.erase(fullPath);
-        const auto found = kept_.find(fullPath);
-        if (found == kept_.end()) {
+        const auto found = held_.find(fullPath);
+        if (found == held_.end()) {
             for (auto at = queue_.begin(); at != queue_.end(); ++at) {
                 if (*at != fullPath) continue;
                 if (at == queue_.begin()) frontNeeds_ = 0;
@@ -56,33 +56,33 @@ bool PicturePrefetcher::take(const std::string& fullPath, Texture2D::Pixels& out
             idle_.notify_all();
             return false;
         }
-        kept = std::move(found->second);
-        kept_.erase(found);
-        keptBytes_ -= kept.pixels.bytes();
+        held = std::move(found->second);
+        held_.erase(found);
+        heldBytes_ -= held.pixels.bytes();
     }
     wake_.notify_one(); // room for the next
-    if (FileUtils::getInstance()->getFileStamp(fullPath) != kept.stamp) return false;
-    out = std::move(kept.pixels);
+    if (FileUtils::getInstance()->getFileStamp(fullPath) != held.stamp) return false;
+    out = std::move(held.pixels);
     return true;
 }
 
 bool PicturePrefetcher::takeIfReady(const std::string& fullPath, Texture2D::Pixels& out) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (kept_.find(fullPath) == kept_.end()) return false;
+        if (held_.find(fullPath) == held_.end()) return false;
     }
-    // Only take() and clear() remove what is kept, both on the caller's thread.
+    // Only take() and clear() remove what is held, both on the caller's thread.
     return take(fullPath, out);
 }
 
 void PicturePrefetcher::clear() {
-    std::map<std::string, Kept> dropped;
+    std::map<std::string, Held> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.clear();
         requested_.clear();
-        dropped.swap(kept_);
-        keptBytes_ = 0;
+        dropped.swap(held_);
+        heldBytes_ = 0;
         frontNeeds_ = 0;
         ++generation_;
         idle_.notify_all();
@@ -100,14 +100,14 @@ void PicturePrefetcher::waitUntilIdle() {
     idle_.wait(lock, [&] { return stop_ || (!busy_ && !canStart()); });
 }
 
-std::size_t PicturePrefetcher::keptBytes() const {
+std::size_t PicturePrefetcher::heldBytes() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return keptBytes_;
+    return heldBytes_;
 }
 
-std::size_t PicturePrefetcher::keptCount() const {
+std::size_t PicturePrefetcher::heldCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return kept_.size();
+    return held_.size();
 }
 
 std::size_t PicturePrefetcher::byteLimit() const {
@@ -134,14 +134,14 @@ void PicturePrefetcher::run() {
         inFlight_ = path;
         busy_ = true;
         const unsigned long generation = generation_;
-        const std::size_t room = limit_ > keptBytes_ ? limit_ - keptBytes_ : 0;
+        const std::size_t room = limit_ > heldBytes_ ? limit_ - heldBytes_ : 0;
         lock.unlock();
 
-        // Only this thread adds to what is kept, so the room can only grow
+        // Only this thread adds to what is held, so the room can only grow
         // until the picture is published.
-        Kept kept;
+        Held held;
         const FileUtils* files = FileUtils::getInstance();
-        kept.stamp = files->getFileStamp(path);
+        held.stamp = files->getFileStamp(path);
         const std::vector<std::uint8_t> bytes = files->getDataFromFile(path);
         Image image;
         std::size_t needs = 0;
@@ -149,7 +149,7 @@ void PicturePrefetcher::run() {
         if (!bytes.empty() && image.initWithImageData(bytes.data(), bytes.size())) {
             needs = wholeBytes(image.getCanvasWidth(), image.getCanvasHeight());
             if (needs <= room)
-                made = Texture2D::makePixels(&image, kept.pixels) && files->getFileStamp(path) == kept.stamp;
+                made = Texture2D::makePixels(&image, held.pixels) && files->getFileStamp(path) == held.stamp;
         }
 
         lock.lock();
@@ -161,15 +161,15 @@ void PicturePrefetcher::run() {
                 queue_.push_front(path);
                 frontNeeds_ = needs;
             } else if (made) {
-                keptBytes_ += kept.pixels.bytes();
-                kept_.emplace(path, std::move(kept));
+                heldBytes_ += held.pixels.bytes();
+                held_.emplace(path, std::move(held));
             }
         }
         idle_.notify_all();
-        if (kept.pixels.surface) {
+        if (held.pixels.surface) {
             // Dropped: freed outside the lock.
             lock.unlock();
-            kept = Kept();
+            held = Held();
             lock.lock();
         }
     }

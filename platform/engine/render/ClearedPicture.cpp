@@ -1,8 +1,8 @@
-#include "engine/ClearedPicture.h"
+#include "engine/render/ClearedPicture.h"
 
 #include <cstring>
 
-#include "engine/RowBands.h"
+#include "engine/render/RowBands.h"
 
 namespace engine {
 

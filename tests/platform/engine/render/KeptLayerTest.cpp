@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/KeptLayer.h"
-#include "engine/RenderContext.h"
+#include "engine/render/KeptLayer.h"
+#include "engine/render/RenderContext.h"
 
 namespace enginetest {
 namespace {

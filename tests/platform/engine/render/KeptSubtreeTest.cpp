@@ -12,18 +12,18 @@
 #include <functional>
 #include <string>
 
-#include "DrawingFixture.h"
 #include "engine/ClippingNode.h"
 #include "engine/CreateWith.h"
 #include "engine/DrawNode.h"
-#include "engine/KeptSubtree.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/TransitionScene.h"
+#include "engine/render/KeptSubtree.h"
+#include "engine/render/RenderContext.h"
 #include "engine/ui/ScrollView.h"
+#include "platform/engine/DrawingFixture.h"
 
 namespace {
 
@@ -195,9 +195,9 @@ public:
 
 // The same tree drawn through a kept picture and directly.
 struct Trees {
-    Trees() : kept(Node::create()), direct(Node::create()) { kept->setKeepsDrawing(true); }
+    Trees() : kept(Node::create()), direct(Node::create()) { kept->setUsesKeptSubtree(true); }
     // Builds the kept tree for look and draws it, `frames` times.
-    void drawKept(const Look& look, int frames = 1) {
+    void drawCopy(const Look& look, int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             populate(kept, look);
             keptFrame.draw(kept);
@@ -209,7 +209,7 @@ struct Trees {
         directFrame.draw(direct);
         return keptFrame == directFrame;
     }
-    engine::KeptSubtree& state() { return *kept->getKeptDrawing(); }
+    engine::KeptSubtree& state() { return *kept->getKeptSubtree(); }
     Node* kept;
     Node* direct;
     Frame keptFrame, directFrame;
@@ -258,17 +258,17 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         Look look;
         // The first frame is drawn directly, the second paints the picture,
         // the third copies it.
-        trees.drawKept(look, 3);
+        trees.drawCopy(look, 3);
         EXPECT_TRUE(trees.state().wasCopied());
         EXPECT_TRUE(trees.matchesDirect(look));
 
         c.change(look);
-        trees.drawKept(look);
+        trees.drawCopy(look);
         EXPECT_TRUE(trees.state().wasKept());
         EXPECT_FALSE(trees.state().wasCopied());
         EXPECT_TRUE(trees.matchesDirect(look));
 
-        trees.drawKept(look);
+        trees.drawCopy(look);
         EXPECT_TRUE(trees.state().wasCopied());
         EXPECT_TRUE(trees.matchesDirect(look));
         engine::AutoreleasePool::getInstance().drain();
@@ -278,13 +278,13 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
 TEST_F(KeptSubtreeTest, MovedWholeOrUndescribedTreesAreDrawnDirectly) {
     Trees trees;
     Look look;
-    trees.drawKept(look, 3);
+    trees.drawCopy(look, 3);
     // Everything moves (a transition sliding the screen): nothing in common,
     // painted whole once, then drawn directly while it keeps moving.
     for (int i = 1; i <= 3; ++i) {
         trees.kept->setPosition(Vec2(7.0f * i, 3));
         trees.direct->setPosition(Vec2(7.0f * i, 3));
-        trees.drawKept(look);
+        trees.drawCopy(look);
         EXPECT_EQ(trees.state().wasKept(), i == 1);
         EXPECT_FALSE(trees.state().wasCopied());
         EXPECT_TRUE(trees.matchesDirect(look));
@@ -311,7 +311,7 @@ TEST_F(KeptSubtreeTest, ANodeThatPaintsWithoutDescribingItselfKeepsTheTreeDirect
         if (swatch) group->addChild(Swatch::create(*swatch));
         root->addChild(group);
     };
-    auto drawKept = [&](const Color3B* swatch) {
+    auto drawCopy = [&](const Color3B* swatch) {
         build(trees.kept, swatch);
         trees.keptFrame.draw(trees.kept);
     };
@@ -322,7 +322,7 @@ TEST_F(KeptSubtreeTest, ANodeThatPaintsWithoutDescribingItselfKeepsTheTreeDirect
     };
 
     // A container class that paints nothing does not stop the keeping.
-    for (int i = 0; i < 4; ++i) drawKept(nullptr);
+    for (int i = 0; i < 4; ++i) drawCopy(nullptr);
     EXPECT_TRUE(trees.state().wasCopied());
     EXPECT_TRUE(matchesDirect(nullptr));
 
@@ -330,7 +330,7 @@ TEST_F(KeptSubtreeTest, ANodeThatPaintsWithoutDescribingItselfKeepsTheTreeDirect
     // directly, so a new colour shows at once.
     const Color3B colours[] = {Color3B(255, 0, 0), Color3B(255, 0, 0), Color3B(255, 0, 0), Color3B(0, 0, 255)};
     for (const Color3B& colour : colours) {
-        drawKept(&colour);
+        drawCopy(&colour);
         EXPECT_FALSE(trees.state().wasKept());
         EXPECT_TRUE(matchesDirect(&colour));
     }
@@ -414,8 +414,8 @@ TEST_F(KeptSubtreeTest, AMovingSubtreeIsLaidFromItsPictureAtWholePixels) {
     Node* keptRoot = Node::create();
     Node* keptMover = Node::create();
     Node* keptPage = Node::create();
-    keptPage->setKeepsDrawing(true);
-    keptPage->getKeptDrawing()->setFollowsMoves(true);
+    keptPage->setUsesKeptSubtree(true);
+    keptPage->getKeptSubtree()->setFollowsMoves(true);
     keptRoot->addChild(keptMover);
     keptMover->addChild(keptPage);
     Node* directRoot = Node::create();
@@ -475,8 +475,8 @@ TEST_F(KeptSubtreeTest, AMovingSubtreeIsLaidFromItsPictureAtWholePixels) {
         keptMover->setPosition(Vec2(step.offset, 0));
         page(keptPage, colour);
         keptFrame.draw(keptRoot);
-        EXPECT_TRUE(keptPage->getKeptDrawing()->wasKept());
-        EXPECT_EQ(keptPage->getKeptDrawing()->wasCopied(), step.copied);
+        EXPECT_TRUE(keptPage->getKeptSubtree()->wasKept());
+        EXPECT_EQ(keptPage->getKeptSubtree()->wasCopied(), step.copied);
         directMover->setPosition(Vec2(step.drawnAt, 0));
         page(directPage, colour);
         directFrame.draw(directRoot);
@@ -493,7 +493,7 @@ TEST_F(KeptSubtreeTest, AMovingSubtreeIsLaidFromItsPictureAtWholePixels) {
     // Wholly off the target: nothing is kept, and it comes back as drawn directly.
     keptMover->setPosition(Vec2(-float(W) - 8, 0));
     keptFrame.draw(keptRoot);
-    EXPECT_TRUE(keptPage->getKeptDrawing()->wasKept());
+    EXPECT_TRUE(keptPage->getKeptSubtree()->wasKept());
     keptMover->setPosition(Vec2(-3, 0));
     keptFrame.draw(keptRoot);
     directMover->setPosition(Vec2(-3, 0));

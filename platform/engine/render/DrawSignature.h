@@ -96,8 +96,8 @@ private:
     bool sameEntry(const DrawSignature& other, std::size_t mine, std::size_t theirs) const;
     // Marks the drawings of before[i0, i1) and now[j0, j1) paired as unchanged.
     static void pair(const DrawSignature& before, const DrawSignature& now, std::size_t i0, std::size_t i1,
-                     std::size_t j0, std::size_t j1, std::vector<char>& keptBefore, std::vector<char>& keptNow,
-                     int depth);
+                     std::size_t j0, std::size_t j1, std::vector<char>& unchangedBefore,
+                     std::vector<char>& unchangedNow, int depth);
     static constexpr int MAX_PAIRING_DEPTH = 8;
     void releaseObjects();
 

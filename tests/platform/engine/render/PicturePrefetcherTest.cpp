@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "DrawingFixture.h"
-#include "engine/PicturePrefetcher.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/PicturePrefetcher.h"
+#include "platform/engine/DrawingFixture.h"
 
 using namespace engine;
 
@@ -58,11 +58,11 @@ TEST_F(PicturePrefetcherTest, FaceTakenFromAheadDrawsAsOneDecodedOnTheSpot) {
 
     cache.prefetch({FACE});
     cache.getPrefetcher().waitUntilIdle();
-    ASSERT_EQ(cache.getPrefetcher().keptCount(), 1u);
+    ASSERT_EQ(cache.getPrefetcher().heldCount(), 1u);
     Texture2D* ahead = cache.addImage(FACE);
     ASSERT_NE(ahead, nullptr);
-    EXPECT_EQ(cache.getPrefetcher().keptCount(), 0u);
-    EXPECT_EQ(cache.getPrefetcher().keptBytes(), 0u);
+    EXPECT_EQ(cache.getPrefetcher().heldCount(), 0u);
+    EXPECT_EQ(cache.getPrefetcher().heldBytes(), 0u);
 
     EXPECT_EQ(ahead->getContentSize(), onTheSpot->getContentSize());
     EXPECT_EQ(ahead->getPixelsWide(), onTheSpot->getPixelsWide());
@@ -75,7 +75,7 @@ TEST_F(PicturePrefetcherTest, FaceTakenFromAheadDrawsAsOneDecodedOnTheSpot) {
     // Loaded: asking again queues nothing.
     cache.prefetch({FACE});
     cache.getPrefetcher().waitUntilIdle();
-    EXPECT_EQ(cache.getPrefetcher().keptCount(), 0u);
+    EXPECT_EQ(cache.getPrefetcher().heldCount(), 0u);
     onTheSpot->release();
 }
 
@@ -86,18 +86,18 @@ TEST_F(PicturePrefetcherTest, KeepsWithinItsByteLimitAndGoesOnAsPicturesAreTaken
     const std::string paths[] = {writeSquare("a.png", 32, {255, 0, 0, 255}), writeSquare("b.png", 32, {0, 255, 0, 255}),
                                  writeSquare("c.png", 32, {0, 0, 255, 255}),
                                  writeSquare("big.png", 64, {9, 9, 9, 255})};
-    prefetcher.request(paths[3]); // larger than the whole limit: never kept
+    prefetcher.request(paths[3]); // larger than the whole limit: never held
     for (int i = 0; i < 3; ++i) prefetcher.request(paths[i]);
     prefetcher.waitUntilIdle();
-    EXPECT_EQ(prefetcher.keptCount(), 2u);
-    EXPECT_EQ(prefetcher.keptBytes(), 2 * one);
+    EXPECT_EQ(prefetcher.heldCount(), 2u);
+    EXPECT_EQ(prefetcher.heldBytes(), 2 * one);
 
     Texture2D::Pixels pixels;
     ASSERT_TRUE(prefetcher.take(paths[0], pixels));
     EXPECT_EQ(pixels.bytes(), one);
     prefetcher.waitUntilIdle();
-    EXPECT_EQ(prefetcher.keptCount(), 2u); // c came in
-    EXPECT_LE(prefetcher.keptBytes(), prefetcher.byteLimit());
+    EXPECT_EQ(prefetcher.heldCount(), 2u); // c came in
+    EXPECT_LE(prefetcher.heldBytes(), prefetcher.byteLimit());
     Texture2D::Pixels c, big;
     EXPECT_TRUE(prefetcher.take(paths[2], c));
     EXPECT_FALSE(prefetcher.take(paths[3], big));
@@ -110,7 +110,7 @@ TEST_F(PicturePrefetcherTest, ChangedOrUndecodableFileIsLoadedAsWithoutIt) {
     std::ofstream(broken) << "\x89PNG\r\n\x1a\n not a picture";
     cache.prefetch({changed, broken});
     cache.getPrefetcher().waitUntilIdle();
-    EXPECT_EQ(cache.getPrefetcher().keptCount(), 1u);
+    EXPECT_EQ(cache.getPrefetcher().heldCount(), 1u);
     writeSquare("changed.png", 8, {0, 0, 255, 255});
 
     Texture2D* texture = cache.addImage(changed);
@@ -120,14 +120,14 @@ TEST_F(PicturePrefetcherTest, ChangedOrUndecodableFileIsLoadedAsWithoutIt) {
     auto drawn = render(sprite, 8, 8);
     EXPECT_EQ(pixel(*drawn, 4, 4), Color4B(0, 0, 255, 255));
     EXPECT_EQ(cache.addImage(broken), nullptr);
-    EXPECT_EQ(cache.getPrefetcher().keptBytes(), 0u);
+    EXPECT_EQ(cache.getPrefetcher().heldBytes(), 0u);
 }
 
 TEST_F(PicturePrefetcherTest, ResetAndShutdownDropWhatIsQueuedOrInFlight) {
     cache.prefetch({FACE});
     Director::getInstance()->reset(); // may fall while the face decodes
     cache.getPrefetcher().waitUntilIdle();
-    EXPECT_EQ(cache.getPrefetcher().keptCount(), 0u);
+    EXPECT_EQ(cache.getPrefetcher().heldCount(), 0u);
     EXPECT_NE(cache.addImage(FACE), nullptr);
 
     // Destroyed with a decode in flight and more queued: joins, leaks nothing.
@@ -142,7 +142,7 @@ TEST_F(PicturePrefetcherTest, ResetAndShutdownDropWhatIsQueuedOrInFlight) {
     Texture2D::Pixels pixels;
     taken.take(FACE, pixels);
     taken.waitUntilIdle();
-    EXPECT_EQ(taken.keptCount(), 0u);
+    EXPECT_EQ(taken.heldCount(), 0u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/AffineBlit.h"
+#include "engine/render/AffineBlit.h"
 
 #include <cairo.h>
 
@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/RowBands.h"
+#include "engine/render/RowBands.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
-// What the renderer derives from a picture, kept with the picture for as
+// What the renderer derives from a picture, stored with the picture for as
 // long as it lives: reduced copies, and the single colour of a region that
 // has only one.
 //
@@ -24,17 +24,17 @@ typedef struct _cairo cairo_t;
 // has any ink, which draws the same pixels at a fraction of the cost.
 //
 // Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
-// same place every frame) is kept as drawn onto a clear surface once it has
+// same place every frame) is copied as drawn onto a clear surface once it has
 // been asked for twice, and copied pixel for pixel from then on; the
-// DRAWN_COPIES most recent are kept. A drawing that changes every frame (a
+// DRAWN_COPIES most recent are held. A drawing that changes every frame (a
 // picture sliding in) is never copied. A new picture drawn where another
 // one's copy was made lately (the same key: a display's next face, laid at
-// the same place and share) is kept at its first drawing: it is likely to
+// the same place and share) is copied at its first drawing: it is likely to
 // stay as long, and this spares a second frame drawing it in full (the keys
 // of the DRAWN_COPIES copies made last are remembered). A copy opaque
 // throughout is marked so, and laid down without blending (the same pixels,
 // at the cost of a copy).
-// The same store keeps a nine-slice panel as drawn at its size, scale and
+// The same store holds a nine-slice panel as drawn at its size, scale and
 // sub-pixel phase, and a tiled picture's period at its scale (RenderContext),
 // which any place of the same phase copies.
 //
@@ -44,9 +44,9 @@ typedef struct _cairo cairo_t;
 // a surface's pixels in place (a render target) calls forget(surface).
 //
 // While the renderer draws directly (Renderer::setDrawsDirectly), nothing
-// kept is used or added: reduced copies, single colours and ink boxes are
+// stored is used or added: reduced copies, single colours and ink boxes are
 // derived afresh into a scratch store that dropScratch() empties (the
-// renderer does after each render), and drawn() and keptDrawing() answer
+// renderer does after each render), and drawn() and existingCopy() answer
 // null.
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -64,7 +64,7 @@ public:
     static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);
     // The smallest box (x0, y0, x1, y1, surface pixels) holding every pixel
     // of the region that is not fully clear; false when the whole region is
-    // clear. Kept per region.
+    // clear. Stored per region.
     static bool inkBounds(cairo_surface_t* surface, int x, int y, int width, int height, int box[4]);
     static constexpr std::size_t DRAWN_COPIES = 16;
     // A width x height surface (owned by the cache) holding what draw(cr)
@@ -75,16 +75,16 @@ public:
     // tells whether every pixel of the copy has full alpha.
     static cairo_surface_t* drawn(cairo_surface_t* surface, const std::vector<double>& key, int width, int height,
                                   const std::function<void(cairo_t*)>& draw, bool* opaque = nullptr);
-    // The copy drawn() keeps for key, or null when none is kept yet; asks
-    // for nothing (the key does not count towards being kept).
-    static cairo_surface_t* keptDrawing(cairo_surface_t* surface, const std::vector<double>& key,
-                                        bool* opaque = nullptr);
+    // The copy drawn() holds for key, or null when none is made yet; asks
+    // for nothing (the key does not count towards being copied).
+    static cairo_surface_t* existingCopy(cairo_surface_t* surface, const std::vector<double>& key,
+                                         bool* opaque = nullptr);
     // A new width x height surface (the caller destroys it) holding what
     // draw(cr) paints onto it when clear; null on failure.
     static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw);
     // Whether every pixel of an ARGB32 surface has full alpha.
     static bool isOpaque(cairo_surface_t* surface);
-    // Drops what is kept for the surface.
+    // Drops what is stored for the surface.
     static void forget(cairo_surface_t* surface);
     // Drops what was derived while drawing directly.
     static void dropScratch();

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "engine/Image.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/RenderContext.h"
+#include "platform/engine/DrawingFixture.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "engine/KeptLayer.h"
+#include "engine/render/KeptLayer.h"
 
 #include <cairo.h>
 
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/ClearedPicture.h"
-#include "engine/DerivedSurfaceCache.h"
 #include "engine/Renderer.h"
+#include "engine/render/ClearedPicture.h"
+#include "engine/render/DerivedSurfaceCache.h"
 
 namespace engine {
 

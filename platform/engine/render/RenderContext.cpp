@@ -1,4 +1,4 @@
-#include "engine/RenderContext.h"
+#include "engine/render/RenderContext.h"
 
 #include <cairo.h>
 
@@ -11,8 +11,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/DerivedSurfaceCache.h"
 #include "engine/Renderer.h"
+#include "engine/render/DerivedSurfaceCache.h"
 
 namespace engine {
 
@@ -32,7 +32,7 @@ void fillWithAlpha(cairo_t* cr, double x, double y, double width, double height,
 // The whole target pixels around a user-space rectangle drawn through an
 // unturned toDevice; false when too small to keep a copy of (or absurdly large).
 bool keptBox(const cairo_matrix_t& toDevice, const Rect& area, double& bx0, double& by0, double& bx1, double& by1,
-             double minArea = RenderContext::KEPT_DRAWING_AREA) {
+             double minArea = RenderContext::COPIED_DRAWING_AREA) {
     const double ax0 = toDevice.xx * area.getMinX() + toDevice.x0, ax1 = toDevice.xx * area.getMaxX() + toDevice.x0;
     const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
     bx0 = std::floor(std::min(ax0, ax1));
@@ -393,7 +393,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     // and laid down pixel for pixel.
     cairo_surface_t* tiling = nullptr;
     bool scratchTiling = false;
-    if (repeat && filter == CAIRO_FILTER_BILINEAR && sampled == surface) tiling = keptTiling(surface, m, scratchTiling);
+    if (repeat && filter == CAIRO_FILTER_BILINEAR && sampled == surface) tiling = tilingCopy(surface, m, scratchTiling);
     cairo_pattern_t* pattern = nullptr;
     if (tiling) {
         pattern = cairo_pattern_create_for_surface(tiling);
@@ -419,7 +419,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     }
 
     const int sampledRegion[5] = {x0, y0, x1, y1, level};
-    if (drawKept(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
+    if (drawCopy(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
         cairo_pattern_destroy(pattern);
         if (sub) cairo_surface_destroy(sub);
         return;
@@ -432,13 +432,13 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     if (sub) cairo_surface_destroy(sub);
 }
 
-bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
+bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
                              const cairo_matrix_t& patternMatrix, int filter, bool repeat, const Rect& area,
                              float alpha) {
     // Only large, stretched drawings with normal blending on an unturned target.
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (!keepsDrawings_ || Renderer::drawsDirectly() || filter != CAIRO_FILTER_BILINEAR || repeat ||
+    if (!drawsCopies_ || Renderer::drawsDirectly() || filter != CAIRO_FILTER_BILINEAR || repeat ||
         cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
@@ -468,7 +468,7 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     const double box[4] = {bx0, by0, bx1, by1};
     double visible[4];
     if (mostlyClipped(box, visible)) {
-        if (cairo_surface_t* kept = DerivedSurfaceCache::keptDrawing(surface, key, &opaque)) {
+        if (cairo_surface_t* kept = DerivedSurfaceCache::existingCopy(surface, key, &opaque)) {
             pasteCopy(kept, bx0, by0, opaque, alpha);
             return true;
         }
@@ -486,11 +486,11 @@ bool RenderContext::drawKept(cairo_surface_t* surface, const int sampled[5], cai
     return true;
 }
 
-cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch) {
+cairo_surface_t* RenderContext::tilingCopy(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
     cairo_matrix_t deviceToUser = toDevice;
-    if (!keepsDrawings_ || Renderer::drawsDirectly() || toDevice.xy != 0 || toDevice.yx != 0 ||
+    if (!drawsCopies_ || Renderer::drawsDirectly() || toDevice.xy != 0 || toDevice.yx != 0 ||
         cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     cairo_matrix_t toPicture; // device pixels -> picture pixels
@@ -500,7 +500,7 @@ cairo_surface_t* RenderContext::keptTiling(cairo_surface_t* surface, cairo_matri
     // target pixels is whole, but for the noise of transforms kept in floats
     // (a few parts in a million).
     auto period = [](double tilePixels, int& tiles) {
-        for (tiles = 1; tiles <= MAX_TILES_KEPT; ++tiles) {
+        for (tiles = 1; tiles <= MAX_TILES_COPIED; ++tiles) {
             const double span = tiles * tilePixels, whole = std::round(span);
             if (std::fabs(span - whole) <= 1e-3 + 2e-5 * span && whole >= 1 && whole <= MAX_TILING_SIDE)
                 return int(whole);
@@ -605,12 +605,12 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
                                     const std::function<void(RenderContext&)>& draw, const Rect* hole) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr_, &toDevice);
-    if (!keepsDrawings_ || Renderer::drawsDirectly() || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
+    if (!drawsCopies_ || Renderer::drawsDirectly() || !owner || cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER ||
         toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
-    if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, KEPT_GROUP_AREA) ||
-        (bx1 - bx0) * (by1 - by0) > KEPT_GROUP_MAX_AREA)
+    if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, COPIED_GROUP_AREA) ||
+        (bx1 - bx0) * (by1 - by0) > COPIED_GROUP_MAX_AREA)
         return false;
     // The copy's pixels follow from the scale and the phase of the drawing
     // against the pixel grid, not from where it lands.
@@ -625,7 +625,7 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     double cx0 = bx0, cy0 = by0, cx1 = bx1, cy1 = by1;
     auto paint = [&](cairo_t* cr) {
         RenderContext inner(cairo_get_target(cr), unitToPixel_);
-        inner.setKeepsDrawings(false);
+        inner.setDrawsCopies(false);
         cairo_matrix_t shifted = toDevice;
         shifted.x0 -= cx0;
         shifted.y0 -= cy0;
@@ -636,7 +636,7 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     cairo_surface_t* copy = nullptr;
     const double box[4] = {bx0, by0, bx1, by1};
     double visible[4];
-    if (mostlyClipped(box, visible) && !(copy = DerivedSurfaceCache::keptDrawing(owner, key, &opaque))) {
+    if (mostlyClipped(box, visible) && !(copy = DerivedSurfaceCache::existingCopy(owner, key, &opaque))) {
         if (visible[2] <= visible[0] || visible[3] <= visible[1]) return true; // none of it shows
         copy = partCopy(owner, key, box, visible, paint, cx0, cy0, &opaque, &scratch);
         cx1 = visible[2];

@@ -1,4 +1,4 @@
-#include "engine/DerivedSurfaceCache.h"
+#include "engine/render/DerivedSurfaceCache.h"
 
 #include <cairo.h>
 
@@ -15,9 +15,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/ClearedPicture.h"
 #include "engine/Renderer.h"
-#include "engine/RowBands.h"
+#include "engine/render/ClearedPicture.h"
+#include "engine/render/RowBands.h"
 
 namespace engine {
 
@@ -322,7 +322,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         if (opaque) *opaque = false;
         return nullptr;
     }
-    if (cairo_surface_t* kept = keptDrawing(surface, key, opaque)) return kept;
+    if (cairo_surface_t* kept = existingCopy(surface, key, opaque)) return kept;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
@@ -358,8 +358,8 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     return copy;
 }
 
-cairo_surface_t* DerivedSurfaceCache::keptDrawing(cairo_surface_t* surface, const std::vector<double>& key,
-                                                  bool* opaque) {
+cairo_surface_t* DerivedSurfaceCache::existingCopy(cairo_surface_t* surface, const std::vector<double>& key,
+                                                   bool* opaque) {
     if (opaque) *opaque = false;
     Copies* copies = surface && !Renderer::drawsDirectly() ? copiesOf(surface, false) : nullptr;
     if (!copies) return nullptr;

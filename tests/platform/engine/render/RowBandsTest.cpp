@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/RowBands.h"
+#include "engine/render/RowBands.h"
 
 namespace {
 

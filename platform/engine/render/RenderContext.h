@@ -124,22 +124,22 @@ public:
 
     // Draws what `draw` paints (through the context it is handed, in the
     // current user space, with normal blending, within `bounds`) from a copy
-    // kept with `owner` under `key` and the drawing's scale and sub-pixel
+    // stored with `owner` under `key` and the drawing's scale and sub-pixel
     // phase, so the same drawing anywhere at the same phase is a copy. Only
-    // drawings of KEPT_GROUP_AREA to KEPT_GROUP_MAX_AREA target pixels, on an
+    // drawings of COPIED_GROUP_AREA to COPIED_GROUP_MAX_AREA target pixels, on an
     // unturned target with normal blending, qualify;
     // false when nothing was drawn (the caller draws directly). The copy
     // holds exactly the pixels a direct draw at that place paints. `hole`,
     // when given, is a part of bounds on whole target pixels that the copy
     // leaves alone (the caller paints it directly, e.g. a plain colour that
     // fills faster than a copy blends). A drawing that the clip leaves mostly
-    // out is drawn from its whole copy when one is kept, and otherwise from a
-    // copy of only its part inside (kept the same way).
+    // out is drawn from its whole copy when one is stored, and otherwise from a
+    // copy of only its part inside (stored the same way).
     bool drawThroughCopy(cairo_surface_t* owner, std::vector<double> key, const Rect& bounds,
                          const std::function<void(RenderContext&)>& draw, const Rect* hole = nullptr);
-    // Kept copies off (a context drawing into a copy itself); they are off
+    // Drawn copies off (a context drawing into a copy itself); they are off
     // in every context while the renderer draws directly.
-    void setKeepsDrawings(bool keeps) { keepsDrawings_ = keeps; }
+    void setDrawsCopies(bool draws) { drawsCopies_ = draws; }
 
     // Boxes of whole pixels, each {x0, y0, x1, y1}: those that overlap are
     // joined into the box around them until none do, and all into one when
@@ -158,19 +158,19 @@ public:
     void pop();
     static RenderContext* current();
 
-    // Stretched drawings of at least this many target pixels are kept (with
-    // the picture) as drawn and copied when drawn the same way again (one
-    // that the clip leaves mostly out: its part inside, unless the whole is
-    // kept already).
-    static constexpr double KEPT_DRAWING_AREA = 128 * 128;
-    // Drawings through a copy of at least this many target pixels are kept
+    // Stretched drawings of at least this many target pixels are copied (with
+    // the picture) as drawn and laid from the copy when drawn the same way
+    // again (one that the clip leaves mostly out: its part inside, unless the
+    // whole is copied already).
+    static constexpr double COPIED_DRAWING_AREA = 128 * 128;
+    // Drawings through a copy of at least this many target pixels are copied
     // (the copy saves the many small draws they are made of), up to the
     // most: a larger one, drawn at a new phase every frame while it slides,
-    // would cost a copy each time and keep much memory per phase.
-    static constexpr double KEPT_GROUP_AREA = 32 * 32;
-    static constexpr double KEPT_GROUP_MAX_AREA = 512 * 256;
-    // A tiling is kept as a copy of at most this many tiles and pixels a side.
-    static constexpr int MAX_TILES_KEPT = 8;
+    // would cost a copy each time and hold much memory per phase.
+    static constexpr double COPIED_GROUP_AREA = 32 * 32;
+    static constexpr double COPIED_GROUP_MAX_AREA = 512 * 256;
+    // A tiling is copied as at most this many tiles and pixels a side.
+    static constexpr int MAX_TILES_COPIED = 8;
     static constexpr int MAX_TILING_SIDE = 2048;
 
 private:
@@ -179,25 +179,25 @@ private:
     // The whole target pixels that an unturned fill of ownRect through
     // nodeToTarget covers entirely (within the target); false when it is turned.
     bool coveredPixels(const AffineTransform& nodeToTarget, const Rect& ownRect, int box[4]) const;
-    // Draws a kept copy of the pattern over `area` instead of sampling it,
+    // Draws a drawn copy of the pattern over `area` instead of sampling it,
     // when the drawing qualifies; false when it was not drawn.
     // `sampled` is the region (x0, y0, x1, y1) and reduction level drawn from.
-    bool drawKept(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
+    bool drawCopy(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,
                   const cairo_matrix_t& patternMatrix, int filter, bool repeat, const Rect& area, float alpha);
     // For a tiled picture drawn unturned with bilinear sampling whose tiles
     // span whole pixels every few tiles: the copy of one period at this scale
-    // (kept, or a scratch copy the caller destroys when scratch is set),
+    // (stored, or a scratch copy the caller destroys when scratch is set),
     // patternMatrix (user space -> picture pixels) then mapping user space to
     // the copy's pixels with the picture's corner snapped to a whole pixel;
     // null, patternMatrix untouched, when the drawing does not qualify.
-    cairo_surface_t* keptTiling(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
+    cairo_surface_t* tilingCopy(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
     // Whether less than half of the box's part on the target (x0, y0, x1, y1,
     // whole target pixels) lies inside the clip, so that a copy of the whole
     // drawing would mostly go unused (a kept picture repainting a few small
     // boxes); visible then holds the whole pixels around the part inside
     // (empty when none is).
     bool mostlyClipped(const double box[4], double visible[4]) const;
-    // Lays a kept copy down with its top-left corner on target pixel (x, y),
+    // Lays a drawn copy down with its top-left corner on target pixel (x, y),
     // leaving out the hole (target pixels) when given.
     void pasteCopy(cairo_surface_t* copy, double x, double y, bool opaque, float alpha, const Rect* hole = nullptr);
 
@@ -207,7 +207,7 @@ private:
     int height_;
     AffineTransform unitToPixel_;
     Rect visibleArea_;
-    bool keepsDrawings_ = true;
+    bool drawsCopies_ = true;
     mutable bool clearPending_ = false;
     Color4F clearColor_;
 };

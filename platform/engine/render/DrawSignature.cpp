@@ -1,4 +1,4 @@
-#include "engine/DrawSignature.h"
+#include "engine/render/DrawSignature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,10 +180,10 @@ void DrawSignature::repeatEntry(std::size_t index) {
 }
 
 void DrawSignature::pair(const DrawSignature& before, const DrawSignature& now, std::size_t i0, std::size_t i1,
-                         std::size_t j0, std::size_t j1, std::vector<char>& keptBefore, std::vector<char>& keptNow,
-                         int depth) {
-    while (i0 < i1 && j0 < j1 && before.sameEntry(now, i0, j0)) keptBefore[i0++] = keptNow[j0++] = 1;
-    while (i0 < i1 && j0 < j1 && before.sameEntry(now, i1 - 1, j1 - 1)) keptBefore[--i1] = keptNow[--j1] = 1;
+                         std::size_t j0, std::size_t j1, std::vector<char>& unchangedBefore,
+                         std::vector<char>& unchangedNow, int depth) {
+    while (i0 < i1 && j0 < j1 && before.sameEntry(now, i0, j0)) unchangedBefore[i0++] = unchangedNow[j0++] = 1;
+    while (i0 < i1 && j0 < j1 && before.sameEntry(now, i1 - 1, j1 - 1)) unchangedBefore[--i1] = unchangedNow[--j1] = 1;
     const std::size_t a = i1 - i0, b = j1 - j0;
     if (a == 0 || b == 0) return;
     std::vector<uint64_t> hashBefore(a), hashNow(b);
@@ -201,7 +201,7 @@ void DrawSignature::pair(const DrawSignature& before, const DrawSignature& now, 
                 at(i, j) = same(i, j) ? uint16_t(at(i + 1, j + 1) + 1) : std::max(at(i + 1, j), at(i, j + 1));
         for (std::size_t i = 0, j = 0; i < a && j < b;) {
             if (same(i, j)) {
-                keptBefore[i0 + i++] = keptNow[j0 + j++] = 1;
+                unchangedBefore[i0 + i++] = unchangedNow[j0 + j++] = 1;
             } else if (at(i + 1, j) >= at(i, j + 1)) {
                 ++i;
             } else {
@@ -252,12 +252,12 @@ void DrawSignature::pair(const DrawSignature& before, const DrawSignature& now, 
     std::size_t fromI = i0, fromJ = j0;
     for (auto k = run.rbegin(); k != run.rend(); ++k) {
         const std::size_t i = i0 + anchors[*k].first, j = j0 + anchors[*k].second;
-        pair(before, now, fromI, i, fromJ, j, keptBefore, keptNow, depth + 1);
-        keptBefore[i] = keptNow[j] = 1;
+        pair(before, now, fromI, i, fromJ, j, unchangedBefore, unchangedNow, depth + 1);
+        unchangedBefore[i] = unchangedNow[j] = 1;
         fromI = i + 1;
         fromJ = j + 1;
     }
-    pair(before, now, fromI, i1, fromJ, j1, keptBefore, keptNow, depth + 1);
+    pair(before, now, fromI, i1, fromJ, j1, unchangedBefore, unchangedNow, depth + 1);
 }
 
 DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const DrawSignature& now, Rect& pixels,
@@ -272,10 +272,10 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
     if (head == n && head == m) return Change::NONE;
     if (n == 0 || m == 0) return Change::ALL;
     // Drawings added, removed or moved: those left unpaired.
-    std::vector<char> keptBefore(n, 0), keptNow(m, 0);
-    std::fill(keptBefore.begin(), keptBefore.begin() + head, 1);
-    std::fill(keptNow.begin(), keptNow.begin() + head, 1);
-    pair(before, now, head, n, head, m, keptBefore, keptNow, 0);
+    std::vector<char> unchangedBefore(n, 0), unchangedNow(m, 0);
+    std::fill(unchangedBefore.begin(), unchangedBefore.begin() + head, 1);
+    std::fill(unchangedNow.begin(), unchangedNow.begin() + head, 1);
+    pair(before, now, head, n, head, m, unchangedBefore, unchangedNow, 0);
     // The pixels left to paint, or infinity when one unpaired can touch any.
     auto cost = [&](const std::vector<char>& inBefore, const std::vector<char>& inNow) {
         double area = 0;
@@ -295,7 +295,7 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
         // less to paint (a drawing changed into another kind, in place).
         std::vector<char> inPlace(n, 0);
         for (std::size_t i = 0; i < n; ++i) inPlace[i] = before.sameEntry(now, i, i);
-        if (cost(inPlace, inPlace) <= cost(keptBefore, keptNow)) keptBefore = keptNow = inPlace;
+        if (cost(inPlace, inPlace) <= cost(unchangedBefore, unchangedNow)) unchangedBefore = unchangedNow = inPlace;
     }
     bool any = false, common = false;
     auto take = [&](const Entry& e) {
@@ -305,13 +305,13 @@ DrawSignature::Change DrawSignature::compare(const DrawSignature& before, const 
         return true;
     };
     for (std::size_t i = 0; i < n; ++i) {
-        if (keptBefore[i])
+        if (unchangedBefore[i])
             common = true;
         else if (!take(before.entries_[i]))
             return Change::ALL;
     }
     for (std::size_t j = 0; j < m; ++j)
-        if (!keptNow[j] && !take(now.entries_[j])) return Change::ALL;
+        if (!unchangedNow[j] && !take(now.entries_[j])) return Change::ALL;
     if (!common) return Change::ALL;
     return any ? Change::AREA : Change::NONE;
 }

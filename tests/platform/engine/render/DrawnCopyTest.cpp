@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
-#include "engine/RenderContext.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
+#include "engine/render/RenderContext.h"
+#include "platform/engine/DrawingFixture.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Scene {
     bool visible;
 };
 
-class KeptCopyTest : public enginetest::DrawingFixture {
+class DrawnCopyTest : public enginetest::DrawingFixture {
 protected:
     void SetUp() override {
         enginetest::DrawingFixture::SetUp();
@@ -113,7 +113,7 @@ protected:
 
 } // namespace
 
-TEST_F(KeptCopyTest, APanelFromItsCopyMatchesAFreshDrawAfterEveryChange) {
+TEST_F(DrawnCopyTest, APanelFromItsCopyMatchesAFreshDrawAfterEveryChange) {
     const Rect insets(4, 4, 4, 4), narrow(3, 5, 6, 2);
     const Color3B white = Color3B::white();
     // One after the other on the same panels, as the frames of a list.
@@ -173,7 +173,7 @@ TEST_F(KeptCopyTest, APanelFromItsCopyMatchesAFreshDrawAfterEveryChange) {
     list->release();
 }
 
-TEST_F(KeptCopyTest, ATilingFromItsCopyMatchesAFreshDrawAfterEveryChange) {
+TEST_F(DrawnCopyTest, ATilingFromItsCopyMatchesAFreshDrawAfterEveryChange) {
     const Rect insets; // unused
     const Color3B white = Color3B::white();
     // A 12-pixel tile: 31.5 pixels at 2.625 (two tiles make 63), 38.4 at 3.2
@@ -213,7 +213,7 @@ TEST_F(KeptCopyTest, ATilingFromItsCopyMatchesAFreshDrawAfterEveryChange) {
     root->release();
 }
 
-TEST_F(KeptCopyTest, APanelHalfwayBetweenSnapStepsDrawsTheSameWithFloatNoise) {
+TEST_F(DrawnCopyTest, APanelHalfwayBetweenSnapStepsDrawsTheSameWithFloatNoise) {
     // A panel's place snaps to sixteenths of a pixel; a place halfway between
     // two (a thirty-second, common at the phone's scales) stays on one side
     // whatever noise its transform carries.
@@ -231,7 +231,7 @@ TEST_F(KeptCopyTest, APanelHalfwayBetweenSnapStepsDrawsTheSameWithFloatNoise) {
     expectSame(*below, *above, "a float step either side of the tie");
 }
 
-TEST_F(KeptCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
+TEST_F(DrawnCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
     // A kept picture repainting a few small boxes draws its tree under a clip
     // of those boxes: a panel and a large stretched picture are then drawn
     // from their kept copies when they have one, and otherwise from a copy

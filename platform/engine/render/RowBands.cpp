@@ -1,4 +1,4 @@
-#include "engine/RowBands.h"
+#include "engine/render/RowBands.h"
 
 #include <algorithm>
 #include <system_error>

@@ -30,9 +30,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/DrawSignature.h"
-#include "engine/KeptLayer.h"
 #include "engine/Types.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/KeptLayer.h"
 
 namespace engine {
 

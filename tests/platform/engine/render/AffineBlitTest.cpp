@@ -1,4 +1,4 @@
-#include "engine/AffineBlit.h"
+#include "engine/render/AffineBlit.h"
 
 #include <gtest/gtest.h>
 

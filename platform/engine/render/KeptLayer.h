@@ -29,8 +29,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/RenderContext.h"
 #include "engine/Types.h"
+#include "engine/render/RenderContext.h"
 
 namespace engine {
 

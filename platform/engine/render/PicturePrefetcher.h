@@ -1,8 +1,8 @@
 #pragma once
 // Pictures decoded ahead of their first drawing, on a worker thread: each
 // requested file is read, decoded and laid out as a texture's pixels
-// (Texture2D::makePixels), then kept until the main thread takes it. What
-// is kept stays within a byte limit: the worker starts on the next request
+// (Texture2D::makePixels), then held until the main thread takes it. What
+// is held stays within a byte limit: the worker starts on the next request
 // only when the whole picture it stands for fits in what is left, and waits
 // for room (a take or a clear) otherwise; a picture larger than the whole
 // limit is never decoded ahead.
@@ -41,22 +41,22 @@ public:
     void request(const std::string& fullPath);
     // The pixels of the file decoded ahead, when ready and the file has not
     // changed since; false otherwise. Either way the file is no longer
-    // queued, kept or awaited.
+    // queued, held or awaited.
     bool take(const std::string& fullPath, Texture2D::Pixels& out);
-    // As take() when the picture is kept; false otherwise, and the file
+    // As take() when the picture is held; false otherwise, and the file
     // stays queued or awaited.
     bool takeIfReady(const std::string& fullPath, Texture2D::Pixels& out);
-    // Drops every request and every picture kept; a decode in flight is
+    // Drops every request and every picture held; a decode in flight is
     // dropped when it ends.
     void clear();
-    // The file is queued or being decoded (not yet kept, failed or dropped).
+    // The file is queued or being decoded (not yet held, failed or dropped).
     bool pending(const std::string& fullPath) const;
 
     // Blocks until the worker can do nothing more (the queue empty, or its
     // next picture waiting for room).
     void waitUntilIdle();
-    std::size_t keptBytes() const;
-    std::size_t keptCount() const;
+    std::size_t heldBytes() const;
+    std::size_t heldCount() const;
     std::size_t byteLimit() const;
     void setByteLimit(std::size_t bytes);
 
@@ -64,7 +64,7 @@ public:
     PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
 
 private:
-    struct Kept {
+    struct Held {
         Texture2D::Pixels pixels;
         FileUtils::Stamp stamp;
     };
@@ -80,8 +80,8 @@ private:
     std::condition_variable idle_; // waitUntilIdle()
     std::deque<std::string> queue_;
     std::set<std::string> requested_;
-    std::map<std::string, Kept> kept_;
-    std::size_t keptBytes_ = 0;
+    std::map<std::string, Held> held_;
+    std::size_t heldBytes_ = 0;
     std::size_t limit_;
     // The queue's first picture as the worker found it too large for the
     // room left (0: not known); it waits until the room grows.

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "DrawingFixture.h"
-#include "engine/ClearedPicture.h"
-#include "engine/DerivedSurfaceCache.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/LayerColor.h"
-#include "engine/RenderContext.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/ClearedPicture.h"
+#include "engine/render/DerivedSurfaceCache.h"
+#include "engine/render/RenderContext.h"
+#include "platform/engine/DrawingFixture.h"
 
 namespace {
 
@@ -463,7 +463,7 @@ TEST_F(DerivedSurfaceCacheTest, FacesKeptAtTheTabletsShareMatchOnesDrawnDirectly
         cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         {
             engine::RenderContext ctx(target, engine::AffineTransform{1, 0, 0, -1, 0, float(h)});
-            ctx.setKeepsDrawings(keeps);
+            ctx.setDrawsCopies(keeps);
             ctx.clear(engine::Color4F(0, 0, 0, 0));
             engine::Renderer::render(sprite, ctx);
         }
