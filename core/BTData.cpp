@@ -294,24 +294,21 @@ BTData::WriteResult BTData::writeDrawingFile() {
     out << instrumentAndCommentLines();
     out << DRAWING_HEADER << CRLF;
 
+    // The drawing's own boxes, from its file beside the data set: the n-th
+    // record belongs to the n-th box counted across the pictures.
     std::vector<int> boxes;
-    if (DrawingViews* views = DrawingViews::getInstance()) boxes = views->getMeasBoxCounts();
-    if (boxes.empty()) {
-        int n = 0;
-        for (const std::string& record : records) out << ++n << "," << oneLine(record) << CRLF;
-    } else {
-        // The n-th record belongs to the n-th box counted across the pictures.
-        size_t next = 0;
-        for (size_t picture = 0; picture < boxes.size() && next < records.size(); ++picture) {
-            for (int box = 1; box <= boxes[picture] && next < records.size(); ++box) {
-                out << StringUtils::format("'%d-%d", static_cast<int>(picture) + 1, box) << ","
-                    << oneLine(records[next++]) << CRLF;
-            }
-        }
-        if (next < records.size()) {
-            engine::log("BTData: %zu records past the drawing's last box are not written", records.size() - next);
+    if (DrawingViews* views = DrawingViews::getInstance())
+        boxes = views->getStoredBoxCounts(getFilePathCustomExtension("json"));
+    size_t next = 0;
+    for (size_t picture = 0; picture < boxes.size() && next < records.size(); ++picture) {
+        for (int box = 1; box <= boxes[picture] && next < records.size(); ++box) {
+            out << StringUtils::format("'%d-%d", static_cast<int>(picture) + 1, box) << "," << oneLine(records[next++])
+                << CRLF;
         }
     }
+    // Records without a box (all of them without pictures) keep their number
+    // as label: every record is written.
+    for (; next < records.size(); ++next) out << next + 1 << "," << oneLine(records[next]) << CRLF;
     written_ = {};
     return writeFile(out.str(), true, false);
 }

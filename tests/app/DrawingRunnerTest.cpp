@@ -312,6 +312,53 @@ TEST_F(DrawingRunnerTest, UnchangedSavesKeepThePictures) {
                                            << before[v].size() << " -> " << after[v].size() << " characters)";
 }
 
+// A drawing of one view with one box whose data set holds two more records
+// past it (left there as the editor leaves records past the last box).
+// From the recent list the display's editor button, Save unchanged; in the
+// display the first record's Comment 1, "Board A", OK.
+const std::string COMMENTED_PAST_THE_BOXES = std::string(DRAWING_OPEN_EDITOR) + R"(tap 1865 49
+wait 3
+tap 1667 290
+wait 1
+type Board A
+tap 791 611
+wait 1
+quit
+)";
+
+TEST_F(DrawingRunnerTest, RecordsPastTheBoxesStayInTheDataFile) {
+    writeTwoViews();
+    drawing::DrawingFile* shown = nullptr;
+    {
+        testsupport::SimulatedPhone phone;
+        shown = drawing::DrawingFile::create(folder + "start.json");
+        ASSERT_TRUE(shown->load(drawing::DrawingFile::Pictures::AS_TEXT));
+        shown->items.erase(1); // one view of one box
+        ASSERT_TRUE(shown->save());
+        drawing::DrawingEditorFile* edited = drawing::DrawingEditorFile::create(folder + "start_editor.json", "");
+        ASSERT_TRUE(edited->load(drawing::DrawingEditorFile::Pictures::AS_TEXT));
+        edited->items.erase(1);
+        ASSERT_TRUE(edited->save());
+    }
+    testsupport::resetAppState();
+    const std::string head =
+        "OVKQ104BT,#2209376,\r\nFileComment,\r\n"
+        "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+    std::ofstream(folder + "start.csv", std::ios::binary)
+        << head << "'1-1,OVKQ104BT,2024/03/05,07:08:09,500V,105.3,MΩ,-,-,,,2209376\r\n"
+        << "2,OVKQ104BT,2024/03/05,07:09:09,500V,48.7,MΩ,-,-,Old,,2209376\r\n"
+        << "3,OVKQ104BT,2024/03/05,07:10:09,1000V,2.31,GΩ,-,-,,,2209376\r\n";
+
+    const std::string said = runRoad(COMMENTED_PAST_THE_BOXES, {}, false);
+    ASSERT_NE(said.find("screen SceneDrawingDisplay"), std::string::npos) << said;
+    const std::vector<std::string> csv = lines(folder + "start.csv");
+    ASSERT_EQ(csv.size(), 6u) << text(folder + "start.csv");
+    EXPECT_EQ(csv[3].rfind("'1-1,OVKQ104BT,", 0), 0u) << csv[3];
+    EXPECT_NE(csv[3].find(",Board A,"), std::string::npos) << csv[3];
+    EXPECT_EQ(csv[4], "2,OVKQ104BT,2024/03/05,07:09:09,500V,48.7,MΩ,-,-,Old,,2209376");
+    EXPECT_EQ(csv[5], "3,OVKQ104BT,2024/03/05,07:10:09,1000V,2.31,GΩ,-,-,,,2209376");
+}
+
 // The three starts of a new drawing on the runner's host (it queues its
 // writes, as the app's does), the tester in range but silent. The measuring
 // screen (the tester's row on the new-data screen) and the host's picture:
