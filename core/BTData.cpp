@@ -173,6 +173,7 @@ bool BTData::isDrawing() { return drawing; }
 bool BTData::isTemplate() { return isTemplateData; }
 bool BTData::isMrv2() { return mrv2; }
 bool BTData::exists() { return fileSize > 0; }
+bool BTData::hasDrawing() { return isDrawing() || files()->isFileExist(getFilePathCustomExtension("json")); }
 void BTData::load() { refresh(true); }
 
 bool BTData::padRecords(std::size_t count) {

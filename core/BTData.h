@@ -109,6 +109,9 @@ public:
     virtual void removeFile();
     // The last read found a non-empty file.
     virtual bool exists();
+    // A drawing data set, or one with a drawing saved beside it (its drawing
+    // file exists): a model's data set drawn on from the measuring screen.
+    bool hasDrawing();
 
     // True when a folder is a drawing-templates folder (its last folder name
     // contains "template"). A data set is a template when its data folder is

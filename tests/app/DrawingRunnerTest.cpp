@@ -17,7 +17,8 @@
 //     saved twice without a change; then the original pictures' bytes;
 // and new drawings from each of the three starts (the measuring screen's
 // picture, the drawing menu's Picture, a template), each saved, and after a
-// restart reopened from the recent list.
+// restart reopened from the recent list as drawings (the measuring screen's
+// one on the tester's data set too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -402,8 +403,8 @@ quit
 )";
 
 // After the restart, from the recent list (portrait), newest first: the
-// template's drawing, the picture's drawing and the tester's data set, each
-// opened and left by Back.
+// template's drawing, the picture's drawing and the tester's data set drawn
+// on from the measuring screen, each opened and left by Back.
 constexpr const char* REOPEN_THREE = R"(wait 3
 tap 134 1846
 wait 2
@@ -419,7 +420,7 @@ tap 44 69
 wait 3
 tap 540 515
 wait 3
-screenshot reopened-measuring.png
+screenshot reopened-drawn.png
 tap 44 69
 wait 3
 quit
@@ -528,32 +529,27 @@ TEST_F(DrawingRunnerTest, NewDrawingsFromEveryStartAreSavedAndReopenAfterARestar
     testsupport::resetAppState();
     EXPECT_EQ(text(templates + "plan_editor.json"), plate);
 
-    // Started again on the same folder: each opens from the recent list,
-    // the drawings with their pictures and a row per box, the tester's data
-    // set with its box's record.
-    const std::string again =
-        runRoad(REOPEN_THREE, {"reopened-template.png", "reopened-picture.png", "reopened-measuring.png"}, false,
-                SILENT_TESTER);
-    EXPECT_TRUE(screensInOrder(again, {"SceneRecentData", "SceneDrawingDisplay", "SceneRecentData",
-                                       "SceneDrawingDisplay", "SceneRecentData", "SceneMeasuring", "SceneRecentData"}));
+    // Started again on the same folder: each opens from the recent list as
+    // the drawing it is, with its picture and a row per box, the tester's
+    // data set too, as the display showed it after the save.
+    const std::string again = runRoad(
+        REOPEN_THREE, {"reopened-template.png", "reopened-picture.png", "reopened-drawn.png"}, false, SILENT_TESTER);
+    EXPECT_TRUE(
+        screensInOrder(again, {"SceneRecentData", "SceneDrawingDisplay", "SceneRecentData", "SceneDrawingDisplay",
+                               "SceneRecentData", "SceneDrawingDisplay", "SceneRecentData"}));
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     struct Shown {
         const char* shot;
         int rows;
-        bool drawing;
     };
-    for (const Shown& s : {Shown{"reopened-template.png", 2, true}, Shown{"reopened-picture.png", 1, true},
-                           Shown{"reopened-measuring.png", 1, false}}) {
+    for (const Shown& s :
+         {Shown{"reopened-template.png", 2}, Shown{"reopened-picture.png", 1}, Shown{"reopened-drawn.png", 1}}) {
         SCOPED_TRACE(s.shot);
         engine::Image shot;
         ASSERT_TRUE(shot.initWithImageFile((shots / (std::string("runner-drawing-") + s.shot)).string()));
         ASSERT_EQ(shot.getWidth(), 1080);
-        if (s.drawing) {
-            EXPECT_TRUE(showsThePlan(shot, 20, 300, 1060, 880));
-            EXPECT_EQ(rowsShown(shot, 559, 1145, 80), s.rows) << "a row per box";
-        } else {
-            EXPECT_EQ(rowsShown(shot, 831, 868, 80), s.rows);
-        }
+        EXPECT_TRUE(showsThePlan(shot, 20, 300, 1060, 880));
+        EXPECT_EQ(rowsShown(shot, 559, 1145, 80), s.rows) << "a row per box";
     }
     for (const auto& [csv, boxes] : saved) EXPECT_EQ(records(csv), boxes) << csv;
 }
