@@ -173,6 +173,7 @@ bool BTData::isDrawing() { return drawing; }
 bool BTData::isTemplate() { return isTemplateData; }
 bool BTData::isMrv2() { return mrv2; }
 bool BTData::exists() { return fileSize > 0; }
+bool BTData::hasDrawing() { return isDrawing() || files()->isFileExist(getFilePathCustomExtension("json")); }
 void BTData::load() { refresh(true); }
 
 bool BTData::padRecords(std::size_t count) {
@@ -294,24 +295,21 @@ BTData::WriteResult BTData::writeDrawingFile() {
     out << instrumentAndCommentLines();
     out << DRAWING_HEADER << CRLF;
 
+    // The drawing's own boxes, from its file beside the data set: the n-th
+    // record belongs to the n-th box counted across the pictures.
     std::vector<int> boxes;
-    if (DrawingViews* views = DrawingViews::getInstance()) boxes = views->getMeasBoxCounts();
-    if (boxes.empty()) {
-        int n = 0;
-        for (const std::string& record : records) out << ++n << "," << oneLine(record) << CRLF;
-    } else {
-        // The n-th record belongs to the n-th box counted across the pictures.
-        size_t next = 0;
-        for (size_t picture = 0; picture < boxes.size() && next < records.size(); ++picture) {
-            for (int box = 1; box <= boxes[picture] && next < records.size(); ++box) {
-                out << StringUtils::format("'%d-%d", static_cast<int>(picture) + 1, box) << ","
-                    << oneLine(records[next++]) << CRLF;
-            }
-        }
-        if (next < records.size()) {
-            engine::log("BTData: %zu records past the drawing's last box are not written", records.size() - next);
+    if (DrawingViews* views = DrawingViews::getInstance())
+        boxes = views->getStoredBoxCounts(getFilePathCustomExtension("json"));
+    size_t next = 0;
+    for (size_t picture = 0; picture < boxes.size() && next < records.size(); ++picture) {
+        for (int box = 1; box <= boxes[picture] && next < records.size(); ++box) {
+            out << StringUtils::format("'%d-%d", static_cast<int>(picture) + 1, box) << "," << oneLine(records[next++])
+                << CRLF;
         }
     }
+    // Records without a box (all of them without pictures) keep their number
+    // as label: every record is written.
+    for (; next < records.size(); ++next) out << next + 1 << "," << oneLine(records[next]) << CRLF;
     written_ = {};
     return writeFile(out.str(), true, false);
 }

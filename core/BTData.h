@@ -11,7 +11,10 @@
 // A model that writes the body itself (ModelDelegate::flashData) writes lines 3
 // and on. Drawing data files have the fixed header line
 // "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,"
-// and label each record with its box ("'<picture>-<box>"). A ".mrv2" file is
+// and label each record with its box ("'<picture>-<box>", the boxes as the
+// drawing file beside the data set holds them); a record past the last box,
+// and every record of a drawing without pictures, is labelled by its number,
+// so every record is written. A ".mrv2" file is
 // only counted: every line after the first "[DATA]" line is one result.
 //
 // Saving: the whole file is written on every save, through the host. When only
@@ -106,6 +109,9 @@ public:
     virtual void removeFile();
     // The last read found a non-empty file.
     virtual bool exists();
+    // A drawing data set, or one with a drawing saved beside it (its drawing
+    // file exists): a model's data set drawn on from the measuring screen.
+    bool hasDrawing();
 
     // True when a folder is a drawing-templates folder (its last folder name
     // contains "template"). A data set is a template when its data folder is

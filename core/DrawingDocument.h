@@ -54,6 +54,9 @@ public:
     // queue tells its failure when it lands).
     virtual bool setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) = 0;
 
+    // Box count of each display view of the shown drawing, in picture order.
+    virtual std::vector<int> getMeasBoxCounts() = 0;
+
     static DrawingDocument* getInstance();
     // Installs the document (null removes it). Not owned.
     static void setInstance(DrawingDocument* document);

@@ -1,9 +1,11 @@
 #pragma once
-// What the drawing data file's writer needs of the current drawing: how many
-// measured-value boxes each of its pictures holds. The drawing document
+// What the drawing data file's writer needs of a data set's drawing: how many
+// measured-value boxes each of its pictures holds, as stored in the drawing
+// file beside the data set (whatever drawing is shown). The drawing document
 // implements it and installs itself with setInstance; until then there is no
 // drawing (getInstance() is null) and records are labelled by their number.
 
+#include <string>
 #include <vector>
 
 namespace btframework {
@@ -12,8 +14,9 @@ class DrawingViews {
 public:
     virtual ~DrawingViews();
 
-    // Box count of each display view of the current drawing, in picture order.
-    virtual std::vector<int> getMeasBoxCounts() = 0;
+    // Box count of each picture of the drawing stored in drawingFile, in
+    // picture order; empty when there is no such drawing.
+    virtual std::vector<int> getStoredBoxCounts(const std::string& drawingFile) = 0;
 
     static DrawingViews* getInstance();
     // Installs the drawing (null removes it). Not owned.

@@ -243,6 +243,15 @@ std::vector<int> Drawing::getMeasBoxCounts() {
     return counts;
 }
 
+std::vector<int> Drawing::getStoredBoxCounts(const std::string& drawingFile) {
+    if (countedHeld_ != 0 && countedFile_ == drawingFile && DrawingJson::holdsWrite(drawingFile, countedHeld_))
+        return counted_;
+    countedFile_ = drawingFile;
+    countedHeld_ = DrawingJson::markRead(drawingFile);
+    counted_ = countedHeld_ != 0 ? DrawingFile::boxCounts(drawingFile) : std::vector<int>();
+    return counted_;
+}
+
 void Drawing::dropRecordFile() {
     engine::safeRelease(recordFile_);
     recordFile_ = nullptr;

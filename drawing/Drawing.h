@@ -68,6 +68,9 @@ public:
     bool getCollaboData(int& measNo, int& csvNo) override;
     bool setFileRecordNumber(const std::string& path, int picture, int entry, int recordNo) override;
     std::vector<int> getMeasBoxCounts() override;
+    // Counted from the file (kept while it holds what was counted), so that
+    // the data file of any drawing is written by its own boxes.
+    std::vector<int> getStoredBoxCounts(const std::string& drawingFile) override;
     // Reads the drawing file at path as readings number into it, ahead of
     // them (a screen opening the drawing): while the file stays as read, a
     // reading's record number is written without reading it again.
@@ -93,6 +96,10 @@ private:
     DrawingFile* recordFile_ = nullptr;
     std::vector<std::string> recordHeads_;
     std::uint64_t recordHeld_ = 0;
+    // The box counts last read, of countedFile_ as countedHeld_ names it.
+    std::string countedFile_;
+    std::uint64_t countedHeld_ = 0;
+    std::vector<int> counted_;
 };
 
 } // namespace drawing

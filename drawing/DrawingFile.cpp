@@ -121,6 +121,24 @@ bool DrawingFile::load(Pictures pictures) {
     return true;
 }
 
+std::vector<int> DrawingFile::boxCounts(const std::string& path) {
+    std::vector<int> counts;
+    rapidjson::Document doc;
+    if (!J::parse(path, doc)) return counts;
+    for (const auto& element : doc.GetArray()) {
+        if (!element.IsObject()) continue;
+        int boxes = 0;
+        if (const J::Value* meas = J::array(element, "meas")) {
+            for (const auto& o : meas->GetArray()) {
+                std::string bad;
+                if (o.IsObject() && J::readMeas(o, bad)) ++boxes;
+            }
+        }
+        counts.push_back(boxes);
+    }
+    return counts;
+}
+
 void DrawingFile::noteError(const std::string& error) {
     DrawViewNativeInterface::log("DrawingFile::load() " + error);
     loadErrors.push_back(error);

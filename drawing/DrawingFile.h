@@ -47,6 +47,9 @@ public:
     // AS_TEXT leaves each view's editedImage empty and keeps its text.
     bool load(Pictures pictures = Pictures::DECODED);
     std::string toJson() const;
+    // The boxes a load would give each view of the file at path, in view
+    // order (empty when the file cannot be read), without its pictures.
+    static std::vector<int> boxCounts(const std::string& path);
     // The same text, each view's object up to its boxes taken from heads
     // (made first when heads does not hold one per view): a change of box
     // numbers alone is written without encoding the pictures again.

@@ -16,7 +16,8 @@ const C::Source INSU_STBY[] = {C::copy(5),  C::empty(), C::copy(9),     C::copy(
                                C::copy(13), C::copy(2), C::colon(3, 4), C::copy(7)};
 const C::Source INSU[] = {C::copy(5),  C::copy(7),  C::copy(9), C::copy(10),
                           C::copy(12), C::copy(13), C::copy(2), C::colon(3, 4)};
-const C::Source SPD[] = {C::copy(2), C::copy(4, 5)};
+// The live voltage (field 11) only on a line that brings it, as the Q112's.
+const C::Source SPD[] = {C::copy(2), C::copy(4, 5), C::copy(6, 7)};
 
 // The loop methods: mains, wiring, limit, protection and the pair of words they share.
 #define LOOP_SHARED                                                                                                    \

@@ -19,7 +19,8 @@
 //   INSU       9 = 5, 10 output V = 7 (STBY: empty), 11 time = 9,
 //              12 1 min = 10, 13 DAR = 12, 14 PI = 13, 15 range = 2,
 //              16 PAT = 3:4, STBY only 17 live V = 7                  (min 14)
-//   SPD        9 DC = 2, 10 AC = 4 (5 or more fields)                  (min 3)
+//   SPD        9 DC = 2, 10 AC = 4 (5 or more fields), 11 live V = 6
+//              (7 or more fields)                                      (min 3)
 //   LOOP HIGH (lf 0 "HIGH", min 21) and LOOP ATT (lf 0 "ATT", min 25):
 //              9 loop = 16, 10 = 18 (k: "k" appended when it holds "."),
 //              11 HIGH empty / ATT 20k, 12 HIGH empty / ATT 22,
@@ -88,7 +89,7 @@ public:
         INSU_LIVE = 17,
         SPD_DC = InstallationLineConverter::SPD_DC,
         SPD_AC = InstallationLineConverter::SPD_AC,
-        SPD_LIVE = 11, // the face reads it as the Q112's; the lines bring none
+        SPD_LIVE = 11,
         LOOP_VALUE = InstallationLineConverter::LOOP_VALUE,
         LOOP_PFC = InstallationLineConverter::LOOP_PFC,
         LOOP_PSC = InstallationLineConverter::LOOP_PSC,

@@ -409,8 +409,10 @@ int SceneCommons::tagOf(engine::Ref* sender) {
 
 void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore) {
     if (!screen || !data) return;
-    const bool drawing = data->isDrawing();
-    const bool report = !drawing && data->getModelID() == "report";
+    // A model's data set with a drawing beside it opens as that drawing, as
+    // the drawing display left it after the editor's save.
+    const bool report = data->getModelID() == "report";
+    const bool drawing = !report && data->hasDrawing();
     if ((drawing && !PendingScreens::drawingDisplay) || (report && !PendingScreens::spreadSheet)) {
         PendingScreens::notAvailable();
         return;

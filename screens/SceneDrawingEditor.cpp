@@ -110,7 +110,10 @@ SceneDrawingEditor* SceneDrawingEditor::create(BTData* data, const std::string& 
     return engine::createWith<SceneDrawingEditor>([&](SceneDrawingEditor& s) { return s.init(data, picturePath); });
 }
 
-SceneDrawingEditor::~SceneDrawingEditor() = default;
+SceneDrawingEditor::~SceneDrawingEditor() {
+    engine::safeRelease(drawingData);
+    engine::safeRelease(existingData);
+}
 
 // --- Set-up --------------------------------------------------------------------------
 
@@ -119,7 +122,7 @@ bool SceneDrawingEditor::init(const std::string& picturePath) {
     log("SceneDrawingEditor::init(imgPath)");
     btframework::CommonUtils::removeEditorFreehandImage();
     backCode = BACK_TO_MENU;
-    drawingData = existingData = nullptr;
+    holdData(nullptr, nullptr);
     if (!initLayout()) return false;
     addDrawingView(picturePath);
     createAddButton();
@@ -131,7 +134,7 @@ bool SceneDrawingEditor::init(const std::string& picturePath) {
 bool SceneDrawingEditor::init(BTData* data, const std::string& picturePath) {
     if (!Scene::init()) return false;
     log("SceneDrawingEditor::init(data,imgPath)");
-    drawingData = existingData = data;
+    holdData(data, data);
     openedOnMeasuring_ = data != nullptr;
     if (!initLayout()) return false;
     addDrawingView(picturePath);
@@ -145,12 +148,11 @@ bool SceneDrawingEditor::init(BTData* data, const std::string& picturePath) {
 bool SceneDrawingEditor::init(BTData* data, int back) {
     if (!Scene::init()) return false;
     log("SceneDrawingEditor::init(data)");
-    drawingData = data;
     const std::string editorPath = data ? data->getEditorFilePath() : std::string();
     // A template is saved as a new data set; a data set whose path merely
     // contains the word is the user's own and is saved into.
     const bool isTemplate = data && (data->isTemplate() || DrawingEditorFile::isTemplatePath(editorPath));
-    existingData = isTemplate ? nullptr : data;
+    holdData(data, isTemplate ? nullptr : data);
     backCode = back;
     if (!initLayout()) return false;
     if (data) {
@@ -176,6 +178,11 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
     createListener();
     noteOpened();
     return true;
+}
+
+void SceneDrawingEditor::holdData(BTData* drawing, BTData* existing) {
+    engine::assignRetained(drawingData, drawing);
+    engine::assignRetained(existingData, existing);
 }
 
 void SceneDrawingEditor::noteOpened() { changes_.open(boxesOf(views)); }
@@ -796,19 +803,19 @@ void SceneDrawingEditor::saveAtOnce() {
 void SceneDrawingEditor::save() {
     savePending_ = false;
     computeChangeLists();
-    if (drawingData && drawingData->isTemplate()) drawingData = nullptr;
+    if (drawingData && drawingData->isTemplate()) holdData(nullptr, existingData);
     if (!drawingData) {
         int boxes = 0;
         for (DrawingView* view : views) boxes += view->getMeasCount();
         std::string id = "drawing", name = "drawing", serial = "#0000001", address;
         btframework::BTDataManager* manager = btframework::BTDataManager::getInstance(false);
-        drawingData = manager->createData(id, name, serial, address, "", boxes);
+        holdData(manager->createData(id, name, serial, address, "", boxes), existingData);
         // A data set whose file could not be written is none: the drawing's
         // files would have no records beside them. Its write may still be on
         // the write queue: its own result tells, once it has landed.
         if (drawingData && !drawingData->lastSaveLanded()) {
             manager->deleteData(drawingData);
-            drawingData = nullptr;
+            holdData(nullptr, existingData);
         }
         if (!drawingData) {
             log("SceneDrawingEditor::save() no data set");

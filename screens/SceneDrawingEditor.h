@@ -160,6 +160,8 @@ private:
     void placeViewButtons();
     void shiftLinksAfter(int view, int least, int delta);
     void noteOpened();
+    // Retains the two data sets (either may be null), releasing those held.
+    void holdData(btframework::BTData* drawing, btframework::BTData* existing);
     void removeBusy();
     void save();
     // The change lists applied to the records of an existing data set, and
@@ -183,6 +185,8 @@ private:
     engine::Rect panelClosedRect;
     engine::ui::Layout* canvasHost = nullptr;
     DrawingControlPanel* controlPanel = nullptr;
+    // Both retained while the editor holds them: the screen that opened it
+    // and the data lists may let their data set go meanwhile.
     btframework::BTData* drawingData = nullptr;
     btframework::BTData* existingData = nullptr;
     std::vector<DrawingView*> views;

@@ -17,7 +17,8 @@
 //     saved twice without a change; then the original pictures' bytes;
 // and new drawings from each of the three starts (the measuring screen's
 // picture, the drawing menu's Picture, a template), each saved, and after a
-// restart reopened from the recent list.
+// restart reopened from the recent list as drawings (the measuring screen's
+// one on the tester's data set too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,6 +313,53 @@ TEST_F(DrawingRunnerTest, UnchangedSavesKeepThePictures) {
                                            << before[v].size() << " -> " << after[v].size() << " characters)";
 }
 
+// A drawing of one view with one box whose data set holds two more records
+// past it (left there as the editor leaves records past the last box).
+// From the recent list the display's editor button, Save unchanged; in the
+// display the first record's Comment 1, "Board A", OK.
+const std::string COMMENTED_PAST_THE_BOXES = std::string(DRAWING_OPEN_EDITOR) + R"(tap 1865 49
+wait 3
+tap 1667 290
+wait 1
+type Board A
+tap 791 611
+wait 1
+quit
+)";
+
+TEST_F(DrawingRunnerTest, RecordsPastTheBoxesStayInTheDataFile) {
+    writeTwoViews();
+    drawing::DrawingFile* shown = nullptr;
+    {
+        testsupport::SimulatedPhone phone;
+        shown = drawing::DrawingFile::create(folder + "start.json");
+        ASSERT_TRUE(shown->load(drawing::DrawingFile::Pictures::AS_TEXT));
+        shown->items.erase(1); // one view of one box
+        ASSERT_TRUE(shown->save());
+        drawing::DrawingEditorFile* edited = drawing::DrawingEditorFile::create(folder + "start_editor.json", "");
+        ASSERT_TRUE(edited->load(drawing::DrawingEditorFile::Pictures::AS_TEXT));
+        edited->items.erase(1);
+        ASSERT_TRUE(edited->save());
+    }
+    testsupport::resetAppState();
+    const std::string head =
+        "OVKQ104BT,#2209376,\r\nFileComment,\r\n"
+        "No,Model,Date,Time,Function,Value,Unit,Latitude,Longitude,Comment1,Comment2,SerialNo,\r\n";
+    std::ofstream(folder + "start.csv", std::ios::binary)
+        << head << "'1-1,OVKQ104BT,2024/03/05,07:08:09,500V,105.3,MΩ,-,-,,,2209376\r\n"
+        << "2,OVKQ104BT,2024/03/05,07:09:09,500V,48.7,MΩ,-,-,Old,,2209376\r\n"
+        << "3,OVKQ104BT,2024/03/05,07:10:09,1000V,2.31,GΩ,-,-,,,2209376\r\n";
+
+    const std::string said = runRoad(COMMENTED_PAST_THE_BOXES, {}, false);
+    ASSERT_NE(said.find("screen SceneDrawingDisplay"), std::string::npos) << said;
+    const std::vector<std::string> csv = lines(folder + "start.csv");
+    ASSERT_EQ(csv.size(), 6u) << text(folder + "start.csv");
+    EXPECT_EQ(csv[3].rfind("'1-1,OVKQ104BT,", 0), 0u) << csv[3];
+    EXPECT_NE(csv[3].find(",Board A,"), std::string::npos) << csv[3];
+    EXPECT_EQ(csv[4], "2,OVKQ104BT,2024/03/05,07:09:09,500V,48.7,MΩ,-,-,Old,,2209376");
+    EXPECT_EQ(csv[5], "3,OVKQ104BT,2024/03/05,07:10:09,1000V,2.31,GΩ,-,-,,,2209376");
+}
+
 // The three starts of a new drawing on the runner's host (it queues its
 // writes, as the app's does), the tester in range but silent. The measuring
 // screen (the tester's row on the new-data screen) and the host's picture:
@@ -355,8 +403,8 @@ quit
 )";
 
 // After the restart, from the recent list (portrait), newest first: the
-// template's drawing, the picture's drawing and the tester's data set, each
-// opened and left by Back.
+// template's drawing, the picture's drawing and the tester's data set drawn
+// on from the measuring screen, each opened and left by Back.
 constexpr const char* REOPEN_THREE = R"(wait 3
 tap 134 1846
 wait 2
@@ -372,7 +420,7 @@ tap 44 69
 wait 3
 tap 540 515
 wait 3
-screenshot reopened-measuring.png
+screenshot reopened-drawn.png
 tap 44 69
 wait 3
 quit
@@ -481,32 +529,27 @@ TEST_F(DrawingRunnerTest, NewDrawingsFromEveryStartAreSavedAndReopenAfterARestar
     testsupport::resetAppState();
     EXPECT_EQ(text(templates + "plan_editor.json"), plate);
 
-    // Started again on the same folder: each opens from the recent list,
-    // the drawings with their pictures and a row per box, the tester's data
-    // set with its box's record.
-    const std::string again =
-        runRoad(REOPEN_THREE, {"reopened-template.png", "reopened-picture.png", "reopened-measuring.png"}, false,
-                SILENT_TESTER);
-    EXPECT_TRUE(screensInOrder(again, {"SceneRecentData", "SceneDrawingDisplay", "SceneRecentData",
-                                       "SceneDrawingDisplay", "SceneRecentData", "SceneMeasuring", "SceneRecentData"}));
+    // Started again on the same folder: each opens from the recent list as
+    // the drawing it is, with its picture and a row per box, the tester's
+    // data set too, as the display showed it after the save.
+    const std::string again = runRoad(
+        REOPEN_THREE, {"reopened-template.png", "reopened-picture.png", "reopened-drawn.png"}, false, SILENT_TESTER);
+    EXPECT_TRUE(
+        screensInOrder(again, {"SceneRecentData", "SceneDrawingDisplay", "SceneRecentData", "SceneDrawingDisplay",
+                               "SceneRecentData", "SceneDrawingDisplay", "SceneRecentData"}));
     const fs::path shots = fs::path(METER_ASSET_DIR).parent_path() / "artifacts";
     struct Shown {
         const char* shot;
         int rows;
-        bool drawing;
     };
-    for (const Shown& s : {Shown{"reopened-template.png", 2, true}, Shown{"reopened-picture.png", 1, true},
-                           Shown{"reopened-measuring.png", 1, false}}) {
+    for (const Shown& s :
+         {Shown{"reopened-template.png", 2}, Shown{"reopened-picture.png", 1}, Shown{"reopened-drawn.png", 1}}) {
         SCOPED_TRACE(s.shot);
         engine::Image shot;
         ASSERT_TRUE(shot.initWithImageFile((shots / (std::string("runner-drawing-") + s.shot)).string()));
         ASSERT_EQ(shot.getWidth(), 1080);
-        if (s.drawing) {
-            EXPECT_TRUE(showsThePlan(shot, 20, 300, 1060, 880));
-            EXPECT_EQ(rowsShown(shot, 559, 1145, 80), s.rows) << "a row per box";
-        } else {
-            EXPECT_EQ(rowsShown(shot, 831, 868, 80), s.rows);
-        }
+        EXPECT_TRUE(showsThePlan(shot, 20, 300, 1060, 880));
+        EXPECT_EQ(rowsShown(shot, 559, 1145, 80), s.rows) << "a row per box";
     }
     for (const auto& [csv, boxes] : saved) EXPECT_EQ(records(csv), boxes) << csv;
 }

@@ -48,6 +48,7 @@ public:
 class FakeDrawing : public DrawingDocument {
 public:
     std::vector<int> getMeasBoxCounts() override { return boxes; }
+    std::vector<int> getStoredBoxCounts(const std::string&) override { return boxes; }
     const DataListColInfo* getDrawingDataListColInfo() override { return nullptr; }
     engine::Node* createDrawingDataListContent(const std::vector<std::string>&, const DataListColInfo*,
                                                const engine::Size&) override {

@@ -32,8 +32,12 @@ protected:
 class FixedDrawing : public btframework::DrawingViews {
 public:
     explicit FixedDrawing(std::vector<int> boxes) : boxes(std::move(boxes)) {}
-    std::vector<int> getMeasBoxCounts() override { return boxes; }
+    std::vector<int> getStoredBoxCounts(const std::string& drawingFile) override {
+        asked = drawingFile;
+        return boxes;
+    }
     std::vector<int> boxes;
+    std::string asked;
 };
 
 } // namespace
@@ -235,9 +239,18 @@ TEST_F(DataSetTest, DrawingFileLabelsRecordsByPictureAndBox) {
     EXPECT_EQ(again->getModelName(), "RIRO103VU");
     EXPECT_EQ(*again->getRepogitory(), *data->getRepogitory());
 
+    EXPECT_EQ(drawing.asked, root() + "drawing/d.json") << "the data set's own drawing";
+
+    // Records past the last box are written all the same, by their number.
     drawing.boxes = {0, 2};
     data->flash();
-    EXPECT_NE(readFile(root() + "drawing/d.csv").find("\r\n'2-1,RIRO103VU,a\r\n"), std::string::npos);
+    EXPECT_NE(
+        readFile(root() + "drawing/d.csv")
+            .find("\r\n'2-1,RIRO103VU,a\r\n'2-2,RIRO103VU,b\r\n3,RIRO103VU,c\r\n4,RIRO103VU,d\r\n5,RIRO103VU,e\r\n"),
+        std::string::npos);
+    again = make("drawing", "*", "d.csv");
+    again->load();
+    EXPECT_EQ(*again->getRepogitory(), *data->getRepogitory());
 }
 
 TEST_F(DataSetTest, DrawingWithoutPicturesNumbersItsRecords) {

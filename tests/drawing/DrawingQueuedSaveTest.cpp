@@ -415,4 +415,22 @@ TEST_F(DrawingDirectSaveTest, AWriteTheHostDidNotCompleteIsReportedAtOnce) {
     EXPECT_NE(engine::FileUtils::getInstance()->getStringFromFile(path), before);
 }
 
+// The data file's labels come from the drawing's own file, whatever drawing
+// is shown, and follow a new write of it before it lands.
+TEST_F(DrawingQueuedSaveTest, StoredBoxCountsFollowTheFileNotTheShownDrawing) {
+    Drawing* doc = Drawing::getInstance();
+    const std::string path = drawingFile();
+    DrawingFileItem* shown = DrawingFileItem::create();
+    shown->editedImage = colourPicture("shown.png", 40, 30, {200, 200, 200, 255});
+    doc->createDrawingDisplay("", {shown, shown}, engine::Size(480, 800), shown->editedImage, false, 1);
+    ASSERT_EQ(doc->getMeasBoxCounts(), (std::vector<int>{0, 0}));
+
+    EXPECT_EQ(doc->getStoredBoxCounts(path), std::vector<int>{2});
+    editorSave(path, colourPicture("again.jpg", 64, 48, {20, 120, 200, 255}));
+    EXPECT_EQ(doc->getStoredBoxCounts(path), std::vector<int>{3}) << "the write on its way";
+    landAll();
+    EXPECT_EQ(doc->getStoredBoxCounts(path), std::vector<int>{3});
+    EXPECT_TRUE(doc->getStoredBoxCounts(writable() + "none.json").empty());
+}
+
 } // namespace drawingtest

@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "FaceItems.h"
 #include "InstallationTestSupport.h"
 #include "core/LocalizedString.h"
 #include "core/ModelDelegate.h"
@@ -69,6 +70,8 @@ const LineCase LINE_CASES[] = {
     {"InsuOneShort", "OVKQ113BT,INSU,MEAS,500V,1.0,PASS,520,MΩ,515,V,0:30,480,MΩ,1.08", "", false},
     {"SpdDcOnly", "OVKQ113BT,SPD,MEAS,512,V", "SPD,MEAS,512", false},
     {"SpdWithAc", "OVKQ113BT,SPD,MEAS,512,V,230,V", "SPD,MEAS,512,230", false},
+    {"SpdStandbyWithLive", "OVKQ113BT,SPD,STBY,512,V,230,V,245,V", "SPD,STBY,512,230,245", false},
+    {"SpdLiveWithoutUnit", "OVKQ113BT,SPD,STBY,512,V,230,V,245", "SPD,STBY,512,230,245", false},
     {"SpdOneShort", "OVKQ113BT,SPD,MEAS", "", false},
     {"LoopHighKiloAndLimit", LOOP_HEAD("HIGH", "PASS") "0.35,Ω,1.25,A,0",
      "LOOP HIGH,MEAS,0.35,1.25k,,,0,230,50.0,OK,OK,OK,PASS;1.44,B16,L-PE  3P,L-PE NO TRIP", false},
@@ -116,6 +119,13 @@ TEST_F(OVKQ113BTRecordsTest, LinesBecomeRecordsAfterTheirFunctionsLayout) {
             EXPECT_EQ(fields.size(), R::RCD_FIELDS);
         }
     }
+}
+
+// The surge protector's face shows the live voltage of a standby line in its
+// upper readout, read from the record field the line converter fills.
+TEST_F(OVKQ113BTRecordsTest, AStandbySurgeLineShowsItsLiveVoltageOnTheFace) {
+    const std::string live = meter.record("OVKQ113BT,SPD,STBY,512,V,230,V,245,V");
+    EXPECT_TRUE(facetest::holds(facetest::itemsOf(meter.model->createDisplay(live, false, 0)), "245"));
 }
 
 TEST_F(OVKQ113BTRecordsTest, StartLinesEmptyTheKeptWindowTextsAndMarkerWordsInValuesDoNot) {

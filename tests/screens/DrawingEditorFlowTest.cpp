@@ -719,6 +719,37 @@ TEST_F(DrawingEditorQueuedTest, NewDrawingsFromAPictureAndFromATemplateAreSaved)
     EXPECT_EQ(fileText(plate->getEditorFilePath()), before);
 }
 
+// The editor holds its data set itself: once the template list and the data
+// lists have let a template go, the editor still reads and saves it; the
+// data set of a stored drawing is let go again with the editor.
+TEST_F(DrawingEditorQueuedTest, TheEditorHoldsItsDataSetWhileItIsOpen) {
+    const std::string plan = picture("plan.png", 800, 600, {200, 220, 240, 255});
+    btframework::BTData* plate = writeTemplate(plan);
+    ASSERT_NE(plate, nullptr);
+    run(0.1); // what the lists handed out on their way is let go
+    const unsigned held = plate->getReferenceCount();
+    SceneDrawingEditor* editor = open(plate, "", SceneDrawingEditor::BACK_TO_MENU);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(plate->getReferenceCount(), held + 1) << "the editor's own reference";
+    heldTemplate.clear(); // the lists were read again: only the editor holds the template
+    tap(findByName(editor, SceneDrawingEditor::SAVE_NAME));
+    run(1.0);
+    ASSERT_EQ(displays, 1);
+    ASSERT_NE(shownData, nullptr);
+    expectOnDisk(shownData, 2, {2});
+
+    btframework::BTData* data = shownData;
+    const unsigned listed = data->getReferenceCount();
+    editor = open(data, "", btframework::RETURN_RECENT_DATA);
+    ASSERT_NE(editor, nullptr);
+    run(0.1);
+    EXPECT_EQ(data->getReferenceCount(), listed + 2) << "the data set drawn and the one saved into";
+    tap(findByName(editor, SceneDrawingEditor::BACK_NAME));
+    run(1.0);
+    EXPECT_EQ(displays, 2);
+    EXPECT_EQ(data->getReferenceCount(), listed) << "let go with the editor";
+}
+
 // A phone may end an app in the background at any time: a save still
 // waiting on its 0.2 s timer when the app goes there is made at once, the
 // drawing file and the records with it, before anything else runs.
