@@ -123,7 +123,8 @@ Label* MeterViews::listLabel(const std::string& text, const btframework::DataLis
         label->setLineHeightEm(LIST_LINE_EM);
         label->setShrinkBeforeWrap(LIST_KEEP_LINES_SHARE);
     }
-    label->setOverflow(Label::Overflow::SHRINK);
+    // Shrunk no lower than legible; a longer text is drawn cut.
+    btframework::LegibleText::shrink(label, btframework::LegibleText::legibleSize(AppShell::getDeviceTypeScale()));
     return label;
 }
 

@@ -80,16 +80,16 @@ public:
     // row. OVKQ110BT gives the four of the
     // location block other ids.
     static constexpr btframework::DataListColInfo dateTimeColumn() {
-        return {"datalist.datetime", 1.0f, engine::TextHAlignment::CENTER, btframework::COLUMN_DATE_TIME, true};
+        return {"datalist.datetime", 1.3f, engine::TextHAlignment::CENTER, btframework::COLUMN_DATE_TIME, true};
     }
     static constexpr btframework::DataListColInfo locationColumn(int id = btframework::COLUMN_LOCATION) {
         return {"datalist.location", 0.8f, engine::TextHAlignment::CENTER, id, true};
     }
     static constexpr btframework::DataListColInfo comment1Column(int id = btframework::COLUMN_COMMENT1) {
-        return {"datalist.comment1", 1.0f, engine::TextHAlignment::LEFT, id, true};
+        return {"datalist.comment1", 1.15f, engine::TextHAlignment::LEFT, id, true};
     }
     static constexpr btframework::DataListColInfo comment2Column(int id = btframework::COLUMN_COMMENT2) {
-        return {"datalist.comment2", 1.0f, engine::TextHAlignment::LEFT, id, true};
+        return {"datalist.comment2", 1.15f, engine::TextHAlignment::LEFT, id, true};
     }
     static constexpr btframework::DataListColInfo serialNoColumn(int id = btframework::COLUMN_SERIAL) {
         return {"datalist.serialno", 0.8f, engine::TextHAlignment::CENTER, id, false};
@@ -134,7 +134,7 @@ public:
     // "datalist.with" when both coordinates are present and neither is "-".
     static std::string locationCellText(const std::vector<std::string>& fields, std::size_t latitudeIndex);
     // The list label: regular font, white, the cell's size as dimensions,
-    // shrunk to fit, the column's alignment, centred vertically; null for "".
+    // shrunk to fit no lower than legible (else drawn cut), the column's alignment, centred vertically; null for "".
     // With wrap its lines stand one em apart, and it is broken between words
     // only when its own lines would shrink below LIST_KEEP_LINES_SHARE of
     // the font size.

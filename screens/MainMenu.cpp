@@ -15,6 +15,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneNewData.h"
+#include "screens/ScreenWidgets.h"
 
 namespace btframework {
 
@@ -100,16 +101,8 @@ engine::LayerColor* MainMenu::createMenu(engine::LayerColor* footer, const engin
             button->setTouchEnabled(false);
         }
         footer->addChild(button);
-        if (!selected) {
-            engine::Label* label =
-                engine::Label::createWithTTF(SceneCommons::text(tab.key), SceneCommons::TITLE_FONT, 20);
-            if (label) {
-                label->setColor(engine::Color3B::white());
-                label->setPosition(
-                    engine::Vec2(button->getContentSize().width / 2, label->getContentSize().height / 2));
-                button->addChild(label);
-            }
-        }
+        if (!selected)
+            ScreenWidgets::bottomCaption(button, SceneCommons::text(tab.key), 20, button->getContentSize().width / 2);
     }
     return footer;
 }

@@ -17,6 +17,7 @@
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "screens/SceneCommons.h"
+#include "screens/ScreenWidgets.h"
 #include "widgets/ColumnEditor.h"
 #include "widgets/FileInfoEditor.h"
 #include "widgets/MessageBox.h"
@@ -31,23 +32,7 @@ using TouchType = engine::ui::Widget::TouchEventType;
 namespace {
 
 constexpr float SLOT = 48;
-const engine::Color3B CAPTION_GREY{128, 128, 128};
 constexpr const char* NO_BUZZER_SLOT_MODEL = "DEDA111ZO";
-
-engine::Label* infoLabel(const std::string& text, const char* font, float size, const engine::Color3B& colour,
-                         float width, float top) {
-    engine::Label* label = engine::Label::createWithTTF(text, font, size);
-    if (!label) return nullptr;
-    label->setColor(colour);
-    if (width > 0) {
-        label->enableWrap(false);
-        label->setOverflow(engine::Label::Overflow::SHRINK);
-        label->setDimensions(width, 0);
-    }
-    label->setAnchorPoint(Vec2(0, 1));
-    label->setPosition(Vec2(4, top));
-    return label;
-}
 
 } // namespace
 
@@ -85,29 +70,8 @@ void MeasuringControlPanel::drawFileInfo(float width, float s) {
     info->setTag(TAG_FILE_INFO);
     info->addTouchEventListener(
         [this](engine::Ref* sender, TouchType type) { touchButtonCallback_Normal(sender, type); });
-    const float bw = own.width;
-    if (engine::Label* caption =
-            infoLabel(SceneCommons::text("datalist.file"), SceneCommons::TITLE_FONT, 12, CAPTION_GREY, 0, 50)) {
-        info->addChild(caption);
-    }
-    const std::string name = data ? baseName(data->getName()) : std::string();
-    const std::string comment = data ? data->getComment() : std::string();
-    const float textWidth = std::max(bw - 32, 1.0f);
-    if (engine::Label* label =
-            infoLabel(name, SceneCommons::BODY_FONT, 14, engine::Color3B::white(), textWidth, own.height - 12)) {
-        label->setName("name");
-        info->addChild(label);
-    }
-    if (engine::Label* label =
-            infoLabel(comment, SceneCommons::BODY_FONT, 14, engine::Color3B::white(), textWidth, own.height - 28)) {
-        label->setName("comment");
-        info->addChild(label);
-    }
-    if (engine::Sprite* edit = engine::Sprite::create("edit.png")) {
-        edit->setAnchorPoint(Vec2(1, 0));
-        edit->setPosition(Vec2(bw - 8, 8));
-        info->addChild(edit);
-    }
+    ScreenWidgets::fillFileBox(info, data ? baseName(data->getName()) : std::string(),
+                               data ? data->getComment() : std::string());
     addChild(info);
 }
 

@@ -48,16 +48,6 @@ engine::ui::Button* topButton(const std::string& picture, const std::string& pre
     return button;
 }
 
-// A white caption centred on the bottom edge of its parent.
-void addBottomCaption(engine::Node* parent, const std::string& text, float size) {
-    engine::Label* label = engine::Label::createWithTTF(text, SceneCommons::TITLE_FONT, size);
-    if (!label) return;
-    label->setColor(engine::Color3B::white());
-    label->setAnchorPoint(Vec2(0.5f, 0));
-    label->setPosition(Vec2(parent->getContentSize().width / 2, 0));
-    parent->addChild(label);
-}
-
 } // namespace
 
 MeasuringFooter* MeasuringFooter::create(const MeasuringActions& actions, const Size& size, const Vec2& centre,
@@ -88,7 +78,7 @@ bool MeasuringFooter::init(const MeasuringActions& withActions, const Size& size
         picture->setVisible(name == SAVE_0);
         save->addChild(picture);
     }
-    addBottomCaption(save, SceneCommons::text("scene.save"), 20 * s);
+    ScreenWidgets::bottomCaption(save, SceneCommons::text("scene.save"), 20 * s, W / 2);
     addChild(save);
 
     BTContext* context = actions_.context;
@@ -100,7 +90,7 @@ bool MeasuringFooter::init(const MeasuringActions& withActions, const Size& size
         box->setName(name);
         box->setVisible((name == CHECKED) == autoSave);
         box->addTouchEventListener(handler);
-        addBottomCaption(box, SceneCommons::text("scene.auto"), 20);
+        ScreenWidgets::bottomCaption(box, SceneCommons::text("scene.auto"), 20, box->getContentSize().width / 2);
         addChild(box);
     }
 
@@ -133,13 +123,7 @@ void MeasuringFooter::createIntervalButton(float s) {
     }
     addChild(logging);
 
-    if (engine::Label* caption = engine::Label::createWithTTF(LOGGING_CAPTION, SceneCommons::TITLE_FONT, 20)) {
-        caption->setScale(s);
-        caption->setColor(engine::Color3B::white());
-        caption->setAnchorPoint(Vec2(0.5f, 0));
-        caption->setPosition(Vec2(80 * s, 0));
-        addChild(caption);
-    }
+    ScreenWidgets::bottomCaption(this, LOGGING_CAPTION, 20 * s, 80 * s);
     updateIntervalButton(true);
 }
 

@@ -1,10 +1,12 @@
 #include "screens/SceneCommons.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "core/AppShell.h"
 #include "core/BTData.h"
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "core/NativeInterface.h"
 #include "core/ReportData.h"
@@ -313,9 +315,16 @@ engine::Label* SceneCommons::addHeaderTitle(engine::Node* header, const std::str
     if (!label) return nullptr;
     label->setColor(Color3B::white());
     label->setAnchorPoint(Vec2(0, 0.5f));
-    label->setPosition(Vec2(8, 24 * s));
+    label->setPosition(Vec2(8, headerTitleY(header, s)));
     header->addChild(label);
     return label;
+}
+
+float SceneCommons::headerTitleY(const engine::Node* header, float s) {
+    // The tallest glyphs (a Japanese title's) reach about half an em above
+    // the line's middle.
+    const float room = header->getContentSize().height - LegibleText::edgeMargin(header) - 0.5f * 32 * s;
+    return std::min(24 * s, room);
 }
 
 engine::ui::Button* SceneCommons::addHeaderButton(engine::Node* header, const std::string& normal,

@@ -119,8 +119,12 @@ public:
     // A colour layer of the size, placed by its centre.
     static engine::LayerColor* createArea(const engine::Color4B& colour, const engine::Size& size,
                                           const engine::Vec2& centre);
-    // The header title: white, 32 s, left edge 8 in, centre 24 s up.
+    // The header title: white, 32 s, left edge 8 in, centre at headerTitleY.
     static engine::Label* addHeaderTitle(engine::Node* header, const std::string& title, float s);
+    // Where a header title of 32 s stands: 24 s up, lowered where its
+    // tallest glyphs would come within the edge margin of the header's top
+    // (the screen's).
+    static float headerTitleY(const engine::Node* header, float s);
     // The picture button at the header's right end, bound to the handler
     // (called with the sender and the touch type as an int).
     static engine::ui::Button* addHeaderButton(engine::Node* header, const std::string& normal,

@@ -658,33 +658,7 @@ engine::Layer* SceneDrawingDisplay::drawControlPanel(const Size& size, const Vec
     file->setAnchorPoint(Vec2(0, 1));
     file->setPosition(Vec2(1, h - 1));
     BTData* data = context ? context->data : nullptr;
-    struct Line {
-        std::string text;
-        const char* font;
-        float size, top;
-        Color3B colour;
-    };
-    const Line lines[] = {{SceneCommons::text("datalist.file"), SceneCommons::TITLE_FONT, 12, 50, GREY},
-                          {data ? baseName(data->getName()) : "", SceneCommons::BODY_FONT, 14, 36, Color3B::white()},
-                          {data ? data->getComment() : "", SceneCommons::BODY_FONT, 14, 20, Color3B::white()}};
-    for (const Line& line : lines) {
-        engine::Label* label = engine::Label::createWithTTF(line.text, line.font, line.size);
-        if (!label) continue;
-        label->enableWrap(false);
-        if (line.font == SceneCommons::BODY_FONT) {
-            label->setOverflow(engine::Label::Overflow::SHRINK);
-            label->setDimensions(fs.width - 32, 0);
-        }
-        label->setColor(line.colour);
-        label->setAnchorPoint(Vec2(0, 1));
-        label->setPosition(Vec2(4, line.top));
-        file->addChild(label);
-    }
-    if (engine::Sprite* edit = engine::Sprite::create("edit.png")) {
-        edit->setAnchorPoint(Vec2(1, 0));
-        edit->setPosition(Vec2(fs.width - 8, 8));
-        file->addChild(edit);
-    }
+    ScreenWidgets::fillFileBox(file, data ? baseName(data->getName()) : "", data ? data->getComment() : "");
     panel->addChild(file);
 
     engine::ui::Button* menu = makeButton("menu_0.png", "menu_1.png", TAG_MENU, s);

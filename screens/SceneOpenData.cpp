@@ -125,7 +125,7 @@ void SceneOpenData::drawContents_ModelSelection(engine::Node* contents, const Si
     if (engine::Label* caption = ScreenWidgets::label(SceneCommons::text(captionKey), SceneCommons::BODY_FONT, 22 * s,
                                                       engine::Color3B::black())) {
         caption->setAnchorPoint(Vec2(0, 0.5f));
-        caption->setPosition(Vec2(8, Hc - 24 * s));
+        caption->setPosition(Vec2(std::max(8.0f, btframework::LegibleText::edgeMargin()), Hc - 24 * s));
         contents->addChild(caption);
     }
     if (modelNames_.empty()) return;
@@ -245,7 +245,7 @@ void SceneOpenData::drawHeader_Mode(engine::Node* header, const Size& size, floa
             title->setDimensions(width, 0);
             title->setHorizontalAlignment(engine::TextHAlignment::CENTER);
         }
-        title->setPosition(Vec2(W / 2, 24 * s));
+        title->setPosition(Vec2(W / 2, SceneCommons::headerTitleY(header, s)));
         header->addChild(title);
         return title;
     };

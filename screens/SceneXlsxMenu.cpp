@@ -1,5 +1,9 @@
 #include "screens/SceneXlsxMenu.h"
 
+#include <algorithm>
+
+#include "core/LegibleText.h"
+
 #include "core/LockRotation.h"
 #include "core/NativeInterface.h"
 #include "core/ReturnCode.h"
@@ -84,12 +88,15 @@ engine::ui::Button* SceneXlsxMenu::menuButton(const char* normal, const char* pr
     button->setScale(scale);
     button->setTag(tag);
     ScreenWidgets::bind(button, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
-    if (engine::Label* label = engine::Label::createWithTTF(SceneCommons::text(labelKey), SceneCommons::TITLE_FONT, 16,
-                                                            Size(BUTTON_WIDTH, 32), engine::TextHAlignment::CENTER,
-                                                            engine::TextVAlignment::CENTER)) {
+    // The caption keeps in from the tile's sides, so that the first tile's
+    // keeps the edge margin off the screen's edge (the tile stands a gap in).
+    const float inset = std::max(4.0f, LegibleText::edgeMargin(button) - TemplateTileRows::TILE_GAP);
+    if (engine::Label* label = engine::Label::createWithTTF(
+            SceneCommons::text(labelKey), SceneCommons::TITLE_FONT, 16, Size(BUTTON_WIDTH - 2 * inset, 32),
+            engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER)) {
         label->setTextColor(engine::Color4B(0, 0, 0, 255));
         label->enableWrap(true);
-        label->setOverflow(engine::Label::Overflow::SHRINK);
+        LegibleText::fit(label, LegibleText::shortForm(labelKey), 0, LegibleText::legibleSize(button));
         label->setPosition(Vec2(BUTTON_WIDTH / 2, 16));
         button->addChild(label);
     }

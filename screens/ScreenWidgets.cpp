@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "screens/SceneCommons.h"
 #include "widgets/DialogKit.h"
@@ -50,6 +52,55 @@ engine::Label* ScreenWidgets::label(const std::string& text, const char* font, f
     engine::Label* label = engine::Label::createWithTTF(text, font, size);
     if (label) label->setColor(colour);
     return label;
+}
+
+engine::Label* ScreenWidgets::bottomCaption(engine::Node* parent, const std::string& text, float size, float x) {
+    engine::Label* caption = label(text, SceneCommons::TITLE_FONT, size, engine::Color3B::white());
+    if (!caption || !parent) return caption;
+    caption->setAnchorPoint(engine::Vec2(0.5f, 0));
+    caption->setPosition(engine::Vec2(x, LegibleText::edgeMargin(parent)));
+    parent->addChild(caption);
+    return caption;
+}
+
+void ScreenWidgets::fillFileBox(engine::ui::Button* box, const std::string& name, const std::string& comment) {
+    if (!box) return;
+    const engine::Size own = box->getContentSize();
+    const float left = std::max(4.0f, LegibleText::edgeMargin(box));
+    const float caption = std::max(12.0f, LegibleText::legibleSize(box));
+    // The caption's top above the box's, the lines below it moved down by
+    // what it grew.
+    struct Line {
+        std::string text;
+        const char* font;
+        float size, top;
+        engine::Color3B colour;
+        const char* name;
+    };
+    const float grown = caption - 12;
+    const Line lines[] = {
+        {SceneCommons::text("datalist.file"), SceneCommons::TITLE_FONT, caption, own.height + 2, {128, 128, 128}, ""},
+        {name, SceneCommons::BODY_FONT, 14, own.height - 12 - grown, engine::Color3B::white(), "name"},
+        {comment, SceneCommons::BODY_FONT, 14, own.height - 28 - grown, engine::Color3B::white(), "comment"},
+    };
+    for (const Line& line : lines) {
+        engine::Label* text = label(line.text, line.font, line.size, line.colour);
+        if (!text) continue;
+        text->enableWrap(false);
+        if (*line.name) {
+            text->setDimensions(std::max(own.width - 28 - left, 1.0f), 0);
+            LegibleText::shrink(text, LegibleText::legibleSize(box));
+            text->setName(line.name);
+        }
+        text->setAnchorPoint(engine::Vec2(0, 1));
+        text->setPosition(engine::Vec2(left, line.top));
+        box->addChild(text);
+    }
+    if (engine::Sprite* edit = engine::Sprite::create("edit.png")) {
+        edit->setAnchorPoint(engine::Vec2(1, 0));
+        edit->setPosition(engine::Vec2(own.width - 8, 8));
+        box->addChild(edit);
+    }
 }
 
 engine::Label* ScreenWidgets::fittedLabel(const std::string& text, const char* font, float size,

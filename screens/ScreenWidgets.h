@@ -63,6 +63,16 @@ public:
     // The measuring screen's model name: " name " in grey at 24 s, shrunk to
     // a third of the header's width, centred at (W / 2, 24 s).
     static engine::Label* modelNameLabel(const std::string& modelName, float headerWidth, float s);
+    // A white caption in the title font on a bar along the screen's bottom
+    // edge, centred at x in the parent's units, its foot the edge margin
+    // (8 dp) above the parent's bottom, which is the screen's.
+    static engine::Label* bottomCaption(engine::Node* parent, const std::string& text, float size, float x);
+    // The texts of a data set's file box, a button drawn at its own scale
+    // and 48 units high: the grey "File" caption at a legible size over the
+    // set's name and comment (named "name" and "comment", shrunk into the
+    // box no lower than legible), 8 dp or more in from the box's left edge; the edit mark at its
+    // bottom right.
+    static void fillFileBox(engine::ui::Button* box, const std::string& name, const std::string& comment);
     // The width a text takes as a label in the font.
     static float textWidth(const std::string& text, const char* font, float size);
 

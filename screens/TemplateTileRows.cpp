@@ -1,5 +1,8 @@
 #include "screens/TemplateTileRows.h"
 
+#include <algorithm>
+
+#include "core/LegibleText.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
@@ -112,7 +115,7 @@ engine::ui::ListView* TemplateTileRows::addTitledList(engine::Node* contents, co
     if (engine::Label* title = ScreenWidgets::label(SceneCommons::text(titleKey), SceneCommons::BODY_FONT, 22 * s,
                                                     engine::Color3B::black())) {
         title->setAnchorPoint(engine::Vec2(0, 0.5f));
-        title->setPosition(engine::Vec2(8, size.height - 24 * s));
+        title->setPosition(engine::Vec2(std::max(8.0f, LegibleText::edgeMargin()), size.height - 24 * s));
         contents->addChild(title);
     }
     engine::ui::ListView* list = engine::ui::ListView::create();

@@ -123,7 +123,7 @@ struct TextInk {
         return ink;
     }
 
-private:
+    // Whether the node and every parent up to root are visible.
     static bool shown(const engine::Node* node, const engine::Node* root) {
         for (const engine::Node* n = node; n; n = n->getParent()) {
             if (!n->isVisible()) return false;
@@ -132,6 +132,7 @@ private:
         return true;
     }
 
+private:
     // The pixel box of a node's own rectangle.
     static void pixelBox(const engine::Node* node, const engine::AffineTransform& toPixel, float& bx0, float& by0,
                          float& bx1, float& by1) {
