@@ -448,8 +448,8 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
 
 void SceneCommons::openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,
                                engine::Node* busy) {
-    const bool drawing = data->isDrawing();
-    const bool report = !drawing && data->getModelID() == "report";
+    const bool report = data->getModelID() == "report";
+    const bool drawing = !report && data->hasDrawing();
     engine::Scene* next = nullptr;
     if (drawing) {
         next = PendingScreens::make(PendingScreens::drawingDisplay, data, code);
