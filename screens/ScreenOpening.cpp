@@ -25,6 +25,7 @@ struct Waiting {
 };
 
 bool withinTap = true;
+double maxWait = ScreenOpening::MAX_WAIT;
 bool isWaiting = false;
 Waiting waitingOpen;
 // The scheduler's target for the frames' check.
@@ -50,11 +51,14 @@ void openWaiting() {
 }
 
 void check(float) {
-    const bool late = Clock::now() - waitingOpen.since >= std::chrono::duration<double>(ScreenOpening::MAX_WAIT);
+    const bool late = Clock::now() - waitingOpen.since >= std::chrono::duration<double>(maxWait);
     engine::TextureCache& cache = engine::TextureCache::getInstance();
+    // Asked before the textures are made: a picture whose decode ends in
+    // between is made now, not left behind in the prefetcher.
+    const bool more = cache.prefetching(waitingOpen.pictures);
     // Made textures as they come, the prefetcher's room goes to the next.
     cache.adoptPrefetched(waitingOpen.pictures);
-    if (!late && cache.prefetching(waitingOpen.pictures)) return;
+    if (!late && more) return;
     openWaiting();
 }
 
@@ -83,5 +87,7 @@ void ScreenOpening::setOpensWithinTap(bool within) {
 }
 
 bool ScreenOpening::opensWithinTap() { return withinTap; }
+
+void ScreenOpening::setMaxWait(double seconds) { maxWait = seconds; }
 
 } // namespace btframework

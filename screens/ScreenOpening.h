@@ -12,7 +12,7 @@
 //   3. meanwhile the screen that asked stays as it is and goes on drawing (a
 //      busy layer the handler put up turns); should it leave the stage
 //      first, the opening is dropped;
-//   4. after MAX_WAIT the screen opens anyway (a picture still waiting for
+//   4. after MAX_WAIT (setMaxWait) the screen opens anyway (a picture still waiting for
 //      room in the prefetcher is then decoded as it is drawn).
 // An opening asked for while another waits opens the waiting one first.
 //
@@ -43,6 +43,9 @@ public:
     // are in (false: the app in real time, the benches that time it).
     static void setOpensWithinTap(bool within);
     static bool opensWithinTap();
+    // The longest wait (MAX_WAIT unless set; a test on a loaded machine
+    // sets it longer, so that the wait ends by its pictures, not its clock).
+    static void setMaxWait(double seconds);
 };
 
 } // namespace btframework

@@ -162,9 +162,16 @@ TEST_F(MeasuringFlowTest, OpeningDecodesTheDisplaysPicturesAhead) {
 // On the phone the tap's frame builds no display: the screen opens once its
 // pictures are decoded off the main thread, frames going on meanwhile.
 TEST_F(MeasuringFlowTest, OpeningWaitsForTheDisplaysPicturesWithFramesGoingOn) {
+    // The wait ends by its pictures alone, however loaded the machine.
     struct OpensOncePicturesAreIn {
-        OpensOncePicturesAreIn() { ScreenOpening::setOpensWithinTap(false); }
-        ~OpensOncePicturesAreIn() { ScreenOpening::setOpensWithinTap(true); }
+        OpensOncePicturesAreIn() {
+            ScreenOpening::setOpensWithinTap(false);
+            ScreenOpening::setMaxWait(60);
+        }
+        ~OpensOncePicturesAreIn() {
+            ScreenOpening::setOpensWithinTap(true);
+            ScreenOpening::setMaxWait(ScreenOpening::MAX_WAIT);
+        }
     } phoneWay;
     addClamp();
     SceneNewData* newData = launchToNewData<SceneNewData>();
