@@ -152,7 +152,7 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
         y1 = std::clamp(int(std::ceil(pixelRect.getMaxY())), 0, sh);
     }
     const Rect region(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
-    // Drawing directly, the tint is made afresh and the kept one left as it is.
+    // Drawing directly, the tint is made afresh and the stored one left as it is.
     const bool direct = Renderer::drawsDirectly();
     if (scratchTint_) cairo_surface_destroy(scratchTint_);
     scratchTint_ = nullptr;
