@@ -23,10 +23,17 @@
 // diagonal borders make cells read-only.
 //
 // Children: cells (z 0), "borders" (z 1), "cursor" (z 3, edit mode only).
-// Drawing: the cells and borders are one kept layer (engine::KeptLayer),
-// painted anew when an update begins, the borders change, or the sheet moves
-// on the target, and only around a cell that redraws by itself (its text
-// set); the cursor is drawn over it every frame.
+// Drawing: the cells and borders are one kept layer (engine::KeptLayer); the
+// cursor is drawn over it every frame. The kept layer is painted anew, and
+// nothing else makes it stale:
+//   - whole, when an update begins (beginUpdating), the borders change
+//     (drawBorders), or the displayed opacity changes (a fade);
+//   - whole, when the sheet's mapping to the target, the visible area or the
+//     pixel box it covers changes (a scroll, a zoom: the layer's own check);
+//   - only around a cell that redraws by itself (Cell::redraw, its text
+//     set): its box before and after.
+// Whoever changes what a cell or border draws some other way calls
+// invalidateDrawing().
 // Report contents, one sheet object: {"styles":[{"r":1,"c":2,"text":"x"}]}.
 
 #include <string>

@@ -39,21 +39,24 @@ bool LayerColor::getDrawExtent(Rect& ownRect) const {
     return true;
 }
 
+LayerColor::Fill LayerColor::fill() const {
+    return Fill{getContentSize(), getDisplayedColor(), getDisplayedOpacity(), blend_.enabled};
+}
+
 Node::DrawState LayerColor::appendDrawState(DrawSignature& sig) const {
-    const Size size = getContentSize();
-    if (size.width <= 0 || size.height <= 0) return DrawState::NOTHING;
-    sig.add(getDisplayedColor());
-    sig.add(getDisplayedOpacity());
-    sig.add(blend_.enabled);
+    const Fill f = fill();
+    if (f.size.width <= 0 || f.size.height <= 0) return DrawState::NOTHING;
+    sig.add(f);
     return DrawState::DESCRIBED;
 }
 
 void LayerColor::draw(RenderContext& ctx) {
-    const Size size = getContentSize();
+    const Fill f = fill();
+    const Size size = f.size;
     if (size.width <= 0 || size.height <= 0) return;
-    const Color3B c = getDisplayedColor();
-    const double alpha = getDisplayedOpacity() / 255.0;
-    if (alpha <= 0 && blend_.enabled) return;
+    const Color3B c = f.color;
+    const double alpha = f.opacity / 255.0;
+    if (alpha <= 0 && f.blend) return;
     // Opaque, it replaces what it covers wholly: over all of the target it is
     // the frame's clear (put off, so that opaque pictures over it replace
     // it), else a frame's clear is needed only around it.
@@ -63,7 +66,7 @@ void LayerColor::draw(RenderContext& ctx) {
         return;
     if (alpha >= 1) ctx.flushClearAround(getDrawTransform(), own);
     ctx.useTransform(getDrawTransform());
-    ctx.setBlending(blend_.enabled);
+    ctx.setBlending(f.blend);
     cairo_t* cr = ctx.getCairo();
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
     cairo_rectangle(cr, 0, 0, size.width, size.height);

@@ -35,6 +35,19 @@ public:
     bool getDrawExtent(Rect& ownRect) const override;
 
 protected:
+    // Everything that fixes the fill's pixels besides the transform: draw()
+    // paints from it alone and the signature holds it whole, so the two
+    // cannot drift apart. No implicit padding: its bytes are its values.
+    struct Fill {
+        Size size;
+        Color3B color;
+        uint8_t opacity;
+        bool blend;
+        uint8_t unused[3] = {};
+    };
+    static_assert(sizeof(Fill) == sizeof(Size) + sizeof(Color3B) + 5, "Fill has padding");
+    Fill fill() const;
+
     BlendFunc blend_;
 };
 

@@ -35,38 +35,37 @@ bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, cons
 }
 
 Node::DrawState LayerGradient::appendDrawState(DrawSignature& sig) const {
-    const DrawState base = LayerColor::appendDrawState(sig);
-    if (base != DrawState::DESCRIBED) return base;
-    sig.add(start_);
-    sig.add(end_);
-    sig.add(vector_);
+    const Gradient g = gradient();
+    if (g.fill.size.width <= 0 || g.fill.size.height <= 0) return DrawState::NOTHING;
+    sig.add(g);
     return DrawState::DESCRIBED;
 }
 
 void LayerGradient::draw(RenderContext& ctx) {
-    const Size size = getContentSize();
+    const Gradient g = gradient();
+    const Size size = g.fill.size;
     if (size.width <= 0 || size.height <= 0) return;
-    const double opacity = getDisplayedOpacity() / 255.0;
-    const Color3B tint = getDisplayedColor();
+    const double opacity = g.fill.opacity / 255.0;
+    const Color3B tint = g.fill.color;
     // The gradient line runs through the centre along the vector and spans
     // the rectangle's extent in that direction, so opposite corners get the
     // pure colours.
-    float length = vector_.length();
-    Vec2 u = length > 0 ? vector_ / length : Vec2(0, -1);
+    float length = g.vector.length();
+    Vec2 u = length > 0 ? g.vector / length : Vec2(0, -1);
     const float half = (size.width * std::fabs(u.x) + size.height * std::fabs(u.y)) / 2;
     const Vec2 centre(size.width / 2, size.height / 2);
     const Vec2 from = centre - u * half, to = centre + u * half;
 
     ctx.useTransform(getDrawTransform());
-    ctx.setBlending(blend_.enabled);
+    ctx.setBlending(g.fill.blend);
     cairo_t* cr = ctx.getCairo();
     cairo_pattern_t* pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
     auto stop = [&](double offset, const Color4B& c) {
         cairo_pattern_add_color_stop_rgba(pattern, offset, c.r * tint.r / 65025.0, c.g * tint.g / 65025.0,
                                           c.b * tint.b / 65025.0, c.a / 255.0 * opacity);
     };
-    stop(0, start_);
-    stop(1, end_);
+    stop(0, g.start);
+    stop(1, g.end);
     cairo_set_source(cr, pattern);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
     cairo_fill(cr);

@@ -45,6 +45,16 @@ public:
     DrawState appendDrawState(DrawSignature& sig) const override;
 
 private:
+    // Everything that fixes the gradient's pixels besides the transform
+    // (see LayerColor::Fill).
+    struct Gradient {
+        Fill fill;
+        Color4B start, end;
+        Vec2 vector;
+    };
+    static_assert(sizeof(Gradient) == sizeof(Fill) + 2 * sizeof(Color4B) + sizeof(Vec2), "Gradient has padding");
+    Gradient gradient() const { return Gradient{fill(), start_, end_, vector_}; }
+
     Color4B start_{0, 0, 0, 255};
     Color4B end_{0, 0, 0, 255};
     Vec2 vector_{0, -1};

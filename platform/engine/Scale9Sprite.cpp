@@ -212,7 +212,7 @@ void Scale9Sprite::draw(RenderContext& ctx) {
         // Axis-aligned: the panel's place snaps to a sixteenth of a pixel.
         // Scrolled positions carry rounding noise far below that, so the same
         // panel keeps the same phase against the pixel grid from frame to
-        // frame and row to row, and is drawn from one kept copy.
+        // frame and row to row, and is drawn from one drawn copy.
         device.x0 = snapPlace(device.x0);
         device.y0 = snapPlace(device.y0);
         cairo_set_matrix(cr, &device);

@@ -152,7 +152,7 @@ cairo_surface_t* Sprite::tintedSurface(Rect& pixelRect) {
         y1 = std::clamp(int(std::ceil(pixelRect.getMaxY())), 0, sh);
     }
     const Rect region(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
-    // Drawing directly, the tint is made afresh and the kept one left as it is.
+    // Drawing directly, the tint is made afresh and the stored one left as it is.
     const bool direct = Renderer::drawsDirectly();
     if (scratchTint_) cairo_surface_destroy(scratchTint_);
     scratchTint_ = nullptr;
@@ -233,40 +233,41 @@ bool Sprite::getDrawExtent(Rect& ownRect) const {
     return true;
 }
 
+Sprite::Look Sprite::look() const {
+    return Look{getContentSize(),
+                rectInPixels(),
+                texture_ ? texture_->getVersion() : 0u,
+                getDisplayedColor(),
+                getDisplayedOpacity(),
+                blend_.enabled,
+                texture_ && texture_->isLinearFilter(),
+                texture_ && texture_->isRepeat()};
+}
+
 Node::DrawState Sprite::appendDrawState(DrawSignature& sig) const {
-    const Size size = getContentSize();
-    if (size.width <= 0 || size.height <= 0) return DrawState::NOTHING;
-    sig.add(getDisplayedOpacity());
-    sig.add(getDisplayedColor());
-    sig.add(blend_.enabled);
+    const Look l = look();
+    if (l.size.width <= 0 || l.size.height <= 0) return DrawState::NOTHING;
     sig.addObject(texture_);
-    if (texture_) {
-        sig.add(texture_->getVersion());
-        sig.add(rectInPixels());
-        sig.add(texture_->isLinearFilter());
-        sig.add(texture_->isRepeat());
-    }
+    sig.add(l);
     return DrawState::DESCRIBED;
 }
 
 void Sprite::draw(RenderContext& ctx) {
-    const Size size = getContentSize();
-    if (size.width <= 0 || size.height <= 0) return;
-    const float alpha = getDisplayedOpacity() / 255.0f;
+    const Look l = look();
+    if (l.size.width <= 0 || l.size.height <= 0) return;
+    const float alpha = l.opacity / 255.0f;
     ctx.useTransform(getDrawTransform());
-    ctx.setBlending(blend_.enabled);
+    ctx.setBlending(l.blend);
     if (!texture_) {
-        const Color3B c = getDisplayedColor();
         cairo_t* cr = ctx.getCairo();
-        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-        cairo_rectangle(cr, 0, 0, size.width, size.height);
+        cairo_set_source_rgba(cr, l.color.r / 255.0, l.color.g / 255.0, l.color.b / 255.0, alpha);
+        cairo_rectangle(cr, 0, 0, l.size.width, l.size.height);
         cairo_fill(cr);
         return;
     }
-    Rect pixels = rectInPixels();
+    Rect pixels = l.pixels;
     cairo_surface_t* surface = tintedSurface(pixels);
-    ctx.drawSurface(surface, pixels, Rect(0, 0, size.width, size.height), texture_->isLinearFilter(),
-                    texture_->isRepeat(), alpha);
+    ctx.drawSurface(surface, pixels, Rect(0, 0, l.size.width, l.size.height), l.linear, l.repeat, alpha);
 }
 
 } // namespace engine

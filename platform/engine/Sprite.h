@@ -71,6 +71,24 @@ public:
     bool getDrawExtent(Rect& ownRect) const override;
 
 protected:
+    // Everything that fixes the sprite's pixels besides the transform and the
+    // texture itself (which the signature holds by identity): draw() paints
+    // from it and the signature adds it whole, so the two cannot drift apart.
+    // No implicit padding: its bytes are its values.
+    struct Look {
+        Size size;
+        Rect pixels;      // rectInPixels()
+        unsigned version; // the texture's (0 without one)
+        Color3B color;
+        uint8_t opacity;
+        bool blend;
+        bool linear; // the texture's filter and tiling
+        bool repeat;
+        uint8_t unused = 0;
+    };
+    static_assert(sizeof(Look) == sizeof(Size) + sizeof(Rect) + sizeof(unsigned) + sizeof(Color3B) + 5,
+                  "Look has padding");
+    Look look() const;
     // The texture, tinted by the displayed colour when it is not white; the
     // tinted copy is cached until the colour or the texture changes (made
     // afresh for each drawing while the renderer draws directly).

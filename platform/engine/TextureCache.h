@@ -1,5 +1,5 @@
 #pragma once
-// Textures shared by key: a picture file is loaded once and kept until it is
+// Textures shared by key: a picture file is loaded once and held until it is
 // removed or no longer used by anyone but the cache. Picture files that are
 // likely to be shown soon can be decoded ahead on a worker thread
 // (prefetch(), within PREFETCH_BYTES); addImage(path) then takes the ready

@@ -58,7 +58,7 @@ bool layStretched(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& m
 // touch of every page in the frame that draws into it first.
 cairo_surface_t* sparePicture = nullptr;
 // Pictures larger than this are not held.
-constexpr long MAX_KEPT_PIXELS = 4096L * 2048;
+constexpr long MAX_SPARE_PIXELS = 4096L * 2048;
 
 // A picture cleared on a worker ahead of a transition's first frame (see
 // preparePicture), and the worker; the picture stays reachable here until
@@ -104,7 +104,7 @@ cairo_surface_t* takePicture(int width, int height, bool& cleared) {
 void holdSparePicture(cairo_surface_t* picture) {
     if (!picture) return;
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
-        long(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture) > MAX_KEPT_PIXELS) {
+        long(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture) > MAX_SPARE_PIXELS) {
         cairo_surface_destroy(picture);
         return;
     }
@@ -142,7 +142,7 @@ void TransitionScene::preparePicture(Scene* scene) {
     if (preparing.valid() && a.width == preparingWidth && a.height == preparingHeight) return;
     // One of another size (the view changed) is of no use.
     if (cairo_surface_t* prepared = takePrepared()) cairo_surface_destroy(prepared);
-    if (long(a.width) * a.height > MAX_KEPT_PIXELS) return;
+    if (long(a.width) * a.height > MAX_SPARE_PIXELS) return;
     preparingWidth = a.width;
     preparingHeight = a.height;
     preparing = std::async(std::launch::async, [a] { preparedPicture = ClearedPicture::create(a.width, a.height); });

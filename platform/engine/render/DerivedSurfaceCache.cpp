@@ -36,13 +36,13 @@ struct Copies {
     std::map<Key, cairo_surface_t*> levels;
     // Ink boxes per region; x1 <= x0 for a region with no ink.
     std::map<Key, std::array<int, 4>> ink;
-    // A drawing kept: its key, the copy and whether the copy is opaque.
+    // A drawing copied: its key, the copy and whether the copy is opaque.
     struct Drawn {
         std::vector<double> key;
         cairo_surface_t* copy;
         bool opaque;
     };
-    // Most recent last: the drawings kept, and the keys asked for once.
+    // Most recent last: the drawings copied, and the keys asked for once.
     std::deque<Drawn> drawn;
     std::deque<std::vector<double>> askedOnce;
     // Of the scratch store (see dropScratch): the surface it is attached to.
@@ -55,13 +55,13 @@ struct Copies {
 };
 
 // The keys of the copies made lately, whatever their picture (most recent last).
-struct KeptPlaces {
+struct CopiedPlaces {
     std::mutex mutex;
     std::deque<std::vector<double>> keys;
 };
 
-KeptPlaces& keptPlaces() {
-    static KeptPlaces places;
+CopiedPlaces& copiedPlaces() {
+    static CopiedPlaces places;
     return places;
 }
 
@@ -96,7 +96,7 @@ void destroyCopies(void* data) {
     delete copies;
 }
 
-// The copies kept with the surface, or while drawing directly the scratch ones.
+// The copies stored with the surface, or while drawing directly the scratch ones.
 Copies* copiesOf(cairo_surface_t* surface, bool create) {
     const bool scratch = Renderer::drawsDirectly();
     const cairo_user_data_key_t* key = scratch ? &SCRATCH_KEY : &COPIES_KEY;
@@ -322,11 +322,11 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         if (opaque) *opaque = false;
         return nullptr;
     }
-    if (cairo_surface_t* kept = existingCopy(surface, key, opaque)) return kept;
+    if (cairo_surface_t* copy = existingCopy(surface, key, opaque)) return copy;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
     auto& drawn = copies->drawn;
-    KeptPlaces& places = keptPlaces();
+    CopiedPlaces& places = copiedPlaces();
     auto& asked = copies->askedOnce;
     auto seen = std::find(asked.begin(), asked.end(), key);
     if (seen == asked.end()) {
@@ -340,7 +340,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         asked.erase(seen);
     }
     cairo_surface_t* copy = painted(width, height, draw);
-    if (!copy) return nullptr; // a failed draw: never kept
+    if (!copy) return nullptr; // a failed draw: never stored
     {
         std::lock_guard<std::mutex> lock(places.mutex);
         auto place = std::find(places.keys.begin(), places.keys.end(), key);

@@ -30,8 +30,8 @@ void fillWithAlpha(cairo_t* cr, double x, double y, double width, double height,
 }
 
 // The whole target pixels around a user-space rectangle drawn through an
-// unturned toDevice; false when too small to keep a copy of (or absurdly large).
-bool keptBox(const cairo_matrix_t& toDevice, const Rect& area, double& bx0, double& by0, double& bx1, double& by1,
+// unturned toDevice; false when too small to copy (or absurdly large).
+bool copyBox(const cairo_matrix_t& toDevice, const Rect& area, double& bx0, double& by0, double& bx1, double& by1,
              double minArea = RenderContext::COPIED_DRAWING_AREA) {
     const double ax0 = toDevice.xx * area.getMinX() + toDevice.x0, ax1 = toDevice.xx * area.getMaxX() + toDevice.x0;
     const double ay0 = toDevice.yy * area.getMinY() + toDevice.y0, ay1 = toDevice.yy * area.getMaxY() + toDevice.y0;
@@ -43,10 +43,10 @@ bool keptBox(const cairo_matrix_t& toDevice, const Rect& area, double& bx0, doub
            by1 - by0 <= 1e5;
 }
 
-// The copy kept for key (see DerivedSurfaceCache::drawn), or, the first
+// The copy stored for key (see DerivedSurfaceCache::drawn), or, the first
 // time it is asked for, a scratch copy drawn the same way that the caller
-// destroys (*scratch is set): the pixels never depend on what is kept.
-cairo_surface_t* keptOrScratch(cairo_surface_t* owner, const std::vector<double>& key, int width, int height,
+// destroys (*scratch is set): the pixels never depend on what is stored.
+cairo_surface_t* copyOrScratch(cairo_surface_t* owner, const std::vector<double>& key, int width, int height,
                                const std::function<void(cairo_t*)>& draw, bool* opaque, bool* scratch) {
     *scratch = false;
     if (cairo_surface_t* copy = DerivedSurfaceCache::drawn(owner, key, width, height, draw, opaque)) return copy;
@@ -57,9 +57,9 @@ cairo_surface_t* keptOrScratch(cairo_surface_t* owner, const std::vector<double>
 }
 
 // For a drawing over box (whole target pixels) that a clip leaves mostly
-// out: the copy of only its part `visible`, kept under key and that part's
+// out: the copy of only its part `visible`, stored under key and that part's
 // place in the drawing (a static clip asks for the same part frame after
-// frame) or a scratch copy as keptOrScratch gives, with (x, y) set to the
+// frame) or a scratch copy as copyOrScratch gives, with (x, y) set to the
 // part's top-left target pixel before draw runs.
 cairo_surface_t* partCopy(cairo_surface_t* owner, std::vector<double> key, const double box[4], const double visible[4],
                           const std::function<void(cairo_t*)>& draw, double& x, double& y, bool* opaque,
@@ -67,7 +67,7 @@ cairo_surface_t* partCopy(cairo_surface_t* owner, std::vector<double> key, const
     x = visible[0];
     y = visible[1];
     key.insert(key.end(), {-1, visible[0] - box[0], visible[1] - box[1], visible[2] - box[0], visible[3] - box[1]});
-    return keptOrScratch(owner, key, int(visible[2] - visible[0]), int(visible[3] - visible[1]), draw, opaque, scratch);
+    return copyOrScratch(owner, key, int(visible[2] - visible[0]), int(visible[3] - visible[1]), draw, opaque, scratch);
 }
 
 std::vector<RenderContext*>& stack() {
@@ -283,7 +283,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     const double sy = source.size.height / destination.size.height;
 
     // Bilinear sampling is fast and fine down to half size. A picture drawn
-    // smaller than that is drawn from a copy reduced by powers of two (kept
+    // smaller than that is drawn from a copy reduced by powers of two (stored
     // with the picture) to within half size; only a picture too small to
     // reduce further is filtered properly on every draw. Tiled pictures are
     // never reduced (their copies would not tile). A region of one colour is
@@ -389,7 +389,7 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
             area = Rect(float(ax0), float(ay0), float(ax1 - ax0), float(ay1 - ay0));
         }
     }
-    // A tiled picture stretched: the tiling at this scale is kept as one copy
+    // A tiled picture stretched: the tiling at this scale is stored as one copy
     // and laid down pixel for pixel.
     cairo_surface_t* tiling = nullptr;
     bool scratchTiling = false;
@@ -442,7 +442,7 @@ bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cai
         cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER || toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
-    if (!keptBox(toDevice, area, bx0, by0, bx1, by1)) return false;
+    if (!copyBox(toDevice, area, bx0, by0, bx1, by1)) return false;
     // Everything that fixes the pixels drawn.
     const cairo_antialias_t antialias = cairo_get_antialias(cr_);
     const std::vector<double> key = {
@@ -454,7 +454,7 @@ bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cai
         double(sampled[4])};
     bool opaque = false;
     // The copy covers the whole drawing, or for a drawing mostly clipped away
-    // that has no kept copy, only the part inside (drawn unclipped: a clip
+    // that has no stored copy, only the part inside (drawn unclipped: a clip
     // can round a sampled pixel differently by a level).
     double cx0 = bx0, cy0 = by0;
     auto paint = [&](cairo_t* cr) {
@@ -468,8 +468,8 @@ bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cai
     const double box[4] = {bx0, by0, bx1, by1};
     double visible[4];
     if (mostlyClipped(box, visible)) {
-        if (cairo_surface_t* kept = DerivedSurfaceCache::existingCopy(surface, key, &opaque)) {
-            pasteCopy(kept, bx0, by0, opaque, alpha);
+        if (cairo_surface_t* copy = DerivedSurfaceCache::existingCopy(surface, key, &opaque)) {
+            pasteCopy(copy, bx0, by0, opaque, alpha);
             return true;
         }
         if (visible[2] <= visible[0] || visible[3] <= visible[1]) return true; // none of it shows
@@ -516,7 +516,7 @@ cairo_surface_t* RenderContext::tilingCopy(cairo_surface_t* surface, cairo_matri
     // its node by whole pixels (it lags by under half a pixel at most).
     const double kx = double(tilesX) * sw / wx, ky = double(tilesY) * sh / wy;
     const double ox = std::round(-toPicture.x0 / toPicture.xx), oy = std::round(-toPicture.y0 / toPicture.yy);
-    cairo_surface_t* copy = keptOrScratch(
+    cairo_surface_t* copy = copyOrScratch(
         surface, {2, kx, ky, double(wx), double(wy)}, wx, wy,
         [&](cairo_t* cr) {
             cairo_pattern_t* tiles = cairo_pattern_create_for_surface(surface);
@@ -609,7 +609,7 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
         toDevice.xy != 0 || toDevice.yx != 0)
         return false;
     double bx0, by0, bx1, by1;
-    if (!keptBox(toDevice, bounds, bx0, by0, bx1, by1, COPIED_GROUP_AREA) ||
+    if (!copyBox(toDevice, bounds, bx0, by0, bx1, by1, COPIED_GROUP_AREA) ||
         (bx1 - bx0) * (by1 - by0) > COPIED_GROUP_MAX_AREA)
         return false;
     // The copy's pixels follow from the scale and the phase of the drawing
@@ -620,7 +620,7 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
     bool opaque = false;
     bool scratch = false;
     // The copy covers the whole drawing, or for a drawing mostly clipped away
-    // that has no kept copy, only the part inside, drawn at the same phase
+    // that has no stored copy, only the part inside, drawn at the same phase
     // (the same pixels there).
     double cx0 = bx0, cy0 = by0, cx1 = bx1, cy1 = by1;
     auto paint = [&](cairo_t* cr) {
@@ -642,7 +642,7 @@ bool RenderContext::drawThroughCopy(cairo_surface_t* owner, std::vector<double> 
         cx1 = visible[2];
         cy1 = visible[3];
     } else if (!copy) {
-        copy = keptOrScratch(owner, key, int(bx1 - bx0), int(by1 - by0), paint, &opaque, &scratch);
+        copy = copyOrScratch(owner, key, int(bx1 - bx0), int(by1 - by0), paint, &opaque, &scratch);
     }
     if (!copy) return false;
     if (!hole) {

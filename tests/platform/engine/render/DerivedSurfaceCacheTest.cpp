@@ -293,7 +293,7 @@ TEST_F(DerivedSurfaceCacheTest, APictureAtItsOwnSizeOrARegionOfOneColourStaysExa
             << x << "," << y;
 }
 
-TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItIsDrawn) {
+TEST_F(DerivedSurfaceCacheTest, ACopiedStretchedDrawingMatchesAFreshOneWhereverItIsDrawn) {
     // 8 x 8 soft colours stretched over 300 x 300 pixels: large enough to be kept.
     const std::string file = writePicture("soft.png", 8, 8, [](int x, int y) {
         return Color4B(uint8_t(30 * x), uint8_t(25 * y), uint8_t(200 - 20 * x), uint8_t(150 + 12 * y));
@@ -331,7 +331,7 @@ TEST_F(DerivedSurfaceCacheTest, AKeptStretchedDrawingMatchesAFreshOneWhereverItI
     kept->release();
 }
 
-TEST_F(DerivedSurfaceCacheTest, AKeptCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaque) {
+TEST_F(DerivedSurfaceCacheTest, ADrawnCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaque) {
     cairo_surface_t* s = surfaceOf(2, 2, {0xff102030, 0xff102030, 0xff102030, 0xff102030});
     struct Case {
         double key;
@@ -357,7 +357,7 @@ TEST_F(DerivedSurfaceCacheTest, AKeptCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaqu
     cairo_surface_destroy(s);
 }
 
-TEST_F(DerivedSurfaceCacheTest, ANewPictureWhereAnotherWasKeptLatelyIsKeptAtOnce) {
+TEST_F(DerivedSurfaceCacheTest, ANewPictureWhereAnotherWasCopiedLatelyIsCopiedAtOnce) {
     // One picture after another at one place (a display's faces): the first
     // is kept once asked for twice, each next at its first drawing; anywhere
     // else a new picture is still drawn directly the first time.
@@ -380,7 +380,7 @@ TEST_F(DerivedSurfaceCacheTest, ANewPictureWhereAnotherWasKeptLatelyIsKeptAtOnce
     for (cairo_surface_t* face : faces) cairo_surface_destroy(face);
 }
 
-TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFreshOnes) {
+TEST_F(DerivedSurfaceCacheTest, CopiedAndOneColourDrawingsOverAnotherLayerMatchFreshOnes) {
     // Opaque, partly clear and one-colour pictures stretched over a coloured
     // layer, at whole and fractional places and at full and half opacity:
     // drawn again and again from the copies kept with the picture, every
@@ -442,7 +442,7 @@ TEST_F(DerivedSurfaceCacheTest, KeptAndOneColourDrawingsOverAnotherLayerMatchFre
     }
 }
 
-TEST_F(DerivedSurfaceCacheTest, FacesKeptAtTheTabletsShareMatchOnesDrawnDirectly) {
+TEST_F(DerivedSurfaceCacheTest, FacesCopiedAtTheTabletsShareMatchOnesDrawnDirectly) {
     // A wiring tester's faces drawn one after another at the share the
     // tablet shows them at, on a whole pixel: the first drawn directly, then
     // from its kept copy (megabytes, made on a surface several threads

@@ -17,6 +17,7 @@
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
+#include "engine/LayerGradient.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/TransitionScene.h"
@@ -57,6 +58,9 @@ struct Look {
     bool outOfView = false; // its sprite drawn outside the view, at the same place
     Color3B listColour = Color3B::white();
     Color3B lastColour = Color3B::white(); // of the drawing drawn last
+    bool blending = true;                  // of the sprite
+    Color4B background{60, 70, 80, 255};
+    Color4B gradientEnd{0, 0, 255, 160}; // of a band across the bottom
 };
 
 // A frame of a target picture kept between frames, cleared to black.
@@ -99,7 +103,10 @@ struct Frame {
 // Builds the tree anew under root, as a display does for every reading.
 void populate(Node* root, const Look& look) {
     root->removeAllChildren();
-    root->addChild(engine::LayerColor::create(Color4B(60, 70, 80, 255), W, H));
+    root->addChild(engine::LayerColor::create(look.background, W, H));
+    auto* band = engine::LayerGradient::create(Color4B(255, 0, 0, 200), look.gradientEnd, Vec2(1, 0));
+    band->setContentSize(engine::Size(W, 12));
+    root->addChild(band);
     auto* under = engine::Sprite::create("b.png");
     under->setPosition(Vec2(48, 44));
     engine::Sprite* sprite = engine::Sprite::create(look.texture);
@@ -110,6 +117,7 @@ void populate(Node* root, const Look& look) {
     sprite->setOpacity(look.opacity);
     sprite->setColor(look.colour);
     sprite->setVisible(look.visible);
+    sprite->setBlendFunc(look.blending ? engine::BlendFunc::ALPHA_PREMULTIPLIED : engine::BlendFunc::DISABLE);
     if (look.reordered) {
         root->addChild(sprite);
         root->addChild(under);
@@ -251,6 +259,9 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"inside a scroll view", [](Look& l) { l.listColour = Color3B(0, 255, 0); }},
         {"moved out of a scroll view", [](Look& l) { l.outOfView = true; }},
         {"colour of the last drawing", [](Look& l) { l.lastColour = Color3B(255, 0, 0); }},
+        {"blending off", [](Look& l) { l.blending = false; }},
+        {"background colour", [](Look& l) { l.background = Color4B(90, 20, 20, 255); }},
+        {"gradient's end colour", [](Look& l) { l.gradientEnd = Color4B(0, 255, 0, 90); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
