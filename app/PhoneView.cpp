@@ -173,13 +173,18 @@ std::vector<PhoneView::Action> PhoneView::takeActions() {
         }
     }
     if (!waiting.empty()) deliverPicture(waiting);
-    // Input after a quiet spell: what it does goes to the page in the next
-    // frames rather than in the encoder's next slots.
+    // A click (input after a quiet spell, or a finger lifted): what it does
+    // goes to the page in the next frames rather than in the encoder's next
+    // slots.
     if (!actions.empty()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - inputAt_ >= QUIET) {
+        const bool lifted = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
+            return a.touch && a.phase.code == engine::EventTouch::EventCode::ENDED;
+        });
+        if (now - inputAt_ >= QUIET || lifted) {
             frames_.hurry(now);
             clicked_ = true;
+            skipDraw_ = true;
         }
         inputAt_ = now;
     }
@@ -188,7 +193,8 @@ std::vector<PhoneView::Action> PhoneView::takeActions() {
 
 bool PhoneView::awaitInput(std::chrono::steady_clock::time_point until) {
     // A click shows in the frame after the one that played it: that one comes at once.
-    if (std::exchange(clicked_, false)) return true;
+    showsClick_ = std::exchange(clicked_, false);
+    if (showsClick_) return true;
     if (std::chrono::steady_clock::now() - inputAt_ >= QUIET) return input_.waitUntil(until);
     std::this_thread::sleep_until(until);
     return false;
@@ -299,7 +305,10 @@ void PhoneView::afterFrame(const Status& status) {
     }
     server_.expire(now);
     drawMillis_ = 0;
-    drew_ = server_.watched(now) && frames_.due(now) && drawScreen();
+    // The frame that played a click is not drawn: what the click set going
+    // (a scene replaced, a layout changed) shows once the next frame, which
+    // comes at once, has run, and that one's picture is taken at once.
+    drew_ = !std::exchange(skipDraw_, false) && server_.watched(now) && frames_.due(now) && drawScreen();
     shareMillis_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count() - drawMillis_;
 }

@@ -86,9 +86,13 @@ public:
     void afterFrame(const Status& status);
     // Waits until `until` for the next frame, or less when the page's input
     // comes after a quiet spell (a click): true then, and the frame that
-    // plays it may start at once; so may the frame after it, which shows
-    // what the click did.
+    // plays it may start at once; so may the frame after a click (input after
+    // a quiet spell, or a finger lifted), which is the one drawn to show what
+    // the click did.
     bool awaitInput(std::chrono::steady_clock::time_point until);
+    // Whether the frame awaitInput last let start at once is the one that
+    // shows a click.
+    bool showsClick() const { return showsClick_; }
 
     // A host action, from any thread: the page shows the last few as the
     // host's answers, and a picture the app asks the picker or the camera
@@ -134,7 +138,9 @@ private:
     // and the loop (awaitInput).
     static constexpr std::chrono::milliseconds QUIET{100};
     std::chrono::steady_clock::time_point inputAt_{};
-    bool clicked_ = false; // the last frame played input after a quiet spell
+    bool clicked_ = false;    // the last frame played a click
+    bool skipDraw_ = false;   // this frame played a click: the next one is drawn
+    bool showsClick_ = false; // the next frame is the one drawn for a click
 
     mutable std::mutex hostMutex_; // guards what follows
     std::deque<std::string> hostLines_;

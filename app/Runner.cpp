@@ -318,21 +318,34 @@ void Runner::loop() {
     auto last = Clock::now();
     auto next = last;
     double dt = step;
+    double ahead = 0; // how far the app's clock has stepped beyond the wall clock
     while (!stopRequested() && !quit_) {
         frame(dt);
         if (options_.seconds && time_ + TIME_SLACK >= *options_.seconds) break;
         if (options_.fast) continue;
         next += period;
+        bool showsClick = false;
         const auto now = Clock::now();
         if (next < now) {
             next = now; // behind: go on from here, no catching up
         } else if (view_ && view_->awaitInput(next)) {
             next = Clock::now(); // a click after a quiet spell plays at once
+            showsClick = view_->showsClick();
         } else if (!view_) {
             std::this_thread::sleep_until(next);
         }
         const auto woke = Clock::now();
-        dt = std::min(std::chrono::duration<double>(woke - last).count(), LONGEST_STEP);
+        double owed = std::chrono::duration<double>(woke - last).count() - ahead;
+        ahead = std::max(-owed, 0.0);
+        owed = std::max(owed, 0.0);
+        // The frame that shows a click starts at once, yet stands for the
+        // phone's next frame: it steps a whole frame (an animation the click
+        // began moves on), taken back from the frames that follow.
+        if (showsClick && owed < interval) {
+            ahead += interval - owed;
+            owed = interval;
+        }
+        dt = std::min(owed, LONGEST_STEP);
         last = woke;
     }
     if (stopRequested()) say("meterapp: stopping");

@@ -41,7 +41,9 @@ FrameEncoder::~FrameEncoder() {
 }
 
 bool FrameEncoder::takes(TimePoint now) const {
-    if (stopping_ || busy_) return false;
+    if (stopping_) return false;
+    if (soon_) return true; // replaces a picture the worker has not begun
+    if (busy_ || havePending_) return false;
     const auto period = now < hurryUntil_ ? period_ / 2 : period_;
     return !haveLast_ || now >= slot_ + period - period / 4;
 }
@@ -54,6 +56,7 @@ bool FrameEncoder::due(TimePoint now) const {
 void FrameEncoder::hurry(TimePoint now) {
     std::lock_guard<std::mutex> lock(mutex_);
     hurryUntil_ = now + HURRY;
+    soon_ = true;
 }
 
 std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height) {
@@ -74,15 +77,16 @@ bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int heigh
             if (spare_.empty()) spare_.swap(pixels);
             return false;
         }
-        pending_.swap(pixels);
+        pending_.swap(pixels); // `pixels` now holds a picture replaced, or nothing
+        if (!pixels.empty() && spare_.empty()) spare_.swap(pixels);
         pendingWidth_ = width;
         pendingHeight_ = height;
         havePending_ = true;
-        busy_ = true;
-        // The next slot, or a fresh cadence from now after a pause.
+        // The next slot, or a fresh cadence from now after a pause or a hurry.
         const auto period = now < hurryUntil_ ? period_ / 2 : period_;
-        slot_ = haveLast_ && now < slot_ + 2 * period ? slot_ + period : now;
+        slot_ = haveLast_ && !soon_ && now < slot_ + 2 * period ? slot_ + period : now;
         haveLast_ = true;
+        soon_ = false;
     }
     wake_.notify_one();
     return true;
@@ -112,7 +116,7 @@ std::uint64_t FrameEncoder::unchangedPictures() const {
 
 void FrameEncoder::drain() const {
     std::unique_lock<std::mutex> lock(mutex_);
-    published_.wait(lock, [&] { return stopping_ || !busy_; });
+    published_.wait(lock, [&] { return stopping_ || (!busy_ && !havePending_); });
 }
 
 void FrameEncoder::work() {
@@ -124,6 +128,7 @@ void FrameEncoder::work() {
         picture.swap(pending_);
         const int width = pendingWidth_, height = pendingHeight_;
         havePending_ = false;
+        busy_ = true;
         lock.unlock();
 
         // Only this thread touches previous_.

@@ -16,10 +16,14 @@
 // picture. Pictures keep to a cadence of slots 1/perSecond apart: one handed
 // in up to a quarter of a slot early counts for its slot, so a loop whose
 // frames come a little early or late still gets perSecond pictures a second.
-// After hurry(), for HURRY, slots are half as long, so the picture that shows
-// what a touch did goes out in the next frame rather than in the next slot. The worker compares each picture with the
-// one before: an unchanged picture makes no frame, so frame numbers (from 1) count changes only. Buffers go back and
-// forth between the two threads, so a steady stream allocates nothing.
+// After hurry(), the first picture is taken at once, whatever the slot: if the
+// worker is still encoding, it waits as the one picture queued (in place of
+// one waiting there) and is encoded next. The cadence starts afresh from it,
+// and for HURRY slots are half as long, so what a touch did goes out in the
+// frames right after it. The worker compares each picture with the one
+// before: an unchanged picture makes no frame, so frame numbers (from 1) count
+// changes only. Buffers go back and forth between the two threads, so a
+// steady stream allocates nothing.
 
 #include <chrono>
 #include <condition_variable>
@@ -53,7 +57,8 @@ public:
 
     // Whether a picture handed in at `now` would be taken.
     bool due(TimePoint now) const;
-    // Pictures are taken twice as often from `now` for HURRY.
+    // The next picture is taken at once (queued behind one being encoded), and
+    // pictures twice as often from `now` for HURRY.
     void hurry(TimePoint now);
     // A buffer of width * height * 4 bytes to draw into (a recycled one when
     // the size fits; its contents are left over).
@@ -91,8 +96,9 @@ private:
     mutable std::condition_variable wake_;
     mutable std::condition_variable published_;
     bool stopping_ = false;
-    bool busy_ = false;
+    bool busy_ = false; // the worker is comparing or encoding a picture
     bool haveLast_ = false;
+    bool soon_ = false;      // hurried: the next picture is taken at once
     TimePoint slot_{};       // the slot the last picture taken counts for
     TimePoint hurryUntil_{}; // slots are half as long until then
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Scene.h"
 #include "host/SimulatedHost.h"
 #include "platform/sim/InstrumentDriver.h"
 #include "sim/OVKQ101RBTSimulator.h"
@@ -80,6 +83,37 @@ TEST_F(PhoneViewTest, AFrameTakesABoundedShareOfInputAndOneHostEvent) {
     EXPECT_EQ(view->takeActions().size(), PhoneView::MOST_INPUTS_PER_FRAME);
     EXPECT_EQ(view->takeActions().size(), 71 - 2 * PhoneView::MOST_INPUTS_PER_FRAME);
     EXPECT_TRUE(view->takeActions().empty());
+}
+
+// A click is played in a frame that is not drawn; the frame after it comes at
+// once, as the one that shows the click, and is drawn at once, though a
+// picture went to the page a moment before.
+TEST_F(PhoneViewTest, TheFrameAfterAClickComesAndIsDrawnAtOnce) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    director->setOpenGLView(engine::GLView::create("view"));
+    director->runWithScene(engine::Scene::create());
+    const PhoneView::Status status{480, 800, 160, "Scene", false, false};
+    view->afterFrame(status);
+    // A page watches.
+    EXPECT_EQ(
+        viewtest::fetch(view->port(), viewtest::request(view->port(), "GET", "/update?page=p&frame=0&state=0")).status,
+        200);
+    view->afterFrame(status);
+    ASSERT_TRUE(view->drewLastFrame());
+
+    ASSERT_EQ(post("touch began 0 10 10\ntouch ended 0 10 10\n"), 204);
+    EXPECT_EQ(view->takeActions().size(), 2u);
+    view->afterFrame(status);
+    EXPECT_FALSE(view->drewLastFrame());
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(view->awaitInput(asked + std::chrono::seconds(1)));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+    EXPECT_TRUE(view->showsClick());
+    EXPECT_TRUE(view->takeActions().empty());
+    view->afterFrame(status);
+    EXPECT_TRUE(view->drewLastFrame());
+    director->reset();
 }
 
 TEST_F(PhoneViewTest, ThePageMakesAnInstrumentMeasureAndSendItsLine) {

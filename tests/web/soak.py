@@ -9,9 +9,14 @@ Next reading on the connected instrument (its line must change), a tap on the
 measuring screen and Save (the data set in the documents folder must change),
 then a sample picture into the drawing editor, a tap that places a box and
 the editor's Save, and on the drawing its instrument button and the first
-row, which measure into the drawing's records (the documents change). The
-next road finds its way back to the device list first (Back, New data, and
-Rotate for the portrait the drawing left).
+row, which measure into the drawing's records (the documents change). Every
+other turn the road is a report instead: the Reports tab, a new report from
+the measurement log form, the clamp chosen in the sheet's device list, a
+cell tapped, a reading of the person's own sent from the panel's field during
+one of the clamp's measurements, and a tap on the live plate, which enters
+it into the cell (the report's workbook in the documents folder must hold
+it). Each road finds its way back to the device list first (Back, New data,
+and Rotate for the landscape the drawing or the sheet left).
 
 Watched all along, every WATCH_S: that each page's poll is answered (its last
 /update answer at most STALL_S old), that the connected instrument's line keeps
@@ -30,6 +35,7 @@ import shutil
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import phone_view_test as pv  # noqa: E402
@@ -50,6 +56,21 @@ LANDSCAPE_FIRST_ROW = (791, 227)
 BACK = (44, 42)
 NEW_DATA_TAB = (405, 1846)
 NEW_DATA_TAB_LANDSCAPE = (405, 1005)
+# The report: the menu bar's Reports tab (portrait), the measurement log
+# form's tile, the sheet's instrument button (1920 x 1080), the device list's
+# second row (the clamp), a cell of the log's Comment column per road, and the
+# live plate's reading.
+REPORTS_TAB = (675, 1840)
+LOG_FORM = (214, 1200)
+SHEET_INSTRUMENT = (1646, 42)
+LANDSCAPE_SECOND_ROW = (791, 308)
+COMMENT_CELL_X, FIRST_LOG_ROW_Y, LOG_ROW_H = 1250, 326, 25.6
+LOG_ROWS = 20
+PLATE_READING = (310, 930)
+CLAMP_KEY = "OVKQ102RBT"
+CLAMP_START = "OVKQ102RBT,START"
+CLAMP_END = "OVKQ102RBT,END"
+ENTRY_ATTEMPTS = 3
 # The screens with the menu bar (Data, New data, Reports) at their foot.
 MENU_BAR_SCREENS = ("SceneRecentData", "SceneXlsxMenu", "SceneDrawingMenu")
 
@@ -167,13 +188,88 @@ def changed_documents(runner, action, timeout=10):
     return wait_for(lambda: documents_stamp(runner.folder + "/Documents") != files, timeout)
 
 
-def road(runner, page, n):
+def take_control(page, n):
     page.press("#takeControl")
     time.sleep(0.5)
     if page.js("return window.viewControl;") != "this":
         finding("page %d: Take control did not give it control" % n)
     if not to_device_list(page):
-        return finding("page %d: no way back to the device list from %s" % (n, screen(page)))
+        finding("page %d: no way back to the device list from %s" % (n, screen(page)))
+        return False
+    return True
+
+
+def workbooks_hold(folder, text):
+    """Whether a report workbook of the documents folder holds text in a cell."""
+    for root, _, files in os.walk(folder):
+        for name in files:
+            if not name.endswith(".xlsx") or name.startswith("."):
+                continue
+            try:
+                with zipfile.ZipFile(os.path.join(root, name)) as book:
+                    for part in book.namelist():
+                        if part.startswith("xl/") and part.endswith(".xml") and text in book.read(part).decode():
+                            return True
+            except (OSError, zipfile.BadZipFile, KeyError):
+                pass  # being written: looked at again
+    return False
+
+
+def report_road(runner, page, n, turn):
+    if not take_control(page, n):
+        return
+    if screen(page) == "SceneMeasuring":
+        page.click(*BACK)
+        if not wait_for(lambda: screen(page) == "SceneNewData", 10):
+            return finding("page %d: Back left the measuring screen for %s" % (n, screen(page)))
+    page.click(*REPORTS_TAB)
+    if not wait_for(lambda: screen(page) == "SceneXlsxMenu", 10):
+        return finding("page %d: the Reports tab showed %s" % (n, screen(page)))
+    time.sleep(1.5)
+    page.click(*LOG_FORM)
+    if not wait_for(lambda: screen(page) == "SceneSpreadSheet", 15):
+        return finding("page %d: the measurement log made no report (screen %s)" % (n, screen(page)))
+    time.sleep(3)
+    page.click(*SHEET_INSTRUMENT)
+    if not wait_for(lambda: screen(page) == "DeviceListView", 10):
+        return finding("page %d: the sheet's instrument button showed %s" % (n, screen(page)))
+    time.sleep(2)
+    page.click(*LANDSCAPE_SECOND_ROW)
+    clamp = lambda: [t for t in connected(page) if t["key"] == CLAMP_KEY]  # noqa: E731
+    if not wait_for(lambda: screen(page) == "SceneSpreadSheet" and clamp(), 25):
+        return finding("page %d: the clamp was not linked to the sheet (screen %s)" % (n, screen(page)))
+    time.sleep(3)  # the sheet loads
+    # The person's own measurement, a start and a reading sent from the
+    # panel's field in the second between the clamp's END and its next start
+    # (the plate shows a measurement's last reading), then the plate tapped;
+    # again in the next pause if the clamp's own reading came first.
+    address = clamp()[0]["address"]
+    box = ".instrument[data-address='%s'] " % address
+    for attempt in range(ENTRY_ATTEMPTS):
+        row = (turn // 2 * ENTRY_ATTEMPTS + attempt) % LOG_ROWS
+        page.click(COMMENT_CELL_X, int(FIRST_LOG_ROW_Y + row * LOG_ROW_H))
+        if not wait_for(lambda: clamp() and clamp()[0]["lastLine"] == CLAMP_END, 15):
+            return finding("page %d: the clamp ended no measurement" % n)
+        k = turn * ENTRY_ATTEMPTS + attempt
+        value = "%d.%02d" % (7 + k // 100, k % 100)
+        line = "%s,40mA, %s,mA,WIDE,RMS" % (CLAMP_KEY, value)
+        page.js("const field = document.querySelector(arguments[0]);"
+                "const send = document.querySelector(arguments[1]);"
+                "for (const line of arguments[2]) { field.value = line; send.click(); }",
+                box + "input[data-test=reading]", box + "button[data-test=send]", [CLAMP_START, line])
+        page.click(*PLATE_READING)
+        if wait_for(lambda: workbooks_hold(runner.folder + "/Documents", value + "mA"), 10):
+            break
+        say("page %d: the plate's reading %s reached no cell (attempt %d)" % (n, value, attempt + 1))
+    else:
+        page.shot("soak-report-%d" % turn)
+        return finding("page %d: no reading of the plate reached a cell of the report" % n)
+    say("page %d: report road done on %s" % (n, screen(page)))
+
+
+def road(runner, page, n):
+    if not take_control(page, n):
+        return
     if screen(page) == "SceneNewData":
         page.wait_for_instruments()
         page.click(*pv.FIRST_ROW)
@@ -260,7 +356,10 @@ def main():
             if time.time() >= next_road:
                 n = turn % 3
                 try:
-                    road(runner, pages[n], n)
+                    if turn % 2:
+                        report_road(runner, pages[n], n, turn)
+                    else:
+                        road(runner, pages[n], n)
                 except Exception as e:
                     finding("page %d: the road failed: %r" % (n, e))
                     pages[n].shot("soak-failed-%d" % turn)

@@ -147,6 +147,29 @@ TEST(FrameEncoder, RefusesAPictureWhileTheWorkerIsBusy) {
     EXPECT_EQ(encoder.framesMade(), 1u);
 }
 
+// After hurry() the next picture is taken at once, in the middle of a slot and
+// while the worker still encodes the last one (or has not begun it: then the
+// new picture takes its place): it is encoded next; one more is refused until
+// then.
+TEST(FrameEncoder, AfterHurryTakesTheNextPictureAtOnceEvenWhileEncoding) {
+    FrameEncoder encoder;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int w = 2048, h = 1536;
+    std::vector<std::uint8_t> big = encoder.buffer(w, h);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i * 7);
+    std::vector<std::uint8_t> next = encoder.buffer(w, h);
+    for (std::size_t i = 0; i < next.size(); ++i) next[i] = std::uint8_t(i * 13);
+    const std::vector<std::uint8_t> shown = next;
+    ASSERT_TRUE(encoder.submit(std::move(big), w, h, t0));
+    encoder.hurry(t0 + 1ms);
+    EXPECT_TRUE(encoder.due(t0 + 1ms));
+    EXPECT_TRUE(encoder.submit(std::move(next), w, h, t0 + 1ms));
+    EXPECT_FALSE(encoder.due(t0 + 2ms));
+    encoder.drain();
+    ASSERT_TRUE(encoder.latest());
+    EXPECT_EQ(encoder.latest()->jpeg, FrameEncoder::encodeJpeg(shown.data(), w, h, FrameEncoder::QUALITY));
+}
+
 // Whoever waited for the encoder finds the frame already announced to the
 // listener (the view server's polls wait on that number).
 TEST(FrameEncoder, AnnouncesAFrameBeforeDrainReturns) {
