@@ -485,7 +485,7 @@ void DeviceRSetupView::showMessage(const std::string& text) {
 }
 
 void DeviceRSetupView::removeWaiting() {
-    if (engine::Node* busy = getChildByName(WAITING_NAME)) busy->removeFromParent();
+    if (engine::Node* busy = getChildByName(BUSY_NAME)) busy->removeFromParent();
 }
 
 void DeviceRSetupView::abandonSequence() {
@@ -502,7 +502,7 @@ void DeviceRSetupView::onApply(SettingData* settings) {
             abandonSequence();
             removeWaiting();
         });
-        addChild(busy, 10, WAITING_NAME);
+        addChild(busy, 10, BUSY_NAME);
     }
     engine::assignRetained(pendingSet_, settings);
     context->device->connect();

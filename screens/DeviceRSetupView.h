@@ -60,7 +60,7 @@ public:
     static constexpr int WAITER_POLL_MS = 100;
     static constexpr float BOUND_MIN = 5.0f;
     static constexpr float BOUND_MAX = 500000.0f;
-    static constexpr const char* WAITING_NAME = "waiting";
+    static constexpr const char* BUSY_NAME = "waiting";
 
     static engine::Scene* createScene(BTContext* context, bool drawing);
     static DeviceRSetupView* create(BTContext* context, bool drawing);
@@ -133,7 +133,7 @@ private:
     std::shared_ptr<Waiter> waiter_;
     // The set being written, held until the sequence ends.
     SettingData* pendingSet_ = nullptr;
-    bool left_ = false;
+    bool left_ = false; // set once this screen has asked for the next one
 };
 
 } // namespace btframework

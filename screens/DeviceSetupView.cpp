@@ -151,7 +151,7 @@ void DeviceSetupView::drawContents(const Size& size, const Vec2& centre, float s
 }
 
 void DeviceSetupView::showWaiting() {
-    if (getChildByName(WAITING_NAME)) return;
+    if (getChildByName(BUSY_NAME)) return;
     ModalBusy* busy = ModalBusy::create();
     if (!busy) return;
     // The busy layer's Cancel: the view stops waiting for the write.
@@ -159,11 +159,11 @@ void DeviceSetupView::showWaiting() {
         writing_ = false;
         removeWaiting();
     });
-    addChild(busy, 10, WAITING_NAME);
+    addChild(busy, 10, BUSY_NAME);
 }
 
 void DeviceSetupView::removeWaiting() {
-    if (engine::Node* busy = getChildByName(WAITING_NAME)) busy->removeFromParent();
+    if (engine::Node* busy = getChildByName(BUSY_NAME)) busy->removeFromParent();
 }
 
 void DeviceSetupView::showMessage(const std::string& text) {
@@ -192,7 +192,7 @@ void DeviceSetupView::initSetting() {
 }
 
 void DeviceSetupView::onStopWait() {
-    if (!getChildByName(WAITING_NAME) || closeTick >= 0) return;
+    if (!getChildByName(BUSY_NAME) || closeTick >= 0) return;
     writing_ = false;
     endWrite("settings.done");
 }

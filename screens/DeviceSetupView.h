@@ -49,7 +49,7 @@ public:
     static constexpr int TAG_CLOSE = -100;
     static constexpr int TAG_CLOSE_DRAWING = -101;
     static constexpr int64_t CLOSE_FALLBACK_MS = 10000;
-    static constexpr const char* WAITING_NAME = "waiting";
+    static constexpr const char* BUSY_NAME = "waiting";
     static constexpr const char* EVENT_APPLY_DEVICE = "EVENT_APPLY_DEVICE";
     static constexpr const char* EVENT_INIT_SETTINGVIEW = "EVENT_INIT_SETTINGVIEW";
 
@@ -105,7 +105,7 @@ private:
     engine::EventListenerCustom* initSettingListener = nullptr;
     // A write handed to the device whose end has not been shown yet.
     bool writing_ = false;
-    bool left_ = false;
+    bool left_ = false; // set once this screen has asked for the next one
     engine::ui::ListView* listView = nullptr;
     engine::Size area_;
     engine::Vec2 origin_;

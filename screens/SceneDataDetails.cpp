@@ -374,7 +374,7 @@ void SceneDataDetails::showPage(long page) {
 }
 
 void SceneDataDetails::touchButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || replaced_) return;
+    if (type != TouchType::ENDED || left_) return;
     const long current = pageView_ ? pageView_->getCurrentPageIndex() : -1;
     const long count = pageView_ ? static_cast<long>(pageView_->getPageCount()) : 0;
     switch (SceneCommons::tagOf(sender)) {
@@ -394,7 +394,7 @@ void SceneDataDetails::touchButtonCallback(engine::Ref* sender, TouchType type) 
         break;
     case TAG_BACK:
         unhandlingRotate();
-        replaced_ = true;
+        left_ = true;
         SceneCommons::replaceWithZoomFlip(SceneMeasuring::create(context, nullptr), 0.2f,
                                           engine::TransitionScene::Orientation::LEFT_OVER);
         break;
@@ -456,7 +456,7 @@ bool SceneDataDetails::CommentEditorClosing(CommentEditor* editor, CommentEditor
 }
 
 bool SceneDataDetails::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {
-    if (result != MessageBoxResultYes || replaced_ || !context || !context->data) return true;
+    if (result != MessageBoxResultYes || left_ || !context || !context->data) return true;
     BTData* data = context->data;
     BTDataRipository& records = *data->getRepogitory();
     const int before = static_cast<int>(records.size());
@@ -464,7 +464,7 @@ bool SceneDataDetails::MessageBoxClosing(const MessageBox*, MessageBoxResult res
     records.remove({static_cast<unsigned int>(recordIndex_)});
     data->flash();
     unhandlingRotate();
-    replaced_ = true;
+    left_ = true;
     if (before - 1 != 0) {
         const int next = recordIndex_ >= before - 1 ? before - 2 : recordIndex_;
         SceneCommons::replaceWithFade(create(context, next), 0.5f);
@@ -481,7 +481,7 @@ bool SceneDataDetails::openMap() {
 }
 
 void SceneDataDetails::updateContext(float dt) {
-    if (replaced_ || !context) return;
+    if (left_ || !context) return;
     context->polling(dt);
     BTData* data = context->data;
     if (!data) return;
@@ -506,7 +506,7 @@ void SceneDataDetails::showNewRecords(int count) {
 void SceneDataDetails::leaveTo(int index) {
     // The listeners go before the next screen registers its own.
     unhandlingRotate();
-    replaced_ = true;
+    left_ = true;
     SceneCommons::replaceScene(create(context, index));
 }
 
@@ -514,12 +514,12 @@ void SceneDataDetails::handlingRotate() {
     rotation_.start(
         this,
         [this] {
-            if (replaced_) return;
+            if (left_) return;
             unscheduleAllCallbacks();
             leaveTo(recordIndex_);
         },
         [this] {
-            if (!replaced_) leaveTo(recordIndex_);
+            if (!left_) leaveTo(recordIndex_);
         });
 }
 

@@ -103,7 +103,7 @@ private:
     engine::ui::Button* previousButton_ = nullptr;
     engine::ui::Button* nextButton_ = nullptr;
     RotationWatch rotation_;
-    bool replaced_ = false;
+    bool left_ = false; // set once this screen has asked for the next one
 };
 
 } // namespace btframework

@@ -20,7 +20,6 @@
 #include "screens/ScreenWidgets.h"
 #include "screens/TemplateTileRows.h"
 #include "widgets/MessageBox.h"
-#include "widgets/ModalBusy.h"
 
 namespace btframework {
 
@@ -29,7 +28,6 @@ using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
 
 namespace {
-constexpr const char* WAITING_NAME = "waiting";
 constexpr const char* SELECTED_NAME = "selected";
 constexpr const char* LOADER_KEY = "SceneDeleteForm.templates";
 const engine::Color4B FORM_BAR_COLOUR{0, 169, 104, 255};
@@ -88,38 +86,16 @@ void SceneDeleteForm::drawContents_ModeSelection(Size& size, Vec2& centre, float
     listView = TemplateTileRows::addTitledList(contents, "scene.modeselection.report.delete", size, s);
     addChild(contents);
 
-    startDelay_ = START_DELAY;
-    nextTemplate_ = -1;
     rows_.reset(listView, size.width, s, false);
     rows_.startRow();
-
-    ModalBusy* busy = ModalBusy::create();
-    busy->setName(WAITING_NAME);
-    addChild(busy, 10);
-    schedule([this](float dt) { updateReportTemplates(dt); }, LOADER_KEY);
+    rows_.loadTiles(this, LOADER_KEY, nullptr, [this](const TemplateInfo& info) { addTile(info); });
 }
 
 std::vector<float> SceneDeleteForm::tileOffsets(float rowWidth, float s, int count) {
     return TemplateTileRows::tileOffsets(rowWidth, s, count);
 }
 
-void SceneDeleteForm::updateReportTemplates(float dt) {
-    if (startDelay_ > 0) {
-        startDelay_ -= dt;
-        return;
-    }
-    if (nextTemplate_ == -1) {
-        templates.clear();
-        ReportManager::getInstance()->getTemplates(&templates);
-        nextTemplate_ = 1;
-        return;
-    }
-    if (nextTemplate_ > static_cast<int>(templates.size())) {
-        unschedule(LOADER_KEY);
-        removeChildByName(WAITING_NAME, true);
-        return;
-    }
-    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate_ - 1)];
+void SceneDeleteForm::addTile(const TemplateInfo& info) {
     engine::Texture2D* texture = nullptr;
     engine::ui::Button* tile = rows_.addTile(
         info, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); }, &texture,
@@ -135,7 +111,6 @@ void SceneDeleteForm::updateReportTemplates(float dt) {
     // A tile without a preview cannot be selected.
     if (texture) tile->setTag(info.seq);
     tiles_.push_back(tile);
-    ++nextTemplate_;
 }
 
 void SceneDeleteForm::updateBadge() { ScreenWidgets::updateDeleteBadge(deleteButton, selection.size()); }

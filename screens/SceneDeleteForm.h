@@ -39,7 +39,7 @@ class SceneDeleteForm : public engine::Scene, public MessageBoxDelegate {
 public:
     static constexpr int TAG_DELETE = -101;
     static constexpr int TAG_CANCEL = -102;
-    static constexpr float START_DELAY = 0.1f;
+    static constexpr float START_DELAY = TemplateTileRows::START_DELAY;
     static constexpr float TILE = TemplateTileRows::TILE;
     static constexpr float TILE_GAP = TemplateTileRows::TILE_GAP;
 
@@ -55,7 +55,6 @@ public:
     void drawContents(engine::Size& size, engine::Vec2& centre, float s);
     void drawFooter(engine::Size& size, engine::Vec2& centre, float s);
     void drawContents_ModeSelection(engine::Size& size, engine::Vec2& centre, float s);
-    void updateReportTemplates(float dt);
     void updateBadge();
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
@@ -72,17 +71,16 @@ public:
     static std::vector<float> tileOffsets(float rowWidth, float s, int count);
 
 private:
+    // The next template's tile, with its selection frame.
+    void addTile(const TemplateInfo& info);
     void restart();
     void rebuild();
     void leave();
 
     engine::ui::Button* deleteButton = nullptr;
     std::unordered_set<int> selection;
-    float startDelay_ = START_DELAY;
     engine::ui::ListView* listView = nullptr;
-    std::vector<TemplateInfo> templates;
     TemplateTileRows rows_;
-    int nextTemplate_ = -1;
     RotationWatch rotation_;
     std::vector<engine::ui::Button*> tiles_;
 };

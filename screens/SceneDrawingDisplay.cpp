@@ -637,7 +637,7 @@ DrawingDisplayActions SceneDrawingDisplay::actions() {
     DrawingDisplayActions a;
     a.context = context;
     a.selection = &selection;
-    a.hasLeft = [this] { return replaced_; };
+    a.hasLeft = [this] { return left_; };
     a.selectBox = [this](int tag) { selectBox(tag); };
     a.openColumnEditor = [this] { openColumnEditor(); };
     a.selectionChanged = [this] { updateBadge(); };
@@ -783,7 +783,7 @@ void SceneDrawingDisplay::releaseViews() {
 }
 
 void SceneDrawingDisplay::leave() {
-    if (replaced_) return;
+    if (left_) return;
     flushPendingWrites();
     unscheduleAllCallbacks();
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
@@ -797,7 +797,7 @@ void SceneDrawingDisplay::leave() {
         dropUnused();
         next = DeviceListView::createScene(context, true);
         if (!next) return;
-        replaced_ = true;
+        left_ = true;
         SceneCommons::replaceWithSlideInBottom(next, 0.1f);
         return;
     }
@@ -811,7 +811,7 @@ void SceneDrawingDisplay::leave() {
     if (!next) next = PendingScreens::make(PendingScreens::drawingMenu);
     if (!next) next = PendingScreens::make(PendingScreens::recentData);
     if (!next) return;
-    replaced_ = true;
+    left_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }
 
@@ -827,7 +827,7 @@ void SceneDrawingDisplay::handlingRotate() {
 void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
 
 void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
-    if (replaced_) return;
+    if (left_) return;
     // A write waiting on its timer is made now (before the views go): the
     // new screen starts from what it wrote.
     const std::string notice = flushPendingWrites();
@@ -841,7 +841,7 @@ void SceneDrawingDisplay::rebuild(const std::vector<unsigned int>* keep, Transit
     SceneDrawingDisplay* next = create(context, keep ? &kept : nullptr);
     if (!next) return;
     next->showNotice(notice);
-    replaced_ = true;
+    left_ = true;
     if (transition == Transition::FADE)
         SceneCommons::replaceWithFade(next, 0.5f);
     else
@@ -857,7 +857,7 @@ void SceneDrawingDisplay::touchButtonCallback(engine::Ref* sender, TouchType typ
 
 void SceneDrawingDisplay::touchButtonCallback_Normal(engine::Ref* sender, TouchType type) {
     auto* node = dynamic_cast<engine::Node*>(sender);
-    if (!node || replaced_) return;
+    if (!node || left_) return;
     const int tag = node->getTag();
     if (tag == TAG_MEAS_MODE) {
         if (type == TouchType::BEGAN) setMeasMode(node);
@@ -992,7 +992,7 @@ void SceneDrawingDisplay::onBoxTapped() {
 }
 
 void SceneDrawingDisplay::enterDeleteMode(bool on) {
-    if (!context || replaced_) return;
+    if (!context || left_) return;
     context->deleteMode = on ? 1 : 0;
     rebuild(nullptr, Transition::FADE);
 }
@@ -1076,7 +1076,7 @@ void SceneDrawingDisplay::openExcel() {
 }
 
 void SceneDrawingDisplay::openEditor() {
-    if (!context || !context->data || replaced_) return;
+    if (!context || !context->data || left_) return;
     if (!PendingScreens::storedDrawingEditor) {
         PendingScreens::notAvailable();
         return;
@@ -1102,7 +1102,7 @@ void SceneDrawingDisplay::openEditor() {
     }
     if (ModalBusy* b = ModalBusy::create()) addChild(b, Z_OVERLAY);
     AppShell::lockRotation(static_cast<LockRotation>(2));
-    replaced_ = true;
+    left_ = true;
     BTData* data = context->data;
     // The editor hands the return code back, so that a drawing opened from a
     // data list goes back there once edited.

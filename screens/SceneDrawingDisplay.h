@@ -263,7 +263,7 @@ private:
     engine::Sprite* lamp_ = nullptr; // the instrument button's link lamp
     bool lampUp_ = false;
     RotationWatch rotation_;
-    bool replaced_ = false;
+    bool left_ = false; // set once this screen has asked for the next one
 };
 
 } // namespace btframework

@@ -155,14 +155,14 @@ void SceneMeasuring::updateContext(float dt) {
         // The leave goes on although the link has not reported down.
         leaveRequestTick = -1;
         b = BTContext::LEFT;
-    } else if (b == BTContext::LINK_IN_USE && leaveTarget == RETURN_DEVICE_SETUP && !replaced_) {
+    } else if (b == BTContext::LINK_IN_USE && leaveTarget == RETURN_DEVICE_SETUP && !left_) {
         BTDevice* device = context->device;
         BTDeviceDelegate* model = device ? device->getDelegate() : nullptr;
         if (model && model->readySetup()) {
             SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
             engine::Scene* next = PendingScreens::make(PendingScreens::deviceSetupView, context, false, false);
             if (next) {
-                replaced_ = true;
+                left_ = true;
                 SceneCommons::replaceWithSlideInBottom(next, 0.1f);
             }
         }
@@ -180,7 +180,7 @@ void SceneMeasuring::showLeaving() {
 }
 
 void SceneMeasuring::leave() {
-    if (replaced_) return;
+    if (left_) return;
     engine::Scene* next = nullptr;
     const auto flip = engine::TransitionScene::Orientation::LEFT_OVER;
     switch (leaveTarget) {
@@ -188,7 +188,7 @@ void SceneMeasuring::leave() {
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         next = DeviceListView::createScene(context, false);
         if (next) {
-            replaced_ = true;
+            left_ = true;
             SceneCommons::replaceWithSlideInBottom(next, 0.1f);
         }
         return;
@@ -208,7 +208,7 @@ void SceneMeasuring::leave() {
     // The new-data screen stands in for a list screen this build does not have.
     if (!next) next = SceneNewData::create();
     if (!next) return;
-    replaced_ = true;
+    left_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, flip);
 }
 
@@ -229,12 +229,12 @@ void SceneMeasuring::handlingRotate() {
 void SceneMeasuring::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }
 
 void SceneMeasuring::rebuild(const std::vector<unsigned int>* keep, Transition transition) {
-    if (replaced_) return;
+    if (left_) return;
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     const std::vector<unsigned int> kept = keep ? *keep : std::vector<unsigned int>();
     SceneMeasuring* next = create(context, keep ? &kept : nullptr);
     if (!next) return;
-    replaced_ = true;
+    left_ = true;
     if (transition == Transition::FADE) {
         SceneCommons::replaceWithFade(next, 0.5f);
     } else {
@@ -302,7 +302,7 @@ void SceneMeasuring::UpdateImagePath() {
     if (picturePath.empty()) return;
     const std::string path = picturePath;
     picturePath.clear();
-    if (!PendingScreens::drawingEditor || !context || !context->data || replaced_) {
+    if (!PendingScreens::drawingEditor || !context || !context->data || left_) {
         if (!PendingScreens::drawingEditor) PendingScreens::notAvailable();
         return;
     }
@@ -315,7 +315,7 @@ void SceneMeasuring::UpdateImagePath() {
     }
     if (ModalBusy* busy = ModalBusy::create()) addChild(busy, 10);
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
-    replaced_ = true;
+    left_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
 }
 
@@ -402,11 +402,11 @@ MeasuringActions SceneMeasuring::actions() {
 }
 
 void SceneMeasuring::openDetails(int record) {
-    if (replaced_ || !context) return;
+    if (left_ || !context) return;
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     SceneDataDetails* next = SceneDataDetails::create(context, record);
     if (!next) return;
-    replaced_ = true;
+    left_ = true;
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
 }
 

@@ -208,7 +208,7 @@ private:
     RotationWatch rotation_;
     // Set once this screen has asked for the next one, so that polls and
     // frames before the change neither leave nor rebuild a second time.
-    bool replaced_ = false;
+    bool left_ = false;
     std::string picturePath;
     engine::EventListenerCustom* pictureListener = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "screens/SceneSpreadSheet.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <tuple>
 
 #include "core/AppShell.h"
 #include "core/BTContext.h"
@@ -15,20 +13,14 @@
 #include "core/WriteFailureNotice.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
-#include "engine/CallFunc.h"
 #include "engine/CreateWith.h"
 #include "engine/Director.h"
-#include "engine/EaseBackOut.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
-#include "engine/MoveTo.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sequence.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ScrollView.h"
 #include "report/ModalSheetSelector.h"
 #include "report/ReportManager.h"
 #include "screens/DeviceListView.h"
@@ -39,6 +31,7 @@
 #include "screens/SceneXlsxMenu.h"
 #include "screens/ScreenWidgets.h"
 #include "screens/SheetControlPanel.h"
+#include "screens/SheetTabFooter.h"
 #include "spreadsheet/Cell.h"
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
@@ -57,18 +50,9 @@ using TouchType = engine::ui::Widget::TouchEventType;
 namespace {
 const engine::Color4B HEADER_COLOUR{39, 49, 66, 255};
 const engine::Color4B CONTENTS_COLOUR{240, 240, 240, 255};
-constexpr const char* BUSY = "busy";
-constexpr const char* PLATE = "measWindow";
-constexpr const char* PLATE_LAYOUT = "measWindowLayout";
-constexpr float PLATE_INSET_X = 56;
-constexpr float PLATE_INSET_Y = 8;
-// The "reading" badge of the plate's title row: its text's room inside the
-// frame (clear of its rounded corners) and its gap before the hint.
-constexpr float BADGE_PAD_X = 8, BADGE_PAD_Y = 2;
-constexpr float BADGE_GAP = 8;
-// The title row stands this much above the middle of its height T, so that
-// it stays clear of the window's plates below it.
-constexpr float TITLE_RAISE = 4;
+// The overlay while the sheet loads, and the one of a sheet switch.
+constexpr const char* LOADING_NAME = "busy";
+constexpr const char* BUSY_NAME = "waiting";
 constexpr float WIDE_INSET = 24;
 constexpr float WIDE_ASPECT = 1.9f;
 
@@ -91,24 +75,6 @@ std::string trimComment(const std::string& text) {
     const std::size_t first = text.find_first_not_of(junk);
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(junk) - first + 1);
-}
-
-// The highest point, in the layout, that its shown rows and their shown
-// widgets reach; the nodes to skip are the layout's own title elements.
-float shownTop(engine::Node* layout, std::initializer_list<engine::Node*> skip) {
-    float top = 0;
-    for (engine::Node* row : layout->getChildren()) {
-        if (!row->isVisible() || std::find(skip.begin(), skip.end(), row) != skip.end()) continue;
-        top = std::max(top, row->getBoundingBox().getMaxY());
-        for (engine::Node* widget : row->getChildren()) {
-            if (!widget->isVisible()) continue;
-            const engine::Rect box = widget->getBoundingBox();
-            const Vec2 corner =
-                layout->convertToNodeSpace(row->convertToWorldSpace(Vec2(box.getMinX(), box.getMaxY())));
-            top = std::max(top, corner.y);
-        }
-    }
-    return top;
 }
 
 // The link button tag of a device's state; 0 for a state outside 0 to 3.
@@ -197,6 +163,7 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
     closedViewSize_ = engine::Rect(0, 0, visible.width - SheetControlPanel::STRIP, contentsHeight);
 
     drawContents();
+    measWindow_.attach(contents_, s, actions());
     panel_ = SheetControlPanel::create(
         engine::Rect(origin_.x + visible.width - PANEL_WIDTH, origin_.y + footerHeight_, PANEL_WIDTH, contentsHeight),
         this);
@@ -233,20 +200,20 @@ void SceneSpreadSheet::drawContents() {
     contents_->setPosition(Vec2(origin_.x, origin_.y + footerHeight_));
     addChild(contents_);
     ModalBusy* busy = ModalBusy::create();
-    busy->setName(BUSY);
+    busy->setName(LOADING_NAME);
     addChild(busy, 1);
     sheetView_ = spreadsheet::SpreadSheetView::create(closedViewSize_.size, templateSeq_, info.SEQ, [this] {
         if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
-        removeChildByName(BUSY, true);
+        removeChildByName(LOADING_NAME, true);
         builder_.init(templateSeq_, info.SEQ);
         builder_.doExport();
         report_->flash();
-        centreActiveTab();
+        if (footer_) footer_->centreActiveTab();
     });
     if (!sheetView_) return;
     // A form that cannot be shown: say so and let the header's buttons lead away.
     sheetView_->setLoadFailedCallback([this] {
-        removeChildByName(BUSY, true);
+        removeChildByName(LOADING_NAME, true);
         const std::string text = SceneCommons::text("SceneSpreadSheet.loaderror");
         if (engine::Label* loading = sheetView_->getLoadingLabel()) loading->setString(text);
         addChild(MessageBox::create(text, SceneCommons::text("scene.confirm"), MessageBox::OK, nullptr), 20);
@@ -393,136 +360,47 @@ void SceneSpreadSheet::drawFileInfo() {
 // ---- footer: one tab per sheet ------------------------------------------------
 
 void SceneSpreadSheet::drawFooter() {
-    const float fh = footerHeight_;
-    engine::LayerColor* footer = engine::LayerColor::create(CONTENTS_COLOUR, visible.width, fh);
-    footer->setName("footer");
-    footer->setPosition(origin_);
-    addChild(footer, 4);
-
     int active = 0, row = 0, col = 0;
     ReportManager::getInstance()->getCursor(info.SEQ, &active, &row, &col);
     if (active < 0 || active >= static_cast<int>(sheetNames_.size())) active = 0;
-
-    auto* strip = engine::Node::create();
-    strip->setName("tabs");
-    float x = 0;
-    for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i) {
-        engine::Label* on =
-            ScreenWidgets::label(sheetNames_[i], SceneCommons::TITLE_FONT, 20 * s, engine::Color3B(0, 0, 0));
-        engine::Label* off =
-            ScreenWidgets::label(sheetNames_[i], SceneCommons::BODY_FONT, 20 * s, engine::Color3B(128, 128, 128));
-        const float textWidth = std::max(on ? on->getContentSize().width : 0, off ? off->getContentSize().width : 0);
-        engine::ui::Button* tab = engine::ui::Button::create("tab0.png", "tab0.png", "tab1.png");
-        tab->setScale9Enabled(true);
-        tab->setContentSize(Size(textWidth + 24, fh));
-        tab->setAnchorPoint(Vec2(0, 0));
-        tab->setPosition(Vec2(x, 0));
-        tab->setTag(i);
-        tab->setSwallowTouches(false);
-        ScreenWidgets::bind(tab, [this](engine::Ref* sender, TouchType type) { touchTabCallback(sender, type); });
-        for (auto [label, name, lift] : {std::tuple{on, "on", 2.0f}, std::tuple{off, "off", 0.0f}}) {
-            if (!label) continue;
-            label->setName(name);
-            label->setPosition(Vec2((textWidth + 24) / 2, fh / 2 + lift));
-            tab->addChild(label);
-        }
-        strip->addChild(tab);
-        x += textWidth + 24 - TAB_OVERLAP;
-    }
-    const float stripWidth = x + TAB_OVERLAP;
-    strip->setContentSize(Size(stripWidth, fh));
-    for (engine::Node* child : strip->getChildren())
-        if (auto* tab = dynamic_cast<engine::ui::Button*>(child)) {
-            tab->setEnabled(true);
-            if (engine::Node* on = tab->getChildByName("on")) on->setVisible(false);
-        }
-    tabStrip_ = strip;
-    if (stripWidth < visible.width - 48) {
-        footer->addChild(strip);
-    } else {
-        tabScroller_ = engine::ui::ScrollView::create(Size(visible.width - 48, fh));
-        tabScroller_->setName("tabScroller");
-        tabScroller_->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
-        tabScroller_->setBounceEnabled(false);
-        tabScroller_->setSwallowTouches(false);
-        tabScroller_->setMinScale(1);
-        tabScroller_->setMaxScale(1);
-        tabScroller_->setInnerContainerSize(Size(stripWidth, fh));
-        tabScroller_->addChild(strip);
-        footer->addChild(tabScroller_);
-    }
-    activateTab(dynamic_cast<engine::ui::Button*>(strip->getChildByTag(active)));
-
-    engine::ui::Button* sheets =
-        ScreenWidgets::textButton(SceneCommons::text("SceneSpreadSheet.button1"), 22 * s, Size(48, fh));
-    sheets->setName("sheets");
-    sheets->setTag(TAG_SHEETS);
-    // Tinted blue, its picture and its title alike.
-    sheets->setCascadeColorEnabled(true);
-    sheets->setColor(engine::Color3B(64, 128, 255));
-    sheets->setPosition(Vec2(visible.width - 24, fh / 2));
-    ScreenWidgets::bind(sheets, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
-    footer->addChild(sheets);
+    footer_ = SheetTabFooter::create(actions(), sheetNames_, active, Size(visible.width, footerHeight_), origin_, s);
+    if (footer_) addChild(footer_, 4);
 }
 
-void SceneSpreadSheet::activateTab(engine::ui::Button* tab) {
-    if (!tab) return;
-    auto show = [](engine::ui::Button* b, bool active) {
-        b->setEnabled(!active);
-        b->setLocalZOrder(active ? 10 : 0);
-        if (engine::Node* on = b->getChildByName("on")) on->setVisible(active);
-        if (engine::Node* off = b->getChildByName("off")) off->setVisible(!active);
+engine::ui::ScrollView* SceneSpreadSheet::getTabScroller() const {
+    return footer_ ? footer_->getTabScroller() : nullptr;
+}
+
+engine::ui::Button* SceneSpreadSheet::getActiveTab() const { return footer_ ? footer_->getActiveTab() : nullptr; }
+
+SheetActions SceneSpreadSheet::actions() {
+    SheetActions a;
+    a.showSheet = [this](int index, bool centre) { showSheet(index, centre); };
+    a.openSheetSelector = [this] { openSheetSelector(); };
+    a.enterText = [this](const std::string& text) {
+        scheduleOnce([this, text](float) { commitText(text); }, 0, "value");
     };
-    if (activeTab_ && activeTab_ != tab) show(activeTab_, false);
-    activeTab_ = tab;
-    show(tab, true);
+    return a;
 }
 
-void SceneSpreadSheet::switchToActiveTab(bool centre) {
-    if (!activeTab_ || !sheetView_) return;
+void SceneSpreadSheet::showSheet(int index, bool centre) {
+    if (!sheetView_) return;
     // The new sheet replaces the cells of this one: what is being typed is
     // stored into its cell before.
     storeEditedCell(false);
     ModalBusy* busy = ModalBusy::create();
-    busy->setName("waiting");
+    busy->setName(BUSY_NAME);
     addChild(busy, 10);
-    const int index = activeTab_->getTag();
     scheduleOnce(
         [this, index, centre](float) {
-            removeChildByName("waiting", true);
+            removeChildByName(BUSY_NAME, true);
             storeEditedCell(false);
             sheetView_->createSheet(index);
             lastDirection_ = 0;
             if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
-            if (centre) centreActiveTab();
+            if (centre && footer_) footer_->centreActiveTab();
         },
         SHEET_SWITCH_DELAY, "changeSheet");
-}
-
-void SceneSpreadSheet::centreActiveTab() {
-    if (!tabScroller_ || !activeTab_ || !tabStrip_) return;
-    const float zoom = tabScroller_->getZoomScale();
-    const float factor = zoom == 1.0f ? 1.15f : zoom;
-    const Size view = tabScroller_->getViewSize();
-    const Vec2 centre =
-        tabStrip_->convertToNodeSpace(tabScroller_->convertToWorldSpace(Vec2(view.width / 2, view.height / 2)));
-    const Size tab = activeTab_->getContentSize();
-    const Vec2 tabCentre = activeTab_->getPosition() + Vec2(tab.width / 2, tab.height / 2);
-    Vec2 target = tabScroller_->getContentOffset() + (centre - tabCentre) * factor;
-    const Vec2 low = tabScroller_->minContainerOffset();
-    const Vec2 high = tabScroller_->maxContainerOffset();
-    target.x = std::clamp(target.x, std::min(low.x, high.x), std::max(low.x, high.x));
-    target.y = std::clamp(target.y, std::min(low.y, high.y), std::max(low.y, high.y));
-    tabScroller_->setContentOffset(target, true);
-}
-
-void SceneSpreadSheet::touchTabCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    auto* tab = dynamic_cast<engine::ui::Button*>(sender);
-    if (!tab || tab == activeTab_) return;
-    if (tab->getTouchBeganPosition().distance(tab->getTouchEndPosition()) >= TAB_CLICK_SLOP) return;
-    activateTab(tab);
-    switchToActiveTab(false);
 }
 
 // ---- commits ---------------------------------------------------------------
@@ -701,10 +579,7 @@ bool SceneSpreadSheet::onPopupButtonsClosing(PopupButtons*, int index) {
 
 bool SceneSpreadSheet::onModalSheetSelectorClosing(ModalSheetSelector*, int index) {
     if (index < 0 || !sheetView_) return true;
-    if (auto* tab = tabStrip_ ? dynamic_cast<engine::ui::Button*>(tabStrip_->getChildByTag(index)) : nullptr) {
-        activateTab(tab);
-        switchToActiveTab(true);
-    }
+    if (footer_ && footer_->activate(index)) showSheet(index, true);
     return true;
 }
 
@@ -748,28 +623,29 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         if (refuseStaleWorkbook()) return;
         if (NativeInterface::canExcel()) NativeInterface::openExcel(path);
         return;
-    case TAG_SHEETS: {
-        // The selector follows a short busy moment, as a tab switch does.
-        ModalBusy* busy = ModalBusy::create();
-        busy->setName("waiting");
-        addChild(busy, 10);
-        scheduleOnce(
-            [this](float) {
-                removeChildByName("waiting", true);
-                if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
-                        templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
-                        static_cast<ModalSheetSelectorDelegate*>(this)))
-                    addChild(selector, 10);
-            },
-            SHEET_SWITCH_DELAY, "sheetSelector");
-        return;
-    }
+    case TAG_SHEETS: openSheetSelector(); return;
     case TAG_DEVICE_SETUP: leave(1, true); return;
-    case TAG_MOVE_WINDOW: moveMeasWindow(); return;
+    case TAG_MOVE_WINDOW: measWindow_.move(); return;
     default:
         if (tag >= TAG_LINK_NONE && tag <= TAG_LINK_CONNECTED) leave(0, true);
         return;
     }
+}
+
+void SceneSpreadSheet::openSheetSelector() {
+    // The selector follows a short busy moment, as a tab switch does.
+    ModalBusy* busy = ModalBusy::create();
+    busy->setName(BUSY_NAME);
+    addChild(busy, 10);
+    scheduleOnce(
+        [this](float) {
+            removeChildByName(BUSY_NAME, true);
+            if (auto* selector = engine::createAutoreleased<ModalSheetSelector>(
+                    templateSeq_, sheetView_ ? sheetView_->getSheetIndex() : 0,
+                    static_cast<ModalSheetSelectorDelegate*>(this)))
+                addChild(selector, 10);
+        },
+        SHEET_SWITCH_DELAY, "sheetSelector");
 }
 
 bool SceneSpreadSheet::refuseStaleWorkbook() {
@@ -862,7 +738,8 @@ void SceneSpreadSheet::update(float) {
         sheet->redrawCursor();
     }
     checkBTStatus();
-    redrawMeasWindow();
+    measWindow_.redraw(context, linkShown_ == TAG_LINK_CONNECTED && context && context->device && context->model,
+                       panel_);
     enterSavedReading();
     if (exportBusy_ != builder_.isBusy()) {
         exportBusy_ = builder_.isBusy();
@@ -899,143 +776,6 @@ void SceneSpreadSheet::enterSavedReading() {
     moveCursor();
     if (panel_->direction == SheetControlPanel::DIRECTION_OFF) sheetView_->focusToActiveCell(false);
     engine::AudioEngine::getInstance()->playEffect("pi.wav", false, 1.0f, 1.0f, 1.0f);
-}
-
-// ---- measurement window ------------------------------------------------------
-
-void SceneSpreadSheet::redrawMeasWindow() {
-    if (!contents_) return;
-    auto* plate = dynamic_cast<engine::ui::Button*>(contents_->getChildByName(PLATE));
-    const bool linked = linkShown_ == TAG_LINK_CONNECTED && context && context->device && context->model;
-    const float contentsHeight = contents_->getContentSize().height;
-    if (!linked) {
-        if (plate && plate->getChildByName(PLATE_LAYOUT) && plate->getNumberOfRunningActions() == 0) {
-            const float h = plate->getContentSize().height;
-            plate->runAction(
-                engine::Sequence::create(engine::EaseBackOut::create(engine::MoveTo::create(
-                                             SLIDE_TIME, Vec2(0, windowAtBottom_ ? -h : contentsHeight + h))),
-                                         engine::CallFunc::create([plate] { plate->removeFromParent(); })));
-        }
-        return;
-    }
-    if (!plate) {
-        plate = engine::ui::Button::create("plate_meas.png");
-        plate->setScale9Enabled(true);
-        plate->setName(PLATE);
-        plate->setScale(s);
-        plate->setAnchorPoint(Vec2(0, 0));
-        contents_->addChild(plate, 10);
-    }
-    if (plate->getNumberOfRunningActions() > 0) return;
-    auto* layout = dynamic_cast<engine::ui::Layout*>(plate->getChildByName(PLATE_LAYOUT));
-    const bool building = layout == nullptr;
-    if (building) {
-        layout = engine::ui::Layout::create();
-        layout->setName(PLATE_LAYOUT);
-        layout->setPosition(Vec2(PLATE_INSET_X, PLATE_INSET_Y));
-        plate->addChild(layout);
-        if (engine::Label* title = ScreenWidgets::label(context->model->modelName, SceneCommons::TITLE_FONT, 20,
-                                                        engine::Color3B(255, 255, 255))) {
-            title->setName("labelTitle");
-            title->setAnchorPoint(Vec2(0, 0.5f));
-            layout->addChild(title);
-        }
-        if (engine::Label* disc = ScreenWidgets::label(SceneCommons::text("scene.spreadsheet.measvalue.input"),
-                                                       SceneCommons::BODY_FONT, 16, engine::Color3B(255, 255, 255))) {
-            disc->setName("labelDisc");
-            disc->setAnchorPoint(Vec2(1, 0.5f));
-            layout->addChild(disc);
-        }
-        // The "reading" badge left of the hint.
-        if (engine::Label* badge = ScreenWidgets::label(SceneCommons::text("scene.spreadsheet.measvalue"),
-                                                        SceneCommons::BODY_FONT, 16, engine::Color3B(255, 255, 255))) {
-            engine::Scale9Sprite* selimg = engine::Scale9Sprite::create("plate_sel_0.png");
-            if (selimg) {
-                const Size text = badge->getContentSize();
-                const Size frame(text.width + 2 * BADGE_PAD_X, text.height + 2 * BADGE_PAD_Y);
-                selimg->setName("selimg");
-                selimg->setContentSize(frame);
-                selimg->setAnchorPoint(Vec2(1, 0.5f));
-                badge->setPosition(Vec2(frame.width / 2, frame.height / 2));
-                selimg->addChild(badge);
-                layout->addChild(selimg);
-            }
-        }
-    }
-    engine::Node* title = layout->getChildByName("labelTitle");
-    engine::Node* disc = layout->getChildByName("labelDisc");
-    engine::Node* selimg = layout->getChildByName("selimg");
-    auto sizeOf = [](engine::Node* n) { return n ? n->getContentSize() : Size(); };
-    const float rowHeight = std::max(sizeOf(title).height, sizeOf(selimg).height);
-    const float rowWidth = sizeOf(title).width + sizeOf(disc).width + sizeOf(selimg).width + BADGE_GAP + 4;
-    if (!building) layout->setContentSize(Size(rowWidth, rowHeight));
-    context->model->updateMeasWindow(
-        context->latest, layout, [this](engine::Ref* sender, TouchType type) { touchMeasButtonCallback(sender, type); },
-        panel_ ? panel_->withUnit : true, panel_ ? SheetControlPanel::holdCode(panel_->hold) : 0,
-        panel_ && panel_->autoEntry == SheetControlPanel::AUTO_ON);
-    Size size = layout->getContentSize();
-    if (rowWidth > size.width) size.width = rowWidth;
-    // A window's widgets may stand above their row (a caption pair centred
-    // high): the title row goes above whatever the window shows.
-    size.height = std::max(size.height, shownTop(layout, {title, disc, selimg}));
-    size.height += rowHeight;
-    layout->setContentSize(size);
-    const float rowY = size.height - rowHeight / 2 + TITLE_RAISE;
-    if (title) title->setPosition(Vec2(0, rowY));
-    if (disc) disc->setPosition(Vec2(size.width, rowY));
-    if (selimg) selimg->setPosition(Vec2(size.width - sizeOf(disc).width - BADGE_GAP, rowY));
-    const Size plateSize(size.width + 64, size.height + 16);
-    plate->setContentSize(plateSize);
-    const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plateSize.height * s - 4);
-    if (building) {
-        for (auto [name, picture] :
-             {std::pair{"upbutton", "panel_up.png"}, std::pair{"bottombutton", "panel_bottom.png"}}) {
-            engine::ui::Button* b = engine::ui::Button::create(picture);
-            b->setName(name);
-            b->setTag(TAG_MOVE_WINDOW);
-            ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
-            plate->addChild(b);
-        }
-        engine::LayerColor* sepa = engine::LayerColor::create(engine::Color4B(27, 36, 49, 192), 1.25f, 1);
-        sepa->setName("sepa");
-        plate->addChild(sepa);
-        plate->getChildByName("upbutton")->setVisible(windowAtBottom_);
-        plate->getChildByName("bottombutton")->setVisible(!windowAtBottom_);
-        plate->setPosition(Vec2(0, windowAtBottom_ ? -plateSize.height : contentsHeight + plateSize.height));
-        plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
-    } else {
-        plate->setPosition(place);
-    }
-    for (const char* name : {"upbutton", "bottombutton"})
-        plate->getChildByName(name)->setPosition(Vec2(24, plateSize.height / 2));
-    if (engine::Node* sepa = plate->getChildByName("sepa")) {
-        sepa->setContentSize(Size(1.25f, plateSize.height - 16));
-        sepa->setPosition(Vec2(44 - 0.625f, 8));
-    }
-}
-
-void SceneSpreadSheet::moveMeasWindow() {
-    engine::Node* plate = contents_ ? contents_->getChildByName(PLATE) : nullptr;
-    if (!plate || !plate->getChildByName(PLATE_LAYOUT)) return;
-    engine::Node* up = plate->getChildByName("upbutton");
-    engine::Node* down = plate->getChildByName("bottombutton");
-    if (!up || !down) return;
-    windowAtBottom_ = !windowAtBottom_;
-    const float contentsHeight = contents_->getContentSize().height;
-    const Vec2 place = windowAtBottom_ ? Vec2(0, 0) : Vec2(0, contentsHeight - plate->getContentSize().height * s - 4);
-    plate->stopAllActions();
-    plate->runAction(engine::EaseBackOut::create(engine::MoveTo::create(SLIDE_TIME, place)));
-    up->setVisible(windowAtBottom_);
-    down->setVisible(!windowAtBottom_);
-}
-
-void SceneSpreadSheet::touchMeasButtonCallback(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    auto* node = dynamic_cast<engine::Node*>(sender);
-    auto* value = node ? dynamic_cast<engine::Label*>(node->getChildByName("value")) : nullptr;
-    if (!value || value->getString().empty()) return;
-    const std::string text = value->getString();
-    scheduleOnce([this, text](float) { commitText(text); }, 0, "value");
 }
 
 } // namespace btframework

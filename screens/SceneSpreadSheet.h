@@ -1,8 +1,10 @@
 #pragma once
 // The screen on which a report is filled: the sheets of its template in the
-// zoomable sheet view, one at a time, with the side panel (SheetControlPanel)
+// zoomable sheet view, one at a time, with the side panel (SheetControlPanel),
+// the tabs of the sheets below (SheetTabFooter, with two sheets or more)
 // and, while an instrument is linked, the model's measurement window in a
-// plate over the sheet's lower or upper left corner.
+// plate over the sheet's lower or upper left corner (SheetMeasWindow). What
+// the footer and the window ask of the screen is SheetActions.
 //
 // Every change is a cell commit, in this order: set the active cell's text
 // (a check box ticks when the text equals its ticked form), store all sheets'
@@ -32,7 +34,10 @@
 #include "engine/ui/Widget.h"
 #include "report/ModalSheetSelectorDelegate.h"
 #include "report/XlsxBuilder.h"
+#include "screens/SheetActions.h"
 #include "screens/SheetControlPanelDelegate.h"
+#include "screens/SheetMeasWindow.h"
+#include "screens/SheetTabFooter.h"
 #include "spreadsheet/SheetDelegate.h"
 #include "widgets/FileInfoEditorDelegate.h"
 #include "widgets/PopupButtonsDelegate.h"
@@ -70,9 +75,9 @@ public:
     static constexpr int TAG_FILE_INFO = -110;
     static constexpr int TAG_SHARE = -140;
     static constexpr int TAG_EXCEL = -150;
-    static constexpr int TAG_SHEETS = -160;
+    static constexpr int TAG_SHEETS = SheetTabFooter::TAG_SHEETS;
     static constexpr int TAG_DEVICE_SETUP = -170;
-    static constexpr int TAG_MOVE_WINDOW = -200;
+    static constexpr int TAG_MOVE_WINDOW = SheetMeasWindow::TAG_MOVE;
     static constexpr int TAG_LINK_NONE = 100;
     static constexpr int TAG_LINK_DISCONNECTED = 101;
     static constexpr int TAG_LINK_CONNECTING = 102;
@@ -80,8 +85,6 @@ public:
     static constexpr int BACK_TIMEOUT_MS = 10001; // leave this long after back, link down or not
     static constexpr float PANEL_WIDTH = 240;
     static constexpr float SLIDE_TIME = 0.2f;
-    static constexpr float TAB_OVERLAP = 6;
-    static constexpr float TAB_CLICK_SLOP = 10; // a tab touch that moved farther is a drag of the strip
     static constexpr float SHEET_SWITCH_DELAY = 0.2f;
 
     static SceneSpreadSheet* createWithTemplateData(int templateSeq, int code);
@@ -110,12 +113,10 @@ public:
     bool onModalSheetSelectorClosing(ModalSheetSelector* selector, int index) override;
 
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    void touchMeasButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     // A cell commit of text into the active cell (nothing without a sheet or an active cell).
     void commitText(const std::string& text);
     void checkBTStatus();
-    void redrawMeasWindow();
     // Takes at most one saved reading and, with automatic entry on, enters it.
     void enterSavedReading();
     // True from the keyboard tool until the typed text is stored.
@@ -133,8 +134,8 @@ public:
     engine::ui::EditBox* getEditBox() const { return editBox; }
     // The footer's tab strip: the scroll view when the tabs need scrolling
     // (null otherwise, and with fewer than two sheets); the active tab.
-    engine::ui::ScrollView* getTabScroller() const { return tabScroller_; }
-    engine::ui::Button* getActiveTab() const { return activeTab_; }
+    engine::ui::ScrollView* getTabScroller() const;
+    engine::ui::Button* getActiveTab() const;
     const std::vector<std::string>& getSheetNames() const { return sheetNames_; }
 
 private:
@@ -142,12 +143,13 @@ private:
     void drawContents();
     void drawFileInfo();
     void drawFooter();
-    // Makes the tab the active one (disabled, in front, "on" shown).
-    void activateTab(engine::ui::Button* tab);
-    // Builds the active tab's sheet 0.2 s later behind a busy layer.
-    void switchToActiveTab(bool centre);
-    void centreActiveTab();
-    void touchTabCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // What the footer and the measurement window ask of the screen.
+    SheetActions actions();
+    // Builds sheet index 0.2 s later behind a busy layer; centre then
+    // centres the active tab in the footer.
+    void showSheet(int index, bool centre);
+    // The sheet selector, after a short busy moment as a sheet switch.
+    void openSheetSelector();
     void moveCursor();
     void leave(int code, bool noCheck);
     // When the last export failed: a message and another export, and true (hand nothing on).
@@ -155,7 +157,6 @@ private:
     void updateContext(float dt);
     void openKeyboard();
     void placeEditBox(spreadsheet::Cell* cell);
-    void moveMeasWindow();
     void afterStore();
     // Stores the edit box's text into the cell it edits and hides the box;
     // moveOn then moves the cursor as a commit does. Nothing while no cell is edited.
@@ -181,16 +182,14 @@ private:
     int returnCode_ = 0;
     BTContext* context = nullptr;
     int lastDirection_ = 0;
-    bool windowAtBottom_ = true;
     float s = 1;
     engine::Size visible;
     engine::Vec2 origin_;
     float headerHeight_ = 48;
     float footerHeight_ = 0;
     std::vector<std::string> sheetNames_;
-    engine::Node* tabStrip_ = nullptr;
-    engine::ui::ScrollView* tabScroller_ = nullptr;
-    engine::ui::Button* activeTab_ = nullptr;
+    SheetTabFooter* footer_ = nullptr;
+    SheetMeasWindow measWindow_;
     int templateSeq_ = 0;
 };
 

@@ -69,7 +69,7 @@ void SceneStartup::update(float) {
 }
 
 void SceneStartup::checkPolling(float) {
-    if (leaving_ || !NativeInterface::isReady()) return;
+    if (left_ || !NativeInterface::isReady()) return;
     // The report database opens before the first list reads its reports.
     ReportManager::getInstance();
     // Template uploads get their previews drawn by the sheet editor.
@@ -81,7 +81,7 @@ void SceneStartup::checkPolling(float) {
     engine::Scene* next = empty ? nullptr : PendingScreens::make(PendingScreens::recentData);
     if (!next) next = SceneNewData::create();
     if (!next) return;
-    leaving_ = true;
+    left_ = true;
     SceneCommons::replaceWithFadeWhite(next, 0.5f);
 }
 
@@ -89,13 +89,13 @@ void SceneStartup::handlingRotate() {
     rotation_.start(
         this,
         [this] {
-            if (leaving_) return;
+            if (left_) return;
             unscheduleAllCallbacks();
             RotationWatch::stop();
             rebuild();
         },
         [this] {
-            if (leaving_) return;
+            if (left_) return;
             RotationWatch::stop();
             rebuild();
         });

@@ -35,7 +35,7 @@ private:
 
     RotationWatch rotation_;
     // Set once the fade to the next screen has begun.
-    bool leaving_ = false;
+    bool left_ = false;
 };
 
 } // namespace btframework

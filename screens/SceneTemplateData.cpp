@@ -181,16 +181,16 @@ void SceneTemplateData::handlingRotate() {
 }
 
 void SceneTemplateData::replaceWith(bool keepSelection) {
-    if (replaced_) return;
+    if (left_) return;
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     SceneTemplateData* next = keepSelection ? create(key, selection.items()) : create(key);
     if (!next) return;
-    replaced_ = true;
+    left_ = true;
     SceneCommons::replaceScene(next);
 }
 
 void SceneTemplateData::touchButtonCallback_DataList(engine::Ref* sender, TouchType type) {
-    if (replaced_) return;
+    if (left_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag >= 0) {
         if (type == TouchType::ENDED && static_cast<std::size_t>(tag) < list_.size())
@@ -205,13 +205,13 @@ void SceneTemplateData::touchButtonCallback_DataList(engine::Ref* sender, TouchT
         SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
         engine::Scene* menu = PendingScreens::make(PendingScreens::drawingMenu);
         if (!menu) return;
-        replaced_ = true;
+        left_ = true;
         SceneCommons::replaceWithSlideInLeft(menu, 0.1f);
     }
 }
 
 void SceneTemplateData::openData(BTData* data) {
-    if (!data || replaced_) return;
+    if (!data || left_) return;
     if (!PendingScreens::storedDrawingEditor) {
         PendingScreens::notAvailable();
         return;
@@ -228,7 +228,7 @@ void SceneTemplateData::openData(BTData* data) {
     SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED);
     unschedule("checkRotate");
     AppShell::lockRotation(static_cast<LockRotation>(2));
-    replaced_ = true;
+    left_ = true;
     data->retain();
     scheduleOnce(
         [data](float) {
@@ -245,7 +245,7 @@ void SceneTemplateData::openData(BTData* data) {
 }
 
 void SceneTemplateData::touchButtonCallback_DataDeletion(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::ENDED || replaced_) return;
+    if (type != TouchType::ENDED || left_) return;
     const int tag = SceneCommons::tagOf(sender);
     if (tag >= 0) {
         auto* row = dynamic_cast<engine::Node*>(sender);

@@ -71,7 +71,7 @@ private:
     engine::RefVector<BTData> selection;
     engine::ui::Button* deleteButton = nullptr;
     RotationWatch rotation_;
-    bool replaced_ = false;
+    bool left_ = false; // set once this screen has asked for the next one
 };
 
 } // namespace btframework

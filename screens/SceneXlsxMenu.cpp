@@ -15,7 +15,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
-#include "report/ReportManager.h"
 #include "report/ReportTemplateImporter.h"
 #include "screens/MainMenu.h"
 #include "screens/PendingScreens.h"
@@ -23,7 +22,6 @@
 #include "screens/SceneDeleteForm.h"
 #include "screens/ScreenWidgets.h"
 #include "widgets/MessageBox.h"
-#include "widgets/ModalBusy.h"
 #include "widgets/ModalImageView.h"
 
 namespace btframework {
@@ -33,7 +31,6 @@ using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
 
 namespace {
-constexpr const char* WAITING_NAME = "waiting";
 constexpr const char* LOADER_KEY = "SceneXlsxMenu.templates";
 constexpr float BUTTON_WIDTH = 160;
 
@@ -120,33 +117,16 @@ void SceneXlsxMenu::drawContents_ModeSelection(Size& size, Vec2& centre, float s
     deleteButton->setPosition(Vec2(2 * TemplateTileRows::TILE_GAP * s + BUTTON_WIDTH * 1.5f * s, tileHeight / 2));
     first->addChild(deleteButton);
 
-    startDelay_ = START_DELAY;
-    nextTemplate_ = -1;
-    ModalBusy* busy = ModalBusy::create();
-    busy->setName(WAITING_NAME);
-    addChild(busy, 10);
-    schedule([this](float dt) { updateReportTemplates(dt); }, LOADER_KEY);
+    rows_.loadTiles(
+        this, LOADER_KEY,
+        [this](const std::vector<TemplateInfo>& templates) {
+            if (templates.empty()) deleteButton->setVisible(false);
+            rows_.endRow();
+        },
+        [this](const TemplateInfo& info) { addTile(info); });
 }
 
-void SceneXlsxMenu::updateReportTemplates(float dt) {
-    if (startDelay_ > 0) {
-        startDelay_ -= dt;
-        return;
-    }
-    if (nextTemplate_ == -1) {
-        templates.clear();
-        ReportManager::getInstance()->getTemplates(&templates);
-        if (templates.empty()) deleteButton->setVisible(false);
-        nextTemplate_ = 1;
-        rows_.endRow();
-        return;
-    }
-    if (nextTemplate_ > static_cast<int>(templates.size())) {
-        unschedule(LOADER_KEY);
-        removeChildByName(WAITING_NAME, true);
-        return;
-    }
-    const TemplateInfo& info = templates[static_cast<std::size_t>(nextTemplate_ - 1)];
+void SceneXlsxMenu::addTile(const TemplateInfo& info) {
     engine::Texture2D* texture = nullptr;
     engine::ui::Button* tile = rows_.addTile(
         info, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); }, &texture);
@@ -162,7 +142,6 @@ void SceneXlsxMenu::updateReportTemplates(float dt) {
         tile->addChild(zoom);
     }
     tiles_.push_back(tile);
-    ++nextTemplate_;
 }
 
 void SceneXlsxMenu::touchButtonCallback(engine::Ref* sender, TouchType type) {

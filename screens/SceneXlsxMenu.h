@@ -39,7 +39,7 @@ public:
     static constexpr int TAG_IMPORT = 0;
     static constexpr int TAG_DELETE = -101;
     static constexpr int TAG_ZOOM = -100;
-    static constexpr float START_DELAY = 0.1f;
+    static constexpr float START_DELAY = TemplateTileRows::START_DELAY;
     static constexpr float FLIP_TIME = 0.2f;
 
     static SceneXlsxMenu* create();
@@ -51,7 +51,6 @@ public:
     void drawContents(engine::Size& size, engine::Vec2& centre, float s);
     void drawFooter(engine::Size& size, engine::Vec2& centre, float s);
     void drawContents_ModeSelection(engine::Size& size, engine::Vec2& centre, float s);
-    void updateReportTemplates(float dt);
     void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     // Watches rotation and the return to the foreground; either builds the
@@ -68,17 +67,16 @@ public:
     const std::vector<engine::ui::Button*>& getTiles() const { return tiles_; }
 
 private:
+    // The next template's tile, with its zoom button when it has a preview.
+    void addTile(const TemplateInfo& info);
     void restart();
     engine::ui::Button* menuButton(const char* normal, const char* pressed, const char* labelKey, int tag);
 
     engine::ui::ListView* listView = nullptr;
     engine::ui::Button* importButton_ = nullptr;
     engine::ui::Button* deleteButton = nullptr;
-    std::vector<TemplateInfo> templates;
     std::vector<engine::ui::Button*> tiles_;
     TemplateTileRows rows_;
-    float startDelay_ = START_DELAY;
-    int nextTemplate_ = -1;
     float scale = 1;
     RotationWatch rotation_;
 };

@@ -1,6 +1,7 @@
 #include "screens/TemplateTileRows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/LegibleText.h"
 #include "engine/Image.h"
@@ -11,13 +12,19 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "report/ReportManager.h"
 #include "screens/SceneCommons.h"
 #include "screens/ScreenWidgets.h"
+#include "widgets/ModalBusy.h"
 
 namespace btframework {
 
 using engine::Size;
 using engine::Vec2;
+
+namespace {
+constexpr const char* BUSY_NAME = "waiting";
+} // namespace
 
 void TemplateTileRows::reset(engine::ui::ListView* list, float rowWidth, float s, bool previewFromTop) {
     listView = list;
@@ -108,6 +115,40 @@ engine::ui::Button* TemplateTileRows::addTile(const TemplateInfo& info, const To
     xOffset_ = static_cast<int>(xOffset_ + TILE * s);
     if (rowSize_.width - static_cast<float>(xOffset_) < TILE * s + TILE_GAP * s) currentRow_ = nullptr;
     return tile;
+}
+
+void TemplateTileRows::loadTiles(engine::Node* screen, const char* key, ReadTemplates read, MakeTile tile) {
+    loadScreen_ = screen;
+    loadKey_ = key;
+    read_ = std::move(read);
+    makeTile_ = std::move(tile);
+    startDelay_ = START_DELAY;
+    nextTemplate_ = -1;
+    ModalBusy* busy = ModalBusy::create();
+    busy->setName(BUSY_NAME);
+    screen->addChild(busy, 10);
+    screen->schedule([this](float dt) { loadStep(dt); }, loadKey_);
+}
+
+void TemplateTileRows::loadStep(float dt) {
+    if (startDelay_ > 0) {
+        startDelay_ -= dt;
+        return;
+    }
+    if (nextTemplate_ == -1) {
+        templates_.clear();
+        ReportManager::getInstance()->getTemplates(&templates_);
+        nextTemplate_ = 1;
+        if (read_) read_(templates_);
+        return;
+    }
+    if (nextTemplate_ > static_cast<int>(templates_.size())) {
+        loadScreen_->unschedule(loadKey_);
+        loadScreen_->removeChildByName(BUSY_NAME, true);
+        return;
+    }
+    makeTile_(templates_[static_cast<std::size_t>(nextTemplate_ - 1)]);
+    ++nextTemplate_;
 }
 
 engine::ui::ListView* TemplateTileRows::addTitledList(engine::Node* contents, const char* titleKey,

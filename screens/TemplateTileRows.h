@@ -9,6 +9,10 @@
 // menu, from its bottom-left corner on the delete form. Previews stay in the
 // texture cache under the template's SEQ and name, so that a template
 // uploaded again under its name shows its own new preview.
+//
+// The tiles come a frame at a time (loadTiles): the busy overlay "waiting"
+// at once, the stored templates read START_DELAY later, then one tile a
+// frame; the overlay goes in the frame after the last tile.
 
 #include <functional>
 #include <string>
@@ -37,6 +41,9 @@ public:
     static constexpr float TILE_GAP = 8;
     static constexpr float PREVIEW_WIDTH = 224;
     static constexpr float PREVIEW_HEIGHT = 186;
+    static constexpr float START_DELAY = 0.1f;
+    using ReadTemplates = std::function<void(const std::vector<TemplateInfo>&)>;
+    using MakeTile = std::function<void(const TemplateInfo&)>;
 
     // Starts over in list (rows of rowWidth x 240 s); previewFromTop chooses
     // the part of a tall or wide preview that a tile shows.
@@ -56,6 +63,11 @@ public:
     engine::ui::Button* addTile(const TemplateInfo& info, const Touch& touch, engine::Texture2D** texture,
                                 const std::function<void(engine::ui::Button*)>& decorate = {});
 
+    // Starts building on screen, scheduled under key: read (when set) sees
+    // the templates in the frame they are read, tile is called for each in
+    // the frames that follow.
+    void loadTiles(engine::Node* screen, const char* key, ReadTemplates read, MakeTile tile);
+
     // The preview of a template, from the cache or decoded from its bytes.
     static engine::Texture2D* previewTexture(const TemplateInfo& info);
     static std::string textureKey(const TemplateInfo& info) {
@@ -69,12 +81,24 @@ public:
                                                float s);
 
 private:
+    // One frame of loadTiles.
+    void loadStep(float dt);
+
     engine::ui::ListView* listView = nullptr;
     engine::ui::Layout* currentRow_ = nullptr;
     engine::Size rowSize_;
     float scale = 1;
     int xOffset_ = 0;
     bool previewFromTop_ = true;
+    // loadTiles' state: the screen and key it runs on, the delay left, the
+    // templates read and the next one's position from 1 (-1 before the read).
+    engine::Node* loadScreen_ = nullptr;
+    std::string loadKey_;
+    ReadTemplates read_;
+    MakeTile makeTile_;
+    float startDelay_ = START_DELAY;
+    std::vector<TemplateInfo> templates_;
+    int nextTemplate_ = -1;
 };
 
 } // namespace btframework

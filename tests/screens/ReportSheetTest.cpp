@@ -24,6 +24,7 @@
 #include "screens/SceneXlsxMenu.h"
 #include "screens/ScreenFlowFixture.h"
 #include "screens/SheetControlPanel.h"
+#include "screens/SheetTabFooter.h"
 #include "spreadsheet/Cell.h"
 #include "spreadsheet/Sheet.h"
 #include "spreadsheet/SpreadSheetView.h"
@@ -450,7 +451,7 @@ TEST_F(ReportSheetTest, SheetTabsInTheFooterSwitchTheSheet) {
     EXPECT_FALSE(first->isEnabled());
     EXPECT_TRUE(first->getChildByName("on")->isVisible());
     EXPECT_FALSE(first->getChildByName("off")->isVisible());
-    EXPECT_FLOAT_EQ(second->getPositionX(), first->getContentSize().width - SceneSpreadSheet::TAB_OVERLAP);
+    EXPECT_FLOAT_EQ(second->getPositionX(), first->getContentSize().width - btframework::SheetTabFooter::TAB_OVERLAP);
 
     tap(second);
     EXPECT_NE(screen->getChildByName("waiting"), nullptr);

@@ -125,7 +125,7 @@ protected:
             if (m.rfind(text, 0) == 0) return true;
         return false;
     }
-    static bool waiting(engine::Node* v) { return v->getChildByName(DeviceSetupView::WAITING_NAME) != nullptr; }
+    static bool waiting(engine::Node* v) { return v->getChildByName(DeviceSetupView::BUSY_NAME) != nullptr; }
     static BTContext* context() { return BTContext::getInstance(); }
 
     std::shared_ptr<sim::DEDA111ZOSimulator> instrument;
