@@ -62,35 +62,27 @@ void Layout::refreshBackground() {
     }
 }
 
+LayerColor* Layout::backgroundLayer() const {
+    LayerColor* layer = nullptr;
+    if (colorType_ == BackGroundColorType::SOLID) layer = solidLayer_;
+    if (colorType_ == BackGroundColorType::GRADIENT) layer = gradientLayer_;
+    if (!layer) return nullptr;
+    layer->setContentSize(getContentSize());
+    layer->setOpacity(static_cast<uint8_t>(colorOpacity_ * getDisplayedOpacity() / 255));
+    return layer;
+}
+
 Node::DrawState Layout::appendDrawState(DrawSignature& sig) const {
-    if (colorType_ == BackGroundColorType::NONE) return DrawState::NOTHING;
-    LayerColor* layer = colorType_ == BackGroundColorType::SOLID ? solidLayer_ : gradientLayer_;
+    LayerColor* layer = backgroundLayer();
     if (!layer) return DrawState::NOTHING;
     sig.add(colorType_);
-    sig.add(getContentSize());
-    sig.add(static_cast<uint8_t>(colorOpacity_ * getDisplayedOpacity() / 255));
-    sig.add(layer->getDisplayedColor());
-    sig.add(layer->getBlendFunc().enabled);
-    if (layer == gradientLayer_) {
-        sig.add(gradientLayer_->getStartColor());
-        sig.add(gradientLayer_->getEndColor());
-        sig.add(gradientLayer_->getStartOpacity());
-        sig.add(gradientLayer_->getEndOpacity());
-        sig.add(gradientLayer_->getVector());
-    }
-    return DrawState::DESCRIBED;
+    return layer->appendDrawState(sig);
 }
 
 void Layout::draw(RenderContext& ctx) {
     // The background layer is not in the tree: it is drawn in this node's space
     // (a layer at (0, 0) maps its space onto its parent's unchanged).
-    LayerColor* layer = nullptr;
-    if (colorType_ == BackGroundColorType::SOLID) layer = solidLayer_;
-    if (colorType_ == BackGroundColorType::GRADIENT) layer = gradientLayer_;
-    if (!layer) return;
-    layer->setContentSize(getContentSize());
-    layer->setOpacity(static_cast<uint8_t>(colorOpacity_ * getDisplayedOpacity() / 255));
-    layer->visit(ctx, getDrawTransform());
+    if (LayerColor* layer = backgroundLayer()) layer->visit(ctx, getDrawTransform());
 }
 
 } // namespace engine::ui

@@ -47,6 +47,10 @@ public:
     DrawState appendDrawState(DrawSignature& sig) const override;
 
 private:
+    // The background layer, sized and faded as this node draws it (null:
+    // none); draw() visits it and the signature is the layer's own, so the
+    // two describe one drawing.
+    LayerColor* backgroundLayer() const;
     void refreshBackground();
 
     BackGroundColorType colorType_ = BackGroundColorType::NONE;

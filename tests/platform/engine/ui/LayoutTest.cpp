@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "engine/Image.h"
+#include "engine/LayerColor.h"
 #include "engine/Renderer.h"
+#include "engine/render/KeptSubtree.h"
 #include "platform/engine/ui/UiFixture.h"
 
 using engine::Color3B;
@@ -60,6 +65,55 @@ TEST_F(LayoutTest, BackgroundFillsTheContentRectangleUnderTheChildren) {
     EXPECT_GT(bottom.b, 200);
     EXPECT_EQ(pixelAt(image, 350, 450), Color3B(0, 0, 0));
     image->release();
+}
+
+TEST_F(LayoutTest, ABackgroundInAKeptSubtreeShowsEachChangeAsDrawnDirectly) {
+    auto* holder = engine::Node::create();
+    holder->setUsesKeptSubtree(true);
+    scene->addChild(holder);
+    // A drawing that stays, so that each change is one of a few.
+    holder->addChild(engine::LayerColor::create(engine::Color4B(40, 40, 40, 255), 200, 150));
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(100, 60));
+    layout->setPosition(Vec2(20, 30));
+    layout->setBackGroundColorType(Layout::BackGroundColorType::GRADIENT);
+    layout->setBackGroundColor(Color3B(255, 0, 0), Color3B(0, 0, 255));
+    holder->addChild(layout);
+    // Drawn directly, then painted into the picture, then copied.
+    for (int i = 0; i < 3; ++i) engine::Renderer::renderRunningScene()->release();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"gradient colours", [&] { layout->setBackGroundColor(Color3B(0, 255, 0), Color3B(255, 255, 0)); }},
+        {"gradient vector", [&] { layout->setBackGroundColorVector(Vec2(1, 0)); }},
+        {"background opacity", [&] { layout->setBackGroundColorOpacity(100); }},
+        {"size", [&] { layout->setContentSize(Size(80, 70)); }},
+        {"solid", [&] { layout->setBackGroundColorType(Layout::BackGroundColorType::SOLID); }},
+        {"solid colour", [&] { layout->setBackGroundColor(Color3B(0, 128, 255)); }},
+        {"node opacity", [&] { layout->setOpacity(60); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        engine::Image* kept = engine::Renderer::renderRunningScene();
+        EXPECT_TRUE(holder->getKeptSubtree()->wasKept());
+        engine::Renderer::setDrawsDirectly(true);
+        engine::Image* direct = engine::Renderer::renderRunningScene();
+        engine::Renderer::setDrawsDirectly(false);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(direct, nullptr);
+        ASSERT_EQ(kept->getDataLen(), direct->getDataLen());
+        EXPECT_EQ(std::memcmp(kept->getData(), direct->getData(), kept->getDataLen()), 0);
+        kept->release();
+        direct->release();
+        // A frame with no change copies the picture (a tree that changes
+        // every frame is drawn directly instead).
+        engine::Renderer::renderRunningScene()->release();
+        EXPECT_TRUE(holder->getKeptSubtree()->wasCopied());
+    }
 }
 
 } // namespace
