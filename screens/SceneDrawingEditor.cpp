@@ -43,6 +43,7 @@
 #include "engine/Touch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "screens/DrawingEditorSave.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneMeasuring.h"
@@ -88,16 +89,6 @@ DrawingChangeList::Views boxesOf(const std::vector<DrawingView*>& views) {
     for (DrawingView* view : views) all.emplace_back(view->getBoxes().begin(), view->getBoxes().end());
     return all;
 }
-
-// A reference that callbacks can share: retained here, released with the last copy.
-template <typename T>
-std::shared_ptr<T> hold(T* object) {
-    if (object) object->retain();
-    return std::shared_ptr<T>(object, [](T* held) {
-        if (held) held->release();
-    });
-}
-
 } // namespace
 
 SceneDrawingEditor* SceneDrawingEditor::create(BTData* data, int back) {
@@ -156,7 +147,7 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
     backCode = back;
     if (!initLayout()) return false;
     if (data) {
-        auto file = hold(DrawingEditorFile::create(editorPath, ""));
+        auto file = DrawingEditorSave::hold(DrawingEditorFile::create(editorPath, ""));
         if (file) {
             file->load();
             for (DrawingEditorFileItem* stored : file->items) {
@@ -190,7 +181,7 @@ void SceneDrawingEditor::noteOpened() { changes_.open(boxesOf(views)); }
 std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
     std::vector<DrawingFileItemValueCsvNo*> links;
     if (!drawingData) return links;
-    auto file = hold(DrawingFile::create(drawingData->getFilePathCustomExtension("json")));
+    auto file = DrawingEditorSave::hold(DrawingFile::create(drawingData->getFilePathCustomExtension("json")));
     file->load();
     if (activeView < 0 || static_cast<size_t>(activeView) >= file->items.size()) return links;
     btframework::BTDataRipository* records = drawingData->getRepogitory();
@@ -411,7 +402,7 @@ void SceneDrawingEditor::createListener() {
 
 void SceneDrawingEditor::onPicturePicked(const std::string& path) {
     log(SceneCommons::EVENT_SELECTED_PICTURE);
-    if (saving_ || leaving_) return;
+    if (saving_ || left_) return;
     if (!getChildByName(BUSY_NAME))
         if (btframework::ModalBusy* busy = btframework::ModalBusy::create()) {
             busy->setName(BUSY_NAME);
@@ -480,7 +471,7 @@ void SceneDrawingEditor::updateAddImage(float) {
     const bool png = pickedImagePath.find(".png") != std::string::npos;
     const std::string name = "tempImage" + std::to_string(tempImageCount) + (png ? ".png" : ".jpg");
     const std::string picked = pickedImagePath;
-    auto self = hold(this);
+    auto self = DrawingEditorSave::hold(this);
     const bool started =
         target->saveToFile(name, true, [self, picked](engine::RenderTexture*, const std::string& path) {
             const std::string written = path;
@@ -731,7 +722,7 @@ engine::Scene* SceneDrawingEditor::makeMeasuring() {
 }
 
 void SceneDrawingEditor::goBack() {
-    if (saving_ || leaving_) return;
+    if (saving_ || left_) return;
     // The next screen first: without one the editor stays as it is. Opened
     // on the measuring screen and nothing saved, there is no drawing to
     // show: back to the measuring screen, its transaction as it runs.
@@ -743,7 +734,7 @@ void SceneDrawingEditor::goBack() {
         btframework::PendingScreens::notAvailable();
         return;
     }
-    leaving_ = true;
+    left_ = true;
     AppShell::unlockRotation();
     dropPictures();
     controlPanel->SavePreference();
@@ -752,30 +743,10 @@ void SceneDrawingEditor::goBack() {
 
 // --- Saving ----------------------------------------------------------------------------------
 
-float SceneDrawingEditor::editedScale(const engine::Size& picture) {
-    const float side = std::max(picture.width, picture.height);
-    return side > 0 ? EDITED_SIDE / side : 1.0f;
-}
-
 void SceneDrawingEditor::computeChangeLists() { changes_.compute(boxesOf(views), deletedMeasNos, insertedMeasNos); }
 
-void SceneDrawingEditor::applyChangeLists(std::vector<std::string>& records, const std::vector<unsigned>& deleted,
-                                          const std::vector<unsigned>& inserted) {
-    std::vector<unsigned> highestFirst(deleted);
-    std::sort(highestFirst.rbegin(), highestFirst.rend());
-    highestFirst.erase(std::unique(highestFirst.begin(), highestFirst.end()), highestFirst.end());
-    for (unsigned position : highestFirst)
-        if (position < records.size()) records.erase(records.begin() + position);
-    // An insertion past the end pads with empty records, so the box there
-    // still gets its own record.
-    for (unsigned position : inserted) {
-        if (position > records.size()) records.resize(position);
-        records.insert(records.begin() + position, std::string());
-    }
-}
-
 void SceneDrawingEditor::startSave() {
-    if (saving_ || leaving_ || views.empty()) return;
+    if (saving_ || left_ || views.empty()) return;
     saving_ = true;
     ++saveRun_;
     dropPictures();
@@ -823,64 +794,17 @@ void SceneDrawingEditor::save() {
             return;
         }
     }
-    std::string editorPath = drawingData->getEditorFilePath();
-    log("SceneDrawingEditor::save() EditorFile:" + editorPath);
-    auto editorFile = hold(DrawingEditorFile::create(editorPath, ""));
-    for (DrawingView* view : views) editorFile->addItem(view->saveToEditorFile(false));
-    // One write of the whole file (atomic), so an interrupted save leaves the
-    // drawing as it was instead of an empty file.
-    editorFile->save();
-    btframework::NativeInterface::syncFile(editorPath);
+    auto editorFile = DrawingEditorSave::writeEditorFile(drawingData, views);
     saved_ = true;
 
     savedImageCount = 0;
     savingViews_ = static_cast<int>(editorFile->items.size());
-    const std::string jsonPath = drawingData->getFilePathCustomExtension("json");
-    log("SceneDrawingEditor::save() File:" + jsonPath);
-    auto drawingFile = hold(DrawingFile::create(jsonPath));
-    auto self = hold(this);
-    // One slot per view, in view order, so that every view keeps its index
-    // in the drawing file (the boxes' records follow the views by it): a
-    // slot is filled when its picture is written, or at once and without a
-    // picture when the view cannot be rendered. The file is written after
-    // each with the views done so far, from the first on.
-    auto slots = std::make_shared<engine::RefVector<DrawingFileItem>>();
-    auto filled = std::make_shared<std::vector<bool>>(editorFile->items.size(), false);
-    for (size_t i = 0; i < editorFile->items.size(); ++i) slots->pushBack(DrawingFileItem::create());
+    auto self = DrawingEditorSave::hold(this);
     const int run = saveRun_;
-    const auto fill = [self, drawingFile, editorFile, slots, filled, run](size_t index, float f,
-                                                                          const std::string& path) {
-        log("SceneDrawingEditor::save() fileSavedCallback()");
-        DrawingFileItem* item = slots->at(index);
-        item->editedImage = path;
-        item->scale = f;
-        for (DrawingFileItemMeas* box : editorFile->items.at(index)->meas) {
-            DrawingMeasParam param = box->param;
-            param.text.clear();
-            item->addMeas(box->x * f, box->y * f, box->z, box->width, box->height, box->no, param);
-        }
-        (*filled)[index] = true;
-        drawingFile->clear();
-        for (size_t i = 0; i < filled->size() && (*filled)[i]; ++i) drawingFile->addItem(slots->at(i));
-        drawingFile->save();
+    DrawingEditorSave::writePictures(drawingData, editorFile, [self, run] {
         // A save given up meanwhile hands over no more.
         if (self->saving_ && self->saveRun_ == run) self->onImageSaveEnded(nullptr);
-    };
-    for (size_t index = 0; index < editorFile->items.size(); ++index) {
-        DrawingEditorFileItem* stored = editorFile->items.at(index);
-        log("SceneDrawingEditor::save() call saveEditedImage");
-        engine::Size pictureSize;
-        if (engine::Sprite* picture = engine::Sprite::create(stored->originalImage))
-            pictureSize = picture->getContentSize();
-        const float f = editedScale(pictureSize);
-        const bool started = DrawingView::saveEditedImage(
-            stored, f, false, false, "", static_cast<int>(index), 0,
-            [fill, index, f](const std::string& path) { fill(index, f, path); }, true, true, true);
-        if (!started) {
-            log("SceneDrawingEditor::save() view " + std::to_string(index) + " kept without its picture");
-            fill(index, f, std::string());
-        }
-    }
+    });
     if (savingViews_ == 0) onImageSaveEnded(nullptr);
 }
 
@@ -911,7 +835,7 @@ void SceneDrawingEditor::commitRecords() {
         // The display screen is reached with the data set only, so the
         // records are lined up with the boxes here and written.
         if (btframework::BTDataRipository* records = drawingData->getRepogitory()) {
-            applyChangeLists(*records, deletedMeasNos, insertedMeasNos);
+            DrawingEditorSave::applyChangeLists(*records, deletedMeasNos, insertedMeasNos);
             Drawing::getInstance()->reset();
             drawingData->flash();
         }
@@ -934,7 +858,7 @@ void SceneDrawingEditor::moveDrawingDisplay() {
         abandonSave("scene.notavailable");
         return;
     }
-    leaving_ = true;
+    left_ = true;
     AppShell::unlockRotation();
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }

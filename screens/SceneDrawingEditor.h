@@ -28,17 +28,17 @@
 // overlay "waiting" is shown; it offers a way out, and a picture that never
 // arrives or cannot be loaded removes it.
 //
-// Saving: the editor file at once, then one edited picture per view (written
-// when the engine next renders), the drawing file after each picture, and the
-// hand-over once every view is done (a view whose picture cannot be written
-// is kept in its place without a picture, so the save never hangs and later
-// views keep their indexes). A missing display screen leaves the editor on
-// screen with its overlay's way out. A save that cannot make its data set
-// (its file's write, which may wait on the write queue, did not land), or
-// that the user stops by the overlay's way out, gives the views their
-// pictures back and says what failed. The records follow the boxes once the
-// last picture is in the drawing file; going to the background, a save still
-// waiting on its 0.2 s timer starts at once.
+// Saving (its files: DrawingEditorSave): the editor file at once, then one
+// edited picture per view (written when the engine next renders), the drawing
+// file after each picture, and the hand-over once every view is done (a view
+// whose picture cannot be written is kept in its place without a picture, so
+// the save never hangs and later views keep their indexes). A missing display
+// screen leaves the editor on screen with its overlay's way out. A save that
+// cannot make its data set (its file's write, which may wait on the write
+// queue, did not land), or that the user stops by the overlay's way out, gives
+// the views their pictures back and says what failed. The records follow the
+// boxes once the last picture is in the drawing file; going to the background,
+// a save still waiting on its 0.2 s timer starts at once.
 
 #include <string>
 #include <vector>
@@ -47,6 +47,7 @@
 #include "drawing/DrawingControlPanelDelegate.h"
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
+#include "screens/DrawingEditorSave.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine {
@@ -80,7 +81,7 @@ public:
     static constexpr int BACK_TO_MENU = -4;
     static constexpr int MAX_VIEWS = 10;
     static constexpr float MAX_SIDE = 4093.0f;
-    static constexpr float EDITED_SIDE = 500.0f;
+    static constexpr float EDITED_SIDE = DrawingEditorSave::EDITED_SIDE;
     static constexpr const char* ADD_NAME = "BTNADD";
     static constexpr const char* SAVE_NAME = "SAVE";
     static constexpr const char* BACK_NAME = "BACK";
@@ -139,11 +140,6 @@ public:
     const std::vector<unsigned>& getInsertedMeasNos() const { return insertedMeasNos; }
     // The two lists for the boxes as they are now.
     void computeChangeLists();
-    // The record changes applied to a record list: removals, then insertions.
-    static void applyChangeLists(std::vector<std::string>& records, const std::vector<unsigned>& deleted,
-                                 const std::vector<unsigned>& inserted);
-    // The scale at which a view's edited picture is rendered.
-    static float editedScale(const engine::Size& picture);
 
     ~SceneDrawingEditor() override;
 
@@ -202,8 +198,8 @@ private:
     bool savePending_ = false; // the save waits on its timer
     bool saved_ = false;       // this editor wrote its files
     bool openedOnMeasuring_ = false;
-    int saveRun_ = 0; // numbers the saves, so a given-up one's pictures hand over nothing
-    bool leaving_ = false;
+    int saveRun_ = 0;   // numbers the saves, so a given-up one's pictures hand over nothing
+    bool left_ = false; // set once this screen has asked for the next one
     float headerHeight_ = 0;
     DrawingChangeList changes_;
 };

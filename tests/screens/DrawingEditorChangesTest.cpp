@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "drawing/DrawingChangeList.h"
+#include "screens/DrawingEditorSave.h"
 #include "screens/SceneDrawingEditor.h"
 
 namespace {
 
 using drawing::DrawingChangeList;
+using drawing::DrawingEditorSave;
 using drawing::SceneDrawingEditor;
 
 // A step on the boxes: add a new box at the end of a view, delete a box (by
@@ -104,7 +106,7 @@ TEST_P(ChangeListTest, ListsLineTheRecordsUpWithTheBoxes) {
     EXPECT_EQ(deleted, c.deleted);
     EXPECT_EQ(inserted, c.inserted);
 
-    SceneDrawingEditor::applyChangeLists(records, deleted, inserted);
+    DrawingEditorSave::applyChangeLists(records, deleted, inserted);
     std::vector<std::string> expected;
     for (const auto& v : views)
         for (int id : v) expected.push_back(id < 10 ? "r" + std::to_string(id) : "");
@@ -116,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Steps, ChangeListTest, ::testing::ValuesIn(CASES));
 
 TEST(ChangeListApplyTest, AnInsertionPastTheEndPadsSoEveryBoxHasItsRecord) {
     std::vector<std::string> records{"a"};
-    SceneDrawingEditor::applyChangeLists(records, {5, 0, 0}, {2});
+    DrawingEditorSave::applyChangeLists(records, {5, 0, 0}, {2});
     EXPECT_EQ(records, (std::vector<std::string>{"", "", ""}));
 }
 
 TEST(EditedScaleTest, TheLongerSideBecomes500Points) {
-    EXPECT_FLOAT_EQ(SceneDrawingEditor::editedScale({2000, 1000}), 0.25f);
-    EXPECT_FLOAT_EQ(SceneDrawingEditor::editedScale({300, 600}), 500.0f / 600.0f);
-    EXPECT_FLOAT_EQ(SceneDrawingEditor::editedScale({0, 0}), 1.0f);
+    EXPECT_FLOAT_EQ(DrawingEditorSave::editedScale({2000, 1000}), 0.25f);
+    EXPECT_FLOAT_EQ(DrawingEditorSave::editedScale({300, 600}), 500.0f / 600.0f);
+    EXPECT_FLOAT_EQ(DrawingEditorSave::editedScale({0, 0}), 1.0f);
 }
 
 } // namespace
