@@ -19,9 +19,12 @@ it). Each road finds its way back to the device list first (Back, New data,
 and Rotate for the landscape the drawing or the sheet left).
 
 Watched all along, every WATCH_S: that each page's poll is answered (its last
-/update answer at most STALL_S old), that the connected instrument's line keeps
-changing, the runner's resident size, and that the runner is up. Every finding
-is printed with the time since the start; a summary at the end.
+/update answer at most STALL_S old), the runner's resident size, and that the
+runner is up. A watcher of its own, beside the pages and the roads, polls the
+view's state (no frames) the whole time: a poll not answered within STALL_S,
+and a connected instrument that sends no new line for LINES_QUIET_S, are
+findings, each told with what the state said then. Every finding is printed
+with the time since the start; a summary at the end.
 
 Not part of the test suite: an optional tool. Exit 0 with no findings, 1
 with some.
@@ -32,9 +35,12 @@ Usage: /usr/bin/python3 tests/web/soak.py METERAPP MINUTES [ARTEFACT_DIR]
 
 import os
 import shutil
+import json
 import sys
 import tempfile
+import threading
 import time
+import urllib.request
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,6 +48,8 @@ import phone_view_test as pv  # noqa: E402
 
 WATCH_S = 5
 STALL_S = 8
+LINES_QUIET_S = 20
+RSS_EVERY_S = 300
 ROAD_EVERY_S = float(os.environ.get("SOAK_ROAD_EVERY_S", "60"))
 # The measuring screen: a blank place of the panel, and Save.
 MEASURE_TAP = (540, 700)
@@ -104,6 +112,53 @@ if (!window.soakWatch) {
 }
 return Date.now() - window.lastUpdate;
 """
+
+
+class StateWatcher(threading.Thread):
+    """Long-polls the view's state, never its frames, as a page of its own."""
+
+    def __init__(self, address):
+        super().__init__(daemon=True)
+        self.address = address.rstrip("/")
+        self.stopping = False
+        self.gaps = []  # (start s, seconds, what) of instruments that fell quiet
+        self.answers = 0
+        self.longest_quiet = 0.0  # the longest a connected instrument sent no line
+
+    def run(self):
+        version, lines, changed = 0, None, time.time()
+        while not self.stopping:
+            asked = time.time()
+            try:
+                with urllib.request.urlopen("%s/update?page=soakwatch&frame=%d&state=%d" %
+                                            (self.address, 1 << 62, version), timeout=STALL_S + 5) as r:
+                    body = r.read()
+                    version = int(r.headers.get("X-State") or version)
+                    state = json.loads(body) if r.status == 200 and body else None
+            except Exception as e:  # the runner's end, or a stall
+                if not self.stopping:
+                    finding("watcher: no answer to a state poll: %r" % e)
+                time.sleep(1)
+                continue
+            if time.time() - asked > STALL_S:
+                finding("watcher: a state poll took %.1f s" % (time.time() - asked))
+            self.answers += 1
+            if state is not None:
+                now_lines = sorted((t["name"], t["lastLine"]) for t in state.get("instruments", []) if t["connected"])
+                if now_lines != lines:
+                    quiet = time.time() - changed
+                    if lines and now_lines:
+                        self.longest_quiet = max(self.longest_quiet, quiet)
+                    if lines and now_lines and quiet > LINES_QUIET_S:
+                        self.gaps.append((changed - START, quiet, lines))
+                        finding("watcher: %s sent no new line for %.0f s (screen %s)" %
+                                (", ".join(n for n, _ in lines), quiet, (state.get("screen") or {}).get("name")))
+                    lines, changed = now_lines, time.time()
+            elif lines and time.time() - changed > LINES_QUIET_S:
+                # No state change at all: the lines stand still.
+                finding("watcher: %s sent no new line for %.0f s, nor changed any state" %
+                        (", ".join(n for n, _ in lines), time.time() - changed))
+                changed = time.time()
 
 
 def rss_mb(pid):
@@ -307,8 +362,20 @@ def road(runner, page, n):
         return finding("page %d: the drawing was not shown after its Save (screen %s)" % (n, screen(page)))
     time.sleep(1)
     page.click(*DISPLAY_INSTRUMENT)
+    if not wait_for(lambda: screen(page) == "DeviceListView", 10):
+        return finding("page %d: the drawing's instrument button showed %s" % (n, screen(page)))
     time.sleep(2)
-    if not changed_documents(runner, lambda: page.click(*LANDSCAPE_FIRST_ROW), 25):
+
+    def choose():
+        # The row chosen closes the list; a person taps again when it did not.
+        for attempt in range(2):
+            page.click(*LANDSCAPE_FIRST_ROW)
+            if wait_for(lambda: screen(page) == "SceneDrawingDisplay", 8):
+                return
+            say("page %d: the device list stayed after a tap on its first row (tap %d)" % (n, attempt + 1))
+        finding("page %d: the device list did not close for its first row" % n)
+
+    if not changed_documents(runner, choose, 25):
         finding("page %d: no reading reached the drawing's records" % n)
     page.shot("soak-road-%d" % n)
     say("page %d: road done on %s" % (n, screen(page)))
@@ -326,13 +393,14 @@ def main():
     say("runner pid %d at %s" % (runner.process.pid, runner.address))
     pages = [pv.Page(1280, 800, shots) for _ in range(3)]
     rss = []
+    watcher = StateWatcher(runner.address)
     try:
         for page in pages:
             page.open(runner.address)
             page.js(POLL_WATCH)
         end = time.time() + minutes * 60
         next_road, turn = time.time() + 5, 0
-        last_line, last_change = None, time.time()
+        watcher.start()
         while time.time() < end:
             if runner.process.poll() is not None:
                 finding("the runner stopped (exit %s)" % runner.process.returncode)
@@ -346,13 +414,6 @@ def main():
                         finding("page %d: no /update answer for %.1f s" % (n, age / 1000))
                 except Exception as e:  # a page that does not answer the driver
                     finding("page %d: the page does not answer: %s" % (n, e))
-            lines = [t["lastLine"] for t in connected(pages[0])]
-            if lines:
-                if lines != last_line:
-                    last_line, last_change = lines, time.time()
-                elif time.time() - last_change > 30:
-                    finding("the connected instrument sent no new line for %.0f s" % (time.time() - last_change))
-                    last_change = time.time()
             if time.time() >= next_road:
                 n = turn % 3
                 try:
@@ -368,6 +429,7 @@ def main():
                 next_road = time.time() + ROAD_EVERY_S
             time.sleep(WATCH_S)
     finally:
+        watcher.stopping = True
         for page in pages:
             if page.driver:
                 page.driver.quit()
@@ -377,8 +439,13 @@ def main():
     say("roads %d; rss first %.1f MB, last %.1f MB, most %.1f MB; runner exit %s" %
         (turn, sizes[0] if sizes else 0, sizes[-1] if sizes else 0, max(sizes) if sizes else 0,
          runner.process.returncode))
-    for t, mb in rss[::12]:
-        print("  rss at %6.0f s: %.1f MB" % (t, mb or 0))
+    say("watcher: %d state answers; a connected instrument was quiet for %.1f s at most" %
+        (watcher.answers, watcher.longest_quiet))
+    shown = -RSS_EVERY_S
+    for t, mb in rss:
+        if t - shown >= RSS_EVERY_S:
+            print("  rss at %6.0f s: %.1f MB" % (t, mb or 0))
+            shown = t
     print("findings: %d" % len(findings))
     for f in findings:
         print("  " + f)
