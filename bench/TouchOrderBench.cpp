@@ -11,7 +11,9 @@
 // Reference, measured in the same run on the same scene: the second touch, whose
 // order is kept, so that first_per_ref is what the first touch's sort adds on
 // top of calling every listener. Counters: first_ms, ref_ms (p50 of SAMPLES)
-// and first_per_ref.
+// and first_per_ref; and added_ms, a touch after ADDED_ROWS more rows were
+// built (a drag's worth of frames at 10 rows a frame), whose listeners are
+// placed into the kept order, and added_per_ref.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int ROWS = 10000;
 constexpr int PLAIN_NODES = 14;
 constexpr int SAMPLES = 15;
+constexpr int ADDED_ROWS = 400;
 
 void listen(engine::Node* node) {
     auto* l = engine::EventListenerTouchOneByOne::create();
@@ -40,17 +43,9 @@ void listen(engine::Node* node) {
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
 }
 
-// A running scene with the rows, every node listening.
-engine::GLView* buildScene() {
-    engine::Director* director = engine::Director::getInstance();
-    director->reset();
-    engine::GLView* view = engine::GLView::create("touch-order-bench");
-    director->setOpenGLView(view);
-    engine::Scene* scene = engine::Scene::create();
-    director->runWithScene(scene);
-    engine::Node* list = engine::Node::create();
-    scene->addChild(list);
-    for (int i = 0; i < ROWS; ++i) {
+// Rows first to first + count at the end of the list, every node listening.
+void addRows(engine::Node* list, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
         engine::Node* row = engine::Node::create();
         row->setPosition(0, float(i) * 40);
         row->setContentSize(engine::Size(480, 40));
@@ -64,6 +59,19 @@ engine::GLView* buildScene() {
         for (int c = 0; c < PLAIN_NODES; ++c) row->addChild(engine::Node::create(), c % 3 - 1);
         listen(row);
     }
+}
+
+// A running scene with the rows.
+engine::GLView* buildScene(engine::Node*& list) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    engine::GLView* view = engine::GLView::create("touch-order-bench");
+    director->setOpenGLView(view);
+    engine::Scene* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    list = engine::Node::create();
+    scene->addChild(list);
+    addRows(list, 0, ROWS);
     director->mainLoop(0);
     return view;
 }
@@ -76,12 +84,15 @@ double tapMillis(engine::GLView* view) {
 }
 
 void TouchOrder(benchmark::State& state) {
-    std::vector<double> first, second;
+    std::vector<double> first, second, added;
     for (auto _ : state) {
         for (int i = 0; i < SAMPLES; ++i) {
-            engine::GLView* view = buildScene();
+            engine::Node* list = nullptr;
+            engine::GLView* view = buildScene(list);
             first.push_back(tapMillis(view));
             second.push_back(tapMillis(view));
+            addRows(list, ROWS, ADDED_ROWS);
+            added.push_back(tapMillis(view));
         }
     }
     engine::Director::getInstance()->reset();
@@ -90,6 +101,9 @@ void TouchOrder(benchmark::State& state) {
     state.counters["first_ms"] = firstMs;
     state.counters["ref_ms"] = refMs;
     state.counters["first_per_ref"] = refMs > 0 ? firstMs / refMs : 0;
+    const double addedMs = BenchRunner::percentile(added, 0.5);
+    state.counters["added_ms"] = addedMs;
+    state.counters["added_per_ref"] = refMs > 0 ? addedMs / refMs : 0;
 }
 
 BENCHMARK(TouchOrder)->Name("TouchOrder/10000x3")->Iterations(1)->Unit(benchmark::kMillisecond);

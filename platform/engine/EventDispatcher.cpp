@@ -282,8 +282,12 @@ DrawKey drawKey(const Node* n) { return DrawKey{n->getLocalZOrder(), n->getOrder
 // Of two nodes of the running scene, > 0 when a is drawn after b, < 0 when
 // before; 0 when neither is on it, and a node off it counts as drawn first.
 int compareDrawOrder(const Node* a, const Node* b, const Node* root) {
-    std::vector<const Node*> pathA;
-    std::vector<const Node*> pathB;
+    // Reused: a placement compares thousands of pairs, and allocating the
+    // paths afresh would cost more than walking them.
+    thread_local std::vector<const Node*> pathA;
+    thread_local std::vector<const Node*> pathB;
+    pathA.clear();
+    pathB.clear();
     for (const Node* n = a; n; n = n->getParent()) pathA.push_back(n);
     for (const Node* n = b; n; n = n->getParent()) pathB.push_back(n);
     const bool onA = root && pathA.back() == root;
@@ -495,23 +499,43 @@ bool EventDispatcher::placeMarked(const std::string& listenerId, SortedOrder& ke
         if (EventListener* l = registered.find(r)) placing.push_back(l);
     auto before = [root](const EventListener* a, const EventListener* b) { return goesBefore(a, b, root); };
     std::sort(placing.begin(), placing.end(), before);
-    std::vector<EventListener*> list;
-    std::vector<unsigned long> registrations;
-    list.reserve(registered.size());
-    registrations.reserve(registered.size());
+    // The kept ones left in place: a registration outside the changed ones'
+    // range needs no look-up (new rows are all later than the kept ones).
+    unsigned long low = ~0UL, high = 0;
+    for (const auto* set : {&changes.toPlace, &changes.removed})
+        for (unsigned long r : *set) low = std::min(low, r), high = std::max(high, r);
+    std::vector<EventListener*> stay;
+    std::vector<unsigned long> stayRegistrations;
+    stay.reserve(kept.registrations.size());
+    stayRegistrations.reserve(kept.registrations.size());
     for (std::size_t i = 0; i < kept.registrations.size(); ++i) {
         const unsigned long r = kept.registrations[i];
-        if (changes.toPlace.count(r) || changes.removed.count(r)) continue;
-        list.push_back((*kept.list)[i]);
-        registrations.push_back(r);
+        if (r >= low && r <= high && (changes.toPlace.count(r) || changes.removed.count(r))) continue;
+        stay.push_back((*kept.list)[i]);
+        stayRegistrations.push_back(r);
     }
-    // Each one after the last placed: they are in order themselves.
-    auto from = list.begin();
-    for (EventListener* l : placing) {
-        const auto at = std::upper_bound(from, list.end(), l, before);
-        const auto index = at - list.begin();
-        registrations.insert(registrations.begin() + index, l->registration_);
-        from = list.insert(at, l) + 1;
+    // Where each goes, each after the last placed (they are in order
+    // themselves); then one pass puts them there, so that placing costs a
+    // search each and not a shift of the whole list.
+    std::vector<std::size_t> places;
+    places.reserve(placing.size());
+    auto from = stay.begin();
+    for (const EventListener* l : placing) {
+        from = std::upper_bound(from, stay.end(), l, before);
+        places.push_back(static_cast<std::size_t>(from - stay.begin()));
+    }
+    std::vector<EventListener*> list;
+    std::vector<unsigned long> registrations;
+    list.reserve(stay.size() + placing.size());
+    registrations.reserve(stay.size() + placing.size());
+    for (std::size_t i = 0, p = 0; i <= stay.size(); ++i) {
+        for (; p < placing.size() && places[p] == i; ++p) {
+            list.push_back(placing[p]);
+            registrations.push_back(placing[p]->registration_);
+        }
+        if (i == stay.size()) break;
+        list.push_back(stay[i]);
+        registrations.push_back(stayRegistrations[i]);
     }
     kept.list = std::make_shared<const std::vector<EventListener*>>(std::move(list));
     kept.registrations = std::move(registrations);
