@@ -50,7 +50,7 @@ cairo_surface_t* keptOrScratch(cairo_surface_t* owner, const std::vector<double>
                                const std::function<void(cairo_t*)>& draw, bool* opaque, bool* scratch) {
     *scratch = false;
     if (cairo_surface_t* copy = DerivedSurfaceCache::drawn(owner, key, width, height, draw, opaque)) return copy;
-    cairo_surface_t* copy = DerivedSurfaceCache::painted(width, height, draw);
+    cairo_surface_t* copy = DerivedSurfaceCache::painted(width, height, draw, true);
     if (opaque) *opaque = false;
     *scratch = copy != nullptr;
     return copy;
