@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Screenshot.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/ui/ListView.h"
 #include "screens/DeviceListView.h"
 #include "screens/ScreenOpening.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double MIB = 1 << 20;
 
 // A frame of the phone while the app's workers run.
 const Clock::duration FRAME_PERIOD =
@@ -75,6 +77,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             times.frames.push_back(update + render);
             times.cpu.push_back(BenchRunner::threadCpuMillis() - cpuStart);
             if (director->isInTransition()) times.transition.push_back(update + render);
+            times.pictureMb = std::max(times.pictureMb, engine::PictureBudget::shared().bytes() / MIB);
         }
         if (btframework::BackgroundWork::running() > 0) std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
         frameStart = Clock::now();
@@ -125,6 +128,8 @@ bool BenchSession::counters(benchmark::State& state, const Times& times, const c
     state.counters["trans_worst_ms"] = maxOf(times.transition);
     state.counters["session_s"] = times.seconds;
     state.counters["peak_mb"] = times.peakMb;
+    state.counters["picture_mb"] = times.pictureMb;
+    state.counters["picture_limit_mb"] = engine::PictureBudget::shared().limit() / MIB;
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;
     state.counters["worst_per_ref"] = reference > 0 ? worst / reference : 0;

@@ -63,6 +63,8 @@ public:
         // The frames drawn while a screen transition ran.
         std::vector<double> transition;
         double peakMb = 0;
+        // The most the shared picture budget held after a frame.
+        double pictureMb = 0;
         // Simulated seconds from the opening tap to the end.
         double seconds = 0;
         // The screen's size at the end (a rotation lock may have turned it).

@@ -68,6 +68,12 @@ public:
         for (auto& entry : old) entry.second->release();
     }
     std::size_t size() const { return items_.size(); }
+    // Calls visit(name, object) for every entry nobody but the map holds.
+    template <typename Visit>
+    void forEachUnused(Visit visit) const {
+        for (const auto& entry : items_)
+            if (entry.second->getReferenceCount() == 1) visit(entry.first, entry.second);
+    }
 
 private:
     std::map<std::string, T*> items_;

@@ -7,6 +7,8 @@
 // picture is not ready yet, failed or its file changed since.
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,13 @@ public:
     void cancelPrefetch();
     PicturePrefetcher& getPrefetcher() { return prefetcher_; }
     static constexpr std::size_t PREFETCH_BYTES = std::size_t(32) * 1024 * 1024;
+    // Textures only the cache holds (a face no longer shown) are kept up to
+    // this many pixel bytes; past it, each new texture lets go of those asked
+    // for least recently (a face shown again is decoded anew).
+    static constexpr std::size_t UNUSED_BYTES = std::size_t(24) * 1024 * 1024;
     std::size_t getTextureCount() const { return textures_.size(); }
+    // The pixel bytes of the textures only the cache holds.
+    std::size_t unusedBytes() const;
 
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -62,7 +70,15 @@ private:
     // From the decoded image, or from pixels made ahead when given.
     Texture2D* make(const Image* image, Texture2D::Pixels* pixels, const std::string& key);
 
+    // Lets go of unused textures asked for least recently while they hold
+    // more than UNUSED_BYTES, but for the one of `kept` (just made: its
+    // caller has yet to take it).
+    void trimUnused(const std::string& kept);
+
     RefMap<Texture2D> textures_;
+    // When each key was last asked for (a count of requests).
+    std::map<std::string, std::uint64_t> asked_;
+    std::uint64_t requests_ = 0;
     PicturePrefetcher prefetcher_{PREFETCH_BYTES};
 };
 

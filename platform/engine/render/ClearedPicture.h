@@ -13,6 +13,8 @@ public:
     // An ARGB32 picture of the size, cleared (in cairo's error state when it
     // could not be made; the caller destroys it either way).
     static cairo_surface_t* create(int width, int height);
+    // Clears `height` rows of `stride` bytes the same way.
+    static void clear(unsigned char* data, int stride, int height);
 };
 
 } // namespace engine

@@ -17,7 +17,9 @@
 
 #include "engine/Renderer.h"
 #include "engine/render/ClearedPicture.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RowBands.h"
+#include "engine/render/ScratchPicture.h"
 
 namespace engine {
 
@@ -41,6 +43,7 @@ struct Copies {
         std::vector<double> key;
         cairo_surface_t* copy;
         bool opaque;
+        PictureBudget::Id budgetId;
     };
     // Most recent last: the drawings copied, and the keys asked for once.
     std::deque<Drawn> drawn;
@@ -50,7 +53,17 @@ struct Copies {
     ~Copies() {
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
-        for (auto& entry : drawn) cairo_surface_destroy(entry.copy);
+        for (auto& entry : drawn) {
+            PictureBudget::shared().remove(entry.budgetId);
+            cairo_surface_destroy(entry.copy);
+        }
+    }
+    // The budget let the copy go.
+    void evicted(cairo_surface_t* copy) {
+        auto it = std::find_if(drawn.begin(), drawn.end(), [copy](const Drawn& d) { return d.copy == copy; });
+        if (it == drawn.end()) return;
+        cairo_surface_destroy(it->copy);
+        drawn.erase(it);
     }
 };
 
@@ -299,8 +312,10 @@ bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
     return true;
 }
 
-cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* copy = ClearedPicture::create(width, height);
+cairo_surface_t* DerivedSurfaceCache::painted(int width, int height, const std::function<void(cairo_t*)>& draw,
+                                              bool forOneFrame) {
+    cairo_surface_t* copy = forOneFrame ? ScratchPicture::create(width, height) : ClearedPicture::create(width, height);
+    if (!copy) return nullptr;
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;
@@ -332,7 +347,7 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
     if (seen == asked.end()) {
         std::lock_guard<std::mutex> lock(places.mutex);
         if (std::find(places.keys.begin(), places.keys.end(), key) == places.keys.end()) {
-            if (asked.size() >= DRAWN_COPIES) asked.pop_front();
+            if (asked.size() >= KEYS_REMEMBERED) asked.pop_front();
             asked.push_back(key);
             return nullptr;
         }
@@ -345,15 +360,16 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         std::lock_guard<std::mutex> lock(places.mutex);
         auto place = std::find(places.keys.begin(), places.keys.end(), key);
         if (place != places.keys.end()) places.keys.erase(place);
-        if (places.keys.size() >= DRAWN_COPIES) places.keys.pop_front();
+        if (places.keys.size() >= KEYS_REMEMBERED) places.keys.pop_front();
         places.keys.push_back(key);
     }
-    if (drawn.size() >= DRAWN_COPIES) {
-        cairo_surface_destroy(drawn.front().copy);
-        drawn.pop_front();
-    }
     const bool full = isOpaque(copy);
-    drawn.push_back({key, copy, full});
+    drawn.push_back({key, copy, full, 0});
+    // Entered last, the new copy stays; others may go (this picture's too).
+    const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(copy)) * std::size_t(height);
+    const PictureBudget::Id id = PictureBudget::shared().add(bytes, [copies, copy] { copies->evicted(copy); });
+    for (auto& entry : drawn)
+        if (entry.copy == copy) entry.budgetId = id;
     if (opaque) *opaque = full;
     return copy;
 }
@@ -369,6 +385,7 @@ cairo_surface_t* DerivedSurfaceCache::existingCopy(cairo_surface_t* surface, con
         auto entry = *it;
         drawn.erase(it);
         drawn.push_back(entry);
+        PictureBudget::shared().drawn(entry.budgetId);
         if (opaque) *opaque = entry.opaque;
         return entry.copy;
     }

@@ -25,13 +25,14 @@ typedef struct _cairo cairo_t;
 //
 // Drawn copies: a large stretched drawing (a panel's middle, redrawn at the
 // same place every frame) is copied as drawn onto a clear surface once it has
-// been asked for twice, and copied pixel for pixel from then on; the
-// DRAWN_COPIES most recent are held. A drawing that changes every frame (a
+// been asked for twice, and copied pixel for pixel from then on; the copies
+// share the process's PictureBudget (the least recently drawn go first). A
+// drawing that changes every frame (a
 // picture sliding in) is never copied. A new picture drawn where another
 // one's copy was made lately (the same key: a display's next face, laid at
 // the same place and share) is copied at its first drawing: it is likely to
 // stay as long, and this spares a second frame drawing it in full (the keys
-// of the DRAWN_COPIES copies made last are remembered). A copy opaque
+// of the KEYS_REMEMBERED copies made last are remembered). A copy opaque
 // throughout is marked so, and laid down without blending (the same pixels,
 // at the cost of a copy).
 // The same store holds a nine-slice panel as drawn at its size, scale and
@@ -66,7 +67,9 @@ public:
     // of the region that is not fully clear; false when the whole region is
     // clear. Stored per region.
     static bool inkBounds(cairo_surface_t* surface, int x, int y, int width, int height, int box[4]);
-    static constexpr std::size_t DRAWN_COPIES = 16;
+    // Keys remembered: of drawings asked for once, per picture, and of the
+    // copies made last, whatever their picture.
+    static constexpr std::size_t KEYS_REMEMBERED = 16;
     // A width x height surface (owned by the cache) holding what draw(cr)
     // paints onto it when clear, drawn once per key (the numbers that fix the
     // drawing: its region, matrices and rectangles); null the first time a
@@ -80,8 +83,10 @@ public:
     static cairo_surface_t* existingCopy(cairo_surface_t* surface, const std::vector<double>& key,
                                          bool* opaque = nullptr);
     // A new width x height surface (the caller destroys it) holding what
-    // draw(cr) paints onto it when clear; null on failure.
-    static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw);
+    // draw(cr) paints onto it when clear; null on failure. One for a single
+    // frame (forOneFrame) reuses storage of earlier ones (ScratchPicture).
+    static cairo_surface_t* painted(int width, int height, const std::function<void(cairo_t*)>& draw,
+                                    bool forOneFrame = false);
     // Whether every pixel of an ARGB32 surface has full alpha.
     static bool isOpaque(cairo_surface_t* surface);
     // Drops what is stored for the surface.

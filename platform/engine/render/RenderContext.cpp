@@ -50,7 +50,7 @@ cairo_surface_t* copyOrScratch(cairo_surface_t* owner, const std::vector<double>
                                const std::function<void(cairo_t*)>& draw, bool* opaque, bool* scratch) {
     *scratch = false;
     if (cairo_surface_t* copy = DerivedSurfaceCache::drawn(owner, key, width, height, draw, opaque)) return copy;
-    cairo_surface_t* copy = DerivedSurfaceCache::painted(width, height, draw);
+    cairo_surface_t* copy = DerivedSurfaceCache::painted(width, height, draw, true);
     if (opaque) *opaque = false;
     *scratch = copy != nullptr;
     return copy;
@@ -443,15 +443,34 @@ bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cai
         return false;
     double bx0, by0, bx1, by1;
     if (!copyBox(toDevice, area, bx0, by0, bx1, by1)) return false;
-    // Everything that fixes the pixels drawn.
+    // Everything that fixes the pixels drawn: the copy is drawn at its own
+    // corner, so a drawing moved by whole pixels (a zoomed picture panned)
+    // is the same copy laid elsewhere; only its phase against the pixels
+    // counts, to PHASE_STEP (positions kept in floats move a drawing panned
+    // by whole pixels by a few ten-thousandths of one).
     const cairo_antialias_t antialias = cairo_get_antialias(cr_);
-    const std::vector<double> key = {
-        patternMatrix.xx,   patternMatrix.yx,   patternMatrix.xy,   patternMatrix.yy,
-        patternMatrix.x0,   patternMatrix.y0,   toDevice.xx,        toDevice.yy,
-        toDevice.x0,        toDevice.y0,        area.origin.x,      area.origin.y,
-        area.size.width,    area.size.height,   double(antialias),  double(cairo_pattern_get_extend(pattern)),
-        double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
-        double(sampled[4])};
+    auto phase = [](double offset) { return std::round(offset / PHASE_STEP) * PHASE_STEP; };
+    const std::vector<double> key = {patternMatrix.xx,
+                                     patternMatrix.yx,
+                                     patternMatrix.xy,
+                                     patternMatrix.yy,
+                                     patternMatrix.x0,
+                                     patternMatrix.y0,
+                                     toDevice.xx,
+                                     toDevice.yy,
+                                     phase(toDevice.x0 - bx0),
+                                     phase(toDevice.y0 - by0),
+                                     area.origin.x,
+                                     area.origin.y,
+                                     area.size.width,
+                                     area.size.height,
+                                     double(antialias),
+                                     double(cairo_pattern_get_extend(pattern)),
+                                     double(sampled[0]),
+                                     double(sampled[1]),
+                                     double(sampled[2]),
+                                     double(sampled[3]),
+                                     double(sampled[4])};
     bool opaque = false;
     // The copy covers the whole drawing, or for a drawing mostly clipped away
     // that has no stored copy, only the part inside (drawn unclipped: a clip

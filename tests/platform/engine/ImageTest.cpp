@@ -669,3 +669,28 @@ TEST_F(PlacedLayerTest, UnsoundPiecesLeaveThePictureItsStoredPixels) {
 }
 
 } // namespace
+
+TEST_F(ImageTest, TextureCacheLetsGoOfUnusedTexturesAskedForLeastRecently) {
+    // Faces no longer shown stay decoded up to UNUSED_BYTES; past it each new
+    // texture lets go of the unused ones asked for least recently, never of
+    // one in use nor of the one just made.
+    auto& cache = TextureCache::getInstance();
+    cache.removeUnusedTextures();
+    constexpr int SIDE = 1024; // 4 MiB a texture
+    const std::vector<unsigned char> rgba(std::size_t(SIDE) * SIDE * 4, 200);
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(rgba.data(), SIDE, SIDE));
+    const int faces = int(TextureCache::UNUSED_BYTES / (std::size_t(SIDE) * SIDE * 4)) + 3;
+    Texture2D* shown = cache.addImage(&image, "face0");
+    shown->retain();
+    for (int i = 1; i <= faces; ++i) {
+        ASSERT_NE(cache.addImage(&image, "face" + std::to_string(i)), nullptr);
+        if (i == 2) cache.addImage(&image, "face1"); // asked again: now newer than face2
+        EXPECT_LE(cache.unusedBytes(), TextureCache::UNUSED_BYTES) << i;
+    }
+    EXPECT_EQ(cache.getTextureForKey("face0"), shown); // in use
+    EXPECT_EQ(cache.getTextureForKey("face2"), nullptr);
+    EXPECT_NE(cache.getTextureForKey("face" + std::to_string(faces)), nullptr);
+    shown->release();
+    cache.removeUnusedTextures();
+}
