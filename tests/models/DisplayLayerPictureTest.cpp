@@ -66,8 +66,10 @@ protected:
     }
     // Loads each picture as a whole picture (its stored pixels or pieces laid
     // on a clear canvas of its full size) under the key its file loads by.
-    // The count of pictures stored as their box or pieces.
-    static int loadWhole(const std::vector<std::string>& pictures) {
+    // The count of pictures stored as their box or pieces. Each is held
+    // until released, as the display's nodes would: the cache lets go of
+    // textures nobody holds.
+    int loadWhole(const std::vector<std::string>& pictures) {
         auto& cache = engine::TextureCache::getInstance();
         cache.removeAllTextures();
         int placed = 0;
@@ -82,7 +84,7 @@ protected:
             engine::Image pixels;
             EXPECT_TRUE(pixels.initWithRawData(rgba.data(), w, h));
             if (stored.getFullWidth() == w && stored.getFullHeight() == h) {
-                cache.addImage(&pixels, path);
+                hold(cache.addImage(&pixels, path));
                 continue;
             }
             // A picture stored with fewer pixels keeps the size it stands for.
@@ -95,10 +97,20 @@ protected:
             engine::Image whole;
             EXPECT_TRUE(whole.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
             EXPECT_EQ(whole.getFullWidth(), stored.getFullWidth());
-            cache.addImage(&whole, path);
+            hold(cache.addImage(&whole, path));
         }
         return placed;
     }
+    void hold(engine::Texture2D* texture) {
+        if (!texture) return;
+        texture->retain();
+        held_.push_back(texture);
+    }
+    void releaseHeld() {
+        for (engine::Texture2D* texture : held_) texture->release();
+        held_.clear();
+    }
+    std::vector<engine::Texture2D*> held_;
 
     // The display drawn from the resource set (its folder, at its content
     // scale) from the stored boxes, then from the whole pictures, at full
@@ -118,6 +130,7 @@ protected:
             EXPECT_TRUE(stored.boxes == whole.boxes);
             ASSERT_EQ(stored.pixels.size(), whole.pixels.size());
             EXPECT_TRUE(stored.pixels == whole.pixels);
+            releaseHeld();
         }
     }
 };
