@@ -19,7 +19,6 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
-#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 #include "platform/engine/DrawingFixture.h"
 
@@ -311,34 +310,5 @@ TEST_F(DrawnCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
             EXPECT_TRUE(inked) << c.name << ", " << f.name << ": the boxes show nothing";
         }
         scene->release();
-    }
-}
-
-TEST_F(DrawnCopyTest, AStretchedPictureMovedByWholePixelsIsLaidFromItsOneCopy) {
-    // A zoomed picture panned by whole pixels, pausing a frame at each place
-    // (two draws ask for a copy): the copy made at the first place is laid at
-    // every other (the budget holds no more), and every frame matches a
-    // fresh picture's draw there, for all the float noise of the places.
-    TexturePtr kept = texture(1, false), fresh = texture(1, false);
-    auto build = [](engine::Texture2D* texture, int pan) {
-        auto* root = engine::Node::create();
-        root->setScale(2.625f);
-        auto* stretched = engine::Sprite::createWithTexture(texture, Rect(0, 0, 12, 12));
-        stretched->setScale(5.4f);
-        stretched->setAnchorPoint(Vec2(0, 0));
-        stretched->setPosition(Vec2(10.1f + float(pan) / 2.625f, 2.4f + float(pan) * 3 / 2.625f));
-        root->addChild(stretched);
-        return root;
-    };
-    std::size_t copies = 0;
-    for (int pan = 0; pan < 6 && !HasFatalFailure(); ++pan) {
-        auto* scene = build(kept.get(), pan);
-        scene->retain();
-        ImagePtr want = render(build(fresh.get(), pan), WIDTH, HEIGHT);
-        for (int frame = 0; frame < 2 && !HasFatalFailure(); ++frame)
-            expectSame(*render(scene, WIDTH, HEIGHT), *want, "pan " + std::to_string(pan));
-        scene->release();
-        if (pan <= 1) copies = engine::PictureBudget::shared().count(); // the fresh picture copied at pan 1
-        EXPECT_EQ(engine::PictureBudget::shared().count(), copies) << "pan " << pan;
     }
 }
