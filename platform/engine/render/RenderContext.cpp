@@ -443,34 +443,15 @@ bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cai
         return false;
     double bx0, by0, bx1, by1;
     if (!copyBox(toDevice, area, bx0, by0, bx1, by1)) return false;
-    // Everything that fixes the pixels drawn: the copy is drawn at its own
-    // corner, so a drawing moved by whole pixels (a zoomed picture panned)
-    // is the same copy laid elsewhere; only its phase against the pixels
-    // counts, to PHASE_STEP (positions kept in floats move a drawing panned
-    // by whole pixels by a few ten-thousandths of one).
+    // Everything that fixes the pixels drawn.
     const cairo_antialias_t antialias = cairo_get_antialias(cr_);
-    auto phase = [](double offset) { return std::round(offset / PHASE_STEP) * PHASE_STEP; };
-    const std::vector<double> key = {patternMatrix.xx,
-                                     patternMatrix.yx,
-                                     patternMatrix.xy,
-                                     patternMatrix.yy,
-                                     patternMatrix.x0,
-                                     patternMatrix.y0,
-                                     toDevice.xx,
-                                     toDevice.yy,
-                                     phase(toDevice.x0 - bx0),
-                                     phase(toDevice.y0 - by0),
-                                     area.origin.x,
-                                     area.origin.y,
-                                     area.size.width,
-                                     area.size.height,
-                                     double(antialias),
-                                     double(cairo_pattern_get_extend(pattern)),
-                                     double(sampled[0]),
-                                     double(sampled[1]),
-                                     double(sampled[2]),
-                                     double(sampled[3]),
-                                     double(sampled[4])};
+    const std::vector<double> key = {
+        patternMatrix.xx,   patternMatrix.yx,   patternMatrix.xy,   patternMatrix.yy,
+        patternMatrix.x0,   patternMatrix.y0,   toDevice.xx,        toDevice.yy,
+        toDevice.x0,        toDevice.y0,        area.origin.x,      area.origin.y,
+        area.size.width,    area.size.height,   double(antialias),  double(cairo_pattern_get_extend(pattern)),
+        double(sampled[0]), double(sampled[1]), double(sampled[2]), double(sampled[3]),
+        double(sampled[4])};
     bool opaque = false;
     // The copy covers the whole drawing, or for a drawing mostly clipped away
     // that has no stored copy, only the part inside (drawn unclipped: a clip

@@ -163,10 +163,6 @@ public:
     // again (one that the clip leaves mostly out: its part inside, unless the
     // whole is copied already).
     static constexpr double COPIED_DRAWING_AREA = 128 * 128;
-    // Such a copy is laid again for a drawing whose phase against the pixel
-    // grid is within half this of the one it was drawn at (a shift too small
-    // to change a sampled pixel but rarely by a level).
-    static constexpr double PHASE_STEP = 1.0 / 256;
     // Drawings through a copy of at least this many target pixels are copied
     // (the copy saves the many small draws they are made of), up to the
     // most: a larger one, drawn at a new phase every frame while it slides,
