@@ -26,12 +26,8 @@ bool MeasuringDeleteFooter::init(const MeasuringActions& withActions, const Size
     actions_ = withActions;
     ScreenWidgets::placeByCentre(this, centre);
     setName(NAME);
-    deleteButton = ScreenWidgets::deleteButton("trash_o", s);
-    deleteButton->setPosition(Vec2(size.width - 80 * s, size.height / 2));
-    deleteButton->setTag(TAG_DELETE);
-    ScreenWidgets::bind(deleteButton,
-                        [this](engine::Ref* sender, TouchType type) { touchButtonCallback_Delete(sender, type); });
-    addChild(deleteButton);
+    deleteButton = ScreenWidgets::addFooterDeleteButton(
+        this, s, TAG_DELETE, [this](engine::Ref* sender, TouchType type) { touchButtonCallback_Delete(sender, type); });
     updateBadge();
     return true;
 }

@@ -127,6 +127,17 @@ float ScreenWidgets::textWidth(const std::string& text, const char* font, float 
     return measure ? measure->getContentSize().width : 0;
 }
 
+engine::ui::Button* ScreenWidgets::addFooterDeleteButton(engine::Node* footer, float s, int tag,
+                                                         const Handler& handler) {
+    engine::ui::Button* button = deleteButton("trash_o", s);
+    const engine::Size size = footer->getContentSize();
+    button->setPosition(engine::Vec2(size.width - 80 * s, size.height / 2));
+    button->setTag(tag);
+    bind(button, handler);
+    footer->addChild(button);
+    return button;
+}
+
 engine::ui::Button* ScreenWidgets::deleteButton(const std::string& prefix, float s) {
     engine::ui::Button* button = engine::ui::Button::create(prefix + "_0.png", prefix + "_1.png", prefix + "_2.png");
     button->setContentSize(engine::Size(160, 96));

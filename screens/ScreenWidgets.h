@@ -80,6 +80,9 @@ public:
     // own size 160 x 96 and scaled by s, with the label "scene.dodelete"
     // ("text"), the badge ("badge") and the selection count ("count").
     static engine::ui::Button* deleteButton(const std::string& prefix, float s);
+    // A deletion-mode footer's "trash_o" delete button, 80 s in from the
+    // footer's right end and centred on its height, tagged and bound.
+    static engine::ui::Button* addFooterDeleteButton(engine::Node* footer, float s, int tag, const Handler& handler);
     // Enabled with the badge and count shown while count > 0; the label white
     // when enabled, else grey.
     static void updateDeleteBadge(engine::ui::Button* button, std::size_t count);

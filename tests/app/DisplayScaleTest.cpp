@@ -47,6 +47,7 @@
 #include "screens/SceneMeasuring.h"
 #include "screens/SceneNewData.h"
 #include "support/AppReset.h"
+#include "support/LiveReadings.h"
 #include "support/PictureCompare.h"
 #include "support/TempFolder.h"
 
@@ -85,29 +86,8 @@ Screen turned(const Screen& s) {
     return {std::to_string(s.height) + "x" + std::to_string(s.width), s.height, s.width, s.dpi};
 }
 
-// One reading per model that lights much of its display.
-struct Model {
-    const char* kind;
-    const char* reading;
-    const char* language = "en";
-};
-
-void PrintTo(const Model& model, std::ostream* out) { *out << model.kind; }
-
-const Model MODELS[] = {
-    {"RIRO103VU", "RIRO103VU,500V,48.7,MOhm"},
-    {"OVKQ101RBT", "OVKQ101RBT,DCV,,AUTO,-, 12.47,V"},
-    {"OVKQ102RBT", "OVKQ102RBT,40mA, 1.27,mA,50/60,PEAK"},
-    {"OVKQ104BT", "OVKQ104BT,1000V,02,01,  3.02,GΩ,1:00,  3.02,GΩ,1.31,,PASS"},
-    {"OVKQ105DLBT", "OVKQ105DLBT,200Ohm,123.4,Ohm,OFF"},
-    {"OVKQ106BT", "OVKQ106BT,25.3,Ohm"},
-    {"OVKQ110BT", "OVKQ110BT,200000,11250,lx,AUTO-RANGE"},
-    {"VORI107RE", "VORI107RE,3W,101,V,L-N逆接続,1.5,V,"},
-    {"RAZI108ZA", "RAZI108ZA,3P,正常,101,V,>20.0,V,ON,OFF,ON,"},
-    {"DUVA108DAV", "OVKQ108A ,3P,正常,<5,V,,,,,12.5,Ohm,,ON,,,,"},
-    {"OVKQ109BT", "OVKQ109BT,Δ結線,正常,201,V,203,V,200,V,0.4,V,正相,ON,ON"},
-    {"DEDA111ZO", "DEDA111ZO,DATA,EARTH,EARTH,,21.5,ON"},
-};
+using Model = testsupport::LiveReading;
+constexpr const auto& MODELS = testsupport::LIVE_READINGS;
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
