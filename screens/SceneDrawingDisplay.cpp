@@ -13,6 +13,7 @@
 #include "core/CommonUtils.h"
 #include "core/DrawViewNativeInterface.h"
 #include "core/DrawingRecordLayout.h"
+#include "core/LegibleText.h"
 #include "core/ModelDelegate.h"
 #include "core/NativeInterface.h"
 #include "core/ReturnCode.h"
@@ -291,7 +292,10 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     ScreenWidgets::bind(backText, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
     header->addChild(backText);
 
-    const float left = 56 * s + backWidth, right = W - 320 * s;
+    // The instrument button keeps the header buttons' 8 off the right edge,
+    // and never less than the screen's edge margin.
+    const float inset = std::max(8 * s, LegibleText::edgeMargin(header));
+    const float left = 56 * s + backWidth, right = W - inset - 320 * s;
     if (engine::Label* title = DrawingDisplayDeleteHeader::createTitle(W, (left + right) / 2, s))
         header->addChild(title);
 
@@ -303,7 +307,7 @@ void SceneDrawingDisplay::drawHeader_Normal(engine::LayerColor* header, float s)
     instrument->setScale9Enabled(true);
     instrument->setContentSize(Size(320, 32));
     instrument->setScale(s);
-    instrument->setPosition(Vec2(W - 160 * s - 1, y));
+    instrument->setPosition(Vec2(W - inset - 160 * s, y));
     instrument->setTag(named ? TAG_INSTRUMENT : TAG_NO_INSTRUMENT);
     ScreenWidgets::bind(instrument, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
     if (named) {

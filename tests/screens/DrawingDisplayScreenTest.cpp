@@ -1077,7 +1077,7 @@ TEST_F(DrawingScreensTest, DisplayScreenshotsInBothOrientations) {
 
 // Without an instrument the header's instrument button says so: the text
 // "scene.unselected" in red inside its red frame, at every size and in
-// both languages.
+// both languages; the frame keeps 8 dp off the screen's right edge.
 TEST_F(DrawingScreensTest, TheNoInstrumentButtonSaysSo) {
     std::vector<std::pair<ScreenSize, engine::LanguageType>> runs;
     for (const ScreenSize& size : SCREEN_SIZES) runs.emplace_back(size, engine::LanguageType::ENGLISH);
@@ -1113,6 +1113,17 @@ TEST_F(DrawingScreensTest, TheNoInstrumentButtonSaysSo) {
                 ++all;
             }
         EXPECT_GT(red, all / 50) << "the red text inside the frame";
+        // The red frame's rightmost ink, across the header's rows, stands 8 dp
+        // or more off the screen's right edge.
+        int frameRight = -1;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x) {
+                uint8_t r, g, bl, al;
+                shot.getPixel(x, y, r, g, bl, al);
+                if (r > 160 && g < 100 && bl < 100) frameRight = std::max(frameRight, x);
+            }
+        ASSERT_GE(frameRight, 0) << "the red frame is drawn";
+        EXPECT_GE(shot.getWidth() - 1 - frameRight, 8 * size.dpi / 160.0f) << "frame ends at " << frameRight;
         screen->getContext()->endTransaction();
         drawing::Drawing::getInstance()->reset();
         shell.reset();
