@@ -155,8 +155,10 @@ void drawValue1(engine::Node* canvas, const std::string& value1) {
 // digits' feet clear the face frame (at 104 they lay on it). Our digits drawn
 // at 0.76785713 leave 2 between their pictures (ink 11, leaning): an unscaled
 // point (ink 14) takes 11 more, so 4 stay clear on either side of it; its ink
-// foot stands 2 above the digits'.
-const WiringTester::DigitRow VALUE4_ROW{"Q108/", 96.857147f, 116, SEG_SCALE, SEG_SCALE, 2, BLANK_STEP, 1, 11, 65};
+// foot stands 2 above the digits'. The ">" ends 4.6 before the digits'
+// row, 10 below their centre, clear of the frame.
+const WiringTester::DigitRow VALUE4_ROW{"Q108/",    96.857147f, 116, SEG_SCALE, SEG_SCALE, 2,
+                                        BLANK_STEP, 1,          11,  65,        92.2f,     10};
 
 // --- Window ---
 const WiringTester::ResultRowStyle ROW_STYLE{{296, 424}, false};

@@ -33,7 +33,12 @@ constexpr int VALUE2_CELLS = 4;
 // 0.55 leave 7 between their pictures (their ink 14, leaning): a point
 // (ink 10.5 at 0.75) takes 5 more, so 4 stay clear on either side of it; its
 // ink foot stands 2 above the digits' on the face frame's inner edge.
-constexpr WiringTester::DigitRow VALUE2_ROW{"", 30, 104, DIGIT_SCALE, 0.5f, 10, 17, 0.75f, 5, 57};
+// Our ">" (40 x 100, its ink the whole picture) ending at 30 would lie on
+// the frame's left side (inner edge at 9) and its foot on the bottom one
+// (29): it ends at 35, its ink 5 clear of the left side and 4 below the
+// digits' centre, clear of the bottom, still clear of a fourth digit's ink
+// (from 47).
+constexpr WiringTester::DigitRow VALUE2_ROW{"", 30, 104, DIGIT_SCALE, 0.5f, 10, 17, 0.75f, 5, 57, 35, 4};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -262,7 +267,9 @@ void WiringTester::drawDigitRow(engine::Node* canvas, const DigitRow& row, const
     if (!rest.empty() && rest[0] == '>') {
         addCentred(
             canvas, prefix + "ltgt_gt.png",
-            [&row](const Size& s) { return Vec2(row.left - s.width / 2, row.line - s.height / 2 - 10); },
+            [&row](const Size& s) {
+                return Vec2(row.gtRight - s.width * row.digitScale / 2, row.line - s.height / 2 - row.gtDrop);
+            },
             row.digitScale);
         rest.erase(0, 1);
     }

@@ -194,19 +194,21 @@ public:
                            std::size_t valueLength);
 
     // A second value's row of seven-segment digits: at most four digits after
-    // a ">" picture ending at `left`, padded in front to four cells. Digits
+    // a ">" picture, padded in front to four cells. Digits
     // stand centred at (left + pen + w/2, line - h/2) for their own unscaled
     // w x h; a digit moves the pen by w x advanceShare + advanceAdd, a blank
     // by blankStep while the first value is shorter than six bytes. Our digit
     // pictures leave no room for a point between them, so a point opens
     // pointRoom of its own: it stands centred between the two digits' pictures,
     // its centre pointDrop below line - its height / 2, and the next digit
-    // follows pointRoom further on.
+    // follows pointRoom further on. The ">" picture, drawn at digitScale,
+    // ends at gtRight, its centre gtDrop below the digits' centre.
     struct DigitRow {
         const char* prefix; // "Q107/", "Q108/": ltgt_gt.png, seg/seg_N.png, seg/seg_dot.png
         float left, line, digitScale;
         float advanceShare, advanceAdd, blankStep;
         float pointScale, pointRoom, pointDrop;
+        float gtRight, gtDrop;
     };
     static void drawDigitRow(engine::Node* canvas, const DigitRow& row, const std::string& value,
                              std::size_t valueLength);

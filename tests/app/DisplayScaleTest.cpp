@@ -15,7 +15,8 @@
 // The same runs, by sampled pixels, check that nothing sits on an edge: the
 // footer captions above the screen's bottom edge, the Q104 clock off the
 // display's left edge; and that faces read right: a wiring tester's decimal
-// point stands clear between its digits, the Q111's digits keep off its unit
+// point stands clear between its digits and its ">" inside the face's
+// frame, the Q111's digits keep off its unit
 // and its function name lies on the face.
 #include "app/Runner.h"
 
@@ -478,6 +479,46 @@ INSTANTIATE_TEST_SUITE_P(Faces, DecimalPointTest,
                          ::testing::Combine(::testing::ValuesIn(POINT_CASES),
                                             ::testing::Range<std::size_t>(0, std::size(FACE_SCREENS))),
                          faceCaseName<PointCase>);
+
+// A wiring tester's second value over its range, and the layout span (480 x
+// 704 units) from the face frame's inner left edge to where its first
+// digit's ink may start: the ">" stands there.
+struct OverRangeCase {
+    const char* file; // artefact and case name
+    Model model;
+    float x1;
+};
+
+void PrintTo(const OverRangeCase& c, std::ostream* out) { *out << c.file; }
+
+const OverRangeCase OVER_RANGE_CASES[] = {
+    {"Q107-over-20_0", {"VORI107RE", "VORI107RE,3W,101,V,正常,>20.0,V,"}, 45},
+    {"Q108-over-20_0", {"RAZI108ZA", "RAZI108ZA,3P,正常,101,V,>20.0,V,ON,OFF,ON,"}, 45},
+    {"R108U-over-20_0", {"DUVA108DAV", "OVKQ108A ,3P,正常,101,V,,,,,>20.0,V,OFF,,,,,"}, 95},
+};
+
+using OverRangeTest = FaceCheckTest<OverRangeCase>;
+
+// The ">" is ink of the second value's rows before its digits, clear of the
+// face frame's left side (inner edge x 9) and its bottom (inner edge y 29).
+TEST_P(OverRangeTest, GreaterSignStandsInsideTheFrame) {
+    const OverRangeCase& c = std::get<0>(GetParam());
+    constexpr float FRAME_LEFT = 9, FRAME_BOTTOM = 29, CLEAR = 2;
+    for (const Picture& view : views(c.model, c.file)) {
+        SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
+        const Face face{view, 480, 704};
+        // From inside the face's outline (the screen around it is dark).
+        const auto sign = face.inkBox(FRAME_LEFT / 2, c.x1, 4, 110);
+        ASSERT_GE(sign[0], 0) << "the \">\" is drawn";
+        EXPECT_GE(sign[0], face.px(FRAME_LEFT + CLEAR)) << "the \">\" on the frame's left side";
+        EXPECT_LE(sign[3], face.row(FRAME_BOTTOM + CLEAR)) << "the \">\" on the frame's bottom";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, OverRangeTest,
+                         ::testing::Combine(::testing::ValuesIn(OVER_RANGE_CASES),
+                                            ::testing::Range<std::size_t>(0, std::size(FACE_SCREENS))),
+                         faceCaseName<OverRangeCase>);
 
 // The Q111's face (1024 x 480 units): digits on the rows 110 to 310 from x
 // 333, the unit from x 850 on the rows 100 to 176, the function name below.
