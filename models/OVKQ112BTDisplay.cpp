@@ -136,6 +136,10 @@ const PilotState PILOT_STATES[] = {
 // The state's text in brackets from x 107, ")" after it, before the
 // state's picture at x 187 (whose ink starts 3 further on).
 constexpr float PILOT_TEXT_X = 107, PILOT_PICTURE_X = 187;
+// The maximum current's caption on two lines of size 12 around the line
+// 164: 10 apart, full-width glyphs (a whole em tall) of the two lines
+// would cross, so they stand the size and 2 apart.
+constexpr float CAPTION_MIDDLE = 164, CAPTION_PITCH = 14;
 
 struct PilotText {
     const char* text;
@@ -444,8 +448,8 @@ void OVKQ112BTDisplay::cpltDisplay(Node* face, const Fields& f, float) {
     Face::box(face, 4, 146, 312, 66, Face::VALUE_BOX);
     const std::string caption = T("Q112.CP.maxc");
     if (const auto lf = caption.find('\n'); lf != std::string::npos) {
-        Face::text(face, caption.substr(0, lf), BLACK, 8, 159, 12);
-        Face::text(face, caption.substr(lf + 1), BLACK, 8, 169, 12);
+        Face::text(face, caption.substr(0, lf), BLACK, 8, CAPTION_MIDDLE - CAPTION_PITCH / 2, 12);
+        Face::text(face, caption.substr(lf + 1), BLACK, 8, CAPTION_MIDDLE + CAPTION_PITCH / 2, 12);
     } else {
         Face::text(face, caption, BLACK, 8, 165, 16);
     }

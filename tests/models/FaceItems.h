@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -169,15 +170,23 @@ inline std::vector<std::string> crowdedPairs(const std::vector<TextBox>& boxes, 
     return crowded;
 }
 
+// The labels of the frame's face that show more than blanks.
+inline std::vector<engine::Label*> textsOf(engine::Node* frame) {
+    std::vector<engine::Label*> texts;
+    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
+    if (!face) return texts;
+    for (auto* child : face->getChildren()) {
+        auto* label = dynamic_cast<engine::Label*>(child);
+        if (label && label->getString().find_first_not_of(' ') != std::string::npos) texts.push_back(label);
+    }
+    return texts;
+}
+
 // The texts of the face lying between the lines y0 and y1 (display units)
 // that come closer to another one beside it than `gap`: "a | b".
 inline std::vector<std::string> crowdedTexts(engine::Node* frame, float y0, float y1, float gap) {
     std::vector<TextBox> boxes;
-    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
-    if (!face) return {};
-    for (auto* child : face->getChildren()) {
-        auto* label = dynamic_cast<engine::Label*>(child);
-        if (!label || label->getString().find_first_not_of(' ') == std::string::npos) continue;
+    for (engine::Label* label : textsOf(frame)) {
         // Ink, not the blanks a text starts with, counts.
         const std::string& text = label->getString();
         const float w = label->getContentSize().width * label->getScale() / 2;
@@ -197,6 +206,7 @@ struct InkSpan {
     int left = INT_MAX, right = -1;
     bool empty() const { return right < left; }
 };
+inline bool isTextInk(const std::uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 128; }
 inline InkSpan inkOf(const engine::Node* node, const Picture& picture, float scale) {
     InkSpan ink;
     const engine::Rect box = node->getBoundingBox(); // face pixels, y up; the face stands at (4, 4)
@@ -206,7 +216,7 @@ inline InkSpan inkOf(const engine::Node* node, const Picture& picture, float sca
     const int y1 = std::min(picture.height, static_cast<int>((484 - box.getMinY() - 0.2f * box.size.height) * scale));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (std::max({picture.at(x, y)[0], picture.at(x, y)[1], picture.at(x, y)[2]}) < 128) {
+            if (isTextInk(picture.at(x, y))) {
                 ink.left = std::min(ink.left, x);
                 ink.right = std::max(ink.right, x);
             }
@@ -219,13 +229,9 @@ inline InkSpan inkOf(const engine::Node* node, const Picture& picture, float sca
 inline std::vector<std::string> crowdedInk(engine::Node* frame, const Picture& picture, float scale, float y0, float y1,
                                            float gap) {
     std::vector<TextBox> boxes;
-    engine::Node* face = frame ? frame->getChildByName("face") : nullptr;
-    if (!face) return {};
     // Picture columns to display units: the face stands 4 pixels in.
     auto unit = [scale](float column) { return column / scale / 2 - 2; };
-    for (auto* child : face->getChildren()) {
-        auto* label = dynamic_cast<engine::Label*>(child);
-        if (!label || label->getString().find_first_not_of(' ') == std::string::npos) continue;
+    for (engine::Label* label : textsOf(frame)) {
         const engine::Rect box = label->getBoundingBox();
         const float middle = (480 - box.getMidY()) / 2;
         if (middle < y0 || middle > y1) continue;
@@ -235,6 +241,43 @@ inline std::vector<std::string> crowdedInk(engine::Node* frame, const Picture& p
                              (480 - box.getMaxY()) / 2, (480 - box.getMinY()) / 2});
     }
     return crowdedPairs(boxes, gap);
+}
+
+// The pairs of texts of one size on the face, one above the other over
+// shared ink columns (inkOf), with no picture row free of ink between their
+// middles: their lines touch or cross, "a / b".
+inline std::vector<std::string> touchingLines(engine::Node* frame, const Picture& picture, float scale) {
+    struct Line {
+        engine::Label* label;
+        InkSpan ink;
+        float middle; // picture row
+    };
+    std::vector<Line> lines;
+    for (engine::Label* label : textsOf(frame)) {
+        const InkSpan ink = inkOf(label, picture, scale);
+        if (!ink.empty()) lines.push_back({label, ink, (484 - label->getBoundingBox().getMidY()) * scale});
+    }
+    auto inkInRow = [&picture](int y, int left, int right) {
+        for (int x = left; x <= right; ++x)
+            if (isTextInk(picture.at(x, y))) return true;
+        return false;
+    };
+    std::vector<std::string> touching;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            const Line &a = lines[i], &b = lines[j];
+            const int left = std::max(a.ink.left, b.ink.left), right = std::min(a.ink.right, b.ink.right);
+            if (left > right || std::fabs(a.middle - b.middle) < scale ||
+                a.label->getRenderingFontSize() != b.label->getRenderingFontSize())
+                continue;
+            const Line& upper = a.middle < b.middle ? a : b;
+            const Line& lower = a.middle < b.middle ? b : a;
+            bool clear = false;
+            for (int y = static_cast<int>(upper.middle); y < static_cast<int>(lower.middle) && !clear; ++y)
+                clear = !inkInRow(y, left, right);
+            if (!clear) touching.push_back(upper.label->getString() + " / " + lower.label->getString());
+        }
+    return touching;
 }
 
 } // namespace facetest

@@ -565,7 +565,8 @@ INSTANTIATE_TEST_SUITE_P(Faces, OVKQ112BTFaceScaleTest,
 // table's captions before their 0° values and 0° units before the 180°
 // values keep a gap of ink; the control pilot's state text stands in its
 // brackets, ")" after the text it closes ("B(Conne)cted"), before the
-// state's picture, in English and Japanese. One case per screen.
+// state's picture, and the lines of its texts ("最大" over "充電電流") stand
+// clear of each other, in English and Japanese. One case per screen.
 class OVKQ112BTFaceGapTest : public OVKQ112BTDisplayTest, public ::testing::WithParamInterface<std::size_t> {
 protected:
     void TearDown() override {
@@ -625,6 +626,9 @@ TEST_P(OVKQ112BTFaceGapTest, ControlPilotBracketClosesAfterItsText) {
                     lines.push_back(label);
             }
             ASSERT_TRUE(open && close && drawing && !lines.empty());
+            // The captions' and the state text's lines stand clear of each other.
+            const auto touching = touchingLines(frame, picture, scale);
+            EXPECT_TRUE(touching.empty()) << ::testing::PrintToString(touching);
             // The last line: the lowest.
             engine::Label* last = *std::min_element(
                 lines.begin(), lines.end(), [](auto* a, auto* b) { return a->getPositionY() < b->getPositionY(); });
