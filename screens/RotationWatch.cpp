@@ -48,6 +48,14 @@ void RotationWatch::stopWithForeground() {
     SceneCommons::removeListeners(SceneCommons::EVENT_FOREGROUND);
 }
 
+void RotationWatch::startOnLink(engine::Node* screen, BTContext* context, std::function<void()> onTurn,
+                                std::function<void()> onSurfaceChanged, std::function<void()> fresh) {
+    startWithForeground(screen, std::move(onTurn), std::move(onSurfaceChanged), [screen, context, fresh] {
+        linkToForeground(screen, context);
+        fresh();
+    });
+}
+
 void RotationWatch::linkToForeground(engine::Node* screen, BTContext* context) {
     if (context && context->device) context->device->doFourgraund();
     screen->unscheduleAllCallbacks();

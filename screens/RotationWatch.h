@@ -51,6 +51,11 @@ public:
     // the device is told, the screen's callbacks stop and so do the
     // foreground listeners, before it is rebuilt.
     static void linkToForeground(engine::Node* screen, BTContext* context);
+    // startWithForeground for a screen on context's link: back in the
+    // foreground, linkToForeground, then fresh (a new screen that keeps
+    // nothing of this one).
+    void startOnLink(engine::Node* screen, BTContext* context, std::function<void()> onTurn,
+                     std::function<void()> onSurfaceChanged, std::function<void()> fresh);
 
 private:
     void watch(engine::Node* screen, std::function<void()> onTurn, std::function<void()> onSurfaceChanged);

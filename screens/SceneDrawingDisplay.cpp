@@ -820,12 +820,9 @@ void SceneDrawingDisplay::leave() {
 }
 
 void SceneDrawingDisplay::handlingRotate() {
-    rotation_.startWithForeground(
-        this, [this] { rebuild(&selection, Transition::NONE); }, {},
-        [this] {
-            RotationWatch::linkToForeground(this, context);
-            rebuild(nullptr, Transition::NONE);
-        });
+    rotation_.startOnLink(
+        this, context, [this] { rebuild(&selection, Transition::NONE); }, {},
+        [this] { rebuild(nullptr, Transition::NONE); });
 }
 
 void SceneDrawingDisplay::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

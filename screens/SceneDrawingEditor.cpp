@@ -1,7 +1,5 @@
 #include "screens/SceneDrawingEditor.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "core/AppShell.h"
@@ -19,8 +17,6 @@
 #include "drawing/DrawingControlPanel.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFile.h"
-#include "drawing/DrawingImagePicker.h"
-#include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingView.h"
 #include "engine/CallFunc.h"
 #include "engine/CreateWith.h"
@@ -33,13 +29,8 @@
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
 #include "engine/Ref.h"
-#include "engine/RenderTexture.h"
 #include "engine/Scale9Sprite.h"
-#include "engine/Scheduler.h"
 #include "engine/Sequence.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -60,35 +51,13 @@ using btframework::SceneCommons;
 namespace {
 
 constexpr const char* TITLE_FONT = "fonts/mplus-1c-medium.ttf";
-constexpr int TAB_ARRANGE = 0x600;
-constexpr unsigned TOGGLE_BITS = 0xF000;
-// How long the overlay waits for a picture before it offers a way out.
-constexpr float PICTURE_WAY_OUT = 10.0f;
 constexpr float SAVE_DELAY = 0.2f;
 constexpr float MOVE_DELAY = 0.05f;
-constexpr float PICTURE_DELAY = 0.1f;
 // The action that starts a save once SAVE_DELAY has passed.
 constexpr int SAVE_ACTION_TAG = 0x5A7E;
 
 void log(const std::string& line) { DrawViewNativeInterface::log(line); }
 
-// Every linked box of the views from `first` on: csvNo + delta, for links of
-// at least `least`.
-void shiftLinks(const std::vector<DrawingView*>& views, size_t first, int least, int delta) {
-    for (size_t v = first; v < views.size(); ++v)
-        for (DrawingMeasValue* box : views[v]->getBoxes()) {
-            DrawingMeasParam param = box->getParam();
-            if (param.csvNo < 0 || param.csvNo < least) continue;
-            param.csvNo += delta;
-            box->setParam(param);
-        }
-}
-
-DrawingChangeList::Views boxesOf(const std::vector<DrawingView*>& views) {
-    DrawingChangeList::Views all;
-    for (DrawingView* view : views) all.emplace_back(view->getBoxes().begin(), view->getBoxes().end());
-    return all;
-}
 } // namespace
 
 SceneDrawingEditor* SceneDrawingEditor::create(BTData* data, int back) {
@@ -115,8 +84,8 @@ bool SceneDrawingEditor::init(const std::string& picturePath) {
     backCode = BACK_TO_MENU;
     holdData(nullptr, nullptr);
     if (!initLayout()) return false;
-    addDrawingView(picturePath);
-    createAddButton();
+    addView(picturePath);
+    views_.placeAddButton();
     createListener();
     noteOpened();
     return true;
@@ -128,8 +97,8 @@ bool SceneDrawingEditor::init(BTData* data, const std::string& picturePath) {
     holdData(data, data);
     openedOnMeasuring_ = data != nullptr;
     if (!initLayout()) return false;
-    addDrawingView(picturePath);
-    createAddButton();
+    addView(picturePath);
+    views_.placeAddButton();
     backCode = BACK_TO_MENU;
     createListener();
     noteOpened();
@@ -151,7 +120,7 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
         if (file) {
             file->load();
             for (DrawingEditorFileItem* stored : file->items) {
-                if (!addDrawingView(stored->originalImage)) continue;
+                if (!addView(stored->originalImage)) continue;
                 std::vector<DrawingFileItemValueCsvNo*> links;
                 engine::RefVector<DrawingFileItemValueCsvNo> kept;
                 if (!isTemplate)
@@ -159,12 +128,12 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
                         kept.pushBack(link);
                         links.push_back(link);
                     }
-                views.back()->setEditorFileItem(stored, links);
+                views_.all().back()->setEditorFileItem(stored, links);
             }
         }
     }
-    if (views.size() < static_cast<size_t>(MAX_VIEWS)) createAddButton();
-    if (views.empty())
+    if (!views_.full()) views_.placeAddButton();
+    if (views_.empty())
         if (auto* save = header()->getChildByNameAs<engine::ui::Widget>(SAVE_NAME)) save->setEnabled(false);
     createListener();
     noteOpened();
@@ -176,13 +145,14 @@ void SceneDrawingEditor::holdData(BTData* drawing, BTData* existing) {
     engine::assignRetained(existingData, existing);
 }
 
-void SceneDrawingEditor::noteOpened() { changes_.open(boxesOf(views)); }
+void SceneDrawingEditor::noteOpened() { changes_.open(views_.boxes()); }
 
 std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
     std::vector<DrawingFileItemValueCsvNo*> links;
     if (!drawingData) return links;
     auto file = DrawingEditorSave::hold(DrawingFile::create(drawingData->getFilePathCustomExtension("json")));
     file->load();
+    const int activeView = views_.active();
     if (activeView < 0 || static_cast<size_t>(activeView) >= file->items.size()) return links;
     btframework::BTDataRipository* records = drawingData->getRepogitory();
     // A box shows its record as the drawing display does.
@@ -234,13 +204,19 @@ bool SceneDrawingEditor::initLayout() {
     canvasHost->setSwallowTouches(true);
     addChild(canvasHost);
     if (auto* gesture = EventListenerGesture::create()) {
-        gesture->onTapped = [this](engine::Touch* touch, engine::Event* event) { onDrawViewTapped(touch, event); };
+        gesture->onTapped = [this](engine::Touch* touch, engine::Event* event) {
+            panelHandler_.onDrawViewTapped(touch, event);
+        };
         director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(gesture, canvasHost);
     }
-    controlPanel = DrawingControlPanel::create(engine::Rect(X + W - 240, Y, 240, H - h), this);
+    // The panel reports to its handler while it is being built.
+    panelHandler_.attach(this, &views_, &changes_, canvasHost, panelOpenRect.size, panelClosedRect.size, actions());
+    controlPanel = DrawingControlPanel::create(engine::Rect(X + W - 240, Y, 240, H - h), &panelHandler_);
     if (!controlPanel) return false;
+    panelHandler_.setPanel(controlPanel);
     addChild(controlPanel, 2);
     drawHeader(engine::Size(W, h), engine::Vec2(X + W / 2, Y + H - h / 2), s);
+    views_.attach(canvasHost, header(), headerHeight_, actions());
     return true;
 }
 
@@ -291,105 +267,26 @@ void SceneDrawingEditor::drawHeader(const engine::Size& size, const engine::Vec2
 
 engine::Node* SceneDrawingEditor::header() const { return getChildByTag(TAG_HEADER); }
 
-DrawingView* SceneDrawingEditor::getCurrentView() const {
-    if (activeView < 0 || static_cast<size_t>(activeView) >= views.size()) return nullptr;
-    return views[static_cast<size_t>(activeView)];
+DrawingEditorActions SceneDrawingEditor::actions() {
+    DrawingEditorActions a;
+    a.isSaving = [this] { return saving_; };
+    a.openPicker = [this] { pictures_.openPicker(); };
+    a.selectionChanged = [this](int tag) { panelHandler_.onDrawViewSelectionExchanged(tag); };
+    return a;
 }
 
 // --- Views ---------------------------------------------------------------------------
 
-bool SceneDrawingEditor::addDrawingView(const std::string& picturePath) {
-    DrawingView* canvas = DrawingView::create(
-        engine::Rect(0, 0, canvasHost->getContentSize().width, canvasHost->getContentSize().height), picturePath);
-    if (!canvas) return false;
-    for (DrawingView* view : views) {
-        view->setVisible(false);
-        view->setActive(false);
-        if (auto* button = static_cast<engine::ui::Widget*>(view->getUserData())) button->setEnabled(true);
-    }
-    const int index = static_cast<int>(views.size());
-    canvas->setVisible(true);
-    canvas->setActive(true);
-    canvas->setViewsNum(index);
-    canvas->selectionCallback = [this](engine::Ref* sender, int tag) { onDrawViewSelectionExchanged(sender, tag); };
-    canvasHost->addChild(canvas);
-    views.push_back(canvas);
-
-    engine::ui::Button* button = engine::ui::Button::create("viewbutton.png", "", "viewbutton_act.png");
-    const engine::Size b = button->getContentSize();
-    const float k = b.height > 0 ? headerHeight_ / b.height : 1.0f;
-    button->setScale(k);
-    button->setTitleFontName(TITLE_FONT);
-    button->setTitleFontSize(16);
-    button->setTitleText(std::to_string(index + 1));
-    button->setTitleColor(engine::Color3B(255, 255, 255));
-    button->setAnchorPoint(engine::Vec2(0, 0));
-    button->setPosition(engine::Vec2(static_cast<float>(index + 1) * b.width * k + 8, 0));
-    button->setTag(index);
-    button->setEnabled(false);
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); });
-    header()->addChild(button);
-    canvas->setUserData(button);
-    activeView = index;
+bool SceneDrawingEditor::addView(const std::string& picturePath) {
+    if (!views_.add(picturePath)) return false;
     if (auto* save = header()->getChildByNameAs<engine::ui::Widget>(SAVE_NAME)) save->setEnabled(true);
     return true;
-}
-
-void SceneDrawingEditor::createAddButton() {
-    engine::Node* bar = header();
-    if (engine::Node* old = bar->getChildByName(ADD_NAME)) old->removeFromParentAndCleanup(true);
-    if (views.size() >= static_cast<size_t>(MAX_VIEWS)) return;
-    engine::ui::Button* button = engine::ui::Button::create("viewbutton.png");
-    const engine::Size b = button->getContentSize();
-    const float k = b.height > 0 ? headerHeight_ / b.height : 1.0f;
-    button->setScale(k);
-    button->setTitleFontName(TITLE_FONT);
-    button->setTitleFontSize(24);
-    button->setTitleText("\xEF\xBC\x8B");
-    button->setTitleColor(engine::Color3B(255, 255, 255));
-    button->setAnchorPoint(engine::Vec2(0, 0));
-    button->setPosition(engine::Vec2(static_cast<float>(views.size() + 1) * b.width * k + 8, 0));
-    button->setTag(TAG_ADD);
-    button->setName(ADD_NAME);
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { touchButtonCallback(sender, type); });
-    bar->addChild(button);
-}
-
-void SceneDrawingEditor::showView(int index) {
-    for (DrawingView* view : views) {
-        view->setVisible(false);
-        view->clearSelect();
-        view->setActive(false);
-        if (auto* button = static_cast<engine::ui::Widget*>(view->getUserData())) button->setEnabled(true);
-    }
-    activeView = index;
-    if (DrawingView* view = getCurrentView()) {
-        view->setVisible(true);
-        view->setActive(true);
-        if (auto* button = static_cast<engine::ui::Widget*>(view->getUserData())) button->setEnabled(false);
-    }
-}
-
-void SceneDrawingEditor::touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    if (type != engine::ui::Widget::TouchEventType::ENDED || saving_) return;
-    const int tag = SceneCommons::tagOf(sender);
-    if (tag == TAG_ADD) {
-        if (getChildByTag(TAG_PICKER)) return;
-        if (DrawingImagePicker* picker = DrawingImagePicker::create()) {
-            picker->setTag(TAG_PICKER);
-            addChild(picker, 10);
-        }
-    } else if (tag >= 0 && static_cast<size_t>(tag) < views.size()) {
-        showView(tag);
-    }
 }
 
 // --- Pictures --------------------------------------------------------------------------
 
 void SceneDrawingEditor::createListener() {
-    pickedImagePath.clear();
+    pictures_.attach(this, [this](const std::string& path) { afterPictureAdded(path); });
     // A phone may end an app in the background at any time: a save waiting
     // there would never land.
     SceneCommons::listen(this, SceneCommons::EVENT_BACKGROUND, [this](engine::EventCustom*) { saveAtOnce(); });
@@ -403,17 +300,7 @@ void SceneDrawingEditor::createListener() {
 void SceneDrawingEditor::onPicturePicked(const std::string& path) {
     log(SceneCommons::EVENT_SELECTED_PICTURE);
     if (saving_ || left_) return;
-    if (!getChildByName(BUSY_NAME))
-        if (btframework::ModalBusy* busy = btframework::ModalBusy::create()) {
-            busy->setName(BUSY_NAME);
-            // A picture that is never written (or a host that never answers)
-            // must not keep the editor locked.
-            busy->setWayOut(PICTURE_WAY_OUT, [this] { removeBusy(); });
-            addChild(busy, 20);
-        }
-    if (engine::Node* picker = getChildByTag(TAG_PICKER)) picker->removeFromParentAndCleanup(true);
-    pickedImagePath = path;
-    schedule([this](float dt) { updateAddImage(dt); }, PICTURE_DELAY, "SceneDrawingEditor.updateAddImage");
+    pictures_.picked(path);
 }
 
 void SceneDrawingEditor::removeBusy() {
@@ -421,229 +308,15 @@ void SceneDrawingEditor::removeBusy() {
 }
 
 void SceneDrawingEditor::afterPictureAdded(const std::string& path) {
-    if (views.size() < static_cast<size_t>(MAX_VIEWS)) addDrawingView(path);
-    createAddButton();
+    if (!views_.full()) addView(path);
+    views_.placeAddButton();
     removeBusy();
-}
-
-void SceneDrawingEditor::updateAddImage(float) {
-    log("SceneDrawingEditor::updateAddImage");
-    unschedule("SceneDrawingEditor.updateAddImage");
-    if (pickedImagePath.empty()) {
-        removeBusy();
-        return;
-    }
-    engine::Sprite* picture = engine::Sprite::create(pickedImagePath);
-    if (!picture) {
-        log("updateAddImage no picture " + pickedImagePath);
-        removeBusy();
-        return;
-    }
-    const engine::Size content = picture->getContentSize();
-    const float csf = engine::Director::getInstance()->getContentScaleFactor();
-    const engine::Size pixels(content.width * csf, content.height * csf);
-    log("updateAddImage originalSize:" + std::to_string(static_cast<int>(pixels.width)) + "," +
-        std::to_string(static_cast<int>(pixels.height)));
-    const float f = MAX_SIDE / std::max(pixels.width, pixels.height);
-    log("updateAddImage scale:" + std::to_string(f));
-    if (f >= 1) {
-        afterPictureAdded(pickedImagePath);
-        return;
-    }
-    auto* target =
-        engine::RenderTexture::create(static_cast<int>(content.width * f), static_cast<int>(content.height * f));
-    if (!target) {
-        removeBusy();
-        return;
-    }
-    target->beginWithClear(0, 0, 0, 0);
-    auto* layer = engine::LayerColor::create(engine::Color4B(30, 154, 10, 255), content.width, content.height);
-    layer->setAnchorPoint(engine::Vec2(0, 0));
-    layer->setPosition(engine::Vec2(0, 0));
-    layer->setScale(f);
-    picture->setAnchorPoint(engine::Vec2(0, 0));
-    picture->setPosition(engine::Vec2(0, 0));
-    layer->addChild(picture, 0);
-    target->draw(layer);
-    target->end();
-    log("renderTexture->end()");
-    ++tempImageCount;
-    const bool png = pickedImagePath.find(".png") != std::string::npos;
-    const std::string name = "tempImage" + std::to_string(tempImageCount) + (png ? ".png" : ".jpg");
-    const std::string picked = pickedImagePath;
-    auto self = DrawingEditorSave::hold(this);
-    const bool started =
-        target->saveToFile(name, true, [self, picked](engine::RenderTexture*, const std::string& path) {
-            const std::string written = path;
-            engine::Director::getInstance()->getScheduler()->runOnMainThread([self, picked, written] {
-                engine::TextureCache::getInstance().removeUnusedTextures();
-                engine::TextureCache::getInstance().removeTextureForKey(picked);
-                log("renderTexture->saveToFile() : " + written);
-                self->afterPictureAdded(written);
-            });
-        });
-    log("updateAddImage return");
-    if (!started) removeBusy();
-}
-
-// --- Taps and the control panel --------------------------------------------------------
-
-int SceneDrawingEditor::countMeasArea() const {
-    int count = 0;
-    const size_t end = std::min(views.size(), static_cast<size_t>(std::max(activeView, 0)));
-    for (size_t v = 0; v < end; ++v) count += views[v]->getMeasCount();
-    if (activeView < 0 || static_cast<size_t>(activeView) >= views.size()) return count;
-    return count - 1;
-}
-
-void SceneDrawingEditor::onDrawViewTapped(engine::Touch* touch, engine::Event* event) {
-    DrawingView* view = getCurrentView();
-    if (!view || saving_) return;
-    const engine::Vec2 p = touch->getLocation();
-    if (!canvasHost->getBoundingBox().containsPoint(p)) return;
-    const engine::Size zoomed = view->getZoomedSize();
-    const engine::Vec2 host = canvasHost->getPosition();
-    const float hostHeight = canvasHost->getContentSize().height;
-    const engine::Rect picture(host.x, host.y + std::max(0.0f, hostHeight - zoomed.height), zoomed.width,
-                               zoomed.height);
-    if (!picture.containsPoint(p)) return;
-    event->stopPropagation();
-    const int tab = controlPanel->getOpenTabTag();
-    log("SceneDrawingEditor::DrawingView_onTapEnded() " + std::to_string(tab));
-    const bool toggle = (static_cast<unsigned>(controlPanel->getActiveSubMenuTag()) & TOGGLE_BITS) != 0;
-    switch (tab) {
-    case KIND_MEAS:
-        // The new box's record is inserted at its position (the change
-        // lists are worked out from the boxes at the save), so the linked
-        // boxes of later views move up by one.
-        if (toggle || !view->addMeas(p, controlPanel->getMeasParam(), -1)) return;
-        shiftLinks(views, static_cast<size_t>(activeView) + 1, 0, 1);
-        break;
-    case KIND_TEXT:
-        if (!toggle && view->addText(p, controlPanel->getTextParam(), -1)) view->openTextEditor();
-        break;
-    case KIND_SHAPE: view->addSharp(p, controlPanel->createShape(view), -1); break;
-    case KIND_STAMP:
-        if (!toggle) view->addTextStamp(p, controlPanel->getTextStampParam(), -1);
-        break;
-    case KIND_FREEHAND:
-        if (!toggle) view->addFreehand(p, -1);
-        break;
-    default: break;
-    }
-}
-
-void SceneDrawingEditor::onDrawViewSelectionExchanged(engine::Ref*, int tag) {
-    log("SceneDrawingEditor::onDrawViewSelectionExchanged() " + std::to_string(tag));
-    if (controlPanel->getOpenTabTag() != TAB_ARRANGE) controlPanel->ChangePanel(tag & KIND_MASK);
-}
-
-void SceneDrawingEditor::onOpenPanel(DrawingControlPanel*) {
-    const engine::Size target = panelOpenRect.size;
-    for (DrawingView* view : views) {
-        if (view->getViewSize() == target) continue;
-        view->setViewSize(target);
-        const engine::Vec2 lo = view->minContainerOffset(), hi = view->maxContainerOffset();
-        engine::Vec2 offset = view->getContentOffset();
-        offset.x = std::clamp(offset.x, std::min(lo.x, hi.x), std::max(lo.x, hi.x));
-        offset.y = std::clamp(offset.y, std::min(lo.y, hi.y), std::max(lo.y, hi.y));
-        view->setContentOffset(offset, true);
-    }
-}
-
-void SceneDrawingEditor::onClosePanel(DrawingControlPanel*) {
-    const engine::Size target = panelClosedRect.size;
-    for (DrawingView* view : views) {
-        if (view->getViewSize() == target) continue;
-        view->setViewSize(target);
-        const engine::Vec2 lo = view->minContainerOffset(), hi = view->maxContainerOffset();
-        engine::Vec2 offset = view->getContentOffset();
-        offset.x = std::clamp(offset.x, std::min(lo.x, hi.x), std::max(lo.x, hi.x));
-        offset.y = std::clamp(offset.y, std::min(lo.y, hi.y), std::max(lo.y, hi.y));
-        view->setContentOffset(offset, true);
-    }
-}
-
-void SceneDrawingEditor::onChangedPanelTab(DrawingControlPanel*, int tag) {
-    log("SceneDrawingEditor::onChangedPanelTab() tag:" + std::to_string(tag));
-    if (tag == TAB_ARRANGE) return;
-    if (DrawingView* view = getCurrentView()) view->clearSelect();
-}
-
-void SceneDrawingEditor::onSubmenuTapped(DrawingControlPanel* panel, int tag) {
-    log("SceneDrawingEditor::onSubmenuTapped() tag:" + std::to_string(tag));
-    DrawingView* view = getCurrentView();
-    if (!view) return;
-    view->setSelectionMode(static_cast<unsigned>(tag));
-    const int k = (tag >> 12) & 15;
-    const int type = tag & 0xF00;
-    const DrawingControlPanel::Settings& settings = panel->getSettings();
-    const engine::Color4F& line = settings.shapeParam.lineColor;
-    switch (k) {
-    case 1: view->selectAllItems(tag ^ 0x1000); break;
-    case 4:
-        if (view->getSelection().size() > 0)
-            if (auto* box =
-                    btframework::MessageBox::create(LocalizedString::getString("scene.drawingEditor.deleteconfirm"),
-                                                    LocalizedString::getString("scene.confirm"), 36, this)) {
-                box->setTag(TAG_DELETE_ITEMS);
-                addChild(box, 30);
-            }
-        break;
-    case 5:
-        if (type == KIND_MEAS) view->setItemColor(KIND_MEAS, settings.measParam.fontColor);
-        if (type == KIND_TEXT) view->setItemColor(KIND_TEXT, settings.textParam.fontColor);
-        break;
-    case 6:
-        if (type == KIND_MEAS) view->setItemFontSize(KIND_MEAS, settings.measParam.fontSize);
-        if (type == KIND_TEXT) view->setItemFontSize(KIND_TEXT, settings.textParam.fontSize);
-        break;
-    case 9:
-        if (type == KIND_SHAPE)
-            view->setItemColor(KIND_SHAPE,
-                               engine::Color3B(static_cast<uint8_t>(line.r * 255), static_cast<uint8_t>(line.g * 255),
-                                               static_cast<uint8_t>(line.b * 255)));
-        break;
-    case 10:
-        if (type == KIND_SHAPE) view->setItemWidth(KIND_SHAPE, settings.shapeParam.lineWidth);
-        break;
-    default: break;
-    }
-    switch (tag) {
-    case 0x10000: view->doAlignmentLeft(); break;
-    case 0x20000: view->doAlignmentCenter(); break;
-    case 0x30000: view->doAlignmentRight(); break;
-    case 0x40000: view->doAlignmentLeftRight(); break;
-    case 0x100000: view->doAlignmentTop(); break;
-    case 0x200000: view->doAlignmentMiddle(); break;
-    case 0x300000: view->doAlignmentBottom(); break;
-    case 0x400000: view->doAlignmentTopBottom(); break;
-    case 0x1000000: view->doArrangeTop(); break;
-    case 0x2000000: view->doArrangeForward(); break;
-    case 0x3000000: view->doArrangeBack(); break;
-    case 0x4000000: view->doArrangeBottom(); break;
-    default: break;
-    }
 }
 
 // --- Deleting ----------------------------------------------------------------------------
 
 bool SceneDrawingEditor::MessageBoxClosing(const btframework::MessageBox* box, MessageBoxResult result) {
-    if (result != MessageBoxResultYes || !box) return true;
-    DrawingView* view = getCurrentView();
-    if (!view) return true;
-    if (box->getTag() == TAG_DELETE_ITEMS) {
-        int deleted = 0;
-        for (DrawingItem* item : view->getSelection().getItems())
-            if (auto* measBox = dynamic_cast<DrawingMeasValue*>(item)) {
-                ++deleted;
-                changes_.forget(measBox);
-            }
-        view->deleteSelectedItem();
-        if (deleted > 0) shiftLinks(views, static_cast<size_t>(activeView) + 1, deleted, -deleted);
-    } else if (box->getTag() == TAG_DELETE_VIEW) {
-        removeView();
-    }
+    if (result == MessageBoxResultYes && box && box->getTag() == TAG_DELETE_VIEW) removeView();
     return true;
 }
 
@@ -657,52 +330,12 @@ void SceneDrawingEditor::askDeleteView() {
 }
 
 void SceneDrawingEditor::removeView() {
-    DrawingView* view = getCurrentView();
-    if (!view) return;
-    const int boxes = view->getMeasCount();
-    for (DrawingMeasValue* box : view->getBoxes()) changes_.forget(box);
-    if (existingData && boxes > 0) shiftLinks(views, static_cast<size_t>(activeView) + 1, boxes, -boxes);
-    for (size_t v = static_cast<size_t>(activeView) + 1; v < views.size(); ++v)
-        views[v]->setViewsNum(static_cast<int>(v) - 1);
-    if (auto* button = static_cast<engine::Node*>(view->getUserData())) button->removeFromParentAndCleanup(true);
-    views.erase(views.begin() + activeView);
-    canvasHost->removeChild(view, true);
-    createAddButton();
-    placeViewButtons();
-    if (!views.empty()) {
-        showView(static_cast<int>(views.size()) - 1);
-    } else {
-        activeView = 0;
+    views_.removeCurrent(changes_, existingData != nullptr);
+    if (views_.empty())
         if (auto* save = header()->getChildByNameAs<engine::ui::Widget>(SAVE_NAME)) save->setEnabled(false);
-    }
-}
-
-void SceneDrawingEditor::placeViewButtons() {
-    for (size_t j = 0; j < views.size(); ++j) {
-        auto* button = static_cast<engine::ui::Button*>(views[j]->getUserData());
-        if (!button) continue;
-        const engine::Size b = button->getContentSize();
-        const float k = b.height > 0 ? headerHeight_ / b.height : 1.0f;
-        button->setEnabled(true);
-        button->setTitleText(std::to_string(j + 1));
-        button->setPosition(engine::Vec2(static_cast<float>(j + 1) * b.width * k + 8, 0));
-        button->setTag(static_cast<int>(j));
-    }
 }
 
 // --- Leaving ---------------------------------------------------------------------------------
-
-void SceneDrawingEditor::dropPictures() {
-    for (DrawingView* view : views) {
-        if (engine::Node* content = view->getContainer()) {
-            content->setVisible(false);
-            if (engine::Node* picture = content->getChildByName(DrawingView::PICTURE))
-                picture->removeFromParentAndCleanup(true);
-        }
-    }
-    engine::TextureCache::getInstance().removeUnusedTextures();
-    engine::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
-}
 
 engine::Scene* SceneDrawingEditor::makeDisplay() {
     using btframework::PendingScreens;
@@ -736,20 +369,20 @@ void SceneDrawingEditor::goBack() {
     }
     left_ = true;
     AppShell::unlockRotation();
-    dropPictures();
+    views_.dropPictures();
     controlPanel->SavePreference();
     SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::LEFT_OVER);
 }
 
 // --- Saving ----------------------------------------------------------------------------------
 
-void SceneDrawingEditor::computeChangeLists() { changes_.compute(boxesOf(views), deletedMeasNos, insertedMeasNos); }
+void SceneDrawingEditor::computeChangeLists() { changes_.compute(views_.boxes(), deletedMeasNos, insertedMeasNos); }
 
 void SceneDrawingEditor::startSave() {
-    if (saving_ || left_ || views.empty()) return;
+    if (saving_ || left_ || views_.empty()) return;
     saving_ = true;
     ++saveRun_;
-    dropPictures();
+    views_.dropPictures();
     if (btframework::ModalBusy* busy = btframework::ModalBusy::create()) {
         busy->setName(BUSY_NAME);
         // Giving the wait up lets the user leave by the back button; the
@@ -776,8 +409,7 @@ void SceneDrawingEditor::save() {
     computeChangeLists();
     if (drawingData && drawingData->isTemplate()) holdData(nullptr, existingData);
     if (!drawingData) {
-        int boxes = 0;
-        for (DrawingView* view : views) boxes += view->getMeasCount();
+        const int boxes = views_.countBoxes();
         std::string id = "drawing", name = "drawing", serial = "#0000001", address;
         btframework::BTDataManager* manager = btframework::BTDataManager::getInstance(false);
         holdData(manager->createData(id, name, serial, address, "", boxes), existingData);
@@ -794,7 +426,7 @@ void SceneDrawingEditor::save() {
             return;
         }
     }
-    auto editorFile = DrawingEditorSave::writeEditorFile(drawingData, views);
+    auto editorFile = DrawingEditorSave::writeEditorFile(drawingData, views_.all());
     saved_ = true;
 
     savedImageCount = 0;
@@ -815,7 +447,7 @@ void SceneDrawingEditor::abandonSave(const char* reasonKey) {
     ++saveRun_;
     removeBusy();
     // The canvases lost their pictures when the save began: give them back.
-    for (DrawingView* view : views) view->restorePicture();
+    views_.restorePictures();
     if (auto* box = btframework::MessageBox::create(LocalizedString::getString(reasonKey), "", 0, nullptr))
         addChild(box, 40);
 }

@@ -3,8 +3,10 @@
 // views (a stored drawing opens with all it has); each view is one picture on
 // its own canvas (DrawingView), and the screen shows one at a time. Header:
 // back, title, delete-view, save, one numbered button per view and the
-// add-view button "BTNADD". The control panel's open tab decides what a tap
-// on the picture adds.
+// add-view button "BTNADD" (the views and their buttons: DrawingEditorViews).
+// The control panel's open tab decides what a tap on the picture adds (the
+// panel's callbacks and the taps: DrawingEditorPanelHandler); what the two
+// ask of the screen is DrawingEditorActions.
 //
 // Opened four ways: on a picked picture (a new drawing; back code -4), on a
 // data set and a picture (the measuring screen; -4), on a stored drawing or
@@ -21,12 +23,12 @@
 // set to the drawing display screen (PendingScreens::drawingDisplay). Records
 // past the last box stay where they are.
 //
-// Pictures: the add-view button opens the picture source picker; the host
-// answers with "EVENT_SELECTED_PICTURE". A picture longer than MAX_SIDE pixels
-// is first rendered down to MAX_SIDE on its longer side into
-// "tempImage<n>.png|.jpg" in the writable folder. While that runs the busy
-// overlay "waiting" is shown; it offers a way out, and a picture that never
-// arrives or cannot be loaded removes it.
+// Pictures (DrawingEditorPictures): the add-view button opens the picture
+// source picker; the host answers with "EVENT_SELECTED_PICTURE". A picture
+// longer than MAX_SIDE pixels is first rendered down to MAX_SIDE on its
+// longer side into "tempImage<n>.png|.jpg" in the writable folder. While that
+// runs the busy overlay "waiting" is shown; it offers a way out, and a
+// picture that never arrives or cannot be loaded removes it.
 //
 // Saving (its files: DrawingEditorSave): the editor file at once, then one
 // edited picture per view (written when the engine next renders), the drawing
@@ -44,16 +46,16 @@
 #include <vector>
 
 #include "drawing/DrawingChangeList.h"
-#include "drawing/DrawingControlPanelDelegate.h"
 #include "engine/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/DrawingEditorActions.h"
+#include "screens/DrawingEditorPanelHandler.h"
+#include "screens/DrawingEditorPictures.h"
 #include "screens/DrawingEditorSave.h"
+#include "screens/DrawingEditorViews.h"
 #include "widgets/MessageBoxDelegate.h"
 
 namespace engine {
 class EventListenerCustom;
-class Touch;
-class Event;
 namespace ui {
 class Layout;
 } // namespace ui
@@ -69,24 +71,22 @@ class DrawingControlPanel;
 class DrawingFileItemValueCsvNo;
 class DrawingView;
 
-class SceneDrawingEditor : public engine::Scene,
-                           public DrawingControlPanelDelegate,
-                           public btframework::MessageBoxDelegate {
+class SceneDrawingEditor : public engine::Scene, public btframework::MessageBoxDelegate {
 public:
     static constexpr int TAG_HEADER = -10;
-    static constexpr int TAG_ADD = -1;
-    static constexpr int TAG_PICKER = -13;
-    static constexpr int TAG_DELETE_ITEMS = 0x4000;
+    static constexpr int TAG_ADD = DrawingEditorViews::TAG_ADD;
+    static constexpr int TAG_PICKER = DrawingEditorPictures::TAG_PICKER;
+    static constexpr int TAG_DELETE_ITEMS = DrawingEditorPanelHandler::TAG_DELETE_ITEMS;
     static constexpr int TAG_DELETE_VIEW = 0x7000;
     static constexpr int BACK_TO_MENU = -4;
-    static constexpr int MAX_VIEWS = 10;
-    static constexpr float MAX_SIDE = 4093.0f;
+    static constexpr int MAX_VIEWS = DrawingEditorViews::MAX_VIEWS;
+    static constexpr float MAX_SIDE = DrawingEditorPictures::MAX_SIDE;
     static constexpr float EDITED_SIDE = DrawingEditorSave::EDITED_SIDE;
-    static constexpr const char* ADD_NAME = "BTNADD";
+    static constexpr const char* ADD_NAME = DrawingEditorViews::ADD_NAME;
     static constexpr const char* SAVE_NAME = "SAVE";
     static constexpr const char* BACK_NAME = "BACK";
     static constexpr const char* DELETE_VIEW_NAME = "DELETEVIEW";
-    static constexpr const char* BUSY_NAME = "waiting";
+    static constexpr const char* BUSY_NAME = DrawingEditorPictures::BUSY_NAME;
     static constexpr const char* MOVE_KEY = "SceneDrawingEditor.moveDrawingDisplay";
 
     static SceneDrawingEditor* create(btframework::BTData* data, int back);
@@ -98,21 +98,14 @@ public:
     virtual bool init(btframework::BTData* data, int back);
     using Scene::init;
 
-    void onOpenPanel(DrawingControlPanel* panel) override;
-    void onClosePanel(DrawingControlPanel* panel) override;
-    void onChangedPanelTab(DrawingControlPanel* panel, int tag) override;
-    void onSubmenuTapped(DrawingControlPanel* panel, int tag) override;
+    // The delete-view confirmation.
     bool MessageBoxClosing(const btframework::MessageBox* box, MessageBoxResult result) override;
-
-    void onDrawViewSelectionExchanged(engine::Ref* sender, int tag);
-    void onDrawViewTapped(engine::Touch* touch, engine::Event* event);
-    void touchButtonCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     // Deletes the current view.
     void removeView();
     // Boxes in the views before the current one, minus one (all boxes when
     // no view is current).
-    int countMeasArea() const;
+    int countMeasArea() const { return views_.countMeasArea(); }
     // The header's back, save and delete-view actions. Back saves nothing
     // and goes to the display screen of an existing data set (with the back
     // code), else (a new drawing, a template) to the drawing menu; opened on
@@ -130,9 +123,9 @@ public:
     // The picture reported by the host (what "EVENT_SELECTED_PICTURE" does).
     void onPicturePicked(const std::string& path);
 
-    const std::vector<DrawingView*>& getViews() const { return views; }
-    int getActiveView() const { return activeView; }
-    DrawingView* getCurrentView() const;
+    const std::vector<DrawingView*>& getViews() const { return views_.all(); }
+    int getActiveView() const { return views_.active(); }
+    DrawingView* getCurrentView() const { return views_.current(); }
     DrawingControlPanel* getControlPanel() const { return controlPanel; }
     engine::ui::Layout* getCanvasHost() const { return canvasHost; }
     btframework::BTData* getDrawingData() const { return drawingData; }
@@ -146,15 +139,13 @@ public:
 private:
     bool initLayout();
     void drawHeader(const engine::Size& size, const engine::Vec2& centre, float s);
-    bool addDrawingView(const std::string& picturePath);
-    void createAddButton();
+    // What the views and the panel handler ask of the screen.
+    DrawingEditorActions actions();
+    // A view added on the picture (the save button enabled); false when none could be made.
+    bool addView(const std::string& picturePath);
     void afterPictureAdded(const std::string& path);
     void createListener();
     std::vector<DrawingFileItemValueCsvNo*> loadJson();
-    void updateAddImage(float);
-    void showView(int index);
-    void placeViewButtons();
-    void shiftLinksAfter(int view, int least, int delta);
     void noteOpened();
     // Retains the two data sets (either may be null), releasing those held.
     void holdData(btframework::BTData* drawing, btframework::BTData* existing);
@@ -173,10 +164,8 @@ private:
     void moveDrawingDisplay();
     // The drawing display on the saved data set, or null when there is none.
     engine::Scene* makeDisplay();
-    void dropPictures();
     engine::Node* header() const;
 
-    unsigned tempImageCount = 0;
     engine::Rect panelOpenRect;
     engine::Rect panelClosedRect;
     engine::ui::Layout* canvasHost = nullptr;
@@ -185,13 +174,13 @@ private:
     // and the data lists may let their data set go meanwhile.
     btframework::BTData* drawingData = nullptr;
     btframework::BTData* existingData = nullptr;
-    std::vector<DrawingView*> views;
+    DrawingEditorViews views_;
+    DrawingEditorPanelHandler panelHandler_;
+    DrawingEditorPictures pictures_;
     std::vector<unsigned> deletedMeasNos;
     std::vector<unsigned> insertedMeasNos;
-    int activeView = 0;
     int backCode = BACK_TO_MENU;
     engine::EventListenerCustom* pictureListener = nullptr;
-    std::string pickedImagePath;
     int savedImageCount = 0;
     int savingViews_ = 0;
     bool saving_ = false;

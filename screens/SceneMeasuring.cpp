@@ -213,17 +213,13 @@ void SceneMeasuring::leave() {
 }
 
 void SceneMeasuring::handlingRotate() {
-    rotation_.startWithForeground(
-        this,
+    rotation_.startOnLink(
+        this, context,
         [this] {
             unscheduleAllCallbacks();
             rebuild(&selection, Transition::NONE);
         },
-        [this] { rebuild(&selection, Transition::NONE); },
-        [this] {
-            RotationWatch::linkToForeground(this, context);
-            rebuild(nullptr, Transition::NONE);
-        });
+        [this] { rebuild(&selection, Transition::NONE); }, [this] { rebuild(nullptr, Transition::NONE); });
 }
 
 void SceneMeasuring::unhandlingRotate() { SceneCommons::removeListeners(SceneCommons::EVENT_SURFACE_CHANGED); }

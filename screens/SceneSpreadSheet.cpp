@@ -1,18 +1,12 @@
 #include "screens/SceneSpreadSheet.h"
 
-#include <algorithm>
-
 #include "core/AppShell.h"
 #include "core/BTContext.h"
 #include "core/BTDataManager.h"
 #include "core/BTDevice.h"
 #include "core/ModelDelegate.h"
-#include "core/NativeInterface.h"
 #include "core/ReportData.h"
 #include "core/ReturnCode.h"
-#include "core/WriteFailureNotice.h"
-#include "engine/Application.h"
-#include "engine/AudioEngine.h"
 #include "engine/CreateWith.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -48,7 +42,6 @@ using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
 
 namespace {
-const engine::Color4B HEADER_COLOUR{39, 49, 66, 255};
 const engine::Color4B CONTENTS_COLOUR{240, 240, 240, 255};
 // The overlay while the sheet loads, and the one of a sheet switch.
 constexpr const char* LOADING_NAME = "busy";
@@ -76,17 +69,6 @@ std::string trimComment(const std::string& text) {
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(junk) - first + 1);
 }
-
-// The link button tag of a device's state; 0 for a state outside 0 to 3.
-int linkTagOf(int status) {
-    switch (status) {
-    case 0: return SceneSpreadSheet::TAG_LINK_DISCONNECTED;
-    case 1: return SceneSpreadSheet::TAG_LINK_CONNECTING;
-    case 2:
-    case 3: return SceneSpreadSheet::TAG_LINK_CONNECTED;
-    default: return 0;
-    }
-}
 } // namespace
 
 SceneSpreadSheet* SceneSpreadSheet::createWithTemplateData(int templateSeq, int code) {
@@ -100,7 +82,7 @@ SceneSpreadSheet* SceneSpreadSheet::createWithReportData(ReportData* data, int c
 }
 
 SceneSpreadSheet::~SceneSpreadSheet() {
-    builder_.disposeTemplate();
+    workbook_.dispose();
     if (report_) report_->release();
 }
 
@@ -183,9 +165,10 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
     editBox->setMaxLength(100);
     editBox->setReturnType(engine::ui::EditBox::KeyboardReturnType::DONE);
     editBox->setInputMode(engine::ui::EditBox::InputMode::ANY);
-    editBox->setDelegate(this);
+    editBox->setDelegate(&commits_);
     editBox->setVisible(false);
     addChild(editBox, 10);
+    commits_.attach(this, sheetView_, panel_, &workbook_, report_, editBox, s, visible.width);
 
     schedule([this](float) { tick += 10; }, 0.01f, "updateTick");
     schedule([this](float dt) { updateContext(dt); }, 0.1f, "updateContext");
@@ -205,8 +188,7 @@ void SceneSpreadSheet::drawContents() {
     sheetView_ = spreadsheet::SpreadSheetView::create(closedViewSize_.size, templateSeq_, info.SEQ, [this] {
         if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
         removeChildByName(LOADING_NAME, true);
-        builder_.init(templateSeq_, info.SEQ);
-        builder_.doExport();
+        workbook_.start(templateSeq_, info.SEQ);
         report_->flash();
         if (footer_) footer_->centreActiveTab();
     });
@@ -222,139 +204,18 @@ void SceneSpreadSheet::drawContents() {
 }
 
 void SceneSpreadSheet::drawHeader() {
-    header = engine::LayerColor::create(HEADER_COLOUR, visible.width, headerHeight_);
-    header->setName("header");
-    header->setPosition(Vec2(origin_.x, origin_.y + visible.height - headerHeight_));
-    addChild(header, 4);
-    auto bindButton = [this](engine::ui::Button* b, int tag, const char* name) {
-        b->setTag(tag);
-        b->setName(name);
-        b->setScale(s);
-        ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
-        header->addChild(b);
-        return b;
-    };
-    const float mid = headerHeight_ / 2;
-    engine::ui::Button* back1 = bindButton(engine::ui::Button::create("back_0.png", "back_1.png"), TAG_BACK, "back1");
-    back1->setAnchorPoint(Vec2(0, 0.5f));
-    back1->setPosition(Vec2(8 * s, mid));
-    engine::ui::Button* back2 = ScreenWidgets::textButton(SceneCommons::text("scene.back"), 22, Size(96, 48));
-    bindButton(back2, TAG_BACK, "back2");
-    back2->setAnchorPoint(Vec2(0, 0.5f));
-    back2->setPosition(Vec2(56 * s, mid));
-
-    const bool android = engine::Application::getInstance() &&
-                         engine::Application::getInstance()->getTargetPlatform() == engine::Platform::ANDROID;
-    float right = 318 * s;
-    if (android) {
-        engine::ui::Button* excel =
-            bindButton(engine::ui::Button::create("excel_0.png", "excel_1.png", "excel_2.png"), TAG_EXCEL, "excel");
-        excel->setAnchorPoint(Vec2(1, 0.5f));
-        excel->setPosition(Vec2(right, mid));
-        excel->setEnabled(false);
-        right -= excel->getContentSize().width * s;
-    }
-    engine::ui::Button* share =
-        bindButton(engine::ui::Button::create("export_0.png", "export_1.png", "export_2.png"), TAG_SHARE, "export");
-    share->setAnchorPoint(Vec2(1, 0.5f));
-    share->setPosition(Vec2(right, mid));
-    share->setEnabled(false);
-    right -= share->getContentSize().width * s;
-    if (engine::Sprite* spinner = SceneCommons::createSpinner()) {
-        spinner->setName("export-busy");
-        spinner->setPosition(Vec2(right - 16 * s, mid));
-        header->addChild(spinner);
-    }
-    engine::ui::Button* setup = bindButton(engine::ui::Button::create("devsetup.png"), TAG_DEVICE_SETUP, "devsetup");
-    setup->setPosition(Vec2(visible.width - 344 * s - 1, mid));
-    setup->setEnabled(false);
-
-    // The link buttons: the instrument's state, or "not selected".
     const bool linked = context && context->model && context->device;
-    struct Link {
-        int tag;
-        const char* name;
-        const char* picture;
-        const char* icon;
-    } links[] = {{TAG_LINK_DISCONNECTED, "dev1", "input_o", "disconnected.png"},
-                 {TAG_LINK_CONNECTING, "dev2", "input_b", "connecting.png"},
-                 {TAG_LINK_CONNECTED, "dev3", "input_g", "connected.png"}};
-    auto linkButton = [&](const std::string& picture, int tag, const char* name, const std::string& text,
-                          const engine::Color3B& colour) {
-        engine::ui::Button* b = engine::ui::Button::create(picture + "_0.png", picture + "_1.png");
-        b->setScale9Enabled(true);
-        b->setContentSize(Size(320, 32));
-        bindButton(b, tag, name);
-        b->setPosition(Vec2(visible.width - 160 * s - 1, mid));
-        if (engine::Label* label = ScreenWidgets::label(text, SceneCommons::TITLE_FONT, 20, colour)) {
-            label->setPosition(Vec2(160, 16));
-            b->addChild(label);
-        }
-        if (auto* search = engine::Sprite::create("search.png")) {
-            search->setAnchorPoint(Vec2(1, 0.5f));
-            search->setPosition(Vec2(312, 16));
-            b->addChild(search);
-        }
-        return b;
-    };
-    if (linked) {
-        const std::string text = context->model->modelName + "-" + context->device->getSerialNo();
-        for (const Link& l : links) {
-            engine::ui::Button* b = linkButton(l.picture, l.tag, l.name, text, engine::Color3B(255, 255, 255));
-            // Connecting turns its 16 x 16 frames; the other states are still pictures.
-            engine::Sprite* icon = l.tag == TAG_LINK_CONNECTING ? SceneCommons::createStripAnimation(l.icon, 16)
-                                                                : engine::Sprite::create(l.icon);
-            if (icon) {
-                icon->setName("icon");
-                icon->setPosition(Vec2(16, 16));
-                b->addChild(icon);
-            }
-            b->setVisible(false);
-        }
-    } else {
-        linkButton("input_r", TAG_LINK_NONE, "dev0", SceneCommons::text("scene.unselected"),
-                   engine::Color3B(237, 28, 36));
-    }
+    header = SheetHeader::create(actions(), Size(visible.width, headerHeight_),
+                                 Vec2(origin_.x, origin_.y + visible.height - headerHeight_), s,
+                                 linked ? context->model->modelName + "-" + context->device->getSerialNo() : "");
+    if (!header) return;
+    addChild(header, 4);
     drawFileInfo();
     checkBTStatus();
 }
 
 void SceneSpreadSheet::drawFileInfo() {
-    if (!header) return;
-    header->removeChildByName("fileinfo", true);
-    const float width = (visible.width - 48 * s - 640 * s - 4) / s;
-    engine::ui::Button* b = engine::ui::Button::create("input_0.png", "input_1.png");
-    b->setScale9Enabled(true);
-    b->setContentSize(Size(std::max(width, 64.0f), 40));
-    b->setScale(s);
-    b->setName("fileinfo");
-    b->setTag(TAG_FILE_INFO);
-    b->setPosition(Vec2(visible.width / 2 - 24 * s, headerHeight_ / 2));
-    b->setEnabled(!exportBusy_);
-    ScreenWidgets::bind(b, [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); });
-    const std::string comment = trimComment(info.COMMENT);
-    const Size box = b->getContentSize();
-    auto line = [&](const std::string& text, float size, float y, const char* name) {
-        if (engine::Label* label = ScreenWidgets::fittedLabel(text, SceneCommons::BODY_FONT, size,
-                                                              engine::Color3B(255, 255, 255), box.width - 32)) {
-            label->setName(name);
-            label->setAnchorPoint(Vec2(0, 0.5f));
-            label->setPosition(Vec2(4, y));
-            b->addChild(label);
-        }
-    };
-    if (comment.empty()) {
-        line(baseName(info.NAME), 20, box.height / 2, "name");
-    } else {
-        line(baseName(info.NAME), 20, box.height - 12, "name");
-        line(comment, 14, 9, "comment");
-    }
-    if (auto* edit = engine::Sprite::create("edit.png")) {
-        edit->setAnchorPoint(Vec2(1, 0.5f));
-        edit->setPosition(Vec2(box.width - 8, box.height / 2));
-        b->addChild(edit);
-    }
-    header->addChild(b);
+    if (header) header->showFileInfo(baseName(info.NAME), trimComment(info.COMMENT), !exportBusy_);
 }
 
 // ---- footer: one tab per sheet ------------------------------------------------
@@ -377,9 +238,8 @@ SheetActions SceneSpreadSheet::actions() {
     SheetActions a;
     a.showSheet = [this](int index, bool centre) { showSheet(index, centre); };
     a.openSheetSelector = [this] { openSheetSelector(); };
-    a.enterText = [this](const std::string& text) {
-        scheduleOnce([this, text](float) { commitText(text); }, 0, "value");
-    };
+    a.enterText = [this](const std::string& text) { commits_.commitLater(text, "value"); };
+    a.headerButton = [this](engine::Ref* sender, TouchType type) { touchButtonCallback(sender, type); };
     return a;
 }
 
@@ -387,14 +247,14 @@ void SceneSpreadSheet::showSheet(int index, bool centre) {
     if (!sheetView_) return;
     // The new sheet replaces the cells of this one: what is being typed is
     // stored into its cell before.
-    storeEditedCell(false);
+    commits_.storeEditedCell(false);
     ModalBusy* busy = ModalBusy::create();
     busy->setName(BUSY_NAME);
     addChild(busy, 10);
     scheduleOnce(
         [this, index, centre](float) {
             removeChildByName(BUSY_NAME, true);
-            storeEditedCell(false);
+            commits_.storeEditedCell(false);
             sheetView_->createSheet(index);
             lastDirection_ = 0;
             if (spreadsheet::Sheet* sheet = sheetView_->getSheet()) sheet->_delegate = this;
@@ -405,54 +265,9 @@ void SceneSpreadSheet::showSheet(int index, bool centre) {
 
 // ---- commits ---------------------------------------------------------------
 
-void SceneSpreadSheet::setCellText(spreadsheet::Cell* cell, const std::string& text) {
-    if (!cell) return;
-    if (cell->_checkBox) {
-        cell->_ticked = text == cell->_tickedText;
-    } else {
-        cell->_text = text;
-    }
-    cell->_textChanged = true;
-    cell->_contentSet = true;
-}
+void SceneSpreadSheet::commitText(const std::string& text) { commits_.commit(text); }
 
-void SceneSpreadSheet::afterStore() {
-    builder_.doExport();
-    if (report_) report_->flash();
-}
-
-void SceneSpreadSheet::moveCursor() {
-    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
-    if (!sheet || !panel_) return;
-    switch (panel_->direction) {
-    case SheetControlPanel::DIRECTION_DOWN:
-        sheet->_nextEnabled = true;
-        sheet->setNextCell(false);
-        break;
-    case SheetControlPanel::DIRECTION_OFF: sheet->_nextEnabled = false; return;
-    default:
-        sheet->_nextEnabled = true;
-        sheet->setNextCell(true);
-        break;
-    }
-    sheetView_->focusToActiveCell(false);
-}
-
-void SceneSpreadSheet::commitText(const std::string& text) {
-    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
-    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
-    if (!cell) return;
-    cell->beginUpdating();
-    setCellText(cell, text);
-    cell->endUpdating();
-    sheetView_->syncCellContents();
-    afterStore();
-    moveCursor();
-}
-
-void SceneSpreadSheet::insertText(SheetControlPanel*, std::string text) {
-    scheduleOnce([this, text](float) { commitText(text); }, 0, "insertText");
-}
+void SceneSpreadSheet::insertText(SheetControlPanel*, std::string text) { commits_.commitLater(text, "insertText"); }
 
 void SceneSpreadSheet::onOpenPanel(SheetControlPanel*) {
     if (sheetView_) sheetView_->setViewSize(openViewSize_.size);
@@ -463,24 +278,8 @@ void SceneSpreadSheet::onClosePanel(SheetControlPanel*) {
 }
 
 void SceneSpreadSheet::onPanelMenuTapped(SheetControlPanel*, int code) {
-    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
-    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
+    if (commits_.useTool(code)) return;
     switch (code) {
-    case SheetControlPanel::TOOL_CUT:
-        if (!cell) return;
-        clipboard_ = cell->getShownText();
-        clipboardFilled_ = true;
-        commitText("");
-        return;
-    case SheetControlPanel::TOOL_COPY:
-        if (!cell) return;
-        clipboard_ = cell->getShownText();
-        clipboardFilled_ = true;
-        return;
-    case SheetControlPanel::TOOL_PASTE:
-        if (clipboardFilled_) scheduleOnce([this](float) { commitText(clipboard_); }, 0, "Clipboard");
-        return;
-    case SheetControlPanel::TOOL_KEYBOARD: openKeyboard(); return;
     case SheetControlPanel::TOOL_ZOOM_OUT:
         if (sheetView_) sheetView_->zoomOut();
         return;
@@ -491,76 +290,12 @@ void SceneSpreadSheet::onPanelMenuTapped(SheetControlPanel*, int code) {
     }
 }
 
-void SceneSpreadSheet::placeEditBox(spreadsheet::Cell* cell) {
-    const std::string& text = cell->getShownText();
-    engine::Label* probe = engine::Label::createWithTTF(text.empty() ? "M" : text, SceneCommons::BODY_FONT,
-                                                        static_cast<float>(static_cast<int>(32 * s)));
-    const float height = (probe ? probe->getContentSize().height : 32 * s) + 8;
-    editBox->setContentSize(Size(visible.width, height));
-    const Vec2 lower = cell->convertToWorldSpace(Vec2(0, 0));
-    editBox->setPosition(Vec2(editBox->getPosition().x, lower.y - height / 2));
-}
-
-void SceneSpreadSheet::openKeyboard() {
-    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
-    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
-    if (!cell) return;
-    sheetView_->scrollToActiveCell(nullptr);
-    editBox->setUserData(cell);
-    editBox->setText(cell->getShownText());
-    placeEditBox(cell);
-    editBox->setVisible(true);
-    editBox->openKeyboard();
-}
-
-void SceneSpreadSheet::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
-    auto* cell = static_cast<spreadsheet::Cell*>(box->getUserData());
-    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
-    if (!cell || !sheet) return;
-    sheet->beginUpdating();
-    setCellText(cell, text);
-    sheet->endUpdating();
-    placeEditBox(cell);
-}
-
-void SceneSpreadSheet::editBoxReturn(engine::ui::EditBox*) {
-    scheduleOnce([this](float) { storeEditedCell(true); }, 0, "editBoxReturn");
-}
-
-bool SceneSpreadSheet::isEditing() const { return editBox && editBox->getUserData() != nullptr; }
-
-void SceneSpreadSheet::storeEditedCell(bool moveOn) {
-    auto* cell = editBox ? static_cast<spreadsheet::Cell*>(editBox->getUserData()) : nullptr;
-    if (!cell || !sheetView_) return;
-    // The box lets go of the cell first: closing the keyboard reports a return,
-    // whose commit must then find nothing to do.
-    editBox->setUserData(nullptr);
-    if (editBox->isEditing()) editBox->closeKeyboard();
-    unschedule("editBoxReturn");
-    cell->beginUpdating();
-    setCellText(cell, editBox->getText());
-    cell->endUpdating();
-    sheetView_->syncCellContents();
-    editBox->setVisible(false);
-    if (moveOn) sheetView_->scrollToActiveCell(nullptr);
-    afterStore();
-    if (moveOn) moveCursor();
-}
+bool SceneSpreadSheet::isEditing() const { return commits_.isEditing(); }
 
 void SceneSpreadSheet::onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell* cell) {
     if (!sheet || !cell) return;
     if (cell->_checkBox && cell->_readOnly) {
-        scheduleOnce(
-            [this, cell](float) {
-                cell->beginUpdating();
-                cell->_textChanged = true;
-                cell->_contentSet = true;
-                cell->_ticked = !cell->_ticked;
-                cell->endUpdating();
-                sheetView_->syncCellContents();
-                afterStore();
-            },
-            0, "toggleCheck");
+        commits_.toggleCheck(cell);
         return;
     }
     if (cell->isEditable() && cell == sheet->getActiveCell()) {
@@ -609,20 +344,8 @@ void SceneSpreadSheet::touchButtonCallback(engine::Ref* sender, TouchType type) 
         if (!exportBusy_)
             addChild(FileInfoEditor::create(baseName(info.NAME), info.COMMENT, this, TextFilter::STORED_COMMENT), 20);
         return;
-    case TAG_SHARE: {
-        if (refuseStaleWorkbook()) return;
-        auto* node = dynamic_cast<engine::Node*>(sender);
-        const Vec2 centre =
-            node ? node->convertToWorldSpace(Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2))
-                 : Vec2();
-        const Size full = engine::Director::getInstance()->getVisibleSize();
-        NativeInterface::openOtherApps(path, centre.x / full.width, centre.y / full.height);
-        return;
-    }
-    case TAG_EXCEL:
-        if (refuseStaleWorkbook()) return;
-        if (NativeInterface::canExcel()) NativeInterface::openExcel(path);
-        return;
+    case TAG_SHARE: workbook_.share(this, sender, path); return;
+    case TAG_EXCEL: workbook_.openInExcel(this, path); return;
     case TAG_SHEETS: openSheetSelector(); return;
     case TAG_DEVICE_SETUP: leave(1, true); return;
     case TAG_MOVE_WINDOW: measWindow_.move(); return;
@@ -648,17 +371,6 @@ void SceneSpreadSheet::openSheetSelector() {
         SHEET_SWITCH_DELAY, "sheetSelector");
 }
 
-bool SceneSpreadSheet::refuseStaleWorkbook() {
-    if (!builder_.exportFailed()) return false;
-    // The file on disk is an older workbook than the report: say so instead
-    // of handing it on, and try the export again for the next tap.
-    addChild(MessageBox::create(WriteFailureNotice::text(WriteFailureNotice::Kind::EXPORT),
-                                SceneCommons::text("scene.confirm"), MessageBox::OK, nullptr),
-             20);
-    builder_.doExport();
-    return true;
-}
-
 void SceneSpreadSheet::leave(int code, bool noCheck) {
     if (!context) return;
     if (code == returnCode_ && !noCheck) {
@@ -672,11 +384,7 @@ void SceneSpreadSheet::leave(int code, bool noCheck) {
 
 void SceneSpreadSheet::checkBTStatus() {
     if (!header || !context || !context->device) return;
-    const int tag = linkTagOf(static_cast<int>(context->device->getStatus()));
-    if (tag == 0 || tag == linkShown_) return;
-    linkShown_ = tag;
-    for (int t : {TAG_LINK_DISCONNECTED, TAG_LINK_CONNECTING, TAG_LINK_CONNECTED})
-        if (engine::Node* b = header->getChildByTag(t)) b->setVisible(t == tag);
+    header->showLink(static_cast<int>(context->device->getStatus()));
 }
 
 void SceneSpreadSheet::updateContext(float dt) {
@@ -738,44 +446,15 @@ void SceneSpreadSheet::update(float) {
         sheet->redrawCursor();
     }
     checkBTStatus();
-    measWindow_.redraw(context, linkShown_ == TAG_LINK_CONNECTED && context && context->device && context->model,
-                       panel_);
+    const bool connected = header && header->linkShown() == TAG_LINK_CONNECTED;
+    measWindow_.redraw(context, connected && context && context->device && context->model, panel_);
     enterSavedReading();
-    if (exportBusy_ != builder_.isBusy()) {
-        exportBusy_ = builder_.isBusy();
-        if (header) {
-            if (engine::Node* spinner = header->getChildByName("export-busy")) spinner->setVisible(exportBusy_);
-            for (const char* name :
-                 {"back1", "back2", "export", "excel", "fileinfo", "devsetup", "dev0", "dev1", "dev2", "dev3"})
-                if (auto* b = dynamic_cast<engine::ui::Widget*>(header->getChildByName(name)))
-                    b->setEnabled(!exportBusy_);
-        }
+    if (exportBusy_ != workbook_.isBusy()) {
+        exportBusy_ = workbook_.isBusy();
+        if (header) header->setExportBusy(exportBusy_);
     }
 }
 
-void SceneSpreadSheet::enterSavedReading() {
-    if (!context || !context->data) return;
-    BTDataRipository* queue = context->data->getRepogitory();
-    // While the keyboard edits a cell, readings wait in the queue: the return
-    // would overwrite the entry and move the cursor a second time.
-    if (!queue || queue->empty() || isEditing()) return;
-    const std::string record = queue->front();
-    queue->remove({0});
-    if (!panel_ || panel_->autoEntry != SheetControlPanel::AUTO_ON || !context->model) return;
-    spreadsheet::Sheet* sheet = sheetView_ ? sheetView_->getSheet() : nullptr;
-    spreadsheet::Cell* cell = sheet ? sheet->getActiveCell() : nullptr;
-    if (!cell) return; // no sheet built, or no active cell: nothing is entered
-    if (context->model->getReportText(record, true, 0).empty()) return;
-    const std::string text =
-        context->model->getReportText(record, panel_->withUnit, SheetControlPanel::holdCode(panel_->hold));
-    cell->beginUpdating();
-    setCellText(cell, text);
-    cell->endUpdating();
-    sheetView_->syncCellContents();
-    afterStore();
-    moveCursor();
-    if (panel_->direction == SheetControlPanel::DIRECTION_OFF) sheetView_->focusToActiveCell(false);
-    engine::AudioEngine::getInstance()->playEffect("pi.wav", false, 1.0f, 1.0f, 1.0f);
-}
+void SceneSpreadSheet::enterSavedReading() { commits_.enterSavedReading(context); }
 
 } // namespace btframework

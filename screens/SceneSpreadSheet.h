@@ -1,23 +1,18 @@
 #pragma once
 // The screen on which a report is filled: the sheets of its template in the
-// zoomable sheet view, one at a time, with the side panel (SheetControlPanel),
-// the tabs of the sheets below (SheetTabFooter, with two sheets or more)
-// and, while an instrument is linked, the model's measurement window in a
-// plate over the sheet's lower or upper left corner (SheetMeasWindow). What
-// the footer and the window ask of the screen is SheetActions.
+// zoomable sheet view, one at a time, with the header above (SheetHeader:
+// back, the report's name, export, setup and link buttons), the side panel
+// (SheetControlPanel), the tabs of the sheets below (SheetTabFooter, with two
+// sheets or more) and, while an instrument is linked, the model's
+// measurement window in a plate over the sheet's lower or upper left corner
+// (SheetMeasWindow). What the header, the footer and the window ask of the
+// screen is SheetActions.
 //
-// Every change is a cell commit, in this order: set the active cell's text
-// (a check box ticks when the text equals its ticked form), store all sheets'
-// contents, request an export of the workbook, flash the report data set,
-// then move the cursor by the panel's direction (right, down, or stay).
-//
-// Readings: the measurement context appends every saved reading to the
-// report data set's records; the screen takes at most one a frame and, with
-// automatic entry on and a model present, enters the model's report text
-// for it. Without a sheet or an active cell nothing is entered, and the
-// record is still taken; while the keyboard edits a cell none is taken, so
-// readings wait until the typed text is stored. A tap on a value of the
-// measurement window enters the text shown on it.
+// Every change is a cell commit (SheetCellCommits): the panel's phrases and
+// tools, the keyboard, a check box tapped, a value of the measurement window
+// tapped and the saved readings, which the measurement context appends to
+// the report data set's records. Each commit requests an export of the
+// workbook (SheetExport), which the header's share and Excel buttons hand on.
 //
 // Landscape only. Leaving only ends the transaction; the screen changes when
 // the context reports the link down (or 10 s after back, whatever the link
@@ -35,7 +30,10 @@
 #include "report/ModalSheetSelectorDelegate.h"
 #include "report/XlsxBuilder.h"
 #include "screens/SheetActions.h"
+#include "screens/SheetCellCommits.h"
 #include "screens/SheetControlPanelDelegate.h"
+#include "screens/SheetExport.h"
+#include "screens/SheetHeader.h"
 #include "screens/SheetMeasWindow.h"
 #include "screens/SheetTabFooter.h"
 #include "spreadsheet/SheetDelegate.h"
@@ -52,36 +50,31 @@ class ScrollView;
 } // namespace engine
 
 namespace spreadsheet {
-class Cell;
 class Sheet;
-class SpreadSheetView;
 } // namespace spreadsheet
 
+// spreadsheet::Cell and SpreadSheetView, BTContext, ReportData and
+// SheetControlPanel are declared by SheetCellCommits.h.
 namespace btframework {
-
-class BTContext;
-class ReportData;
-class SheetControlPanel;
 
 class SceneSpreadSheet : public engine::Scene,
                          public SheetControlPanelDelegate,
-                         public engine::ui::EditBoxDelegate,
                          public FileInfoEditorDelegate,
                          public spreadsheet::SheetDelegate,
                          public PopupButtonsDelegate,
                          public ModalSheetSelectorDelegate {
 public:
-    static constexpr int TAG_BACK = -100;
-    static constexpr int TAG_FILE_INFO = -110;
-    static constexpr int TAG_SHARE = -140;
-    static constexpr int TAG_EXCEL = -150;
+    static constexpr int TAG_BACK = SheetHeader::TAG_BACK;
+    static constexpr int TAG_FILE_INFO = SheetHeader::TAG_FILE_INFO;
+    static constexpr int TAG_SHARE = SheetHeader::TAG_SHARE;
+    static constexpr int TAG_EXCEL = SheetHeader::TAG_EXCEL;
     static constexpr int TAG_SHEETS = SheetTabFooter::TAG_SHEETS;
-    static constexpr int TAG_DEVICE_SETUP = -170;
+    static constexpr int TAG_DEVICE_SETUP = SheetHeader::TAG_DEVICE_SETUP;
     static constexpr int TAG_MOVE_WINDOW = SheetMeasWindow::TAG_MOVE;
-    static constexpr int TAG_LINK_NONE = 100;
-    static constexpr int TAG_LINK_DISCONNECTED = 101;
-    static constexpr int TAG_LINK_CONNECTING = 102;
-    static constexpr int TAG_LINK_CONNECTED = 103;
+    static constexpr int TAG_LINK_NONE = SheetHeader::TAG_LINK_NONE;
+    static constexpr int TAG_LINK_DISCONNECTED = SheetHeader::TAG_LINK_DISCONNECTED;
+    static constexpr int TAG_LINK_CONNECTING = SheetHeader::TAG_LINK_CONNECTING;
+    static constexpr int TAG_LINK_CONNECTED = SheetHeader::TAG_LINK_CONNECTED;
     static constexpr int BACK_TIMEOUT_MS = 10001; // leave this long after back, link down or not
     static constexpr float PANEL_WIDTH = 240;
     static constexpr float SLIDE_TIME = 0.2f;
@@ -103,9 +96,6 @@ public:
     void onSubmenuTapped(SheetControlPanel*, int) override {}
     void onPanelMenuTapped(SheetControlPanel* panel, int code) override;
     void insertText(SheetControlPanel* panel, std::string text) override;
-    // Edit box.
-    void editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) override;
-    void editBoxReturn(engine::ui::EditBox* box) override;
     // Widgets.
     bool FileInfoEditorClosing(const FileInfoEditor* editor, FileInfoEditorResult result) override;
     void onCellTapped(spreadsheet::Sheet* sheet, spreadsheet::Cell* cell) override;
@@ -122,15 +112,12 @@ public:
     // True from the keyboard tool until the typed text is stored.
     bool isEditing() const;
 
-    // Sets a cell's text as an edit does: a check box ticks when the text is its ticked form.
-    static void setCellText(spreadsheet::Cell* cell, const std::string& text);
-
     spreadsheet::SpreadSheetView* getSheetView() const { return sheetView_; }
     SheetControlPanel* getPanel() const { return panel_; }
     ReportData* getReportData() const { return report_; }
     const ReaportInfo& getReportInfo() const { return info; }
-    const XlsxBuilder& getBuilder() const { return builder_; }
-    const std::string& getClipboard() const { return clipboard_; }
+    const XlsxBuilder& getBuilder() const { return workbook_.builder(); }
+    const std::string& getClipboard() const { return commits_.clipboard(); }
     engine::ui::EditBox* getEditBox() const { return editBox; }
     // The footer's tab strip: the scroll view when the tabs need scrolling
     // (null otherwise, and with fewer than two sheets); the active tab.
@@ -150,19 +137,11 @@ private:
     void showSheet(int index, bool centre);
     // The sheet selector, after a short busy moment as a sheet switch.
     void openSheetSelector();
-    void moveCursor();
     void leave(int code, bool noCheck);
-    // When the last export failed: a message and another export, and true (hand nothing on).
-    bool refuseStaleWorkbook();
     void updateContext(float dt);
-    void openKeyboard();
-    void placeEditBox(spreadsheet::Cell* cell);
-    void afterStore();
-    // Stores the edit box's text into the cell it edits and hides the box;
-    // moveOn then moves the cursor as a commit does. Nothing while no cell is edited.
-    void storeEditedCell(bool moveOn);
 
-    XlsxBuilder builder_;
+    SheetExport workbook_;
+    SheetCellCommits commits_;
     ReportData* report_ = nullptr;
     ReaportInfo info;
     int backTime_ = -1;
@@ -172,13 +151,10 @@ private:
     spreadsheet::SpreadSheetView* sheetView_ = nullptr;
     SheetControlPanel* panel_ = nullptr;
     engine::ui::EditBox* editBox = nullptr;
-    engine::LayerColor* header = nullptr;
+    SheetHeader* header = nullptr;
     engine::LayerColor* contents_ = nullptr;
-    std::string clipboard_;
-    bool clipboardFilled_ = false;
     bool exportBusy_ = true;
     int lastDisconnect_ = 0;
-    int linkShown_ = 0;
     int returnCode_ = 0;
     BTContext* context = nullptr;
     int lastDirection_ = 0;

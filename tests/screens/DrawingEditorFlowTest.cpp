@@ -23,6 +23,7 @@
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingFreehand.h"
 #include "drawing/DrawingFreehandEditor.h"
+#include "drawing/DrawingItem.h"
 #include "drawing/DrawingMeasValue.h"
 #include "drawing/DrawingShape.h"
 #include "drawing/DrawingTextArea.h"
@@ -269,6 +270,94 @@ TEST_F(DrawingEditorFlowTest, ADrawingIsMadeSavedAndReopenedThroughTheScreens) {
     EXPECT_EQ(shownData, data);
     EXPECT_EQ(editorSummary(editorPath), saved);
     data->release();
+}
+
+// Each button of the arrange tab does its own alignment or stacking: four
+// items (boxes and one shape of another size) at uneven places, all of them
+// selected for an alignment, the shape alone for a stacking.
+TEST_F(DrawingEditorFlowTest, EachArrangeButtonAlignsOrStacksTheSelectionItsOwnWay) {
+    enum Check { EDGE, SPREAD, RANK };
+    struct Case {
+        const char* name;
+        int tag;
+        Check check;
+        int axis;    // 0 x, 1 y
+        int measure; // EDGE: the measure made equal (0 lower edge, 1 centre, 2 upper edge)
+        size_t shapeAt;
+        size_t rank; // RANK: the shape's place in the stacking after, from the bottom
+    };
+    const Case cases[] = {
+        {"left", 0x10000, EDGE, 0, 0, 1, 0},         {"centre", 0x20000, EDGE, 0, 1, 1, 0},
+        {"right", 0x30000, EDGE, 0, 2, 1, 0},        {"spread across", 0x40000, SPREAD, 0, 1, 1, 0},
+        {"top", 0x100000, EDGE, 1, 2, 1, 0},         {"middle", 0x200000, EDGE, 1, 1, 1, 0},
+        {"bottom", 0x300000, EDGE, 1, 0, 1, 0},      {"spread down", 0x400000, SPREAD, 1, 1, 1, 0},
+        {"to the top", 0x1000000, RANK, 0, 0, 1, 3}, {"forward", 0x2000000, RANK, 0, 0, 1, 2},
+        {"back", 0x3000000, RANK, 0, 0, 2, 1},       {"to the bottom", 0x4000000, RANK, 0, 0, 2, 0},
+    };
+    const engine::Vec2 places[] = {{0.25f, 0.3f}, {0.75f, 0.7f}, {0.6f, 0.25f}, {0.4f, 0.65f}};
+    const std::string path = picture("arrange.png", 1600, 1200, {200, 220, 240, 255});
+    auto measure = [](drawing::DrawingItem* item, int axis, int which) {
+        const engine::Rect r = item->getBoundingBox();
+        const float lo = axis == 0 ? r.getMinX() : r.getMinY(), hi = axis == 0 ? r.getMaxX() : r.getMaxY();
+        return which == 0 ? lo : which == 1 ? (lo + hi) / 2 : hi;
+    };
+    auto all = [&](const std::vector<drawing::DrawingItem*>& items, int axis, int which) {
+        std::vector<float> out;
+        for (auto* item : items) out.push_back(measure(item, axis, which));
+        return out;
+    };
+    auto allEqual = [](const std::vector<float>& v) {
+        return std::all_of(v.begin(), v.end(), [&](float x) { return std::fabs(x - v.front()) < 0.5f; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneDrawingEditor* editor = open(nullptr, path);
+        ASSERT_NE(editor, nullptr);
+        DrawingView* view = editor->getCurrentView();
+        int tab = drawing::KIND_MEAS; // the panel opens on it
+        for (size_t i = 0; i < 4; ++i) {
+            const int wanted = i == c.shapeAt ? drawing::KIND_SHAPE : drawing::KIND_MEAS;
+            if (wanted != tab) openTab(editor, tab = wanted);
+            tapPicture(editor, places[i].x, places[i].y);
+        }
+        // The boxes are kept apart from the other items.
+        std::vector<drawing::DrawingItem*> items(view->getBoxes().begin(), view->getBoxes().end());
+        ASSERT_EQ(items.size(), 3u);
+        ASSERT_EQ(view->getItems().size(), 1u);
+        drawing::DrawingItem* shape = view->getItems()[0];
+        ASSERT_NE(dynamic_cast<drawing::DrawingShape*>(shape), nullptr);
+        items.push_back(shape);
+        if (c.check == RANK) {
+            if (tab != drawing::KIND_SHAPE) openTab(editor, drawing::KIND_SHAPE);
+            tapSubMenu(editor, drawing::KIND_SHAPE | 0x1000); // every shape: the one
+        }
+        openTab(editor, 0x600);
+        if (c.check != RANK) tapSubMenu(editor, 0x1000); // everything
+        ASSERT_EQ(view->getSelection().size(), c.check == RANK ? 1u : 4u);
+        const int other = 1 - c.axis;
+        const std::vector<float> across = all(items, other, 1);
+        std::vector<float> before = all(items, c.axis, 1);
+        std::sort(before.begin(), before.end());
+        tapSubMenu(editor, c.tag);
+        if (c.check == RANK) {
+            std::vector<drawing::DrawingItem*> stack = items;
+            std::stable_sort(stack.begin(), stack.end(),
+                             [](auto* a, auto* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+            EXPECT_EQ(std::find(stack.begin(), stack.end(), shape) - stack.begin(), std::ptrdiff_t(c.rank));
+            continue;
+        }
+        EXPECT_EQ(all(items, other, 1), across) << "the other axis stays";
+        if (c.check == EDGE) {
+            for (int m = 0; m < 3; ++m) EXPECT_EQ(allEqual(all(items, c.axis, m)), m == c.measure) << "measure " << m;
+        } else {
+            std::vector<float> mids = all(items, c.axis, 1);
+            std::sort(mids.begin(), mids.end());
+            for (size_t i = 2; i < mids.size(); ++i) EXPECT_NEAR(mids[i] - mids[i - 1], mids[1] - mids[0], 0.5f);
+            EXPECT_NEAR(mids.front(), before.front(), 0.5f) << "the outer items stay";
+            EXPECT_NEAR(mids.back(), before.back(), 0.5f);
+            EXPECT_FALSE(allEqual(all(items, c.axis, 0)));
+        }
+    }
 }
 
 TEST_F(DrawingEditorFlowTest, AddingABoxMovesTheLinksOfLaterViewsUnlinkedBoxesStay) {
