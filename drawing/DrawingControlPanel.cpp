@@ -131,8 +131,10 @@ constexpr std::array<TextStampWord, 14> WORDS{{
     {"FAIL", 20, false, 1},
 }};
 
-// The room a stamp word keeps inside its button's frame, on each side.
-constexpr float STAMP_WORD_INSET = 4;
+// The room a stamp word keeps inside its button's frame, on each side; the
+// right column's words so keep the edge margin off the screen's edge, which
+// the panel reaches.
+constexpr float STAMP_WORD_INSET = 7;
 
 // Section heights below the tool panel's top.
 constexpr float SIZE_SECTION = 144;

@@ -1,7 +1,9 @@
 #include "models/DEDA111ZOSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/LegibleText.h"
 #include "core/LocalizedString.h"
 #include "core/SettingData.h"
 #include "engine/Director.h"
@@ -17,6 +19,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/SettingsEditor.h"
 
+using btframework::LegibleText;
 using btframework::SettingData;
 using btframework::SettingParam;
 using engine::Label;
@@ -176,10 +179,11 @@ Button* actionButton(float width, const char* key, int tag, DEDA111ZO* model) {
     return button;
 }
 
-Layout* headBlock(float width, DEDA111ZO* model) {
+// The help texts stand `pad` in from the list's sides, off the screen's edge.
+Layout* headBlock(float width, float pad, DEDA111ZO* model) {
     auto make = [&](const char* key, float size) {
-        auto* label = Label::createWithTTF(text(key), ROW_FONT, size, Size(width, 0), engine::TextHAlignment::LEFT,
-                                           engine::TextVAlignment::CENTER);
+        auto* label = Label::createWithTTF(text(key), ROW_FONT, size, Size(std::max(1.0f, width - 2 * pad), 0),
+                                           engine::TextHAlignment::LEFT, engine::TextVAlignment::CENTER);
         if (label) {
             label->setTextColor(WHITE);
             label->enableWrap(true);
@@ -278,7 +282,7 @@ void DEDA111ZOSettings::buildView(ListView* list, DEDA111ZO* model) {
     auto add = [list](Widget* item) {
         if (item) list->pushBackCustomItem(item);
     };
-    add(headBlock(width, model));
+    add(headBlock(width, std::max(4.0f, LegibleText::edgeMargin(list)), model));
     add(switchRow(width, model, "settings.led", 0));
     add(switchRow(width, model, "settings.bzr", 1));
     add(textRow(width, "settings.comp", 24));

@@ -178,25 +178,17 @@ void DrawingDisplayDataList::drawHeader(const Size& size, float W, float p, floa
             header->addChild(setup);
         }
     }
+    // In place before its headings, which are fitted to its scale.
+    addChild(header);
     const DataListColInfo* columns = context ? context->getDataListColInfo() : nullptr;
     const float sum = shownWidthSum(columns);
     float x = 32 / s;
     for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
         if (!context->getHeaderVisible(c->title)) continue;
-        const float width = (W - 32 / s) * c->width / sum;
-        if (engine::Label* caption =
-                engine::Label::createWithTTF(SceneCommons::text(c->title), SceneCommons::TITLE_FONT, 14)) {
-            caption->setDimensions(width - 8, 48);
-            caption->setOverflow(engine::Label::Overflow::SHRINK);
-            caption->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-            caption->setVerticalAlignment(engine::TextVAlignment::CENTER);
-            caption->setColor(GREY);
-            caption->setPosition(Vec2(x + width / 2, 24));
-            header->addChild(caption);
-        }
+        const float width = (W - 32 / s - ScreenWidgets::listRightInset(s)) * c->width / sum;
+        ScreenWidgets::columnHeading(header, c->title, width, 48, x + width / 2, GREY);
         x += width;
     }
-    addChild(header);
 }
 
 float DrawingDisplayDataList::shownWidthSum(const DataListColInfo* columns) const {
@@ -279,7 +271,7 @@ engine::ui::Button* DrawingDisplayDataList::buildRow(int record, int viewNumber,
     float x = 32 / s;
     for (const DataListColInfo* c = columns; c && c->title && sum > 0; ++c) {
         if (!context->getHeaderVisible(c->title)) continue;
-        const float w = (width - 32 / s) * c->width / sum;
+        const float w = (width - 32 / s - ScreenWidgets::listRightInset(s)) * c->width / sum;
         const Size cell(w - 8, h - 6);
         engine::Node* content = doc->createDrawingDataListContent(cells, c, cell);
         const std::string key = c->title;

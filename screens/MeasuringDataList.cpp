@@ -50,11 +50,6 @@ engine::Label* emptyCell(const Size& size) {
     return label;
 }
 
-// The room the columns leave at the row's right end, so that a cell's text
-// (4 in from its column's edge) keeps the edge margin off the screen's
-// edge, which the list reaches; in the list's units, drawn `scale` large.
-float rightInset(float scale) { return std::max(0.0f, LegibleText::edgeMargin() / scale - 4); }
-
 // The comment text inside its button, clear of the button's frame.
 Size commentTextArea(const Size& button) {
     return Size(std::max(button.width - 2 * DialogKit::BUTTON_TEXT_INSET, 1.0f), button.height);
@@ -148,19 +143,8 @@ void MeasuringDataList::drawHeaderButton(engine::Node* frame, const Size& frameS
     const float m = 32 / scale;
     float x = m;
     for (const DataListColInfo* column : columns) {
-        const float cw = (frameSize.width - m - rightInset(scale)) * column->width / sum;
-        engine::Label* heading =
-            engine::Label::createWithTTF(SceneCommons::text(column->title), SceneCommons::TITLE_FONT, 14);
-        if (heading) {
-            heading->enableWrap(true);
-            heading->setDimensions(std::max(cw - 8, 1.0f), ROW_HEIGHT);
-            // Shrunk no lower than legible, else the title's shorter form.
-            LegibleText::fit(heading, LegibleText::shortForm(column->title), 0, LegibleText::legibleSize(header));
-            heading->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-            heading->setColor(HEADING_GREY);
-            heading->setPosition(Vec2(x + cw / 2, ROW_HEIGHT / 2));
-            header->addChild(heading);
-        }
+        const float cw = (frameSize.width - m - ScreenWidgets::listRightInset(scale)) * column->width / sum;
+        ScreenWidgets::columnHeading(header, column->title, cw, ROW_HEIGHT, x + cw / 2, HEADING_GREY);
         x += cw;
     }
 }
@@ -305,7 +289,7 @@ void MeasuringDataList::buildRowContents(engine::ui::Button* row) {
     if (sum <= 0) return;
     float x = m;
     for (const DataListColInfo* column : columns) {
-        const float cw = (rw - m - rightInset(s)) * column->width / sum;
+        const float cw = (rw - m - ScreenWidgets::listRightInset(s)) * column->width / sum;
         const Size cell(std::max(cw - 8, 1.0f), std::max(rh - 6, 1.0f));
         const bool comment = isCommentColumn(*column);
         engine::Node* content = context->createDataListContent(fields, column, comment ? commentTextArea(cell) : cell);

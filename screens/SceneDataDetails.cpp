@@ -5,6 +5,7 @@
 
 #include "core/BTContext.h"
 #include "core/BTData.h"
+#include "core/LegibleText.h"
 #include "core/ModelDelegate.h"
 #include "core/NativeInterface.h"
 #include "core/StringUtils.h"
@@ -180,27 +181,33 @@ void SceneDataDetails::addPage(engine::ui::PageView* pages, int index, const std
     StringUtils::split(record, ",", fields);
 
     const float T = (Hp - 136) / 3;
-    engine::ui::Layout* info = createDataInfo(Size(Wp - 8, 48), index + 1, fields);
-    placeLowerLeft(info, portrait ? Vec2(4, Hp - 84) : Vec2(4, Hp - 52));
+    // The parts stand E in from the page's sides, which are the screen's:
+    // 4, or more where the panels' texts (at their panels' edges) would
+    // come within the edge margin of the screen's edge.
+    const float E = std::max(4.0f, LegibleText::edgeMargin());
+    engine::ui::Layout* info = createDataInfo(Size(Wp - 2 * E, 48), index + 1, fields);
+    placeLowerLeft(info, portrait ? Vec2(E, Hp - 84) : Vec2(E, Hp - 52));
     page->addChild(info);
 
     // In landscape the right column starts at Wp / 2 + 4 and ends, as in
-    // portrait, at the paper's right edge (Wp - 4).
-    const Size panelSize = portrait ? Size(Wp - 8, T) : Size(Wp / 2 - 8, (Hp - 104) / 2);
+    // portrait, at Wp - E.
+    const Size panelSize = portrait ? Size(Wp - 2 * E, T) : Size(Wp / 2 - 4 - E, (Hp - 104) / 2);
     engine::Node* detail = context ? context->createMeasDetail(fields, panelSize) : nullptr;
 
-    const Size displaySize = !portrait ? Size(Wp / 2 - 4, Hp - 104) : detail ? Size(Wp - 8, T) : Size(Wp - 8, 2 * T);
+    const Size displaySize = !portrait ? Size(Wp / 2 - E, Hp - 104)
+                             : detail  ? Size(Wp - 2 * E, T)
+                                       : Size(Wp - 2 * E, 2 * T);
     engine::ui::Layout* display = createDisplay(displaySize, record);
-    placeLowerLeft(display, !portrait ? Vec2(4, 52) : detail ? Vec2(4, 2 * T + 52) : Vec2(4, T + 52));
+    placeLowerLeft(display, !portrait ? Vec2(E, 52) : detail ? Vec2(E, 2 * T + 52) : Vec2(E, T + 52));
     page->addChild(display);
 
     if (detail) {
-        placeLowerLeft(detail, portrait ? Vec2(4, T + 52) : Vec2(Wp / 2 + 4, (Hp - 104) / 2 + 52));
+        placeLowerLeft(detail, portrait ? Vec2(E, T + 52) : Vec2(Wp / 2 + 4, (Hp - 104) / 2 + 52));
         page->addChild(detail);
     }
 
     engine::ui::Layout* measInfo = createMeasInfo(panelSize, 0, fields);
-    placeLowerLeft(measInfo, portrait ? Vec2(4, 52) : Vec2(Wp / 2 + 4, 52));
+    placeLowerLeft(measInfo, portrait ? Vec2(E, 52) : Vec2(Wp / 2 + 4, 52));
     page->addChild(measInfo);
 
     if (context && MeasuringDataList::isNew(fields, context->beginTime)) {

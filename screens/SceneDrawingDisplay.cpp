@@ -376,12 +376,7 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
             save->addChild(icon);
         }
     }
-    if (engine::Label* label =
-            engine::Label::createWithTTF(SceneCommons::text("scene.save"), SceneCommons::TITLE_FONT, 20 * s)) {
-        label->setColor(Color3B::white());
-        label->setPosition(Vec2(size.width / 2, label->getContentSize().height / 2));
-        save->addChild(label);
-    }
+    ScreenWidgets::bottomCaption(save, SceneCommons::text("scene.save"), 20 * s, size.width / 2);
     footer->addChild(save);
     for (const char* name : {"checked", "unchecked"}) {
         engine::ui::Button* box =
@@ -391,12 +386,7 @@ void SceneDrawingDisplay::drawFooter_Normal(engine::LayerColor* footer, float s)
         box->setTag(TAG_AUTO_SAVE);
         ScreenWidgets::bind(box, [this](engine::Ref* r, TouchType t) { touchButtonCallback(r, t); });
         box->setPosition(Vec2(size.width - box->getContentSize().width * s / 2, size.height / 2));
-        if (engine::Label* label =
-                engine::Label::createWithTTF(SceneCommons::text("scene.auto"), SceneCommons::TITLE_FONT, 20)) {
-            label->setColor(Color3B::white());
-            label->setPosition(Vec2(box->getContentSize().width / 2, label->getContentSize().height / 2));
-            box->addChild(label);
-        }
+        ScreenWidgets::bottomCaption(box, SceneCommons::text("scene.auto"), 20, box->getContentSize().width / 2);
         footer->addChild(box);
     }
     UpdateAutoSave();

@@ -63,6 +63,22 @@ engine::Label* ScreenWidgets::bottomCaption(engine::Node* parent, const std::str
     return caption;
 }
 
+float ScreenWidgets::listRightInset(float scale) { return std::max(0.0f, LegibleText::edgeMargin() / scale - 4); }
+
+engine::Label* ScreenWidgets::columnHeading(engine::Node* header, const char* titleKey, float width, float height,
+                                            float x, const engine::Color3B& colour) {
+    engine::Label* heading = engine::Label::createWithTTF(SceneCommons::text(titleKey), SceneCommons::TITLE_FONT, 14);
+    if (!heading || !header) return heading;
+    heading->enableWrap(true);
+    heading->setDimensions(std::max(width - 8, 1.0f), height);
+    LegibleText::fit(heading, LegibleText::shortForm(titleKey), 0, LegibleText::legibleSize(header));
+    heading->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    heading->setColor(colour);
+    heading->setPosition(engine::Vec2(x, height / 2));
+    header->addChild(heading);
+    return heading;
+}
+
 void ScreenWidgets::fillFileBox(engine::ui::Button* box, const std::string& name, const std::string& comment) {
     if (!box) return;
     const engine::Size own = box->getContentSize();

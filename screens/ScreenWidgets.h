@@ -67,6 +67,17 @@ public:
     // edge, centred at x in the parent's units, its foot the edge margin
     // (8 dp) above the parent's bottom, which is the screen's.
     static engine::Label* bottomCaption(engine::Node* parent, const std::string& text, float size, float x);
+    // The room a record list's columns leave at the row's right end, so
+    // that a cell's text (4 in from its column's edge) keeps the edge margin
+    // off the screen's edge, which the list reaches; in the list's units,
+    // drawn `scale` large.
+    static float listRightInset(float scale);
+    // A record list's column heading: the text of the title key in the
+    // title font at 14, wrapped into (width - 8) x height centred at x,
+    // height / 2 of the header, shrunk no lower than legible, else the
+    // title's shorter form. The header stands in its place already.
+    static engine::Label* columnHeading(engine::Node* header, const char* titleKey, float width, float height, float x,
+                                        const engine::Color3B& colour);
     // The texts of a data set's file box, a button drawn at its own scale
     // and 48 units high: the grey "File" caption at a legible size over the
     // set's name and comment (named "name" and "comment", shrunk into the

@@ -11,35 +11,71 @@
 // The stops: the new-data screen with an instrument in range, the recent
 // and open data, the report and drawing menus; a stored data set's
 // measuring screen and its details; every model's measuring screen with a
-// live reading beside the record list and full-screen; the drawing display.
+// live reading beside the record list and full-screen; the report sheet of
+// the measurement log with the live plate and a cell holding a reading; the
+// drawing display with its boxes and readings, the drawing editor with
+// items and each tab of its panel; the range and device setup views and
+// their editors; and each section of the Q112 setup view.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/InstrumentCatalog.h"
+#include "core/BT10Device.h"
 #include "core/BTContext.h"
+#include "core/BTDataManager.h"
+#include "core/BTDataRipository.h"
+#include "core/BTDevice.h"
+#include "core/ReportData.h"
+#include "core/ReturnCode.h"
+#include "core/SettingData.h"
+#include "drawing/DrawingControlPanel.h"
+#include "drawing/DrawingEditorFile.h"
+#include "drawing/DrawingEditorFileItem.h"
+#include "drawing/DrawingFile.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/ListView.h"
+#include "models/OVKQ112BT.h"
+#include "models/OVKQ112BTSetupView.h"
+#include "report/ReportManager.h"
 #include "screens/DeviceListView.h"
+#include "screens/DeviceRSetupView.h"
+#include "screens/DeviceSetupView.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneDataDetails.h"
+#include "screens/SceneDrawingDisplay.h"
+#include "screens/SceneDrawingEditor.h"
 #include "screens/SceneDrawingMenu.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/SceneNewData.h"
 #include "screens/SceneOpenData.h"
 #include "screens/SceneRecentData.h"
+#include "screens/SceneSpreadSheet.h"
 #include "screens/SceneXlsxMenu.h"
+#include "screens/SheetControlPanel.h"
+#include "sim/OVKQ112BTSimulator.h"
+#include "spreadsheet/Cell.h"
+#include "spreadsheet/Sheet.h"
+#include "spreadsheet/SpreadSheetView.h"
 #include "support/LiveReadings.h"
 #include "support/ScreenFrames.h"
 #include "support/TextWalk.h"
 #include "tests/screens/StoredDataFixture.h"
+#include "widgets/MeasOverDispEditor.h"
+#include "widgets/MeasRangeFValueEditor.h"
+#include "widgets/MeasRangeValueEditor.h"
+#include "widgets/SettingsEditor.h"
 
 namespace {
 
 using btframework::BTContext;
 using btframework::SceneMeasuring;
 using btframework::SceneRecentData;
+using testsupport::TextInk;
 using testsupport::TextWalk;
 
 using LiveModel = testsupport::LiveReading;
@@ -167,9 +203,7 @@ TEST_P(WalkTest, StoredData) {
     ASSERT_NE(
         showSettled<btframework::SceneDataDetails>(btframework::SceneDataDetails::create(BTContext::getInstance(), 0)),
         nullptr);
-    // Open: the details panels stand 4 in from the screen's edge (the
-    // detail panel's texts, the location line).
-    stop("data-details", true);
+    stop("data-details");
 }
 
 // A model's measuring screen with a live reading, beside the record list
@@ -186,7 +220,237 @@ TEST_P(WalkLiveTest, Measuring) {
     stop(std::string("measuring-") + m.kind + "-full");
 }
 
+// The screens reached from a data set or a report: the sheet, the drawing
+// screens, the setup views.
+class WalkScreensTest : public WalkTest {
+protected:
+    void TearDown() override {
+        if (auto* sheet = running<btframework::SceneSpreadSheet>())
+            waitFor([&] { return !sheet->getBuilder().isBusy(); });
+        if (auto* box = engine::ui::EditBox::getActive()) box->closeKeyboard();
+        WalkTest::TearDown();
+    }
+    // A new data set of the model in a transaction, as the setup views find it.
+    void beginData(std::string id, std::string name, std::string serial, std::string address) {
+        btframework::BTData* data =
+            btframework::BTDataManager::getInstance(false)->createData(id, name, serial, address, "", 0);
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(BTContext::getInstance()->beginTransaction(data, btframework::RETURN_OPEN_DATA));
+    }
+    template <typename T>
+    static T* found() {
+        auto all = findAll<T>(director()->getRunningScene());
+        return all.empty() ? nullptr : all.front();
+    }
+    std::string picture(const std::string& name, int w, int h) {
+        std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i] = 200, rgba[i + 1] = 220, rgba[i + 2] = 240, rgba[i + 3] = 255;
+        engine::Image image;
+        image.initWithRawData(rgba.data(), w, h);
+        const std::string path = tmp + "/" + name;
+        image.saveToPNG(path, true);
+        return path;
+    }
+    // A drawing data set of one view: three boxes linked to readings, a
+    // text and a text stamp, in both its files.
+    btframework::BTData* drawingData() {
+        std::string id = "drawing", name = "drawing", serial = "#0000001", none;
+        btframework::BTData* data =
+            btframework::BTDataManager::getInstance(false)->createData(id, name, serial, none, "", 0);
+        data->setDrawing(true);
+        for (const char* r : {"drawing,2026/12/27,10:00:00,V,101,V,,,,,", "drawing,2026/12/27,10:00:01,V,102,V,,,,,",
+                              "drawing,2026/12/27,10:00:02,Ω,0.52,Ω,,,,,"})
+            data->getRepogitory()->push_back(r);
+        EXPECT_TRUE(data->flash());
+        auto* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+        auto* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
+        auto* item = drawing::DrawingFileItem::create();
+        auto* edit = drawing::DrawingEditorFileItem::create();
+        item->editedImage = edit->originalImage = picture("plan.png", 800, 600);
+        for (int b = 0; b < 3; ++b) {
+            item->addMeas(60.0f + 200 * b, 300, 1, 160, 48, b, {"", 24, {0, 0, 0}, b});
+            edit->addMeas(60.0f + 200 * b, 300, 1, 160, 48, b, {"", 24, {0, 0, 0}, b});
+        }
+        edit->addText(80, 120, 2, 300, 60, {"Board A", 28, {0, 0, 0}});
+        edit->addTextStamp(500, 120, 3, 120, 60, {"OK", 28, {255, 0, 0}});
+        file->addItem(item);
+        editor->addItem(edit);
+        EXPECT_TRUE(file->save());
+        EXPECT_TRUE(editor->save());
+        return data;
+    }
+    // The Q112 setup view with the link up.
+    void openQ112Setup() {
+        const std::string serial = "2212001", address = "C4:7F:51:12:B0:01";
+        host->addPeripheral(std::make_shared<sim::OVKQ112BTSimulator>(serial, address));
+        launchCase();
+        beginData("Q112", "OVKQ112BT", serial, address);
+        auto* model = dynamic_cast<OVKQ112BT*>(BTContext::getInstance()->model);
+        ASSERT_NE(model, nullptr);
+        btframework::SceneCommons::replaceScene(
+            btframework::DeviceSetupView::createScene(BTContext::getInstance(), false, false));
+        runUntil([&] { return found<btframework::DeviceSetupView>() && !director()->isSceneChangePending(); }, 1);
+        runUntil([&] { return model->getDevice() && model->getDevice()->getStatus() == btframework::CONNECTED; }, 5);
+        run(1.2);
+        ASSERT_NE(found<btframework::DeviceSetupView>(), nullptr);
+    }
+    // Each of the sections scrolled to the top of the Q112 setup view.
+    void q112Sections(std::initializer_list<const char*> sections) {
+        engine::ui::ListView* list = found<btframework::DeviceSetupView>()->getListView();
+        const auto& items = list->getItems();
+        for (const char* section : sections) {
+            std::size_t at = items.size();
+            for (std::size_t i = 0; i < items.size() && at == items.size(); ++i)
+                if (items.at(i)->getName() == section || findByName(items.at(i), section)) at = i;
+            ASSERT_LT(at, items.size()) << section;
+            list->jumpToItem(at, engine::Vec2(0.5f, 1), engine::Vec2(0.5f, 1));
+            run(0.1);
+            stop(std::string("q112-setup-") + section);
+        }
+    }
+};
+
+// The report sheet of the measurement log with the insulation tester
+// linked, its plate showing the reading and a cell holding it. The cells'
+// texts are pictures at the size the workbook sets, seen as the sheet is
+// zoomed, not labels: the walk reads the screen's own texts about them.
+TEST_P(WalkScreensTest, ReportSheet) {
+    inRange(LIVE_MODELS[0]);
+    launchCase();
+    auto* store = btframework::ReportManager::getInstance();
+    constexpr int MEASUREMENT_LOG = 1;
+    btframework::ReaportInfo info;
+    store->getReport(store->createReport(MEASUREMENT_LOG), &info);
+    btframework::ReportData* report = btframework::ReportData::create(info);
+    ASSERT_NE(report, nullptr);
+    report->setModelName(LIVE_MODELS[0].kind);
+    std::string serial = "0012345", address = InstrumentCatalog::addressFor(0);
+    report->setDeviceInfo(serial, address);
+    report->flash();
+    auto* screen = btframework::SceneSpreadSheet::createWithReportData(report, -5);
+    ASSERT_NE(screen, nullptr);
+    director()->replaceScene(screen);
+    settled<btframework::SceneSpreadSheet>();
+    engine::Label* value = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        if (!screen->getSheetView()->getSheet() || screen->getChildByName("busy")) return false;
+        engine::Node* plate = findByName(screen, "measWindow");
+        value = nullptr;
+        for (auto* label : findAll<engine::Label>(plate))
+            if (label->getName() == "value" && TextInk::shown(label, plate)) value = label;
+        return value && value->getString() == "48.7MΩ" && plate->getNumberOfRunningActions() == 0;
+    })) << "the plate shows the reading";
+    spreadsheet::Sheet* sheet = screen->getSheetView()->getSheet();
+    screen->getPanel()->setAutoConfig(btframework::SheetControlPanel::AUTO_OFF);
+    sheet->setCursor(0, 0);
+    spreadsheet::Cell* cell = sheet->getActiveCell();
+    ASSERT_NE(cell, nullptr);
+    screen->insertText(screen->getPanel(), value->getString());
+    ASSERT_TRUE(waitFor([&] { return !screen->getBuilder().isBusy(); }));
+    run(0.5);
+    EXPECT_EQ(cell->_text, "48.7MΩ");
+    stop("report-sheet");
+}
+
+// The drawing display with its boxes and their readings.
+TEST_P(WalkScreensTest, DrawingDisplay) {
+    launchCase();
+    auto* screen = btframework::SceneDrawingDisplay::create(drawingData(), -4);
+    ASSERT_NE(screen, nullptr);
+    btframework::SceneCommons::replaceScene(screen);
+    ASSERT_NE(settled<btframework::SceneDrawingDisplay>(), nullptr);
+    run(0.5);
+    stop("drawing-display");
+}
+
+// The drawing editor on the same drawing, its panel open on each tab.
+TEST_P(WalkScreensTest, DrawingEditor) {
+    launchCase();
+    btframework::SceneCommons::replaceScene(drawing::SceneDrawingEditor::create(drawingData(), -1));
+    auto* editor = settled<drawing::SceneDrawingEditor>();
+    ASSERT_NE(editor, nullptr);
+    run(0.3);
+    stop("drawing-editor");
+    drawing::DrawingControlPanel* panel = editor->getControlPanel();
+    panel->OpenPanel();
+    for (int tab = 1; tab <= 6; ++tab) {
+        panel->ChangePanel(tab << 8);
+        run(0.4);
+        stop("drawing-editor-tab" + std::to_string(tab));
+    }
+}
+
+// The range setup view and the device setup view of the earth tester.
+TEST_P(WalkScreensTest, SetupViews) {
+    launchCase();
+    beginData("Q111", "DEDA111ZO", "1911001", "C4:7F:51:11:10:01");
+    btframework::SceneCommons::replaceScene(btframework::DeviceRSetupView::createScene(BTContext::getInstance(), true));
+    run(0.3);
+    stop("range-setup");
+    btframework::SceneCommons::replaceScene(
+        btframework::DeviceSetupView::createScene(BTContext::getInstance(), false, false));
+    run(0.3);
+    stop("device-setup");
+}
+
+// Each settings editor over the range setup view.
+TEST_P(WalkScreensTest, SetupEditors) {
+    launchCase();
+    beginData("Q111", "DEDA111ZO", "1911001", "C4:7F:51:11:10:01");
+    btframework::SceneCommons::replaceScene(btframework::DeviceRSetupView::createScene(BTContext::getInstance(), true));
+    run(0.3);
+    engine::Scene* scene = director()->getRunningScene();
+    using btframework::SceneCommons;
+    auto* sets = new btframework::SettingData();
+    const std::pair<const char*, std::function<engine::Node*()>> editors[] = {
+        {"range-value",
+         [] {
+             return btframework::MeasRangeValueEditor::create(
+                 "500", SceneCommons::text("DeviceRSetupView.title1") + "[210-2000V]", "210", "2000", nullptr);
+         }},
+        {"range-fvalue",
+         [] {
+             return btframework::MeasRangeFValueEditor::create(
+                 "100.0", btframework::DeviceRSetupView::boundEditorTitle(150), 5, 500000, nullptr);
+         }},
+        {"over-display-text",
+         [] {
+             return btframework::MeasOverDispEditor::create(MeasOverDispEditorResultText, "1.50", "OVER",
+                                                            SceneCommons::text("DeviceRSetupView.title2"), nullptr);
+         }},
+        {"over-display-choice",
+         [] {
+             return btframework::MeasOverDispEditor::create(MeasOverDispEditorResultSimple, "250MΩ", "OVER",
+                                                            SceneCommons::text("DeviceRSetupView.title2"), nullptr);
+         }},
+        {"settings-sets", [&] { return btframework::SettingsEditor::create(false, 24, sets, nullptr); }},
+    };
+    for (const auto& [name, make] : editors) {
+        engine::Node* dialog = make();
+        ASSERT_NE(dialog, nullptr) << name;
+        scene->addChild(dialog, 100);
+        run(0.5);
+        stop(std::string("range-setup-") + name);
+        if (auto* box = engine::ui::EditBox::getActive()) box->closeKeyboard();
+        dialog->removeFromParent();
+    }
+    sets->release();
+}
+
+// The Q112 setup view's sections, in two cases so that neither runs long.
+TEST_P(WalkScreensTest, Q112SetupUpper) {
+    openQ112Setup();
+    q112Sections({"settings.read", "slide.7", "threshold.54", "slide.17"});
+}
+
+TEST_P(WalkScreensTest, Q112SetupLower) {
+    openQ112Setup();
+    q112Sections({"slide.37", "programs", "settings.apply"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, WalkTest, testsupport::framesAndLanguages(), testsupport::frameAndLanguageName);
+INSTANTIATE_TEST_SUITE_P(Frames, WalkScreensTest, testsupport::framesAndLanguages(), testsupport::frameAndLanguageName);
 
 std::string liveCaseName(const ::testing::TestParamInfo<LiveCase>& info) {
     std::string name = testsupport::caseName({std::get<0>(info.param), std::get<1>(info.param)}) + "_" +

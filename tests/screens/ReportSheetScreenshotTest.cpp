@@ -52,15 +52,6 @@ protected:
         director()->reset();
         ScreenFlowTest::TearDown();
     }
-    // Frames until done; the loader and the builder work in real time.
-    bool waitFor(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
     Rgb pixel(const engine::Node* node, float fx, float fy) const {
         const engine::Size size = node->getContentSize();
         const engine::Vec2 p =

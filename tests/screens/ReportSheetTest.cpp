@@ -77,16 +77,6 @@ protected:
         waitFor([&] { return screen->getSheetView()->getSheet() && !screen->getChildByName("busy"); });
         return screen->getSheetView()->getSheet() ? screen : nullptr;
     }
-    // Frames until done: the sheet view and the workbook builder work on
-    // workers in real time. The wait is bounded, not measured.
-    bool waitFor(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
     static spreadsheet::Sheet* sheetOf(SceneSpreadSheet* screen) { return screen->getSheetView()->getSheet(); }
     // Puts the cursor on the first editable cell of the sheet.
     static spreadsheet::Cell* firstEditable(spreadsheet::Sheet* sheet) {

@@ -61,14 +61,6 @@ protected:
         });
         return screen->getSheetView()->getSheet() ? screen : nullptr;
     }
-    bool waitFor(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
     // The window's row of that name (under the sheet's window frame).
     static engine::Node* windowRow(SceneSpreadSheet* screen, const char* row) {
         engine::Node* layout = findByName(screen, "measWindowLayout");

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppShell.h"
@@ -117,6 +119,17 @@ protected:
         for (double t = 0; t < seconds; t += FRAME) {
             if (done()) return true;
             frame();
+        }
+        return done();
+    }
+
+    // Frames until done, for work on threads of its own (the sheet's loader,
+    // the workbook builder) that runs in real time: bounded, not measured.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
     }

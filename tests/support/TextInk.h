@@ -61,6 +61,17 @@ struct TextInk {
         return x >= x0 && x < x1 && y >= y0 && y < y1 && mask[std::size_t(y - y0) * (x1 - x0) + (x - x0)];
     }
     // No ink within `dp` of the frame's edges.
+    // The frame's sides where a scroll view the text lies in ends on the
+    // frame's edge and the text's item is part scrolled out past it.
+    enum Side { LEFT = 1, TOP = 2, RIGHT = 4, BOTTOM = 8 };
+    unsigned scrolledSides = 0;
+    // The frame's sides the ink comes within dp of.
+    unsigned sidesWithin(float dp) const {
+        const float m = dp * pixelsPerDp;
+        if (empty()) return 0;
+        return (x0 < m ? LEFT : 0) | (y0 < m ? TOP : 0) | (x1 > frameWidth - m ? RIGHT : 0) |
+               (y1 > frameHeight - m ? BOTTOM : 0);
+    }
     bool clearOfEdges(float dp) const {
         const float m = dp * pixelsPerDp;
         return empty() || (x0 >= m && y0 >= m && x1 <= frameWidth - m && y1 <= frameHeight - m);
@@ -157,15 +168,28 @@ private:
         ink.text = label ? label->getString() : node->getName();
         ink.frameWidth = w;
         ink.frameHeight = h;
-        // The scroll views above cut what the label shows.
+        // The scroll views above cut what the label shows; one whose edge
+        // lies on the frame's edge (within a pixel) cuts there, not the frame.
         float cx0 = 0, cy0 = 0, cx1 = float(w), cy1 = float(h);
-        for (const engine::Node* n = node->getParent(); n; n = n->getParent()) {
+        float sx0 = -1e9f, sy0 = -1e9f, sx1 = 1e9f, sy1 = 1e9f;
+        const engine::Node* below[2] = {node, nullptr}; // the path's last two nodes under n
+        for (const engine::Node* n = node->getParent(); n; below[1] = below[0], below[0] = n, n = n->getParent()) {
             if (!dynamic_cast<const engine::ui::ScrollView*>(n)) continue;
             float bx0, by0, bx1, by1;
             pixelBox(n, toPixel, bx0, by0, bx1, by1);
-            cx0 = std::max(cx0, bx0), cy0 = std::max(cy0, by0);
-            cx1 = std::min(cx1, bx1), cy1 = std::min(cy1, by1);
+            sx0 = std::max(sx0, bx0), sy0 = std::max(sy0, by0);
+            sx1 = std::min(sx1, bx1), sy1 = std::min(sy1, by1);
+            // The item the text lies on (a child of the scroll view's
+            // content), part scrolled out past an edge that is the frame's.
+            if (!below[1]) continue;
+            float ix0, iy0, ix1, iy1;
+            pixelBox(below[1], toPixel, ix0, iy0, ix1, iy1);
+            ink.scrolledSides |= (std::abs(bx0) <= 1 && ix0 < bx0 - 1 ? LEFT : 0) |
+                                 (std::abs(by0) <= 1 && iy0 < by0 - 1 ? TOP : 0) |
+                                 (std::abs(bx1 - w) <= 1 && ix1 > bx1 + 1 ? RIGHT : 0) |
+                                 (std::abs(by1 - h) <= 1 && iy1 > by1 + 1 ? BOTTOM : 0);
         }
+        cx0 = std::max(cx0, sx0), cy0 = std::max(cy0, sy0), cx1 = std::min(cx1, sx1), cy1 = std::min(cy1, sy1);
         {
             engine::RenderContext ctx(surface, toPixel);
             ctx.clear(engine::Color4F(0, 0, 0, 0));
@@ -206,15 +230,18 @@ private:
                 const float py = toPixel.b * wp.x + toPixel.d * wp.y + toPixel.ty;
                 ex0 = std::min(ex0, px), ex1 = std::max(ex1, px), ey0 = std::min(ey0, py), ey1 = std::max(ey1, py);
             }
-            auto reach = [&](int& edge, float to, bool open, bool lower) {
-                if (!open) return;
+            // At the frame's edge: past it, or cut there by a scroll view.
+            auto reach = [&](int& edge, float to, bool atFrame, bool scrolled, bool lower) {
+                if (!atFrame) return;
                 const int e = lower ? int(std::floor(to)) : int(std::ceil(to));
-                if (lower ? e < edge - 1 : e > edge + 1) edge = e, ink.cut = true;
+                if (lower ? e >= edge - 1 : e <= edge + 1) return;
+                ink.cut = true;
+                if (!scrolled) edge = e;
             };
-            reach(ink.x0, ex0, ix0 == 0 && cx0 <= 0, true);
-            reach(ink.y0, ey0, iy0 == 0 && cy0 <= 0, true);
-            reach(ink.x1, ex1, ix1 == w && cx1 >= w, false);
-            reach(ink.y1, ey1, iy1 == h && cy1 >= h, false);
+            reach(ink.x0, ex0, ix0 == 0, sx0 >= -1, true);
+            reach(ink.y0, ey0, iy0 == 0, sy0 >= -1, true);
+            reach(ink.x1, ex1, ix1 == w, sx1 <= w + 1, false);
+            reach(ink.y1, ey1, iy1 == h, sy1 <= h + 1, false);
         }
         ink.mask.assign(std::size_t(ink.x1 - ink.x0) * (ink.y1 - ink.y0), 0);
         for (int y = iy0; y < iy1; ++y)

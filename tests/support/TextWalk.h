@@ -94,10 +94,12 @@ public:
             o.emDp = ink.emDp;
             o.edgeDp = ink.edgeDistanceDp();
             o.small = !ink.legible();
-            // A text a scroll view cuts is on its way in or out of the list;
+            // A text a scroll view cuts, or one near a side where its list
+            // runs on past the screen, is on its way in or out of the list;
             // one the frame cuts runs past the screen's edge.
             const bool pastFrame = ink.x0 < 0 || ink.y0 < 0 || ink.x1 > ink.frameWidth || ink.y1 > ink.frameHeight;
-            o.nearEdge = !ink.clearOfEdges(TextInk::EDGE_DP) && (!ink.cut || pastFrame);
+            const unsigned near = ink.sidesWithin(TextInk::EDGE_DP);
+            o.nearEdge = near != 0 && (!ink.cut || pastFrame) && (near & ~ink.scrolledSides) != 0;
             if (!o.small && !o.nearEdge) continue;
             if (const TextException* e = exceptionOf(label)) {
                 o.exception = e->reason;
