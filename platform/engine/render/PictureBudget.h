@@ -37,7 +37,8 @@ class PictureBudget {
 public:
     using Id = std::uint64_t;
     enum class Kind { COPY, KEPT, PREFETCHED };
-    // The process's budget: see the limits in render/README.md.
+    // The process's budget: a tablet screen's kept pictures, its copies and
+    // the pictures decoded ahead for it (see the limits in render/README.md).
     static constexpr std::size_t SHARED_BYTES = 64u << 20;
     static PictureBudget& shared();
 
