@@ -121,6 +121,8 @@ public:
     // The instruments put in range, in the order given; kept after the stop
     // so that a test can read what they were sent.
     const std::vector<std::shared_ptr<sim::Instrument>>& instruments() const { return instruments_; }
+    // Turns the screen as the script's "rotate" does (between frames).
+    void rotate();
 
 private:
     bool start();
@@ -134,7 +136,6 @@ private:
     void perform(const TouchScript::Step& step);
     void inject(const TouchScript::TouchPhase& phase);
     void screenshot(const std::string& file);
-    void rotate();
     void deliverLockedSurface();
     void stop();
     void say(const std::string& line);

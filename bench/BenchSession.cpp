@@ -45,6 +45,9 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     const bool wasQuiet = engine::Log::isQuiet();
     engine::Log::setQuiet(true);
     BenchRunner::forgetLastRun(options.writableDir);
+    // BENCH_PICTURE_MB=N: the shared picture budget at N MiB, to weigh its size.
+    if (const char* mb = std::getenv("BENCH_PICTURE_MB"); mb && std::atoi(mb) > 0)
+        engine::PictureBudget::shared().setLimit(std::size_t(std::atoi(mb)) << 20);
     BenchRunner::resetPeakResident();
     Times times;
     cairo_surface_t* picture = nullptr;
@@ -77,7 +80,12 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             times.frames.push_back(update + render);
             times.cpu.push_back(BenchRunner::threadCpuMillis() - cpuStart);
             if (director->isInTransition()) times.transition.push_back(update + render);
-            times.pictureMb = std::max(times.pictureMb, engine::PictureBudget::shared().bytes() / MIB);
+            const engine::PictureBudget& budget = engine::PictureBudget::shared();
+            using Kind = engine::PictureBudget::Kind;
+            times.pictureMb = std::max(times.pictureMb, budget.bytes() / MIB);
+            times.keptMb = std::max(times.keptMb, budget.bytes(Kind::KEPT) / MIB);
+            times.copiesMb = std::max(times.copiesMb, budget.bytes(Kind::COPY) / MIB);
+            times.prefetchedMb = std::max(times.prefetchedMb, budget.bytes(Kind::PREFETCHED) / MIB);
         }
         if (btframework::BackgroundWork::running() > 0) std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
         frameStart = Clock::now();
@@ -129,6 +137,9 @@ bool BenchSession::counters(benchmark::State& state, const Times& times, const c
     state.counters["session_s"] = times.seconds;
     state.counters["peak_mb"] = times.peakMb;
     state.counters["picture_mb"] = times.pictureMb;
+    state.counters["kept_mb"] = times.keptMb;
+    state.counters["copies_mb"] = times.copiesMb;
+    state.counters["prefetched_mb"] = times.prefetchedMb;
     state.counters["picture_limit_mb"] = engine::PictureBudget::shared().limit() / MIB;
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;

@@ -17,7 +17,8 @@
 // the phone.
 //
 // The peak resident size covers the whole run, from before the start.
-// BENCH_SHOTS=DIR writes a screenshot of each session's end into DIR.
+// BENCH_SHOTS=DIR writes a screenshot of each session's end into DIR;
+// BENCH_PICTURE_MB=N sets the shared picture budget (PictureBudget) to N MiB.
 //
 //   BenchSession::Road road;
 //   road.open = [](BenchSession& s) { ... s.tap(row); return true; };
@@ -63,8 +64,9 @@ public:
         // The frames drawn while a screen transition ran.
         std::vector<double> transition;
         double peakMb = 0;
-        // The most the shared picture budget held after a frame.
-        double pictureMb = 0;
+        // The most the shared picture budget held after a frame: all, and
+        // its kept pictures, drawn copies and prefetched pictures.
+        double pictureMb = 0, keptMb = 0, copiesMb = 0, prefetchedMb = 0;
         // Simulated seconds from the opening tap to the end.
         double seconds = 0;
         // The screen's size at the end (a rotation lock may have turned it).
@@ -84,7 +86,9 @@ public:
     // update_p99_ms, render_p99_ms, cpu_p99_ms, trans_frames,
     // trans_worst_ms, session_s, peak_mb, ref_ms (a cold full-screen copy at
     // the size the session ended at, measured now), p99_per_ref and
-    // worst_per_ref. False (and the benchmark skipped with `error`) when the
+    // worst_per_ref, picture_mb (the shared picture budget's most, after a
+    // frame), kept_mb, copies_mb, prefetched_mb (each kind's most) and
+    // picture_limit_mb. False (and the benchmark skipped with `error`) when the
     // session did not end.
     static bool counters(benchmark::State& state, const Times& times, const char* error);
 

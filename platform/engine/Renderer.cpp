@@ -11,6 +11,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/DerivedSurfaceCache.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 
 namespace engine {
@@ -74,6 +75,8 @@ void Renderer::render(Node* root, RenderContext& ctx) {
         s.outermost = &ctx;
         s.repaints.clear();
         ++s.renders;
+        // The last frame's kept pictures may go now.
+        PictureBudget::shared().beginFrame();
     }
     ctx.push();
     root->visit(ctx, AffineTransform::identity());

@@ -97,7 +97,26 @@ void KeptLayer::place(int x0, int y0, int x1, int y1, const AffineTransform& map
     mapping_ = mapping;
 }
 
+void KeptLayer::enterBudget() {
+    PictureBudget& budget = PictureBudget::shared();
+    budget.remove(budgetId_);
+    const std::size_t bytes =
+        std::size_t(cairo_image_surface_get_stride(surface_)) * std::size_t(cairo_image_surface_get_height(surface_));
+    budgetId_ = budget.add(
+        bytes, [this] { evicted(); }, PictureBudget::Kind::KEPT);
+}
+
+void KeptLayer::evicted() {
+    // Never while painted into or drawn this frame (pinned): the next draw paints anew.
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    valid_ = false;
+}
+
 void KeptLayer::release() {
+    // First: an eviction in flight on another thread ends before.
+    PictureBudget::shared().remove(budgetId_);
+    budgetId_ = 0;
     if (surface_ && moved_ && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS)
         spare().put(surface_);
     else if (surface_)
@@ -154,6 +173,7 @@ void KeptLayer::paintBoxes(std::vector<Box>& boxes, const AffineTransform& shift
     boxes.clear();
     for (const auto& j : joined) boxes.push_back(Box{j[0], j[1], j[2], j[3]});
     if (boxes.empty()) return;
+    const PictureBudget::Pin pin(PictureBudget::shared(), budgetId_);
     // Cleared row by row: only the boxes' pixels are touched.
     cairo_surface_flush(surface_);
     unsigned char* data = cairo_image_surface_get_data(surface_);
@@ -218,6 +238,7 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
                 release();
                 return false;
             }
+            enterBudget();
         }
         place(x0, y0, x1, y1, mapping, true);
         painted_ = Box{x0, y0, x0, y0};
@@ -244,6 +265,7 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
         if (grown.x1 > painted_.x1) boxes.push_back(Box{painted_.x1, painted_.y0, grown.x1, painted_.y1});
     }
     copied_ = boxes.empty();
+    PictureBudget::shared().drawn(budgetId_);
     paintBoxes(boxes, shifted, paint);
     for (const Box& b : boxes) {
         narrowOpaque(b);
@@ -356,6 +378,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         // they come out as a full paint would draw them; one paint for all.
         std::vector<Box> boxes;
         dirtyBoxes(ctx, nodeToTarget, boxes, nullptr);
+        PictureBudget::shared().drawn(budgetId_);
         paintBoxes(boxes, shifted, paint);
         // Only the repainted pixels can have turned translucent (a picture
         // that was not opaque throughout is laid over with blending anyway).
@@ -376,10 +399,12 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
                 paint(ctx); // no picture: draw directly
                 return;
             }
+            enterBudget();
         }
         place(x0, y0, x1, y1, mapping, false);
         area_ = area;
         {
+            const PictureBudget::Pin pin(PictureBudget::shared(), budgetId_);
             RenderContext layer(surface_, shifted);
             if (!fresh) layer.clear(Color4F(0, 0, 0, 0));
             layer.setVisibleArea(Rect(area.origin.x - x0, area.origin.y - y0, area.size.width, area.size.height));
@@ -392,6 +417,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     } else {
         copied_ = true;
     }
+    PictureBudget::shared().drawn(budgetId_);
     // Over a frame only cleared to black the picture is one copy.
     if (ctx.layOverClearedBlack(surface_, x_, y_)) return;
     cairo_t* cr = ctx.getCairo();

@@ -24,12 +24,17 @@
 // picture and what is marked to repaint stay for the next kept draw.
 // Each box painted anew into the picture is noted for the repaint marks
 // (Renderer::noteRepaint).
+//
+// The picture is a member of the process's PictureBudget: pinned while it is
+// painted into and for the frame it is drawn in; let go by the budget
+// otherwise, it is painted anew (whole) when next drawn.
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "engine/Types.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 
 namespace engine {
@@ -80,6 +85,10 @@ private:
         }
     };
     void release();
+    // Enters a new picture in the budget.
+    void enterBudget();
+    // The budget let the picture go.
+    void evicted();
     void setMoved(bool moved);
     // The picture's box (target pixels) and mapping, for draw() or drawMoved().
     void place(int x0, int y0, int x1, int y1, const AffineTransform& mapping, bool moved);
@@ -101,6 +110,7 @@ private:
     void layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) const;
 
     cairo_surface_t* surface_ = nullptr;
+    PictureBudget::Id budgetId_ = 0; // the picture's; stale (forgotten) once evicted
     bool valid_ = false;
     bool copied_ = false;
     AffineTransform mapping_;

@@ -20,6 +20,7 @@ PicturePrefetcher::~PicturePrefetcher() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    clear(); // out of the budget, whose callbacks name this prefetcher
 }
 
 std::size_t PicturePrefetcher::wholeBytes(int width, int height) {
@@ -60,6 +61,7 @@ bool PicturePrefetcher::take(const std::string& fullPath, Texture2D::Pixels& out
         held_.erase(found);
         heldBytes_ -= held.pixels.bytes();
     }
+    PictureBudget::shared().remove(held.budgetId);
     wake_.notify_one(); // room for the next
     if (FileUtils::getInstance()->getFileStamp(fullPath) != held.stamp) return false;
     out = std::move(held.pixels);
@@ -87,6 +89,20 @@ void PicturePrefetcher::clear() {
         ++generation_;
         idle_.notify_all();
     }
+    for (const auto& entry : dropped) PictureBudget::shared().remove(entry.second.budgetId);
+}
+
+void PicturePrefetcher::evicted(const std::string& path, unsigned long serial) {
+    Held dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = held_.find(path);
+        if (found == held_.end() || found->second.serial != serial) return;
+        dropped = std::move(found->second);
+        held_.erase(found);
+        heldBytes_ -= dropped.pixels.bytes();
+    }
+    wake_.notify_one(); // room for the next
 }
 
 bool PicturePrefetcher::pending(const std::string& fullPath) const {
@@ -161,7 +177,12 @@ void PicturePrefetcher::run() {
                 queue_.push_front(path);
                 frontNeeds_ = needs;
             } else if (made) {
-                heldBytes_ += held.pixels.bytes();
+                // Entering a prefetched picture lets nothing go, so the lock may stay.
+                const std::size_t bytes = held.pixels.bytes();
+                const unsigned long serial = held.serial = ++serial_;
+                held.budgetId = PictureBudget::shared().add(
+                    bytes, [this, path, serial] { evicted(path, serial); }, PictureBudget::Kind::PREFETCHED);
+                heldBytes_ += bytes;
                 held_.emplace(path, std::move(held));
             }
         }

@@ -15,6 +15,11 @@
 // decoded drops it. Requests are by full path, in the order given; a path
 // already requested is not queued again until clear().
 //
+// What is held is a member of the process's PictureBudget (the least
+// recently drawn picture in the process goes first when it is over): a held
+// picture the budget lets go is dropped, and its take answers false. It
+// stays requested (not decoded ahead again until clear()).
+//
 // Thread-safe; the worker starts with the first request and is stopped and
 // joined by the destructor (a decode in flight ends first, then is dropped).
 
@@ -29,6 +34,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Texture2D.h"
+#include "engine/render/PictureBudget.h"
 
 namespace engine {
 
@@ -67,9 +73,13 @@ private:
     struct Held {
         Texture2D::Pixels pixels;
         FileUtils::Stamp stamp;
+        PictureBudget::Id budgetId = 0;
+        unsigned long serial = 0; // tells a held picture from a later one of the same file
     };
 
     void run();
+    // The budget let the held picture go.
+    void evicted(const std::string& path, unsigned long serial);
     // Whether the worker has something it can start on (lock held).
     bool canStart() const;
     // Bytes of a whole picture's surface.
@@ -91,6 +101,7 @@ private:
     // Bumped by clear() and by a take of the picture in flight: the decode
     // in flight is then dropped.
     unsigned long generation_ = 0;
+    unsigned long serial_ = 0;
     bool stop_ = false;
     std::thread worker_;
 };
