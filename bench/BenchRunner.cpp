@@ -109,11 +109,13 @@ std::vector<unsigned char> BenchRunner::planPixels(int width, int height) {
     return rgba;
 }
 
-void BenchRunner::renderFrame(cairo_surface_t* frame) {
+void BenchRunner::renderFrame(cairo_surface_t* frame, engine::RenderContext::Laid* held) {
     engine::Director* director = engine::Director::getInstance();
     engine::RenderContext ctx(frame, engine::Renderer::viewTransform(*director->getOpenGLView()));
+    if (held) ctx.setHeld(*held);
     ctx.clear(engine::Color4F(0, 0, 0, 1));
     engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
+    if (held) *held = ctx.laid();
 }
 
 double BenchRunner::millisSince(std::chrono::steady_clock::time_point start) {

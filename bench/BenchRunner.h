@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/RunnerOptions.h"
+#include "engine/render/RenderContext.h"
 
 class Runner;
 
@@ -56,8 +57,12 @@ public:
     // pages touched once: a screen's frame is no new memory, so the first
     // timed frame must not count the picture's first page faults.
     static cairo_surface_t* framePicture(int width, int height);
-    // Draws the running scene (or transition) into the frame-size picture, on black.
-    static void renderFrame(cairo_surface_t* frame);
+    // Draws the running scene (or transition) into the frame-size picture, on
+    // black. `held`, when given, is what the picture holds from the last
+    // frame drawn this way (engine::RenderContext::setHeld; {} for a new
+    // picture) and becomes what it holds now: a screen's frame drawn over
+    // and over.
+    static void renderFrame(cairo_surface_t* frame, engine::RenderContext::Laid* held = nullptr);
     // Starts the process's peak resident size afresh (Linux: clear_refs 5),
     // from what the process holds once freed memory went back to the system.
     static void resetPeakResident();

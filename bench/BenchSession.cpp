@@ -51,6 +51,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     BenchRunner::resetPeakResident();
     Times times;
     cairo_surface_t* picture = nullptr;
+    engine::RenderContext::Laid held{};
     bool open = false;
     Clock::time_point frameStart{};
     double cpuStart = 0;
@@ -70,9 +71,10 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
                 cairo_image_surface_get_height(picture) != times.height) {
                 if (picture) cairo_surface_destroy(picture);
                 picture = BenchRunner::framePicture(times.width, times.height);
+                held = engine::RenderContext::Laid{};
             }
             const auto renderStart = Clock::now();
-            BenchRunner::renderFrame(picture);
+            BenchRunner::renderFrame(picture, &held);
             const auto end = Clock::now();
             const double update = millisBetween(frameStart, drawn), render = millisBetween(renderStart, end);
             times.update.push_back(update);

@@ -36,11 +36,11 @@ class DrawingCanvasContainer : public engine::ui::Layout {
 public:
     static DrawingCanvasContainer* create();
 
+    // Draws what Layout::visit() draws (the children in their order, the
+    // background when it has one), only partly from the kept picture: so
+    // its signature is Layout's, and a screen kept whole around it repaints
+    // it where its items change.
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
-    // Not described: drawn directly.
-    bool appendDrawSignature(engine::DrawSignature&, engine::RenderContext&, const engine::AffineTransform&) override {
-        return false;
-    }
 
     // The next frame paints the kept part anew.
     void invalidate() { layer_->invalidate(); }

@@ -190,6 +190,8 @@ bool SceneDrawingDisplay::init(BTContext* withContext, const std::vector<unsigne
         pendingBoxTag_ = pendingViewTag_ + doc->getActMeasAreaTag() + 1;
     }
     if (!Scene::init()) return false;
+    // The screen is kept as a picture: a frame paints only what changed.
+    setUsesKeptSubtree(true);
     dropUnused();
     if (withContext) {
         withContext->resumeTransaction();

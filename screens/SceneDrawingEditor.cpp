@@ -168,6 +168,8 @@ std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
 }
 
 bool SceneDrawingEditor::initLayout() {
+    // The screen is kept as a picture: a frame paints only what changed.
+    setUsesKeptSubtree(true);
     AppShell::lockRotation(btframework::LOCK_LANDSCAPE);
     const float s = AppShell::getDeviceTypeScale();
     headerHeight_ = (SceneCommons::isPortrait() ? 64.0f : 48.0f) * s;

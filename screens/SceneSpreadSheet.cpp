@@ -121,6 +121,8 @@ bool SceneSpreadSheet::initContents(int tempSeq, int reportSeq, int code) {
     info.SEQ = reportSeq;
     exportBusy_ = true;
     if (!Scene::init()) return false;
+    // The screen is kept as a picture: a frame paints only what changed.
+    setUsesKeptSubtree(true);
     purgeCaches();
 
     s = AppShell::getDeviceTypeScale();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "core/AppShell.h"
 #include "engine/CreateWith.h"
@@ -14,6 +15,8 @@
 #include "engine/Sequence.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "engine/render/DrawSignature.h"
+#include "engine/render/RenderContext.h"
 
 namespace spreadsheet {
 
@@ -554,17 +557,53 @@ void Sheet::drawBorders(const std::vector<BorderInfo>& horizontal, const std::ve
 
 // ---- Drawing -----------------------------------------------------------------
 
+Rect Sheet::layerExtent() const {
+    // Borders on the outer edges stand out by half their width at most.
+    const Size size = getContentSize();
+    return Rect(-LAYER_MARGIN, -LAYER_MARGIN, size.width + 2 * LAYER_MARGIN, size.height + 2 * LAYER_MARGIN);
+}
+
+void Sheet::invalidateDrawing(const engine::Rect& rect) {
+    layer_.invalidate(rect);
+    if (lastParts_.size() == PARTS_DESCRIBED) lastParts_.erase(lastParts_.begin());
+    lastParts_.push_back(PartRepaint{rect, ++partRepaints_});
+}
+
+bool Sheet::appendDrawSignature(engine::DrawSignature& sig, engine::RenderContext& ctx,
+                                const engine::AffineTransform& parentTransform) {
+    if (!isVisible()) return true;
+    const engine::AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    const Rect extent = layerExtent();
+    if (!ctx.isDegenerate(world) && ctx.reachesVisibleArea(world, extent)) {
+        const Rect pixels = ctx.pixelBounds(world, extent);
+        sig.beginEntry(&pixels);
+        sig.add(typeid(Sheet).hash_code());
+        sig.add(world);
+        sig.add(extent);
+        sig.add(ctx.getVisibleArea());
+        sig.add(int(getDisplayedOpacity()));
+        sig.add(wholeRepaints_);
+        if (Layout::appendDrawState(sig) == DrawState::UNDESCRIBED) return false;
+        for (const PartRepaint& part : lastParts_) {
+            const Rect box = ctx.pixelBounds(world, part.rect);
+            sig.beginEntry(&box);
+            sig.add(part.number);
+        }
+    }
+    engine::Node* cursor = getChildByName(CURSOR);
+    return !cursor || !cursor->isVisible() || cursor->appendDrawSignature(sig, ctx, world);
+}
+
 void Sheet::visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) {
     if (!isVisible()) return;
     engine::Node* cursor = getChildByName(CURSOR);
     const bool cursorShown = cursor && cursor->isVisible();
     const engine::AffineTransform world = parentTransform.concat(getNodeToParentTransform());
-    // A fade (cascaded opacity) changes every cell's pixels.
-    if (getDisplayedOpacity() != layerOpacity_) invalidateDrawing();
+    // A fade (cascaded opacity) changes every cell's pixels (the signature
+    // holds the opacity itself).
+    if (getDisplayedOpacity() != layerOpacity_) layer_.invalidate();
     layerOpacity_ = getDisplayedOpacity();
-    // Borders on the outer edges stand out by half their width at most.
-    const Size size = getContentSize();
-    const Rect extent(-LAYER_MARGIN, -LAYER_MARGIN, size.width + 2 * LAYER_MARGIN, size.height + 2 * LAYER_MARGIN);
+    const Rect extent = layerExtent();
     layer_.draw(ctx, world, extent, [&](engine::RenderContext& layer) {
         if (cursor) cursor->setVisible(false);
         Layout::visit(layer, parentTransform);

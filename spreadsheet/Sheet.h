@@ -123,14 +123,20 @@ public:
 
     // ---- Drawing -----------------------------------------------------------
     void visit(engine::RenderContext& ctx, const engine::AffineTransform& parentTransform) override;
-    // Not described: drawn directly.
-    bool appendDrawSignature(engine::DrawSignature&, engine::RenderContext&, const engine::AffineTransform&) override {
-        return false;
-    }
+    // Described by what paints the kept layer anew: the sheet's mapping,
+    // the visible area, its background and opacity, a count of the whole
+    // repaints asked for, and an entry over each of the last rectangles
+    // repainted alone (so a screen kept whole around the sheet repaints
+    // only those); then the cursor by its own signature.
+    bool appendDrawSignature(engine::DrawSignature& sig, engine::RenderContext& ctx,
+                             const engine::AffineTransform& parentTransform) override;
     // The cells or borders changed: the next frame paints them anew.
-    void invalidateDrawing() { layer_.invalidate(); }
+    void invalidateDrawing() {
+        layer_.invalidate();
+        ++wholeRepaints_;
+    }
     // Only this rectangle of the sheet changed.
-    void invalidateDrawing(const engine::Rect& rect) { layer_.invalidate(rect); }
+    void invalidateDrawing(const engine::Rect& rect);
     // Whether the last frame copied the kept cells and borders.
     bool drewKeptLayer() const { return layer_.wasCopied(); }
 
@@ -171,8 +177,20 @@ private:
     std::vector<Cell*> _cells;
     bool _preview = false;
     std::vector<Cell*> byTag_; // MAX_LINES * MAX_LINES slots once cells exist
+    // The rectangle of the sheet's space the kept layer covers.
+    engine::Rect layerExtent() const;
+
     engine::KeptLayer layer_;
     int layerOpacity_ = -1; // the displayed opacity the kept layer was painted at
+    // For the signature: whole repaints asked for, and the last rectangles
+    // repainted alone, each with its number among them.
+    struct PartRepaint {
+        engine::Rect rect;
+        unsigned long number;
+    };
+    unsigned long wholeRepaints_ = 0, partRepaints_ = 0;
+    std::vector<PartRepaint> lastParts_;
+    static constexpr std::size_t PARTS_DESCRIBED = 8;
 };
 
 } // namespace spreadsheet

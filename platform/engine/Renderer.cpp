@@ -23,6 +23,7 @@ struct FrameState {
     cairo_surface_t* frame = nullptr;
     std::atomic<bool> direct{false};
     bool marks = false;
+    RenderContext::Laid held{};               // what the frame holds from the last (see RenderContext::setHeld)
     const RenderContext* outermost = nullptr; // the context of the render under way
     unsigned long renders = 0;
     std::vector<Renderer::Box> repaints;
@@ -46,10 +47,13 @@ void renderFrame(Scene* scene) {
         cairo_image_surface_get_width(s.frame) != w || cairo_image_surface_get_height(s.frame) != h) {
         if (s.frame) cairo_surface_destroy(s.frame);
         s.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        s.held = RenderContext::Laid{};
     }
     RenderContext ctx(s.frame, Renderer::viewTransform(*view));
+    ctx.setHeld(s.held);
     ctx.clear(Color4F(0, 0, 0, 1));
     Renderer::render(scene, ctx);
+    s.held = ctx.laid();
 }
 
 } // namespace

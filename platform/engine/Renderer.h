@@ -58,7 +58,9 @@ public:
     // Draws the running scene every frame (through the director's render hook).
     static void setRenderEachFrame(bool enabled);
     static bool isRenderEachFrame();
-    // The last frame drawn by the hook (null before the first); owned by the renderer.
+    // The last frame drawn by the hook (null before the first); owned by the
+    // renderer, and only read by others: the next frame may lay only what
+    // changed over what it holds.
     static cairo_surface_t* getLastFrame();
 
     // How many outermost renders have started: a node visited more than once

@@ -174,16 +174,21 @@ public:
     FramePicture(const FramePicture&) = delete;
     FramePicture& operator=(const FramePicture&) = delete;
 
-    void draw(int width, int height) {
+    // Over what the last drawing left when `overLast` (as the renderer's
+    // frame is drawn: only what changed is laid), else anew.
+    void draw(int width, int height, bool overLast) {
         if (!surface_ || cairo_image_surface_get_width(surface_) != width ||
             cairo_image_surface_get_height(surface_) != height) {
             if (surface_) cairo_surface_destroy(surface_);
             surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            held_ = engine::RenderContext::Laid{};
         }
         engine::Director* director = engine::Director::getInstance();
         engine::RenderContext ctx(surface_, engine::Renderer::viewTransform(*director->getOpenGLView()));
+        if (overLast) ctx.setHeld(held_);
         ctx.clear(engine::Color4F(0, 0, 0, 1));
         engine::Renderer::render(director->getRunningSceneOrTransition(), ctx);
+        held_ = ctx.laid();
         cairo_surface_flush(surface_);
     }
     int width() const { return cairo_image_surface_get_width(surface_); }
@@ -202,6 +207,7 @@ public:
 
 private:
     cairo_surface_t* surface_ = nullptr;
+    engine::RenderContext::Laid held_{};
 };
 
 int channelDifference(uint32_t a, uint32_t b) {
@@ -266,10 +272,10 @@ public:
             return;
         const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
         noteViews(scene, engine::Renderer::viewTransform(*view));
-        kept_.draw(w, h);
+        kept_.draw(w, h, true);
         if (++drawn_ % sampling_.compareEvery != 0) return;
         engine::Renderer::setDrawsDirectly(true);
-        direct_.draw(w, h);
+        direct_.draw(w, h, false);
         engine::Renderer::setDrawsDirectly(false);
         compare();
     }

@@ -12,6 +12,8 @@
 #include "drawing/DrawingTextArea.h"
 #include "engine/Image.h"
 #include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
+#include "engine/render/KeptSubtree.h"
 #include "tests/drawing/DrawingFixture.h"
 
 namespace drawingtest {
@@ -57,18 +59,22 @@ protected:
         DrawingFixture::TearDown();
     }
 
+    // A direct frame draws nothing from a kept picture, the screen's
+    // around the canvas (keptScreen) neither.
     std::unique_ptr<engine::Image> frame(bool keeping) {
         view->getCanvasContainer()->setKeeping(keeping);
+        engine::Renderer::setDrawsDirectly(!keeping && keptScreen);
         target->beginWithClear(0.1f, 0.2f, 0.3f, 1);
-        target->draw(view);
+        target->draw(keptScreen ? static_cast<engine::Node*>(scene) : view);
         target->end();
+        engine::Renderer::setDrawsDirectly(false);
         return std::unique_ptr<engine::Image>(target->newImage());
     }
     // The largest difference of a channel between a kept and a direct frame.
     int keptAgainstDirect() {
         frame(true); // may paint the kept part after a change
         std::unique_ptr<engine::Image> kept = frame(true);
-        copied = view->getCanvasContainer()->wasCopied();
+        copied = keptScreen ? scene->getKeptSubtree()->wasCopied() : view->getCanvasContainer()->wasCopied();
         keptCount = view->getCanvasContainer()->getKeptCount();
         std::unique_ptr<engine::Image> direct = frame(false);
         view->getCanvasContainer()->setKeeping(true);
@@ -87,6 +93,7 @@ protected:
         void operator()(engine::RenderTexture* t) const { t->release(); }
     };
     DrawingView* view = nullptr;
+    bool keptScreen = false; // the scene around the view kept as a picture
     std::unique_ptr<engine::RenderTexture, TargetRelease> target;
     bool copied = false;
     size_t keptCount = 0;
@@ -105,7 +112,13 @@ TEST_F(DrawingCanvasContainerTest, UnchangedFrameIsACopyOfTheDirectFrame) {
     EXPECT_TRUE(copied);
 }
 
-TEST_F(DrawingCanvasContainerTest, KeptFrameFollowsEveryKindOfChange) {
+class KeptCanvasTest : public DrawingCanvasContainerTest, public ::testing::WithParamInterface<bool> {};
+
+// The canvas alone, and inside a screen kept whole: that picture is painted
+// anew only where the signature changed, so each change must show in it.
+TEST_P(KeptCanvasTest, KeptFrameFollowsEveryKindOfChange) {
+    keptScreen = GetParam();
+    if (keptScreen) scene->setUsesKeptSubtree(true);
     auto box = [&](size_t i) { return view->getBoxes().at(i); };
     // Off the fit zoom the picture's edge covers pixels of the target only in
     // part; there the kept copy, laid over what lies beneath, may round by a
@@ -149,11 +162,20 @@ TEST_F(DrawingCanvasContainerTest, KeptFrameFollowsEveryKindOfChange) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.change);
         step.apply();
-        EXPECT_LE(keptAgainstDirect(), step.tolerance);
+        // The screen's picture laid over the target rounds a partly
+        // covered pixel on its own (engine::KeptLayer): a few levels.
+        EXPECT_LE(keptAgainstDirect(), keptScreen ? std::max(step.tolerance, 3) : step.tolerance);
         EXPECT_LT(differing, total / 200) << "only at the picture's edge";
-        EXPECT_TRUE(copied) << "the frame after the change is copied again";
+        // A selected item is drawn live (its frame may pulse): the screen
+        // around it is copied only with nothing selected.
+        if (!keptScreen || view->getSelection().size() == 0)
+            EXPECT_TRUE(copied) << "the frame after the change is copied again";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeptCanvasTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "InsideAKeptScreen" : "Alone";
+});
 
 TEST_F(DrawingCanvasContainerTest, ItemsBelowTheFirstEditedOneAreKeptAndTheRestLive) {
     // Selecting the lowest item leaves only the picture kept; the top one,

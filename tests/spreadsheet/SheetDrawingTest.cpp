@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "SheetFixture.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/ui/ScrollView.h"
 #include "spreadsheet/SpreadSheetView.h"
 
@@ -248,22 +249,35 @@ TEST_F(SheetDrawingTest, KeptCellsFollowTextAndCursorChanges) {
              s->setCursor(1, 0);
          }},
     };
-    for (const Case& c : cases) {
-        Sheet* kept = build(json);
-        c.prepare(kept);
-        const Shot before = shoot(kept);
-        EXPECT_TRUE(same(before, shoot(kept))) << c.what;
-        EXPECT_TRUE(kept->drewKeptLayer()) << c.what;
-        c.change(kept);
-        const Shot after = shoot(kept);
-        EXPECT_FALSE(same(before, after)) << c.what;
-        Sheet* fresh = build(json);
-        c.prepare(fresh);
-        c.change(fresh);
-        EXPECT_TRUE(same(after, shoot(fresh))) << c.what;
-        EXPECT_TRUE(same(after, shoot(kept))) << c.what;
-        EXPECT_TRUE(kept->drewKeptLayer()) << c.what;
-    }
+    // The sheet alone, and inside a screen kept whole (a picture painted
+    // anew only where the signature changed).
+    for (const bool keptScreen : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(keptScreen ? "inside a kept screen" : "alone");
+            Sheet* kept = build(json);
+            engine::Node* screen = nullptr;
+            if (keptScreen) {
+                screen = engine::Node::create();
+                keep(screen);
+                screen->addChild(kept);
+                screen->setUsesKeptSubtree(true);
+            }
+            auto copied = [&] { return keptScreen ? screen->getKeptSubtree()->wasCopied() : kept->drewKeptLayer(); };
+            c.prepare(kept);
+            shoot(kept, 0, screen); // a kept screen's first frame is drawn directly, its second painted
+            const Shot before = shoot(kept, 0, screen);
+            EXPECT_TRUE(same(before, shoot(kept, 0, screen))) << c.what;
+            EXPECT_TRUE(copied()) << c.what;
+            c.change(kept);
+            const Shot after = shoot(kept, 0, screen);
+            EXPECT_FALSE(same(before, after)) << c.what;
+            Sheet* fresh = build(json);
+            c.prepare(fresh);
+            c.change(fresh);
+            EXPECT_TRUE(same(after, shoot(fresh))) << c.what;
+            EXPECT_TRUE(same(after, shoot(kept, 0, screen))) << c.what;
+            EXPECT_TRUE(copied()) << c.what;
+        }
 }
 
 // Large sheets fitted into a landscape or portrait screen show their cells.

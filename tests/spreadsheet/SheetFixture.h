@@ -72,13 +72,15 @@ protected:
             return {p[0], p[1], p[2], p[3]};
         }
     };
-    Shot shoot(spreadsheet::Sheet* sheet, float offset = 0) {
+    // `drawn`, when given, is drawn instead of the sheet: a node at the
+    // origin that holds it.
+    Shot shoot(spreadsheet::Sheet* sheet, float offset = 0, engine::Node* drawn = nullptr) {
         const engine::Size size = sheet->getContentSize();
         auto* rt = engine::RenderTexture::create(static_cast<int>(size.width) + 2, static_cast<int>(size.height) + 2);
         EXPECT_NE(rt, nullptr);
         sheet->setPosition(engine::Vec2(size.width / 2 + offset, size.height / 2 + offset));
         rt->beginWithClear(1, 1, 1, 1);
-        rt->draw(sheet);
+        rt->draw(drawn ? drawn : sheet);
         rt->end();
         Shot shot;
         shot.image = rt->newImage(true);

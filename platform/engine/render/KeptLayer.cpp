@@ -74,6 +74,12 @@ Spare& spare() {
 
 } // namespace
 
+KeptLayer::KeptLayer()
+    : id_([] {
+          static unsigned long layers = 0;
+          return ++layers;
+      }()) {}
+
 KeptLayer::~KeptLayer() {
     release();
     setMoved(false);
@@ -111,6 +117,29 @@ void KeptLayer::evicted() {
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = nullptr;
     valid_ = false;
+    notePainted(nullptr);
+}
+
+void KeptLayer::notePainted(const Box* box) {
+    ++version_;
+    if (!box) {
+        paints_.clear();
+        rememberedFrom_ = version_;
+        return;
+    }
+    if (paints_.size() == MAX_REMEMBERED_PAINTS) {
+        rememberedFrom_ = paints_.front().version;
+        paints_.erase(paints_.begin());
+    }
+    paints_.push_back(Paint{version_, *box});
+}
+
+bool KeptLayer::paintedSince(unsigned long version, std::vector<std::array<int, 4>>& boxes) const {
+    boxes.clear();
+    if (version > version_ || version < rememberedFrom_) return false;
+    for (const Paint& p : paints_)
+        if (p.version > version) boxes.push_back({p.box.x0, p.box.y0, p.box.x1, p.box.y1});
+    return true;
 }
 
 void KeptLayer::release() {
@@ -123,6 +152,7 @@ void KeptLayer::release() {
         cairo_surface_destroy(surface_);
     surface_ = nullptr;
     valid_ = false;
+    notePainted(nullptr);
 }
 
 void KeptLayer::invalidate(const Rect& ownRect) {
@@ -198,6 +228,7 @@ void KeptLayer::paintBoxes(std::vector<Box>& boxes, const AffineTransform& shift
         }
     }
     cairo_surface_mark_dirty(surface_);
+    for (const Box& b : boxes) notePainted(&b);
 }
 
 bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
@@ -241,6 +272,7 @@ bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarge
             enterBudget();
         }
         place(x0, y0, x1, y1, mapping, true);
+        notePainted(nullptr);
         painted_ = Box{x0, y0, x0, y0};
         opaqueBox_ = Box{x0, y0, x1, y1};
         dirtyRects_.clear();
@@ -411,6 +443,7 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
             paint(layer);
         }
         cairo_surface_mark_dirty(surface_);
+        notePainted(nullptr);
         opaque_ = DerivedSurfaceCache::isOpaque(surface_);
         valid_ = true;
         Renderer::noteRepaint(ctx, x0, y0, x1, y1);
@@ -418,8 +451,12 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
         copied_ = true;
     }
     PictureBudget::shared().drawn(budgetId_);
-    // Over a frame only cleared to black the picture is one copy.
-    if (ctx.layOverClearedBlack(surface_, x_, y_)) return;
+    // Over a frame only cleared to black the picture is one copy, of only
+    // what was painted anew when the frame holds the picture as it was.
+    std::vector<std::array<int, 4>> since;
+    const RenderContext::Laid laid{id_, version_};
+    const bool held = ctx.held().picture == id_ && paintedSince(ctx.held().version, since);
+    if (ctx.layOverClearedBlack(surface_, x_, y_, laid, held ? &since : nullptr)) return;
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);

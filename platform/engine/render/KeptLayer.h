@@ -30,6 +30,8 @@
 // otherwise, it is painted anew (whole) when next drawn.
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -41,7 +43,7 @@ namespace engine {
 
 class KeptLayer {
 public:
-    KeptLayer() = default;
+    KeptLayer();
     ~KeptLayer();
     KeptLayer(const KeptLayer&) = delete;
     KeptLayer& operator=(const KeptLayer&) = delete;
@@ -74,6 +76,10 @@ public:
     static constexpr float MAX_MOVED_SIDE = 8192;
     // Whether the layer holds a picture.
     bool hasPicture() const { return surface_ != nullptr; }
+    // The boxes painted anew that the layer remembers, the most recent
+    // last: a target that holds an older picture than those cover is laid
+    // the whole picture (see RenderContext::setHeld).
+    static constexpr std::size_t MAX_REMEMBERED_PAINTS = 16;
 
 private:
     struct Box {
@@ -90,6 +96,12 @@ private:
     // The budget let the picture go.
     void evicted();
     void setMoved(bool moved);
+    // The picture was painted anew in the box (target pixels), or whole
+    // (null): its version goes up.
+    void notePainted(const Box* box);
+    // The boxes (target pixels) painted anew since `version`; false when
+    // they are not all remembered.
+    bool paintedSince(unsigned long version, std::vector<std::array<int, 4>>& boxes) const;
     // The picture's box (target pixels) and mapping, for draw() or drawMoved().
     void place(int x0, int y0, int x1, int y1, const AffineTransform& mapping, bool moved);
     // The changed rectangles' whole pixels within the picture's box (and
@@ -126,6 +138,16 @@ private:
     // pixel; what is left of it must be opaque throughout, else this box
     // empties until the picture is painted anew.
     Box opaqueBox_{0, 0, 0, 0};
+    // This layer among all (never 0, never reused) and its picture's version.
+    const unsigned long id_;
+    unsigned long version_ = 0;
+    // The boxes painted at each version after rememberedFrom_.
+    struct Paint {
+        unsigned long version;
+        Box box;
+    };
+    std::vector<Paint> paints_;
+    unsigned long rememberedFrom_ = 0;
 };
 
 } // namespace engine

@@ -95,6 +95,7 @@ RenderContext::~RenderContext() {
 }
 
 void RenderContext::useTransform(const AffineTransform& nodeToTarget) {
+    ++touches_;
     AffineTransform t = unitToPixel_.concat(nodeToTarget);
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
@@ -103,6 +104,7 @@ void RenderContext::useTransform(const AffineTransform& nodeToTarget) {
 }
 
 void RenderContext::setBlending(bool enabled) {
+    ++touches_;
     cairo_set_operator(cr_, enabled ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
 }
 
@@ -140,11 +142,13 @@ bool RenderContext::isDegenerate(const AffineTransform& nodeToTarget) const {
 }
 
 void RenderContext::clear(const Color4F& color) {
+    ++touches_;
     clearColor_ = color;
     clearPending_ = true;
 }
 
 void RenderContext::flushClear() const {
+    ++touches_;
     if (!clearPending_) return;
     clearPending_ = false;
     // Independent of the drawing state (restored after), so applying it late
@@ -190,6 +194,7 @@ void RenderContext::flushClearAround(const AffineTransform& nodeToTarget, const 
 }
 
 void RenderContext::flushClearAround(int x0, int y0, int x1, int y1) {
+    ++touches_;
     if (!clearPending_ || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_get_group_target(cr_) != target_) return;
     // Only the part inside the clip is drawn over.
     cairo_save(cr_);
@@ -230,7 +235,8 @@ bool RenderContext::fillWholeAsClear(const AffineTransform& nodeToTarget, const 
     return true;
 }
 
-bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) {
+bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y, const Laid& laid,
+                                        const std::vector<std::array<int, 4>>* changed) {
     const Color4F& c = clearColor_;
     if (!clearPending_ || c.r != 0 || c.g != 0 || c.b != 0 || !(c.a >= 1) || x != 0 || y != 0 || !picture ||
         cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
@@ -240,26 +246,36 @@ bool RenderContext::layOverClearedBlack(cairo_surface_t* picture, int x, int y) 
         return false;
     // Nothing may clip the copy.
     if (!unclipped()) return false;
+    // The target holding the picture as it stood gets only what changed since.
+    const bool held = changed && laid.picture != 0 && held_.picture == laid.picture;
+    std::vector<std::array<int, 4>> whole{{0, 0, width_, height_}};
+    const std::vector<std::array<int, 4>>& boxes = held ? *changed : whole;
     // Over opaque black a premultiplied pixel keeps its colour and turns opaque.
     cairo_surface_flush(picture);
     cairo_surface_flush(target_);
     const unsigned char* from = cairo_image_surface_get_data(picture);
     unsigned char* to = cairo_image_surface_get_data(target_);
     const int fromStride = cairo_image_surface_get_stride(picture), toStride = cairo_image_surface_get_stride(target_);
-    for (int row = 0; row < height_; ++row) {
-        const auto* src = reinterpret_cast<const uint32_t*>(from + std::size_t(row) * fromStride);
-        auto* dst = reinterpret_cast<uint32_t*>(to + std::size_t(row) * toStride);
-        int col = 0;
+    for (const auto& b : boxes) {
+        const int x0 = std::max(b[0], 0), y0 = std::max(b[1], 0);
+        const int x1 = std::min(b[2], width_), y1 = std::min(b[3], height_);
+        for (int row = y0; row < y1; ++row) {
+            const auto* src = reinterpret_cast<const uint32_t*>(from + std::size_t(row) * fromStride);
+            auto* dst = reinterpret_cast<uint32_t*>(to + std::size_t(row) * toStride);
+            int col = x0;
 #if defined(__SSE2__)
-        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-        for (; col + 4 <= width_; col += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col),
-                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + col)), opaque));
+            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+            for (; col + 4 <= x1; col += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col),
+                                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + col)), opaque));
 #endif
-        for (; col < width_; ++col) dst[col] = src[col] | 0xFF000000u;
+            for (; col < x1; ++col) dst[col] = src[col] | 0xFF000000u;
+        }
     }
     cairo_surface_mark_dirty(target_);
     clearPending_ = false;
+    laid_ = laid;
+    laidAt_ = touches_;
     return true;
 }
 

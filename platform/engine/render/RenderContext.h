@@ -49,6 +49,25 @@ public:
         flushClear();
         return target_;
     }
+
+    // A kept layer's picture as laid whole over the cleared target
+    // (layOverClearedBlack): the layer and the version of its picture.
+    // Value-initialized ({}): none.
+    struct Laid {
+        unsigned long picture; // 0: none
+        unsigned long version;
+    };
+    // A target drawn into frame after frame by an owner who alone writes it
+    // (the renderer's frame) may still hold what the last frame laid whole
+    // and nothing else: its owner tells so here before drawing, with what
+    // laid() told after the last frame. The kept layer then lays only what
+    // it painted anew since, over the clear still pending.
+    void setHeld(const Laid& held) { held_ = held; }
+    const Laid& held() const { return held_; }
+    // What the target holds now: the picture laid whole by
+    // layOverClearedBlack when nothing was drawn, cleared or asked for the
+    // target or its cairo context since; {0, 0} otherwise.
+    Laid laid() const { return touches_ == laidAt_ && !clearPending_ ? laid_ : Laid{}; }
     int getPixelWidth() const { return width_; }
     int getPixelHeight() const { return height_; }
     // Pixels per engine unit along x.
@@ -91,7 +110,11 @@ public:
     // its corner on target pixel (x, y) covering the whole target, in one
     // copy with full alpha — exactly the pixels of the clear followed by the
     // picture laid with normal blending. False, with nothing done, otherwise.
-    bool layOverClearedBlack(cairo_surface_t* picture, int x, int y);
+    // `laid` names the picture; when the target holds it (held()) and
+    // `changed` lists the boxes of whole target pixels it was painted in
+    // since the version held, only those are copied (none when empty).
+    bool layOverClearedBlack(cairo_surface_t* picture, int x, int y, const Laid& laid = Laid{},
+                             const std::vector<std::array<int, 4>>* changed = nullptr);
     // Before an opaque fill of a rectangle of a node's space (normal
     // blending or none), when nothing clips it: a clear still pending is
     // applied only around the whole pixels the fill covers entirely, which
@@ -210,6 +233,12 @@ private:
     bool drawsCopies_ = true;
     mutable bool clearPending_ = false;
     Color4F clearColor_;
+    // Calls that may draw on the target or hand it out, so far: the target
+    // holds laid_ only while none came after the lay.
+    mutable unsigned long touches_ = 0;
+    unsigned long laidAt_ = 0;
+    Laid laid_{};
+    Laid held_{};
 };
 
 } // namespace engine

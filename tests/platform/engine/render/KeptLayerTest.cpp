@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/Renderer.h"
 #include "engine/render/KeptLayer.h"
 #include "engine/render/RenderContext.h"
 
@@ -306,6 +307,123 @@ TEST(KeptLayerTest, OverAClearedFrameMatchesTheClearThenTheLayer) {
         cairo_surface_destroy(laid);
         cairo_surface_destroy(picture);
     }
+}
+
+// A frame drawn over and over into one picture that holds the layer as the
+// last frame laid it gets only what was painted anew since; whatever else
+// the picture came to hold in between (a drawing over the layer, a frame
+// drawn directly, paints the frame never saw) gets the whole layer again.
+TEST(KeptLayerTest, AFrameHoldingTheLayerGetsOnlyWhatChangedSince) {
+    double spot = 0;      // the spot's green
+    bool covered = false; // a drawing over the layer in the frame
+    bool direct = false;  // the frame drawn directly
+    auto paint = [&](RenderContext& c) {
+        c.useTransform(AffineTransform::identity());
+        cairo_t* cr = c.getCairo();
+        cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+        cairo_paint(cr);
+        cairo_set_source_rgba(cr, 0.2, spot, 0.8, 0.7);
+        cairo_rectangle(cr, 5.5, 5.5, 4, 4);
+        cairo_fill(cr);
+    };
+    const Rect whole(0, 0, SIZE, SIZE), spotRect(5, 5, 5, 5);
+    auto pixels = [](cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+        return std::vector<uint32_t>(data, data + SIZE * SIZE);
+    };
+    // The layer as it stands, laid by a layer of its own onto a new frame.
+    auto expected = [&] {
+        KeptLayer fresh;
+        cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        {
+            RenderContext ctx(frame);
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            fresh.draw(ctx, AffineTransform::identity(), whole, paint);
+            if (covered) paintLayer(ctx, AffineTransform::identity());
+        }
+        std::vector<uint32_t> out = pixels(frame);
+        cairo_surface_destroy(frame);
+        return out;
+    };
+
+    KeptLayer layer;
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+    RenderContext::Laid held{};
+    // A pixel of the frame set by hand stays while nothing over it was painted anew.
+    constexpr int MARK_AT = (SIZE - 2) * SIZE + SIZE - 2;
+    constexpr uint32_t MARK = 0xFF123456u;
+    auto mark = [&] {
+        cairo_surface_flush(frame);
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame))[MARK_AT] = MARK;
+        cairo_surface_mark_dirty(frame);
+    };
+    // Laid onto another picture (a screenshot), at the same mapping.
+    auto elsewhere = [&] {
+        cairo_surface_t* other = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        {
+            RenderContext ctx(other);
+            layer.draw(ctx, AffineTransform::identity(), whole, paint);
+        }
+        cairo_surface_destroy(other);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool marked;    // the mark is set before the frame
+        bool markStays; // and still there after it
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, false, false},
+        {"nothing changed: nothing laid", [] {}, true, true},
+        {"the spot changed: only its box laid", [&] { spot = 0.5, layer.invalidate(spotRect); }, true, true},
+        {"drawn directly", [&] { direct = true; }, false, false},
+        {"kept again: the whole layer laid", [&] { direct = false; }, true, false},
+        {"a drawing over the layer", [&] { covered = true; }, false, false},
+        {"gone again: the whole layer laid", [&] { covered = false; }, true, false},
+        {"painted anew for another target",
+         [&] {
+             spot = 0.9, layer.invalidate(spotRect);
+             elsewhere();
+         },
+         true, true},
+        {"more box paints than remembered",
+         [&] {
+             for (std::size_t i = 0; i <= KeptLayer::MAX_REMEMBERED_PAINTS; ++i) {
+                 spot = double(i) / 20, layer.invalidate(spotRect);
+                 elsewhere();
+             }
+         },
+         true, false},
+        {"painted whole", [&] { layer.invalidate(); }, true, false},
+        {"a frame without the last one's record", [&] { held = RenderContext::Laid{}; }, true, false},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        if (step.marked) mark();
+        {
+            RenderContext ctx(frame);
+            ctx.setHeld(held);
+            ctx.clear(engine::Color4F(0, 0, 0, 1));
+            engine::Renderer::setDrawsDirectly(direct);
+            layer.draw(ctx, AffineTransform::identity(), whole, paint);
+            engine::Renderer::setDrawsDirectly(false);
+            if (covered) paintLayer(ctx, AffineTransform::identity());
+            held = ctx.laid();
+            EXPECT_EQ(held.picture != 0, !covered && !direct) << step.what;
+        }
+        std::vector<uint32_t> got = pixels(frame), want = expected();
+        EXPECT_EQ(got[MARK_AT] == MARK, step.markStays) << step.what;
+        if (step.markStays) {
+            // The frame as laid again (it still holds the layer).
+            got[MARK_AT] = want[MARK_AT];
+            cairo_surface_flush(frame);
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame))[MARK_AT] = want[MARK_AT];
+            cairo_surface_mark_dirty(frame);
+        }
+        EXPECT_TRUE(got == want) << step.what;
+    }
+    cairo_surface_destroy(frame);
 }
 
 } // namespace
