@@ -118,8 +118,7 @@ Start startOnce(const fs::path& dir, const BenchFrameSize& size) {
     }
     ::kill(pid, SIGINT);
     // What it prints while it stops is read and dropped, so it never blocks on the pipe.
-    while (::read(out[0], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(out[0], buffer, sizeof buffer) > 0) {}
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
