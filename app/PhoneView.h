@@ -100,6 +100,10 @@ public:
     void tellHostAction(const simhost::HostAction& action);
     static constexpr std::size_t HOST_LINES = 6;
 
+    // Draws the screen for the page whether one watches or not: the app's
+    // first frame, drawn while the server starts (it touches nothing of the
+    // server but the frame it publishes), so that a page's first poll finds it.
+    bool drawFirstFrame() { return drew_ = drawScreen(); }
     // Whether the last afterFrame drew the screen for the page.
     bool drewLastFrame() const { return drew_; }
     // The last afterFrame's time on the app's thread, without the drawing (ms).

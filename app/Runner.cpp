@@ -231,6 +231,7 @@ bool Runner::start() {
     }
     host_->install();
     reportSaves();
+    if (options_.view) beginView();
 
     // The screen.
     screenWidth_ = options_.frameWidth;
@@ -255,20 +256,31 @@ bool Runner::start() {
     if (!options_.scriptFile.empty()) banner << ", replaying " << options_.scriptFile;
     banner << (options_.fast ? " (fast)" : "") << "; Ctrl-C stops";
     say(banner.str());
-    if (options_.view) startView();
     return true;
 }
 
-void Runner::startView() {
+void Runner::beginView() {
     // Uploaded pictures are kept with the app's own files, as a phone's
     // picker hands the app a copy in its sandbox.
-    auto view = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
-                                            engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
-    std::string error;
-    bool started = view->start(options_.viewPort, &error);
-    // The usual port taken (another run holds it): any free one.
-    if (!started && options_.viewPort == RunnerOptions::DEFAULT_VIEW_PORT) started = view->start(0, &error);
-    if (!started) {
+    // Made here, before the app's launch looks through the writable folder.
+    startingView_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
+                                                engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
+    // A few hundred workers take the server tens of milliseconds to start:
+    // meanwhile the app launches and runs its first frame (finishView).
+    viewStart_ = std::async(std::launch::async, [view = startingView_.get(), port = options_.viewPort] {
+        std::string error;
+        if (view->start(port, &error)) return std::string();
+        // The usual port taken (another run holds it): any free one.
+        if (port == RunnerOptions::DEFAULT_VIEW_PORT && view->start(0, &error)) return std::string();
+        return error.empty() ? std::string("the phone view did not start") : error;
+    });
+}
+
+void Runner::finishView() {
+    if (!viewStart_.valid()) return;
+    const std::string error = viewStart_.get();
+    std::unique_ptr<PhoneView> view = std::move(startingView_);
+    if (!error.empty()) {
         warn(error + "; running without it");
         return;
     }
@@ -363,6 +375,12 @@ void Runner::frame(double dt) {
     director()->mainLoop(static_cast<float>(dt));
     time_ += dt;
     ++frames_;
+    if (viewStart_.valid()) {
+        // The first frame is drawn for the page while the server starts, so
+        // that a page's first poll finds it.
+        startingView_->drawFirstFrame();
+        finishView();
+    }
     reportScreen();
     if (frames_ == 1) {
         reportServer();
@@ -585,6 +603,9 @@ void Runner::deliverLockedSurface() {
 }
 
 void Runner::stop() {
+    // A start that failed before the view was taken.
+    if (viewStart_.valid()) viewStart_.get();
+    startingView_.reset();
     {
         std::unique_ptr<PhoneView> view;
         std::lock_guard<std::mutex> lock(outMutex_);

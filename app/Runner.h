@@ -68,6 +68,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -131,7 +132,11 @@ private:
     void playScript();
     // While a settle step holds: false for a frame with no script step.
     bool settle();
-    void startView();
+    // The view's server starts (its workers' threads) on a thread of its
+    // own while the app launches; after the first frame finishView waits for
+    // it and prints the address.
+    void beginView();
+    void finishView();
     void playView();
     void perform(const TouchScript::Step& step);
     void inject(const TouchScript::TouchPhase& phase);
@@ -158,6 +163,9 @@ private:
     std::unique_ptr<simhost::ImportPagePlayer> page_;
     // The browser view of the screen, when on.
     std::unique_ptr<PhoneView> view_;
+    // The view while its server starts, and the start's error ("" when up).
+    std::unique_ptr<PhoneView> startingView_;
+    std::future<std::string> viewStart_;
     std::string shownScreenName_;
     std::vector<std::shared_ptr<sim::Instrument>> instruments_;
     std::function<void(Runner&)> frameHook_;

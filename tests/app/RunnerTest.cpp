@@ -228,6 +228,30 @@ TEST_F(RunnerTest, PinchesOfThePhoneViewThatOverlapBothPlayWhole) {
                                               "ended 0", "ended 1"}));
 }
 
+TEST_F(RunnerTest, APagesFirstPollFindsTheFirstFrameDrawn) {
+    // The first frame is drawn for the view while its server starts, before
+    // any page could watch: polls within that frame (no later one is drawn
+    // meanwhile) get it as soon as it is encoded.
+    RunnerOptions o = options("wait 1\nquit\n");
+    o.view = true;
+    o.viewPort = 0;
+    viewtest::Answer first;
+    const int rc = run(o, [&](Runner& runner) {
+        if (runner.framesRun() != 1) return;
+        const int port = runner.phoneView()->port();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::string state = "0";
+        do {
+            first = viewtest::fetch(port, viewtest::request(port, "GET", "/update?page=p&frame=0&state=" + state));
+            if (!first.header("X-State").empty()) state = first.header("X-State");
+        } while (first.header("X-Frame-Length") == "0" && std::chrono::steady_clock::now() < until);
+    });
+    EXPECT_EQ(rc, 0) << err.str();
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.header("X-Frame"), "1");
+    EXPECT_GT(std::atoi(first.header("X-Frame-Length").c_str()), 0);
+}
+
 TEST_F(RunnerTest, TypingGoesToTheEditBoxATapOpened) {
     EXPECT_EQ(typedText("type 12.5 mA\n"), "12.5 mA");
     EXPECT_EQ(engine::ui::EditBox::getActive(), nullptr); // return closed the keyboard

@@ -35,6 +35,8 @@
 #include "screens/SceneDrawingMenu.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
+#include "sim/OVKQ101RBTSimulator.h"
+#include "sim/OVKQ102RBTSimulator.h"
 #include "sim/OVKQ104BTSimulator.h"
 #include "support/LandedFiles.h"
 #include "tests/screens/ScreenFlowFixture.h"
@@ -1313,6 +1315,53 @@ TEST_F(DrawingScreensTest, TemplateListDeletesTheSelectionAndStaysInDeletionMode
     EXPECT_NE(settled<SceneDrawingMenu>(3), nullptr);
     EXPECT_EQ(opened, first);
     EXPECT_EQ(openedWithCode, -4);
+}
+
+// The drawing-mode device list slides in from below over 0.1 s and lists the
+// instruments at its first update, 0.1 s after it enters: a row shows only
+// once the list stands, whatever the frames' pace, and a tap on it as soon as
+// it shows, its press and release frames apart as the phone view may send
+// them, chooses it. The runner's instruments, the phone turned as the drawing
+// turns it.
+TEST_F(DrawingScreensTest, ARowOfTheDeviceListShowsOnceTheListStandsAndATapOnItChoosesIt) {
+    host->addPeripheral(std::make_shared<sim::OVKQ101RBTSimulator>());
+    host->addPeripheral(std::make_shared<sim::OVKQ102RBTSimulator>());
+    launch(false);
+    BTData* data = drawingData({3, 2}, {",", ",", ",", ",", ","});
+    ASSERT_NE(openDisplay(data, -1), nullptr);
+    struct Case {
+        std::vector<float> pace; // the frames' steps, in turn
+        int framesHeld;          // frames between the press and the release
+    };
+    const Case cases[] = {{{FRAME}, 0}, {{FRAME}, 2}, {{0.03f, 0.01f}, 1}, {{0.05f}, 1}, {{0.1f}, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "steps of " << c.pace[0] << " s, held " << c.framesHeld << " frames");
+        SceneDrawingDisplay* screen = settled<SceneDrawingDisplay>(3);
+        ASSERT_NE(screen, nullptr);
+        engine::ui::Button* instrument = button(screen, SceneDrawingDisplay::TAG_NO_INSTRUMENT);
+        tap(instrument ? instrument : button(screen, SceneDrawingDisplay::TAG_INSTRUMENT));
+        engine::Node* row = nullptr;
+        for (std::size_t f = 0; !row && f < 300; ++f) {
+            const float dt = c.pace[f % c.pace.size()];
+            host->tick(dt);
+            director()->mainLoop(dt);
+            const auto lists = findAll<btframework::DeviceListView>(director()->getRunningScene());
+            if (lists.empty()) continue;
+            for (engine::ui::Widget* item : lists.front()->getListView()->getItems())
+                if (!row && item->getTag() >= 0) row = item;
+            if (row) EXPECT_FALSE(director()->isInTransition()) << "a row shows while the list slides in";
+        }
+        ASSERT_NE(row, nullptr);
+        const engine::Size size = row->getContentSize();
+        const engine::Vec2 at =
+            view()->designToScreen(row->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        view()->touchBegan(0, at.x, at.y);
+        for (int i = 0; i < c.framesHeld; ++i) frame(c.pace[0]);
+        view()->touchEnded(0, at.x, at.y);
+        frame(c.pace[0]);
+        EXPECT_NE(settled<SceneDrawingDisplay>(3), nullptr) << "the row chosen goes back to the drawing";
+        run(0.3);
+    }
 }
 
 } // namespace

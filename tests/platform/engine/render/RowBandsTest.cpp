@@ -1,8 +1,15 @@
-// Rows shared out among threads: every row done once, whatever the split.
+// Rows shared out among threads: every row done once, whatever the split,
+// on helpers kept for the process.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/render/RowBands.h"
@@ -23,6 +30,52 @@ TEST(RowBandsTest, DoesEveryRowOnceForAnyNumberOfWorkers) {
         });
         for (const std::atomic<int>& d : done) EXPECT_EQ(d.load(), 1);
     }
+}
+
+TEST(RowBandsTest, ReusesItsThreadsFromCallToCall) {
+    // Kernel thread ids: a thread made per call has a new one each time.
+    std::mutex mutex;
+    std::set<long> threads;
+    for (int call = 0; call < 30; ++call) {
+        RowBands::run(64, int(RowBands::MAX_WORKERS), [&](int, int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(long(syscall(SYS_gettid)));
+        });
+    }
+    EXPECT_LE(threads.size(), std::size_t(RowBands::MAX_WORKERS));
+}
+
+TEST(RowBandsTest, CallsAtOnceAndFromWithinABandEachDoEveryRowOnce) {
+    // Eight callers share the helpers; each band of theirs calls again, so
+    // every helper may be busy when a call wants one.
+    constexpr int CALLERS = 8, ROWS = 40, INNER = 12;
+    std::vector<std::atomic<int>> done(std::size_t(CALLERS * ROWS * INNER));
+    std::vector<std::thread> callers;
+    for (int c = 0; c < CALLERS; ++c) {
+        callers.emplace_back([&, c] {
+            RowBands::run(ROWS, 4, [&](int first, int end) {
+                for (int row = first; row < end; ++row)
+                    RowBands::run(INNER, 4, [&](int f, int e) {
+                        for (int i = f; i < e; ++i) ++done[std::size_t((c * ROWS + row) * INNER + i)];
+                    });
+            });
+        });
+    }
+    for (std::thread& t : callers) t.join();
+    for (const std::atomic<int>& d : done) EXPECT_EQ(d.load(), 1);
+}
+
+TEST(RowBandsTest, AFailingBandIsToldAfterEveryPartHasEnded) {
+    std::atomic<int> ended{0};
+    EXPECT_THROW(RowBands::run(8, 4,
+                               [&](int first, int) {
+                                   if (first == 0) throw std::runtime_error("band failed");
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                   ++ended;
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(ended.load(), 3);
 }
 
 TEST(RowBandsTest, UsesAsManyWorkersAsTheWorkKeepsBusy) {
