@@ -38,6 +38,7 @@
 #include "engine/TransitionZoomFlipAngular.h"
 #include "engine/ui/Button.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/ScreenOpening.h"
 #include "widgets/DialogKit.h"
@@ -432,18 +433,23 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
     removeListeners(EVENT_SURFACE_CHANGED);
     screen->unscheduleAllCallbacks();
 
-    // A measuring screen opens once its display's pictures are decoded, the
-    // busy layer turning meanwhile.
+    // A measuring screen opens once its display's pictures are decoded, a
+    // drawing once its plans are, the busy layer turning meanwhile.
     std::vector<std::string> pictures;
     if (!drawing && !report) pictures = SceneMeasuring::picturesOf(data->getModelName());
+    if (drawing) pictures = SceneDrawingDisplay::loadAhead(data);
     auto held = [](engine::Ref* ref) {
         if (ref) ref->retain();
         return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) {
             if (r) r->release();
         });
     };
-    ScreenOpening::afterPictures(pictures, [screen, data, code, restore, busy, heldData = held(data),
-                                            heldBusy = held(busy)] { openDataNow(screen, data, code, restore, busy); });
+    ScreenOpening::afterPictures(
+        pictures,
+        [screen, data, code, restore, busy, heldData = held(data), heldBusy = held(busy)] {
+            openDataNow(screen, data, code, restore, busy);
+        },
+        drawing ? ScreenOpening::Bound::PAST : ScreenOpening::Bound::WITHIN);
 }
 
 void SceneCommons::openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,

@@ -60,6 +60,36 @@ int SceneDrawingDisplay::savedViewTag = -1;
 int SceneDrawingDisplay::savedBoxTag = -1;
 
 namespace {
+// The drawing file loaded ahead of the screen (retained), for its next load.
+drawing::DrawingFile* loadedAhead = nullptr;
+
+// The file loaded ahead when it is the one at path (retained, for the caller
+// to release), else null; either way none is held ahead any more.
+drawing::DrawingFile* takeAhead(const std::string& path) {
+    drawing::DrawingFile* file = loadedAhead;
+    loadedAhead = nullptr;
+    if (file && file->filePath != path) {
+        file->release();
+        file = nullptr;
+    }
+    return file;
+}
+} // namespace
+
+std::vector<std::string> SceneDrawingDisplay::loadAhead(BTData* data) {
+    std::vector<std::string> pictures;
+    engine::safeRelease(takeAhead(std::string()));
+    if (!data) return pictures;
+    drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
+    if (!file || !file->load()) return pictures;
+    file->retain();
+    loadedAhead = file;
+    for (const drawing::DrawingFileItem* view : file->items)
+        if (!view->editedImage.empty()) pictures.push_back(view->editedImage);
+    return pictures;
+}
+
+namespace {
 
 using engine::Color3B;
 using engine::Size;
@@ -488,9 +518,15 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
 void SceneDrawingDisplay::loadJson() {
     if (!context || !context->data) return;
     const std::string path = context->data->getFilePathCustomExtension("json");
-    drawing::DrawingFile* file = drawing::DrawingFile::create(path);
+    drawing::DrawingFile* file = takeAhead(path);
+    if (file) {
+        file->autorelease();
+    } else {
+        file = drawing::DrawingFile::create(path);
+        if (file && !file->load()) file = nullptr;
+    }
     context->clearDrawingItems();
-    if (!file || !file->load()) return;
+    if (!file) return;
     // The list holds each view, so they outlive the file and this screen.
     context->setDrawingItems(std::vector<drawing::DrawingFileItem*>(file->items.begin(), file->items.end()));
     // Read now, as the screen opens, so that a reading only writes its number.

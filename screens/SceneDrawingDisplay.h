@@ -115,6 +115,11 @@ public:
     static int savedViewTag;
     static int savedBoxTag;
 
+    // Loads the data set's drawing file for the screen about to open on it
+    // (its next load takes it instead of reading the file again) and names
+    // the views' pictures, to be decoded before the screen is built.
+    static std::vector<std::string> loadAhead(BTData* data);
+
     static SceneDrawingDisplay* create(BTData* data, int code);
     static SceneDrawingDisplay* create(BTContext* context, const std::vector<unsigned int>* selection);
     static SceneDrawingDisplay* create(BTData* data, const std::vector<unsigned int>& deleted,

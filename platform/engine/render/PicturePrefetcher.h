@@ -39,6 +39,10 @@ public:
 
     // Queues a file (full path) unless it was requested before.
     void request(const std::string& fullPath);
+    // Queues a file ahead of the rest (or moves it there), to be decoded
+    // whatever its size: one larger than the room left waits until nothing
+    // else is held.
+    void requestOpening(const std::string& fullPath);
     // The pixels of the file decoded ahead, when ready and the file has not
     // changed since; false otherwise. Either way the file is no longer
     // queued, held or awaited.
@@ -72,6 +76,8 @@ private:
     void run();
     // Whether the worker has something it can start on (lock held).
     bool canStart() const;
+    // Whether a picture of `needs` bytes fits beside what is held (lock held).
+    bool fits(const std::string& path, std::size_t needs) const;
     // Bytes of a whole picture's surface.
     static std::size_t wholeBytes(int width, int height);
 
@@ -80,6 +86,8 @@ private:
     std::condition_variable idle_; // waitUntilIdle()
     std::deque<std::string> queue_;
     std::set<std::string> requested_;
+    // Requests that may pass the limit (requestOpening).
+    std::set<std::string> opening_;
     std::map<std::string, Held> held_;
     std::size_t heldBytes_ = 0;
     std::size_t limit_;

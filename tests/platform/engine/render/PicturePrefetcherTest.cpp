@@ -104,6 +104,37 @@ TEST_F(PicturePrefetcherTest, KeepsWithinItsByteLimitAndGoesOnAsPicturesAreTaken
     EXPECT_EQ(big.surface, nullptr);
 }
 
+TEST_F(PicturePrefetcherTest, PictureBeingOpenedGoesFirstAndPassesTheLimitOnceNothingElseIsHeld) {
+    const std::size_t one = 32 * 32 * 4;
+    PicturePrefetcher prefetcher(one + one / 2);
+    const std::string a = writeSquare("a.png", 32, {255, 0, 0, 255}), b = writeSquare("b.png", 32, {0, 255, 0, 255});
+    const std::string big = writeSquare("big.png", 64, {9, 9, 9, 255}); // past the limit
+    prefetcher.request(a);
+    prefetcher.waitUntilIdle();
+    ASSERT_EQ(prefetcher.heldCount(), 1u);
+    prefetcher.request(b);
+    prefetcher.requestOpening(big);
+    prefetcher.waitUntilIdle();
+    // Waits, ahead of b, while a is held.
+    EXPECT_EQ(prefetcher.heldCount(), 1u);
+    EXPECT_TRUE(prefetcher.pending(big));
+
+    Texture2D::Pixels pixels;
+    ASSERT_TRUE(prefetcher.take(a, pixels));
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.heldCount(), 1u) << "the opened picture alone, past the limit";
+    EXPECT_TRUE(prefetcher.pending(b));
+    ASSERT_TRUE(prefetcher.take(big, pixels));
+    EXPECT_EQ(pixels.bytes(), 4 * one);
+    prefetcher.waitUntilIdle();
+    EXPECT_TRUE(prefetcher.take(b, pixels)) << "the others come in once it is taken";
+
+    // Without the exception it is never decoded ahead.
+    prefetcher.request(writeSquare("big2.png", 64, {9, 9, 9, 255}));
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.heldCount(), 0u);
+}
+
 TEST_F(PicturePrefetcherTest, ChangedOrUndecodableFileIsLoadedAsWithoutIt) {
     const std::string changed = writeSquare("changed.png", 8, {255, 0, 0, 255});
     const std::string broken = full("broken.png");
