@@ -79,7 +79,9 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             if (director->isInTransition()) times.transition.push_back(update + render);
             times.pictureMb = std::max(times.pictureMb, engine::PictureBudget::shared().bytes() / MIB);
         }
-        if (btframework::BackgroundWork::running() > 0) std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
+        // So is a frame while an opening waits for the prefetcher's worker.
+        if (btframework::BackgroundWork::running() > 0 || btframework::ScreenOpening::waiting())
+            std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
         frameStart = Clock::now();
         cpuStart = BenchRunner::threadCpuMillis();
         if (!open) {

@@ -44,6 +44,8 @@
 #include "screens/DrawingDisplayDeleteHeader.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
+#include "screens/SceneDrawingEditor.h"
+#include "screens/ScreenOpening.h"
 #include "screens/ScreenWidgets.h"
 #include "widgets/ColumnEditor.h"
 #include "widgets/CommentEditor.h"
@@ -1143,14 +1145,21 @@ void SceneDrawingDisplay::openEditor() {
     // The editor hands the return code back, so that a drawing opened from a
     // data list goes back there once edited.
     const int code = context->mode;
+    auto held = std::shared_ptr<BTData>(data, [](BTData* d) { d->release(); });
     data->retain();
     scheduleOnce(
-        [this, data, code](float) {
+        [this, held, code](float) {
             releaseViews();
-            engine::Scene* next = PendingScreens::make(PendingScreens::storedDrawingEditor, data, code);
-            data->release();
-            if (next) SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
-            DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+            // Built once the views' pictures are decoded off the main thread.
+            ScreenOpening::afterPictures(
+                drawing::SceneDrawingEditor::loadAhead(held.get()),
+                [held, code] {
+                    engine::Scene* next = PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
+                    if (next)
+                        SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+                    DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+                },
+                ScreenOpening::Bound::PAST);
         },
         0.2f, "openEditor");
 }

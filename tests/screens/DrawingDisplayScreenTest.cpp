@@ -325,6 +325,35 @@ TEST_F(DrawingScreensTest, DisplayOpensOnceItsPlansAreDecodedWithFramesGoingOn) 
     screen->getContext()->endTransaction();
 }
 
+// The editor button: the editor is built once the views' pictures are in,
+// the display staying meanwhile.
+TEST_F(DrawingScreensTest, EditorOpensOnceItsPicturesAreDecodedWithFramesGoingOn) {
+    PhoneWayOpening phoneWay;
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+    phoneWay.holdRoom();
+
+    tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EDITOR));
+    run(0.4);
+    EXPECT_TRUE(btframework::ScreenOpening::waiting());
+    EXPECT_EQ(director()->getRunningScene(), screen) << "the display stays while the pictures decode";
+    EXPECT_FALSE(director()->isInTransition());
+
+    phoneWay.giveRoom(64);
+    phoneWay.untilOpened([&] { frame(); });
+    auto* editor = settled<drawing::SceneDrawingEditor>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getViews().size(), 2u);
+    for (drawing::DrawingView* view : editor->getViews()) {
+        auto* plan = dynamic_cast<engine::Sprite*>(view->getContainer()->getChildByName(drawing::DrawingView::PICTURE));
+        ASSERT_TRUE(plan && plan->getTexture());
+        EXPECT_EQ(plan->getTexture()->getPixelsWide(), 400);
+    }
+    EXPECT_EQ(phoneWay.prefetcher().heldCount(), 0u);
+}
+
 TEST_F(DrawingScreensTest, LongListIsBuiltTenRowsAFrameBehindTheSpinner) {
     launch();
     std::vector<std::string> many(25, ",");
