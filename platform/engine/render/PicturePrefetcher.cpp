@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "engine/Image.h"
+#include "engine/render/DerivedSurfaceCache.h"
 
 namespace engine {
+
+namespace {
+// The shorter side of the smallest reduced copy made ahead of an opened picture.
+constexpr int REDUCED_AHEAD_SIDE = 64;
+} // namespace
 
 PicturePrefetcher::PicturePrefetcher(std::size_t byteLimit) : limit_(byteLimit) {}
 
@@ -174,6 +180,9 @@ void PicturePrefetcher::run() {
             needs = wholeBytes(image.getCanvasWidth(), image.getCanvasHeight());
             if (needs <= room)
                 made = Texture2D::makePixels(&image, held.pixels) && files->getFileStamp(path) == held.stamp;
+            // A screen opened on a large picture draws it reduced at once
+            // (fitted, and smaller through its transition).
+            if (made && opening) DerivedSurfaceCache::reduceAhead(held.pixels.surface, REDUCED_AHEAD_SIDE);
         }
 
         lock.lock();

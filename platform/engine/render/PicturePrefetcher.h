@@ -5,7 +5,10 @@
 // is held stays within a byte limit: the worker starts on the next request
 // only when the whole picture it stands for fits in what is left, and waits
 // for room (a take or a clear) otherwise; a picture larger than the whole
-// limit is never decoded ahead.
+// limit is never decoded ahead, unless it is the picture of a screen being
+// opened (requestOpening): such a request goes first in the queue and may
+// pass the limit, one at a time, once nothing else is held; its reduced
+// copies (DerivedSurfaceCache::reduceAhead) are made with it.
 //
 // A taken picture is the one its file holds when taken: the file's stamp
 // (size, modification time, device and inode) is read before and after the
