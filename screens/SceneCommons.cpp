@@ -452,6 +452,13 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
         drawing ? ScreenOpening::Bound::PAST : ScreenOpening::Bound::WITHIN);
 }
 
+void SceneCommons::openMeasuring(engine::Scene* screen, BTData* data, std::function<void()> open) {
+    if (screen)
+        if (ModalBusy* busy = ModalBusy::create()) screen->addChild(busy);
+    ScreenOpening::afterPictures(data ? SceneMeasuring::picturesOf(data->getModelName()) : std::vector<std::string>(),
+                                 std::move(open));
+}
+
 void SceneCommons::openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,
                                engine::Node* busy) {
     const bool report = data->getModelID() == "report";

@@ -1150,16 +1150,23 @@ void SceneDrawingDisplay::openEditor() {
     scheduleOnce(
         [this, held, code](float) {
             releaseViews();
-            // Built once the views' pictures are decoded off the main thread.
-            ScreenOpening::afterPictures(
-                drawing::SceneDrawingEditor::loadAhead(held.get()),
-                [held, code] {
-                    engine::Scene* next = PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
-                    if (next)
-                        SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
-                    DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+            // The editor file is read in the next frame, and the editor built
+            // once its views' pictures are decoded off the main thread.
+            scheduleOnce(
+                [held, code](float) {
+                    ScreenOpening::afterPictures(
+                        drawing::SceneDrawingEditor::loadAhead(held.get()),
+                        [held, code] {
+                            engine::Scene* next =
+                                PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
+                            if (next)
+                                SceneCommons::replaceWithZoomFlip(next, 0.2f,
+                                                                  engine::TransitionScene::Orientation::RIGHT_OVER);
+                            DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+                        },
+                        ScreenOpening::Bound::PAST);
                 },
-                ScreenOpening::Bound::PAST);
+                0, "openEditorFile");
         },
         0.2f, "openEditor");
 }

@@ -354,6 +354,33 @@ TEST_F(DrawingScreensTest, EditorOpensOnceItsPicturesAreDecodedWithFramesGoingOn
     EXPECT_EQ(phoneWay.prefetcher().heldCount(), 0u);
 }
 
+// A picked picture: the menu stays until it is decoded, then the editor opens on it.
+TEST_F(DrawingScreensTest, MenuOpensTheEditorOnAPickedPictureOnceItIsDecoded) {
+    PhoneWayOpening phoneWay;
+    launch();
+    btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
+    SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+    ASSERT_NE(menu, nullptr);
+    phoneWay.holdRoom();
+    std::string path = picture("picked.png", {10, 200, 10, 255});
+    engine::EventCustom event(btframework::SceneCommons::EVENT_SELECTED_PICTURE);
+    event.setUserData(&path);
+    director()->getEventDispatcher()->dispatchEvent(&event);
+    run(0.1);
+    EXPECT_TRUE(btframework::ScreenOpening::waiting());
+    EXPECT_EQ(director()->getRunningScene(), menu);
+
+    phoneWay.giveRoom(64);
+    phoneWay.untilOpened([&] { frame(); });
+    auto* editor = settled<drawing::SceneDrawingEditor>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getViews().size(), 1u);
+    auto* plan = dynamic_cast<engine::Sprite*>(
+        editor->getViews().front()->getContainer()->getChildByName(drawing::DrawingView::PICTURE));
+    ASSERT_TRUE(plan && plan->getTexture());
+    EXPECT_EQ(plan->getTexture()->getPixelsWide(), 400);
+}
+
 TEST_F(DrawingScreensTest, LongListIsBuiltTenRowsAFrameBehindTheSpinner) {
     launch();
     std::vector<std::string> many(25, ",");

@@ -40,9 +40,11 @@ public:
 
     static engine::PicturePrefetcher& prefetcher() { return engine::TextureCache::getInstance().getPrefetcher(); }
 
-    // Another picture decoded ahead takes the prefetcher's whole room.
+    // Another picture decoded ahead takes the prefetcher's whole room (what
+    // it held before is dropped).
     void holdRoom() {
         other_ = engine::FileUtils::getInstance()->fullPathForFilename("Q103/scale_high.png");
+        engine::TextureCache::getInstance().cancelPrefetch();
         engine::TextureCache::getInstance().prefetch({other_});
         prefetcher().waitUntilIdle();
         ASSERT_EQ(prefetcher().heldCount(), 1u);
