@@ -437,19 +437,22 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
     // drawing once its plans are, the busy layer turning meanwhile.
     std::vector<std::string> pictures;
     if (!drawing && !report) pictures = SceneMeasuring::picturesOf(data->getModelName());
-    if (drawing) pictures = SceneDrawingDisplay::loadAhead(data);
     auto held = [](engine::Ref* ref) {
         if (ref) ref->retain();
         return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) {
             if (r) r->release();
         });
     };
-    ScreenOpening::afterPictures(
-        pictures,
-        [screen, data, code, restore, busy, heldData = held(data), heldBusy = held(busy)] {
-            openDataNow(screen, data, code, restore, busy);
-        },
-        drawing ? ScreenOpening::Bound::PAST : ScreenOpening::Bound::WITHIN);
+    auto open = [screen, data, code, restore, busy, heldData = held(data), heldBusy = held(busy)] {
+        openDataNow(screen, data, code, restore, busy);
+    };
+    if (drawing) {
+        SceneDrawingDisplay::loadAhead(screen, data, [open](const std::vector<std::string>& plans) {
+            ScreenOpening::afterPictures(plans, open, ScreenOpening::Bound::PAST);
+        });
+        return;
+    }
+    ScreenOpening::afterPictures(pictures, open);
 }
 
 void SceneCommons::openMeasuring(engine::Scene* screen, BTData* data, std::function<void()> open) {

@@ -32,6 +32,7 @@
 #include "engine/LayerColor.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Scheduler.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
@@ -78,17 +79,51 @@ drawing::DrawingFile* takeAhead(const std::string& path) {
 }
 } // namespace
 
-std::vector<std::string> SceneDrawingDisplay::loadAhead(BTData* data) {
+namespace {
+// Holds the file loaded (or null) as the one loaded ahead; its views' pictures.
+std::vector<std::string> keepAhead(drawing::DrawingFile* file) {
     std::vector<std::string> pictures;
     engine::safeRelease(takeAhead(std::string()));
-    if (!data) return pictures;
-    drawing::DrawingFile* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
-    if (!file || !file->load()) return pictures;
+    if (!file) return pictures;
     file->retain();
     loadedAhead = file;
     for (const drawing::DrawingFileItem* view : file->items)
         if (!view->editedImage.empty()) pictures.push_back(view->editedImage);
     return pictures;
+}
+
+// Runs step at the next frame while `from` (retained by the caller) is on stage.
+void nextFrame(const std::shared_ptr<engine::Scene>& from, std::function<void()> step) {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([from, step = std::move(step)] {
+        if (from->isRunning()) step();
+    });
+}
+} // namespace
+
+void SceneDrawingDisplay::loadAhead(engine::Scene* from, BTData* data,
+                                    std::function<void(const std::vector<std::string>& pictures)> ready) {
+    engine::safeRelease(takeAhead(std::string()));
+    const std::string path = data ? data->getFilePathCustomExtension("json") : std::string();
+    if (ScreenOpening::opensWithinTap() || !from) {
+        drawing::DrawingFile* file = path.empty() ? nullptr : drawing::DrawingFile::create(path);
+        ready(keepAhead(file && file->load() ? file : nullptr));
+        return;
+    }
+    from->retain();
+    const std::shared_ptr<engine::Scene> held(from, [](engine::Scene* s) { s->release(); });
+    nextFrame(held, [held, path, ready] {
+        drawing::DrawingFile* read = path.empty() ? nullptr : drawing::DrawingFile::create(path);
+        if (!read || !read->load(drawing::DrawingFile::Pictures::AS_TEXT)) {
+            ready({});
+            return;
+        }
+        read->retain();
+        const std::shared_ptr<drawing::DrawingFile> file(read, [](drawing::DrawingFile* f) { f->release(); });
+        nextFrame(held, [file, ready] {
+            file->decodeKeptPictures();
+            ready(keepAhead(file.get()));
+        });
+    });
 }
 
 namespace {
