@@ -89,7 +89,9 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             times.copiesMb = std::max(times.copiesMb, budget.bytes(Kind::COPY) / MIB);
             times.prefetchedMb = std::max(times.prefetchedMb, budget.bytes(Kind::PREFETCHED) / MIB);
         }
-        if (btframework::BackgroundWork::running() > 0) std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
+        // So is a frame while an opening waits for the prefetcher's worker.
+        if (btframework::BackgroundWork::running() > 0 || btframework::ScreenOpening::waiting())
+            std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
         frameStart = Clock::now();
         cpuStart = BenchRunner::threadCpuMillis();
         if (!open) {

@@ -12,9 +12,10 @@
 // of the screen's size (which follows a turn of the screen).
 //
 // The app's worker threads (sheet loader, workbook builder) run in real
-// time; while one runs, a frame lasts at least its real 1/60 s (the rest is
-// waited for outside the frame's time), so they get as far in a frame as on
-// the phone.
+// time; while one runs, or a screen's opening waits for its pictures to be
+// decoded (ScreenOpening), a frame lasts at least its real 1/60 s (the rest
+// is waited for outside the frame's time), so they get as far in a frame as
+// on the phone.
 //
 // The peak resident size covers the whole run, from before the start.
 // BENCH_SHOTS=DIR writes a screenshot of each session's end into DIR;

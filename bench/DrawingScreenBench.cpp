@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "BenchRunner.h"
 #include "BenchSession.h"
 #include "core/AppShell.h"
@@ -184,7 +186,8 @@ private:
 };
 
 void DrawingScreen(benchmark::State& state, const std::string& name, Screen screen, Use use, BenchFrameSize size) {
-    const fs::path dir = fs::temp_directory_path() / "drawing-screen-bench";
+    // Of this run alone: another run of the bench may share the machine.
+    const fs::path dir = fs::temp_directory_path() / ("drawing-screen-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     RunnerOptions o =
         BenchRunner::options(dir.string(), "OVKQ104BT", size.width, size.height, size.dpi, GIVE_UP_SECONDS);

@@ -121,6 +121,17 @@ bool DrawingFile::load(Pictures pictures) {
     return true;
 }
 
+void DrawingFile::decodeKeptPictures() {
+    const unsigned load = J::nextLoad();
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        DrawingFileItem* view = items[n];
+        if (!view->editedImage.empty()) continue;
+        const std::string text = view->keptEdited.keptText();
+        view->editedImage = J::scratchPath("editedImage", std::to_string(n), load);
+        if (!view->keptEdited.decode(text, view->editedImage)) view->editedImage.clear();
+    }
+}
+
 std::vector<int> DrawingFile::boxCounts(const std::string& path) {
     std::vector<int> counts;
     rapidjson::Document doc;

@@ -46,6 +46,10 @@ public:
     // Appends the views found; false (logged) when nothing could be read.
     // AS_TEXT leaves each view's editedImage empty and keeps its text.
     bool load(Pictures pictures = Pictures::DECODED);
+    // The pictures a load kept as text decoded into scratch files, as a load
+    // that decodes them would (its own load number in their names): a load
+    // spread over two frames.
+    void decodeKeptPictures();
     std::string toJson() const;
     // The boxes a load would give each view of the file at path, in view
     // order (empty when the file cannot be read), without its pictures.

@@ -67,6 +67,8 @@ public:
     // as text and path is still empty), else the host's encoding.
     std::string encode(const std::string& path, bool jpeg) const;
     bool holds(const std::string& path) const;
+    // The Base64 text remembered (empty when none).
+    const std::string& keptText() const { return base64_; }
 
 private:
     struct Scratch {

@@ -415,7 +415,19 @@ void DeviceRSetupView::touchButtonCallback(engine::Ref* sender, TouchType type) 
         } else if (data->getModelID() == "report") {
             next = PendingScreens::make(PendingScreens::spreadSheet, dynamic_cast<ReportData*>(data), context->mode);
         } else {
-            next = SceneMeasuring::create(data, context->mode);
+            // Built once its display's pictures are decoded.
+            dispose();
+            left_ = true;
+            abandonSequence();
+            BTContext* shared = context;
+            SceneCommons::openMeasuring(getScene(), data, [shared] {
+                engine::Scene* measuring = SceneMeasuring::create(shared->data, shared->mode);
+                if (measuring)
+                    SceneCommons::replaceWithSlideInTop(measuring, 0.1f);
+                else
+                    PendingScreens::notAvailable();
+            });
+            return;
         }
         if (!next) {
             PendingScreens::notAvailable();

@@ -243,18 +243,19 @@ void DeviceSetupView::dispose() {
 void DeviceSetupView::MoveToSceneMeasuring(float) {
     left_ = true;
     context->setupViewOpen = false;
-    engine::Scene* next = nullptr;
-    if (fromDeviceList) {
-        next = SceneNewData::create();
-    } else if (context->deviceNoCheck) {
-        next = PendingScreens::make(PendingScreens::drawingDisplay, context->data, context->mode);
-    } else {
-        next = SceneMeasuring::create(context->data, context->mode);
-    }
     // A screen that cannot be made: the new-data screen, so the user is
     // never left on a view whose transaction has ended.
-    if (!next) next = SceneNewData::create();
-    SceneCommons::replaceWithSlideInTop(next, 0.1f);
+    auto show = [](engine::Scene* next) {
+        SceneCommons::replaceWithSlideInTop(next ? next : SceneNewData::create(), 0.1f);
+    };
+    if (!fromDeviceList && !context->deviceNoCheck) {
+        BTContext* shared = context;
+        SceneCommons::openMeasuring(getScene(), shared->data,
+                                    [shared, show] { show(SceneMeasuring::create(shared->data, shared->mode)); });
+        return;
+    }
+    show(fromDeviceList ? SceneNewData::create()
+                        : PendingScreens::make(PendingScreens::drawingDisplay, context->data, context->mode));
 }
 
 } // namespace btframework

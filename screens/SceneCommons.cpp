@@ -38,6 +38,7 @@
 #include "engine/TransitionZoomFlipAngular.h"
 #include "engine/ui/Button.h"
 #include "screens/PendingScreens.h"
+#include "screens/SceneDrawingDisplay.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/ScreenOpening.h"
 #include "widgets/DialogKit.h"
@@ -432,8 +433,8 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
     removeListeners(EVENT_SURFACE_CHANGED);
     screen->unscheduleAllCallbacks();
 
-    // A measuring screen opens once its display's pictures are decoded, the
-    // busy layer turning meanwhile.
+    // A measuring screen opens once its display's pictures are decoded, a
+    // drawing once its plans are, the busy layer turning meanwhile.
     std::vector<std::string> pictures;
     if (!drawing && !report) pictures = SceneMeasuring::picturesOf(data->getModelName());
     auto held = [](engine::Ref* ref) {
@@ -442,8 +443,23 @@ void SceneCommons::openData(engine::Scene* screen, BTData* data, int code, const
             if (r) r->release();
         });
     };
-    ScreenOpening::afterPictures(pictures, [screen, data, code, restore, busy, heldData = held(data),
-                                            heldBusy = held(busy)] { openDataNow(screen, data, code, restore, busy); });
+    auto open = [screen, data, code, restore, busy, heldData = held(data), heldBusy = held(busy)] {
+        openDataNow(screen, data, code, restore, busy);
+    };
+    if (drawing) {
+        SceneDrawingDisplay::loadAhead(screen, data, [open](const std::vector<std::string>& plans) {
+            ScreenOpening::afterPictures(plans, open, ScreenOpening::Bound::PAST);
+        });
+        return;
+    }
+    ScreenOpening::afterPictures(pictures, open);
+}
+
+void SceneCommons::openMeasuring(engine::Scene* screen, BTData* data, std::function<void()> open) {
+    if (screen)
+        if (ModalBusy* busy = ModalBusy::create()) screen->addChild(busy);
+    ScreenOpening::afterPictures(data ? SceneMeasuring::picturesOf(data->getModelName()) : std::vector<std::string>(),
+                                 std::move(open));
 }
 
 void SceneCommons::openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,

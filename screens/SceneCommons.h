@@ -170,6 +170,11 @@ public:
     // transaction runs), the busy layer goes again and restore() is called so
     // the list screen can start its watches anew.
     static void openData(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore);
+    // Opens the measuring screen on the data set's model (open() builds it
+    // and puts it on stage) once its display's pictures are decoded
+    // (ScreenOpening), a busy layer over the screen meanwhile: the ways back
+    // into it from the setup views and the data details.
+    static void openMeasuring(engine::Scene* screen, BTData* data, std::function<void()> open);
     // openData's opening, once the busy layer is up (and the pictures in).
     static void openDataNow(engine::Scene* screen, BTData* data, int code, const std::function<void()>& restore,
                             engine::Node* busy);

@@ -402,8 +402,10 @@ void SceneDataDetails::touchButtonCallback(engine::Ref* sender, TouchType type) 
     case TAG_BACK:
         unhandlingRotate();
         left_ = true;
-        SceneCommons::replaceWithZoomFlip(SceneMeasuring::create(context, nullptr), 0.2f,
-                                          engine::TransitionScene::Orientation::LEFT_OVER);
+        SceneCommons::openMeasuring(this, context->data, [shared = context] {
+            SceneCommons::replaceWithZoomFlip(SceneMeasuring::create(shared, nullptr), 0.2f,
+                                              engine::TransitionScene::Orientation::LEFT_OVER);
+        });
         break;
     default: break;
     }
@@ -476,7 +478,9 @@ bool SceneDataDetails::MessageBoxClosing(const MessageBox*, MessageBoxResult res
         const int next = recordIndex_ >= before - 1 ? before - 2 : recordIndex_;
         SceneCommons::replaceWithFade(create(context, next), 0.5f);
     } else {
-        SceneCommons::replaceWithFade(SceneMeasuring::create(context, nullptr), 0.5f);
+        SceneCommons::openMeasuring(this, data, [shared = context] {
+            SceneCommons::replaceWithFade(SceneMeasuring::create(shared, nullptr), 0.5f);
+        });
     }
     return true;
 }

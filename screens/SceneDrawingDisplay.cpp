@@ -33,6 +33,7 @@
 #include "engine/LayerColor.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Scheduler.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
@@ -45,6 +46,8 @@
 #include "screens/DrawingDisplayDeleteHeader.h"
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
+#include "screens/SceneDrawingEditor.h"
+#include "screens/ScreenOpening.h"
 #include "screens/ScreenWidgets.h"
 #include "widgets/ColumnEditor.h"
 #include "widgets/CommentEditor.h"
@@ -59,6 +62,70 @@ std::function<void(engine::Scene*, const engine::Color3B&, std::function<void(co
     SceneDrawingDisplay::colorPicker;
 int SceneDrawingDisplay::savedViewTag = -1;
 int SceneDrawingDisplay::savedBoxTag = -1;
+
+namespace {
+// The drawing file loaded ahead of the screen (retained), for its next load.
+drawing::DrawingFile* loadedAhead = nullptr;
+
+// The file loaded ahead when it is the one at path (retained, for the caller
+// to release), else null; either way none is held ahead any more.
+drawing::DrawingFile* takeAhead(const std::string& path) {
+    drawing::DrawingFile* file = loadedAhead;
+    loadedAhead = nullptr;
+    if (file && file->filePath != path) {
+        file->release();
+        file = nullptr;
+    }
+    return file;
+}
+} // namespace
+
+namespace {
+// Holds the file loaded (or null) as the one loaded ahead; its views' pictures.
+std::vector<std::string> keepAhead(drawing::DrawingFile* file) {
+    std::vector<std::string> pictures;
+    engine::safeRelease(takeAhead(std::string()));
+    if (!file) return pictures;
+    file->retain();
+    loadedAhead = file;
+    for (const drawing::DrawingFileItem* view : file->items)
+        if (!view->editedImage.empty()) pictures.push_back(view->editedImage);
+    return pictures;
+}
+
+// Runs step at the next frame while `from` (retained by the caller) is on stage.
+void nextFrame(const std::shared_ptr<engine::Scene>& from, std::function<void()> step) {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([from, step = std::move(step)] {
+        if (from->isRunning()) step();
+    });
+}
+} // namespace
+
+void SceneDrawingDisplay::loadAhead(engine::Scene* from, BTData* data,
+                                    std::function<void(const std::vector<std::string>& pictures)> ready) {
+    engine::safeRelease(takeAhead(std::string()));
+    const std::string path = data ? data->getFilePathCustomExtension("json") : std::string();
+    if (ScreenOpening::opensWithinTap() || !from) {
+        drawing::DrawingFile* file = path.empty() ? nullptr : drawing::DrawingFile::create(path);
+        ready(keepAhead(file && file->load() ? file : nullptr));
+        return;
+    }
+    from->retain();
+    const std::shared_ptr<engine::Scene> held(from, [](engine::Scene* s) { s->release(); });
+    nextFrame(held, [held, path, ready] {
+        drawing::DrawingFile* read = path.empty() ? nullptr : drawing::DrawingFile::create(path);
+        if (!read || !read->load(drawing::DrawingFile::Pictures::AS_TEXT)) {
+            ready({});
+            return;
+        }
+        read->retain();
+        const std::shared_ptr<drawing::DrawingFile> file(read, [](drawing::DrawingFile* f) { f->release(); });
+        nextFrame(held, [file, ready] {
+            file->decodeKeptPictures();
+            ready(keepAhead(file.get()));
+        });
+    });
+}
 
 namespace {
 
@@ -484,9 +551,15 @@ engine::Layer* SceneDrawingDisplay::drawDisplay(const Size& size, const Vec2& ce
 void SceneDrawingDisplay::loadJson() {
     if (!context || !context->data) return;
     const std::string path = context->data->getFilePathCustomExtension("json");
-    drawing::DrawingFile* file = drawing::DrawingFile::create(path);
+    drawing::DrawingFile* file = takeAhead(path);
+    if (file) {
+        file->autorelease();
+    } else {
+        file = drawing::DrawingFile::create(path);
+        if (file && !file->load()) file = nullptr;
+    }
     context->clearDrawingItems();
-    if (!file || !file->load()) return;
+    if (!file) return;
     // The list holds each view, so they outlive the file and this screen.
     context->setDrawingItems(std::vector<drawing::DrawingFileItem*>(file->items.begin(), file->items.end()));
     // Read now, as the screen opens, so that a reading only writes its number.
@@ -1100,14 +1173,28 @@ void SceneDrawingDisplay::openEditor() {
     // The editor hands the return code back, so that a drawing opened from a
     // data list goes back there once edited.
     const int code = context->mode;
+    auto held = std::shared_ptr<BTData>(data, [](BTData* d) { d->release(); });
     data->retain();
     scheduleOnce(
-        [this, data, code](float) {
+        [this, held, code](float) {
             releaseViews();
-            engine::Scene* next = PendingScreens::make(PendingScreens::storedDrawingEditor, data, code);
-            data->release();
-            if (next) SceneCommons::replaceWithZoomFlip(next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
-            DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+            // The editor file is read in the next frame, and the editor built
+            // once its views' pictures are decoded off the main thread.
+            scheduleOnce(
+                [held, code](float) {
+                    ScreenOpening::afterPictures(
+                        drawing::SceneDrawingEditor::loadAhead(held.get()),
+                        [held, code] {
+                            engine::Scene* next =
+                                PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
+                            if (next)
+                                SceneCommons::replaceWithZoomFlip(next, 0.2f,
+                                                                  engine::TransitionScene::Orientation::RIGHT_OVER);
+                            DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+                        },
+                        ScreenOpening::Bound::PAST);
+                },
+                0, "openEditorFile");
         },
         0.2f, "openEditor");
 }

@@ -115,6 +115,16 @@ public:
     static int savedViewTag;
     static int savedBoxTag;
 
+    // Loads the data set's drawing file for the screen about to open on it
+    // (its next load takes it instead of reading the file again), then hands
+    // ready() the views' pictures, to be decoded before the screen is built.
+    // Within the tap (ScreenOpening::opensWithinTap) at once; else a step a
+    // frame: the file read with its pictures as text in the next frame, the
+    // pictures written into their scratch files in the one after; dropped
+    // when `from` has left the stage by then.
+    static void loadAhead(engine::Scene* from, BTData* data,
+                          std::function<void(const std::vector<std::string>& pictures)> ready);
+
     static SceneDrawingDisplay* create(BTData* data, int code);
     static SceneDrawingDisplay* create(BTContext* context, const std::vector<unsigned int>* selection);
     static SceneDrawingDisplay* create(BTData* data, const std::vector<unsigned int>& deleted,

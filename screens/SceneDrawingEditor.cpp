@@ -60,6 +60,32 @@ void log(const std::string& line) { DrawViewNativeInterface::log(line); }
 
 } // namespace
 
+namespace {
+// The editor file loaded ahead of the screen, for its next opening.
+std::shared_ptr<DrawingEditorFile> loadedAhead;
+
+// The file loaded ahead when it is the one at path, else null; either way
+// none is held ahead any more.
+std::shared_ptr<DrawingEditorFile> takeAhead(const std::string& path) {
+    std::shared_ptr<DrawingEditorFile> file = std::move(loadedAhead);
+    loadedAhead.reset();
+    if (file && file->filePath != path) file.reset();
+    return file;
+}
+} // namespace
+
+std::vector<std::string> SceneDrawingEditor::loadAhead(BTData* data) {
+    std::vector<std::string> pictures;
+    takeAhead(std::string());
+    if (!data) return pictures;
+    auto file = DrawingEditorSave::hold(DrawingEditorFile::create(data->getEditorFilePath(), ""));
+    if (!file || !file->load()) return pictures;
+    loadedAhead = file;
+    for (const DrawingEditorFileItem* view : file->items)
+        if (!view->originalImage.empty()) pictures.push_back(view->originalImage);
+    return pictures;
+}
+
 SceneDrawingEditor* SceneDrawingEditor::create(BTData* data, int back) {
     return engine::createWith<SceneDrawingEditor>([&](SceneDrawingEditor& s) { return s.init(data, back); });
 }
@@ -116,9 +142,12 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
     backCode = back;
     if (!initLayout()) return false;
     if (data) {
-        auto file = DrawingEditorSave::hold(DrawingEditorFile::create(editorPath, ""));
+        std::shared_ptr<DrawingEditorFile> file = takeAhead(editorPath);
+        if (!file) {
+            file = DrawingEditorSave::hold(DrawingEditorFile::create(editorPath, ""));
+            if (file) file->load();
+        }
         if (file) {
-            file->load();
             for (DrawingEditorFileItem* stored : file->items) {
                 if (!addView(stored->originalImage)) continue;
                 std::vector<DrawingFileItemValueCsvNo*> links;
@@ -151,7 +180,8 @@ std::vector<DrawingFileItemValueCsvNo*> SceneDrawingEditor::loadJson() {
     std::vector<DrawingFileItemValueCsvNo*> links;
     if (!drawingData) return links;
     auto file = DrawingEditorSave::hold(DrawingFile::create(drawingData->getFilePathCustomExtension("json")));
-    file->load();
+    // Only the boxes' record links are read: the pictures stay text.
+    file->load(DrawingFile::Pictures::AS_TEXT);
     const int activeView = views_.active();
     if (activeView < 0 || static_cast<size_t>(activeView) >= file->items.size()) return links;
     btframework::BTDataRipository* records = drawingData->getRepogitory();

@@ -89,6 +89,11 @@ public:
     static constexpr const char* BUSY_NAME = DrawingEditorPictures::BUSY_NAME;
     static constexpr const char* MOVE_KEY = "SceneDrawingEditor.moveDrawingDisplay";
 
+    // Loads the data set's editor file for the editor about to open on it
+    // (its next opening on that file takes it instead of reading the file
+    // again) and names the views' pictures, to be decoded before it is built.
+    static std::vector<std::string> loadAhead(btframework::BTData* data);
+
     static SceneDrawingEditor* create(btframework::BTData* data, int back);
     static SceneDrawingEditor* create(const std::string& picturePath);
     static SceneDrawingEditor* create(btframework::BTData* data, const std::string& picturePath);

@@ -26,6 +26,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneTemplateData.h"
+#include "screens/ScreenOpening.h"
 #include "screens/ScreenWidgets.h"
 #include "widgets/ModalBusy.h"
 
@@ -183,8 +184,14 @@ void SceneDrawingMenu::touchButtonCallback_ModeSelection(engine::Ref* sender, To
 
 void SceneDrawingMenu::update(float) {
     if (picturePath.empty()) return;
-    std::string path = picturePath;
+    const std::string path = picturePath;
     picturePath.clear();
+    // The editor opens on the picture once it is decoded off the main thread.
+    ScreenOpening::afterPictures(
+        {path}, [this, path] { openPicked(path); }, ScreenOpening::Bound::PAST);
+}
+
+void SceneDrawingMenu::openPicked(std::string path) {
     engine::Sprite* picture = engine::Sprite::create(path);
     if (!picture) {
         // A file that does not load as a picture opens nothing: the menu

@@ -66,6 +66,9 @@ private:
     void stopWatching();
     // Undoes what a picture's arrival did (squeeze, lock, no listeners).
     void restoreMenu();
+    // The picked picture decoded: the editor opens on it (shrunk first when
+    // longer than MAX_SIDE), or the menu stands again when it is none.
+    void openPicked(std::string path);
 
     std::string picturePath;
     RotationWatch rotation_;

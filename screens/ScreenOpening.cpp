@@ -1,11 +1,13 @@
 #include "screens/ScreenOpening.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
 
@@ -19,6 +21,9 @@ constexpr const char* KEY = "ScreenOpening";
 
 struct Waiting {
     std::vector<std::string> pictures;
+    // The textures made for it so far (retained): the screen's build may
+    // drop unused textures before it takes them.
+    std::vector<engine::Texture2D*> made;
     std::function<void()> open;
     engine::Scene* from = nullptr; // retained
     Clock::time_point since;
@@ -48,6 +53,7 @@ void openWaiting() {
     const bool onStage = w.from && w.from->isRunning();
     if (w.from) w.from->release();
     if (onStage && w.open) w.open();
+    for (engine::Texture2D* texture : w.made) texture->release();
 }
 
 void check(float) {
@@ -58,23 +64,35 @@ void check(float) {
     const bool more = cache.prefetching(waitingOpen.pictures);
     // Made textures as they come, the prefetcher's room goes to the next.
     cache.adoptPrefetched(waitingOpen.pictures);
+    for (const std::string& picture : waitingOpen.pictures) {
+        engine::Texture2D* texture = cache.getTextureForKey(picture);
+        std::vector<engine::Texture2D*>& made = waitingOpen.made;
+        if (!texture || std::find(made.begin(), made.end(), texture) != made.end()) continue;
+        texture->retain();
+        made.push_back(texture);
+    }
     if (!late && more) return;
     openWaiting();
 }
 
 } // namespace
 
-void ScreenOpening::afterPictures(const std::vector<std::string>& pictures, std::function<void()> open) {
+void ScreenOpening::afterPictures(const std::vector<std::string>& pictures, std::function<void()> open, Bound bound) {
     openWaiting();
     engine::TextureCache& cache = engine::TextureCache::getInstance();
-    cache.prefetch(pictures);
+    // Within the tap a large picture is decoded as the screen is built: none
+    // is decoded ahead for nothing.
+    if (bound == Bound::WITHIN)
+        cache.prefetch(pictures);
+    else if (!withinTap)
+        cache.prefetchOpening(pictures);
     engine::Scene* from = shownScene();
     if (withinTap || !from || !cache.prefetching(pictures)) {
         if (open) open();
         return;
     }
     from->retain();
-    waitingOpen = Waiting{pictures, std::move(open), from, Clock::now()};
+    waitingOpen = Waiting{pictures, {}, std::move(open), from, Clock::now()};
     isWaiting = true;
     engine::Director::getInstance()->getScheduler()->schedule(check, &checker, 0.0f, false, KEY);
 }

@@ -21,6 +21,10 @@
 // pictures were decoded in it, so that their frames are the same from run to
 // run (setOpensWithinTap).
 //
+// A screen shown on one large picture at a time (a drawing's plan, larger
+// than the prefetcher's whole room) names it with Bound::PAST: its pictures
+// go ahead of the others and are decoded one at a time past the bound.
+//
 //   ScreenOpening::afterPictures(SceneMeasuring::picturesOf(data), [=] { ... replaceWithZoomFlip(...); });
 
 #include <functional>
@@ -36,7 +40,10 @@ public:
     // Real seconds an opening waits for its pictures at most.
     static constexpr double MAX_WAIT = 0.5;
 
-    static void afterPictures(const std::vector<std::string>& pictures, std::function<void()> open);
+    enum class Bound { WITHIN, PAST };
+
+    static void afterPictures(const std::vector<std::string>& pictures, std::function<void()> open,
+                              Bound bound = Bound::WITHIN);
     // An opening waits for its pictures now.
     static bool waiting();
     // Opens within the tap's frame (true, the default) or once the pictures

@@ -53,6 +53,14 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
     }
 }
 
+void TextureCache::prefetchOpening(const std::vector<std::string>& paths) {
+    // Requested last first: each goes to the front, so they keep their order.
+    for (auto at = paths.rbegin(); at != paths.rend(); ++at) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(*at);
+        if (!full.empty() && !textures_.find(full)) prefetcher_.requestOpening(full);
+    }
+}
+
 void TextureCache::adoptPrefetched(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         const std::string full = FileUtils::getInstance()->fullPathForFilename(path);

@@ -41,6 +41,10 @@ public:
     // Queues picture files (names as for addImage(path)) to be decoded ahead,
     // in the order given; those already loaded or queued are left as they are.
     void prefetch(const std::vector<std::string>& paths);
+    // As prefetch(), for the pictures of a screen being opened: queued ahead
+    // of the rest and decoded whatever their size, one at a time past
+    // PREFETCH_BYTES (PicturePrefetcher::requestOpening).
+    void prefetchOpening(const std::vector<std::string>& paths);
     // Makes the textures of those of the picture files (names as for
     // prefetch()) decoded ahead by now, so that their room goes to the next.
     void adoptPrefetched(const std::vector<std::string>& paths);

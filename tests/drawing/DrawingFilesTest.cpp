@@ -407,6 +407,35 @@ TEST_F(DrawingFilesTest, AnEditorFileLoadedAsTextWritesNoPictureAndSavesThemAsRe
     EXPECT_EQ(read(file->filePath), before);
 }
 
+// A load spread over two frames (text first, pictures after) gives the views
+// a whole load gives: a scratch picture each (none for a text that gives
+// none), and a save that writes the file as read.
+TEST_F(DrawingFilesTest, ADrawingFileLoadedAsTextThenDecodedIsAsAWholeLoad) {
+    DrawingFile* file = DrawingFile::create(documents() + "d.json");
+    for (const char* name : {"plan0.jpg", ""}) {
+        DrawingFileItem* view = DrawingFileItem::create();
+        if (*name) view->editedImage = colourPicture(name, 64, 48, {10, 200, 30, 255});
+        view->addMeas(10, 20, 1, 80, 32, 0, DrawingMeasParam{"", 14, {0, 0, 0}, 0});
+        file->addItem(view);
+    }
+    ASSERT_TRUE(file->save());
+    const std::string before = read(file->filePath);
+
+    DrawingFile* whole = DrawingFile::create(file->filePath);
+    ASSERT_TRUE(whole->load());
+    DrawingFile* staged = DrawingFile::create(file->filePath);
+    ASSERT_TRUE(staged->load(DrawingFile::Pictures::AS_TEXT));
+    staged->decodeKeptPictures();
+    ASSERT_EQ(staged->items.size(), 2u);
+    const std::string picture = staged->items[0]->editedImage;
+    ASSERT_TRUE(fs::is_regular_file(picture));
+    EXPECT_NE(picture, whole->items[0]->editedImage) << "a scratch file of its own";
+    EXPECT_EQ(read(picture), read(whole->items[0]->editedImage));
+    EXPECT_EQ(staged->items[1]->editedImage, "");
+    ASSERT_TRUE(staged->save());
+    EXPECT_EQ(read(file->filePath), before);
+}
+
 TEST_F(DrawingFilesTest, FailedWriteIsReportedAndLeavesThePreviousFile) {
     DrawingFile* good = DrawingFile::create(documents() + "w.json");
     good->addItem(DrawingFileItem::create());

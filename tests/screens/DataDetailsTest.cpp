@@ -10,6 +10,8 @@
 #include "engine/ui/PageView.h"
 #include "screens/MeasuringDataList.h"
 #include "screens/SceneDataDetails.h"
+#include "screens/ScreenOpening.h"
+#include "tests/screens/PhoneWayOpening.h"
 #include "widgets/CommentEditor.h"
 
 using namespace btframework;
@@ -273,6 +275,25 @@ TEST_F(DataDetailsTest, TurningKeepsTheRecordAndBackReturnsToTheMeasuringScreen)
     SceneMeasuring* measuring = settled<SceneMeasuring>();
     ASSERT_NE(measuring, nullptr);
     EXPECT_EQ(BTContext::getInstance()->state, BTContext::RUNNING) << "the transaction stays open";
+}
+
+// On the phone back builds the measuring screen once its display's pictures
+// are decoded, the details staying meanwhile.
+TEST_F(DataDetailsTest, BackOpensTheMeasuringScreenOnceItsPicturesAreDecoded) {
+    SceneDataDetails* details = openDetails(records(3), 1);
+    ASSERT_NE(details, nullptr);
+    screentest::PhoneWayOpening phoneWay;
+    // The display's pictures let go of, as after a while away.
+    engine::TextureCache::getInstance().removeUnusedTextures();
+    phoneWay.holdRoom();
+    tap(buttonOf(details, SceneDataDetails::TAG_BACK));
+    run(0.1);
+    EXPECT_TRUE(btframework::ScreenOpening::waiting());
+    EXPECT_EQ(director()->getRunningScene(), details);
+
+    phoneWay.giveRoom();
+    phoneWay.untilOpened([&] { frame(); });
+    EXPECT_NE(settled<SceneMeasuring>(), nullptr);
 }
 
 } // namespace

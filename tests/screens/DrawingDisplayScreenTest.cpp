@@ -23,6 +23,8 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/WriteQueue.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -35,13 +37,16 @@
 #include "screens/SceneDrawingMenu.h"
 #include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
+#include "screens/ScreenOpening.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
 #include "sim/OVKQ104BTSimulator.h"
 #include "support/LandedFiles.h"
+#include "tests/screens/PhoneWayOpening.h"
 #include "tests/screens/ScreenFlowFixture.h"
 #include "widgets/CommentEditor.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ModalBusy.h"
 
 namespace screentest {
 namespace {
@@ -285,6 +290,97 @@ TEST_F(DrawingScreensTest, RecordsListedWithViewAndBoxLabelsAndBoxesFilledFromTh
     EXPECT_TRUE(v1->isEnabled());
     EXPECT_FALSE(v2->isEnabled());
     EXPECT_EQ(drawing::Drawing::getInstance()->getActMeasAreaTag(), 1);
+}
+
+// On the phone a drawing's plans are decoded off the main thread: the screen
+// that asked stays, frames going on, and the display opens on the plans made
+// ahead, each decoded past the prefetcher's bound (here one of a few bytes).
+TEST_F(DrawingScreensTest, DisplayOpensOnceItsPlansAreDecodedWithFramesGoingOn) {
+    PhoneWayOpening phoneWay;
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    engine::Scene* from = director()->getRunningScene();
+    ASSERT_NE(from, nullptr);
+    phoneWay.holdRoom();
+
+    btframework::SceneCommons::openData(from, data, -1, nullptr);
+    run(0.1);
+    EXPECT_TRUE(btframework::ScreenOpening::waiting());
+    EXPECT_EQ(director()->getRunningScene(), from) << "the list stays while the plans decode";
+    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_FALSE(findAll<btframework::ModalBusy>(from).empty()) << "the busy layer turns meanwhile";
+
+    phoneWay.giveRoom(64);
+    phoneWay.untilOpened([&] { frame(); });
+    SceneDrawingDisplay* screen = settled<SceneDrawingDisplay>();
+    ASSERT_NE(screen, nullptr);
+    const std::vector<drawing::DrawingDisplayView*> views = drawing::Drawing::getInstance()->getAllDrawingDisplayView();
+    ASSERT_EQ(views.size(), 2u);
+    for (drawing::DrawingDisplayView* view : views) {
+        auto* plan =
+            dynamic_cast<engine::Sprite*>(view->getContainer()->getChildByName(drawing::DrawingDisplayView::PICTURE));
+        ASSERT_TRUE(plan && plan->getTexture());
+        EXPECT_EQ(plan->getTexture()->getPixelsWide(), 400) << "the plan itself";
+        view->release();
+    }
+    EXPECT_EQ(phoneWay.prefetcher().heldCount(), 0u) << "every plan made a texture";
+    screen->getContext()->endTransaction();
+}
+
+// The editor button: the editor is built once the views' pictures are in,
+// the display staying meanwhile.
+TEST_F(DrawingScreensTest, EditorOpensOnceItsPicturesAreDecodedWithFramesGoingOn) {
+    PhoneWayOpening phoneWay;
+    launch();
+    BTData* data = drawingData({3, 2}, FIVE);
+    SceneDrawingDisplay* screen = openDisplay(data, -1);
+    ASSERT_NE(screen, nullptr);
+    phoneWay.holdRoom();
+
+    tap(findByTag(screen->getDisplayLayer(), SceneDrawingDisplay::TAG_EDITOR));
+    run(0.4);
+    EXPECT_TRUE(btframework::ScreenOpening::waiting());
+    EXPECT_EQ(director()->getRunningScene(), screen) << "the display stays while the pictures decode";
+    EXPECT_FALSE(director()->isInTransition());
+
+    phoneWay.giveRoom(64);
+    phoneWay.untilOpened([&] { frame(); });
+    auto* editor = settled<drawing::SceneDrawingEditor>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getViews().size(), 2u);
+    for (drawing::DrawingView* view : editor->getViews()) {
+        auto* plan = dynamic_cast<engine::Sprite*>(view->getContainer()->getChildByName(drawing::DrawingView::PICTURE));
+        ASSERT_TRUE(plan && plan->getTexture());
+        EXPECT_EQ(plan->getTexture()->getPixelsWide(), 400);
+    }
+    EXPECT_EQ(phoneWay.prefetcher().heldCount(), 0u);
+}
+
+// A picked picture: the menu stays until it is decoded, then the editor opens on it.
+TEST_F(DrawingScreensTest, MenuOpensTheEditorOnAPickedPictureOnceItIsDecoded) {
+    PhoneWayOpening phoneWay;
+    launch();
+    btframework::SceneCommons::replaceScene(SceneDrawingMenu::create());
+    SceneDrawingMenu* menu = settled<SceneDrawingMenu>();
+    ASSERT_NE(menu, nullptr);
+    phoneWay.holdRoom();
+    std::string path = picture("picked.png", {10, 200, 10, 255});
+    engine::EventCustom event(btframework::SceneCommons::EVENT_SELECTED_PICTURE);
+    event.setUserData(&path);
+    director()->getEventDispatcher()->dispatchEvent(&event);
+    run(0.1);
+    EXPECT_TRUE(btframework::ScreenOpening::waiting());
+    EXPECT_EQ(director()->getRunningScene(), menu);
+
+    phoneWay.giveRoom(64);
+    phoneWay.untilOpened([&] { frame(); });
+    auto* editor = settled<drawing::SceneDrawingEditor>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getViews().size(), 1u);
+    auto* plan = dynamic_cast<engine::Sprite*>(
+        editor->getViews().front()->getContainer()->getChildByName(drawing::DrawingView::PICTURE));
+    ASSERT_TRUE(plan && plan->getTexture());
+    EXPECT_EQ(plan->getTexture()->getPixelsWide(), 400);
 }
 
 TEST_F(DrawingScreensTest, LongListIsBuiltTenRowsAFrameBehindTheSpinner) {

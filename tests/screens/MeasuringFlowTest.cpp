@@ -26,6 +26,7 @@
 #include "sim/LengthFramedInstrument.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
+#include "tests/screens/PhoneWayOpening.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -162,17 +163,7 @@ TEST_F(MeasuringFlowTest, OpeningDecodesTheDisplaysPicturesAhead) {
 // On the phone the tap's frame builds no display: the screen opens once its
 // pictures are decoded off the main thread, frames going on meanwhile.
 TEST_F(MeasuringFlowTest, OpeningWaitsForTheDisplaysPicturesWithFramesGoingOn) {
-    // The wait ends by its pictures alone, however loaded the machine.
-    struct OpensOncePicturesAreIn {
-        OpensOncePicturesAreIn() {
-            ScreenOpening::setOpensWithinTap(false);
-            ScreenOpening::setMaxWait(60);
-        }
-        ~OpensOncePicturesAreIn() {
-            ScreenOpening::setOpensWithinTap(true);
-            ScreenOpening::setMaxWait(ScreenOpening::MAX_WAIT);
-        }
-    } phoneWay;
+    screentest::PhoneWayOpening phoneWay;
     addClamp();
     SceneNewData* newData = launchToNewData<SceneNewData>();
     ASSERT_NE(newData, nullptr);
@@ -181,12 +172,7 @@ TEST_F(MeasuringFlowTest, OpeningWaitsForTheDisplaysPicturesWithFramesGoingOn) {
 
     // Another picture takes the prefetcher's whole room: the display's wait.
     engine::TextureCache& cache = engine::TextureCache::getInstance();
-    engine::PicturePrefetcher& prefetcher = cache.getPrefetcher();
-    const std::string other = engine::FileUtils::getInstance()->fullPathForFilename("Q103/scale_high.png");
-    cache.prefetch({other});
-    prefetcher.waitUntilIdle();
-    ASSERT_EQ(prefetcher.heldCount(), 1u);
-    prefetcher.setByteLimit(prefetcher.heldBytes());
+    phoneWay.holdRoom();
     const std::vector<std::string> pictures = SceneMeasuring::picturesOf("OVKQ102RBT");
     const std::string unit = engine::FileUtils::getInstance()->fullPathForFilename(pictures.back());
 
@@ -199,12 +185,8 @@ TEST_F(MeasuringFlowTest, OpeningWaitsForTheDisplaysPicturesWithFramesGoingOn) {
     EXPECT_EQ(cache.getTextureForKey(unit), nullptr) << "no display picture decoded in a frame";
 
     // Room again: the pictures come in and the screen opens.
-    engine::Texture2D::Pixels taken;
-    EXPECT_TRUE(prefetcher.take(other, taken));
-    prefetcher.setByteLimit(engine::TextureCache::PREFETCH_BYTES);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ScreenOpening::waiting() && std::chrono::steady_clock::now() < giveUp) frame();
-    EXPECT_FALSE(ScreenOpening::waiting());
+    phoneWay.giveRoom();
+    phoneWay.untilOpened([&] { frame(); });
     SceneMeasuring* screen = settled<SceneMeasuring>();
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(displayCopy(screen), nullptr);

@@ -29,7 +29,9 @@
 #include "screens/SceneCommons.h"
 #include "screens/SceneMeasuring.h"
 #include "screens/SceneNewData.h"
+#include "screens/ScreenOpening.h"
 #include "sim/DEDA111ZOSimulator.h"
+#include "tests/screens/PhoneWayOpening.h"
 #include "widgets/MeasOverDispEditor.h"
 #include "widgets/MeasRangeFValueEditor.h"
 #include "widgets/MessageBox.h"
@@ -361,6 +363,40 @@ protected:
         ADD_FAILURE() << "no button " << tag;
     }
 };
+
+// On the phone closing either view builds the measuring screen once its
+// display's pictures are decoded, the view staying meanwhile.
+TEST_F(RangeSetupViewTest, ClosingEitherViewOpensTheMeasuringScreenOnceItsPicturesAreDecoded) {
+    for (const bool range : {false, true}) {
+        SCOPED_TRACE(range ? "range setup" : "device setup");
+        TearDown();
+        SetUp();
+        screentest::PhoneWayOpening phoneWay;
+        beginQ111(RETURN_OPEN_DATA);
+        engine::Layer* view = range ? static_cast<engine::Layer*>(openRangeSetup(false)) : openDeviceSetup(false);
+        ASSERT_NE(view, nullptr);
+        engine::Scene* from = director()->getRunningScene();
+        phoneWay.holdRoom();
+        if (range) {
+            // As the measuring screen leaves it: its transaction ended.
+            context()->endTransaction();
+            auto* close = Button::create("config_0.png");
+            close->setTag(DeviceRSetupView::TAG_CLOSE);
+            static_cast<DeviceRSetupView*>(view)->touchButtonCallback(close, engine::ui::Widget::TouchEventType::ENDED);
+        } else {
+            tap(findByTag(view, DeviceSetupView::TAG_CLOSE));
+        }
+        // The device setup view first waits for the link to fall.
+        ASSERT_TRUE(runUntil([] { return btframework::ScreenOpening::waiting(); }, 12));
+        run(0.1);
+        EXPECT_EQ(director()->getRunningScene(), from);
+        EXPECT_FALSE(director()->isInTransition());
+
+        phoneWay.giveRoom();
+        phoneWay.untilOpened([&] { frame(); });
+        EXPECT_NE(settled<SceneMeasuring>(), nullptr);
+    }
+}
 
 TEST_F(RangeSetupViewTest, SlidersStoreTheEnableValueOfTheirCode) {
     beginQ111();

@@ -220,6 +220,21 @@ cairo_surface_t* DerivedSurfaceCache::reduced(cairo_surface_t* surface, int x, i
     return copy;
 }
 
+void DerivedSurfaceCache::reduceAhead(cairo_surface_t* surface, int smallest) {
+    if (!surface || Renderer::drawsDirectly()) return;
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    for (int level = 1; std::min(w, h) >> level >= std::max(smallest, 1); ++level)
+        if (!reduced(surface, 0, 0, w, h, level)) return;
+}
+
+cairo_surface_t* DerivedSurfaceCache::existingReduced(cairo_surface_t* surface, int x, int y, int width, int height,
+                                                      int level) {
+    Copies* copies = surface ? copiesOf(surface, false) : nullptr;
+    if (!copies) return nullptr;
+    const auto found = copies->levels.find(Key{x, y, width, height, level});
+    return found != copies->levels.end() ? found->second : nullptr;
+}
+
 cairo_surface_t* DerivedSurfaceCache::singleColour(cairo_surface_t* surface, int x, int y, int width, int height) {
     if (!regionInside(surface, x, y, width, height)) return nullptr;
     Copies* copies = copiesOf(surface, true);

@@ -60,6 +60,14 @@ public:
     // reduced 2^level times; level 0 is the surface itself (region ignored).
     // Owned by the cache; null when a copy cannot be made.
     static cairo_surface_t* reduced(cairo_surface_t* surface, int x, int y, int width, int height, int level);
+    // Makes the whole surface's reduced copies, level after level while its
+    // shorter side stays at least `smallest` pixels: for a picture no other
+    // thread holds yet (a worker's decode, before it hands the picture over),
+    // so that its first drawings reduced copy no pixels. Nothing while the
+    // renderer draws directly.
+    static void reduceAhead(cairo_surface_t* surface, int smallest);
+    // The reduced copy stored for the region and level, or null; makes none.
+    static cairo_surface_t* existingReduced(cairo_surface_t* surface, int x, int y, int width, int height, int level);
     // A 1 x 1 surface of the region's one colour (owned by the cache); null
     // when the region has more than one.
     static cairo_surface_t* singleColour(cairo_surface_t* surface, int x, int y, int width, int height);

@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "engine/Image.h"
+#include "engine/render/DerivedSurfaceCache.h"
 
 namespace engine {
+
+namespace {
+// The shorter side of the smallest reduced copy made ahead of an opened picture.
+constexpr int REDUCED_AHEAD_SIDE = 64;
+} // namespace
 
 PicturePrefetcher::PicturePrefetcher(std::size_t byteLimit) : limit_(byteLimit) {}
 
@@ -28,8 +34,13 @@ std::size_t PicturePrefetcher::wholeBytes(int width, int height) {
     return stride > 0 && height > 0 ? std::size_t(stride) * std::size_t(height) : 0;
 }
 
+bool PicturePrefetcher::fits(const std::string& path, std::size_t needs) const {
+    if (heldBytes_ + needs <= limit_) return true;
+    return heldBytes_ == 0 && opening_.count(path) > 0;
+}
+
 bool PicturePrefetcher::canStart() const {
-    return !queue_.empty() && (frontNeeds_ == 0 || heldBytes_ + frontNeeds_ <= limit_);
+    return !queue_.empty() && (frontNeeds_ == 0 || fits(queue_.front(), frontNeeds_));
 }
 
 void PicturePrefetcher::request(const std::string& fullPath) {
@@ -40,11 +51,28 @@ void PicturePrefetcher::request(const std::string& fullPath) {
     wake_.notify_one();
 }
 
+void PicturePrefetcher::requestOpening(const std::string& fullPath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_ || fullPath.empty()) return;
+    opening_.insert(fullPath);
+    if (!requested_.insert(fullPath).second) {
+        // Queued already: moved to the front; held or in flight: as it is.
+        const auto at = std::find(queue_.begin(), queue_.end(), fullPath);
+        if (at == queue_.end() || at == queue_.begin()) return;
+        queue_.erase(at);
+    }
+    queue_.push_front(fullPath);
+    frontNeeds_ = 0;
+    if (!worker_.joinable()) worker_ = std::thread(&PicturePrefetcher::run, this);
+    wake_.notify_one();
+}
+
 bool PicturePrefetcher::take(const std::string& fullPath, Texture2D::Pixels& out) {
     Held held;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requested_.erase(fullPath);
+        opening_.erase(fullPath);
         const auto found = held_.find(fullPath);
         if (found == held_.end()) {
             for (auto at = queue_.begin(); at != queue_.end(); ++at) {
@@ -83,6 +111,7 @@ void PicturePrefetcher::clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.clear();
         requested_.clear();
+        opening_.clear();
         dropped.swap(held_);
         heldBytes_ = 0;
         frontNeeds_ = 0;
@@ -150,7 +179,8 @@ void PicturePrefetcher::run() {
         inFlight_ = path;
         busy_ = true;
         const unsigned long generation = generation_;
-        const std::size_t room = limit_ > heldBytes_ ? limit_ - heldBytes_ : 0;
+        const bool opening = opening_.count(path) > 0;
+        const std::size_t room = opening && heldBytes_ == 0 ? SIZE_MAX : limit_ > heldBytes_ ? limit_ - heldBytes_ : 0;
         lock.unlock();
 
         // Only this thread adds to what is held, so the room can only grow
@@ -166,13 +196,16 @@ void PicturePrefetcher::run() {
             needs = wholeBytes(image.getCanvasWidth(), image.getCanvasHeight());
             if (needs <= room)
                 made = Texture2D::makePixels(&image, held.pixels) && files->getFileStamp(path) == held.stamp;
+            // A screen opened on a large picture draws it reduced at once
+            // (fitted, and smaller through its transition).
+            if (made && opening) DerivedSurfaceCache::reduceAhead(held.pixels.surface, REDUCED_AHEAD_SIDE);
         }
 
         lock.lock();
         busy_ = false;
         inFlight_.clear();
         if (generation == generation_) {
-            if (needs > room && needs <= limit_) {
+            if (needs > room && (needs <= limit_ || opening)) {
                 // Back to the front, to start again once there is room.
                 queue_.push_front(path);
                 frontNeeds_ = needs;

@@ -5,7 +5,10 @@
 // is held stays within a byte limit: the worker starts on the next request
 // only when the whole picture it stands for fits in what is left, and waits
 // for room (a take or a clear) otherwise; a picture larger than the whole
-// limit is never decoded ahead.
+// limit is never decoded ahead, unless it is the picture of a screen being
+// opened (requestOpening): such a request goes first in the queue and may
+// pass the limit, one at a time, once nothing else is held; its reduced
+// copies (DerivedSurfaceCache::reduceAhead) are made with it.
 //
 // A taken picture is the one its file holds when taken: the file's stamp
 // (size, modification time, device and inode) is read before and after the
@@ -45,6 +48,10 @@ public:
 
     // Queues a file (full path) unless it was requested before.
     void request(const std::string& fullPath);
+    // Queues a file ahead of the rest (or moves it there), to be decoded
+    // whatever its size: one larger than the room left waits until nothing
+    // else is held.
+    void requestOpening(const std::string& fullPath);
     // The pixels of the file decoded ahead, when ready and the file has not
     // changed since; false otherwise. Either way the file is no longer
     // queued, held or awaited.
@@ -82,6 +89,8 @@ private:
     void evicted(const std::string& path, unsigned long serial);
     // Whether the worker has something it can start on (lock held).
     bool canStart() const;
+    // Whether a picture of `needs` bytes fits beside what is held (lock held).
+    bool fits(const std::string& path, std::size_t needs) const;
     // Bytes of a whole picture's surface.
     static std::size_t wholeBytes(int width, int height);
 
@@ -90,6 +99,8 @@ private:
     std::condition_variable idle_; // waitUntilIdle()
     std::deque<std::string> queue_;
     std::set<std::string> requested_;
+    // Requests that may pass the limit (requestOpening).
+    std::set<std::string> opening_;
     std::map<std::string, Held> held_;
     std::size_t heldBytes_ = 0;
     std::size_t limit_;

@@ -9,6 +9,7 @@
 
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/render/DerivedSurfaceCache.h"
 #include "engine/render/PicturePrefetcher.h"
 #include "platform/engine/DrawingFixture.h"
 
@@ -102,6 +103,43 @@ TEST_F(PicturePrefetcherTest, KeepsWithinItsByteLimitAndGoesOnAsPicturesAreTaken
     EXPECT_TRUE(prefetcher.take(paths[2], c));
     EXPECT_FALSE(prefetcher.take(paths[3], big));
     EXPECT_EQ(big.surface, nullptr);
+}
+
+TEST_F(PicturePrefetcherTest, PictureBeingOpenedGoesFirstAndPassesTheLimitOnceNothingElseIsHeld) {
+    const std::size_t one = 32 * 32 * 4;
+    PicturePrefetcher prefetcher(one + one / 2);
+    const std::string a = writeSquare("a.png", 32, {255, 0, 0, 255}), b = writeSquare("b.png", 32, {0, 255, 0, 255});
+    const std::string big = writeSquare("big.png", 256, {9, 9, 9, 255}); // past the limit
+    prefetcher.request(a);
+    prefetcher.waitUntilIdle();
+    ASSERT_EQ(prefetcher.heldCount(), 1u);
+    prefetcher.request(b);
+    prefetcher.requestOpening(big);
+    prefetcher.waitUntilIdle();
+    // Waits, ahead of b, while a is held.
+    EXPECT_EQ(prefetcher.heldCount(), 1u);
+    EXPECT_TRUE(prefetcher.pending(big));
+
+    Texture2D::Pixels pixels;
+    ASSERT_TRUE(prefetcher.take(a, pixels));
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.heldCount(), 1u) << "the opened picture alone, past the limit";
+    EXPECT_TRUE(prefetcher.pending(b));
+    ASSERT_TRUE(prefetcher.take(big, pixels));
+    EXPECT_EQ(pixels.bytes(), 64 * one);
+    // It comes with its reduced copies, down to 64 pixels a side, drawn from at once.
+    for (int level : {1, 2})
+        EXPECT_NE(DerivedSurfaceCache::existingReduced(pixels.surface, 0, 0, 256, 256, level), nullptr) << level;
+    EXPECT_EQ(DerivedSurfaceCache::existingReduced(pixels.surface, 0, 0, 256, 256, 3), nullptr);
+    prefetcher.waitUntilIdle();
+    Texture2D::Pixels small;
+    ASSERT_TRUE(prefetcher.take(b, small)) << "the others come in once it is taken";
+    EXPECT_EQ(DerivedSurfaceCache::existingReduced(small.surface, 0, 0, 32, 32, 1), nullptr) << "only the opened one's";
+
+    // Without the exception it is never decoded ahead.
+    prefetcher.request(writeSquare("big2.png", 64, {9, 9, 9, 255}));
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.heldCount(), 0u);
 }
 
 TEST_F(PicturePrefetcherTest, ChangedOrUndecodableFileIsLoadedAsWithoutIt) {
