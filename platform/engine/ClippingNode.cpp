@@ -119,8 +119,7 @@ bool ClippingNode::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, c
     const Rect none;
     sig.beginGroup();
     sig.beginEntry(&none);
-    sig.add(alphaThreshold_);
-    sig.add(inverted_);
+    sig.add(mask_);
     sig.add(ctx.getVisibleArea());
     const bool stencilVisible = stencil_->isVisible();
     stencil_->setVisible(true);
@@ -148,7 +147,7 @@ void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransf
     const Rect visible = ctx.getVisibleArea();
     Rect area = visible;
     const AffineTransform self = parentTransform.concat(getNodeToParentTransform());
-    if (!inverted_) {
+    if (!mask_.inverted) {
         Rect bounds;
         bool empty = true;
         if (subtreePixelBounds(stencil_, self, ctx, true, bounds, empty)) area = empty ? Rect() : bounds;
@@ -181,7 +180,7 @@ void ClippingNode::visit(RenderContext& ctx, const AffineTransform& parentTransf
     stencil_->setVisible(stencilVisible);
     cairo_identity_matrix(cr);
     cairo_pattern_t* mask = cairo_pop_group(cr);
-    hardenMask(mask, alphaThreshold_, inverted_);
+    hardenMask(mask, mask_.alphaThreshold, mask_.inverted);
     ctx.setVisibleArea(visible);
 
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);

@@ -6,6 +6,8 @@
 // Inverted swaps inside and outside. Without a stencil the children are drawn
 // unclipped. The node holds one reference to its stencil.
 
+#include <cstdint>
+
 #include "engine/Node.h"
 
 namespace engine {
@@ -21,10 +23,10 @@ public:
 
     void setStencil(Node* stencil);
     Node* getStencil() const { return stencil_; }
-    void setAlphaThreshold(float threshold) { alphaThreshold_ = threshold; }
-    float getAlphaThreshold() const { return alphaThreshold_; }
-    void setInverted(bool inverted) { inverted_ = inverted; }
-    bool isInverted() const { return inverted_; }
+    void setAlphaThreshold(float threshold) { mask_.alphaThreshold = threshold; }
+    float getAlphaThreshold() const { return mask_.alphaThreshold; }
+    void setInverted(bool inverted) { mask_.inverted = inverted; }
+    bool isInverted() const { return mask_.inverted; }
 
     void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
     bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
@@ -32,9 +34,18 @@ public:
     void onExit() override;
 
 private:
+    // How the stencil's pixels make the mask: visit() masks by it and the
+    // signature adds it whole, so the two cannot drift apart. No implicit
+    // padding: its bytes are its values.
+    struct Mask {
+        float alphaThreshold = 1.0f;
+        bool inverted = false;
+        uint8_t unused[3] = {};
+    };
+    static_assert(sizeof(Mask) == sizeof(float) + 4, "Mask has padding");
+
     Node* stencil_ = nullptr;
-    float alphaThreshold_ = 1.0f;
-    bool inverted_ = false;
+    Mask mask_;
 };
 
 } // namespace engine

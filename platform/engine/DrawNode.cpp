@@ -46,7 +46,7 @@ void DrawNode::addStroke(std::vector<Vec2> points, bool closed, float width, boo
     s.roundCaps = round;
     s.strokeWidth = width;
     s.stroke = color;
-    shapes_.push_back(std::move(s));
+    look_.shapes.push_back(std::move(s));
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {
@@ -88,7 +88,7 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
     s.fill = fillColor;
     s.strokeWidth = borderWidth * 2;
     s.stroke = borderColor;
-    shapes_.push_back(std::move(s));
+    look_.shapes.push_back(std::move(s));
 }
 
 void DrawNode::drawPoly(const Vec2* points, int count, bool closed, const Color4F& color) {
@@ -106,14 +106,14 @@ void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color
               false, color);
 }
 
-void DrawNode::clear() { shapes_.clear(); }
+void DrawNode::clear() { look_.shapes.clear(); }
 
 bool DrawNode::getDrawExtent(Rect& ownRect) const {
     // Cairo's default miter limit: a join reaches at most that many half widths.
     constexpr float MITER_LIMIT = 10;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;
-    for (const Shape& s : shapes_) {
+    for (const Shape& s : look_.shapes) {
         const float reach =
             s.kind == Shape::Kind::Fill ? 0 : std::fabs(s.strokeWidth) / 2 * (s.roundCaps ? 1 : MITER_LIMIT);
         for (const Vec2& p : s.points) {
@@ -133,29 +133,19 @@ bool DrawNode::getDrawExtent(Rect& ownRect) const {
 }
 
 Node::DrawState DrawNode::appendDrawState(DrawSignature& sig) const {
-    if (shapes_.empty()) return DrawState::NOTHING;
+    if (look_.shapes.empty()) return DrawState::NOTHING;
     sig.add(getDisplayedOpacity());
-    sig.add(blend_.enabled);
-    for (const Shape& s : shapes_) {
-        sig.add(s.kind);
-        sig.add(s.points.size());
-        for (const Vec2& p : s.points) sig.add(p);
-        sig.add(s.closed);
-        sig.add(s.roundCaps);
-        sig.add(s.strokeWidth);
-        sig.add(s.fill);
-        sig.add(s.stroke);
-    }
+    sig.addFields(look_);
     return DrawState::DESCRIBED;
 }
 
 void DrawNode::draw(RenderContext& ctx) {
-    if (shapes_.empty()) return;
+    if (look_.shapes.empty()) return;
     const float opacity = getDisplayedOpacity() / 255.0f;
     ctx.useTransform(getDrawTransform());
-    ctx.setBlending(blend_.enabled);
+    ctx.setBlending(look_.blend.enabled);
     cairo_t* cr = ctx.getCairo();
-    for (const Shape& s : shapes_) {
+    for (const Shape& s : look_.shapes) {
         cairo_new_path(cr);
         cairo_move_to(cr, s.points[0].x, s.points[0].y);
         for (std::size_t i = 1; i < s.points.size(); ++i) cairo_line_to(cr, s.points[i].x, s.points[i].y);

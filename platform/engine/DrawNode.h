@@ -9,6 +9,7 @@
 // (default 2); a polygon border of width w is a stroke 2w wide centred on the
 // outline.
 
+#include <tuple>
 #include <vector>
 
 #include "engine/BlendFunc.h"
@@ -54,15 +55,15 @@ public:
     void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
 
     void clear();
-    bool isEmpty() const { return shapes_.empty(); }
+    bool isEmpty() const { return look_.shapes.empty(); }
 
     void setLineWidth(float width) { lineWidth_ = width; }
     float getLineWidth() const { return lineWidth_; }
 
-    void setBlendEnabled(bool enabled) { blend_.enabled = enabled; }
-    bool isBlendEnabled() const { return blend_.enabled; }
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
-    const BlendFunc& getBlendFunc() const { return blend_; }
+    void setBlendEnabled(bool enabled) { look_.blend.enabled = enabled; }
+    bool isBlendEnabled() const { return look_.blend.enabled; }
+    void setBlendFunc(const BlendFunc& blend) { look_.blend = blend; }
+    const BlendFunc& getBlendFunc() const { return look_.blend; }
 
     void draw(RenderContext& ctx) override;
     DrawState appendDrawState(DrawSignature& sig) const override;
@@ -79,12 +80,21 @@ private:
         float strokeWidth = 0;
         Color4F fill;
         Color4F stroke;
+        auto fields() const { return std::tie(kind, points, closed, roundCaps, strokeWidth, fill, stroke); }
+    };
+    // Everything that fixes the node's pixels besides the transform and the
+    // displayed opacity: draw() paints from it alone and the signature adds
+    // every member of it (fields() names them all, or it does not compile),
+    // so the two cannot drift apart.
+    struct Look {
+        std::vector<Shape> shapes;
+        BlendFunc blend;
+        auto fields() const { return std::tie(shapes, blend); }
     };
     void addStroke(std::vector<Vec2> points, bool closed, float width, bool round, const Color4F& color);
 
-    std::vector<Shape> shapes_;
-    float lineWidth_ = 2.0f;
-    BlendFunc blend_;
+    Look look_;
+    float lineWidth_ = 2.0f; // of the shapes drawn from here on
 };
 
 } // namespace engine

@@ -59,28 +59,28 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     if (!Node::init()) return false;
     FontFace* primary = FontCache::getInstance().getFont(fontFile);
     if (!primary) return false;
-    fontFile_ = fontFile;
+    look_.fontFile = fontFile;
     fonts_ = FontCache::getInstance().getFontChain(fontFile);
-    fontSize_ = fontSize > 0 ? fontSize : 1;
-    dimensions_ = dimensions;
-    hAlignment_ = hAlignment;
-    vAlignment_ = vAlignment;
-    text_ = text;
+    look_.fontSize = fontSize > 0 ? fontSize : 1;
+    look_.dimensions = dimensions;
+    look_.hAlignment = hAlignment;
+    look_.vAlignment = vAlignment;
+    look_.text = text;
     chars_ = TextLayout::decodeUtf8(text);
     relayout();
     return true;
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
+    if (text == look_.text) return;
+    look_.text = text;
     chars_ = TextLayout::decodeUtf8(text);
     relayout();
 }
 
 bool Label::setTTFFont(const std::string& fontFile) {
     if (!FontCache::getInstance().getFont(fontFile)) return false;
-    fontFile_ = fontFile;
+    look_.fontFile = fontFile;
     fonts_ = FontCache::getInstance().getFontChain(fontFile);
     relayout();
     return true;
@@ -89,74 +89,74 @@ bool Label::setTTFFont(const std::string& fontFile) {
 void Label::setSystemFontName(const std::string& name) { setTTFFont(FontCache::getInstance().systemFontFile(name)); }
 
 void Label::setFontSize(float size) {
-    fontSize_ = size > 0 ? size : 1;
+    look_.fontSize = size > 0 ? size : 1;
     relayout();
 }
 
 void Label::setDimensions(float width, float height) {
-    dimensions_ = Size(std::max(0.0f, width), std::max(0.0f, height));
+    look_.dimensions = Size(std::max(0.0f, width), std::max(0.0f, height));
     relayout();
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
-    hAlignment_ = h;
-    vAlignment_ = v;
+    look_.hAlignment = h;
+    look_.vAlignment = v;
 }
 
-void Label::setHorizontalAlignment(TextHAlignment h) { hAlignment_ = h; }
-void Label::setVerticalAlignment(TextVAlignment v) { vAlignment_ = v; }
+void Label::setHorizontalAlignment(TextHAlignment h) { look_.hAlignment = h; }
+void Label::setVerticalAlignment(TextVAlignment v) { look_.vAlignment = v; }
 
 void Label::enableWrap(bool enable) {
-    wrap_ = enable;
+    look_.wrap = enable;
     relayout();
 }
 
 void Label::setLineBreakWithoutSpace(bool breakWithoutSpace) {
-    breakWithoutSpace_ = breakWithoutSpace;
+    look_.breakWithoutSpace = breakWithoutSpace;
     relayout();
 }
 
 void Label::setOverflow(Overflow overflow) {
-    overflow_ = overflow;
+    look_.overflow = overflow;
     relayout();
 }
 
 void Label::setMinimumFontSize(float size) {
-    if (size == minimumFontSize_) return;
-    minimumFontSize_ = std::max(0.0f, size);
+    if (size == look_.minimumFontSize) return;
+    look_.minimumFontSize = std::max(0.0f, size);
     relayout();
 }
 
 void Label::setEllipsis(bool cut) {
-    if (cut == ellipsis_) return;
-    ellipsis_ = cut;
+    if (cut == look_.ellipsis) return;
+    look_.ellipsis = cut;
     relayout();
 }
 
 void Label::setMaxLines(int lines) {
-    if (lines == maxLines_) return;
-    maxLines_ = std::max(0, lines);
+    if (lines == look_.maxLines) return;
+    look_.maxLines = std::max(0, lines);
     relayout();
 }
 
 void Label::enableOutline(const Color4B& color, int size) {
-    outlineColor_ = color;
+    look_.outlineColor = color;
     if (size > 0) {
-        outlineSize_ = float(size);
+        look_.outlineSize = float(size);
         relayout();
     }
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int) {
-    shadow_ = true;
-    shadowColor_ = color;
-    shadowOffset_ = offset;
+    look_.shadow = true;
+    look_.shadowColor = color;
+    look_.shadowOffset = offset;
 }
 
 void Label::disableEffect() {
-    shadow_ = false;
-    if (outlineSize_ > 0) {
-        outlineSize_ = 0;
+    look_.shadow = false;
+    if (look_.outlineSize > 0) {
+        look_.outlineSize = 0;
         relayout();
     }
 }
@@ -164,60 +164,60 @@ void Label::disableEffect() {
 bool Label::fitsBox(const TextLayout& layout) const {
     // A wrapped text fits only when no word had to be broken inside.
     if (layout.brokeInsideWord()) return false;
-    if (maxLines_ > 0 && layout.lines().size() > std::size_t(maxLines_)) return false;
-    const float pad = 2 * outlineSize_;
-    if (dimensions_.width > 0 && layout.width() + pad > dimensions_.width + FIT_TOLERANCE) return false;
-    if (dimensions_.height > 0 && layout.height() + pad > dimensions_.height + FIT_TOLERANCE) return false;
+    if (look_.maxLines > 0 && layout.lines().size() > std::size_t(look_.maxLines)) return false;
+    const float pad = 2 * look_.outlineSize;
+    if (look_.dimensions.width > 0 && layout.width() + pad > look_.dimensions.width + FIT_TOLERANCE) return false;
+    if (look_.dimensions.height > 0 && layout.height() + pad > look_.dimensions.height + FIT_TOLERANCE) return false;
     return true;
 }
 
 void Label::setLineHeightEm(float em) {
-    if (em == lineHeightEm_) return;
-    lineHeightEm_ = em;
+    if (em == look_.lineHeightEm) return;
+    look_.lineHeightEm = em;
     relayout();
 }
 
 void Label::setShrinkBeforeWrap(float share) {
-    if (share == shrinkBeforeWrap_) return;
-    shrinkBeforeWrap_ = share;
+    if (share == look_.shrinkBeforeWrap) return;
+    look_.shrinkBeforeWrap = share;
     relayout();
 }
 
 void Label::relayout() {
     if (fonts_.empty()) return;
-    const float pad = 2 * outlineSize_;
-    const float maxWidth = dimensions_.width > 0 ? std::max(0.0f, dimensions_.width - pad) : 0.0f;
-    float size = fontSize_;
+    const float pad = 2 * look_.outlineSize;
+    const float maxWidth = look_.dimensions.width > 0 ? std::max(0.0f, look_.dimensions.width - pad) : 0.0f;
+    float size = look_.fontSize;
     auto layoutAt = [&](float at, bool wrap, const std::u32string& chars) {
-        layout_.layout(chars, fonts_, at, maxWidth, wrap, breakWithoutSpace_);
-        if (lineHeightEm_ > 0) layout_.setLineHeight(lineHeightEm_ * at);
+        layout_.layout(chars, fonts_, at, maxWidth, wrap, look_.breakWithoutSpace);
+        if (look_.lineHeightEm > 0) layout_.setLineHeight(look_.lineHeightEm * at);
     };
-    layoutAt(size, wrap_, chars_);
+    layoutAt(size, look_.wrap, chars_);
     cut_ = false;
-    if (overflow_ == Overflow::SHRINK && (dimensions_.width > 0 || dimensions_.height > 0)) {
+    if (look_.overflow == Overflow::SHRINK && (look_.dimensions.width > 0 || look_.dimensions.height > 0)) {
         // Its own lines, shrunk down to the share, when wrapping breaks them.
         const std::size_t ownLines = std::size_t(std::count(chars_.begin(), chars_.end(), U'\n')) + 1;
-        if (wrap_ && shrinkBeforeWrap_ > 0 && (!fitsBox(layout_) || layout_.lines().size() > ownLines)) {
-            const float least = std::max(shrinkBeforeWrap_ * fontSize_, minimumFontSize_);
+        if (look_.wrap && look_.shrinkBeforeWrap > 0 && (!fitsBox(layout_) || layout_.lines().size() > ownLines)) {
+            const float least = std::max(look_.shrinkBeforeWrap * look_.fontSize, look_.minimumFontSize);
             for (float at = size; at >= least; at = std::ceil(at) - 1) {
                 layoutAt(at, false, chars_);
                 if (fitsBox(layout_)) break;
             }
             if (!fitsBox(layout_)) layoutAt(size, true, chars_);
         }
-        const float floor = std::max(1.0f, minimumFontSize_);
+        const float floor = std::max(1.0f, look_.minimumFontSize);
         while (!fitsBox(layout_) && size > floor) {
             size = std::max(floor, std::ceil(size) - 1);
-            layoutAt(size, wrap_, chars_);
+            layoutAt(size, look_.wrap, chars_);
         }
         // Still too long at the floor: cut after the last whole character
         // that leaves room for the ellipsis.
-        if (ellipsis_ && !fitsBox(layout_)) {
+        if (look_.ellipsis && !fitsBox(layout_)) {
             std::u32string shown = chars_;
             cut_ = true;
             while (!shown.empty()) {
                 shown.pop_back();
-                layoutAt(size, wrap_, shown + U'\u2026');
+                layoutAt(size, look_.wrap, shown + U'\u2026');
                 if (fitsBox(layout_)) break;
             }
         }
@@ -240,25 +240,25 @@ void Label::relayout() {
         lineInk_.push_back(any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect());
     }
     const float empty = chars_.empty() ? 0.0f : pad;
-    Size content(dimensions_.width > 0 ? dimensions_.width : layout_.width() + empty,
-                 dimensions_.height > 0 ? dimensions_.height : layout_.height() + empty);
+    Size content(look_.dimensions.width > 0 ? look_.dimensions.width : layout_.width() + empty,
+                 look_.dimensions.height > 0 ? look_.dimensions.height : layout_.height() + empty);
     setContentSize(content);
 }
 
 Vec2 Label::penOrigin(std::size_t line) const {
     const Size size = getContentSize();
-    const float outline = outlineSize_;
+    const float outline = look_.outlineSize;
     const float blockHeight = layout_.height() + 2 * outline;
     float top = 0; // y down from the top of the content rectangle
-    if (vAlignment_ == TextVAlignment::CENTER)
+    if (look_.vAlignment == TextVAlignment::CENTER)
         top = (size.height - blockHeight) / 2;
-    else if (vAlignment_ == TextVAlignment::BOTTOM)
+    else if (look_.vAlignment == TextVAlignment::BOTTOM)
         top = size.height - blockHeight;
     const float lineWidth = layout_.lines()[line].width + 2 * outline;
     float x = outline;
-    if (hAlignment_ == TextHAlignment::CENTER)
+    if (look_.hAlignment == TextHAlignment::CENTER)
         x += (size.width - lineWidth) / 2;
-    else if (hAlignment_ == TextHAlignment::RIGHT)
+    else if (look_.hAlignment == TextHAlignment::RIGHT)
         x += size.width - lineWidth;
     return Vec2(x, top + outline + float(line) * layout_.lineHeight() + layout_.baseline());
 }
@@ -285,17 +285,17 @@ bool Label::getDrawExtent(Rect& ownRect) const {
         ownRect = Rect();
         return true;
     }
-    x0 -= outlineSize_;
-    y0 -= outlineSize_;
-    x1 += outlineSize_;
-    y1 += outlineSize_;
-    if (shadow_) {
-        x0 = std::min(x0, x0 + shadowOffset_.width);
-        x1 = std::max(x1, x1 + shadowOffset_.width);
-        y0 = std::min(y0, y0 + shadowOffset_.height);
-        y1 = std::max(y1, y1 + shadowOffset_.height);
+    x0 -= look_.outlineSize;
+    y0 -= look_.outlineSize;
+    x1 += look_.outlineSize;
+    y1 += look_.outlineSize;
+    if (look_.shadow) {
+        x0 = std::min(x0, x0 + look_.shadowOffset.width);
+        x1 = std::max(x1, x1 + look_.shadowOffset.width);
+        y0 = std::min(y0, y0 + look_.shadowOffset.height);
+        y1 = std::max(y1, y1 + look_.shadowOffset.height);
     }
-    if (overflow_ == Overflow::CLAMP) {
+    if (look_.overflow == Overflow::CLAMP) {
         const Size size = getContentSize();
         x0 = std::max(x0, 0.0f);
         y0 = std::max(y0, 0.0f);
@@ -308,28 +308,10 @@ bool Label::getDrawExtent(Rect& ownRect) const {
 
 Node::DrawState Label::appendDrawState(DrawSignature& sig) const {
     if (layout_.lines().empty() || fonts_.empty()) return DrawState::NOTHING;
-    sig.add(text_);
-    sig.add(getContentSize());
-    sig.add(fontFile_);
+    sig.addFields(look_);
     for (const FontFace* font : fonts_) sig.add(font);
-    sig.add(fontSize_);
     sig.add(layout_.fontSize());
-    sig.add(dimensions_);
-    sig.add(hAlignment_);
-    sig.add(vAlignment_);
-    sig.add(wrap_);
-    sig.add(breakWithoutSpace_);
-    sig.add(lineHeightEm_);
-    sig.add(overflow_);
-    sig.add(minimumFontSize_);
-    sig.add(maxLines_);
-    sig.add(ellipsis_);
-    sig.add(textColor_);
-    sig.add(outlineSize_);
-    sig.add(outlineColor_);
-    sig.add(shadow_);
-    sig.add(shadowColor_);
-    sig.add(shadowOffset_);
+    sig.add(getContentSize());
     sig.add(getDisplayedColor());
     sig.add(getDisplayedOpacity());
     return DrawState::DESCRIBED;
@@ -339,7 +321,7 @@ void Label::draw(RenderContext& ctx) {
     const auto& lines = layout_.lines();
     if (lines.empty() || fonts_.empty()) return;
     const Size size = getContentSize();
-    const float outline = outlineSize_;
+    const float outline = look_.outlineSize;
 
     // Glyphs grouped by font, in text space (y down from the top).
     std::map<FontFace*, std::vector<cairo_glyph_t>> runs;
@@ -354,7 +336,7 @@ void Label::draw(RenderContext& ctx) {
     ctx.useTransform(getDrawTransform());
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
-    if (overflow_ == Overflow::CLAMP) {
+    if (look_.overflow == Overflow::CLAMP) {
         cairo_rectangle(cr, 0, 0, size.width, size.height);
         cairo_clip(cr);
     }
@@ -383,20 +365,20 @@ void Label::draw(RenderContext& ctx) {
             }
         }
     };
-    if (shadow_) {
+    if (look_.shadow) {
         cairo_save(cr);
-        cairo_translate(cr, shadowOffset_.width, -shadowOffset_.height);
-        source(shadowColor_, tint);
+        cairo_translate(cr, look_.shadowOffset.width, -look_.shadowOffset.height);
+        source(look_.shadowColor, tint);
         pass(outline > 0, true);
         cairo_restore(cr);
     }
     // The outline keeps its own colour whatever the tint (a grey or green text
     // on a white outline stays readable); only the opacity fades it.
     if (outline > 0) {
-        source(outlineColor_, Color3B(255, 255, 255));
+        source(look_.outlineColor, Color3B(255, 255, 255));
         pass(true, false);
     }
-    source(textColor_, tint);
+    source(look_.textColor, tint);
     pass(false, true);
     cairo_restore(cr);
 }

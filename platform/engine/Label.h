@@ -32,6 +32,8 @@
 // (y up), under the text.
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/TextAlignment.h"
@@ -63,63 +65,63 @@ public:
 
     // Re-measures; the same text again changes nothing.
     virtual void setString(const std::string& text);
-    const std::string& getString() const { return text_; }
+    const std::string& getString() const { return look_.text; }
     int getStringLength() const { return int(chars_.size()); }
     int getStringNumLines() const { return int(layout_.lines().size()); }
 
     // Changes the font; a file that cannot be loaded keeps the old one (false).
     bool setTTFFont(const std::string& fontFile);
-    const std::string& getFontFile() const { return fontFile_; }
+    const std::string& getFontFile() const { return look_.fontFile; }
     void setSystemFontName(const std::string& name);
     void setFontSize(float size);
-    float getFontSize() const { return fontSize_; }
+    float getFontSize() const { return look_.fontSize; }
     void setSystemFontSize(float size) { setFontSize(size); }
-    float getSystemFontSize() const { return fontSize_; }
+    float getSystemFontSize() const { return look_.fontSize; }
     // The size used for drawing (smaller than getFontSize() after shrinking).
     float getRenderingFontSize() const { return layout_.fontSize(); }
 
     void setDimensions(float width, float height);
-    Size getDimensions() const { return dimensions_; }
-    void setWidth(float width) { setDimensions(width, dimensions_.height); }
-    void setHeight(float height) { setDimensions(dimensions_.width, height); }
-    void setMaxLineWidth(float width) { setDimensions(width, dimensions_.height); }
+    Size getDimensions() const { return look_.dimensions; }
+    void setWidth(float width) { setDimensions(width, look_.dimensions.height); }
+    void setHeight(float height) { setDimensions(look_.dimensions.width, height); }
+    void setMaxLineWidth(float width) { setDimensions(width, look_.dimensions.height); }
 
     void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
     void setAlignment(TextHAlignment h, TextVAlignment v);
     void setHorizontalAlignment(TextHAlignment h);
     void setVerticalAlignment(TextVAlignment v);
-    TextHAlignment getHorizontalAlignment() const { return hAlignment_; }
-    TextVAlignment getVerticalAlignment() const { return vAlignment_; }
+    TextHAlignment getHorizontalAlignment() const { return look_.hAlignment; }
+    TextVAlignment getVerticalAlignment() const { return look_.vAlignment; }
 
     void enableWrap(bool enable);
-    bool isWrapEnabled() const { return wrap_; }
+    bool isWrapEnabled() const { return look_.wrap; }
     // Breaks lines at any character, not only at spaces and CJK characters.
     void setLineBreakWithoutSpace(bool breakWithoutSpace);
     void setOverflow(Overflow overflow);
-    Overflow getOverflow() const { return overflow_; }
+    Overflow getOverflow() const { return look_.overflow; }
     // The size SHRINK goes no lower than (0, the default: 1 point).
     void setMinimumFontSize(float size);
-    float getMinimumFontSize() const { return minimumFontSize_; }
+    float getMinimumFontSize() const { return look_.minimumFontSize; }
     // Cuts a text too long for its box at the minimum size with "…".
     void setEllipsis(bool cut);
-    bool isEllipsis() const { return ellipsis_; }
+    bool isEllipsis() const { return look_.ellipsis; }
     // The lines a shrinking wrapped text may take (0, the default: any).
     void setMaxLines(int lines);
-    int getMaxLines() const { return maxLines_; }
+    int getMaxLines() const { return look_.maxLines; }
     // Whether the whole text at its rendering size lies within its box: not
     // cut, no word broken inside, no more lines than the maximum, not wider
     // or taller.
     bool isFitting() const { return !cut_ && fitsBox(layout_); }
 
-    void setTextColor(const Color4B& color) { textColor_ = color; }
-    const Color4B& getTextColor() const { return textColor_; }
+    void setTextColor(const Color4B& color) { look_.textColor = color; }
+    const Color4B& getTextColor() const { return look_.textColor; }
     void enableOutline(const Color4B& color, int size = -1);
     void enableShadow(const Color4B& color = Color4B(0, 0, 0, 255), const Size& offset = Size(2, -2),
                       int blurRadius = 0);
     void disableEffect();
-    bool isOutlineEnabled() const { return outlineSize_ > 0; }
-    float getOutlineSize() const { return outlineSize_; }
-    bool isShadowEnabled() const { return shadow_; }
+    bool isOutlineEnabled() const { return look_.outlineSize > 0; }
+    float getOutlineSize() const { return look_.outlineSize; }
+    bool isShadowEnabled() const { return look_.shadow; }
 
     float getLineHeight() const { return layout_.lineHeight(); }
     // The width of its widest line as laid out (cut, when cut).
@@ -146,31 +148,43 @@ private:
     Vec2 penOrigin(std::size_t line) const;
     bool fitsBox(const TextLayout& layout) const;
 
-    std::string text_;
-    std::u32string chars_;
-    std::string fontFile_;
-    std::vector<FontFace*> fonts_;
-    float fontSize_ = 12;
-    Size dimensions_;
-    TextHAlignment hAlignment_ = TextHAlignment::LEFT;
-    TextVAlignment vAlignment_ = TextVAlignment::TOP;
-    bool wrap_ = true;
-    bool breakWithoutSpace_ = false;
-    float lineHeightEm_ = 0;
-    float shrinkBeforeWrap_ = 0;
-    Overflow overflow_ = Overflow::NONE;
-    float minimumFontSize_ = 0;
-    int maxLines_ = 0;
-    bool ellipsis_ = false;
-    bool cut_ = false; // drawn cut with the ellipsis
+    // Everything set on the label that fixes its pixels besides the
+    // transform and the displayed colour and opacity (the fonts follow from
+    // the file, the layout from all of it): draw() paints from it and the
+    // signature adds every member of it (fields() names them all, or it does
+    // not compile), so the two cannot drift apart.
+    struct Look {
+        std::string text;
+        std::string fontFile;
+        float fontSize = 12;
+        Size dimensions;
+        TextHAlignment hAlignment = TextHAlignment::LEFT;
+        TextVAlignment vAlignment = TextVAlignment::TOP;
+        bool wrap = true;
+        bool breakWithoutSpace = false;
+        float lineHeightEm = 0;
+        float shrinkBeforeWrap = 0;
+        Overflow overflow = Overflow::NONE;
+        float minimumFontSize = 0;
+        int maxLines = 0;
+        bool ellipsis = false;
+        Color4B textColor{255, 255, 255, 255};
+        float outlineSize = 0;
+        Color4B outlineColor{0, 0, 0, 255};
+        bool shadow = false;
+        Color4B shadowColor{0, 0, 0, 255};
+        Size shadowOffset;
+        auto fields() const {
+            return std::tie(text, fontFile, fontSize, dimensions, hAlignment, vAlignment, wrap, breakWithoutSpace,
+                            lineHeightEm, shrinkBeforeWrap, overflow, minimumFontSize, maxLines, ellipsis, textColor,
+                            outlineSize, outlineColor, shadow, shadowColor, shadowOffset);
+        }
+    };
 
-    Color4B textColor_{255, 255, 255, 255};
-    float outlineSize_ = 0;
-    Color4B outlineColor_{0, 0, 0, 255};
-    bool shadow_ = false;
-    Color4B shadowColor_{0, 0, 0, 255};
-    Size shadowOffset_;
-
+    Look look_;
+    std::u32string chars_;         // of the text
+    std::vector<FontFace*> fonts_; // of the font file, then the fallbacks
+    bool cut_ = false;             // drawn cut with the ellipsis
     TextLayout layout_;
     std::vector<Rect> lineInk_; // per line, from its pen: x right, y up from the baseline
 };

@@ -120,28 +120,52 @@ void Scale9Sprite::setInsetTop(float v) { setInsets(getInsetLeft(), v, getInsetR
 void Scale9Sprite::setInsetRight(float v) { setInsets(getInsetLeft(), getInsetTop(), v, getInsetBottom()); }
 void Scale9Sprite::setInsetBottom(float v) { setInsets(getInsetLeft(), getInsetTop(), getInsetRight(), v); }
 
+Scale9Sprite::Panel Scale9Sprite::panel() const {
+    return Panel{look(),
+                 rect_.size,
+                 std::max(0.0f, getInsetLeft()),
+                 std::max(0.0f, getInsetTop()),
+                 std::max(0.0f, getInsetRight()),
+                 std::max(0.0f, getInsetBottom()),
+                 scale9Enabled_ && texture_};
+}
+
+std::vector<double> Scale9Sprite::copyKey(const Panel& p, const Vec2& at) {
+    return {1,
+            at.x,
+            at.y,
+            p.look.pixels.size.width,
+            p.look.pixels.size.height,
+            p.left,
+            p.picture.width - p.right,
+            p.top,
+            p.picture.height - p.bottom,
+            p.picture.width,
+            p.picture.height,
+            double(p.look.linear)};
+}
+
 Node::DrawState Scale9Sprite::appendDrawState(DrawSignature& sig) const {
-    const DrawState base = Sprite::appendDrawState(sig);
-    if (base != DrawState::DESCRIBED) return base;
-    sig.add(scale9Enabled_);
-    sig.add(capInsets_);
-    sig.add(rect_);
+    const Panel p = panel();
+    if (p.look.size.width <= 0 || p.look.size.height <= 0) return DrawState::NOTHING;
+    sig.addObject(texture_);
+    sig.add(p);
     return DrawState::DESCRIBED;
 }
 
 void Scale9Sprite::draw(RenderContext& ctx) {
-    if (!scale9Enabled_ || !texture_) {
+    const Panel p = panel();
+    if (!p.sliced) {
         Sprite::draw(ctx);
         return;
     }
-    const Size size = getContentSize();
-    if (size.width <= 0 || size.height <= 0 || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    const Size size = p.look.size;
+    if (size.width <= 0 || size.height <= 0 || p.picture.width <= 0 || p.picture.height <= 0) return;
 
     // Source slices in points within the picture rectangle (top-left origin).
-    float left = std::max(0.0f, getInsetLeft()), right = std::max(0.0f, getInsetRight());
-    float top = std::max(0.0f, getInsetTop()), bottom = std::max(0.0f, getInsetBottom());
-    const float srcX[4] = {0, left, rect_.size.width - right, rect_.size.width};
-    const float srcY[4] = {0, top, rect_.size.height - bottom, rect_.size.height};
+    float left = p.left, right = p.right, top = p.top, bottom = p.bottom;
+    const float srcX[4] = {0, left, p.picture.width - right, p.picture.width};
+    const float srcY[4] = {0, top, p.picture.height - bottom, p.picture.height};
     // Destination slices: corners keep their size unless the whole is smaller.
     if (left + right > size.width) {
         float f = size.width / (left + right);
@@ -157,17 +181,17 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     // Rows from the top of the picture, so from the top of the node (y up).
     const float dstY[4] = {size.height, size.height - top, bottom, 0};
 
-    const Rect pixels = rectInPixels();
-    const float fx = pixels.size.width / rect_.size.width, fy = pixels.size.height / rect_.size.height;
+    const Rect& pixels = p.look.pixels;
+    const float fx = pixels.size.width / p.picture.width, fy = pixels.size.height / p.picture.height;
     Rect tinted = pixels;
     cairo_surface_t* surface = tintedSurface(tinted);
     const Vec2 base = tinted.origin;
 
     ctx.useTransform(getDrawTransform());
-    ctx.setBlending(blend_.enabled);
+    ctx.setBlending(p.look.blend);
     cairo_t* cr = ctx.getCairo();
-    const float alpha = getDisplayedOpacity() / 255.0f;
-    const bool linear = texture_->isLinearFilter();
+    const float alpha = p.look.opacity / 255.0f;
+    const bool linear = p.look.linear;
     // Draws the slices (all, the eight around the middle, or the middle):
     // source pixels mapped onto its destination, painting the fill rectangle
     // from fillX / fillY (same layout as dstX / dstY).
@@ -235,15 +259,12 @@ void Scale9Sprite::draw(RenderContext& ctx) {
         // size, scale and phase (their edges follow from them). A middle of
         // one colour, which fills faster than a copy blends, is left as a
         // hole in the copy and drawn directly.
-        if (alpha >= 1 && blend_.enabled) {
-            std::vector<double> key = {
-                1,       tinted.origin.x, tinted.origin.y, pixels.size.width, pixels.size.height, srcX[1],
-                srcX[2], srcY[1],         srcY[2],         rect_.size.width,  rect_.size.height,  double(linear)};
+        if (alpha >= 1 && p.look.blend) {
             const bool plainMiddle = isOneColour(surface, Rect(base.x + srcX[1] * fx, base.y + srcY[1] * fy,
                                                                (srcX[2] - srcX[1]) * fx, (srcY[2] - srcY[1]) * fy));
             const Rect middle(fillX[1], fillY[2], fillX[2] - fillX[1], fillY[1] - fillY[2]);
             if (ctx.drawThroughCopy(
-                    surface, std::move(key), Rect(0, 0, size.width, size.height),
+                    surface, copyKey(p, tinted.origin), Rect(0, 0, size.width, size.height),
                     [&](RenderContext& into) { drawSlices(into, fillX, fillY, 1, plainMiddle ? AROUND : ALL); },
                     plainMiddle ? &middle : nullptr)) {
                 if (plainMiddle) drawSlices(ctx, fillX, fillY, 1, MIDDLE);
@@ -272,7 +293,7 @@ void Scale9Sprite::draw(RenderContext& ctx) {
     const float fillY[4] = {dstY[0] + margin, dstY[1], dstY[2], dstY[3] - margin};
     drawSlices(ctx, fillX, fillY, 1.0f, ALL);
     cairo_pop_group_to_source(cr);
-    ctx.setBlending(blend_.enabled);
+    ctx.setBlending(p.look.blend);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
 }

@@ -8,6 +8,7 @@
 // With nine-slicing off it draws like a plain sprite stretched to its size.
 
 #include <string>
+#include <vector>
 
 #include "engine/Sprite.h"
 
@@ -60,6 +61,27 @@ public:
     DrawState appendDrawState(DrawSignature& sig) const override;
 
 private:
+    // Everything that fixes the panel's pixels besides the transform and the
+    // texture itself (which the signature holds by identity): the sprite's
+    // look and where the slices are cut from its picture. draw() cuts and
+    // lays the slices from it, its drawn copy's key is made of it and the
+    // signature adds it whole, so none of them can drift from the others.
+    // No implicit padding: its bytes are its values.
+    struct Panel {
+        Look look;
+        Size picture;                   // the picture rectangle's size, points
+        float left, top, right, bottom; // insets, points, not below 0
+        bool sliced;                    // nine-slicing on, with a texture to cut
+        uint8_t unused[3] = {};
+    };
+    static_assert(sizeof(Panel) == sizeof(Look) + sizeof(Size) + 4 * sizeof(float) + 4, "Panel has padding");
+    Panel panel() const;
+    // The key of the panel's drawn copy: where its slices are cut, and where
+    // its pixels start in the surface drawn from (`at`: the tint's or the
+    // texture's). Colour, opacity and blending are not in it: a copy is made
+    // only at full opacity with blending, and a tinted panel is drawn from a
+    // surface of its own.
+    static std::vector<double> copyKey(const Panel& panel, const Vec2& at);
     void setInsets(float left, float top, float right, float bottom);
 
     Rect capInsets_;

@@ -5,8 +5,10 @@
 //   - at those sizes, the record list of 1,000 records dragged and flung,
 //     and the data details paged by swipes;
 //   - on the phone, the report sheet with live entry and the drawing display
-//     and editor, by the report and drawing roads' touches, each road in
-//     parts (a case replays the whole road and draws only its part).
+//     and editor, by the report and drawing roads' touches.
+// Each is compared in parts so that no case runs long: a case plays its
+// road from the start, undrawn up to its part (as a view that starts
+// watching there) and no further than its end.
 // The frames are drawn as the phone's view draws them (kept pictures on, 30
 // a second), and every fifth drawn frame is drawn once more directly and
 // compared pixel for pixel. A kept drawing may differ from the direct one
@@ -268,7 +270,8 @@ public:
         engine::GLView* view = director->getOpenGLView();
         engine::Scene* scene = director->getRunningSceneOrTransition();
         const int frame = frame_++;
-        if (!view || !scene || frame < sampling_.from || frame >= sampling_.to || frame % Sampling::DRAW_EVERY != 0)
+        if (!watching_ || !view || !scene || frame < sampling_.from || frame >= sampling_.to ||
+            frame % Sampling::DRAW_EVERY != 0)
             return;
         const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
         noteViews(scene, engine::Renderer::viewTransform(*view));
@@ -280,6 +283,11 @@ public:
         compare();
     }
 
+    // Frames are drawn only while watching (from the start on); a view that
+    // starts watching later sees its first frame whole.
+    void watch(bool on) { watching_ = on; }
+    // Whether the frames sampled are all played.
+    bool played() const { return frame_ >= sampling_.to; }
     int compared() const { return compared_; }
     const std::vector<std::string>& faults() const { return faults_; }
     // Pixels that differed within each deviation, over all compared frames.
@@ -415,6 +423,7 @@ private:
     std::map<const engine::Node*, Motion> motions_;
     std::vector<Box> clipEdges_, sampled_, moving_, tiled_;
     std::vector<std::string> faults_;
+    bool watching_ = true;
 };
 
 // --- Roads -------------------------------------------------------------------
@@ -496,27 +505,43 @@ private:
 struct SessionCase {
     const char* model;
     ScreenSize size;
+    int part; // 0: from the start-up screen until the link is up; 1 to SESSION_PARTS: the session's
 };
 
-void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.model << " at " << sizeName(c.size); }
+void PrintTo(const SessionCase& c, std::ostream* out) {
+    *out << c.model << " at " << sizeName(c.size) << ", part " << c.part;
+}
 
 class ModelSessionTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<SessionCase> {};
 
-// Simulated seconds of the session played once the link is up.
+// Simulated seconds of the session played once the link is up, compared in
+// SESSION_PARTS parts of equal seconds after the start-up's part, each
+// played undrawn up to its start (as a view that starts watching there).
 constexpr double SESSION_SECONDS = 8;
+constexpr int SESSION_PARTS = 2;
 
 TEST_P(ModelSessionTest, EachComparedFrameOfTheSessionEqualsItsDirectDrawing) {
     const SessionCase& c = GetParam();
-    KeptDirectCheck check(std::string(c.model) + "-" + sizeName(c.size), Sampling{});
+    KeptDirectCheck check(std::string(c.model) + "-" + sizeName(c.size) + "-" + std::to_string(c.part), Sampling{});
+    // The part's seconds of the session.
+    const double from = SESSION_SECONDS * (c.part - 1) / SESSION_PARTS;
+    const double to = SESSION_SECONDS * c.part / SESSION_PARTS;
     bool tapped = false;
     double connectedAt = -1;
     play(options(c.size, c.model), check, [&](Runner& r) {
+        if (connectedAt < 0 && tapped && connectedScreen()) connectedAt = r.elapsed();
+        if (c.part == 0) {
+            if (!tapped) tapped = tapFirstInstrument();
+            return connectedAt < 0;
+        }
+        // Seconds since the link came up (negative before).
+        const double session = connectedAt < 0 ? -1 : r.elapsed() - connectedAt;
+        check.watch(session >= from);
         if (!tapped) {
             tapped = tapFirstInstrument();
             return true;
         }
-        if (connectedAt < 0 && connectedScreen()) connectedAt = r.elapsed();
-        return connectedAt < 0 || r.elapsed() - connectedAt < SESSION_SECONDS;
+        return session < to;
     });
     EXPECT_GE(connectedAt, 0) << "the measuring screen never showed the link";
     expectNoFault(check);
@@ -529,18 +554,27 @@ const char* const MODELS[] = {"RIRO103VU",   "OVKQ101RBT", "OVKQ102RBT", "OVKQ11
 std::vector<SessionCase> sessionCases() {
     std::vector<SessionCase> cases;
     for (const ScreenSize& size : SIZES)
-        for (const char* model : MODELS) cases.push_back({model, size});
+        for (const char* model : MODELS)
+            for (int part = 0; part <= SESSION_PARTS; ++part) cases.push_back({model, size, part});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ModelSessionTest, ::testing::ValuesIn(sessionCases()),
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectModels, ModelSessionTest, ::testing::ValuesIn(sessionCases()),
                          [](const ::testing::TestParamInfo<SessionCase>& info) {
-                             return std::string(info.param.model) + "_" + sizeName(info.param.size);
+                             return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_" +
+                                    std::to_string(info.param.part);
                          });
 
 // --- The record list and the data details --------------------------------------
 
-class ScreenSizeTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<ScreenSize> {};
+class ScreenSizeTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    // The parts of the record list's road compared: its rows made (from the
+    // start-up screen on), its slow drags, its fast drags and flings (each
+    // played undrawn up to its start).
+    enum class ListPart { ROWS, SLOW, FAST };
+    void scrollRecordList(ListPart part);
+};
 
 std::string sizeCaseName(const ::testing::TestParamInfo<ScreenSize>& info) { return sizeName(info.param); }
 
@@ -613,12 +647,14 @@ private:
 
 constexpr int LIST_RECORDS = 1000;
 
-// The list of 1,000 records dragged up and down by a finger (slow and fast,
-// then flung and left to come to rest).
-TEST_P(ScreenSizeTest, TheRecordListScrolledEqualsItsDirectDrawing) {
+// The list of 1,000 records dragged up and down by a finger, slowly, then
+// fast, flung and left to come to rest.
+void ScreenSizeTest::scrollRecordList(ListPart part) {
     const ScreenSize& size = GetParam();
-    KeptDirectCheck check("list-" + sizeName(size), Sampling{});
-    bool tapped = false, filled = false;
+    const char* const names[] = {"list-rows-", "list-slow-", "list-fast-"};
+    KeptDirectCheck check(names[int(part)] + sizeName(size), Sampling{});
+    check.watch(part == ListPart::ROWS);
+    bool tapped = false, filled = false, slowDone = false;
     Drags slow(24, 4, false), fast(8, 40, false);
     play(options(size, "OVKQ102RBT"), check, [&](Runner&) {
         if (!tapped) {
@@ -632,12 +668,26 @@ TEST_P(ScreenSizeTest, TheRecordListScrolledEqualsItsDirectDrawing) {
         btframework::MeasuringDataList* list = findIn<btframework::MeasuringDataList>(connectedScreen());
         if (!list) return true;
         if (!list->drawDataList()) return true; // its rows, ten a frame
+        if (part == ListPart::ROWS) return false;
         const float pixels = float(size.height) / 80;
-        return slow.step(list->getListView(), pixels, 2) || fast.step(list->getListView(), 6 * pixels, 2);
+        if (!slowDone) {
+            check.watch(part == ListPart::SLOW);
+            if (slow.step(list->getListView(), pixels, 2)) return true;
+            slowDone = true;
+        }
+        if (part == ListPart::SLOW) return false;
+        check.watch(true);
+        return fast.step(list->getListView(), 6 * pixels, 2);
     });
     EXPECT_TRUE(filled);
     expectNoFault(check);
 }
+
+TEST_P(ScreenSizeTest, TheRecordListFilledEqualsItsDirectDrawing) { scrollRecordList(ListPart::ROWS); }
+
+TEST_P(ScreenSizeTest, TheRecordListDraggedSlowlyEqualsItsDirectDrawing) { scrollRecordList(ListPart::SLOW); }
+
+TEST_P(ScreenSizeTest, TheRecordListFlungEqualsItsDirectDrawing) { scrollRecordList(ListPart::FAST); }
 
 constexpr int DETAIL_RECORDS = 20;
 
@@ -670,7 +720,7 @@ TEST_P(ScreenSizeTest, TheDataDetailsPagedEqualItsDirectDrawing) {
     expectNoFault(check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizeTest, ::testing::ValuesIn(SIZES), sizeCaseName);
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectSizes, ScreenSizeTest, ::testing::ValuesIn(SIZES), sizeCaseName);
 
 // --- The report sheet and the drawings, by the runner roads' touches ----------------
 
@@ -681,7 +731,7 @@ constexpr ScreenSize PHONE = SIZES[1];
 // there), so that no case runs long.
 enum class RoadKind { SHEET, DRAWING_DISPLAY, DRAWING_EDITOR };
 struct TouchRoad {
-    const char* name;
+    std::string name;
     RoadKind kind;
     int from, to;
 };
@@ -732,24 +782,30 @@ TEST_P(TouchRoadTest, ThePartOfTheRoadEqualsItsDirectDrawing) {
     const RunnerOptions o =
         road.kind == RoadKind::SHEET ? sheetRoad() : drawingRoad(road.kind == RoadKind::DRAWING_DISPLAY);
     KeptDirectCheck check(road.name, Sampling{5, road.from, road.to});
-    play(o, check, [](Runner&) { return true; });
+    play(o, check, [&](Runner&) { return !check.played(); });
     expectNoFault(check);
 }
 
-// The sheet road runs about 1,200 frames, the drawing roads about 2,200.
-constexpr int END = std::numeric_limits<int>::max();
-const TouchRoad TOUCH_ROADS[] = {
-    {"sheet_1", RoadKind::SHEET, 0, 600},
-    {"sheet_2", RoadKind::SHEET, 600, END},
-    {"drawing_display_1", RoadKind::DRAWING_DISPLAY, 0, 750},
-    {"drawing_display_2", RoadKind::DRAWING_DISPLAY, 750, 1500},
-    {"drawing_display_3", RoadKind::DRAWING_DISPLAY, 1500, END},
-    {"drawing_editor_1", RoadKind::DRAWING_EDITOR, 0, 750},
-    {"drawing_editor_2", RoadKind::DRAWING_EDITOR, 750, 1500},
-    {"drawing_editor_3", RoadKind::DRAWING_EDITOR, 1500, END},
-};
+// The sheet road runs about 1,190 frames, the drawing roads about 2,290.
+// A part costs the road played up to its end and its own frames drawn: the
+// sheet's form loads between frames 200 and 400 (some 1.5 s of a release
+// build, drawn or not), so its parts after that are short.
+std::vector<TouchRoad> touchRoads() {
+    std::vector<TouchRoad> roads;
+    // Parts from each start to the next (the last to the road's end).
+    auto parts = [&](const std::string& name, RoadKind kind, std::vector<int> starts) {
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            roads.push_back({name + "_" + std::to_string(i + 1), kind, starts[i],
+                             i + 1 < starts.size() ? starts[i + 1] : std::numeric_limits<int>::max()});
+    };
+    parts("sheet", RoadKind::SHEET, {0, 300, 450, 550, 650, 750, 850, 950, 1070});
+    const std::vector<int> drawing = {0, 300, 600, 900, 1200, 1500, 1800, 2100};
+    parts("drawing_display", RoadKind::DRAWING_DISPLAY, drawing);
+    parts("drawing_editor", RoadKind::DRAWING_EDITOR, drawing);
+    return roads;
+}
 
-INSTANTIATE_TEST_SUITE_P(Roads, TouchRoadTest, ::testing::ValuesIn(TOUCH_ROADS),
-                         [](const ::testing::TestParamInfo<TouchRoad>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRoads, TouchRoadTest, ::testing::ValuesIn(touchRoads()),
+                         [](const ::testing::TestParamInfo<TouchRoad>& info) { return info.param.name; });
 
 } // namespace

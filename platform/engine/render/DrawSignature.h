@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -53,6 +54,17 @@ public:
         bytes_.append(p, sizeof(T));
     }
     void add(const std::string& text);
+    // Every member of a struct that names them all in fields() (a std::tie
+    // of its members, in order): plain values whole, strings and vectors
+    // element by element, members with fields() of their own by those. A
+    // member left out of fields() fails to compile, so a value added to the
+    // struct that draw() reads is in the signature too.
+    template <typename T>
+    void addFields(const T& value) {
+        static_assert(fieldCount<T>() == std::tuple_size_v<decltype(value.fields())>,
+                      "a member is missing from fields()");
+        std::apply([this](const auto&... field) { (addField(field), ...); }, value.fields());
+    }
     // An object by identity, retained until reset() or destruction.
     void addObject(Ref* object);
 
@@ -82,6 +94,35 @@ public:
     void swap(DrawSignature& other);
 
 private:
+    // Converts to any member's type: T{AnyField...} is valid up to as many as T has members.
+    struct AnyField {
+        template <typename U>
+        operator U() const;
+    };
+    template <typename T, typename... Fields>
+    static constexpr std::size_t fieldCount() {
+        if constexpr (requires { T{Fields{}..., AnyField{}}; })
+            return fieldCount<T, Fields..., AnyField>();
+        else
+            return sizeof...(Fields);
+    }
+    template <typename T>
+    void addField(const T& value) {
+        if constexpr (requires { value.fields(); }) {
+            addFields(value);
+        } else if constexpr (requires {
+                                 value.data();
+                                 value.size();
+                                 typename T::value_type;
+                             } &&
+                             !std::is_same_v<T, std::string>) {
+            add(value.size());
+            for (const auto& element : value) addField(element);
+        } else {
+            add(value);
+        }
+    }
+
     struct Entry {
         std::size_t offset = 0;
         std::size_t length = 0;

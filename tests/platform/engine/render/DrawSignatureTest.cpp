@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/render/DrawSignature.h"
@@ -101,3 +104,55 @@ TEST(DrawSignatureTest, DrawingsInAnotherOrderOrOfUnknownExtentCountAsChanged) {
 }
 
 } // namespace
+
+namespace {
+
+// A struct of strings and vectors as painting nodes keep them.
+struct Item {
+    std::vector<float> points;
+    std::vector<float> widths;
+    std::string label;
+    auto fields() const { return std::tie(points, widths, label); }
+};
+struct Items {
+    std::string title;
+    std::vector<Item> items;
+    bool shown = true;
+    auto fields() const { return std::tie(title, items, shown); }
+};
+
+// Whether one drawing of each compares as unchanged.
+bool sameDrawing(const Items& a, const Items& b) {
+    const Rect box(0, 0, 10, 10);
+    DrawSignature before, now;
+    for (auto [signature, items] : {std::pair{&before, &a}, std::pair{&now, &b}}) {
+        signature->reset(engine::AffineTransform::identity(), Rect(0, 0, 100, 100));
+        signature->beginEntry(&box);
+        signature->addFields(*items);
+    }
+    Rect pixels;
+    return DrawSignature::compare(before, now, pixels) == DrawSignature::Change::NONE;
+}
+
+} // namespace
+
+// Every member counts, strings and vectors by their length too, so that
+// values shifted from one member or element into the next do not compare
+// the same.
+TEST(DrawSignatureTest, AStructsFieldsAreAddedMemberByMember) {
+    const Items base{"ab", {{{1, 2}, {4}, "c"}, {{3}, {}, ""}}, true};
+    struct Case {
+        const char* name;
+        Items changed;
+    };
+    const Case cases[] = {
+        {"a character moved from the title into a label", {"a", {{{1, 2}, {4}, "bc"}, {{3}, {}, ""}}, true}},
+        {"a point moved among the widths", {"ab", {{{1}, {2, 4}, "c"}, {{3}, {}, ""}}, true}},
+        {"a label moved into the next item", {"ab", {{{1, 2}, {4}, ""}, {{3}, {}, "c"}}, true}},
+        {"an item fewer", {"ab", {{{1, 2}, {4}, "c"}}, true}},
+        {"a point", {"ab", {{{1, 2.5f}, {4}, "c"}, {{3}, {}, ""}}, true}},
+        {"a plain member", {"ab", {{{1, 2}, {4}, "c"}, {{3}, {}, ""}}, false}},
+    };
+    EXPECT_TRUE(sameDrawing(base, base));
+    for (const Case& c : cases) EXPECT_FALSE(sameDrawing(base, c.changed)) << c.name;
+}

@@ -19,7 +19,10 @@
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
 #include "engine/Renderer.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
 #include "engine/render/KeptSubtree.h"
 #include "engine/render/RenderContext.h"
@@ -31,12 +34,67 @@ namespace {
 using engine::Color3B;
 using engine::Color4B;
 using engine::Color4F;
+using engine::Label;
 using engine::Node;
 using engine::Rect;
+using engine::Size;
 using engine::Vec2;
 
-constexpr int W = 120, H = 80;
+// The nodes of every class but those of the nine-slice panel, the shapes and
+// the boxed text lie left of x = 120; those three right of it, apart.
+constexpr int W = 320, H = 80;
 constexpr const char* FONT = "fonts/mplus-1c-regular.ttf";
+
+// What the nine-slice panel shows.
+struct Panel {
+    Size size{40, 36};
+    float left = 8, top = 6, right = 10, bottom = 7; // insets
+    Rect picture{0, 0, 32, 32};
+    bool sliced = true;
+    Color3B colour = Color3B::white();
+    uint8_t opacity = 255;
+    bool blending = true;
+    bool linear = true;
+};
+
+// What the text in a box shows: at first two lines, the second below the box.
+struct Lettering {
+    std::string text = "500 V 2.31 MOhm pass";
+    std::string font = FONT;
+    float size = 11;
+    Size box{90, 16};
+    engine::TextHAlignment hAlignment = engine::TextHAlignment::LEFT;
+    engine::TextVAlignment vAlignment = engine::TextVAlignment::TOP;
+    bool wrap = true;
+    bool breakAnywhere = false;
+    float lineHeightEm = 0;
+    float shrinkBeforeWrap = 0;
+    Label::Overflow overflow = Label::Overflow::NONE;
+    float minimumSize = 0;
+    int maxLines = 0;
+    bool ellipsis = false;
+    Color4B colour{255, 255, 255, 255};
+    int outline = 0;
+    Color4B outlineColour{0, 0, 0, 255};
+    bool shadow = false;
+    Color4B shadowColour{0, 0, 0, 255};
+    Size shadowOffset{2, -2};
+    Color3B tint = Color3B::white();
+    uint8_t opacity = 255;
+};
+
+// What the shapes show: a translucent quadrilateral, a path and a stroke.
+struct Figures {
+    Vec2 corner{212, 72}; // of the quadrilateral
+    Color4F fill{0.2f, 0.7f, 0.3f, 0.6f};
+    float border = 0;
+    Color4F borderColour{1, 1, 1, 1};
+    bool closed = false;    // the path
+    bool roundEnds = false; // the stroke
+    float width = 3;
+    bool blending = true;
+    uint8_t opacity = 255;
+};
 
 // What the tree shows; each field is one way a frame can differ.
 struct Look {
@@ -53,6 +111,7 @@ struct Look {
     bool removeChild = false;
     bool reordered = false;
     float clip = 20;
+    bool clipInverted = false;
     Color4F line{1, 1, 0, 1};
     float scrolled = 0;     // of the scroll view's content
     bool outOfView = false; // its sprite drawn outside the view, at the same place
@@ -61,6 +120,9 @@ struct Look {
     bool blending = true;                  // of the sprite
     Color4B background{60, 70, 80, 255};
     Color4B gradientEnd{0, 0, 255, 160}; // of a band across the bottom
+    Panel panel;
+    Lettering lettering;
+    Figures figures;
 };
 
 // A frame of a target picture kept between frames, cleared to black.
@@ -77,6 +139,19 @@ struct Frame {
         cairo_surface_flush(other.surface);
         return std::memcmp(cairo_image_surface_get_data(surface), cairo_image_surface_get_data(other.surface),
                            std::size_t(cairo_image_surface_get_stride(surface)) * H) == 0;
+    }
+    // Whether the frame shows as the other does: the same colour channels
+    // (premultiplied, so as laid over black), whatever their alpha.
+    bool showsAs(Frame& other) {
+        cairo_surface_flush(surface);
+        cairo_surface_flush(other.surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        const auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(other.surface));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if ((a[y * stride / 4 + x] ^ b[y * stride / 4 + x]) & 0xffffffu) return false;
+        return true;
     }
     // The largest difference of a channel from the other frame's, and how many pixels differ.
     int maxDifference(Frame& other, int* pixels = nullptr) {
@@ -100,12 +175,65 @@ struct Frame {
     cairo_surface_t* surface;
 };
 
+void addPanel(Node* root, const Panel& p) {
+    engine::TextureCache::getInstance().addImage("c.png")->setLinearFilter(p.linear);
+    auto* panel = engine::Scale9Sprite::create("c.png", p.picture);
+    panel->setPreferredSize(p.size);
+    panel->setInsetLeft(p.left);
+    panel->setInsetTop(p.top);
+    panel->setInsetRight(p.right);
+    panel->setInsetBottom(p.bottom);
+    panel->setScale9Enabled(p.sliced);
+    panel->setColor(p.colour);
+    panel->setOpacity(p.opacity);
+    panel->setBlendFunc(p.blending ? engine::BlendFunc::ALPHA_PREMULTIPLIED : engine::BlendFunc::DISABLE);
+    panel->setAnchorPoint(Vec2());
+    panel->setPosition(Vec2(126, 42));
+    root->addChild(panel);
+}
+
+void addLettering(Node* root, const Lettering& t) {
+    Label* label = Label::createWithTTF(t.text, t.font, t.size, t.box, t.hAlignment, t.vAlignment);
+    label->enableWrap(t.wrap);
+    label->setLineBreakWithoutSpace(t.breakAnywhere);
+    label->setLineHeightEm(t.lineHeightEm);
+    label->setShrinkBeforeWrap(t.shrinkBeforeWrap);
+    label->setMinimumFontSize(t.minimumSize);
+    label->setMaxLines(t.maxLines);
+    label->setEllipsis(t.ellipsis);
+    label->setOverflow(t.overflow);
+    label->setTextColor(t.colour);
+    if (t.outline > 0) label->enableOutline(t.outlineColour, t.outline);
+    if (t.shadow) label->enableShadow(t.shadowColour, t.shadowOffset);
+    label->setColor(t.tint);
+    label->setOpacity(t.opacity);
+    label->setAnchorPoint(Vec2());
+    label->setPosition(Vec2(226, 40));
+    root->addChild(label);
+}
+
+void addFigures(Node* root, const Figures& f) {
+    auto* shapes = engine::DrawNode::create(f.width);
+    const Vec2 quad[4] = {{176, 44}, {214, 46}, f.corner, {178, 74}};
+    shapes->drawPolygon(quad, 4, f.fill, f.border, f.borderColour);
+    const Vec2 path[3] = {{182, 50}, {206, 53}, {192, 66}};
+    shapes->drawPoly(path, 3, f.closed, Color4F(1, 0.5f, 0, 0.8f));
+    const Vec2 from(184, 76), to(210, 70);
+    if (f.roundEnds)
+        shapes->drawSegment(from, to, f.width / 2, Color4F(0.4f, 0.4f, 1, 0.7f));
+    else
+        shapes->drawLine(from, to, Color4F(0.4f, 0.4f, 1, 0.7f));
+    shapes->setBlendEnabled(f.blending);
+    shapes->setOpacity(f.opacity);
+    root->addChild(shapes);
+}
+
 // Builds the tree anew under root, as a display does for every reading.
 void populate(Node* root, const Look& look) {
     root->removeAllChildren();
     root->addChild(engine::LayerColor::create(look.background, W, H));
     auto* band = engine::LayerGradient::create(Color4B(255, 0, 0, 200), look.gradientEnd, Vec2(1, 0));
-    band->setContentSize(engine::Size(W, 12));
+    band->setContentSize(engine::Size(120, 12));
     root->addChild(band);
     auto* under = engine::Sprite::create("b.png");
     under->setPosition(Vec2(48, 44));
@@ -144,6 +272,7 @@ void populate(Node* root, const Look& look) {
     auto* stencil = engine::DrawNode::create();
     stencil->drawSolidRect(Vec2(0, 0), Vec2(look.clip, look.clip), Color4F(1, 1, 1, 1));
     auto* clipper = engine::ClippingNode::create(stencil);
+    clipper->setInverted(look.clipInverted);
     clipper->setPosition(Vec2(70, 8));
     auto* inside = engine::Sprite::create("a.png");
     inside->setPosition(Vec2(14, 14));
@@ -166,6 +295,9 @@ void populate(Node* root, const Look& look) {
         list->addChild(row);
         root->addChild(list);
     }
+    addPanel(root, look.panel);
+    addLettering(root, look.lettering);
+    addFigures(root, look.figures);
     auto* last = engine::Sprite::create("a.png");
     last->setPosition(Vec2(12, 70));
     last->setColor(look.lastColour);
@@ -211,11 +343,12 @@ struct Trees {
             keptFrame.draw(kept);
         }
     }
-    // Whether the last kept frame has the pixels of drawing look directly.
-    bool matchesDirect(const Look& look) {
+    // Whether the last kept frame has the pixels of drawing look directly
+    // (or, shown, its colours).
+    bool matchesDirect(const Look& look, bool shown = false) {
         populate(direct, look);
         directFrame.draw(direct);
-        return keptFrame == directFrame;
+        return shown ? keptFrame.showsAs(directFrame) : keptFrame == directFrame;
     }
     engine::KeptSubtree& state() { return *kept->getKeptSubtree(); }
     Node* kept;
@@ -230,14 +363,29 @@ protected:
         writePicture("a.png", 32, 32, [](int x, int y) { return Color4B(uint8_t(x * 8), uint8_t(y * 8), 90, 255); });
         writePicture("b.png", 32, 32,
                      [](int x, int y) { return Color4B(200, uint8_t(x * 4), uint8_t(y * 7), uint8_t(128 + x * 3)); });
+        // A panel's picture: an opaque frame around a translucent middle, every pixel its own.
+        writePicture("c.png", 32, 32, [](int x, int y) {
+            const bool frame = x < 6 || y < 6 || x >= 26 || y >= 26;
+            return Color4B(uint8_t(x * 8), uint8_t(255 - y * 8), uint8_t((x * y) & 255), frame ? 255 : 150);
+        });
     }
 };
 
 TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
+    using engine::TextHAlignment;
+    using engine::TextVAlignment;
+    using Overflow = Label::Overflow;
     struct Case {
         const char* name;
         std::function<void(Look&)> change;
+        std::function<void(Look&)> before = nullptr; // where the change shows
+        // It leaves translucent pixels in the frame (an eraser over the
+        // background). Drawn directly they stay in the frame; a kept picture
+        // holding them is laid over the frame's black, which shows the same
+        // colours with another alpha: the colours are compared.
+        bool erases = false;
     };
+    auto shrunk = [](Look& l) { l.lettering.overflow = Overflow::SHRINK; };
     const Case cases[] = {
         {"position", [](Look& l) { l.position = Vec2(52, 30); }},
         {"sub-pixel position", [](Look& l) { l.position.x += 0.25f; }},
@@ -254,34 +402,101 @@ TEST_F(KeptSubtreeTest, EachChangeShowsInTheNextFrameAsDrawnDirectly) {
         {"one child added, another removed", [](Look& l) { l.extraChild = l.removeChild = true; }},
         {"children reordered", [](Look& l) { l.reordered = true; }},
         {"clip", [](Look& l) { l.clip = 12; }},
+        {"clip inverted", [](Look& l) { l.clipInverted = true; }},
         {"line colour", [](Look& l) { l.line = Color4F(0, 1, 1, 1); }},
         {"scrolled", [](Look& l) { l.scrolled = 6; }},
         {"inside a scroll view", [](Look& l) { l.listColour = Color3B(0, 255, 0); }},
         {"moved out of a scroll view", [](Look& l) { l.outOfView = true; }},
         {"colour of the last drawing", [](Look& l) { l.lastColour = Color3B(255, 0, 0); }},
-        {"blending off", [](Look& l) { l.blending = false; }},
+        {"blending off", [](Look& l) { l.blending = false; }, [](Look& l) { l.texture = "b.png"; }, true},
         {"background colour", [](Look& l) { l.background = Color4B(90, 20, 20, 255); }},
         {"gradient's end colour", [](Look& l) { l.gradientEnd = Color4B(0, 255, 0, 90); }},
+        // A nine-slice panel, drawn from its drawn copy at full opacity.
+        {"panel's size", [](Look& l) { l.panel.size = Size(44, 30); }},
+        {"panel's left inset", [](Look& l) { l.panel.left = 4; }},
+        {"panel's top inset", [](Look& l) { l.panel.top = 10; }},
+        {"panel's right inset", [](Look& l) { l.panel.right = 5; }},
+        {"panel's bottom inset", [](Look& l) { l.panel.bottom = 12; }},
+        {"panel's picture rectangle", [](Look& l) { l.panel.picture = Rect(2, 0, 30, 32); }},
+        {"panel's nine-slicing off", [](Look& l) { l.panel.sliced = false; }},
+        {"panel's colour", [](Look& l) { l.panel.colour = Color3B(255, 200, 0); }},
+        {"panel's opacity", [](Look& l) { l.panel.opacity = 140; }},
+        {"panel's blending off", [](Look& l) { l.panel.blending = false; }, nullptr, true},
+        {"panel's filter", [](Look& l) { l.panel.linear = false; }},
+        // A text in a box.
+        {"font", [](Look& l) { l.lettering.font = "fonts/mplus-1c-medium.ttf"; }},
+        {"font size", [](Look& l) { l.lettering.size = 9; }},
+        {"box", [](Look& l) { l.lettering.box = Size(60, 16); }},
+        {"horizontal alignment", [](Look& l) { l.lettering.hAlignment = TextHAlignment::RIGHT; }},
+        {"vertical alignment", [](Look& l) { l.lettering.vAlignment = TextVAlignment::BOTTOM; }},
+        {"wrapping off", [](Look& l) { l.lettering.wrap = false; }},
+        {"breaking without spaces", [](Look& l) { l.lettering.breakAnywhere = true; }},
+        {"line height", [](Look& l) { l.lettering.lineHeightEm = 1.5f; }},
+        {"shrinking before wrapping", [](Look& l) { l.lettering.shrinkBeforeWrap = 0.5f; },
+         [](Look& l) {
+             l.lettering.overflow = Overflow::SHRINK;
+             l.lettering.box = Size(90, 28); // two lines fit at a larger size than one
+         }},
+        {"clamped", [](Look& l) { l.lettering.overflow = Overflow::CLAMP; }},
+        {"shrunk", shrunk},
+        {"minimum font size", [](Look& l) { l.lettering.minimumSize = 10; }, shrunk},
+        {"most lines", [](Look& l) { l.lettering.maxLines = 1; },
+         [](Look& l) {
+             l.lettering.overflow = Overflow::SHRINK;
+             l.lettering.box = Size(90, 40); // both lines fit
+         }},
+        {"ellipsis", [](Look& l) { l.lettering.ellipsis = true; },
+         [](Look& l) {
+             l.lettering.overflow = Overflow::SHRINK;
+             l.lettering.minimumSize = 10;
+         }},
+        {"text colour", [](Look& l) { l.lettering.colour = Color4B(255, 80, 80, 200); }},
+        {"outline", [](Look& l) { l.lettering.outline = 2; }},
+        {"outline colour", [](Look& l) { l.lettering.outlineColour = Color4B(0, 0, 255, 255); },
+         [](Look& l) { l.lettering.outline = 1; }},
+        {"shadow", [](Look& l) { l.lettering.shadow = true; }},
+        {"shadow colour", [](Look& l) { l.lettering.shadowColour = Color4B(255, 0, 255, 255); },
+         [](Look& l) { l.lettering.shadow = true; }},
+        {"shadow offset", [](Look& l) { l.lettering.shadowOffset = Size(-1, 2); },
+         [](Look& l) { l.lettering.shadow = true; }},
+        {"text's tint", [](Look& l) { l.lettering.tint = Color3B(0, 255, 0); }},
+        {"text's opacity", [](Look& l) { l.lettering.opacity = 100; }},
+        // Shapes.
+        {"shape's point", [](Look& l) { l.figures.corner = Vec2(206, 78); }},
+        {"fill colour", [](Look& l) { l.figures.fill = Color4F(0.9f, 0.1f, 0.3f, 0.6f); }},
+        {"border", [](Look& l) { l.figures.border = 1.5f; }},
+        {"border colour", [](Look& l) { l.figures.borderColour = Color4F(1, 0, 0, 1); },
+         [](Look& l) { l.figures.border = 1.5f; }},
+        {"path closed", [](Look& l) { l.figures.closed = true; }},
+        {"round ends", [](Look& l) { l.figures.roundEnds = true; }},
+        {"line width", [](Look& l) { l.figures.width = 5; }},
+        {"shapes' blending off", [](Look& l) { l.figures.blending = false; }, nullptr, true},
+        {"shapes' opacity", [](Look& l) { l.figures.opacity = 120; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Trees trees;
         Look look;
+        if (c.before) c.before(look);
         // The first frame is drawn directly, the second paints the picture,
         // the third copies it.
         trees.drawCopy(look, 3);
         EXPECT_TRUE(trees.state().wasCopied());
         EXPECT_TRUE(trees.matchesDirect(look));
+        Frame before;
+        before.draw(trees.direct);
 
         c.change(look);
         trees.drawCopy(look);
         EXPECT_TRUE(trees.state().wasKept());
         EXPECT_FALSE(trees.state().wasCopied());
-        EXPECT_TRUE(trees.matchesDirect(look));
+        EXPECT_TRUE(trees.matchesDirect(look, c.erases));
+        // The change shows (drawn copies, shared by both trees, made anew too).
+        EXPECT_FALSE(trees.directFrame == before);
 
         trees.drawCopy(look);
         EXPECT_TRUE(trees.state().wasCopied());
-        EXPECT_TRUE(trees.matchesDirect(look));
+        EXPECT_TRUE(trees.matchesDirect(look, c.erases));
         engine::AutoreleasePool::getInstance().drain();
     }
 }
