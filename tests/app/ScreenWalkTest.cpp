@@ -23,18 +23,24 @@
 #include <vector>
 
 #include "app/InstrumentCatalog.h"
+#include "core/AppShell.h"
 #include "core/BT10Device.h"
 #include "core/BTContext.h"
 #include "core/BTDataManager.h"
 #include "core/BTDataRipository.h"
 #include "core/BTDevice.h"
+#include "core/LockRotation.h"
 #include "core/ReportData.h"
 #include "core/ReturnCode.h"
 #include "core/SettingData.h"
+#include "drawing/Drawing.h"
 #include "drawing/DrawingControlPanel.h"
-#include "drawing/DrawingEditorFile.h"
-#include "drawing/DrawingEditorFileItem.h"
-#include "drawing/DrawingFile.h"
+#include "drawing/DrawingMeasValue.h"
+#include "drawing/DrawingParam.h"
+#include "drawing/DrawingTextAreaEditor.h"
+#include "drawing/DrawingView.h"
+#include "engine/EventCustom.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/ui/EditBox.h"
@@ -252,33 +258,88 @@ protected:
         image.saveToPNG(path, true);
         return path;
     }
-    // A drawing data set of one view: three boxes linked to readings, a
-    // text and a text stamp, in both its files.
+    // A drawing data set of one view made as the app makes it: the editor on
+    // an 800 x 600 plan gets three boxes, a text stamp and a text by taps on
+    // the picture and saves; on the display three readings go into the boxes
+    // through its save button. The transaction is ended again, so that a
+    // screen can open on the data set.
     btframework::BTData* drawingData() {
-        std::string id = "drawing", name = "drawing", serial = "#0000001", none;
-        btframework::BTData* data =
-            btframework::BTDataManager::getInstance(false)->createData(id, name, serial, none, "", 0);
-        data->setDrawing(true);
+        btframework::SceneCommons::replaceScene(drawing::SceneDrawingEditor::create(picture("plan.png", 800, 600)));
+        auto* editor = settled<drawing::SceneDrawingEditor>();
+        if (!editor) return nullptr;
+        auto tapPicture = [&](float fx, float fy) {
+            engine::ui::Layout* host = editor->getCanvasHost();
+            const engine::Size zoomed = editor->getCurrentView()->getZoomedSize();
+            const float top = host->getPosition().y + host->getContentSize().height;
+            tapWorld(engine::Vec2(host->getPosition().x + zoomed.width * fx, top - zoomed.height * fy));
+            run(0.1);
+        };
+        auto openTab = [&](int kind) {
+            tap(editor->getControlPanel()->getChildByTag(kind + drawing::DrawingControlPanel::TAB_BIT));
+            run(0.1);
+        };
+        openTab(drawing::KIND_MEAS);
+        for (float fx : {0.1f, 0.38f, 0.66f}) tapPicture(fx, 0.5f);
+        openTab(drawing::KIND_STAMP);
+        tapPicture(0.7f, 0.2f);
+        openTab(drawing::KIND_TEXT);
+        tapPicture(0.1f, 0.2f);
+        auto texts = findAll<drawing::DrawingTextAreaEditor>(editor);
+        EXPECT_EQ(texts.size(), 1u);
+        if (texts.empty()) return nullptr;
+        texts[0]->getEditBox()->setText("Board A");
+        texts[0]->editBoxEditingDidEnd(texts[0]->getEditBox());
+        run(0.3);
+        tap(findByTag(texts[0], drawing::DrawingTextAreaEditor::TAG_OK));
+        run(0.2);
+        EXPECT_EQ(editor->getCurrentView()->getMeasCount(), 3);
+
+        tap(findByName(editor, drawing::SceneDrawingEditor::SAVE_NAME));
+        runUntil([] { return running<btframework::SceneDrawingDisplay>() != nullptr; }, 3);
+        auto* display = settled<btframework::SceneDrawingDisplay>();
+        EXPECT_NE(display, nullptr) << "the saved drawing is shown";
+        if (!display) return nullptr;
         for (const char* r : {"drawing,2026/12/27,10:00:00,V,101,V,,,,,", "drawing,2026/12/27,10:00:01,V,102,V,,,,,",
-                              "drawing,2026/12/27,10:00:02,Ω,0.52,Ω,,,,,"})
-            data->getRepogitory()->push_back(r);
-        EXPECT_TRUE(data->flash());
-        auto* file = drawing::DrawingFile::create(data->getFilePathCustomExtension("json"));
-        auto* editor = drawing::DrawingEditorFile::create(data->getEditorFilePath(), "");
-        auto* item = drawing::DrawingFileItem::create();
-        auto* edit = drawing::DrawingEditorFileItem::create();
-        item->editedImage = edit->originalImage = picture("plan.png", 800, 600);
-        for (int b = 0; b < 3; ++b) {
-            item->addMeas(60.0f + 200 * b, 300, 1, 160, 48, b, {"", 24, {0, 0, 0}, b});
-            edit->addMeas(60.0f + 200 * b, 300, 1, 160, 48, b, {"", 24, {0, 0, 0}, b});
+                              "drawing,2026/12/27,10:00:02,Ω,0.52,Ω,,,,,"}) {
+            std::string record = r;
+            engine::EventCustom sent(btframework::SceneDrawingDisplay::EVENT_SEND_BTDATA);
+            sent.setUserData(&record);
+            director()->getEventDispatcher()->dispatchEvent(&sent);
+            display->getContext()->latest.clear(); // the save takes the posted record
+            run(0.05);
+            tap(findByTag(display, btframework::SceneDrawingDisplay::TAG_SAVE));
+            run(0.05);
         }
-        edit->addText(80, 120, 2, 300, 60, {"Board A", 28, {0, 0, 0}});
-        edit->addTextStamp(500, 120, 3, 120, 60, {"OK", 28, {255, 0, 0}});
-        file->addItem(item);
-        editor->addItem(edit);
-        EXPECT_TRUE(file->save());
-        EXPECT_TRUE(editor->save());
+        btframework::BTData* data = display->getContext()->data;
+        display->getContext()->endTransaction();
+        drawing::Drawing::getInstance()->reset();
+        // The editor turned the screen to landscape: the phone is turned back.
+        const testsupport::ScreenFrame& f = testsupport::frameOf(frameCase());
+        AppShell::lockRotation(f.width < f.height ? btframework::LOCK_PORTRAIT : btframework::LOCK_LANDSCAPE);
+        AppShell::unlockRotation();
         return data;
+    }
+    // The drawing's three boxes show their readings in order, each whole
+    // inside the area and clear of the next.
+    void expectBoxes(engine::Node* area) {
+        ASSERT_NE(area, nullptr);
+        const engine::Rect shown(area->convertToWorldSpace(engine::Vec2(0, 0)),
+                                 area->getContentSize() * area->getScale());
+        auto boxes = findAll<drawing::DrawingMeasValue>(area);
+        ASSERT_EQ(boxes.size(), 3u);
+        const char* values[] = {"101V", "102V", "0.52Ω"};
+        engine::Rect before;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const engine::Size size = boxes[i]->getContentSize();
+            const engine::Vec2 low = boxes[i]->convertToWorldSpace(engine::Vec2(0, 0));
+            const engine::Vec2 high = boxes[i]->convertToWorldSpace(engine::Vec2(size.width, size.height));
+            const engine::Rect r(low.x, low.y, high.x - low.x, high.y - low.y);
+            EXPECT_EQ(boxes[i]->getValue(), values[i]);
+            EXPECT_TRUE(shown.containsPoint(r.origin) && shown.containsPoint(engine::Vec2(r.getMaxX(), r.getMaxY())))
+                << "box " << i + 1 << " inside the area";
+            if (i > 0) EXPECT_FALSE(before.intersectsRect(r)) << "box " << i + 1 << " clear of box " << i;
+            before = r;
+        }
     }
     // The Q112 setup view with the link up.
     void openQ112Setup() {
@@ -361,6 +422,7 @@ TEST_P(WalkScreensTest, DrawingDisplay) {
     btframework::SceneCommons::replaceScene(screen);
     ASSERT_NE(settled<btframework::SceneDrawingDisplay>(), nullptr);
     run(0.5);
+    expectBoxes(screen->getDisplayLayer());
     stop("drawing-display");
 }
 
@@ -371,6 +433,7 @@ TEST_P(WalkScreensTest, DrawingEditor) {
     auto* editor = settled<drawing::SceneDrawingEditor>();
     ASSERT_NE(editor, nullptr);
     run(0.3);
+    expectBoxes(editor->getCanvasHost());
     stop("drawing-editor");
     drawing::DrawingControlPanel* panel = editor->getControlPanel();
     panel->OpenPanel();
