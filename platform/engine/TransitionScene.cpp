@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <future>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Renderer.h"
 #include "engine/render/AffineBlit.h"
 #include "engine/render/ClearedPicture.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 
 namespace engine {
@@ -57,6 +60,15 @@ bool layStretched(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& m
 // picture is many megabytes, and a new one costs its allocation and the first
 // touch of every page in the frame that draws into it first.
 cairo_surface_t* sparePicture = nullptr;
+// The spare picture's entry in the picture budget, which lets it go first
+// when the pictures held are over (the next transition then makes a new one).
+PictureBudget::Id spareId = 0;
+
+// Takes the spare picture out of the budget and hands it over (null when none).
+cairo_surface_t* takeSpare() {
+    if (spareId) PictureBudget::shared().remove(std::exchange(spareId, 0));
+    return std::exchange(sparePicture, nullptr);
+}
 // Pictures larger than this are not held.
 constexpr long MAX_SPARE_PIXELS = 4096L * 2048;
 
@@ -86,8 +98,7 @@ bool fits(cairo_surface_t* picture, int width, int height) {
 // prepared one, else a new one (`cleared` set for the last two).
 cairo_surface_t* takePicture(int width, int height, bool& cleared) {
     cairo_surface_t* prepared = takePrepared();
-    cairo_surface_t* picture = sparePicture;
-    sparePicture = nullptr;
+    cairo_surface_t* picture = takeSpare();
     cleared = false;
     if (!fits(picture, width, height)) {
         if (picture) cairo_surface_destroy(picture);
@@ -108,16 +119,24 @@ void holdSparePicture(cairo_surface_t* picture) {
         cairo_surface_destroy(picture);
         return;
     }
-    if (sparePicture) cairo_surface_destroy(sparePicture);
+    if (cairo_surface_t* held = takeSpare()) cairo_surface_destroy(held);
     sparePicture = picture;
+    const std::size_t bytes =
+        std::size_t(cairo_image_surface_get_stride(picture)) * std::size_t(cairo_image_surface_get_height(picture));
+    spareId = PictureBudget::shared().add(
+        bytes,
+        [] {
+            spareId = 0;
+            if (sparePicture) cairo_surface_destroy(std::exchange(sparePicture, nullptr));
+        },
+        PictureBudget::Kind::SPARE);
 }
 
 } // namespace
 
 void TransitionScene::releaseSparePicture() {
     if (cairo_surface_t* prepared = takePrepared()) cairo_surface_destroy(prepared);
-    if (sparePicture) cairo_surface_destroy(sparePicture);
-    sparePicture = nullptr;
+    if (cairo_surface_t* held = takeSpare()) cairo_surface_destroy(held);
 }
 
 TransitionScene::PictureArea TransitionScene::pictureArea(const AffineTransform& unitToPixel,

@@ -44,6 +44,7 @@ struct Copies {
         cairo_surface_t* copy;
         bool opaque;
         PictureBudget::Id budgetId;
+        std::size_t bytes;
     };
     // Most recent last: the drawings copied, and the keys asked for once.
     std::deque<Drawn> drawn;
@@ -56,6 +57,19 @@ struct Copies {
         for (auto& entry : drawn) {
             PictureBudget::shared().remove(entry.budgetId);
             cairo_surface_destroy(entry.copy);
+        }
+    }
+    // Lets go of the least recently drawn copies but the last one while the
+    // copies hold more than the picture's share.
+    void keepWithinShare() {
+        std::size_t held = 0;
+        for (const auto& entry : drawn) held += entry.bytes;
+        while (drawn.size() > 1 && held > DerivedSurfaceCache::PICTURE_COPY_BYTES) {
+            Drawn oldest = drawn.front();
+            drawn.pop_front();
+            held -= oldest.bytes;
+            PictureBudget::shared().remove(oldest.budgetId);
+            cairo_surface_destroy(oldest.copy);
         }
     }
     // The budget let the copy go.
@@ -379,9 +393,10 @@ cairo_surface_t* DerivedSurfaceCache::drawn(cairo_surface_t* surface, const std:
         places.keys.push_back(key);
     }
     const bool full = isOpaque(copy);
-    drawn.push_back({key, copy, full, 0});
-    // Entered last, the new copy stays; others may go (this picture's too).
     const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(copy)) * std::size_t(height);
+    drawn.push_back({key, copy, full, 0, bytes});
+    copies->keepWithinShare();
+    // Entered last, the new copy stays; others may go (this picture's too).
     const PictureBudget::Id id = PictureBudget::shared().add(bytes, [copies, copy] { copies->evicted(copy); });
     for (auto& entry : drawn)
         if (entry.copy == copy) entry.budgetId = id;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     // Keys remembered: of drawings asked for once, per picture, and of the
     // copies made last, whatever their picture.
     static constexpr std::size_t KEYS_REMEMBERED = 16;
+    // Bytes of the copies of one picture held at most (besides the last
+    // made): a picture panned zoomed is copied at each place it comes back to
+    // and seldom drawn there again; a screen's copies of a panel or face fit.
+    static constexpr std::size_t PICTURE_COPY_BYTES = 16u << 20;
     // A width x height surface (owned by the cache) holding what draw(cr)
     // paints onto it when clear, drawn once per key (the numbers that fix the
     // drawing: its region, matrices and rectangles); null the first time a

@@ -103,16 +103,18 @@ void PictureBudget::enforce(std::unique_lock<std::mutex>& lock) {
     // Called with evicting_ held: a removal waits until the callbacks ran.
     std::list<Entry> going;
     const std::thread::id thread = std::this_thread::get_id();
-    // The most recently drawn (or the one entered last) always stays.
-    for (auto at = order_.begin(); bytes_ > limit_ && order_.size() > 1 && at != std::prev(order_.end());) {
-        const auto next = std::next(at);
-        if (!staysNow(*at, thread)) {
-            entries_.erase(at->id);
-            bytes_ -= at->bytes;
-            going.splice(going.end(), order_, at);
+    // The most recently drawn (or the one entered last) always stays; spare
+    // pictures go first.
+    for (const bool spares : {true, false})
+        for (auto at = order_.begin(); bytes_ > limit_ && order_.size() > 1 && at != std::prev(order_.end());) {
+            const auto next = std::next(at);
+            if ((!spares || at->kind == Kind::SPARE) && !staysNow(*at, thread)) {
+                entries_.erase(at->id);
+                bytes_ -= at->bytes;
+                going.splice(going.end(), order_, at);
+            }
+            at = next;
         }
-        at = next;
-    }
     // Let go once forgotten and unlocked: an owner may enter or remove others.
     lock.unlock();
     for (Entry& entry : going)

@@ -3,7 +3,8 @@
 // from one drawing to the next: drawn copies, kept pictures (KeptLayer, so
 // KeptSubtree too) and pictures decoded ahead (PicturePrefetcher). Each is
 // entered with its size, its kind and what lets it go; while they hold more
-// than the budget, the one drawn least recently goes first, except
+// than the budget, a spare picture goes first, then the one drawn least
+// recently, except
 //   - the one entered last (a drawing larger than the whole budget is
 //     still drawn from its copy until another comes);
 //   - a pinned one (a kept picture being painted into: see Pin);
@@ -36,7 +37,9 @@ namespace engine {
 class PictureBudget {
 public:
     using Id = std::uint64_t;
-    enum class Kind { COPY, KEPT, PREFETCHED };
+    // SPARE: held only to spare an allocation (a transition's picture kept
+    // for the next one); spare pictures go before any other.
+    enum class Kind { COPY, KEPT, PREFETCHED, SPARE };
     // The process's budget: a tablet screen's kept pictures, its copies and
     // the pictures decoded ahead for it (see the limits in render/README.md).
     static constexpr std::size_t SHARED_BYTES = 64u << 20;

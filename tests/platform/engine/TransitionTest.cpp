@@ -24,6 +24,7 @@
 #include "engine/TransitionSlideInT.h"
 #include "engine/TransitionZoomFlipAngular.h"
 #include "engine/TransitionZoomFlipX.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 
 namespace {
@@ -440,6 +441,22 @@ TEST_F(TransitionFrameTest, ZoomFlipsOneAfterAnotherLookAsDrawnDirectlyAtEachSiz
     frames(3, 0.5f);
     out->release();
     in->release();
+}
+
+TEST_F(TransitionFrameTest, TheSparePictureIsHeldInTheBudgetAndTheNextFlipLooksAsDrawnDirectlyOnceItWent) {
+    using engine::PictureBudget;
+    PictureBudget& budget = PictureBudget::shared();
+    const FrameSize tablet{2048, 1536, 800, 480};
+    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::LEFT_OVER);
+    EXPECT_GT(budget.bytes(PictureBudget::Kind::SPARE), 0u) << "the flip's picture held spare";
+    // Pictures over the budget: the spare goes first (a copy drawn since).
+    const PictureBudget::Id copy = budget.add(1, [] {});
+    const std::size_t limit = budget.limit();
+    budget.setLimit(budget.bytes() - budget.bytes(PictureBudget::Kind::SPARE));
+    budget.setLimit(limit);
+    budget.remove(copy);
+    EXPECT_EQ(budget.bytes(PictureBudget::Kind::SPARE), 0u);
+    expectZoomFlipFramesAsDrawnDirectly(tablet, Orientation::RIGHT_OVER);
 }
 
 TEST_F(TransitionFrameTest, ZoomFlipShowsWhatChangesInTheShownScene) {

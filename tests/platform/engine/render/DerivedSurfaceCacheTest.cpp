@@ -21,6 +21,7 @@
 #include "engine/Texture2D.h"
 #include "engine/render/ClearedPicture.h"
 #include "engine/render/DerivedSurfaceCache.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 #include "platform/engine/DrawingFixture.h"
 
@@ -355,6 +356,39 @@ TEST_F(DerivedSurfaceCacheTest, ADrawnCopyIsMarkedOpaqueOnlyWhenEveryPixelIsOpaq
         EXPECT_EQ(opaque, c.opaque) << "alpha " << c.alpha << ", kept";
     }
     cairo_surface_destroy(s);
+}
+
+TEST_F(DerivedSurfaceCacheTest, OnePicturesCopiesHoldAtMostItsShareLeastRecentlyDrawnGoingFirst) {
+    // A picture panned zoomed is copied at each place it comes back to: the
+    // copies of 4 MiB each stay within the picture's share, the one drawn
+    // least recently going first, and the budget forgets those let go.
+    cairo_surface_t* plan = surfaceOf(1, 1, {0xff102030});
+    auto paint = [](cairo_t* cr) {
+        cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 1);
+        cairo_paint(cr);
+    };
+    constexpr int SIDE = 1024;
+    constexpr std::size_t COPY_BYTES = std::size_t(SIDE) * SIDE * 4;
+    const int places = int(DerivedSurfaceCache::PICTURE_COPY_BYTES / COPY_BYTES) + 1;
+    auto copyAt = [&](int place) {
+        const std::vector<double> key = {double(place), 0.5, 77};
+        if (cairo_surface_t* copy = DerivedSurfaceCache::drawn(plan, key, SIDE, SIDE, paint)) return copy;
+        return DerivedSurfaceCache::drawn(plan, key, SIDE, SIDE, paint);
+    };
+    const std::size_t before = engine::PictureBudget::shared().bytes(engine::PictureBudget::Kind::COPY);
+    ASSERT_NE(copyAt(0), nullptr);
+    for (int place = 1; place < places; ++place) {
+        ASSERT_NE(copyAt(place), nullptr) << place;
+        // The first place drawn again: it stays, the next oldest goes.
+        if (place == 1) ASSERT_NE(DerivedSurfaceCache::existingCopy(plan, {0, 0.5, 77}), nullptr);
+    }
+    EXPECT_NE(DerivedSurfaceCache::existingCopy(plan, {0, 0.5, 77}), nullptr) << "drawn lately";
+    EXPECT_EQ(DerivedSurfaceCache::existingCopy(plan, {1, 0.5, 77}), nullptr) << "drawn least recently";
+    EXPECT_NE(DerivedSurfaceCache::existingCopy(plan, {double(places - 1), 0.5, 77}), nullptr) << "made last";
+    const std::size_t held = engine::PictureBudget::shared().bytes(engine::PictureBudget::Kind::COPY) - before;
+    EXPECT_LE(held, DerivedSurfaceCache::PICTURE_COPY_BYTES + COPY_BYTES);
+    cairo_surface_destroy(plan);
+    EXPECT_EQ(engine::PictureBudget::shared().bytes(engine::PictureBudget::Kind::COPY), before);
 }
 
 TEST_F(DerivedSurfaceCacheTest, ANewPictureWhereAnotherWasCopiedLatelyIsCopiedAtOnce) {

@@ -47,6 +47,25 @@ TEST(PictureBudgetTest, EvictsLeastRecentlyDrawnWithinTheLimit) {
     EXPECT_EQ(budget.count(), 2u);
 }
 
+TEST(PictureBudgetTest, ASparePictureGoesBeforeAnyOther) {
+    // A transition's spare entered after a face decoded ahead and a copy:
+    // over the limit, the spare goes, though drawn more recently.
+    PictureBudget budget(100);
+    std::string gone;
+    auto add = [&](char name, std::size_t bytes, PictureBudget::Kind kind) {
+        return budget.add(
+            bytes, [&gone, name] { gone += name; }, kind);
+    };
+    add('f', 30, PictureBudget::Kind::PREFETCHED);
+    add('c', 30, PictureBudget::Kind::COPY);
+    add('s', 40, PictureBudget::Kind::SPARE);
+    EXPECT_EQ(gone, "");
+    add('n', 20, PictureBudget::Kind::COPY);
+    EXPECT_EQ(gone, "s");
+    add('m', 40, PictureBudget::Kind::COPY);
+    EXPECT_EQ(gone, "sf") << "then the least recently drawn";
+}
+
 TEST(PictureBudgetTest, KeepsTheLastOneAndForgetsRemovals) {
     PictureBudget budget(100);
     int calls = 0;
