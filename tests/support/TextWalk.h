@@ -33,12 +33,16 @@ namespace testsupport {
 // A kind of text the walk accepts as it stands, and why.
 struct TextException {
     const char* ancestor; // the name of a node the text lies under
+    const char* notOn;    // stops whose name starts so are not covered
     const char* reason;
 };
 
+// The drawing display names its drawing's area "display" too: its boxes'
+// texts are the app's own and stay checked.
 inline constexpr TextException EXCEPTIONS[] = {
-    {"display", "the instrument's own face drawn to scale: its layout, in the instrument's pixels, places its texts "
-                "and the face fills the display's box"},
+    {"display", "drawing-",
+     "the instrument's own face drawn to scale: its layout, in the instrument's pixels, places its texts "
+     "and the face fills the display's box"},
 };
 
 struct TextOffence {
@@ -101,7 +105,7 @@ public:
             const unsigned near = ink.sidesWithin(TextInk::EDGE_DP);
             o.nearEdge = near != 0 && (!ink.cut || pastFrame) && (near & ~ink.scrolledSides) != 0;
             if (!o.small && !o.nearEdge) continue;
-            if (const TextException* e = exceptionOf(label)) {
+            if (const TextException* e = exceptionOf(label, screen)) {
                 o.exception = e->reason;
                 excepted.push_back(o);
             } else {
@@ -146,10 +150,10 @@ private:
             x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
         }
     }
-    static const TextException* exceptionOf(const engine::Node* label) {
+    static const TextException* exceptionOf(const engine::Node* label, const std::string& screen) {
         for (const engine::Node* n = label->getParent(); n; n = n->getParent())
             for (const TextException& e : EXCEPTIONS)
-                if (n->getName() == e.ancestor) return &e;
+                if (n->getName() == e.ancestor && screen.rfind(e.notOn, 0) != 0) return &e;
         return nullptr;
     }
 };
