@@ -1,7 +1,5 @@
 #include "app/PhoneView.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,9 +11,7 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
-#include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/render/RenderContext.h"
 #include "engine/ui/EditBox.h"
 #include "host/SimulatedHost.h"
 #include "sim/Instrument.h"
@@ -316,25 +312,13 @@ void PhoneView::afterFrame(const Status& status) {
 bool PhoneView::drawScreen() {
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* glView = director->getOpenGLView();
-    engine::Scene* scene = director->getRunningSceneOrTransition();
-    if (!glView || !scene) return false;
+    if (!glView || !director->getRunningSceneOrTransition()) return false;
     const int width = int(glView->getFrameSize().width), height = int(glView->getFrameSize().height);
-    std::vector<std::uint8_t> pixels = frames_.buffer(width, height);
+    std::uint64_t id = 0;
+    std::vector<std::uint8_t> pixels = frames_.buffer(width, height, &id);
     if (pixels.empty()) return false;
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        const auto start = std::chrono::steady_clock::now();
-        {
-            engine::RenderContext ctx(surface, engine::Renderer::viewTransform(*glView));
-            ctx.clear(engine::Color4F(0, 0, 0, 1));
-            engine::Renderer::render(scene, ctx);
-        }
-        cairo_surface_flush(surface);
-        drawMillis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        cairo_surface_destroy(surface);
-        return frames_.submit(std::move(pixels), width, height, std::chrono::steady_clock::now());
-    }
-    cairo_surface_destroy(surface);
-    return false;
+    const auto start = std::chrono::steady_clock::now();
+    const bool drawn = drawer_.draw(pixels.data(), width, height, id);
+    drawMillis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return drawn && frames_.submit(std::move(pixels), width, height, std::chrono::steady_clock::now(), id);
 }

@@ -23,6 +23,7 @@
 // After each frame the phone's state (screen, instruments) goes to the page
 // when it changed (looked at every STATE_PERIOD), and while a page watches, at most FrameEncoder's rate, the
 // running scene is drawn at the frame size into one of the encoder's buffers
+// (over what that buffer last held: only what changed is laid, ScreenDrawer)
 // and handed to its worker, which encodes it off the app's thread.
 
 #include <chrono>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenDrawer.h"
 #include "app/TouchScript.h"
 #include "view/FrameEncoder.h"
 #include "view/InputQueue.h"
@@ -155,6 +157,7 @@ private:
     Source waitingFor_ = Source::None;
     unsigned unopened_ = 0; // pictures handed in that the app cannot open
 
+    ScreenDrawer drawer_;
     view::FrameEncoder frames_;
     view::InputQueue input_;
     view::ViewServer server_;

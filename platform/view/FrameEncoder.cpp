@@ -59,28 +59,36 @@ void FrameEncoder::hurry(TimePoint now) {
     soon_ = true;
 }
 
-std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height) {
-    std::vector<std::uint8_t> pixels;
+std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height, std::uint64_t* id) {
+    Picture picture;
+    std::uint64_t fresh = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pixels.swap(spare_);
+        picture.swap(spare_);
+        fresh = ++lastId_;
     }
-    pixels.resize(bytesOf(width, height));
-    return pixels;
+    const std::size_t size = bytesOf(width, height);
+    // Its id holds only for the picture it was handed in with, at this size.
+    if (picture.id == 0 || picture.width != width || picture.height != height || picture.pixels.size() != size)
+        picture.id = fresh;
+    picture.pixels.resize(size);
+    if (id) *id = picture.id;
+    return std::move(picture.pixels);
 }
 
-bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now) {
+bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now, std::uint64_t id) {
     const std::size_t size = bytesOf(width, height);
+    Picture picture{std::move(pixels), width, height, id};
+    const bool fits = size != 0 && picture.pixels.size() == size;
+    if (!fits) picture.id = 0; // what it holds is not known
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (size == 0 || pixels.size() != size || !takes(now)) {
-            if (spare_.empty()) spare_.swap(pixels);
+        if (!fits || !takes(now)) {
+            if (spare_.empty()) spare_.swap(picture);
             return false;
         }
-        pending_.swap(pixels); // `pixels` now holds a picture replaced, or nothing
-        if (!pixels.empty() && spare_.empty()) spare_.swap(pixels);
-        pendingWidth_ = width;
-        pendingHeight_ = height;
+        pending_.swap(picture); // `picture` now holds a picture replaced, or nothing
+        if (!picture.empty() && spare_.empty()) spare_.swap(picture);
         havePending_ = true;
         // The next slot, or a fresh cadence from now after a pause or a hurry.
         const auto period = now < hurryUntil_ ? period_ / 2 : period_;
@@ -124,31 +132,29 @@ void FrameEncoder::work() {
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || havePending_; });
         if (stopping_) return;
-        std::vector<std::uint8_t> picture;
+        Picture picture;
         picture.swap(pending_);
-        const int width = pendingWidth_, height = pendingHeight_;
         havePending_ = false;
         busy_ = true;
         lock.unlock();
 
         // Only this thread touches previous_.
-        const bool same = width == previousWidth_ && height == previousHeight_ && picture.size() == previous_.size() &&
-                          std::memcmp(picture.data(), previous_.data(), picture.size()) == 0;
+        const bool same = picture.width == previous_.width && picture.height == previous_.height &&
+                          picture.pixels.size() == previous_.pixels.size() &&
+                          std::memcmp(picture.pixels.data(), previous_.pixels.data(), picture.pixels.size()) == 0;
         std::shared_ptr<Frame> frame;
         if (!same) {
             frame = std::make_shared<Frame>();
-            frame->width = width;
-            frame->height = height;
-            frame->jpeg = encodeJpeg(picture.data(), width, height, quality_);
+            frame->width = picture.width;
+            frame->height = picture.height;
+            frame->jpeg = encodeJpeg(picture.pixels.data(), picture.width, picture.height, quality_);
         }
-        std::vector<std::uint8_t> freed;
+        Picture freed;
         if (same) {
             freed.swap(picture);
         } else {
             freed.swap(previous_);
             previous_.swap(picture);
-            previousWidth_ = width;
-            previousHeight_ = height;
         }
 
         lock.lock();

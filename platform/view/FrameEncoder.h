@@ -23,7 +23,11 @@
 // frames right after it. The worker compares each picture with the one
 // before: an unchanged picture makes no frame, so frame numbers (from 1) count
 // changes only. Buffers go back and forth between the two threads, so a
-// steady stream allocates nothing.
+// steady stream allocates nothing. The encoder only reads a picture handed
+// in, so a buffer comes back holding what was last drawn into it: each
+// buffer has an id, kept while it comes back as it was handed in at the same
+// width and height, and new (never 0, never reused) when the buffer is new or
+// handed out at another size, so that its owner may draw only what changed.
 
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +37,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace view {
@@ -61,11 +66,13 @@ public:
     // pictures twice as often from `now` for HURRY.
     void hurry(TimePoint now);
     // A buffer of width * height * 4 bytes to draw into (a recycled one when
-    // the size fits; its contents are left over).
-    std::vector<std::uint8_t> buffer(int width, int height);
-    // Hands a picture to the worker; false (the picture is dropped) when it is
-    // not due or the buffer does not hold width x height pixels.
-    bool submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now);
+    // the size fits; its contents are left over), and its id when asked: the
+    // one it was last handed in under when it holds that picture still.
+    std::vector<std::uint8_t> buffer(int width, int height, std::uint64_t* id = nullptr);
+    // Hands a picture to the worker, under the id buffer() gave (0: none); false
+    // (the picture is dropped, the buffer kept for buffer()) when it is not due
+    // or the buffer does not hold width x height pixels.
+    bool submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now, std::uint64_t id = 0);
 
     // The newest frame numbered above `after`, waiting up to `timeout` for one;
     // null when none came (or the encoder is closing).
@@ -102,12 +109,20 @@ private:
     TimePoint slot_{};       // the slot the last picture taken counts for
     TimePoint hurryUntil_{}; // slots are half as long until then
 
-    std::vector<std::uint8_t> pending_;
-    int pendingWidth_ = 0, pendingHeight_ = 0;
+    // A buffer and the picture it holds: its size and id (0: none known).
+    struct Picture {
+        std::vector<std::uint8_t> pixels;
+        int width = 0, height = 0;
+        std::uint64_t id = 0;
+        void swap(Picture& other) { std::swap(*this, other); }
+        bool empty() const { return pixels.empty(); }
+    };
+
+    Picture pending_;
     bool havePending_ = false;
-    std::vector<std::uint8_t> previous_;
-    int previousWidth_ = 0, previousHeight_ = 0;
-    std::vector<std::uint8_t> spare_;
+    Picture previous_;
+    Picture spare_;
+    std::uint64_t lastId_ = 0;
 
     std::shared_ptr<const Frame> latest_;
     std::uint64_t made_ = 0;

@@ -11,7 +11,9 @@
 // watching there) and no further than its end.
 // The frames are drawn as the phone's view draws them (kept pictures on, 30
 // a second), and every fifth drawn frame is drawn once more directly and
-// compared pixel for pixel. A kept drawing may differ from the direct one
+// compared pixel for pixel. The phone view's own road (its encoder's
+// recycled buffers, each drawn over what it last held) is checked so too on
+// a session, a transition and a flung list. A kept drawing may differ from the direct one
 // only by the deviations below, each where it applies; any other pixel is
 // stale, reported with its road, screen, frame and box (both pictures kept
 // under artifacts/kept-direct/).
@@ -28,12 +30,14 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "app/Runner.h"
+#include "app/ScreenDrawer.h"
 #include "core/BTContext.h"
 #include "core/BTData.h"
 #include "engine/Director.h"
@@ -58,6 +62,7 @@
 #include "support/TempFolder.h"
 #include "tests/app/RunnerFiles.h"
 #include "tests/app/RunnerRoads.h"
+#include "view/FrameEncoder.h"
 
 namespace {
 
@@ -193,6 +198,20 @@ public:
         held_ = ctx.laid();
         cairo_surface_flush(surface_);
     }
+    // A copy of a picture drawn elsewhere (ARGB32 rows of width * 4 bytes).
+    void copy(const std::uint8_t* pixels, int width, int height) {
+        if (!surface_ || cairo_image_surface_get_width(surface_) != width ||
+            cairo_image_surface_get_height(surface_) != height) {
+            if (surface_) cairo_surface_destroy(surface_);
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        }
+        cairo_surface_flush(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(cairo_image_surface_get_data(surface_) + std::size_t(y) * std::size_t(stride),
+                        pixels + std::size_t(y) * std::size_t(width) * 4, std::size_t(width) * 4);
+        cairo_surface_mark_dirty(surface_);
+    }
     int width() const { return cairo_image_surface_get_width(surface_); }
     int height() const { return cairo_image_surface_get_height(surface_); }
     const uint32_t* row(int y) const {
@@ -263,7 +282,10 @@ struct Sampling {
 // compared ones once more directly, and compares the two.
 class KeptDirectCheck {
 public:
-    KeptDirectCheck(std::string road, Sampling sampling) : road_(std::move(road)), sampling_(sampling) {}
+    // Through the phone view's road when `throughView`: each kept frame drawn
+    // into the view encoder's recycled buffers (PhoneView's ScreenDrawer).
+    KeptDirectCheck(std::string road, Sampling sampling, bool throughView = false)
+        : road_(std::move(road)), sampling_(sampling), throughView_(throughView) {}
 
     void afterFrame() {
         engine::Director* director = engine::Director::getInstance();
@@ -275,7 +297,10 @@ public:
             return;
         const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
         noteViews(scene, engine::Renderer::viewTransform(*view));
-        kept_.draw(w, h, true);
+        if (throughView_)
+            drawThroughView(w, h);
+        else
+            kept_.draw(w, h, true);
         if (++drawn_ % sampling_.compareEvery != 0) return;
         engine::Renderer::setDrawsDirectly(true);
         direct_.draw(w, h, false);
@@ -292,8 +317,29 @@ public:
     const std::vector<std::string>& faults() const { return faults_; }
     // Pixels that differed within each deviation, over all compared frames.
     long deviated(Deviation d) const { return deviated_[d]; }
+    // Through the view: the frames drawn into a buffer that came back
+    // holding an older frame than the last drawn (another buffer drawn since).
+    int olderBuffersDrawn() const { return olderBuffers_; }
 
 private:
+    // As the phone view draws: into the encoder's next buffer, handed in
+    // after. Hurried two frames in three, so that pictures are taken while
+    // the worker is busy and buffers come back in turns; the others are
+    // mostly refused and come straight back.
+    void drawThroughView(int w, int h) {
+        std::uint64_t id = 0;
+        std::vector<std::uint8_t> pixels = encoder_.buffer(w, h, &id);
+        if (drawnIds_.count(id) && id != lastId_) ++olderBuffers_;
+        drawnIds_.insert(id);
+        lastId_ = id;
+        const bool drawn = drawer_.draw(pixels.data(), w, h, id);
+        ASSERT_TRUE(drawn);
+        kept_.copy(pixels.data(), w, h);
+        const auto now = std::chrono::steady_clock::now();
+        if (drawn_ % 3 != 0) encoder_.hurry(now);
+        encoder_.submit(std::move(pixels), w, h, now, id);
+    }
+
     struct Motion {
         engine::Vec2 place;
         int still = 0;
@@ -424,6 +470,12 @@ private:
     std::vector<Box> clipEdges_, sampled_, moving_, tiled_;
     std::vector<std::string> faults_;
     bool watching_ = true;
+    bool throughView_ = false;
+    ScreenDrawer drawer_;
+    view::FrameEncoder encoder_;
+    std::set<std::uint64_t> drawnIds_;
+    std::uint64_t lastId_ = 0;
+    int olderBuffers_ = 0;
 };
 
 // --- Roads -------------------------------------------------------------------
@@ -439,7 +491,7 @@ btframework::SceneMeasuring* connectedScreen() {
 }
 
 class KeptEqualsDirectTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         wasQuiet_ = engine::Log::isQuiet();
         engine::Log::setQuiet(true);
@@ -520,15 +572,18 @@ class ModelSessionTest : public KeptEqualsDirectTest, public ::testing::WithPara
 constexpr double SESSION_SECONDS = 8;
 constexpr int SESSION_PARTS = 2;
 
-TEST_P(ModelSessionTest, EachComparedFrameOfTheSessionEqualsItsDirectDrawing) {
-    const SessionCase& c = GetParam();
-    KeptDirectCheck check(std::string(c.model) + "-" + sizeName(c.size) + "-" + std::to_string(c.part), Sampling{});
+// Plays the case's part of the session, its kept frames drawn as the
+// renderer's frame or through the phone view's buffers.
+void playSession(KeptEqualsDirectTest& test, const SessionCase& c, bool throughView) {
+    KeptDirectCheck check(std::string(c.model) + "-" + sizeName(c.size) + "-" + std::to_string(c.part) +
+                              (throughView ? "-view" : ""),
+                          Sampling{}, throughView);
     // The part's seconds of the session.
     const double from = SESSION_SECONDS * (c.part - 1) / SESSION_PARTS;
     const double to = SESSION_SECONDS * c.part / SESSION_PARTS;
     bool tapped = false;
     double connectedAt = -1;
-    play(options(c.size, c.model), check, [&](Runner& r) {
+    test.play(test.options(c.size, c.model), check, [&](Runner& r) {
         if (connectedAt < 0 && tapped && connectedScreen()) connectedAt = r.elapsed();
         if (c.part == 0) {
             if (!tapped) tapped = tapFirstInstrument();
@@ -544,8 +599,27 @@ TEST_P(ModelSessionTest, EachComparedFrameOfTheSessionEqualsItsDirectDrawing) {
         return session < to;
     });
     EXPECT_GE(connectedAt, 0) << "the measuring screen never showed the link";
-    expectNoFault(check);
+    KeptEqualsDirectTest::expectNoFault(check);
+    if (throughView) EXPECT_GT(check.olderBuffersDrawn(), 0) << "no buffer came back after another was drawn";
 }
+
+TEST_P(ModelSessionTest, EachComparedFrameOfTheSessionEqualsItsDirectDrawing) { playSession(*this, GetParam(), false); }
+
+// The phone view's frames, drawn into its encoder's recycled buffers: the
+// start-up screen and its transition to the measuring screen (part 0) and
+// sessions, on the phone and the tablet.
+class ThroughViewSessionTest : public ModelSessionTest {};
+
+TEST_P(ThroughViewSessionTest, EachFrameOfThePhoneViewEqualsItsDirectDrawing) { playSession(*this, GetParam(), true); }
+
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectThroughView, ThroughViewSessionTest,
+                         ::testing::Values(SessionCase{"OVKQ104BT", {1080, 1920, 420}, 0},
+                                           SessionCase{"OVKQ104BT", {1080, 1920, 420}, 1},
+                                           SessionCase{"RIRO103VU", {2048, 1536, 320}, 2}),
+                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                             return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_" +
+                                    std::to_string(info.param.part);
+                         });
 
 const char* const MODELS[] = {"RIRO103VU",   "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT", "OVKQ104BT",
                               "OVKQ105DLBT", "OVKQ106BT",  "VORI107RE",  "RAZI108ZA", "DUVA108DAV",
@@ -573,7 +647,7 @@ protected:
     // start-up screen on), its slow drags, its fast drags and flings (each
     // played undrawn up to its start).
     enum class ListPart { ROWS, SLOW, FAST };
-    void scrollRecordList(ListPart part);
+    void scrollRecordList(ListPart part, bool throughView = false);
 };
 
 std::string sizeCaseName(const ::testing::TestParamInfo<ScreenSize>& info) { return sizeName(info.param); }
@@ -649,10 +723,10 @@ constexpr int LIST_RECORDS = 1000;
 
 // The list of 1,000 records dragged up and down by a finger, slowly, then
 // fast, flung and left to come to rest.
-void ScreenSizeTest::scrollRecordList(ListPart part) {
+void ScreenSizeTest::scrollRecordList(ListPart part, bool throughView) {
     const ScreenSize& size = GetParam();
     const char* const names[] = {"list-rows-", "list-slow-", "list-fast-"};
-    KeptDirectCheck check(names[int(part)] + sizeName(size), Sampling{});
+    KeptDirectCheck check(names[int(part)] + sizeName(size) + (throughView ? "-view" : ""), Sampling{}, throughView);
     check.watch(part == ListPart::ROWS);
     bool tapped = false, filled = false, slowDone = false;
     Drags slow(24, 4, false), fast(8, 40, false);
@@ -681,6 +755,7 @@ void ScreenSizeTest::scrollRecordList(ListPart part) {
     });
     EXPECT_TRUE(filled);
     expectNoFault(check);
+    if (throughView) EXPECT_GT(check.olderBuffersDrawn(), 0) << "no buffer came back after another was drawn";
 }
 
 TEST_P(ScreenSizeTest, TheRecordListFilledEqualsItsDirectDrawing) { scrollRecordList(ListPart::ROWS); }
@@ -688,6 +763,10 @@ TEST_P(ScreenSizeTest, TheRecordListFilledEqualsItsDirectDrawing) { scrollRecord
 TEST_P(ScreenSizeTest, TheRecordListDraggedSlowlyEqualsItsDirectDrawing) { scrollRecordList(ListPart::SLOW); }
 
 TEST_P(ScreenSizeTest, TheRecordListFlungEqualsItsDirectDrawing) { scrollRecordList(ListPart::FAST); }
+
+TEST_P(ScreenSizeTest, TheRecordListFlungThroughThePhoneViewEqualsItsDirectDrawing) {
+    scrollRecordList(ListPart::FAST, true);
+}
 
 constexpr int DETAIL_RECORDS = 20;
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -183,6 +185,60 @@ TEST(FrameEncoder, AnnouncesAFrameBeforeDrainReturns) {
     encoder.drain();
     EXPECT_EQ(heard.load(), 1u);
     encoder.setPublished(nullptr);
+}
+
+// A buffer that comes back under an id it was handed in under holds what was
+// drawn into it then, whichever way it went (taken and encoded, refused,
+// replaced while waiting, found unchanged); one handed out new, at another
+// size (a turn keeps the bytes), or handed in at a wrong size has a new id.
+TEST(FrameEncoder, ABuffersIdComesBackOnlyWithWhatWasDrawnUnderIt) {
+    FrameEncoder encoder(1000);
+    struct Drawn {
+        std::uint32_t tag;
+        int width, height;
+    };
+    std::map<std::uint64_t, Drawn> drawnUnder; // what was last drawn under each id
+    auto now = std::chrono::steady_clock::now();
+    int comebacks = 0;
+    for (std::uint32_t frame = 1; frame <= 400; ++frame) {
+        const bool turned = frame % 50 >= 40;
+        const int w = turned ? H : W, h = turned ? W : H;
+        std::uint64_t id = 0;
+        std::vector<std::uint8_t> pixels = encoder.buffer(w, h, &id);
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(pixels.size(), std::size_t(w) * std::size_t(h) * 4);
+        const auto known = drawnUnder.find(id);
+        if (known != drawnUnder.end()) {
+            std::uint32_t tag = 0;
+            std::memcpy(&tag, pixels.data(), sizeof tag);
+            ASSERT_EQ(tag, known->second.tag) << "frame " << frame << ": buffer " << id << " holds another picture";
+            ASSERT_TRUE(known->second.width == w && known->second.height == h)
+                << "frame " << frame << ": buffer " << id << " was drawn at another size";
+            ++comebacks;
+        }
+        // Every third frame draws what it drew before (found unchanged).
+        const std::uint32_t tag = frame % 3 == 0 ? frame - 1 : frame;
+        std::memset(pixels.data(), int(tag & 0xFF), pixels.size());
+        std::memcpy(pixels.data(), &tag, sizeof tag);
+        if (frame % 37 == 0) { // handed in at a wrong size: what it holds is not known
+            encoder.submit(std::move(pixels), w + 1, h, now, id);
+            drawnUnder.erase(id);
+        } else {
+            drawnUnder[id] = {tag, w, h};
+            if (frame % 4 != 0) encoder.hurry(now);
+            encoder.submit(std::move(pixels), w, h, now, id);
+        }
+        now += frame % 5 == 0 ? 10ms : 100us;
+        if (frame % 7 == 0) encoder.drain();
+    }
+    EXPECT_GT(comebacks, 100);
+    // A fresh encoder's buffers are new.
+    FrameEncoder fresh;
+    std::uint64_t first = 0, second = 0;
+    auto a = fresh.buffer(W, H, &first);
+    auto b = fresh.buffer(W, H, &second);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
 }
 
 } // namespace
