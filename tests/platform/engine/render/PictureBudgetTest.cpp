@@ -229,6 +229,7 @@ TEST_F(PictureBudgetMembersTest, AKeptPictureLetGoIsPaintedAnewAsDrawnDirectly) 
     engine::Node* first = engine::Node::create();
     engine::Node* second = engine::Node::create();
     engine::Node* direct = engine::Node::create();
+    for (engine::Node* node : {first, second, direct}) node->retain(); // past the pool's drains
     for (engine::Node* kept : {first, second}) kept->setUsesKeptSubtree(true);
     enginetest::ImagePtr frame;
     const engine::Color4B grey(60, 70, 80, 255), blue(20, 40, 160, 255);
