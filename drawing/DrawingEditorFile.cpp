@@ -144,12 +144,17 @@ bool DrawingEditorFile::load(Pictures pictures) {
     rapidjson::Document doc;
     if (!J::parse(filePath, doc)) return false;
     const unsigned load = J::nextLoad();
+    const bool asText = pictures == Pictures::AS_TEXT;
+    if (asText) {
+        textLoad_ = load;
+        freehandHeldData_.assign(items.size(), {});
+    }
     for (const auto& element : doc.GetArray()) {
         if (!element.IsObject()) continue;
         const int n = static_cast<int>(items.size());
         DrawingEditorFileItem* view = DrawingEditorFileItem::create();
         fileComment = J::text(element, "fileComment");
-        const bool asText = pictures == Pictures::AS_TEXT;
+        std::vector<bool> heldData;
         if (asText) {
             view->keptOriginal.keep(J::text(element, "originalImage"));
         } else {
@@ -227,16 +232,47 @@ bool DrawingEditorFile::load(Pictures pictures) {
             const Place p = place(r);
             if (!r.ok()) return;
             std::string path = asText ? std::string() : freehandPicturePath(n, k, load);
-            if (auto it = o.FindMember("ImageData"); it != o.MemberEnd()) {
+            const bool held = o.FindMember("ImageData") != o.MemberEnd();
+            if (held) {
                 if (!asText && !J::decodeInto(J::text(o, "ImageData"), path)) path.clear();
                 ++k;
             }
             DrawingFileItemImageData* image = view->addFreehandImage(p.x, p.y, J::zOrder(o), p.width, p.height, path);
-            if (asText && image) image->keptData = J::text(o, "ImageData");
+            if (asText && image) {
+                image->keptData = J::text(o, "ImageData");
+                heldData.push_back(held);
+            }
         });
         addItem(view);
+        if (asText) freehandHeldData_.push_back(std::move(heldData));
     }
     return true;
+}
+
+void DrawingEditorFile::decodeKeptPictures() {
+    for (std::size_t n = 0; n < items.size() && n < freehandHeldData_.size(); ++n) {
+        DrawingEditorFileItem* view = items[n];
+        const std::vector<bool>& heldData = freehandHeldData_[n];
+        if (view->originalImage.empty()) {
+            const std::string text = view->keptOriginal.keptText();
+            view->originalImage = J::scratchPath("originalImage", std::to_string(n), textLoad_);
+            if (!view->keptOriginal.decode(text, view->originalImage)) view->originalImage.clear();
+        }
+        // A freehand item takes the name of the k-th picture held so far, as
+        // the whole load names it; only one that held "ImageData" is decoded.
+        int k = 0;
+        for (std::size_t i = 0; i < view->freehand.size() && i < heldData.size(); ++i) {
+            DrawingFileItemImageData* image = view->freehand[i];
+            std::string path = freehandPicturePath(static_cast<int>(n), k, textLoad_);
+            if (heldData[i]) {
+                if (!J::decodeInto(image->keptData, path)) path.clear();
+                ++k;
+            }
+            image->path = path;
+            image->keptData.clear();
+        }
+    }
+    freehandHeldData_.clear();
 }
 
 } // namespace drawing

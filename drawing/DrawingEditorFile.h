@@ -23,7 +23,10 @@
 // own per load (the "_" keeps the names of views 1 and 11 apart). A picture
 // that does not decode leaves an empty path. A load that keeps the pictures
 // as their text (AS_TEXT) leaves every path empty and writes no scratch file;
-// its save writes the pictures as they were read. An item with a number out
+// its save writes the pictures as they were read; decodeKeptPictures() then
+// writes them where, and under the names, a whole load of that number would
+// (a freehand item without "ImageData" takes the next picture's name, as a
+// whole load gives it). An item with a number out
 // of range is left out and noted in loadErrors. The last view's "fileComment"
 // wins.
 
@@ -48,6 +51,9 @@ public:
     using Pictures = LoadPictures;
     // Appends the views found; false (logged) when nothing could be read.
     bool load(Pictures pictures = Pictures::DECODED);
+    // After an AS_TEXT load: decodes the kept pictures as that load would
+    // have decoded them whole (so that a load may be spread over two frames).
+    void decodeKeptPictures();
 
     // The document save() writes (pictures from the host or as loaded).
     std::string toJson() const;
@@ -67,6 +73,11 @@ public:
 
 private:
     void noteError(const std::string& error);
+
+    // What an AS_TEXT load leaves for decodeKeptPictures: its load number and,
+    // per view, which freehand items held "ImageData".
+    unsigned textLoad_ = 0;
+    std::vector<std::vector<bool>> freehandHeldData_;
 };
 
 } // namespace drawing

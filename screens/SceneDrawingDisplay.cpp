@@ -1178,21 +1178,28 @@ void SceneDrawingDisplay::openEditor() {
     scheduleOnce(
         [this, held, code](float) {
             releaseViews();
-            // The editor file is read in the next frame, and the editor built
-            // once its views' pictures are decoded off the main thread.
+            // The editor file is read with its pictures as text in the next
+            // frame, they are written out in the one after, and the editor is
+            // built once its views' pictures are decoded off the main thread.
             scheduleOnce(
-                [held, code](float) {
-                    ScreenOpening::afterPictures(
-                        drawing::SceneDrawingEditor::loadAhead(held.get()),
-                        [held, code] {
-                            engine::Scene* next =
-                                PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
-                            if (next)
-                                SceneCommons::replaceWithZoomFlip(next, 0.2f,
-                                                                  engine::TransitionScene::Orientation::RIGHT_OVER);
-                            DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+                [this, held, code](float) {
+                    std::shared_ptr<drawing::DrawingEditorFile> file =
+                        drawing::SceneDrawingEditor::readAhead(held.get());
+                    scheduleOnce(
+                        [held, code, file](float) {
+                            ScreenOpening::afterPictures(
+                                drawing::SceneDrawingEditor::loadAhead(file),
+                                [held, code] {
+                                    engine::Scene* next =
+                                        PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
+                                    if (next)
+                                        SceneCommons::replaceWithZoomFlip(
+                                            next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
+                                    DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+                                },
+                                ScreenOpening::Bound::PAST);
                         },
-                        ScreenOpening::Bound::PAST);
+                        0, "openEditorPictures");
                 },
                 0, "openEditorFile");
         },

@@ -74,12 +74,19 @@ std::shared_ptr<DrawingEditorFile> takeAhead(const std::string& path) {
 }
 } // namespace
 
-std::vector<std::string> SceneDrawingEditor::loadAhead(BTData* data) {
+std::shared_ptr<DrawingEditorFile> SceneDrawingEditor::readAhead(BTData* data) {
+    takeAhead(std::string());
+    if (!data) return nullptr;
+    auto file = DrawingEditorSave::hold(DrawingEditorFile::create(data->getEditorFilePath(), ""));
+    if (!file || !file->load(DrawingEditorFile::Pictures::AS_TEXT)) return nullptr;
+    return file;
+}
+
+std::vector<std::string> SceneDrawingEditor::loadAhead(const std::shared_ptr<DrawingEditorFile>& file) {
     std::vector<std::string> pictures;
     takeAhead(std::string());
-    if (!data) return pictures;
-    auto file = DrawingEditorSave::hold(DrawingEditorFile::create(data->getEditorFilePath(), ""));
-    if (!file || !file->load()) return pictures;
+    if (!file) return pictures;
+    file->decodeKeptPictures();
     loadedAhead = file;
     for (const DrawingEditorFileItem* view : file->items)
         if (!view->originalImage.empty()) pictures.push_back(view->originalImage);

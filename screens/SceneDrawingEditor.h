@@ -92,7 +92,12 @@ public:
     // Loads the data set's editor file for the editor about to open on it
     // (its next opening on that file takes it instead of reading the file
     // again) and names the views' pictures, to be decoded before it is built.
-    static std::vector<std::string> loadAhead(btframework::BTData* data);
+    static std::vector<std::string> loadAhead(btframework::BTData* data) { return loadAhead(readAhead(data)); }
+    // The same in two steps, a frame each: the file read with its pictures as
+    // text (null when unreadable), then its pictures written out as a whole
+    // load writes them and the file held for the opening.
+    static std::shared_ptr<DrawingEditorFile> readAhead(btframework::BTData* data);
+    static std::vector<std::string> loadAhead(const std::shared_ptr<DrawingEditorFile>& file);
 
     static SceneDrawingEditor* create(btframework::BTData* data, int back);
     static SceneDrawingEditor* create(const std::string& picturePath);

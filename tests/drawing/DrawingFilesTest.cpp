@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/BTData.h"
+#include "core/DrawViewNativeInterface.h"
 #include "drawing/DrawingCircle.h"
 #include "drawing/DrawingEditorFile.h"
 #include "drawing/DrawingFile.h"
@@ -434,6 +435,58 @@ TEST_F(DrawingFilesTest, ADrawingFileLoadedAsTextThenDecodedIsAsAWholeLoad) {
     EXPECT_EQ(staged->items[1]->editedImage, "");
     ASSERT_TRUE(staged->save());
     EXPECT_EQ(read(file->filePath), before);
+}
+
+// The editor file spread over two frames names and writes its pictures as a
+// whole load does, freehand items without "ImageData" included (they take
+// the next held picture's name), and saves the file as read.
+TEST_F(DrawingFilesTest, AnEditorFileLoadedAsTextThenDecodedIsAsAWholeLoad) {
+    const std::string plan =
+        btframework::DrawViewNativeInterface::encodeToJpegBase64(colourPicture("plan.jpg", 64, 48, {10, 200, 30, 255}));
+    const std::string stroke =
+        btframework::DrawViewNativeInterface::encodeToPngBase64(colourPicture("stroke.png", 20, 10, {0, 0, 255, 255}));
+    ASSERT_FALSE(plan.empty());
+    ASSERT_FALSE(stroke.empty());
+    const std::string box = R"("x":1,"y":1,"z":1,"width":20,"height":10)";
+    auto freehand = [&](const std::string& data) {
+        return "{" + box + (data == "-" ? std::string() : ",\"ImageData\":\"" + data + "\"") + "}";
+    };
+    // View 0: no data, a stroke, an empty text, no data, a text that is no
+    // Base64, a stroke; view 1: no plan and a stroke.
+    write(documents() + "t_editor.json", "[{\"originalImage\":\"" + plan + "\",\"freehand\":[" + freehand("-") + "," +
+                                             freehand(stroke) + "," + freehand("") + "," + freehand("-") + "," +
+                                             freehand("%%%%") + "," + freehand(stroke) +
+                                             "]},{\"originalImage\":\"\",\"freehand\":[" + freehand(stroke) + "]}]");
+    DrawingEditorFile* whole = DrawingEditorFile::create(documents() + "t_editor.json", "");
+    ASSERT_TRUE(whole->load());
+    DrawingEditorFile* staged = DrawingEditorFile::create(documents() + "t_editor.json", "");
+    ASSERT_TRUE(staged->load(DrawingEditorFile::Pictures::AS_TEXT));
+    staged->decodeKeptPictures();
+
+    // A path without its load number ("-<n>.jpeg"), and whether a file stands there.
+    auto shape = [](const std::string& path) {
+        if (path.empty()) return std::string("none");
+        const std::string name = fs::path(path).filename().string();
+        return name.substr(0, name.rfind('-')) + (fs::is_regular_file(path) ? " file" : " no file");
+    };
+    ASSERT_EQ(staged->items.size(), whole->items.size());
+    for (std::size_t n = 0; n < whole->items.size(); ++n) {
+        DrawingEditorFileItem* w = whole->items[n];
+        DrawingEditorFileItem* t = staged->items[n];
+        EXPECT_EQ(shape(t->originalImage), shape(w->originalImage)) << n;
+        if (!w->originalImage.empty()) EXPECT_EQ(read(t->originalImage), read(w->originalImage)) << n;
+        ASSERT_EQ(t->freehand.size(), w->freehand.size()) << n;
+        for (std::size_t i = 0; i < w->freehand.size(); ++i) {
+            EXPECT_EQ(shape(t->freehand[i]->path), shape(w->freehand[i]->path)) << n << " " << i;
+            EXPECT_EQ(t->freehand[i]->keptData, w->freehand[i]->keptData) << n << " " << i;
+        }
+    }
+    // The sequence itself, so that both loads cannot agree on a wrong one.
+    EXPECT_EQ(shape(staged->items[0]->freehand[0]->path), "freehandImage0_0 file");
+    EXPECT_EQ(shape(staged->items[0]->freehand[2]->path), "none");
+    EXPECT_EQ(shape(staged->items[0]->freehand[3]->path), "freehandImage0_2 no file");
+    EXPECT_EQ(shape(staged->items[1]->originalImage), "none");
+    EXPECT_EQ(staged->toJson(), whole->toJson());
 }
 
 TEST_F(DrawingFilesTest, FailedWriteIsReportedAndLeavesThePreviousFile) {
