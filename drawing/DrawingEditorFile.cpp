@@ -147,7 +147,7 @@ bool DrawingEditorFile::load(Pictures pictures) {
     const bool asText = pictures == Pictures::AS_TEXT;
     if (asText) {
         textLoad_ = load;
-        freehandHeldData_.assign(items.size(), {});
+        textViews_.assign(items.size(), TextView{});
     }
     for (const auto& element : doc.GetArray()) {
         if (!element.IsObject()) continue;
@@ -244,35 +244,36 @@ bool DrawingEditorFile::load(Pictures pictures) {
             }
         });
         addItem(view);
-        if (asText) freehandHeldData_.push_back(std::move(heldData));
+        if (asText) textViews_.push_back(TextView{true, std::move(heldData)});
     }
     return true;
 }
 
 void DrawingEditorFile::decodeKeptPictures() {
-    for (std::size_t n = 0; n < items.size() && n < freehandHeldData_.size(); ++n) {
-        DrawingEditorFileItem* view = items[n];
-        const std::vector<bool>& heldData = freehandHeldData_[n];
-        if (view->originalImage.empty()) {
-            const std::string text = view->keptOriginal.keptText();
-            view->originalImage = J::scratchPath("originalImage", std::to_string(n), textLoad_);
-            if (!view->keptOriginal.decode(text, view->originalImage)) view->originalImage.clear();
+    for (std::size_t n = 0; n < items.size(); ++n) decodeKeptPictures(n);
+}
+
+void DrawingEditorFile::decodeKeptPictures(std::size_t n) {
+    if (n >= items.size() || n >= textViews_.size() || !textViews_[n].pending) return;
+    textViews_[n].pending = false;
+    DrawingEditorFileItem* view = items[n];
+    const std::vector<bool>& heldData = textViews_[n].freehandHeldData;
+    view->originalImage = J::scratchPath("originalImage", std::to_string(n), textLoad_);
+    const std::string text = view->keptOriginal.keptText(); // decode() lets go of the kept text
+    if (!view->keptOriginal.decode(text, view->originalImage)) view->originalImage.clear();
+    // A freehand item takes the name of the k-th picture held so far, as
+    // the whole load names it; only one that held "ImageData" is decoded.
+    int k = 0;
+    for (std::size_t i = 0; i < view->freehand.size() && i < heldData.size(); ++i) {
+        DrawingFileItemImageData* image = view->freehand[i];
+        std::string path = freehandPicturePath(static_cast<int>(n), k, textLoad_);
+        if (heldData[i]) {
+            if (!J::decodeInto(image->keptData, path)) path.clear();
+            ++k;
         }
-        // A freehand item takes the name of the k-th picture held so far, as
-        // the whole load names it; only one that held "ImageData" is decoded.
-        int k = 0;
-        for (std::size_t i = 0; i < view->freehand.size() && i < heldData.size(); ++i) {
-            DrawingFileItemImageData* image = view->freehand[i];
-            std::string path = freehandPicturePath(static_cast<int>(n), k, textLoad_);
-            if (heldData[i]) {
-                if (!J::decodeInto(image->keptData, path)) path.clear();
-                ++k;
-            }
-            image->path = path;
-            image->keptData.clear();
-        }
+        image->path = path;
+        image->keptData.clear();
     }
-    freehandHeldData_.clear();
 }
 
 } // namespace drawing

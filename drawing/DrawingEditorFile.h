@@ -30,6 +30,7 @@
 // of range is left out and noted in loadErrors. The last view's "fileComment"
 // wins.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     // After an AS_TEXT load: decodes the kept pictures as that load would
     // have decoded them whole (so that a load may be spread over two frames).
     void decodeKeptPictures();
+    // The same for view n alone (once), so that the views may take a frame each.
+    void decodeKeptPictures(std::size_t n);
 
     // The document save() writes (pictures from the host or as loaded).
     std::string toJson() const;
@@ -75,9 +78,14 @@ private:
     void noteError(const std::string& error);
 
     // What an AS_TEXT load leaves for decodeKeptPictures: its load number and,
-    // per view, which freehand items held "ImageData".
+    // per view, whether its pictures are still to be written and which of its
+    // freehand items held "ImageData".
+    struct TextView {
+        bool pending = false;
+        std::vector<bool> freehandHeldData;
+    };
     unsigned textLoad_ = 0;
-    std::vector<std::vector<bool>> freehandHeldData_;
+    std::vector<TextView> textViews_;
 };
 
 } // namespace drawing

@@ -1179,31 +1179,38 @@ void SceneDrawingDisplay::openEditor() {
         [this, held, code](float) {
             releaseViews();
             // The editor file is read with its pictures as text in the next
-            // frame, they are written out in the one after, and the editor is
-            // built once its views' pictures are decoded off the main thread.
+            // frame, each view's pictures are written out in a frame of their
+            // own after it, and the editor is built once its views' pictures
+            // are decoded off the main thread.
             scheduleOnce(
                 [this, held, code](float) {
-                    std::shared_ptr<drawing::DrawingEditorFile> file =
-                        drawing::SceneDrawingEditor::readAhead(held.get());
-                    scheduleOnce(
-                        [held, code, file](float) {
-                            ScreenOpening::afterPictures(
-                                drawing::SceneDrawingEditor::loadAhead(file),
-                                [held, code] {
-                                    engine::Scene* next =
-                                        PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
-                                    if (next)
-                                        SceneCommons::replaceWithZoomFlip(
-                                            next, 0.2f, engine::TransitionScene::Orientation::RIGHT_OVER);
-                                    DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
-                                },
-                                ScreenOpening::Bound::PAST);
-                        },
-                        0, "openEditorPictures");
+                    writeEditorViews(drawing::SceneDrawingEditor::readAhead(held.get()), 0, [held, code] {
+                        engine::Scene* next =
+                            PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
+                        if (next)
+                            SceneCommons::replaceWithZoomFlip(next, 0.2f,
+                                                              engine::TransitionScene::Orientation::RIGHT_OVER);
+                        DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
+                    });
                 },
                 0, "openEditorFile");
         },
         0.2f, "openEditor");
+}
+
+void SceneDrawingDisplay::writeEditorViews(std::shared_ptr<drawing::DrawingEditorFile> file, std::size_t view,
+                                           std::function<void()> open) {
+    scheduleOnce(
+        [this, file, view, open](float) {
+            if (file && view < file->items.size()) {
+                file->decodeKeptPictures(view);
+                writeEditorViews(file, view + 1, open);
+                return;
+            }
+            ScreenOpening::afterPictures(drawing::SceneDrawingEditor::loadAhead(file), open,
+                                         ScreenOpening::Bound::PAST);
+        },
+        0, "openEditorView" + std::to_string(view));
 }
 
 void SceneDrawingDisplay::exportPicture() {

@@ -36,8 +36,10 @@
 // goes to the drawing menu as well, so that the screen never stays behind
 // its busy layer.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,10 @@ class Button;
 class ListView;
 } // namespace ui
 } // namespace engine
+
+namespace drawing {
+class DrawingEditorFile;
+} // namespace drawing
 
 namespace btframework {
 
@@ -232,6 +238,10 @@ private:
     void openOtherApps();
     void openExcel();
     void openEditor();
+    // Writes the pictures of the editor file's views from `view` on, a view a
+    // frame, then opens the editor once they are decoded.
+    void writeEditorViews(std::shared_ptr<drawing::DrawingEditorFile> file, std::size_t view,
+                          std::function<void()> open);
     void onBack();
     void onSave();
     // The instrument button: the drawing-mode device list once the
