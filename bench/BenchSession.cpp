@@ -53,6 +53,8 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     cairo_surface_t* picture = nullptr;
     engine::RenderContext::Laid held{};
     bool open = false;
+    // Frames outside a transition since the last one.
+    std::vector<double> waited;
     Clock::time_point frameStart{};
     double cpuStart = 0;
     std::ostringstream out, err;
@@ -81,7 +83,13 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             times.render.push_back(render);
             times.frames.push_back(update + render);
             times.cpu.push_back(BenchRunner::threadCpuMillis() - cpuStart);
-            if (director->isInTransition()) times.transition.push_back(update + render);
+            if (director->isInTransition()) {
+                times.transition.push_back(update + render);
+                if (!waited.empty()) times.waiting = std::move(waited);
+                waited.clear();
+            } else {
+                waited.push_back(update + render);
+            }
             const engine::PictureBudget& budget = engine::PictureBudget::shared();
             using Kind = engine::PictureBudget::Kind;
             times.pictureMb = std::max(times.pictureMb, budget.bytes() / MIB);
@@ -138,6 +146,7 @@ bool BenchSession::counters(benchmark::State& state, const Times& times, const c
     state.counters["cpu_p99_ms"] = BenchRunner::percentile(times.cpu, 0.99);
     state.counters["trans_frames"] = double(times.transition.size());
     state.counters["trans_worst_ms"] = maxOf(times.transition);
+    state.counters["wait_worst_ms"] = maxOf(times.waiting);
     state.counters["session_s"] = times.seconds;
     state.counters["peak_mb"] = times.peakMb;
     state.counters["picture_mb"] = times.pictureMb;

@@ -64,6 +64,9 @@ public:
         std::vector<double> frames, update, render, cpu;
         // The frames drawn while a screen transition ran.
         std::vector<double> transition;
+        // The frames outside a transition before the last one began (the
+        // wait for the last screen opened).
+        std::vector<double> waiting;
         double peakMb = 0;
         // The most the shared picture budget held after a frame: all, and
         // its kept pictures, drawn copies and prefetched pictures.
@@ -85,7 +88,8 @@ public:
     // frames, p50_ms, p99_ms, worst_ms (the slowest frame, the opening tap's
     // included), open_ms (the slower of the opening tap's two frames, down and up),
     // update_p99_ms, render_p99_ms, cpu_p99_ms, trans_frames,
-    // trans_worst_ms, session_s, peak_mb, ref_ms (a cold full-screen copy at
+    // trans_worst_ms, wait_worst_ms (the slowest frame
+    // of the wait for the last screen, before its transition), session_s, peak_mb, ref_ms (a cold full-screen copy at
     // the size the session ended at, measured now), p99_per_ref and
     // worst_per_ref, picture_mb (the shared picture budget's most, after a
     // frame), kept_mb, copies_mb, prefetched_mb (each kind's most) and
