@@ -38,8 +38,10 @@ class PictureBudget {
 public:
     using Id = std::uint64_t;
     // SPARE: held only to spare an allocation (a transition's picture kept
-    // for the next one); spare pictures go before any other.
-    enum class Kind { COPY, KEPT, PREFETCHED, SPARE };
+    // for the next one); spare pictures go before any other. REDUCED: a
+    // picture's reduced copy (DerivedSurfaceCache::reduced), made again when
+    // next asked for; like a kept picture it stays the frame it is drawn in.
+    enum class Kind { COPY, KEPT, PREFETCHED, SPARE, REDUCED };
     // The process's budget: a tablet screen's kept pictures, its copies and
     // the pictures decoded ahead for it (see the limits in render/README.md).
     static constexpr std::size_t SHARED_BYTES = 64u << 20;
