@@ -96,6 +96,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             times.keptMb = std::max(times.keptMb, budget.bytes(Kind::KEPT) / MIB);
             times.copiesMb = std::max(times.copiesMb, budget.bytes(Kind::COPY) / MIB);
             times.prefetchedMb = std::max(times.prefetchedMb, budget.bytes(Kind::PREFETCHED) / MIB);
+            times.reducedMb = std::max(times.reducedMb, budget.bytes(Kind::REDUCED) / MIB);
         }
         // So is a frame while an opening waits for the prefetcher's worker.
         if (btframework::BackgroundWork::running() > 0 || btframework::ScreenOpening::waiting())
@@ -153,6 +154,7 @@ bool BenchSession::counters(benchmark::State& state, const Times& times, const c
     state.counters["kept_mb"] = times.keptMb;
     state.counters["copies_mb"] = times.copiesMb;
     state.counters["prefetched_mb"] = times.prefetchedMb;
+    state.counters["reduced_mb"] = times.reducedMb;
     state.counters["picture_limit_mb"] = engine::PictureBudget::shared().limit() / MIB;
     state.counters["ref_ms"] = reference;
     state.counters["p99_per_ref"] = reference > 0 ? p99 / reference : 0;

@@ -70,7 +70,7 @@ public:
         double peakMb = 0;
         // The most the shared picture budget held after a frame: all, and
         // its kept pictures, drawn copies and prefetched pictures.
-        double pictureMb = 0, keptMb = 0, copiesMb = 0, prefetchedMb = 0;
+        double pictureMb = 0, keptMb = 0, copiesMb = 0, prefetchedMb = 0, reducedMb = 0;
         // Simulated seconds from the opening tap to the end.
         double seconds = 0;
         // The screen's size at the end (a rotation lock may have turned it).
@@ -92,7 +92,7 @@ public:
     // of the wait for the last screen, before its transition), session_s, peak_mb, ref_ms (a cold full-screen copy at
     // the size the session ended at, measured now), p99_per_ref and
     // worst_per_ref, picture_mb (the shared picture budget's most, after a
-    // frame), kept_mb, copies_mb, prefetched_mb (each kind's most) and
+    // frame), kept_mb, copies_mb, prefetched_mb, reduced_mb (each kind's most) and
     // picture_limit_mb. False (and the benchmark skipped with `error`) when the
     // session did not end.
     static bool counters(benchmark::State& state, const Times& times, const char* error);

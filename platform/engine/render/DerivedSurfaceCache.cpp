@@ -36,6 +36,9 @@ constexpr long long BYTES_PER_HALVING_WORKER = 2LL << 20;
 // The surfaces derived from one picture; null entries record "none".
 struct Copies {
     std::map<Key, cairo_surface_t*> levels;
+    // The reduced copies counted in the budget (those made ahead on a worker
+    // are entered at their first drawing).
+    std::map<Key, PictureBudget::Id> counted;
     // Ink boxes per region; x1 <= x0 for a region with no ink.
     std::map<Key, std::array<int, 4>> ink;
     // A drawing copied: its key, the copy and whether the copy is opaque.
@@ -52,6 +55,7 @@ struct Copies {
     // Of the scratch store (see dropScratch): the surface it is attached to.
     cairo_surface_t* scratchOf = nullptr;
     ~Copies() {
+        for (auto& entry : counted) PictureBudget::shared().remove(entry.second);
         for (auto& entry : levels)
             if (entry.second) cairo_surface_destroy(entry.second);
         for (auto& entry : drawn) {
@@ -71,6 +75,14 @@ struct Copies {
             PictureBudget::shared().remove(oldest.budgetId);
             cairo_surface_destroy(oldest.copy);
         }
+    }
+    // The budget let a reduced copy go: made again when next asked for.
+    void evictedLevel(const Key& key) {
+        counted.erase(key);
+        auto it = levels.find(key);
+        if (it == levels.end()) return;
+        if (it->second) cairo_surface_destroy(it->second);
+        levels.erase(it);
     }
     // The budget let the copy go.
     void evicted(cairo_surface_t* copy) {
@@ -215,30 +227,65 @@ cairo_surface_t* DerivedSurfaceCache::halve(cairo_surface_t* surface, int x, int
     return out;
 }
 
-cairo_surface_t* DerivedSurfaceCache::reduced(cairo_surface_t* surface, int x, int y, int width, int height,
-                                              int level) {
+namespace {
+
+// The region's reduced copy at the level (made from the one above it); the
+// drawing thread counts it in the budget (`count`), a worker making copies
+// ahead does not.
+cairo_surface_t* reducedCopy(cairo_surface_t* surface, int x, int y, int width, int height, int level, bool count) {
     if (!surface || level < 0) return nullptr;
     if (level == 0) return surface;
     Copies* copies = copiesOf(surface, true);
     if (!copies) return nullptr;
+    count = count && !Renderer::drawsDirectly();
     const Key key{x, y, width, height, level};
-    auto found = copies->levels.find(key);
-    if (found != copies->levels.end()) return found->second;
     cairo_surface_t* copy = nullptr;
-    if (level == 1) {
-        copy = halve(surface, x, y, width, height);
-    } else if (cairo_surface_t* larger = reduced(surface, x, y, width, height, level - 1)) {
-        copy = halve(larger, 0, 0, cairo_image_surface_get_width(larger), cairo_image_surface_get_height(larger));
+    auto found = copies->levels.find(key);
+    if (found != copies->levels.end()) {
+        copy = found->second;
+    } else {
+        if (level == 1) {
+            copy = DerivedSurfaceCache::halve(surface, x, y, width, height);
+        } else if (cairo_surface_t* larger = reducedCopy(surface, x, y, width, height, level - 1, count)) {
+            copy = DerivedSurfaceCache::halve(larger, 0, 0, cairo_image_surface_get_width(larger),
+                                              cairo_image_surface_get_height(larger));
+        }
+        if (copy) copies->levels.emplace(key, copy);
     }
-    if (copy) copies->levels.emplace(key, copy);
+    if (!copy || !count) return copy;
+    // Entered on the drawing thread, and let go there: the copies made ahead
+    // too, the one asked for last (it stays this frame); others may go.
+    const auto enter = [copies](const Key& at, cairo_surface_t* level) {
+        const std::size_t bytes =
+            std::size_t(cairo_image_surface_get_stride(level)) * std::size_t(cairo_image_surface_get_height(level));
+        copies->counted[at] = PictureBudget::shared().add(
+            bytes, [copies, at] { copies->evictedLevel(at); }, PictureBudget::Kind::REDUCED);
+    };
+    std::vector<std::pair<Key, cairo_surface_t*>> ahead;
+    for (const auto& entry : copies->levels)
+        if (entry.first[4] > 0 && entry.second && entry.first != key && !copies->counted.count(entry.first))
+            ahead.push_back(entry);
+    for (const auto& entry : ahead) enter(entry.first, entry.second);
+    auto entered = copies->counted.find(key);
+    if (entered != copies->counted.end())
+        PictureBudget::shared().drawn(entered->second);
+    else
+        enter(key, copy);
     return copy;
+}
+
+} // namespace
+
+cairo_surface_t* DerivedSurfaceCache::reduced(cairo_surface_t* surface, int x, int y, int width, int height,
+                                              int level) {
+    return reducedCopy(surface, x, y, width, height, level, true);
 }
 
 void DerivedSurfaceCache::reduceAhead(cairo_surface_t* surface, int smallest) {
     if (!surface || Renderer::drawsDirectly()) return;
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     for (int level = 1; std::min(w, h) >> level >= std::max(smallest, 1); ++level)
-        if (!reduced(surface, 0, 0, w, h, level)) return;
+        if (!reducedCopy(surface, 0, 0, w, h, level, false)) return;
 }
 
 cairo_surface_t* DerivedSurfaceCache::existingReduced(cairo_surface_t* surface, int x, int y, int width, int height,

@@ -59,7 +59,9 @@ class DerivedSurfaceCache {
 public:
     // The region (x, y, width, height in pixels of the ARGB32 surface)
     // reduced 2^level times; level 0 is the surface itself (region ignored).
-    // Owned by the cache; null when a copy cannot be made.
+    // Owned by the cache; null when a copy cannot be made. Counted in the
+    // PictureBudget (with the copies made ahead), it may go once not drawn
+    // in a frame and is made again, the same, when next asked for.
     static cairo_surface_t* reduced(cairo_surface_t* surface, int x, int y, int width, int height, int level);
     // Makes the whole surface's reduced copies, level after level while its
     // shorter side stays at least `smallest` pixels: for a picture no other

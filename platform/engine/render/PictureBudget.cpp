@@ -95,7 +95,7 @@ std::size_t PictureBudget::count() const {
 
 bool PictureBudget::staysNow(const Entry& entry, std::thread::id thread) const {
     if (entry.pins > 0) return true;
-    if (entry.kind == Kind::KEPT && entry.frame == frame_) return true;
+    if ((entry.kind == Kind::KEPT || entry.kind == Kind::REDUCED) && entry.frame == frame_) return true;
     return entry.kind != Kind::PREFETCHED && entry.thread != thread;
 }
 

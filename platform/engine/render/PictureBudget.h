@@ -1,14 +1,15 @@
 #pragma once
 // One byte budget for every picture the renderer holds on its own account
 // from one drawing to the next: drawn copies, kept pictures (KeptLayer, so
-// KeptSubtree too) and pictures decoded ahead (PicturePrefetcher). Each is
+// KeptSubtree too), pictures decoded ahead (PicturePrefetcher) and reduced
+// copies (DerivedSurfaceCache::reduced). Each is
 // entered with its size, its kind and what lets it go; while they hold more
 // than the budget, a spare picture goes first, then the one drawn least
 // recently, except
 //   - the one entered last (a drawing larger than the whole budget is
 //     still drawn from its copy until another comes);
 //   - a pinned one (a kept picture being painted into: see Pin);
-//   - a kept picture drawn in this frame (since the last beginFrame()): a
+//   - a kept picture or reduced copy drawn in this frame (since the last beginFrame()): a
 //     frame's kept pictures never push each other out, so a screen larger
 //     than the budget is not repainted whole every frame; what is over goes
 //     once the frame ends and they are no longer all shown.
@@ -38,8 +39,10 @@ class PictureBudget {
 public:
     using Id = std::uint64_t;
     // SPARE: held only to spare an allocation (a transition's picture kept
-    // for the next one); spare pictures go before any other.
-    enum class Kind { COPY, KEPT, PREFETCHED, SPARE };
+    // for the next one); spare pictures go before any other. REDUCED: a
+    // picture's reduced copy (DerivedSurfaceCache::reduced), made again when
+    // next asked for; like a kept picture it stays the frame it is drawn in.
+    enum class Kind { COPY, KEPT, PREFETCHED, SPARE, REDUCED };
     // The process's budget: a tablet screen's kept pictures, its copies and
     // the pictures decoded ahead for it (see the limits in render/README.md).
     static constexpr std::size_t SHARED_BYTES = 64u << 20;

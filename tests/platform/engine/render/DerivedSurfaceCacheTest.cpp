@@ -538,3 +538,46 @@ TEST_F(DerivedSurfaceCacheTest, FacesCopiedAtTheTabletsShareMatchOnesDrawnDirect
     EXPECT_NE(cairo_surface_status(tooLarge), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(tooLarge);
 }
+
+TEST_F(DerivedSurfaceCacheTest, ReducedCopiesCountInTheBudgetAndComeBackTheSameOnceLetGo) {
+    // Reduced copies made ahead (a worker's decode) or when drawn are counted
+    // at their first drawing; over the budget, those not drawn this frame go
+    // (but the one drawn last) and are made again alike when next asked for.
+    using Kind = engine::PictureBudget::Kind;
+    engine::PictureBudget& budget = engine::PictureBudget::shared();
+    constexpr int SIDE = 64;
+    std::vector<uint32_t> pixels(SIDE * SIDE);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
+    cairo_surface_t* plan = surfaceOf(SIDE, SIDE, pixels);
+    const std::size_t before = budget.bytes(Kind::REDUCED);
+    DerivedSurfaceCache::reduceAhead(plan, 8);
+    EXPECT_EQ(budget.bytes(Kind::REDUCED), before) << "made ahead: not counted off the drawing thread";
+    ASSERT_NE(DerivedSurfaceCache::reduced(plan, 0, 0, SIDE, SIDE, 2), nullptr);
+    constexpr std::size_t HALF = 32 * 32 * 4, QUARTER = 16 * 16 * 4, EIGHTH = 8 * 8 * 4;
+    EXPECT_EQ(budget.bytes(Kind::REDUCED) - before, HALF + QUARTER + EIGHTH) << "every level counted once drawn";
+    cairo_surface_t* half = DerivedSurfaceCache::existingReduced(plan, 0, 0, SIDE, SIDE, 1);
+    ASSERT_NE(half, nullptr);
+    const auto samples = [](cairo_surface_t* s) {
+        return std::vector<uint32_t>{at(s, 0, 0), at(s, 7, 3), at(s, 31, 31)};
+    };
+    const std::vector<uint32_t> first = samples(half);
+
+    budget.beginFrame();
+    budget.setLimit(1);
+    budget.setLimit(engine::PictureBudget::SHARED_BYTES);
+    EXPECT_EQ(budget.bytes(Kind::REDUCED) - before, QUARTER) << "not drawn this frame: let go, but the last drawn";
+    EXPECT_EQ(DerivedSurfaceCache::existingReduced(plan, 0, 0, SIDE, SIDE, 1), nullptr);
+    EXPECT_EQ(DerivedSurfaceCache::existingReduced(plan, 0, 0, SIDE, SIDE, 3), nullptr);
+    half = DerivedSurfaceCache::reduced(plan, 0, 0, SIDE, SIDE, 1);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(samples(half), first) << "made again alike";
+    ASSERT_NE(DerivedSurfaceCache::reduced(plan, 0, 0, SIDE, SIDE, 3), nullptr);
+
+    // Drawn this frame, reduced copies stay over the budget.
+    budget.setLimit(1);
+    EXPECT_NE(DerivedSurfaceCache::existingReduced(plan, 0, 0, SIDE, SIDE, 1), nullptr);
+    EXPECT_NE(DerivedSurfaceCache::existingReduced(plan, 0, 0, SIDE, SIDE, 3), nullptr);
+    budget.setLimit(engine::PictureBudget::SHARED_BYTES);
+    cairo_surface_destroy(plan);
+    EXPECT_EQ(budget.bytes(Kind::REDUCED), before) << "the picture gone, so are its copies";
+}
