@@ -259,8 +259,7 @@ void DrawingEditorFile::decodeKeptPictures(std::size_t n) {
     DrawingEditorFileItem* view = items[n];
     const std::vector<bool>& heldData = textViews_[n].freehandHeldData;
     view->originalImage = J::scratchPath("originalImage", std::to_string(n), textLoad_);
-    const std::string text = view->keptOriginal.keptText(); // decode() lets go of the kept text
-    if (!view->keptOriginal.decode(text, view->originalImage)) view->originalImage.clear();
+    if (!view->keptOriginal.decode(view->keptOriginal.keptText(), view->originalImage)) view->originalImage.clear();
     // A freehand item takes the name of the k-th picture held so far, as
     // the whole load names it; only one that held "ImageData" is decoded.
     int k = 0;

@@ -126,9 +126,8 @@ void DrawingFile::decodeKeptPictures() {
     for (std::size_t n = 0; n < items.size(); ++n) {
         DrawingFileItem* view = items[n];
         if (!view->editedImage.empty()) continue;
-        const std::string text = view->keptEdited.keptText();
         view->editedImage = J::scratchPath("editedImage", std::to_string(n), load);
-        if (!view->keptEdited.decode(text, view->editedImage)) view->editedImage.clear();
+        if (!view->keptEdited.decode(view->keptEdited.keptText(), view->editedImage)) view->editedImage.clear();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <rapidjson/error/en.h>
 
@@ -43,12 +44,12 @@ bool DrawingJson::decodeInto(const std::string& base64, const std::string& path)
     return false;
 }
 
-bool KeptPicture::decode(const std::string& base64, const std::string& path) {
+bool KeptPicture::decode(std::string base64, const std::string& path) {
     scratch_.reset();
     base64_.clear();
     if (!DrawingJson::decodeInto(base64, path) || !fileStamp(path, size_, stamp_)) return false;
     scratch_.reset(new Scratch{path}); // made in place: a temporary's end would remove the file
-    base64_ = base64;
+    base64_ = std::move(base64);
     return true;
 }
 

@@ -59,8 +59,9 @@ class KeptPicture {
 public:
     // Decodes the text into path through the host (whatever stood there is
     // removed first) and remembers it; false, with no file at path, when the
-    // text gives no picture.
-    bool decode(const std::string& base64, const std::string& path);
+    // text gives no picture. Taken by value, so the kept text itself may be
+    // passed.
+    bool decode(std::string base64, const std::string& path);
     // Remembers the text without a file (a load that leaves pictures alone).
     void keep(const std::string& base64);
     // The Base64 of the file at path: as loaded when unchanged (or when kept
