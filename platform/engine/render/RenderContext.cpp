@@ -584,10 +584,13 @@ bool RenderContext::mostlyClipped(const double box[4], double visible[4]) const 
     }
     cairo_rectangle_list_destroy(clip);
     // Measured against its part on the target: a drawing running off the
-    // target unclipped is kept whole as before.
+    // target unclipped is kept whole as before. One larger than the whole
+    // target (a picture zoomed past it) is measured whole: a copy of all of
+    // it would hold many screens of pixels to lay one.
+    const double whole = (box[2] - box[0]) * (box[3] - box[1]);
     const double onTarget = std::max(0.0, std::min(box[2], double(width_)) - std::max(box[0], 0.0)) *
                             std::max(0.0, std::min(box[3], double(height_)) - std::max(box[1], 0.0));
-    if (2 * inside >= onTarget) return false;
+    if (2 * inside >= (whole > double(width_) * double(height_) ? whole : onTarget)) return false;
     visible[0] = std::floor(v[0]);
     visible[1] = std::floor(v[1]);
     visible[2] = std::ceil(v[2]);

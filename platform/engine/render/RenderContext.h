@@ -215,10 +215,11 @@ private:
     // null, patternMatrix untouched, when the drawing does not qualify.
     cairo_surface_t* tilingCopy(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
     // Whether less than half of the box's part on the target (x0, y0, x1, y1,
-    // whole target pixels) lies inside the clip, so that a copy of the whole
-    // drawing would mostly go unused (a kept picture repainting a few small
-    // boxes); visible then holds the whole pixels around the part inside
-    // (empty when none is).
+    // whole target pixels; of the whole box when it is larger than the
+    // target) lies inside the clip, so that a copy of the whole drawing would
+    // mostly go unused (a kept picture repainting a few small boxes, a
+    // picture zoomed past the target); visible then holds the whole pixels
+    // around the part inside (empty when none is).
     bool mostlyClipped(const double box[4], double visible[4]) const;
     // Lays a drawn copy down with its top-left corner on target pixel (x, y),
     // leaving out the hole (target pixels) when given.

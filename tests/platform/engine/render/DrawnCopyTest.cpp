@@ -19,6 +19,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 #include "platform/engine/DrawingFixture.h"
 
@@ -310,5 +311,33 @@ TEST_F(DrawnCopyTest, DrawingsMostlyClippedAwayMatchAFreshDrawInsideTheClip) {
             EXPECT_TRUE(inked) << c.name << ", " << f.name << ": the boxes show nothing";
         }
         scene->release();
+    }
+}
+
+TEST_F(DrawnCopyTest, APictureLargerThanItsTargetIsCopiedOnlyWhereItShows) {
+    // A picture zoomed past the whole target (a plan pinch-zoomed), with no
+    // clip: its copy holds the part on the target, not the screens of pixels
+    // around it, and every frame matches a fresh draw.
+    const struct {
+        const char* name;
+        Vec2 at;     // the picture's lower-left corner, target pixels
+        float scale; // target pixels per picture pixel
+    } cases[] = {{"running off every side", {-310.4f, -275.6f}, 70.3f},
+                 {"running off the right and top", {-20.3f, -5.7f}, 55.1f},
+                 {"larger than the target, mostly beside it", {-150.3f, -70.2f}, 30.2f}};
+    for (const auto& c : cases) {
+        auto placed = [&](engine::Texture2D* texture) {
+            auto* picture = engine::Sprite::createWithTexture(texture, Rect(0, 0, 12, 12));
+            picture->setAnchorPoint(Vec2(0, 0));
+            picture->setPosition(c.at);
+            picture->setScale(c.scale);
+            return picture;
+        };
+        TexturePtr kept = texture(1, false), fresh = texture(1, false);
+        const std::size_t before = engine::PictureBudget::shared().bytes(engine::PictureBudget::Kind::COPY);
+        framesMatch(placed(kept.get()), placed(fresh.get()), c.name);
+        const std::size_t held = engine::PictureBudget::shared().bytes(engine::PictureBudget::Kind::COPY) - before;
+        EXPECT_GT(held, 0u) << c.name << ": drawn from a copy";
+        EXPECT_LE(held, std::size_t(WIDTH) * HEIGHT * 4) << c.name << ": only the part on the target";
     }
 }
