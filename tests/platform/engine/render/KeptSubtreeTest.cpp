@@ -728,3 +728,48 @@ TEST_F(KeptSubtreeTest, AMovingSubtreeIsLaidFromItsPictureAtWholePixels) {
     keptRoot->release();
     directRoot->release();
 }
+
+// A subtree that comes in at rest (a list's new row) is painted where it
+// stands, a fraction of a pixel off the whole pixels, even when the frame
+// after it came in was drawn directly.
+TEST_F(KeptSubtreeTest, ASubtreeComingInAtRestIsPaintedWhereItStandsAfterAFrameDrawnDirectly) {
+    auto build = [](Node* root, bool kept) {
+        auto* mover = Node::create();
+        mover->setPosition(Vec2(-20.25f, 0.5f));
+        root->addChild(mover);
+        auto* row = Node::create();
+        if (kept) {
+            row->setUsesKeptSubtree(true);
+            row->getKeptSubtree()->setFollowsMoves(true);
+        }
+        mover->addChild(row);
+        row->addChild(engine::LayerColor::create(Color4B(60, 70, 80, 255), 100, 30));
+        auto* sprite = engine::Sprite::create("a.png");
+        sprite->setPosition(Vec2(50.3f, 40.6f));
+        row->addChild(sprite);
+        row->addChild(Label::createWithTTF("12.3", FONT, 14));
+        return row;
+    };
+    Node* keptRoot = Node::create();
+    Node* directRoot = Node::create();
+    keptRoot->retain();
+    directRoot->retain();
+    Node* row = build(keptRoot, true);
+    build(directRoot, false);
+    Frame keptFrame, directFrame;
+    directFrame.draw(directRoot);
+
+    row->getKeptSubtree()->comeInAtRest();
+    engine::Renderer::setDrawsDirectly(true);
+    keptFrame.draw(keptRoot);
+    engine::Renderer::setDrawsDirectly(false);
+    EXPECT_TRUE(keptFrame == directFrame);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("kept frame " + std::to_string(i));
+        keptFrame.draw(keptRoot);
+        EXPECT_TRUE(row->getKeptSubtree()->wasKept());
+        EXPECT_TRUE(keptFrame == directFrame);
+    }
+    keptRoot->release();
+    directRoot->release();
+}
