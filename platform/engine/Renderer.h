@@ -19,7 +19,8 @@
 //     tints) is derived afresh for the drawing and dropped after it. What is
 //     kept stays as it stands, so a direct drawing between two kept ones
 //     changes nothing of theirs: the same frame drawn both ways can be
-//     compared pixel for pixel.
+//     compared pixel for pixel. (A transition's picture, painted whole by
+//     the direct drawing, is painted whole again by the next kept one.)
 //   - setMarksRepaints(true): each render notes the boxes of the target's
 //     pixels that kept pictures painted anew (the rest of a kept picture was
 //     copied as it stood); repaints() lists them until the next render

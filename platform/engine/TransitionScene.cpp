@@ -344,9 +344,10 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
 void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
                                    int slot) {
     if (Renderer::drawsDirectly()) {
-        // Painted whole; what the last kept painting described stays for the next.
+        // Painted whole: the picture no longer holds what the last kept
+        // painting described, so the next kept one paints it whole too.
         if (!clear_[slot]) stage.clear(Color4F(0, 0, 0, 0));
-        clear_[slot] = false;
+        forgetPainting(slot);
         stage.push();
         scene->visit(stage, parentTransform);
         stage.pop();

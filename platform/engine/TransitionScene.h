@@ -104,7 +104,8 @@ private:
     // Paints the scene as it stood into the slot's picture: only the pixels
     // of the drawings that changed since the picture was last painted, when
     // the scene can be described and the picture holds its last drawing;
-    // all of it while the renderer draws directly.
+    // all of it while the renderer draws directly, and then all of it again
+    // at the next kept painting (the picture holds the direct drawing).
     void paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot);
     // The slot's picture no longer holds what its scene drew last (nor is
     // it known to be clear).

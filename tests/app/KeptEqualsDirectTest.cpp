@@ -13,7 +13,9 @@
 // a second), and every fifth drawn frame is drawn once more directly and
 // compared pixel for pixel. The phone view's own road (its encoder's
 // recycled buffers, each drawn over what it last held) is checked so too on
-// a session, a transition and a flung list. A kept drawing may differ from the direct one
+// a session, a transition and a flung list; two sessions with a frame in
+// five drawn directly between the kept ones (the switch turned on for one
+// frame). A kept drawing may differ from the direct one
 // only by the deviations below, each where it applies; any other pixel is
 // stale, reported with its road, screen, frame and box (both pictures kept
 // under artifacts/kept-direct/).
@@ -271,10 +273,15 @@ struct ChannelRanges {
 // frames a second (every other frame of the runner's 60), so the kept
 // pictures see every drawn frame from `from` on (a view that starts watching
 // there) until `to`; every `compareEvery`th drawn frame is compared.
+// With `directAt` the drawn frame at that place in each run of
+// `compareEvery` is drawn directly instead (the switch turned on for one
+// frame and off again), so the kept frames after it must take up what
+// changed in it.
 struct Sampling {
     int compareEvery = 5;
     int from = 0;
     int to = std::numeric_limits<int>::max();
+    int directAt = -1; // none
     static constexpr int DRAW_EVERY = 2;
 };
 
@@ -297,10 +304,13 @@ public:
             return;
         const int w = int(view->getFrameSize().width), h = int(view->getFrameSize().height);
         noteViews(scene, engine::Renderer::viewTransform(*view));
+        const bool drawnDirectly = drawn_ % sampling_.compareEvery == sampling_.directAt;
+        engine::Renderer::setDrawsDirectly(drawnDirectly);
         if (throughView_)
             drawThroughView(w, h);
         else
             kept_.draw(w, h, true);
+        engine::Renderer::setDrawsDirectly(false);
         if (++drawn_ % sampling_.compareEvery != 0) return;
         engine::Renderer::setDrawsDirectly(true);
         direct_.draw(w, h, false);
@@ -574,10 +584,11 @@ constexpr int SESSION_PARTS = 2;
 
 // Plays the case's part of the session, its kept frames drawn as the
 // renderer's frame or through the phone view's buffers.
-void playSession(KeptEqualsDirectTest& test, const SessionCase& c, bool throughView) {
+void playSession(KeptEqualsDirectTest& test, const SessionCase& c, bool throughView, Sampling sampling = {}) {
     KeptDirectCheck check(std::string(c.model) + "-" + sizeName(c.size) + "-" + std::to_string(c.part) +
-                              (throughView ? "-view" : ""),
-                          Sampling{}, throughView);
+                              (throughView ? "-view" : "") +
+                              (sampling.directAt >= 0 ? "-direct" + std::to_string(sampling.directAt) : ""),
+                          sampling, throughView);
     // The part's seconds of the session.
     const double from = SESSION_SECONDS * (c.part - 1) / SESSION_PARTS;
     const double to = SESSION_SECONDS * c.part / SESSION_PARTS;
@@ -619,6 +630,38 @@ INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectThroughView, ThroughViewSessionTest,
                          [](const ::testing::TestParamInfo<SessionCase>& info) {
                              return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_" +
                                     std::to_string(info.param.part);
+                         });
+
+// Sessions with one frame in five drawn directly between kept ones: a row
+// that came in just before (a new record's) and what changed in that frame
+// show in the kept frames after it as drawn directly. The record list takes
+// its first new row in the first session's part 2 and the second's part 1,
+// and a frame drawn directly lands right after it.
+struct SwitchedCase {
+    SessionCase session;
+    int directAt;
+};
+
+void PrintTo(const SwitchedCase& c, std::ostream* out) {
+    PrintTo(c.session, out);
+    *out << ", drawn directly at " << c.directAt;
+}
+
+class SwitchedSessionTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<SwitchedCase> {};
+
+TEST_P(SwitchedSessionTest, KeptFramesAfterAFrameDrawnDirectlyEqualTheirDirectDrawing) {
+    Sampling sampling;
+    sampling.directAt = GetParam().directAt;
+    playSession(*this, GetParam().session, false, sampling);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectSwitched, SwitchedSessionTest,
+                         ::testing::Values(SwitchedCase{{"RIRO103VU", {480, 800, 160}, 2}, 1},
+                                           SwitchedCase{{"DEDA111ZO", {480, 800, 160}, 1}, 3}),
+                         [](const ::testing::TestParamInfo<SwitchedCase>& info) {
+                             const SessionCase& c = info.param.session;
+                             return std::string(c.model) + "_" + sizeName(c.size) + "_" + std::to_string(c.part) + "_" +
+                                    std::to_string(info.param.directAt);
                          });
 
 const char* const MODELS[] = {"RIRO103VU",   "OVKQ101RBT", "OVKQ102RBT", "OVKQ110BT", "OVKQ104BT",

@@ -40,6 +40,10 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     if (painting_) return false; // the picture's own paint
     if (Renderer::drawsDirectly()) {
         copied_ = kept_ = false; // the picture and signature stay for the next kept visit
+        // Nor does a render drawn directly use up the window of coming in at
+        // rest: the first kept visit still paints it where it stands.
+        const unsigned long render = Renderer::renderCount();
+        if (cameInAtRest_ && !visited_ && render <= restRender_ + 1) restRender_ = render;
         return false;
     }
     if (followsMoves_) return visitMoving(node, ctx, parentTransform);

@@ -17,7 +17,9 @@
 // A subtree that cannot be described (see Node::appendDrawSignature and
 // Node::appendDrawState) is drawn directly while it cannot.
 // While the renderer draws directly (Renderer::setDrawsDirectly) the subtree
-// is drawn directly, and the picture and last signature stay as they were.
+// is drawn directly, and the picture and last signature stay as they were;
+// such a render does not count as a visit (one that came in at rest is
+// still painted where it stands at its first kept visit).
 // The picture is a KeptLayer (see there for how it lands on the target).
 //
 // A subtree that follows moves (a page that slides) keeps its picture while

@@ -170,7 +170,9 @@ public:
     // a clip of that box alone: under a clip of several rectangles cairo
     // rasterizes a fill's fractional edges by samples (1/15 of a pixel down,
     // 1/17 across), not by their exact cover as unclipped or clipped to one
-    // rectangle, and such an edge would come out a few levels off.
+    // rectangle, and such an edge would come out a few levels off. (Where a
+    // side of the one rectangle cuts a shape, the rows its cut edges end in
+    // are still covered by samples: see "Partial repaints" in the README.)
     static void joinOverlapping(std::vector<std::array<int, 4>>& boxes, std::size_t most);
     // A picture is repainted in at most this many boxes (each paint visits
     // its whole tree; more boxes are painted as the one around them).

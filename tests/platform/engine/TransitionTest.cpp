@@ -524,6 +524,45 @@ TEST_F(TransitionFrameTest, ZoomFlipRepaintsWhatMovesOrChangesInTheShownSceneAsD
     frames(3, 0.5f);
 }
 
+TEST_F(TransitionFrameTest, ZoomFlipAfterAFrameDrawnDirectlyLooksAsDrawnDirectly) {
+    // A frame drawn directly paints the shown scene's picture whole with what
+    // it shows then; the next kept frame must not take that picture for the
+    // one it painted last (the marker is white only in the direct frame).
+    Scene* out = markedScene(RED, BLUE, 220);
+    director()->replaceScene(out);
+    director()->mainLoop(0.01f);
+    Scene* in = markedScene(GREEN, YELLOW, 220);
+    director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in, Orientation::LEFT_OVER));
+    auto* marker = static_cast<engine::LayerColor*>(out->getChildByTag(2));
+    struct Step {
+        bool direct;
+        engine::Color3B colour;
+    };
+    const Step steps[] = {
+        {false, engine::Color3B(0, 0, 255)},    // the picture painted whole
+        {false, engine::Color3B(0, 0, 255)},    // laid as it is
+        {true, engine::Color3B(255, 255, 255)}, // drawn directly, white
+        {false, engine::Color3B(0, 0, 255)},    // kept: blue again, as two frames before
+        {false, engine::Color3B(0, 0, 255)},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("frame " + std::to_string(i++));
+        marker->setColor(step.colour);
+        director()->mainLoop(0.05f);
+        ASSERT_TRUE(director()->isInTransition());
+        engine::Renderer::setDrawsDirectly(step.direct);
+        auto shown = frame();
+        engine::Renderer::setDrawsDirectly(false);
+        auto direct = directly(out, in);
+        ASSERT_TRUE(shown && direct);
+        const FrameDifference d = frameDifference(*shown, *direct);
+        EXPECT_LE(d.share2, 0.01);
+        EXPECT_EQ(farOffInside(d, {out, marker}), 0);
+    }
+    frames(3, 0.5f);
+}
+
 // A scene of a class no frame has drawn yet, and a layer that counts its drawings.
 class UnseenScene : public Scene {
 public:

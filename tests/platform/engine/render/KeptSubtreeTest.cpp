@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ClippingNode.h"
 #include "engine/CreateWith.h"
@@ -81,6 +82,7 @@ struct Lettering {
     Size shadowOffset{2, -2};
     Color3B tint = Color3B::white();
     uint8_t opacity = 255;
+    Vec2 at{226, 40}; // its lower left corner
 };
 
 // What the shapes show: a translucent quadrilateral, a path and a stroke.
@@ -120,6 +122,7 @@ struct Look {
     bool blending = true;                  // of the sprite
     Color4B background{60, 70, 80, 255};
     Color4B gradientEnd{0, 0, 255, 160}; // of a band across the bottom
+    float bandWidth = 120;
     Panel panel;
     Lettering lettering;
     Figures figures;
@@ -172,6 +175,11 @@ struct Frame {
         if (pixels) *pixels = count;
         return most;
     }
+    uint32_t pixel(int x, int y) {
+        cairo_surface_flush(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) + std::size_t(y) * stride)[x];
+    }
     cairo_surface_t* surface;
 };
 
@@ -208,7 +216,7 @@ void addLettering(Node* root, const Lettering& t) {
     label->setColor(t.tint);
     label->setOpacity(t.opacity);
     label->setAnchorPoint(Vec2());
-    label->setPosition(Vec2(226, 40));
+    label->setPosition(t.at);
     root->addChild(label);
 }
 
@@ -233,7 +241,7 @@ void populate(Node* root, const Look& look) {
     root->removeAllChildren();
     root->addChild(engine::LayerColor::create(look.background, W, H));
     auto* band = engine::LayerGradient::create(Color4B(255, 0, 0, 200), look.gradientEnd, Vec2(1, 0));
-    band->setContentSize(engine::Size(120, 12));
+    band->setContentSize(engine::Size(look.bandWidth, 12));
     root->addChild(band);
     auto* under = engine::Sprite::create("b.png");
     under->setPosition(Vec2(48, 44));
@@ -605,6 +613,70 @@ TEST_F(KeptSubtreeTest, ARepaintedBoxIsClearedWhereNoOpaqueBackgroundCoversIt) {
     }
 }
 
+// Two repaints that differ from drawing the tree directly by the renderer's
+// own sub-pixel rounding where the repainted box cuts a drawing, and by
+// nothing else (see "Partial repaints" in the render README):
+//   - a gradient painted from the box's left edge is stepped from there:
+//     within a level, on the gradient;
+//   - a shape cut by a side of the box has its edges cut there too, and the
+//     rows those cut edges end in are covered by samples: a few levels, on
+//     the shape's antialiased edges.
+TEST_F(KeptSubtreeTest, ARepaintedBoxDiffersOnlyBySubPixelRoundingWhereItCutsAGradientOrAShape) {
+    struct Case {
+        const char* name;
+        std::function<void(Look&)> layout;
+        std::function<void(Look&)> change;
+        int most;          // levels apart at most
+        bool onShapeEdges; // else on the band
+    };
+    const Case cases[] = {
+        {"a gradient band 220 pixels wide, a child added over it", [](Look& l) { l.bandWidth = 220; },
+         [](Look& l) { l.extraChild = true; }, 1, false},
+        {"a text over the shapes, its font changed", [](Look& l) { l.lettering.at = Vec2(190, 40); },
+         [](Look& l) { l.lettering.font = "fonts/mplus-1c-medium.ttf"; }, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trees trees;
+        Look look;
+        c.layout(look);
+        trees.drawCopy(look, 3);
+        EXPECT_TRUE(trees.matchesDirect(look));
+        c.change(look);
+        engine::Renderer::setMarksRepaints(true);
+        trees.drawCopy(look);
+        const std::vector<engine::Renderer::Box> boxes = engine::Renderer::repaints();
+        engine::Renderer::setMarksRepaints(false);
+        EXPECT_TRUE(trees.state().wasKept());
+        EXPECT_FALSE(trees.state().wasCopied());
+        trees.matchesDirect(look);
+        // The shapes alone, for their edges.
+        Node* shapes = Node::create();
+        addFigures(shapes, look.figures);
+        Frame shapesFrame;
+        shapesFrame.draw(shapes);
+        auto onShapeEdge = [&](int x, int y) {
+            for (int j = std::max(0, y - 1); j <= std::min(H - 1, y + 1); ++j)
+                for (int i = std::max(0, x - 1); i <= std::min(W - 1, x + 1); ++i)
+                    if (shapesFrame.pixel(i, j) != shapesFrame.pixel(x, y)) return true;
+            return false;
+        };
+        int pixels = 0;
+        EXPECT_LE(trees.keptFrame.maxDifference(trees.directFrame, &pixels), c.most);
+        EXPECT_GT(pixels, 0) << "the layout no longer shows the rounding";
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (trees.keptFrame.pixel(x, y) == trees.directFrame.pixel(x, y)) continue;
+                const bool repainted = std::any_of(boxes.begin(), boxes.end(), [&](const engine::Renderer::Box& b) {
+                    return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+                });
+                const bool where = c.onShapeEdges ? onShapeEdge(x, y) : y >= H - 12 && x < look.bandWidth;
+                EXPECT_TRUE(repainted && where) << "at " << x << ", " << y;
+            }
+        engine::AutoreleasePool::getInstance().drain();
+    }
+}
+
 } // namespace
 
 // A subtree that follows moves: its parent slides it by whole and fractional
@@ -725,6 +797,51 @@ TEST_F(KeptSubtreeTest, AMovingSubtreeIsLaidFromItsPictureAtWholePixels) {
     directMover->setPosition(Vec2(-3, 0));
     directFrame.draw(directRoot);
     EXPECT_TRUE(keptFrame == directFrame);
+    keptRoot->release();
+    directRoot->release();
+}
+
+// A subtree that comes in at rest (a list's new row) is painted where it
+// stands, a fraction of a pixel off the whole pixels, even when the frame
+// after it came in was drawn directly.
+TEST_F(KeptSubtreeTest, ASubtreeComingInAtRestIsPaintedWhereItStandsAfterAFrameDrawnDirectly) {
+    auto build = [](Node* root, bool kept) {
+        auto* mover = Node::create();
+        mover->setPosition(Vec2(-20.25f, 0.5f));
+        root->addChild(mover);
+        auto* row = Node::create();
+        if (kept) {
+            row->setUsesKeptSubtree(true);
+            row->getKeptSubtree()->setFollowsMoves(true);
+        }
+        mover->addChild(row);
+        row->addChild(engine::LayerColor::create(Color4B(60, 70, 80, 255), 100, 30));
+        auto* sprite = engine::Sprite::create("a.png");
+        sprite->setPosition(Vec2(50.3f, 40.6f));
+        row->addChild(sprite);
+        row->addChild(Label::createWithTTF("12.3", FONT, 14));
+        return row;
+    };
+    Node* keptRoot = Node::create();
+    Node* directRoot = Node::create();
+    keptRoot->retain();
+    directRoot->retain();
+    Node* row = build(keptRoot, true);
+    build(directRoot, false);
+    Frame keptFrame, directFrame;
+    directFrame.draw(directRoot);
+
+    row->getKeptSubtree()->comeInAtRest();
+    engine::Renderer::setDrawsDirectly(true);
+    keptFrame.draw(keptRoot);
+    engine::Renderer::setDrawsDirectly(false);
+    EXPECT_TRUE(keptFrame == directFrame);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("kept frame " + std::to_string(i));
+        keptFrame.draw(keptRoot);
+        EXPECT_TRUE(row->getKeptSubtree()->wasKept());
+        EXPECT_TRUE(keptFrame == directFrame);
+    }
     keptRoot->release();
     directRoot->release();
 }
