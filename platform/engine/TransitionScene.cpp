@@ -263,6 +263,7 @@ void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parentTra
     drawScene(ctx, parentTransform, inFront ? outScene_ : inScene_, inFront ? 1 : 0);
     drawScene(ctx, parentTransform, inFront ? inScene_ : outScene_, inFront ? 0 : 1);
     Scene::visit(ctx, parentTransform);
+    ++framesDrawn_;
 }
 
 void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot) {
@@ -285,7 +286,7 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
         forgetPainting(slot);
         if (scene && now.visible)
             scene->visit(ctx, parentTransform);
-        else if (scene && slot == 0 && !finished_ && rest.visible)
+        else if (scene && slot == 0 && !finished_ && rest.visible && framesDrawn_ > 0)
             paintAhead(ctx, parentTransform, scene, now, rest);
         return;
     }

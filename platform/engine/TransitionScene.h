@@ -133,10 +133,12 @@ private:
     static void lay(RenderContext& ctx, cairo_surface_t* picture, const cairo_matrix_t& move);
     // The incoming scene, hidden (the first half of a flip), has the picture
     // it will be shown from painted AHEAD_BANDS-th of its rows a frame, when it is
-    // kept whole, so that the frame that first shows it need not paint it all.
+    // kept whole, so that the frame that first shows it need not paint it all;
+    // from the transition's second frame on, as its first takes up the
+    // outgoing scene's picture.
     void paintAhead(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, const Look& now,
                     const Look& rest);
-    static constexpr int AHEAD_BANDS = 6;
+    static constexpr int AHEAD_BANDS = 5;
     // The slot's picture no longer holds what its scene drew last (nor is
     // it known to be clear).
     void forgetPainting(int slot);
@@ -161,6 +163,7 @@ private:
     float elapsed_ = 0;
     float progress_ = 0;
     bool finished_ = false;
+    int framesDrawn_ = 0;
     Look looks_[2];
     cairo_surface_t* pictures_[2] = {nullptr, nullptr}; // per slot
     DrawSignature painted_[2];                          // what each picture holds, when described
