@@ -377,6 +377,12 @@ bool TransitionScene::paintFromKept(RenderContext& ctx, RenderContext& stage, co
     add(0, y0, x0, y1);
     add(x1, y0, w, y1);
     if (!around.empty()) paintPicture(stage, parentTransform, scene, slot, &around);
+    clear_[slot] = false;
+    // The picture holds the kept picture as it was copied last: nothing to copy.
+    const bool held = copiedLayer_[slot] == own.layer && copiedVersion_[slot] == own.version;
+    copiedLayer_[slot] = own.layer;
+    copiedVersion_[slot] = own.version;
+    if (held) return true;
     cairo_t* cr = stage.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -387,7 +393,6 @@ bool TransitionScene::paintFromKept(RenderContext& ctx, RenderContext& stage, co
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_restore(cr);
-    clear_[slot] = false;
     return true;
 }
 
@@ -410,6 +415,7 @@ void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& 
         paintWithin(stage, parentTransform, scene, slot, *within);
         return;
     }
+    copiedLayer_[slot] = 0; // painted over, or cleared, as the scene draws
     if (Renderer::drawsDirectly()) {
         // Painted whole; what the last kept painting described stays for the next.
         if (!clear_[slot]) stage.clear(Color4F(0, 0, 0, 0));
@@ -525,6 +531,7 @@ void TransitionScene::paintWithin(RenderContext& stage, const AffineTransform& p
 void TransitionScene::forgetPainting(int slot) {
     holdsPainting_[slot] = false;
     clear_[slot] = false;
+    copiedLayer_[slot] = 0;
 }
 
 void TransitionScene::releasePictures() {

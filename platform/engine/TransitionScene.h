@@ -169,6 +169,8 @@ private:
     DrawSignature painted_[2];                          // what each picture holds, when described
     bool holdsPainting_[2] = {false, false};
     bool clear_[2] = {false, false}; // the picture is new and clear
+    // The kept picture each picture holds a copy of (layer 0: none) and its version then.
+    unsigned long copiedLayer_[2] = {0, 0}, copiedVersion_[2] = {0, 0};
     DrawSignature now_;
     std::vector<Rect> changed_;
 };

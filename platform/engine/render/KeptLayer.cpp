@@ -475,7 +475,7 @@ KeptLayer::Prepared KeptLayer::prepare(RenderContext& ctx, const AffineTransform
 
 KeptLayer::Picture KeptLayer::picture() const {
     if (!surface_ || moved_ || !valid_ || unpaintedFrom_ < y_ + height_) return Picture{};
-    return Picture{surface_, x_, y_};
+    return Picture{surface_, x_, y_, id_, version_};
 }
 
 void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,

@@ -66,10 +66,13 @@ public:
     Prepared prepare(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
                      const std::function<void(RenderContext&)>& paint, int rows);
     // The picture and its top-left corner in target pixels, once painted
-    // all through (surface null otherwise); the layer owns it.
+    // all through (surface null otherwise); the layer owns it. The layer
+    // (an id never reused) and the picture's version tell a copy of it
+    // whether it changed since.
     struct Picture {
         cairo_surface_t* surface = nullptr;
         int x = 0, y = 0;
+        unsigned long layer = 0, version = 0;
     };
     Picture picture() const;
     // Draws the layer painted through nodeToTarget but laid dx, dy whole

@@ -582,8 +582,8 @@ TEST_F(TransitionFrameTest, ZoomFlipPaintsAnUnchangedSceneOfANewClassOnce) {
 TEST_F(TransitionFrameTest, ZoomFlipShowsScenesKeptWholeThroughTheirOwnPictures) {
     // A scene kept whole is shown through its own kept picture: the hidden
     // half of a flip paints the incoming one ahead, a band a frame, so the
-    // frames that show it paint nothing of it, and the frame after the flip
-    // lays that picture as it is. The phone's screens are cut to fill the
+    // frames that show it paint only what changes in it, and the frame after
+    // the flip lays that picture as it is. The phone's screens are cut to fill the
     // screen (what lies past its sides is painted around the picture); the
     // tablet's fit it.
     const FrameSize sizes[] = {{1080, 1920, 480, 800}, {2048, 1536, 1024, 768}};
@@ -604,9 +604,14 @@ TEST_F(TransitionFrameTest, ZoomFlipShowsScenesKeptWholeThroughTheirOwnPictures)
         ASSERT_NE(marker, nullptr);
         marker->setPosition(size.designWidth * 0.4f, size.designHeight * 0.45f);
         in->addChild(marker);
+        // Moves while the scene is shown: its kept picture changes under the flip.
+        auto* mover = engine::LayerColor::create(MAGENTA, 30, 30);
+        mover->setPosition(size.designWidth * 0.1f, size.designHeight * 0.1f);
+        in->addChild(mover);
         director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in, Orientation::LEFT_OVER));
         int paintsShown = 0, framesShown = 0;
         for (int step = 1; step < 13; ++step) { // at 0.08 ... 0.96
+            if (step == 9) mover->setPosition(size.designWidth * 0.2f, size.designHeight * 0.1f);
             director()->mainLoop(0.08f);
             ASSERT_TRUE(director()->isInTransition());
             const int before = marker->draws;
@@ -624,7 +629,7 @@ TEST_F(TransitionFrameTest, ZoomFlipShowsScenesKeptWholeThroughTheirOwnPictures)
             ASSERT_TRUE(shown && direct);
             const FrameDifference d = frameDifference(*shown, *direct);
             EXPECT_LE(d.share2, 0.01) << "step " << step;
-            EXPECT_EQ(farOffInside(d, {out->isVisible() ? out : in}), 0)
+            EXPECT_EQ(out->isVisible() ? farOffInside(d, {out}) : farOffInside(d, {in, mover}), 0)
                 << d.farOff.size() << " far off, step " << step;
         }
         EXPECT_GT(framesShown, 0);
