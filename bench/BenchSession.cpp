@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <typeinfo>
 
 #include "BenchRunner.h"
 #include "app/Runner.h"
@@ -49,6 +51,8 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     if (const char* mb = std::getenv("BENCH_PICTURE_MB"); mb && std::atoi(mb) > 0)
         engine::PictureBudget::shared().setLimit(std::size_t(std::atoi(mb)) << 20);
     BenchRunner::resetPeakResident();
+    // BENCH_FRAME_DUMP=1: each timed frame's update and drawing on the error stream.
+    const bool dumpFrames = std::getenv("BENCH_FRAME_DUMP") != nullptr;
     Times times;
     cairo_surface_t* picture = nullptr;
     engine::RenderContext::Laid held{};
@@ -83,6 +87,12 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             times.render.push_back(render);
             times.frames.push_back(update + render);
             times.cpu.push_back(BenchRunner::threadCpuMillis() - cpuStart);
+            if (dumpFrames) {
+                engine::Scene* running = director->getRunningScene();
+                std::fprintf(stderr, "frame %zu update %.2f render %.2f%s %s\n", times.frames.size() - 1, update,
+                             render, director->isInTransition() ? " transition" : "",
+                             running ? typeid(*running).name() : "-");
+            }
             if (director->isInTransition()) {
                 times.transition.push_back(update + render);
                 if (!waited.empty()) times.waiting = std::move(waited);

@@ -20,6 +20,8 @@
 // The peak resident size covers the whole run, from before the start.
 // BENCH_SHOTS=DIR writes a screenshot of each session's end into DIR;
 // BENCH_PICTURE_MB=N sets the shared picture budget (PictureBudget) to N MiB.
+// BENCH_FRAME_DUMP=1 prints each timed frame (update, drawing, transition,
+// running scene) on the error stream, to see where a session's time goes.
 //
 //   BenchSession::Road road;
 //   road.open = [](BenchSession& s) { ... s.tap(row); return true; };

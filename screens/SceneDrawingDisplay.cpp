@@ -48,6 +48,7 @@
 #include "screens/SceneCommons.h"
 #include "screens/SceneDrawingEditor.h"
 #include "screens/ScreenOpening.h"
+#include "screens/ScreenParts.h"
 #include "screens/ScreenWidgets.h"
 #include "widgets/ColumnEditor.h"
 #include "widgets/CommentEditor.h"
@@ -1184,12 +1185,15 @@ void SceneDrawingDisplay::openEditor() {
             // are decoded off the main thread.
             scheduleOnce(
                 [this, held, code](float) {
-                    writeEditorViews(drawing::SceneDrawingEditor::readAhead(held.get()), 0, [held, code] {
-                        engine::Scene* next =
-                            PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code);
-                        if (next)
-                            SceneCommons::replaceWithZoomFlip(next, 0.2f,
-                                                              engine::TransitionScene::Orientation::RIGHT_OVER);
+                    writeEditorViews(drawing::SceneDrawingEditor::readAhead(held.get()), 0, [this, held, code] {
+                        // Built a part a frame, the busy layer turning, then flipped to.
+                        ScreenParts::build(
+                            this,
+                            [&] { return PendingScreens::make(PendingScreens::storedDrawingEditor, held.get(), code); },
+                            [](engine::Scene* next) {
+                                SceneCommons::replaceWithZoomFlip(next, 0.2f,
+                                                                  engine::TransitionScene::Orientation::RIGHT_OVER);
+                            });
                         DrawViewNativeInterface::log("SceneDrawingDisplay create SceneDrawingEditor");
                     });
                 },

@@ -38,6 +38,7 @@
 #include "screens/PendingScreens.h"
 #include "screens/SceneCommons.h"
 #include "screens/SceneMeasuring.h"
+#include "screens/ScreenParts.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ModalBusy.h"
 
@@ -148,31 +149,36 @@ bool SceneDrawingEditor::init(BTData* data, int back) {
     holdData(data, isTemplate ? nullptr : data);
     backCode = back;
     if (!initLayout()) return false;
+    std::shared_ptr<DrawingEditorFile> file;
     if (data) {
-        std::shared_ptr<DrawingEditorFile> file = takeAhead(editorPath);
+        file = takeAhead(editorPath);
         if (!file) {
             file = DrawingEditorSave::hold(DrawingEditorFile::create(editorPath, ""));
             if (file) file->load();
         }
-        if (file) {
-            for (DrawingEditorFileItem* stored : file->items) {
-                if (!addView(stored->originalImage)) continue;
-                std::vector<DrawingFileItemValueCsvNo*> links;
-                engine::RefVector<DrawingFileItemValueCsvNo> kept;
-                if (!isTemplate)
-                    for (DrawingFileItemValueCsvNo* link : loadJson()) {
-                        kept.pushBack(link);
-                        links.push_back(link);
-                    }
-                views_.all().back()->setEditorFileItem(stored, links);
-            }
-        }
     }
-    if (!views_.full()) views_.placeAddButton();
-    if (views_.empty())
-        if (auto* save = header()->getChildByNameAs<engine::ui::Widget>(SAVE_NAME)) save->setEnabled(false);
-    createListener();
-    noteOpened();
+    // Each view is two parts (the view with its boxes' records, then its
+    // items), built in frames of their own when the opening builds in parts.
+    if (file)
+        for (DrawingEditorFileItem* stored : file->items) {
+            auto links = std::make_shared<engine::RefVector<DrawingFileItemValueCsvNo>>();
+            auto added = std::make_shared<bool>(false);
+            btframework::ScreenParts::add([this, file, stored, links, added, isTemplate] {
+                *added = addView(stored->originalImage);
+                if (*added && !isTemplate)
+                    for (DrawingFileItemValueCsvNo* link : loadJson()) links->pushBack(link);
+            });
+            btframework::ScreenParts::add([this, file, stored, links, added] {
+                if (*added) views_.all().back()->setEditorFileItem(stored, links->items());
+            });
+        }
+    btframework::ScreenParts::add([this] {
+        if (!views_.full()) views_.placeAddButton();
+        if (views_.empty())
+            if (auto* save = header()->getChildByNameAs<engine::ui::Widget>(SAVE_NAME)) save->setEnabled(false);
+        createListener();
+        noteOpened();
+    });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
+#include "screens/ScreenParts.h"
 
 namespace btframework {
 
@@ -53,7 +54,8 @@ void openWaiting() {
     const bool onStage = w.from && w.from->isRunning();
     if (w.from) w.from->release();
     if (onStage && w.open) w.open();
-    for (engine::Texture2D* texture : w.made) texture->release();
+    // A screen built a part a frame takes them in its parts.
+    for (engine::Texture2D* texture : w.made) ScreenParts::holdUntilBuilt(texture);
 }
 
 void check(float) {

@@ -13,6 +13,8 @@
 #include "engine/Renderer.h"
 #include "engine/render/AffineBlit.h"
 #include "engine/render/ClearedPicture.h"
+#include "engine/render/KeptLayer.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 
@@ -261,6 +263,7 @@ void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parentTra
     drawScene(ctx, parentTransform, inFront ? outScene_ : inScene_, inFront ? 1 : 0);
     drawScene(ctx, parentTransform, inFront ? inScene_ : outScene_, inFront ? 0 : 1);
     Scene::visit(ctx, parentTransform);
+    ++framesDrawn_;
 }
 
 void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, int slot) {
@@ -281,7 +284,10 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
         holdSparePicture(picture);
         picture = nullptr;
         forgetPainting(slot);
-        if (scene && now.visible) scene->visit(ctx, parentTransform);
+        if (scene && now.visible)
+            scene->visit(ctx, parentTransform);
+        else if (scene && slot == 0 && !finished_ && rest.visible && framesDrawn_ > 0)
+            paintAhead(ctx, parentTransform, scene, now, rest);
         return;
     }
     const AffineTransform shown = parentTransform.concat(scene->getNodeToParentTransform());
@@ -299,7 +305,8 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     // or moves it.
     const int targetWidth = ctx.getPixelWidth(), targetHeight = ctx.getPixelHeight();
     const Size size = scene->getContentSize();
-    const auto [left, top, width, height] = pictureArea(ctx.unitToPixel(), stood, size, targetWidth, targetHeight);
+    const PictureArea area = pictureArea(ctx.unitToPixel(), stood, size, targetWidth, targetHeight);
+    const auto [left, top, width, height] = area;
     cairo_matrix_t offset;
     cairo_matrix_init_translate(&offset, left, top);
     cairo_matrix_multiply(&move, &offset, &move);
@@ -320,10 +327,14 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     {
         const AffineTransform shift{1, 0, 0, 1, float(-left), float(-top)};
         RenderContext stage(picture, shift.concat(ctx.unitToPixel()));
-        paintPicture(stage, parentTransform, scene, slot);
+        if (!paintFromKept(ctx, stage, parentTransform, scene, slot, left, top))
+            paintPicture(stage, parentTransform, scene, slot, nullptr);
     }
     place(scene, now);
+    lay(ctx, picture, move);
+}
 
+void TransitionScene::lay(RenderContext& ctx, cairo_surface_t* picture, const cairo_matrix_t& move) {
     cairo_t* cr = ctx.getCairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -341,8 +352,70 @@ void TransitionScene::drawScene(RenderContext& ctx, const AffineTransform& paren
     cairo_restore(cr);
 }
 
-void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
-                                   int slot) {
+bool TransitionScene::paintFromKept(RenderContext& ctx, RenderContext& stage, const AffineTransform& parentTransform,
+                                    Scene* scene, int slot, int left, int top) {
+    KeptSubtree* kept = scene->getKeptSubtree();
+    if (!kept || Renderer::drawsDirectly()) return false;
+    const KeptLayer::Picture own = kept->paintPicture(*scene, ctx, parentTransform, 0);
+    if (!own.surface) return false;
+    // The frame's visible area in the picture's pixels: the kept picture's
+    // part. What lies around it (a scene cut to fill the screen) is painted
+    // into the picture as the scene draws it.
+    const Rect area = ctx.getVisibleArea();
+    const int x0 = std::max(0, int(std::floor(area.getMinX())) - left);
+    const int y0 = std::max(0, int(std::floor(area.getMinY())) - top);
+    const int x1 = std::min(stage.getPixelWidth(), int(std::ceil(area.getMaxX())) - left);
+    const int y1 = std::min(stage.getPixelHeight(), int(std::ceil(area.getMaxY())) - top);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const int w = stage.getPixelWidth(), h = stage.getPixelHeight();
+    std::vector<Rect> around;
+    auto add = [&around](int ax0, int ay0, int ax1, int ay1) {
+        if (ax1 > ax0 && ay1 > ay0) around.emplace_back(float(ax0), float(ay0), float(ax1 - ax0), float(ay1 - ay0));
+    };
+    add(0, 0, w, y0);
+    add(0, y1, w, h);
+    add(0, y0, x0, y1);
+    add(x1, y0, w, y1);
+    if (!around.empty()) paintPicture(stage, parentTransform, scene, slot, &around);
+    clear_[slot] = false;
+    // The picture holds the kept picture as it was copied last: nothing to copy.
+    const bool held = copiedLayer_[slot] == own.layer && copiedVersion_[slot] == own.version;
+    copiedLayer_[slot] = own.layer;
+    copiedVersion_[slot] = own.version;
+    if (held) return true;
+    cairo_t* cr = stage.getCairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, own.surface, own.x - left, own.y - top);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+void TransitionScene::paintAhead(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene,
+                                 const Look& now, const Look& rest) {
+    KeptSubtree* kept = scene->getKeptSubtree();
+    if (!kept || Renderer::drawsDirectly()) return;
+    place(scene, rest);
+    scene->setVisible(true);
+    const int targetHeight = ctx.getPixelHeight();
+    if (!ctx.isDegenerate(parentTransform.concat(scene->getNodeToParentTransform())))
+        kept->paintPicture(*scene, ctx, parentTransform, (targetHeight + AHEAD_BANDS - 1) / AHEAD_BANDS);
+    scene->setVisible(false);
+    place(scene, now);
+}
+
+void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot,
+                                   const std::vector<Rect>* within) {
+    if (within) {
+        paintWithin(stage, parentTransform, scene, slot, *within);
+        return;
+    }
+    copiedLayer_[slot] = 0; // painted over, or cleared, as the scene draws
     if (Renderer::drawsDirectly()) {
         // Painted whole: the picture no longer holds what the last kept
         // painting described, so the next kept one paints it whole too.
@@ -353,14 +426,9 @@ void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& 
         stage.pop();
         return;
     }
-    now_.reset(stage.unitToPixel(), stage.getVisibleArea());
-    const bool described = scene->appendDrawSignature(now_, stage, parentTransform);
+    bool described;
     Rect dirty;
-    const DrawSignature::Change change = described && holdsPainting_[slot]
-                                             ? DrawSignature::compare(painted_[slot], now_, dirty, &changed_)
-                                             : DrawSignature::Change::ALL;
-    painted_[slot].swap(now_);
-    holdsPainting_[slot] = described;
+    const DrawSignature::Change change = compareWithPainted(stage, parentTransform, scene, slot, described, dirty);
     if (change == DrawSignature::Change::NONE) return; // the picture holds it as it is
     cairo_t* cr = stage.getCairo();
     if (change == DrawSignature::Change::AREA) {
@@ -403,9 +471,68 @@ void TransitionScene::paintPicture(RenderContext& stage, const AffineTransform& 
     }
 }
 
+DrawSignature::Change TransitionScene::compareWithPainted(RenderContext& stage, const AffineTransform& parentTransform,
+                                                          Scene* scene, int slot, bool& described, Rect& dirty) {
+    now_.reset(stage.unitToPixel(), stage.getVisibleArea());
+    described = scene->appendDrawSignature(now_, stage, parentTransform);
+    const DrawSignature::Change change = described && holdsPainting_[slot]
+                                             ? DrawSignature::compare(painted_[slot], now_, dirty, &changed_)
+                                             : DrawSignature::Change::ALL;
+    painted_[slot].swap(now_);
+    holdsPainting_[slot] = described;
+    return change;
+}
+
+void TransitionScene::paintWithin(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot,
+                                  const std::vector<Rect>& within) {
+    const Rect outer = stage.getVisibleArea();
+    bool described;
+    Rect dirty;
+    const DrawSignature::Change change = compareWithPainted(stage, parentTransform, scene, slot, described, dirty);
+    if (change == DrawSignature::Change::NONE) return;
+    // Each box of the parts (or of the changed drawings within them) is
+    // cleared and painted on its own, under a clip of it alone.
+    std::vector<Rect> boxes;
+    for (const Rect& part : within) {
+        if (change == DrawSignature::Change::ALL) {
+            boxes.push_back(part);
+            continue;
+        }
+        for (const Rect& box : changed_) {
+            const float bx0 = std::max(part.getMinX(), std::floor(box.getMinX()));
+            const float by0 = std::max(part.getMinY(), std::floor(box.getMinY()));
+            const float bx1 = std::min(part.getMaxX(), std::ceil(box.getMaxX()));
+            const float by1 = std::min(part.getMaxY(), std::ceil(box.getMaxY()));
+            if (bx1 > bx0 && by1 > by0) boxes.emplace_back(bx0, by0, bx1 - bx0, by1 - by0);
+        }
+    }
+    const KeptSubtree::Bypass bypass(scene->getKeptSubtree());
+    cairo_t* cr = stage.getCairo();
+    for (const Rect& box : boxes) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, box.origin.x, box.origin.y, box.size.width, box.size.height);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        stage.setVisibleArea(box);
+        stage.push();
+        scene->visit(stage, parentTransform);
+        stage.pop();
+        cairo_restore(cr);
+    }
+    stage.setVisibleArea(outer);
+    if (!described) {
+        painted_[slot].reset(stage.unitToPixel(), outer);
+        holdsPainting_[slot] = scene->appendDrawSignature(painted_[slot], stage, parentTransform);
+    }
+}
+
 void TransitionScene::forgetPainting(int slot) {
     holdsPainting_[slot] = false;
     clear_[slot] = false;
+    copiedLayer_[slot] = 0;
 }
 
 void TransitionScene::releasePictures() {

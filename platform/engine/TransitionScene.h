@@ -24,7 +24,13 @@
 // a frame. While the scene draws the same as in the last frame (their
 // DrawSignatures compare), its picture is laid as it is; when some drawings
 // changed, only the pixels they covered or cover now are painted anew; a
-// scene that cannot be described is painted whole every frame. The last
+// scene that cannot be described is painted whole every frame. A scene kept
+// whole (Node::setUsesKeptSubtree) fills the screen's part of its picture
+// from its own kept picture, brought up to date as a frame would, and only
+// what lies past the screen's sides is painted by the transition: so the
+// frame after the transition lays that kept picture as it is, and an
+// incoming scene still hidden (the first half of a flip) has it painted
+// ahead, a band of rows a frame. The last
 // transition's picture is held spare for the next one (one picture of at most
 // 4096 x 2048 pixels) until releaseSparePicture(). Until a first one is
 // held, a worker clears one of the size the running scene would need as soon
@@ -39,6 +45,7 @@
 #include "engine/render/DrawSignature.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace engine {
 
@@ -106,7 +113,33 @@ private:
     // the scene can be described and the picture holds its last drawing;
     // all of it while the renderer draws directly, and then all of it again
     // at the next kept painting (the picture holds the direct drawing).
-    void paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot);
+    // With `within` (boxes of the picture's pixels), only there.
+    void paintPicture(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot,
+                      const std::vector<Rect>* within);
+    // The scene's signature now against what the slot's picture holds (the
+    // changed boxes in changed_), which it then holds.
+    DrawSignature::Change compareWithPainted(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
+                                             int slot, bool& described, Rect& dirty);
+    void paintWithin(RenderContext& stage, const AffineTransform& parentTransform, Scene* scene, int slot,
+                     const std::vector<Rect>& within);
+    // A scene kept whole (Node::setUsesKeptSubtree): its kept picture, as the
+    // frame would lay it, is brought up to date and copied into the slot's
+    // picture (at `left`, `top` of the target's pixels), which is painted
+    // only around it; so the frames after the transition lay the same kept
+    // picture without painting it anew. False when the scene has none.
+    bool paintFromKept(RenderContext& ctx, RenderContext& stage, const AffineTransform& parentTransform, Scene* scene,
+                       int slot, int left, int top);
+    // Lays the picture on the target through move (picture pixels to target
+    // pixels): copied when it only moves, else stretched.
+    static void lay(RenderContext& ctx, cairo_surface_t* picture, const cairo_matrix_t& move);
+    // The incoming scene, hidden (the first half of a flip), has the picture
+    // it will be shown from painted AHEAD_BANDS-th of its rows a frame, when it is
+    // kept whole, so that the frame that first shows it need not paint it all;
+    // from the transition's second frame on, as its first takes up the
+    // outgoing scene's picture.
+    void paintAhead(RenderContext& ctx, const AffineTransform& parentTransform, Scene* scene, const Look& now,
+                    const Look& rest);
+    static constexpr int AHEAD_BANDS = 5;
     // The slot's picture no longer holds what its scene drew last (nor is
     // it known to be clear).
     void forgetPainting(int slot);
@@ -117,6 +150,7 @@ private:
     struct PictureArea {
         int left, top, width, height;
     };
+
     static PictureArea pictureArea(const AffineTransform& unitToPixel, const AffineTransform& stood, const Size& size,
                                    int targetWidth, int targetHeight);
     // Starts clearing, on a worker, the picture the scene (now running, as it
@@ -130,11 +164,14 @@ private:
     float elapsed_ = 0;
     float progress_ = 0;
     bool finished_ = false;
+    int framesDrawn_ = 0;
     Look looks_[2];
     cairo_surface_t* pictures_[2] = {nullptr, nullptr}; // per slot
     DrawSignature painted_[2];                          // what each picture holds, when described
     bool holdsPainting_[2] = {false, false};
     bool clear_[2] = {false, false}; // the picture is new and clear
+    // The kept picture each picture holds a copy of (layer 0: none) and its version then.
+    unsigned long copiedLayer_[2] = {0, 0}, copiedVersion_[2] = {0, 0};
     DrawSignature now_;
     std::vector<Rect> changed_;
 };

@@ -38,6 +38,7 @@
 #include "screens/SceneRecentData.h"
 #include "screens/SceneTemplateData.h"
 #include "screens/ScreenOpening.h"
+#include "screens/ScreenParts.h"
 #include "sim/OVKQ101RBTSimulator.h"
 #include "sim/OVKQ102RBTSimulator.h"
 #include "sim/OVKQ104BTSimulator.h"
@@ -345,6 +346,8 @@ TEST_F(DrawingScreensTest, EditorOpensOnceItsPicturesAreDecodedWithFramesGoingOn
 
     phoneWay.giveRoom(64);
     phoneWay.untilOpened([&] { frame(); });
+    EXPECT_TRUE(btframework::ScreenParts::building()) << "the editor is built a part a frame";
+    EXPECT_EQ(director()->getRunningScene(), screen) << "the display stays while the editor is built";
     auto* editor = settled<drawing::SceneDrawingEditor>();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->getViews().size(), 2u);

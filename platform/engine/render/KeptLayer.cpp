@@ -383,14 +383,9 @@ void KeptLayer::layMoved(RenderContext& ctx, const Box& seen, int dx, int dy) co
     cairo_restore(cr);
 }
 
-void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
-                     const std::function<void(RenderContext&)>& paint) {
-    copied_ = false;
-    if (Renderer::drawsDirectly()) {
-        paint(ctx);
-        return;
-    }
-    if (ctx.isDegenerate(nodeToTarget)) return; // covers no pixel
+KeptLayer::Prepared KeptLayer::prepare(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
+                                       const std::function<void(RenderContext&)>& paint, int rows) {
+    if (ctx.isDegenerate(nodeToTarget)) return Prepared::NONE; // covers no pixel
     // A picture that a failed draw left in cairo's error state is never reused.
     if (surface_ && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) release();
     // The whole pixels the layer can change: its box inside the visible area.
@@ -400,26 +395,11 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     const int y0 = static_cast<int>(std::floor(std::max(box.getMinY(), area.getMinY())));
     const int x1 = static_cast<int>(std::ceil(std::min(box.getMaxX(), area.getMaxX())));
     const int y1 = static_cast<int>(std::ceil(std::min(box.getMaxY(), area.getMaxY())));
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0) return Prepared::NONE;
     const AffineTransform mapping = ctx.unitToPixel().concat(nodeToTarget);
     const bool kept = valid_ && surface_ && !moved_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ &&
                       y0 == y_ && x1 - x0 == width_ && y1 - y0 == height_;
     const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
-    if (kept && !dirtyRects_.empty()) {
-        // Only the whole pixels the changed rectangles reach, clipped, so
-        // they come out as a full paint would draw them; one paint for all.
-        std::vector<Box> boxes;
-        dirtyBoxes(ctx, nodeToTarget, boxes, nullptr);
-        PictureBudget::shared().drawn(budgetId_);
-        paintBoxes(boxes, shifted, paint);
-        // Only the repainted pixels can have turned translucent (a picture
-        // that was not opaque throughout is laid over with blending anyway).
-        for (const Box& b : boxes) {
-            if (opaque_) opaque_ = opaqueRegion(surface_, b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0);
-            Renderer::noteRepaint(ctx, b.x0, b.y0, b.x1, b.y1);
-        }
-    }
-    dirtyRects_.clear();
     if (!kept) {
         bool fresh = false;
         if (!surface_ || x1 - x0 != width_ || y1 - y0 != height_) {
@@ -428,29 +408,89 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
             fresh = true;
             if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
                 release();
-                paint(ctx); // no picture: draw directly
-                return;
+                dirtyRects_.clear();
+                return Prepared::DIRECT; // no picture
             }
             enterBudget();
         }
         place(x0, y0, x1, y1, mapping, false);
         area_ = area;
-        {
-            const PictureBudget::Pin pin(PictureBudget::shared(), budgetId_);
-            RenderContext layer(surface_, shifted);
-            if (!fresh) layer.clear(Color4F(0, 0, 0, 0));
-            layer.setVisibleArea(Rect(area.origin.x - x0, area.origin.y - y0, area.size.width, area.size.height));
-            paint(layer);
-        }
-        cairo_surface_mark_dirty(surface_);
-        notePainted(nullptr);
-        opaque_ = DerivedSurfaceCache::isOpaque(surface_);
+        dirtyRects_.clear();
         valid_ = true;
-        Renderer::noteRepaint(ctx, x0, y0, x1, y1);
-    } else {
-        copied_ = true;
+        if (rows > 0 && rows < y1 - y0) {
+            // Painted in bands from the top: the rows below stay to paint.
+            if (!fresh) {
+                cairo_surface_flush(surface_);
+                std::memset(cairo_image_surface_get_data(surface_), 0,
+                            std::size_t(cairo_image_surface_get_stride(surface_)) * std::size_t(height_));
+                cairo_surface_mark_dirty(surface_);
+            }
+            notePainted(nullptr);
+            unpaintedFrom_ = y0;
+            opaque_ = false;
+        } else {
+            {
+                const PictureBudget::Pin pin(PictureBudget::shared(), budgetId_);
+                RenderContext layer(surface_, shifted);
+                if (!fresh) layer.clear(Color4F(0, 0, 0, 0));
+                layer.setVisibleArea(Rect(area.origin.x - x0, area.origin.y - y0, area.size.width, area.size.height));
+                paint(layer);
+            }
+            cairo_surface_mark_dirty(surface_);
+            notePainted(nullptr);
+            unpaintedFrom_ = y1;
+            opaque_ = DerivedSurfaceCache::isOpaque(surface_);
+            Renderer::noteRepaint(ctx, x0, y0, x1, y1);
+            PictureBudget::shared().drawn(budgetId_);
+            return Prepared::PAINTED;
+        }
+    }
+    // Only the whole pixels the changed rectangles reach (and the next rows
+    // of a picture painted in bands), clipped, so they come out as a full
+    // paint would draw them.
+    std::vector<Box> boxes;
+    dirtyBoxes(ctx, nodeToTarget, boxes, nullptr);
+    dirtyRects_.clear();
+    const bool banded = unpaintedFrom_ < y1;
+    if (banded) {
+        const int until = rows > 0 ? std::min(y1, unpaintedFrom_ + rows) : y1;
+        boxes.push_back(Box{x0, unpaintedFrom_, x1, until});
+        unpaintedFrom_ = until;
     }
     PictureBudget::shared().drawn(budgetId_);
+    copied_ = true;
+    if (boxes.empty()) return Prepared::KEPT;
+    paintBoxes(boxes, shifted, paint);
+    if (banded && unpaintedFrom_ >= y1) {
+        opaque_ = DerivedSurfaceCache::isOpaque(surface_);
+    } else {
+        // Only the repainted pixels can have turned translucent (a picture
+        // that was not opaque throughout is laid over with blending anyway).
+        for (const Box& b : boxes)
+            if (opaque_) opaque_ = opaqueRegion(surface_, b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0);
+    }
+    for (const Box& b : boxes) Renderer::noteRepaint(ctx, b.x0, b.y0, b.x1, b.y1);
+    return Prepared::PAINTED;
+}
+
+KeptLayer::Picture KeptLayer::picture() const {
+    if (!surface_ || moved_ || !valid_ || unpaintedFrom_ < y_ + height_) return Picture{};
+    return Picture{surface_, x_, y_, id_, version_};
+}
+
+void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
+                     const std::function<void(RenderContext&)>& paint) {
+    copied_ = false;
+    if (Renderer::drawsDirectly()) {
+        paint(ctx);
+        return;
+    }
+    switch (prepare(ctx, nodeToTarget, ownRect, paint, 0)) {
+    case Prepared::NONE: return;
+    case Prepared::DIRECT: paint(ctx); return;
+    case Prepared::KEPT:
+    case Prepared::PAINTED: break;
+    }
     // Over a frame only cleared to black the picture is one copy, of only
     // what was painted anew when the frame holds the picture as it was.
     std::vector<std::array<int, 4>> since;

@@ -53,6 +53,28 @@ public:
     // the kept picture with the same mapping and visible area as ctx.
     void draw(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
               const std::function<void(RenderContext&)>& paint);
+    // What prepare() did: nothing to lay (the layer covers no pixel), no
+    // picture could be made (the caller draws directly), the picture kept
+    // as it was, or painted (whole or in part).
+    enum class Prepared { NONE, DIRECT, KEPT, PAINTED };
+    // Brings the picture up to date as draw() does, without laying it: for
+    // an owner that lays it itself (a transition, scaled). With `rows` over
+    // 0, a picture painted anew is painted in bands of that many rows from
+    // the top, one band a call (besides what changed), so that its first
+    // paint is spread over frames; draw() or prepare() with 0 paints the
+    // rest. Copies as draw() does; the repaint marks note its boxes.
+    Prepared prepare(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect,
+                     const std::function<void(RenderContext&)>& paint, int rows);
+    // The picture and its top-left corner in target pixels, once painted
+    // all through (surface null otherwise); the layer owns it. The layer
+    // (an id never reused) and the picture's version tell a copy of it
+    // whether it changed since.
+    struct Picture {
+        cairo_surface_t* surface = nullptr;
+        int x = 0, y = 0;
+        unsigned long layer = 0, version = 0;
+    };
+    Picture picture() const;
     // Draws the layer painted through nodeToTarget but laid dx, dy whole
     // target pixels away (a layer that slides), and returns true; false when
     // its box is too large to keep (the caller draws directly). The picture
@@ -128,7 +150,8 @@ private:
     AffineTransform mapping_;
     Rect area_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
-    bool opaque_ = false; // every pixel of the picture opaque: copied without blending
+    int unpaintedFrom_ = 0; // prepare() in bands: the first target row not painted yet
+    bool opaque_ = false;   // every pixel of the picture opaque: copied without blending
     std::vector<Rect> dirtyRects_;
     bool moved_ = false;      // the picture is drawMoved()'s
     Box painted_{0, 0, 0, 0}; // drawMoved(): the pixels painted so far, target pixels at no offset

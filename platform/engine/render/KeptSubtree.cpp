@@ -87,6 +87,46 @@ bool KeptSubtree::visit(Node& node, RenderContext& ctx, const AffineTransform& p
     return true;
 }
 
+KeptLayer::Picture KeptSubtree::paintPicture(Node& node, RenderContext& ctx, const AffineTransform& parentTransform,
+                                             int rows) {
+    if (painting_ || followsMoves_ || Renderer::drawsDirectly()) return KeptLayer::Picture{};
+    copied_ = kept_ = false;
+    now_.reset(ctx.unitToPixel(), ctx.getVisibleArea());
+    bool described = node.appendDrawSignature(now_, ctx, parentTransform);
+    Rect dirty;
+    const DrawSignature::Change change =
+        described ? DrawSignature::compare(last_, now_, dirty, &changed_) : DrawSignature::Change::ALL;
+    last_.swap(now_);
+    // Painted whole on anything new: the next visit at this mapping lays it.
+    changedWhole_ = false;
+    const AffineTransform toUnits = ctx.unitToPixel().inverse();
+    if (change == DrawSignature::Change::ALL || !painted_)
+        layer_.invalidate();
+    else if (change == DrawSignature::Change::AREA)
+        for (const Rect& pixels : changed_) layer_.invalidate(toUnits.applyToRect(pixels));
+    Rect box;
+    if (!described || !last_.bounds(box)) box = ctx.getVisibleArea();
+    painting_ = true;
+    const KeptLayer::Prepared prepared = layer_.prepare(
+        ctx, AffineTransform::identity(), toUnits.applyToRect(box),
+        [&](RenderContext& layer) { node.visit(layer, parentTransform); }, rows);
+    painting_ = false;
+    // Whether a class draws anything is learnt from its first drawing: a
+    // subtree painted for the first time may be described only now.
+    if (!described) {
+        last_.reset(ctx.unitToPixel(), ctx.getVisibleArea());
+        described = node.appendDrawSignature(last_, ctx, parentTransform);
+    }
+    if (!described || prepared == KeptLayer::Prepared::DIRECT) {
+        last_.reset(AffineTransform{0, 0, 0, 0, 0, 0}, Rect());
+        painted_ = false;
+        changedWhole_ = true;
+        return KeptLayer::Picture{};
+    }
+    painted_ = prepared != KeptLayer::Prepared::NONE;
+    return painted_ ? layer_.picture() : KeptLayer::Picture{};
+}
+
 void KeptSubtree::comeInAtRest() {
     cameInAtRest_ = true;
     restRender_ = Renderer::renderCount();

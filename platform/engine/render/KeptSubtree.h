@@ -46,6 +46,33 @@ public:
     // Draws node and its subtree into ctx as node.visit() does and returns
     // true, or returns false when the caller is to draw them directly.
     bool visit(Node& node, RenderContext& ctx, const AffineTransform& parentTransform);
+    // Brings the picture up to date for node drawn into ctx as visit() would
+    // draw it, without laying it, and returns it (its surface null when there
+    // is none: the subtree cannot be described, follows moves, or the
+    // renderer draws directly): for a transition that lays the picture of a
+    // scene it moves itself, so that the frames after it lay the same
+    // picture. A picture painted anew is painted `rows` target rows at a
+    // time (0: all), one band a call: a scene still hidden is painted ahead
+    // over frames.
+    KeptLayer::Picture paintPicture(Node& node, RenderContext& ctx, const AffineTransform& parentTransform, int rows);
+    // While one is held, visits draw the subtree directly and leave the
+    // picture and the last signature as they are (a transition painting the
+    // scene's surroundings into a picture of its own).
+    class Bypass {
+    public:
+        explicit Bypass(KeptSubtree* kept) : kept_(kept), was_(kept && kept->painting_) {
+            if (kept_) kept_->painting_ = true;
+        }
+        ~Bypass() {
+            if (kept_) kept_->painting_ = was_;
+        }
+        Bypass(const Bypass&) = delete;
+        Bypass& operator=(const Bypass&) = delete;
+
+    private:
+        KeptSubtree* kept_;
+        bool was_;
+    };
     // Keeps the picture while the subtree moves by whole pixels (see above).
     void setFollowsMoves(bool follows);
     // The next visit at the mapping of the last counts as at rest (its owner

@@ -24,6 +24,7 @@
 #include "engine/TransitionSlideInT.h"
 #include "engine/TransitionZoomFlipAngular.h"
 #include "engine/TransitionZoomFlipX.h"
+#include "engine/render/KeptSubtree.h"
 #include "engine/render/PictureBudget.h"
 #include "engine/render/RenderContext.h"
 
@@ -615,6 +616,80 @@ TEST_F(TransitionFrameTest, ZoomFlipPaintsAnUnchangedSceneOfANewClassOnce) {
         director()->mainLoop(0.05f);
     }
     EXPECT_EQ(paints, 1);
+}
+
+TEST_F(TransitionFrameTest, ZoomFlipShowsScenesKeptWholeThroughTheirOwnPictures) {
+    // A scene kept whole is shown through its own kept picture: the hidden
+    // half of a flip paints the incoming one ahead, a band a frame, so the
+    // frames that show it paint only what changes in it, and the frame after
+    // the flip lays that picture as it is. The phone's screens are cut to fill the
+    // screen (what lies past its sides is painted around the picture); the
+    // tablet's fit it.
+    const FrameSize sizes[] = {{1080, 1920, 480, 800}, {2048, 1536, 1024, 768}};
+    for (const FrameSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        view->setFrameSize(float(size.width), float(size.height));
+        view->setDesignResolutionSize(size.designWidth, size.designHeight, engine::ResolutionPolicy::NO_BORDER);
+        Scene* out = richScene(engine::Color4B(200, 40, 40, 255), engine::Color4B(40, 40, 200, 255));
+        out->setUsesKeptSubtree(true);
+        out->retain();
+        director()->replaceScene(out);
+        director()->mainLoop(0.01f);
+        frame();
+        Scene* in = richScene(engine::Color4B(30, 160, 60, 255), engine::Color4B(220, 200, 40, 255));
+        in->setUsesKeptSubtree(true);
+        in->retain();
+        auto* marker = CountedLayer::create(YELLOW, 80, 40);
+        ASSERT_NE(marker, nullptr);
+        marker->setPosition(size.designWidth * 0.4f, size.designHeight * 0.45f);
+        in->addChild(marker);
+        // Moves while the scene is shown: its kept picture changes under the flip.
+        auto* mover = engine::LayerColor::create(MAGENTA, 30, 30);
+        mover->setPosition(size.designWidth * 0.1f, size.designHeight * 0.1f);
+        in->addChild(mover);
+        director()->replaceScene(engine::TransitionZoomFlipAngular::create(1.0f, in, Orientation::LEFT_OVER));
+        int paintsShown = 0, framesShown = 0;
+        for (int step = 1; step < 13; ++step) { // at 0.08 ... 0.96
+            if (step == 9) mover->setPosition(size.designWidth * 0.2f, size.designHeight * 0.1f);
+            director()->mainLoop(0.08f);
+            ASSERT_TRUE(director()->isInTransition());
+            const int before = marker->draws;
+            auto shown = frame();
+            if (in->isVisible()) {
+                paintsShown += marker->draws - before;
+                ++framesShown;
+            }
+            // Near edge-on the turned picture's edges are all there is.
+            if (std::fabs(step * 0.08f - 0.5f) < 0.15f) continue;
+            // Drawn directly, the kept subtrees are left as they stand.
+            engine::Renderer::setDrawsDirectly(true);
+            auto direct = directly(out, in);
+            engine::Renderer::setDrawsDirectly(false);
+            ASSERT_TRUE(shown && direct);
+            const FrameDifference d = frameDifference(*shown, *direct);
+            EXPECT_LE(d.share2, 0.01) << "step " << step;
+            EXPECT_EQ(out->isVisible() ? farOffInside(d, {out}) : farOffInside(d, {in, mover}), 0)
+                << d.farOff.size() << " far off, step " << step;
+        }
+        EXPECT_GT(framesShown, 0);
+        EXPECT_EQ(paintsShown, 0) << "the incoming scene painted while shown";
+        director()->mainLoop(0.1f);
+        ASSERT_FALSE(director()->isInTransition());
+        const int before = marker->draws;
+        auto after = frame();
+        EXPECT_EQ(marker->draws, before) << "the frame after the flip painted the scene anew";
+        EXPECT_TRUE(in->getKeptSubtree()->wasCopied());
+        engine::Renderer::setDrawsDirectly(true);
+        auto direct = frame();
+        engine::Renderer::setDrawsDirectly(false);
+        ASSERT_TRUE(after && direct);
+        const FrameDifference d = frameDifference(*after, *direct);
+        EXPECT_LE(d.share2, 0.001);
+        EXPECT_TRUE(d.farOff.empty());
+        frames(3, 0.5f);
+        out->release();
+        in->release();
+    }
 }
 
 } // namespace
