@@ -106,6 +106,8 @@ public:
     // first frame, drawn while the server starts (it touches nothing of the
     // server but the frame it publishes), so that a page's first poll finds it.
     bool drawFirstFrame() { return drew_ = drawScreen(); }
+    // The buffer of the first frame at that size, made ahead off the app's thread.
+    void prepareFirstFrame(int width, int height) { frames_.prepare(width, height); }
     // Whether the last afterFrame drew the screen for the page.
     bool drewLastFrame() const { return drew_; }
     // The last afterFrame's time on the app's thread, without the drawing (ms).

@@ -265,6 +265,7 @@ void Runner::beginView() {
     // Made here, before the app's launch looks through the writable folder.
     startingView_ = std::make_unique<PhoneView>(*host_, instruments_, options_.assetsDir + "/viewsamples",
                                                 engine::FileUtils::getInstance()->getWritablePath() + ".viewpictures");
+    startingView_->prepareFirstFrame(options_.frameWidth, options_.frameHeight);
     // A few hundred workers take the server tens of milliseconds to start:
     // meanwhile the app launches and runs its first frame (finishView).
     viewStart_ = std::async(std::launch::async, [view = startingView_.get(), port = options_.viewPort] {
@@ -299,8 +300,8 @@ void Runner::playView() {
     }
 }
 
-// The server starts off the main thread; asking for its port waits for that
-// start, so it is asked only once the first frame is out.
+// The server starts off the main thread as the second frame begins; asking
+// for its port waits for that start, so it is asked only once that frame ran.
 simhost::ImportPagePlayer& Runner::page() {
     if (!page_) {
         auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
@@ -382,7 +383,7 @@ void Runner::frame(double dt) {
         finishView();
     }
     reportScreen();
-    if (frames_ == 1) {
+    if (frames_ == 2) {
         reportServer();
         page();
     }

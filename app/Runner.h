@@ -34,8 +34,8 @@
 //
 // Printed, one line each, as it happens:
 //   in range: KEY-SERIAL at ADDRESS               each instrument, at the start
-//   meterapp: serving http://127.0.0.1:8081/      the app's HTTP server, once
-//                                                 launched (--port)
+//   meterapp: serving http://127.0.0.1:8081/      the app's HTTP server, after
+//                                                 the second frame (--port)
 //   meterapp: open http://127.0.0.1:8082/ ...     the phone view (PhoneView),
 //                                                 when on (--view-port,
 //                                                 --no-view); its input is
@@ -147,7 +147,8 @@ private:
     void warn(const std::string& line);
     void printAction(const simhost::HostAction& action);
     void reportScreen();
-    // "meterapp: serving http://127.0.0.1:PORT/" after the first frame.
+    // "meterapp: serving http://127.0.0.1:PORT/" after the second frame (the
+    // server starts as it begins: the first frame does not need it).
     void reportServer();
     // The import page's player, made once the server's port is known.
     simhost::ImportPagePlayer& page();

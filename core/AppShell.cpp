@@ -31,6 +31,7 @@ constexpr float UI_REFERENCE_DP = 320.0f;
 constexpr float MIN_VISIBLE_UNITS = 640.0f;
 constexpr float MIN_SCALE = 0.5f;
 constexpr float TABLET_DP = 600.0f;
+constexpr const char* SERVER_START_KEY = "AppShell.startServer";
 
 } // namespace
 
@@ -54,12 +55,37 @@ AppShell::~AppShell() {
 }
 
 void AppShell::startServer() {
+    serverOwed_ = false;
     if (!server_) server_ = btframework::AppServer::make();
     if (server_) server_->Start();
 }
 
 void AppShell::stopServer() {
+    serverOwed_ = false;
     if (server_) server_->Stop();
+}
+
+btframework::AppServer* AppShell::getServer() {
+    if (serverOwed_) startServer();
+    return server_.get();
+}
+
+void AppShell::startServerAfterFirstFrame() {
+    if (!server_) server_ = btframework::AppServer::make();
+    serverOwed_ = server_ != nullptr;
+    if (!serverOwed_) return;
+    // A callback scheduled now runs in the first frame's update, before its
+    // drawing; what it hands to the main thread runs as the second begins.
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    // Both find the shell anew: it may be gone (a test's reset) by then.
+    scheduler->scheduleOnce(
+        [](float) {
+            engine::Director::getInstance()->getScheduler()->runOnMainThread([] {
+                auto* shell = dynamic_cast<AppShell*>(engine::Application::getInstance());
+                if (shell && shell->serverOwed_) shell->startServer();
+            });
+        },
+        this, 0.0f, false, SERVER_START_KEY);
 }
 
 void AppShell::post(const char* eventName) {
@@ -99,7 +125,7 @@ bool AppShell::applicationDidFinishLaunching() {
         if (std::size_t stale = engine::AtomicFile::removeStale(writable, true))
             engine::log("AppShell: removed %zu temp files of unfinished writes", stale);
     }
-    startServer();
+    startServerAfterFirstFrame();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 

@@ -5,7 +5,7 @@
 // size, for the GL context attributes, and at process end.
 //
 // Launch: a view "OVK-BT" (unless the engine has one), the HTTP server
-// (made by AppServer's installed factory) started, statistics off, 1/60 s
+// made (by AppServer's installed factory), statistics off, 1/60 s
 // frames, design resolution 480 x 800 (frame taller than wide) or 800 x 480,
 // fill-and-crop; resource set by the shorter frame side S ("hdpi" below 720, "xhdpi" below 1080, "xxhdpi" below 1440,
 // else "xxxhdpi"), content scale = the set's reference size (480, 720, 1080,
@@ -13,7 +13,9 @@
 // 160) (163 on an iPhone, 132 on an iPad); UI scale = 320 / dp, reduced to
 // V / 640 when the shorter visible side V over the scale is under 640, never
 // below 0.5. Then the OS language is remembered, the texts loaded and the
-// first scene run.
+// first scene run. The first frame does not need the server, and starting
+// its workers would hold it up: the server starts at the start of the second
+// frame, or as soon as getServer() asks for it.
 //
 // The first scene is the start-up screen, which sits above core: the screens
 // library installs its factory with setFirstSceneFactory. Without one an
@@ -72,8 +74,9 @@ public:
     static void unlockRotation();
 
     bool isActive() const { return active; }
-    // The embedded HTTP server; null before launching or without a factory.
-    btframework::AppServer* getServer() { return server_.get(); }
+    // The embedded HTTP server, its start begun (at once when launching left
+    // it to the second frame); null before launching or without a factory.
+    btframework::AppServer* getServer();
 
     // Screen pixels per density-independent pixel: DPI / 160 (163 on an
     // iPhone, 132 on an iPad); 1 without a known DPI.
@@ -90,8 +93,11 @@ private:
 
     void startServer();
     void stopServer();
+    void startServerAfterFirstFrame();
 
     std::unique_ptr<btframework::AppServer> server_;
+    // Launched, and the server's start left to the second frame.
+    bool serverOwed_ = false;
     bool active = false;
     int lastWidth_ = -1;
     int lastHeight_ = -1;

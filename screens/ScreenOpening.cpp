@@ -74,6 +74,10 @@ void check(float) {
         made.push_back(texture);
     }
     if (!late && more) return;
+    // Past the limit a picture still being decoded is waited for (the screen
+    // that asked goes on drawing): opening now would decode it again, on the
+    // main thread. One still queued is decoded as it is drawn.
+    if (more && cache.decodingAhead(waitingOpen.pictures)) return;
     openWaiting();
 }
 

@@ -12,8 +12,10 @@
 //   3. meanwhile the screen that asked stays as it is and goes on drawing (a
 //      busy layer the handler put up turns); should it leave the stage
 //      first, the opening is dropped;
-//   4. after MAX_WAIT (setMaxWait) the screen opens anyway (a picture still waiting for
-//      room in the prefetcher is then decoded as it is drawn).
+//   4. after MAX_WAIT (setMaxWait) the screen opens once none of its pictures
+//      is being decoded: one being decoded is waited for, frames going on (a
+//      large plan is not decoded a second time, on the main thread), and one
+//      still waiting for room in the prefetcher is decoded as it is drawn.
 // An opening asked for while another waits opens the waiting one first.
 //
 // Replays that run frames ahead of real time (the runner's --fast, the

@@ -78,6 +78,14 @@ bool TextureCache::prefetching(const std::vector<std::string>& paths) const {
     return false;
 }
 
+bool TextureCache::decodingAhead(const std::vector<std::string>& paths) const {
+    for (const std::string& path : paths) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+        if (!full.empty() && !textures_.find(full) && prefetcher_.decoding(full)) return true;
+    }
+    return false;
+}
+
 void TextureCache::cancelPrefetch() { prefetcher_.clear(); }
 
 Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {

@@ -51,6 +51,8 @@ public:
     // Whether any of the picture files (names as for prefetch()) is still
     // queued or being decoded ahead.
     bool prefetching(const std::vector<std::string>& paths) const;
+    // Whether any of them is being decoded ahead now (not merely queued).
+    bool decodingAhead(const std::vector<std::string>& paths) const;
     // Drops every picture queued or decoded ahead (background, reset).
     void cancelPrefetch();
     PicturePrefetcher& getPrefetcher() { return prefetcher_; }

@@ -63,7 +63,9 @@ std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height, std::uint6
     Picture picture;
     std::uint64_t fresh = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        prepareBytes_ = 0;
+        published_.wait(lock, [&] { return !preparing_; });
         picture.swap(spare_);
         fresh = ++lastId_;
     }
@@ -74,6 +76,14 @@ std::vector<std::uint8_t> FrameEncoder::buffer(int width, int height, std::uint6
     picture.pixels.resize(size);
     if (id) *id = picture.id;
     return std::move(picture.pixels);
+}
+
+void FrameEncoder::prepare(int width, int height) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        prepareBytes_ = bytesOf(width, height);
+    }
+    wake_.notify_one();
 }
 
 bool FrameEncoder::submit(std::vector<std::uint8_t> pixels, int width, int height, TimePoint now, std::uint64_t id) {
@@ -130,8 +140,25 @@ void FrameEncoder::drain() const {
 void FrameEncoder::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || havePending_; });
+        wake_.wait(lock, [&] { return stopping_ || havePending_ || prepareBytes_ != 0; });
         if (stopping_) return;
+        if (!havePending_) {
+            // A buffer made ahead; zeroed, so its pages are mapped here.
+            Picture made;
+            const std::size_t bytes = std::exchange(prepareBytes_, 0);
+            if (!spare_.empty()) continue;
+            preparing_ = true;
+            lock.unlock();
+            made.pixels.resize(bytes);
+            lock.lock();
+            preparing_ = false;
+            if (spare_.empty()) spare_.swap(made);
+            published_.notify_all();
+            lock.unlock();
+            made = Picture(); // not wanted after all: freed outside the lock
+            lock.lock();
+            continue;
+        }
         Picture picture;
         picture.swap(pending_);
         havePending_ = false;

@@ -69,6 +69,11 @@ public:
     // the size fits; its contents are left over), and its id when asked: the
     // one it was last handed in under when it holds that picture still.
     std::vector<std::uint8_t> buffer(int width, int height, std::uint64_t* id = nullptr);
+    // Makes a buffer of width x height on the worker, every page of it
+    // touched, unless one is spare already: the first buffer() then hands it
+    // out instead of the app's thread making its 8 MB as it draws (it waits
+    // for one being made; one not yet begun it makes itself).
+    void prepare(int width, int height);
     // Hands a picture to the worker, under the id buffer() gave (0: none); false
     // (the picture is dropped, the buffer kept for buffer()) when it is not due
     // or the buffer does not hold width x height pixels.
@@ -103,7 +108,9 @@ private:
     mutable std::condition_variable wake_;
     mutable std::condition_variable published_;
     bool stopping_ = false;
-    bool busy_ = false; // the worker is comparing or encoding a picture
+    bool busy_ = false;            // the worker is comparing or encoding a picture
+    std::size_t prepareBytes_ = 0; // a buffer of this size to make ahead
+    bool preparing_ = false;       // the worker is making it
     bool haveLast_ = false;
     bool soon_ = false;      // hurried: the next picture is taken at once
     TimePoint slot_{};       // the slot the last picture taken counts for

@@ -110,6 +110,57 @@ TEST_F(AppShellTest, LaunchMakesTheViewWhenThereIsNoneAndRunsTheInstalledFirstSc
     EXPECT_EQ(director()->getRunningScene(), first);
 }
 
+// The server the shell starts: its starts and stops counted.
+struct CountedServer : btframework::AppServer {
+    static inline int starts = 0, stops = 0;
+    bool running = false;
+    bool Start() override {
+        if (running) return false;
+        ++starts;
+        return running = true;
+    }
+    bool Stop() override {
+        if (!running) return false;
+        ++stops;
+        running = false;
+        return true;
+    }
+    int port() const override { return running ? 8081 : 0; }
+};
+
+// The first frame does not wait for the server's workers: it starts as the
+// second frame begins, or at once when asked for, and never in the background.
+TEST_F(AppShellTest, ServerStartsAsTheSecondFrameBeginsOrWhenAskedFor) {
+    btframework::AppServer::setFactory([] { return std::make_unique<CountedServer>(); });
+    const struct {
+        const char* name;
+        std::function<void(AppShell&)> afterLaunch;
+        int framesRun, starts;
+    } cases[] = {
+        {"launched", nullptr, 0, 0},
+        {"after the first frame", nullptr, 1, 0},
+        {"as the second begins", nullptr, 2, 1},
+        {"asked for", [](AppShell& shell) { EXPECT_EQ(shell.getServer()->port(), 8081); }, 0, 1},
+        {"asked for, then frames", [](AppShell& shell) { shell.getServer(); }, 3, 1},
+        {"in the background", [](AppShell& shell) { shell.applicationDidEnterBackground(); }, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->reset();
+        useFrame(1080, 1920, 420);
+        CountedServer::starts = CountedServer::stops = 0;
+        {
+            AppShell shell;
+            ASSERT_TRUE(shell.applicationDidFinishLaunching());
+            if (c.afterLaunch) c.afterLaunch(shell);
+            for (int i = 0; i < c.framesRun; ++i) director()->mainLoop(1.0f / 60);
+            EXPECT_EQ(CountedServer::starts, c.starts);
+        }
+        EXPECT_EQ(CountedServer::stops, c.starts) << "stopped at exit";
+    }
+    btframework::AppServer::setFactory(nullptr);
+}
+
 TEST_F(AppShellTest, BackgroundAndForegroundPostEventsInOrder) {
     useFrame(1080, 1920, 420);
     AppShell shell;

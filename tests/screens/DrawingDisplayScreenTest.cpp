@@ -700,6 +700,9 @@ TEST_F(DrawingScreensTest, TextColourGoesIntoTheActiveBoxOfBothFiles) {
         chosen(engine::Color3B(0x00, 0x99, 0x44));
     };
     tapRow(screen, 4); // box 2-2
+    // The app's server has started (its web UI copied, as the second frame began).
+    ASSERT_NE(shell->getServer(), nullptr);
+    shell->getServer()->port();
     // Only a colour changes: no picture of either file is written anywhere.
     std::mutex mutex;
     std::vector<std::string> synced;

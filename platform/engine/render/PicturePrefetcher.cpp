@@ -140,6 +140,11 @@ bool PicturePrefetcher::pending(const std::string& fullPath) const {
     return std::find(queue_.begin(), queue_.end(), fullPath) != queue_.end();
 }
 
+bool PicturePrefetcher::decoding(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return busy_ && inFlight_ == fullPath;
+}
+
 void PicturePrefetcher::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [&] { return stop_ || (!busy_ && !canStart()); });

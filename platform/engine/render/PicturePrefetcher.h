@@ -64,6 +64,8 @@ public:
     void clear();
     // The file is queued or being decoded (not yet held, failed or dropped).
     bool pending(const std::string& fullPath) const;
+    // The file is being decoded now (its decode began and has not ended).
+    bool decoding(const std::string& fullPath) const;
 
     // Blocks until the worker can do nothing more (the queue empty, or its
     // next picture waiting for room).
