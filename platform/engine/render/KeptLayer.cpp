@@ -231,6 +231,10 @@ void KeptLayer::paintBoxes(std::vector<Box>& boxes, const AffineTransform& shift
     for (const Box& b : boxes) notePainted(&b);
 }
 
+bool KeptLayer::Place::operator==(const Place& o) const {
+    return same(mapping, o.mapping) && same(area, o.area) && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+}
+
 bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
                           const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
@@ -404,6 +408,21 @@ void KeptLayer::draw(RenderContext& ctx, const AffineTransform& nodeToTarget, co
     const AffineTransform mapping = ctx.unitToPixel().concat(nodeToTarget);
     const bool kept = valid_ && surface_ && !moved_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ &&
                       y0 == y_ && x1 - x0 == width_ && y1 - y0 == height_;
+    // Placed anew draw after draw (a layer scrolled or zoomed frame after
+    // frame): each picture would be painted whole and laid once, so the
+    // layer is drawn directly until it stays, then painted whole again.
+    const Place here{mapping, area, x0, y0, x1, y1};
+    const bool placedAnew = drawn_ && !(here == lastPlace_);
+    const bool direct = placedAnew && placedAnewLast_;
+    drawn_ = true;
+    lastPlace_ = here;
+    placedAnewLast_ = placedAnew;
+    if (direct) {
+        valid_ = false;
+        dirtyRects_.clear();
+        paint(ctx);
+        return;
+    }
     const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
     if (kept && !dirtyRects_.empty()) {
         // Only the whole pixels the changed rectangles reach, clipped, so
