@@ -37,9 +37,12 @@ bool opaqueRegion(cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = y0; y < y1; ++y) {
+        // A row's pixels and-ed together (which vectorises): full alpha only
+        // when every pixel has it.
         const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
-        for (int x = x0; x < x1; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = x0; x < x1; ++x) all &= row[x];
+        if ((all >> 24) != 0xFF) return false;
     }
     return true;
 }
