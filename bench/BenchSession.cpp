@@ -113,6 +113,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
             std::this_thread::sleep_until(frameStart + FRAME_PERIOD);
         frameStart = Clock::now();
         cpuStart = BenchRunner::threadCpuMillis();
+        session.framesTimed_ = times.frames.size();
         if (!open) {
             // As on the phone: a screen opens once its pictures are decoded.
             btframework::ScreenOpening::setOpensWithinTap(false);
@@ -134,6 +135,7 @@ BenchSession::Times BenchSession::run(const RunnerOptions& options, const Road& 
     });
     runner.run();
     if (!times.ended) times.peakMb = BenchRunner::peakResidentMb();
+    times.markedFrom = session.markedAt_ < 0 ? times.frames.size() : std::size_t(session.markedAt_);
     if (picture) cairo_surface_destroy(picture);
     btframework::ScreenOpening::setOpensWithinTap(true);
     engine::Log::setQuiet(wasQuiet);

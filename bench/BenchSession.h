@@ -73,6 +73,9 @@ public:
         // The most the shared picture budget held after a frame: all, and
         // its kept pictures, drawn copies and prefetched pictures.
         double pictureMb = 0, keptMb = 0, copiesMb = 0, prefetchedMb = 0, reducedMb = 0;
+        // The first frame of the phase the road marked (mark()), an index
+        // into frames; frames.size() when none was marked.
+        std::size_t markedFrom = 0;
         // Simulated seconds from the opening tap to the end.
         double seconds = 0;
         // The screen's size at the end (a rotation lock may have turned it).
@@ -105,6 +108,11 @@ public:
     void tap(const engine::Node* node);
     void drag(const engine::Vec2& from, const engine::Vec2& to, int moves);
     void pinch(const engine::Vec2& centre, float fromDistance, float toDistance, int moves);
+    // The frames from the next one on are a phase of their own (the pans
+    // after a pinch): Times::markedFrom. Only the first call counts.
+    void mark() {
+        if (markedAt_ < 0) markedAt_ = long(framesTimed_);
+    }
     // Phases are still queued (a gesture goes on).
     bool touching() const { return !phases_.empty(); }
     // The node's centre on the screen.
@@ -149,6 +157,9 @@ private:
     Runner& runner_;
     std::deque<TouchScript::TouchPhase> phases_;
     double openedAt_ = -1;
+    // Frames timed so far, and the first of the marked phase (-1: none).
+    std::size_t framesTimed_ = 0;
+    long markedAt_ = -1;
     double playedOutAt_ = -1;
     // The script step the first instrument was at in the last frame.
     std::size_t lastPosition_ = 0;

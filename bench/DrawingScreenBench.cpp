@@ -15,7 +15,9 @@
 //
 // Reference, measured in the same run: one cold opaque full-screen copy of a
 // frame-size picture onto another. Counters: those of BenchSession::counters
-// and zoom (the zoom reached over the fit zoom; 1 at rest).
+// and zoom (the zoom reached over the fit zoom; 1 at rest); zoomed, those of
+// the pans' frames alone (from the first pan's touch on): pan_frames,
+// pan_p99_ms, pan_worst_ms.
 
 #include <benchmark/benchmark.h>
 
@@ -171,6 +173,7 @@ public:
         }
         // Right and back, down and back: a finger moving left shows what lies right.
         static const engine::Vec2 WAYS[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        if (pans_ == 0) s.mark(); // the pans' frames from here on
         const engine::Vec2 way = WAYS[pans_++ % 4];
         const engine::Vec2 to(centre.x + way.x * PAN_STEP * PAN_MOVES, centre.y + way.y * PAN_STEP * PAN_MOVES);
         s.drag(centre, to, PAN_MOVES);
@@ -231,6 +234,12 @@ void DrawingScreen(benchmark::State& state, const std::string& name, Screen scre
     fs::remove_all(dir);
     if (!BenchSession::counters(state, times, "the drawing screen did not come up")) return;
     state.counters["zoom"] = zoom;
+    if (use == Use::ZOOMED && times.markedFrom < times.frames.size()) {
+        const std::vector<double> panning(times.frames.begin() + std::ptrdiff_t(times.markedFrom), times.frames.end());
+        state.counters["pan_frames"] = double(panning.size());
+        state.counters["pan_p99_ms"] = BenchRunner::percentile(panning, 0.99);
+        state.counters["pan_worst_ms"] = *std::max_element(panning.begin(), panning.end());
+    }
 }
 
 const bool registered = [] {

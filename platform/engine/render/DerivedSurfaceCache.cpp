@@ -381,9 +381,12 @@ bool DerivedSurfaceCache::isOpaque(cairo_surface_t* surface) {
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < h; ++y) {
+        // A row's pixels and-ed together (which vectorises): full alpha only
+        // when every pixel has it.
         const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        if ((all >> 24) != 0xFF) return false;
     }
     return true;
 }

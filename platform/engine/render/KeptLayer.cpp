@@ -37,9 +37,12 @@ bool opaqueRegion(cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = y0; y < y1; ++y) {
+        // A row's pixels and-ed together (which vectorises): full alpha only
+        // when every pixel has it.
         const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
-        for (int x = x0; x < x1; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = x0; x < x1; ++x) all &= row[x];
+        if ((all >> 24) != 0xFF) return false;
     }
     return true;
 }
@@ -231,6 +234,10 @@ void KeptLayer::paintBoxes(std::vector<Box>& boxes, const AffineTransform& shift
     for (const Box& b : boxes) notePainted(&b);
 }
 
+bool KeptLayer::Place::operator==(const Place& o) const {
+    return same(mapping, o.mapping) && same(area, o.area) && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+}
+
 bool KeptLayer::drawMoved(RenderContext& ctx, const AffineTransform& nodeToTarget, const Rect& ownRect, int dx, int dy,
                           const std::function<void(RenderContext&)>& paint) {
     copied_ = false;
@@ -399,6 +406,21 @@ KeptLayer::Prepared KeptLayer::prepare(RenderContext& ctx, const AffineTransform
     const AffineTransform mapping = ctx.unitToPixel().concat(nodeToTarget);
     const bool kept = valid_ && surface_ && !moved_ && same(mapping, mapping_) && same(area, area_) && x0 == x_ &&
                       y0 == y_ && x1 - x0 == width_ && y1 - y0 == height_;
+    // Placed anew draw after draw (a layer scrolled or zoomed frame after
+    // frame): each picture would be painted whole and laid once, so the
+    // layer is drawn directly until it stays, then painted whole again.
+    const Place here{mapping, area, x0, y0, x1, y1};
+    const bool placedAnew = drawn_ && !(here == lastPlace_);
+    const bool direct = placedAnew && placedAnewLast_;
+    drawn_ = true;
+    lastPlace_ = here;
+    placedAnewLast_ = placedAnew;
+    if (direct) {
+        valid_ = false;
+        dirtyRects_.clear();
+        paint(ctx);
+        return;
+    }
     const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
     if (!kept) {
         bool fresh = false;

@@ -7,7 +7,9 @@
 //   - the target's visible area, and
 //   - the pixel box it covers
 // stay the same and nobody called invalidate(). Anything else (a scroll by a
-// fraction of a pixel, a zoom) paints it anew.
+// fraction of a pixel, a zoom) paints it anew; a layer whose mapping, visible
+// area or box changes in two draws in a row (scrolled or zoomed frame after
+// frame) is drawn directly instead, and painted whole once it stays.
 //
 // The layer is painted onto a clear picture and laid over the target with
 // normal blending (a picture opaque throughout is copied as it is, which is
@@ -171,6 +173,17 @@ private:
     };
     std::vector<Paint> paints_;
     unsigned long rememberedFrom_ = 0;
+    // draw(): where the last draw placed the layer, and whether that was a
+    // new place.
+    struct Place {
+        AffineTransform mapping;
+        Rect area;
+        int x0, y0, x1, y1;
+        bool operator==(const Place& o) const;
+    };
+    Place lastPlace_{};
+    bool drawn_ = false;
+    bool placedAnewLast_ = false;
 };
 
 } // namespace engine

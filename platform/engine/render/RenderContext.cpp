@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/Renderer.h"
+#include "engine/render/AffineBlit.h"
 #include "engine/render/DerivedSurfaceCache.h"
 
 namespace engine {
@@ -434,6 +435,18 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
         cairo_pattern_set_filter(pattern, filter);
     }
 
+    // A picture drawn over a megapixel or more (a plan zoomed or panned) is
+    // laid by AffineBlit, never copied: a copy would be painted at each
+    // place it pans to and seldom laid again.
+    const bool wholePicture = source.origin.x == 0 && source.origin.y == 0 && source.size.width == sw &&
+                              source.size.height == sh && x0 == 0 && y0 == 0 && x1 == sw && y1 == sh;
+    if (wholePicture && !repeat && !fill && !samples && !sub && !tiling && sampled != colourOf && alpha >= 1 &&
+        filter == CAIRO_FILTER_BILINEAR && cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER &&
+        area.origin == destination.origin && area.size == destination.size &&
+        blitsPicture(sampled, m, pattern, destination)) {
+        cairo_pattern_destroy(pattern);
+        return;
+    }
     const int sampledRegion[5] = {x0, y0, x1, y1, level};
     if (drawCopy(surface, sampledRegion, pattern, m, filter, repeat, area, alpha)) {
         cairo_pattern_destroy(pattern);
@@ -446,6 +459,98 @@ void RenderContext::drawSurface(cairo_surface_t* surface, const Rect& source, co
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
     if (sub) cairo_surface_destroy(sub);
+}
+
+bool RenderContext::blitsPicture(cairo_surface_t* picture, const cairo_matrix_t& userToPicture,
+                                 cairo_pattern_t* pattern, const Rect& destination) {
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    if (toDevice.xy != 0 || toDevice.yx != 0 || cairo_status(cr_) != CAIRO_STATUS_SUCCESS ||
+        cairo_get_group_target(cr_) != target_)
+        return false;
+    // The destination on the target (device pixels).
+    const double ax = toDevice.xx * destination.getMinX() + toDevice.x0;
+    const double bx = toDevice.xx * destination.getMaxX() + toDevice.x0;
+    const double ay = toDevice.yy * destination.getMinY() + toDevice.y0;
+    const double by = toDevice.yy * destination.getMaxY() + toDevice.y0;
+    const double dx0 = std::min(ax, bx), dx1 = std::max(ax, bx), dy0 = std::min(ay, by), dy1 = std::max(ay, by);
+    if (!((dx1 - dx0) * (dy1 - dy0) >= BLITTED_DRAWING_AREA)) return false;
+    // The whole pixels the clip covers entirely: cairo gives the box of
+    // whole pixels around it; each of its edges is on that box when the clip
+    // cut to the box, brought in by a pixel on the other sides, is a region
+    // of one rectangle (how cairo tells that a clip covers whole pixels).
+    // The whole pixels found are checked the same way, so a clip that is not
+    // one rectangle blits nothing.
+    double ex0, ey0, ex1, ey1;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &ex0, &ey0, &ex1, &ey1);
+    cairo_restore(cr_);
+    const int cx0 = int(std::floor(ex0)), cy0 = int(std::floor(ey0));
+    const int cx1 = int(std::ceil(ex1)), cy1 = int(std::ceil(ey1));
+    const auto oneRectangle = [&](int x0, int y0, int x1, int y1) {
+        if (x1 <= x0 || y1 <= y0) return false;
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(cr_);
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+        const bool one = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+                         clip->rectangles[0].x == x0 && clip->rectangles[0].y == y0 &&
+                         clip->rectangles[0].width == x1 - x0 && clip->rectangles[0].height == y1 - y0;
+        cairo_rectangle_list_destroy(clip);
+        cairo_restore(cr_);
+        return one;
+    };
+    int kx0 = cx0, ky0 = cy0, kx1 = cx1, ky1 = cy1; // covered entirely
+    if (!oneRectangle(cx0, cy0, cx1, cy1)) {
+        if (!oneRectangle(cx0, cy0 + 1, cx1 - 1, cy1 - 1)) ++kx0;
+        if (!oneRectangle(cx0 + 1, cy0 + 1, cx1, cy1 - 1)) --kx1;
+        if (!oneRectangle(cx0 + 1, cy0, cx1 - 1, cy1 - 1)) ++ky0;
+        if (!oneRectangle(cx0 + 1, cy0 + 1, cx1 - 1, cy1)) --ky1;
+    }
+    // Picture pixels -> target pixels.
+    cairo_matrix_t pictureToDevice = userToPicture;
+    if (cairo_matrix_invert(&pictureToDevice) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_multiply(&pictureToDevice, &pictureToDevice, &toDevice);
+    // The target pixels whose centres sample only pixels inside the picture
+    // (its pixel centres' box), where the edge's padding plays no part.
+    const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+    const double ux0 = pictureToDevice.xx * 0.5 + pictureToDevice.x0;
+    const double ux1 = pictureToDevice.xx * (pw - 0.5) + pictureToDevice.x0;
+    const double uy0 = pictureToDevice.yy * 0.5 + pictureToDevice.y0;
+    const double uy1 = pictureToDevice.yy * (ph - 0.5) + pictureToDevice.y0;
+    // Within a millionth of a pixel of the edge counts as outside.
+    constexpr double EDGE = 1e-6;
+    // The inner whole pixels: covered entirely by the destination and the
+    // clip, inside the target, sampling only inside the picture.
+    const int ix0 = std::max({int(std::ceil(dx0)), kx0, 0, int(std::ceil(std::min(ux0, ux1) - 0.5 + EDGE))});
+    const int iy0 = std::max({int(std::ceil(dy0)), ky0, 0, int(std::ceil(std::min(uy0, uy1) - 0.5 + EDGE))});
+    const int ix1 = std::min({int(std::floor(dx1)), kx1, width_, int(std::floor(std::max(ux0, ux1) - 0.5 - EDGE)) + 1});
+    const int iy1 =
+        std::min({int(std::floor(dy1)), ky1, height_, int(std::floor(std::max(uy0, uy1) - 0.5 - EDGE)) + 1});
+    if (ix1 <= ix0 || iy1 <= iy0 || !oneRectangle(ix0, iy0, ix1, iy1)) return false;
+    if (!AffineBlit::over(target_, AffineBlit::Area{ix0, iy0, ix1, iy1}, picture, pictureToDevice)) return false;
+    // Around the inner pixels (the destination's and the clip's edges, and
+    // the picture's padded edge) cairo draws, a band of whole pixels at a
+    // time, each under a clip of it alone.
+    const int ox0 = std::max(int(std::floor(dx0)), cx0), oy0 = std::max(int(std::floor(dy0)), cy0);
+    const int ox1 = std::min(int(std::ceil(dx1)), cx1), oy1 = std::min(int(std::ceil(dy1)), cy1);
+    const int bands[4][4] = {{ox0, oy0, ox1, iy0}, {ox0, iy1, ox1, oy1}, {ox0, iy0, ix0, iy1}, {ix1, iy0, ox1, iy1}};
+    for (const auto& b : bands) {
+        if (b[2] <= b[0] || b[3] <= b[1]) continue;
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_rectangle(cr_, b[0], b[1], b[2] - b[0], b[3] - b[1]);
+        cairo_clip(cr_);
+        cairo_set_matrix(cr_, &toDevice);
+        cairo_set_source(cr_, pattern);
+        cairo_rectangle(cr_, destination.origin.x, destination.origin.y, destination.size.width,
+                        destination.size.height);
+        cairo_fill(cr_);
+        cairo_restore(cr_);
+    }
+    return true;
 }
 
 bool RenderContext::drawCopy(cairo_surface_t* surface, const int sampled[5], cairo_pattern_t* pattern,

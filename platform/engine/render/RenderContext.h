@@ -194,6 +194,13 @@ public:
     // would cost a copy each time and hold much memory per phase.
     static constexpr double COPIED_GROUP_AREA = 32 * 32;
     static constexpr double COPIED_GROUP_MAX_AREA = 512 * 256;
+    // A whole picture drawn unturned with bilinear sampling over at least
+    // this many target pixels (a plan zoomed and panned) is laid by
+    // AffineBlit on a few threads where its samples lie inside the picture
+    // and the destination and clip cover whole pixels, and by cairo around
+    // that; it is never copied. The inner pixels differ from cairo's
+    // sampling by a level or two per channel (AffineBlit).
+    static constexpr double BLITTED_DRAWING_AREA = 1024 * 1024;
     // A tiling is copied as at most this many tiles and pixels a side.
     static constexpr int MAX_TILES_COPIED = 8;
     static constexpr int MAX_TILING_SIDE = 2048;
@@ -216,6 +223,12 @@ private:
     // the copy's pixels with the picture's corner snapped to a whole pixel;
     // null, patternMatrix untouched, when the drawing does not qualify.
     cairo_surface_t* tilingCopy(cairo_surface_t* surface, cairo_matrix_t& patternMatrix, bool& scratch);
+    // Lays the whole picture (or a reduced copy of it: userToPicture maps user
+    // space to its pixels; pattern samples it) over destination as a
+    // BLITTED_DRAWING_AREA drawing; false, with nothing drawn, when it does
+    // not qualify (turned, clipped to more than one rectangle, too small).
+    bool blitsPicture(cairo_surface_t* picture, const cairo_matrix_t& userToPicture, cairo_pattern_t* pattern,
+                      const Rect& destination);
     // Whether less than half of the box's part on the target (x0, y0, x1, y1,
     // whole target pixels; of the whole box when it is larger than the
     // target) lies inside the clip, so that a copy of the whole drawing would

@@ -97,6 +97,41 @@ TEST(KeptLayerTest, PaintsOnceAndCopiesUntilInvalidatedOrMoved) {
     }
 }
 
+// A layer placed anew frame after frame (scrolled, zoomed) is drawn straight
+// into the frame from its second move on, and kept again once it stays;
+// every frame shows what drawing it directly shows.
+TEST(KeptLayerTest, AMovingLayerIsDrawnDirectlyUntilItStays) {
+    KeptLayer layer;
+    const AffineTransform rest{1.5f, 0, 0, 1.5f, 3, 4};
+    const struct Step {
+        const char* what;
+        AffineTransform where;
+        bool intoFrame; // painted through the frame's own context
+        bool copied;
+    } steps[] = {
+        {"first frame: painted into the picture", rest, false, false},
+        {"kept", rest, false, true},
+        {"one move: painted anew into the picture", AffineTransform{1.5f, 0, 0, 1.5f, 3.5f, 4}, false, false},
+        {"moved again: drawn directly", AffineTransform{1.5f, 0, 0, 1.5f, 4.25f, 4.5f}, true, false},
+        {"zoomed while moving: drawn directly", AffineTransform{1.75f, 0, 0, 1.75f, 4.25f, 5}, true, false},
+        {"stays: painted into the picture again", AffineTransform{1.75f, 0, 0, 1.75f, 4.25f, 5}, false, false},
+        {"kept where it stays", AffineTransform{1.75f, 0, 0, 1.75f, 4.25f, 5}, false, true},
+    };
+    for (const Step& step : steps) {
+        Target kept, direct;
+        bool intoFrame = false;
+        layer.draw(kept.ctx, step.where, Rect(0, 0, 10, 10), [&](RenderContext& c) {
+            intoFrame = &c == &kept.ctx;
+            paintLayer(c, step.where);
+        });
+        paintLayer(direct.ctx, step.where);
+        EXPECT_EQ(intoFrame, step.intoFrame) << step.what;
+        EXPECT_EQ(layer.wasCopied(), step.copied) << step.what;
+        // Laid over the grey, translucent edges may round by a level.
+        EXPECT_LE(worstDifference(kept.pixels(), direct.pixels()), 1) << step.what;
+    }
+}
+
 TEST(KeptLayerTest, CopyMatchesDrawingDirectly) {
     const AffineTransform where{1.5f, 0, 0, 1.5f, 3.25f, 4.6f};
     Target direct, kept;
