@@ -418,8 +418,7 @@ KeptLayer::Prepared KeptLayer::prepare(RenderContext& ctx, const AffineTransform
     if (direct) {
         valid_ = false;
         dirtyRects_.clear();
-        paint(ctx);
-        return;
+        return Prepared::DIRECT;
     }
     const AffineTransform shifted = AffineTransform{1, 0, 0, 1, -float(x0), -float(y0)}.concat(ctx.unitToPixel());
     if (!kept) {
