@@ -408,6 +408,10 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
 
 bool Node::skipsChild(const Node*, const RenderContext&, const AffineTransform&) const { return false; }
 
+bool Node::narrowsTouchesOf(const Node*) const { return false; }
+
+bool Node::childrenTakingTouches(std::vector<const Node*>&) const { return false; }
+
 bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!visible_) return true;
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());

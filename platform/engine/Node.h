@@ -287,6 +287,14 @@ protected:
     // Called when a child's content size or scale was set to another value.
     virtual void onChildResized(Node* child);
 
+public:
+    // Touch dispatch (EventDispatcher): whether this node tells which of its
+    // children may take a touch now, for the child given (false here).
+    virtual bool narrowsTouchesOf(const Node* child) const;
+    // Those children that may take a touch now: the touch listeners in the
+    // subtrees of the others it narrows are not asked. False: all may.
+    virtual bool childrenTakingTouches(std::vector<const Node*>& children) const;
+
 private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);

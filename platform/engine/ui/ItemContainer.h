@@ -9,6 +9,10 @@
 // Items laid out in order along an axis (top to bottom, left to right) are
 // found by a binary search of the visible stretch, so that a frame does not
 // touch every item.
+//
+// Touches likewise: a new touch asks the touch listeners of the items near
+// the scroll view's view only (as near as drawing takes them), so that a
+// touch on a long list does not go to every row.
 
 #include <unordered_set>
 #include <vector>
@@ -39,6 +43,11 @@ public:
     // the items of a scrolling view do.
     static void useKeptSubtree(Widget* item);
 
+    void onEnter() override;
+    void onExit() override;
+    bool narrowsTouchesOf(const Node* child) const override;
+    bool childrenTakingTouches(std::vector<const Node*>& children) const override;
+
 protected:
     void onChildResized(Node* child) override;
     bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override;
@@ -47,7 +56,9 @@ private:
     // Collects the items near the visible area into near_, by binary search;
     // false when the children are not only the ordered items.
     bool findNearItems();
-    bool isNear(const Node* item) const;
+    // The items near the area (this container's space), by binary search.
+    void collectNear(const Rect& area, std::vector<const Node*>& near) const;
+    static bool isNear(const Node* item, const Rect& area);
 
     const std::unordered_set<const Node*>* items_ = nullptr;
     const RefVector<Widget>* ordered_ = nullptr;
