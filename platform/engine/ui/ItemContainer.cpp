@@ -33,6 +33,7 @@ void ItemContainer::visit(RenderContext& ctx, const AffineTransform& parentTrans
     Layout::visit(ctx, parentTransform);
     searched_ = false;
     near_.clear();
+    nearInOrder_.clear();
 }
 
 bool ItemContainer::appendDrawSignature(DrawSignature& sig, RenderContext& ctx,
@@ -45,6 +46,7 @@ bool ItemContainer::appendDrawSignature(DrawSignature& sig, RenderContext& ctx,
     const bool described = Layout::appendDrawSignature(sig, ctx, parentTransform);
     searched_ = false;
     near_.clear();
+    nearInOrder_.clear();
     return described;
 }
 
@@ -93,11 +95,20 @@ void ItemContainer::collectNear(const Rect& area, std::vector<const Node*>& near
 
 bool ItemContainer::findNearItems() {
     near_.clear();
+    nearInOrder_.clear();
     if (!ordered_ || ordered_->size() != getChildrenCount()) return false;
     collectNear(visibleHere_, near_);
+    // The children are kept by local z-order, then by arrival.
+    for (const Node* item : near_) nearInOrder_.push_back(const_cast<Node*>(item));
+    std::sort(nearInOrder_.begin(), nearInOrder_.end(), [](const Node* a, const Node* b) {
+        return a->getLocalZOrder() != b->getLocalZOrder() ? a->getLocalZOrder() < b->getLocalZOrder()
+                                                          : a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
     std::sort(near_.begin(), near_.end());
     return true;
 }
+
+const std::vector<Node*>* ItemContainer::visitedChildren() const { return searched_ ? &nearInOrder_ : nullptr; }
 
 void ItemContainer::onEnter() {
     Layout::onEnter();

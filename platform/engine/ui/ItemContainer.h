@@ -51,6 +51,7 @@ public:
 protected:
     void onChildResized(Node* child) override;
     bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const override;
+    const std::vector<Node*>* visitedChildren() const override;
 
 private:
     // Collects the items near the visible area into near_, by binary search;
@@ -65,7 +66,8 @@ private:
     Order order_ = Order::TOP_TO_BOTTOM;
     bool searched_ = false; // near_ holds the items to visit
     bool itemResized_ = false;
-    std::vector<const Node*> near_; // sorted by address
+    std::vector<const Node*> near_;  // sorted by address
+    std::vector<Node*> nearInOrder_; // the same in drawing order
     // The visible area in this container's space during a visit (a box
     // around it when the container is rotated).
     Rect visibleHere_;
