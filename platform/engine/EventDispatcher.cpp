@@ -23,6 +23,7 @@ public:
     explicit DispatchScope(EventDispatcher& dispatcher) : dispatcher_(dispatcher) { ++dispatcher_.dispatching_; }
     ~DispatchScope() {
         if (--dispatcher_.dispatching_ > 0) return;
+        dispatcher_.narrowingGoneDuringDispatch_.clear();
         std::vector<EventListener*> removed;
         std::swap(removed, dispatcher_.removedDuringDispatch_);
         for (EventListener* l : removed) l->release();
@@ -191,6 +192,16 @@ void EventDispatcher::removeEventListenersForListenerId(const std::string& liste
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
+    // A container that narrows touches going (or cleaned up): the blocks are
+    // worked out anew, and a dispatch under way asks all of theirs.
+    if (narrowing_.count(node)) {
+        if (dispatching_ > 0)
+            narrowingGoneDuringDispatch_.insert(narrowingGoneDuringDispatch_.end(), narrowing_.begin(),
+                                                narrowing_.end());
+        narrowing_.clear();
+        narrowed_.reset();
+        narrowedList_.reset();
+    }
     auto it = nodeListeners_.find(node);
     if (it != nodeListeners_.end()) {
         const std::vector<EventListener*> copy = it->second;
@@ -199,6 +210,113 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
     if (recursive) {
         for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
     }
+}
+
+EventDispatcher::NarrowedBlocks EventDispatcher::narrowedBlocks(const ListenerList& list) {
+    if (!list || narrowingOnStage_ <= 0) return nullptr;
+    if (list == narrowedList_) return narrowed_;
+    // Only a kept order is worth it (a transition's is worked out for every event).
+    const auto kept = sorted_.find(EventListenerTouchOneByOne::LISTENER_ID);
+    if (kept == sorted_.end() || kept->second.list != list) return nullptr;
+    narrowedList_ = list;
+    narrowed_.reset();
+    narrowing_.clear();
+    // Each listener's innermost narrowing container and the child of it its
+    // node lies under: a walk up to it (a row's cells are a step or two
+    // below), or to the root.
+    struct Owner {
+        const Node* container = nullptr;
+        const Node* child = nullptr;
+    };
+    auto ownerOf = [](const Node* n) {
+        for (const Node* p = n; p; p = p->getParent())
+            if (const Node* parent = p->getParent(); parent && parent->narrowsTouchesOf(p)) return Owner{parent, p};
+        return Owner{};
+    };
+    const std::vector<EventListener*>& order = *list;
+    std::vector<Owner> ownerAt(order.size());
+    std::unordered_map<const Node*, std::size_t> blockOf;
+    std::vector<NarrowedBlock> blocks;
+    const Node* lastNode = nullptr;
+    Owner last;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Node* node = order[i]->node_;
+        if (!node) continue;
+        // A node's listeners mostly come one after another.
+        if (node != lastNode) last = ownerOf(node), lastNode = node;
+        const Owner o = last;
+        ownerAt[i] = o;
+        if (!o.container) continue;
+        auto [b, added] = blockOf.emplace(o.container, blocks.size());
+        if (added) blocks.push_back(NarrowedBlock{o.container, i, i + 1, {}, {}});
+        NarrowedBlock& block = blocks[b->second];
+        block.end = i + 1;
+        if (!block.children.empty() && block.children.back().child == o.child && block.children.back().end == i)
+            ++block.children.back().end;
+        else
+            block.children.push_back(ChildRun{o.child, i, i + 1});
+    }
+    // Each block's runs by child, in order within one child, for the look-up.
+    for (NarrowedBlock& block : blocks)
+        std::stable_sort(block.children.begin(), block.children.end(),
+                         [](const ChildRun& a, const ChildRun& b) { return a.child < b.child; });
+    if (blocks.empty()) return nullptr;
+    // Blocks in order; one within another's stretch (a list inside a page)
+    // is left to that one, which asks its listeners as others.
+    std::sort(blocks.begin(), blocks.end(), [](const NarrowedBlock& a, const NarrowedBlock& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+    });
+    std::vector<NarrowedBlock> chosen;
+    for (NarrowedBlock& b : blocks) {
+        if (!chosen.empty() && b.begin < chosen.back().end) continue;
+        for (std::size_t i = b.begin; i < b.end; ++i) {
+            if (ownerAt[i].container == b.container) continue;
+            if (!b.others.empty() && b.others.back().end == i)
+                ++b.others.back().end;
+            else
+                b.others.push_back(Run{i, i + 1});
+        }
+        narrowing_.insert(b.container);
+        chosen.push_back(std::move(b));
+    }
+    narrowed_ = std::make_shared<const std::vector<NarrowedBlock>>(std::move(chosen));
+    return narrowed_;
+}
+
+template <typename Ask>
+void EventDispatcher::forEachAsked(const std::vector<EventListener*>& list, const NarrowedBlocks& blocks,
+                                   const Ask& ask) {
+    std::size_t i = 0;
+    if (blocks) {
+        std::vector<const Node*> taking;
+        std::vector<Run> runs;
+        for (const NarrowedBlock& b : *blocks) {
+            for (; i < b.begin; ++i)
+                if (!ask(list[i])) return;
+            i = b.end;
+            // Asked when the dispatch comes here: a listener before may have moved the items.
+            taking.clear();
+            const bool gone = std::find(narrowingGoneDuringDispatch_.begin(), narrowingGoneDuringDispatch_.end(),
+                                        b.container) != narrowingGoneDuringDispatch_.end();
+            if (gone || !b.container->childrenTakingTouches(taking)) {
+                for (std::size_t j = b.begin; j < b.end; ++j)
+                    if (!ask(list[j])) return;
+                continue;
+            }
+            runs = b.others;
+            auto byChild = [](const ChildRun& r, const Node* c) { return r.child < c; };
+            for (const Node* child : taking)
+                for (auto f = std::lower_bound(b.children.begin(), b.children.end(), child, byChild);
+                     f != b.children.end() && f->child == child; ++f)
+                    runs.push_back(Run{f->begin, f->end});
+            std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.begin < y.begin; });
+            for (const Run& r : runs)
+                for (std::size_t j = r.begin; j < r.end; ++j)
+                    if (!ask(list[j])) return;
+        }
+    }
+    for (; i < list.size(); ++i)
+        if (!ask(list[i])) return;
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -210,6 +328,9 @@ void EventDispatcher::removeAllEventListeners() {
     sorted_.clear();
     changes_.clear();
     claimers_.clear();
+    narrowing_.clear();
+    narrowed_.reset();
+    narrowedList_.reset();
 }
 
 void EventDispatcher::setPausedForTarget(Node* node, bool paused, bool recursive) {
@@ -708,6 +829,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     if (oneByOne->empty() && allAtOnce->empty()) return;
 
     const EventTouch::EventCode code = event->getEventCode();
+    const NarrowedBlocks blocks =
+        code == EventTouch::EventCode::BEGAN ? narrowedBlocks(oneByOneList) : NarrowedBlocks();
     std::vector<Touch*> remaining = event->getTouches();
     bool stopped = false;
 
@@ -733,19 +856,19 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 for (EventListenerTouchOneByOne* l : stale->second) l->unclaim(id);
                 claimers_.erase(stale);
             }
-            for (EventListener* base : *oneByOne) {
+            forEachAsked(*oneByOne, blocks, [&](EventListener* base) {
                 auto* l = static_cast<EventListenerTouchOneByOne*>(base);
-                if (!isActive(l)) continue;
+                if (!isActive(l)) return true;
                 auto began = l->onTouchBegan;
-                if (!began) continue;
+                if (!began) return true;
                 event->setCurrentTarget(l->node_);
                 const bool claimed = began(touch, event);
                 if (claimed && l->registered_ && !l->hasClaimed(id)) {
                     l->claim(id);
                     claimers_[id].push_back(l);
                 }
-                if (!handle(l, claimed)) break;
-            }
+                return handle(l, claimed);
+            });
         } else if (auto found = claimers_.find(id); found != claimers_.end()) {
             const std::vector<EventListenerTouchOneByOne*> claimers = found->second;
             if (code != EventTouch::EventCode::MOVED) {

@@ -20,6 +20,15 @@
 // (Node's draw-order version), or another scene runs; during a transition it
 // is sorted afresh for every event.
 //
+// Containers of many items (a long list's rows) narrow a touch's way: the
+// touch listeners in the subtree of a child that the container narrows
+// (Node::narrowsTouchesOf) are asked for a new touch only while the
+// container counts the child among those that may take it now
+// (Node::childrenTakingTouches, asked when the dispatch comes to the
+// container's listeners: a list's items about its view), so that a touch
+// costs what the items in view cost. The others are asked in the same order
+// as without.
+//
 // Changes during a dispatch: a listener removed during a dispatch is not
 // called again, not even by the dispatch under way (removing every listener
 // of an event from inside that event's own listener is safe); a listener added
@@ -101,6 +110,11 @@ public:
     bool hasSceneGraphListenersIn(const Node* node) const;
     std::size_t getListenerCount(const std::string& listenerId) const;
 
+    // Told by a node that narrows touches (Node::narrowsTouchesOf) when it
+    // enters the stage (true) and leaves it: while none is on stage, no
+    // order is searched for them.
+    void noteNarrowing(bool entered) { narrowingOnStage_ += entered ? 1 : -1; }
+
     // Told by Node before its drawing order changes: the scene-graph listeners
     // of the node (and of its subtree when recursive) are to be placed anew.
     // Returns whether there were any.
@@ -115,6 +129,29 @@ private:
     ListenerList sortedListeners(const std::string& listenerId);
     static bool isActive(const EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
+
+    // The listeners of a kept order in the subtrees of one container's
+    // narrowed children (see the top), as runs of that order.
+    struct Run {
+        std::size_t begin, end;
+    };
+    struct ChildRun {
+        const Node* child;
+        std::size_t begin, end;
+    };
+    struct NarrowedBlock {
+        const Node* container;
+        std::size_t begin, end;         // the stretch of the order its children's listeners span
+        std::vector<ChildRun> children; // each narrowed child's runs, by child
+        std::vector<Run> others;        // the other listeners of the stretch: always asked
+    };
+    using NarrowedBlocks = std::shared_ptr<const std::vector<NarrowedBlock>>;
+    // The blocks of the kept order `list` (worked out once per order); null: none.
+    NarrowedBlocks narrowedBlocks(const ListenerList& list);
+    // Calls ask(listener) for the listeners of list a new touch goes to, in
+    // order, until it returns false.
+    template <typename Ask>
+    void forEachAsked(const std::vector<EventListener*>& list, const NarrowedBlocks& blocks, const Ask& ask);
 
     // An event's listeners in dispatch order, with what that order was worked out from.
     struct SortedOrder {
@@ -182,6 +219,11 @@ private:
     std::unordered_map<int, std::vector<EventListenerTouchOneByOne*>> claimers_;
     int dispatching_ = 0;                               // dispatches under way
     std::vector<EventListener*> removedDuringDispatch_; // released when the last one ends
+    int narrowingOnStage_ = 0;
+    ListenerList narrowedList_; // the order narrowed_ was worked out for
+    NarrowedBlocks narrowed_;
+    std::unordered_set<const Node*> narrowing_;            // the containers of narrowed_
+    std::vector<const Node*> narrowingGoneDuringDispatch_; // its blocks' containers, when one went meanwhile: all asked
     bool enabled_ = true;
 };
 

@@ -396,29 +396,42 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
     if (keptSubtree_ && keptSubtree_->visit(*this, ctx, parentTransform)) return;
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());
     const AffineTransform world = drawTransform_;
+    Rect extent;
+    auto drawSelf = [&] {
+        if (!ctx.isDegenerate(world) && (!getDrawExtent(extent) || ctx.reachesVisibleArea(world, extent))) draw(ctx);
+    };
+    if (const std::vector<Node*>* some = visitedChildren()) {
+        std::size_t i = 0;
+        for (; i < some->size() && (*some)[i]->localZOrder_ < 0; ++i) (*some)[i]->visit(ctx, world);
+        drawSelf();
+        for (; i < some->size(); ++i) (*some)[i]->visit(ctx, world);
+        return;
+    }
     std::size_t i = 0;
     const std::size_t n = children_.size();
     for (; i < n && children_[i]->localZOrder_ < 0; ++i)
         if (!skipsChild(children_[i], ctx, world)) children_[i]->visit(ctx, world);
-    Rect extent;
-    if (!ctx.isDegenerate(world) && (!getDrawExtent(extent) || ctx.reachesVisibleArea(world, extent))) draw(ctx);
+    drawSelf();
     for (; i < children_.size(); ++i)
         if (!skipsChild(children_[i], ctx, world)) children_[i]->visit(ctx, world);
 }
 
 bool Node::skipsChild(const Node*, const RenderContext&, const AffineTransform&) const { return false; }
 
+const std::vector<Node*>* Node::visitedChildren() const { return nullptr; }
+
+bool Node::narrowsTouchesOf(const Node*) const { return false; }
+
+bool Node::childrenTakingTouches(std::vector<const Node*>&) const { return false; }
+
 bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!visible_) return true;
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());
     const AffineTransform world = drawTransform_;
-    std::size_t i = 0;
-    const std::size_t n = children_.size();
-    for (; i < n && children_[i]->localZOrder_ < 0; ++i)
-        if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
-    Rect extent;
-    const bool bounded = getDrawExtent(extent);
-    if (!ctx.isDegenerate(world) && (!bounded || ctx.reachesVisibleArea(world, extent))) {
+    auto describeSelf = [&] {
+        Rect extent;
+        const bool bounded = getDrawExtent(extent);
+        if (ctx.isDegenerate(world) || (bounded && !ctx.reachesVisibleArea(world, extent))) return true;
         const Rect pixels = bounded ? ctx.pixelBounds(world, extent) : Rect();
         sig.beginEntry(bounded ? &pixels : nullptr);
         sig.add(typeid(*this).hash_code());
@@ -427,7 +440,22 @@ bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const Aff
         const DrawState state = appendDrawState(sig);
         if (state == DrawState::UNDESCRIBED) return false;
         if (state == DrawState::NOTHING) sig.dropEntry();
+        return true;
+    };
+    if (const std::vector<Node*>* some = visitedChildren()) {
+        std::size_t i = 0;
+        for (; i < some->size() && (*some)[i]->localZOrder_ < 0; ++i)
+            if (!(*some)[i]->appendDrawSignature(sig, ctx, world)) return false;
+        if (!describeSelf()) return false;
+        for (; i < some->size(); ++i)
+            if (!(*some)[i]->appendDrawSignature(sig, ctx, world)) return false;
+        return true;
     }
+    std::size_t i = 0;
+    const std::size_t n = children_.size();
+    for (; i < n && children_[i]->localZOrder_ < 0; ++i)
+        if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
+    if (!describeSelf()) return false;
     for (; i < children_.size(); ++i)
         if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
     return true;

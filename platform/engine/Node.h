@@ -284,8 +284,21 @@ protected:
     // can reach the visible area); `transform` maps this node's space to the
     // target. False here: every child is visited.
     virtual bool skipsChild(const Node* child, const RenderContext& ctx, const AffineTransform& transform) const;
+    // The children visit() and appendDrawSignature() go through now, in
+    // drawing order, when the node found those that skipsChild() keeps
+    // without asking about every child (a long list's items about its view);
+    // null here: every child, asking skipsChild().
+    virtual const std::vector<Node*>* visitedChildren() const;
     // Called when a child's content size or scale was set to another value.
     virtual void onChildResized(Node* child);
+
+public:
+    // Touch dispatch (EventDispatcher): whether this node tells which of its
+    // children may take a touch now, for the child given (false here).
+    virtual bool narrowsTouchesOf(const Node* child) const;
+    // Those children that may take a touch now: the touch listeners in the
+    // subtrees of the others it narrows are not asked. False: all may.
+    virtual bool childrenTakingTouches(std::vector<const Node*>& children) const;
 
 private:
     void insertChild(Node* child, int localZOrder);

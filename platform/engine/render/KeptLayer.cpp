@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "engine/Renderer.h"
 #include "engine/render/ClearedPicture.h"
@@ -47,26 +48,49 @@ bool opaqueRegion(cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
     return true;
 }
 
-// A picture that a sliding layer let go, kept for the next one of its size
-// that comes into view (a new picture's memory costs a page fault for every
-// few rows first touched), while any layer slides.
+// The pictures sliding layers let go, kept for the next ones of their size
+// that come into view (a new picture's memory costs a page fault for every
+// few rows first touched, and giving it back an unmapping), while any layer
+// slides: a list that gains rows on one side while they leave on the other
+// (ten a frame) paints the new ones into the pictures of those gone. At most
+// KeptLayer::SPARE_BYTES; the oldest go first.
 struct Spare {
-    cairo_surface_t* surface = nullptr;
+    std::vector<cairo_surface_t*> surfaces; // the oldest first
+    std::size_t bytes = 0;
     int sliding = 0; // layers whose picture is drawMoved()'s
+    static std::size_t bytesOf(cairo_surface_t* s) {
+        return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
+    }
     void put(cairo_surface_t* s) {
-        if (surface) cairo_surface_destroy(surface);
-        surface = s;
+        const std::size_t size = bytesOf(s);
+        if (size > KeptLayer::SPARE_BYTES) {
+            cairo_surface_destroy(s);
+            return;
+        }
+        while (!surfaces.empty() && bytes + size > KeptLayer::SPARE_BYTES) {
+            bytes -= bytesOf(surfaces.front());
+            cairo_surface_destroy(surfaces.front());
+            surfaces.erase(surfaces.begin());
+        }
+        surfaces.push_back(s);
+        bytes += size;
     }
     cairo_surface_t* take(int width, int height) {
-        if (!surface || cairo_image_surface_get_width(surface) != width ||
-            cairo_image_surface_get_height(surface) != height)
-            return nullptr;
-        cairo_surface_t* s = surface;
-        surface = nullptr;
-        return s;
+        // The most recent of the size: its memory is the likeliest still in cache.
+        for (auto it = surfaces.rbegin(); it != surfaces.rend(); ++it) {
+            cairo_surface_t* s = *it;
+            if (cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height) continue;
+            bytes -= bytesOf(s);
+            surfaces.erase(std::next(it).base());
+            return s;
+        }
+        return nullptr;
     }
     void leave() {
-        if (--sliding == 0) put(nullptr);
+        if (--sliding > 0) return;
+        for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+        surfaces.clear();
+        bytes = 0;
     }
 };
 
@@ -76,6 +100,8 @@ Spare& spare() {
 }
 
 } // namespace
+
+std::size_t KeptLayer::spareBytes() { return spare().bytes; }
 
 KeptLayer::KeptLayer()
     : id_([] {

@@ -98,6 +98,11 @@ public:
 
     // drawMoved() keeps no picture with a side of more pixels.
     static constexpr float MAX_MOVED_SIDE = 8192;
+    // The pictures that sliding layers let go are kept for the next ones
+    // of their size up to this many bytes, while any layer slides.
+    static constexpr std::size_t SPARE_BYTES = std::size_t(8) << 20;
+    // The bytes of those pictures held now.
+    static std::size_t spareBytes();
     // Whether the layer holds a picture.
     bool hasPicture() const { return surface_ != nullptr; }
     // The boxes painted anew that the layer remembers, the most recent

@@ -17,7 +17,8 @@
 //
 // Drawing leaves out the items far outside the visible area: an item is not
 // visited while its box, grown by its own size on every side, lies wholly
-// outside it.
+// outside it; nor are the touch listeners of such an item asked for a new
+// touch (see ItemContainer).
 //
 // Contents on demand: with an item contents callback set, the list asks for
 // an item's contents (callback(item, true)) once the item comes within the

@@ -461,5 +461,68 @@ TEST(KeptLayerTest, AFrameHoldingTheLayerGetsOnlyWhatChangedSince) {
     cairo_surface_destroy(frame);
 }
 
+// Sliding layers that let go of their pictures (a list's rows leaving at one
+// side) leave them to the next ones of their size (its new rows at the
+// other), which show only what they paint themselves; no more than
+// SPARE_BYTES are held, and none once no layer slides.
+TEST(KeptLayerTest, PicturesLetGoWhileSlidingGoToTheNextLayersOfTheirSize) {
+    constexpr int ROWS = 5, ROW = SIZE / ROWS;
+    const Rect row(0, 0, SIZE, ROW);
+    auto at = [](int i) { return AffineTransform{1, 0, 0, 1, 0, float(i * ROW)}; };
+    // Row i in a colour of its own.
+    auto fill = [&](int i, double red) {
+        return [=](RenderContext& c) {
+            c.useTransform(at(i));
+            cairo_t* cr = c.getCairo();
+            cairo_set_source_rgb(cr, red, 0.3, 1 - red);
+            cairo_rectangle(cr, 0, 0, SIZE, ROW);
+            cairo_fill(cr);
+        };
+    };
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+    {
+        KeptLayer sliding; // slides throughout: the pictures are kept meanwhile
+        RenderContext ctx(frame);
+        ASSERT_TRUE(sliding.drawMoved(ctx, at(0), row, 0, 0, fill(0, 0)));
+        std::vector<KeptLayer> leaving(ROWS);
+        for (int i = 0; i < ROWS; ++i)
+            ASSERT_TRUE(leaving[std::size_t(i)].drawMoved(ctx, at(i), row, 0, 0, fill(i, 1)));
+        EXPECT_EQ(KeptLayer::spareBytes(), 0u);
+        // Moved out of sight, each lets its picture go.
+        std::size_t rowBytes = 0;
+        for (int i = 0; i < ROWS; ++i) {
+            ASSERT_TRUE(leaving[std::size_t(i)].drawMoved(ctx, at(i), row, 0, 10 * SIZE, fill(i, 1)));
+            if (i == 0) rowBytes = KeptLayer::spareBytes();
+        }
+        EXPECT_GT(rowBytes, 0u);
+        EXPECT_EQ(KeptLayer::spareBytes(), ROWS * rowBytes) << "every picture let go is kept";
+
+        std::vector<KeptLayer> coming(ROWS);
+        for (int i = 0; i < ROWS; ++i)
+            ASSERT_TRUE(coming[std::size_t(i)].drawMoved(ctx, at(i), row, 0, 0, fill(i, 0.25)));
+        EXPECT_EQ(KeptLayer::spareBytes(), 0u) << "the new rows took the pictures let go";
+        cairo_surface_t* direct = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SIZE, SIZE);
+        {
+            RenderContext d(direct);
+            for (int i = 0; i < ROWS; ++i) fill(i, 0.25)(d);
+        }
+        cairo_surface_flush(frame);
+        cairo_surface_flush(direct);
+        EXPECT_EQ(worstDifference(cairo_image_surface_get_data(frame), cairo_image_surface_get_data(direct)), 0)
+            << "a picture taken over shows only its new layer";
+        cairo_surface_destroy(direct);
+
+        // Large pictures let go: no more than SPARE_BYTES stay.
+        const Rect large(0, 0, 1200, 1200);
+        std::vector<KeptLayer> big(3);
+        for (KeptLayer& l : big) ASSERT_TRUE(l.drawMoved(ctx, at(0), large, 0, 0, fill(0, 1)));
+        for (KeptLayer& l : big) ASSERT_TRUE(l.drawMoved(ctx, at(0), large, 0, 10000, fill(0, 1)));
+        EXPECT_GT(KeptLayer::spareBytes(), 0u);
+        EXPECT_LE(KeptLayer::spareBytes(), KeptLayer::SPARE_BYTES);
+    }
+    EXPECT_EQ(KeptLayer::spareBytes(), 0u) << "no layer slides";
+    cairo_surface_destroy(frame);
+}
+
 } // namespace
 } // namespace enginetest

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerTouchOneByOne.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/render/KeptSubtree.h"
@@ -241,6 +244,81 @@ TEST_F(ListViewTest, RowsScrolledOutOfTheViewTakeNoTouch) {
     down(Vec2(100, 70));
     up(Vec2(100, 70));
     EXPECT_TRUE(events.empty());
+}
+
+// A touch on a long list goes only to the rows about its view (those
+// drawing takes), in the order every listener would be asked in, between
+// the listeners in front of the list and the list's own; rows added meanwhile
+// and the list going away in the middle of a dispatch are followed.
+TEST_F(ListViewTest, ATouchOnALongListAsksOnlyTheRowsAboutItsViewInOrder) {
+    std::vector<std::string> log;
+    auto listen = [&](engine::Node* node, const std::string& name, std::function<void()> then = {}) {
+        auto* l = engine::EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [&log, name, then](engine::Touch*, engine::Event*) {
+            log.push_back(name);
+            if (then) then();
+            return false;
+        };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+    };
+    engine::Node* behind = engine::Node::create();
+    scene->addChild(behind);
+    listen(behind, "behind");
+    ListView* list = makeList();
+    list->setPosition(Vec2(0, 100)); // view spans y 100..400
+    engine::Node* front = engine::Node::create();
+    scene->addChild(front);
+    bool dropList = false;
+    listen(front, "front", [&] {
+        if (dropList) list->removeFromParentAndCleanup(true);
+    });
+    int ended = -1, rows = 0;
+    // Newest on top, as the record list builds them: each row a widget
+    // that lets the touch through and a child listening on its own.
+    auto addRows = [&](int count) {
+        for (int i = 0; i < count; ++i, ++rows) {
+            Layout* r = row(30, rows);
+            r->setTouchEnabled(true);
+            r->setSwallowTouches(false);
+            r->addTouchEventListener([&ended, r](engine::Ref*, Type t) {
+                if (t == Type::ENDED) ended = r->getTag();
+            });
+            engine::Node* part = engine::Node::create();
+            r->addChild(part);
+            listen(part, std::to_string(rows));
+            list->insertCustomItem(r, 0);
+        }
+    };
+    // The rows asked: in order (newest first), every row in view among them, and few.
+    auto expectAsked = [&](int newest, const char* when) {
+        ASSERT_GE(log.size(), 2u) << when;
+        EXPECT_EQ(log.front(), "front") << when;
+        std::vector<int> asked; // the list itself takes the touch: nothing behind it is asked
+        for (std::size_t i = 1; i < log.size(); ++i) asked.push_back(std::stoi(log[i]));
+        EXPECT_TRUE(std::is_sorted(asked.rbegin(), asked.rend())) << when;
+        for (int r = newest; r > newest - 10; --r)
+            EXPECT_NE(std::find(asked.begin(), asked.end(), r), asked.end()) << when << ": row " << r << " in view";
+        EXPECT_LE(asked.size(), 20u) << when;
+    };
+
+    addRows(1000);
+    down(Vec2(100, 385)); // the top row
+    up(Vec2(100, 385));
+    expectAsked(999, "a long list");
+    EXPECT_EQ(ended, 999);
+
+    log.clear();
+    addRows(10); // on top: the view shows them
+    down(Vec2(100, 385));
+    up(Vec2(100, 385));
+    expectAsked(1009, "rows added");
+    EXPECT_EQ(ended, 1009);
+
+    log.clear();
+    dropList = true;
+    down(Vec2(100, 385));
+    EXPECT_EQ(log, (std::vector<std::string>{"front", "behind"})) << "the list went in the middle of the touch";
+    up(Vec2(100, 385));
 }
 
 // Contents on demand: every item in the view is filled, the filled items stay
