@@ -410,6 +410,7 @@ bool Node::skipsChild(const Node*, const RenderContext&, const AffineTransform&)
 
 bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!visible_) return true;
+    const std::size_t first = sig.size();
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());
     const AffineTransform world = drawTransform_;
     std::size_t i = 0;
@@ -430,6 +431,7 @@ bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const Aff
     }
     for (; i < children_.size(); ++i)
         if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
+    if (keptSubtree_) keptSubtree_->appendUnsettled(sig, first);
     return true;
 }
 

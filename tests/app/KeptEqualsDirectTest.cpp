@@ -5,7 +5,9 @@
 //   - at those sizes, the record list of 1,000 records dragged and flung,
 //     and the data details paged by swipes;
 //   - on the phone, the report sheet with live entry and the drawing display
-//     and editor, by the report and drawing roads' touches.
+//     and editor, by the report and drawing roads' touches;
+//   - seeded random touches (testsupport::RandomTouches) from the measuring
+//     screen on, at the phone's and the tablet's size.
 // Each is compared in parts so that no case runs long: a case plays its
 // road from the start, undrawn up to its part (as a view that starts
 // watching there) and no further than its end.
@@ -59,6 +61,7 @@
 #include "screens/SceneMeasuring.h"
 #include "support/AppReset.h"
 #include "support/FirstInstrumentTap.h"
+#include "support/RandomTouches.h"
 #include "support/TempFolder.h"
 #include "tests/app/RunnerFiles.h"
 #include "tests/app/RunnerRoads.h"
@@ -886,5 +889,55 @@ std::vector<TouchRoad> touchRoads() {
 
 INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRoads, TouchRoadTest, ::testing::ValuesIn(touchRoads()),
                          [](const ::testing::TestParamInfo<TouchRoad>& info) { return info.param.name; });
+
+// --- Random touches --------------------------------------------------------------
+
+// A seeded run of random touches from the connected measuring screen on, as
+// the random-touch bench plays them, compared from the first frame to the last.
+struct RandomCase {
+    unsigned seed;
+    ScreenSize size;
+    const char* model;
+};
+
+void PrintTo(const RandomCase& c, std::ostream* out) {
+    *out << c.model << " at " << sizeName(c.size) << ", seed " << c.seed;
+}
+
+class RandomTouchTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<RandomCase> {};
+
+// Steps of each run: a step is a gesture and up to a second of rest.
+constexpr int RANDOM_STEPS = 40;
+
+TEST_P(RandomTouchTest, EachComparedFrameOfTheRunEqualsItsDirectDrawing) {
+    const RandomCase& c = GetParam();
+    KeptDirectCheck check("random-" + std::string(c.model) + "-" + sizeName(c.size) + "-" + std::to_string(c.seed),
+                          Sampling{});
+    testsupport::RandomTouches touches(c.seed, RANDOM_STEPS);
+    const RunnerOptions o = options(c.size, c.model);
+    bool tapped = false, connected = false, ended = false;
+    play(o, check, [&](Runner& r) {
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return true;
+        }
+        if (!connected) {
+            connected = connectedScreen() != nullptr;
+            return true;
+        }
+        ended = !touches.frame(r);
+        return !ended;
+    });
+    EXPECT_TRUE(ended) << "the run gave up after " << touches.begun() << " steps";
+    expectNoFault(check);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRandom, RandomTouchTest,
+                         ::testing::Values(RandomCase{1, SIZES[1], "VORI107RE"}, RandomCase{2, SIZES[2], "OVKQ104BT"},
+                                           RandomCase{3, SIZES[1], "DUVA108DAV"}, RandomCase{4, SIZES[2], "RAZI108ZA"}),
+                         [](const ::testing::TestParamInfo<RandomCase>& info) {
+                             return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 } // namespace
