@@ -102,8 +102,9 @@ enum Deviation {
     // more: by no more than the spread of the direct pixels within a pixel
     // around (their 3 x 3 neighbourhood), or each channel within the range
     // of those up to two pixels around (5 x 5), widened by ROUNDING_LEVELS.
-    // Inside a tiled sprite, and inside a scroll view whose content moved
-    // within the last STILL_FRAMES frames drawn; there, what is drawn directly
+    // Inside a tiled sprite, and inside a scroll view whose content moved on
+    // the frame (scrolled, or carried by a turn of the screen) within the
+    // last STILL_FRAMES frames drawn; there, what is drawn directly
     // over a lagging picture (or beside it) stands up to a pixel apart from
     // it where the direct drawing holds both together, so up to MOVING_SHARE
     // of the view's pixels may lie outside that range too.
@@ -364,7 +365,8 @@ private:
                 const std::vector<Box> edges = edgePixels(view);
                 if (!edges.empty()) sampled_.push_back(around(view));
                 clipEdges_.insert(clipEdges_.end(), edges.begin(), edges.end());
-                Motion m{scroll->getContainer()->convertToWorldSpace(engine::Vec2()), 0};
+                // In frame pixels: a turn of the screen moves the content too.
+                Motion m{toPixels.apply(scroll->getContainer()->convertToWorldSpace(engine::Vec2())), 0};
                 const auto last = motions_.find(node);
                 if (last != motions_.end()) m.still = m.place == last->second.place ? last->second.still + 1 : 0;
                 now[node] = m;
@@ -934,7 +936,8 @@ TEST_P(RandomTouchTest, EachComparedFrameOfTheRunEqualsItsDirectDrawing) {
 
 INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRandom, RandomTouchTest,
                          ::testing::Values(RandomCase{1, SIZES[1], "VORI107RE"}, RandomCase{2, SIZES[2], "OVKQ104BT"},
-                                           RandomCase{3, SIZES[1], "DUVA108DAV"}, RandomCase{4, SIZES[2], "RAZI108ZA"}),
+                                           RandomCase{3, SIZES[1], "DUVA108DAV"}, RandomCase{4, SIZES[2], "RAZI108ZA"},
+                                           RandomCase{109, SIZES[2], "DEDA111ZO"}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
                              return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_seed" +
                                     std::to_string(info.param.seed);
