@@ -63,16 +63,23 @@ int fromEnvironment(const char* name, int fallback) {
     return n > 0 ? n : fallback;
 }
 
-// The running scene's class, "" during a transition.
+std::string className(const engine::Node& node) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(node).name();
+    std::free(name);
+    return out;
+}
+
+// The running scene's class (a plain scene by its first child's: the device
+// list and setup views), "" during a transition.
 std::string shownScreen() {
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* scene = director->getRunningScene();
     if (!scene || director->isInTransition()) return "";
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*scene).name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : typeid(*scene).name();
-    std::free(name);
-    return out;
+    if (typeid(*scene) == typeid(engine::Scene) && !scene->getChildren().empty())
+        return className(*scene->getChildren().front());
+    return className(*scene);
 }
 
 double residentMb() {
