@@ -19,7 +19,7 @@
 // p99_per_ref against the cold full-screen copy, picture_mb...), seed, steps
 // and screens (the kinds of screen shown). RANDOM_TOUCH_TRACE=DIR writes
 // DIR/NAME.txt ("/" made "-"): every TRACE_EVERY steps the step, the
-// resident and picture budget's MiB and the screen shown, then every screen
+// resident, peak resident and picture budget's MiB and the screen shown, then every screen
 // shown with the steps it was shown at first, so a run that holds more the
 // longer it runs shows it.
 
@@ -53,7 +53,7 @@ namespace fs = std::filesystem;
 constexpr int STEPS = 180;
 constexpr double GIVE_UP_SECONDS_PER_STEP = 2;
 // Steps between two lines of the trace.
-constexpr int TRACE_EVERY = 250;
+constexpr int TRACE_EVERY = 50;
 
 const char* const MODELS[] = {"VORI107RE", "OVKQ104BT", "DUVA108DAV", "RAZI108ZA", "OVKQ105DLBT", "RIRO103VU"};
 
@@ -115,8 +115,9 @@ void RandomTouch(benchmark::State& state, const std::string& name, unsigned seed
         if (!screen.empty()) screens.emplace(screen, random.begun());
         if (trace && random.begun() % TRACE_EVERY == 0 && random.begun() != traced) {
             traced = random.begun();
-            trace << "step " << traced << " rss_mb " << residentMb() << " picture_mb "
-                  << double(engine::PictureBudget::shared().bytes()) / (1 << 20) << " " << screen << std::endl;
+            trace << "step " << traced << " rss_mb " << residentMb() << " peak_mb " << BenchRunner::peakResidentMb()
+                  << " picture_mb " << double(engine::PictureBudget::shared().bytes()) / (1 << 20) << " " << screen
+                  << std::endl;
         }
         // The opening tap's phases first.
         return s.touching() || random.frame(s.runner());
