@@ -19,7 +19,8 @@
 // p99_per_ref against the cold full-screen copy, picture_mb...), seed, steps
 // and screens (the kinds of screen shown). RANDOM_TOUCH_TRACE=DIR writes
 // DIR/NAME.txt ("/" made "-"): every TRACE_EVERY steps the step, the
-// resident, peak resident and picture budget's MiB and the screen shown, then every screen
+// resident, peak resident and picture budget's MiB and the screen shown,
+// each step that raised the peak by PEAK_STEP_MB with the screens it showed, then every screen
 // shown with the steps it was shown at first, so a run that holds more the
 // longer it runs shows it.
 
@@ -35,6 +36,7 @@
 #include <map>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "BenchRunner.h"
 #include "BenchSession.h"
@@ -54,6 +56,8 @@ constexpr int STEPS = 180;
 constexpr double GIVE_UP_SECONDS_PER_STEP = 2;
 // Steps between two lines of the trace.
 constexpr int TRACE_EVERY = 50;
+// A rise of the peak resident size the trace notes with its step.
+constexpr double PEAK_STEP_MB = 4;
 
 const char* const MODELS[] = {"VORI107RE", "OVKQ104BT", "DUVA108DAV", "RAZI108ZA", "OVKQ105DLBT", "RIRO103VU"};
 
@@ -104,7 +108,10 @@ void RandomTouch(benchmark::State& state, const std::string& name, unsigned seed
     if (traceDir) trace.open(fs::path(traceDir) / (file + ".txt"));
     // Each screen shown and the step it was first shown at.
     std::map<std::string, int> screens;
-    int traced = -1;
+    int traced = -1, lastStep = -1;
+    double lastPeak = 0;
+    // The screens shown since the last step began (a step's screens, in order).
+    std::vector<std::string> stepScreens;
     BenchSession::Road road;
     road.name = name;
     road.open = [](BenchSession& s) {
@@ -113,6 +120,21 @@ void RandomTouch(benchmark::State& state, const std::string& name, unsigned seed
     road.step = [&](BenchSession& s) {
         const std::string screen = shownScreen();
         if (!screen.empty()) screens.emplace(screen, random.begun());
+        if (trace && !screen.empty() && (stepScreens.empty() || stepScreens.back() != screen))
+            stepScreens.push_back(screen);
+        // Each step that raised the peak by PEAK_STEP_MB or more, with the screens it showed.
+        if (trace && random.begun() != lastStep) {
+            lastStep = random.begun();
+            const double peak = BenchRunner::peakResidentMb();
+            if (peak >= lastPeak + PEAK_STEP_MB) {
+                trace << "peak " << peak << " by step " << lastStep << ":";
+                for (const std::string& shown : stepScreens) trace << " " << shown;
+                trace << std::endl;
+                lastPeak = peak;
+            }
+            stepScreens.clear();
+            if (!screen.empty()) stepScreens.push_back(screen);
+        }
         if (trace && random.begun() % TRACE_EVERY == 0 && random.begun() != traced) {
             traced = random.begun();
             trace << "step " << traced << " rss_mb " << residentMb() << " peak_mb " << BenchRunner::peakResidentMb()
