@@ -1,9 +1,8 @@
 // The app under random touches, as a user who pokes at every screen: from
 // the measuring screen of a connected instrument (BenchSession: the opening
-// tap is the instrument's row), STEPS random steps, each a tap, a drag, a
-// pinch, a tap of the screen's back button or a turn of the screen, with a
-// few frames' rest between them, one touch phase a frame. Every frame from
-// the opening tap on is timed whole.
+// tap is the instrument's row), STEPS random steps
+// (testsupport::RandomTouches: taps, drags, pinches, back buttons and turns
+// of the screen). Every frame from the opening tap on is timed whole.
 //
 // The simulated host answers what would wait for the user outside the app
 // (share sheets, pickers, the camera, files opened elsewhere), so no step
@@ -17,22 +16,37 @@
 // (cycling).
 //
 // Counters: those of BenchSession::counters (peak_mb, p99_ms, worst_ms,
-// p99_per_ref against the cold full-screen copy, picture_mb...), seed and steps.
+// p99_per_ref against the cold full-screen copy, picture_mb...), seed, steps
+// and screens (the kinds of screen shown). RANDOM_TOUCH_TRACE=DIR writes
+// DIR/NAME.txt ("/" made "-"): every TRACE_EVERY steps the step, the
+// resident, peak resident and picture budget's MiB and the screen shown,
+// each step that raised the peak by PEAK_STEP_MB with the screens it showed, then every screen
+// shown with the steps it was shown at first, so a run that holds more the
+// longer it runs shows it.
 
 #include <benchmark/benchmark.h>
 
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <fstream>
+#include <map>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "BenchRunner.h"
 #include "BenchSession.h"
 #include "app/Runner.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
-#include "engine/ui/Widget.h"
+#include "engine/Scene.h"
+#include "engine/render/PictureBudget.h"
 #include "screens/SceneNewData.h"
+#include "support/RandomTouches.h"
 
 namespace {
 
@@ -40,21 +54,12 @@ namespace fs = std::filesystem;
 
 constexpr int STEPS = 180;
 constexpr double GIVE_UP_SECONDS_PER_STEP = 2;
-// Frames of rest after a step, at most.
-constexpr int MOST_REST_FRAMES = 30;
-// Moves of a drag or a pinch, at most.
-constexpr int MOST_MOVES = 20;
-// The tag of every screen's back button.
-constexpr int TAG_BACK = -100;
+// Steps between two lines of the trace.
+constexpr int TRACE_EVERY = 50;
+// A rise of the peak resident size the trace notes with its step.
+constexpr double PEAK_STEP_MB = 4;
 
 const char* const MODELS[] = {"VORI107RE", "OVKQ104BT", "DUVA108DAV", "RAZI108ZA", "OVKQ105DLBT", "RIRO103VU"};
-
-// Shares of the steps: taps most, then drags, pinches, back and turns.
-enum class Kind { TAP, DRAG, PINCH, BACK, ROTATE };
-const struct {
-    Kind kind;
-    int share;
-} SHARES[] = {{Kind::TAP, 55}, {Kind::DRAG, 20}, {Kind::PINCH, 10}, {Kind::BACK, 12}, {Kind::ROTATE, 3}};
 
 int fromEnvironment(const char* name, int fallback) {
     const char* value = std::getenv(name);
@@ -62,81 +67,92 @@ int fromEnvironment(const char* name, int fallback) {
     return n > 0 ? n : fallback;
 }
 
-class RandomSteps {
-public:
-    RandomSteps(unsigned seed, int steps) : random_(seed), left_(steps) {}
-    // Queues the next step once the last is done and rested; false when all are done.
-    bool step(BenchSession& s) {
-        if (s.touching()) return true;
-        if (rest_ > 0) {
-            --rest_;
-            return true;
-        }
-        if (left_ == 0) return false;
-        --left_;
-        const engine::Size frame = engine::Director::getInstance()->getOpenGLView()->getFrameSize();
-        const engine::Vec2 at(uniform(0, frame.width), uniform(0, frame.height));
-        switch (pick()) {
-        case Kind::TAP: s.tapAt(at); break;
-        case Kind::DRAG: s.drag(at, engine::Vec2(uniform(0, frame.width), uniform(0, frame.height)), moves()); break;
-        case Kind::PINCH: {
-            const float from = uniform(50, frame.width / 3), to = uniform(50, frame.width / 2);
-            s.pinch(at, from, to, moves());
-            break;
-        }
-        case Kind::BACK:
-            if (const auto* back = BenchSession::find<engine::ui::Widget>(
-                    engine::Director::getInstance()->getRunningScene(),
-                    [](engine::ui::Widget* w) { return w->getTag() == TAG_BACK; }))
-                s.tap(back);
-            else
-                s.tapAt(at);
-            break;
-        case Kind::ROTATE: s.runner().rotate(); break;
-        }
-        rest_ = std::uniform_int_distribution<int>(0, MOST_REST_FRAMES)(random_);
-        return true;
-    }
+std::string className(const engine::Node& node) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(node).name();
+    std::free(name);
+    return out;
+}
 
-private:
-    float uniform(float from, float to) { return std::uniform_real_distribution<float>(from, to)(random_); }
-    int moves() { return std::uniform_int_distribution<int>(2, MOST_MOVES)(random_); }
-    Kind pick() {
-        int total = 0;
-        for (const auto& s : SHARES) total += s.share;
-        int n = std::uniform_int_distribution<int>(0, total - 1)(random_);
-        for (const auto& s : SHARES) {
-            if (n < s.share) return s.kind;
-            n -= s.share;
-        }
-        return Kind::TAP;
-    }
+// The running scene's class (a plain scene by its first child's: the device
+// list and setup views), "" during a transition.
+std::string shownScreen() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    if (!scene || director->isInTransition()) return "";
+    if (typeid(*scene) == typeid(engine::Scene) && !scene->getChildren().empty())
+        return className(*scene->getChildren().front());
+    return className(*scene);
+}
 
-    std::mt19937 random_;
-    int left_;
-    int rest_ = 0;
-};
+double residentMb() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
 
 void RandomTouch(benchmark::State& state, const std::string& name, unsigned seed, BenchFrameSize size) {
     const int steps = fromEnvironment("RANDOM_TOUCH_STEPS", STEPS);
     const std::string model = MODELS[(seed - 1) % std::size(MODELS)];
-    const fs::path dir = fs::temp_directory_path() / ("random-touch-bench-" + std::to_string(seed));
+    // A folder of its own, so that runs of the other size can run beside it.
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '-');
+    const fs::path dir = fs::temp_directory_path() / file;
     fs::remove_all(dir);
     const RunnerOptions o = BenchRunner::options(dir.string(), model, size.width, size.height, size.dpi,
                                                  GIVE_UP_SECONDS_PER_STEP * steps + 30);
-    RandomSteps random(seed, steps);
+    testsupport::RandomTouches random(seed, steps);
+    const char* traceDir = std::getenv("RANDOM_TOUCH_TRACE");
+    std::ofstream trace;
+    if (traceDir) trace.open(fs::path(traceDir) / (file + ".txt"));
+    // Each screen shown and the step it was first shown at.
+    std::map<std::string, int> screens;
+    int traced = -1, lastStep = -1;
+    double lastPeak = 0;
+    // The screens shown since the last step began (a step's screens, in order).
+    std::vector<std::string> stepScreens;
     BenchSession::Road road;
     road.name = name;
     road.open = [](BenchSession& s) {
         return BenchSession::shown<btframework::SceneNewData>() && s.tapFirstInstrument();
     };
-    road.step = [&](BenchSession& s) { return random.step(s); };
+    road.step = [&](BenchSession& s) {
+        const std::string screen = shownScreen();
+        if (!screen.empty()) screens.emplace(screen, random.begun());
+        if (trace && !screen.empty() && (stepScreens.empty() || stepScreens.back() != screen))
+            stepScreens.push_back(screen);
+        // Each step that raised the peak by PEAK_STEP_MB or more, with the screens it showed.
+        if (trace && random.begun() != lastStep) {
+            lastStep = random.begun();
+            const double peak = BenchRunner::peakResidentMb();
+            if (peak >= lastPeak + PEAK_STEP_MB) {
+                trace << "peak " << peak << " by step " << lastStep << ":";
+                for (const std::string& shown : stepScreens) trace << " " << shown;
+                trace << std::endl;
+                lastPeak = peak;
+            }
+            stepScreens.clear();
+            if (!screen.empty()) stepScreens.push_back(screen);
+        }
+        if (trace && random.begun() % TRACE_EVERY == 0 && random.begun() != traced) {
+            traced = random.begun();
+            trace << "step " << traced << " rss_mb " << residentMb() << " peak_mb " << BenchRunner::peakResidentMb()
+                  << " picture_mb " << double(engine::PictureBudget::shared().bytes()) / (1 << 20) << " " << screen
+                  << std::endl;
+        }
+        // The opening tap's phases first.
+        return s.touching() || random.frame(s.runner());
+    };
     BenchSession::Times times;
     for (auto _ : state) times = BenchSession::run(o, road);
     fs::remove_all(dir);
+    if (trace)
+        for (const auto& [screen, at] : screens) trace << "shown " << screen << " from step " << at << "\n";
     if (!BenchSession::counters(state, times, "the random steps did not end")) return;
     state.counters["seed"] = seed;
     state.counters["steps"] = steps;
+    state.counters["screens"] = double(screens.size());
 }
 
 const bool registered = [] {

@@ -151,6 +151,19 @@ void SceneDataDetails::buildPages(engine::LayerColor* background, bool portrait)
         pageView_->setCurrentPageIndex(static_cast<std::size_t>(count - 1 - index));
     }
     background->addChild(pageView_);
+    pageView_->setPageContentsCallback([this](engine::ui::Widget* page, bool fill) {
+        const auto found = pageRecords_.find(page);
+        if (found == pageRecords_.end()) return;
+        // The record as it stands now (its comments may have been edited since).
+        const PageRecord& shown = found->second;
+        const BTDataRipository* now = context && context->data ? context->data->getRepogitory() : nullptr;
+        const bool stored = now && shown.index >= 0 && static_cast<std::size_t>(shown.index) < now->size();
+        if (fill)
+            fillPage(page, shown.index, stored ? (*now)[static_cast<std::size_t>(shown.index)] : shown.record,
+                     shown.portrait);
+        else
+            page->removeAllChildren();
+    });
     pageView_->addEventListener(
         [this](engine::Ref* sender, engine::ui::PageView::EventType type) { pageviewCallBack(sender, type); });
 }
@@ -164,10 +177,15 @@ void SceneDataDetails::addLandscapePage(engine::ui::PageView* pages, int index, 
 }
 
 void SceneDataDetails::addPage(engine::ui::PageView* pages, int index, const std::string& record, bool portrait) {
-    const Size pageSize = pages->getContentSize();
-    const float Wp = pageSize.width, Hp = pageSize.height;
-    engine::ui::Layout* page = layoutOf(pageSize);
+    engine::ui::Layout* page = layoutOf(pages->getContentSize());
     page->setTag(index);
+    pageRecords_[page] = PageRecord{index, record, portrait};
+    pages->insertPage(page, 0);
+}
+
+void SceneDataDetails::fillPage(engine::ui::Widget* page, int index, const std::string& record, bool portrait) {
+    const Size pageSize = page->getContentSize();
+    const float Wp = pageSize.width, Hp = pageSize.height;
 
     if (engine::Texture2D* paper = engine::TextureCache::getInstance().addImage("paper.png")) {
         paper->setLinearFilter(true);
@@ -218,7 +236,6 @@ void SceneDataDetails::addPage(engine::ui::PageView* pages, int index, const std
             display->addChild(badge, 1);
         }
     }
-    pages->insertPage(page, 0);
 }
 
 engine::ui::Layout* SceneDataDetails::createDataInfo(const Size& size, int number,
@@ -436,24 +453,35 @@ void SceneDataDetails::openCommentEditor(engine::Ref* sender) {
     CommentEditor* editor = CommentEditor::create(field(fields, ModelDelegate::FIELD_COMMENT1, ""),
                                                   field(fields, ModelDelegate::FIELD_COMMENT2, ""), this);
     if (!editor) return;
-    editor->setUserData(dynamic_cast<engine::Node*>(sender));
+    // The box stays while the editor is open, even when its page is emptied meanwhile.
+    auto* box = dynamic_cast<engine::Node*>(sender);
+    if (box) box->retain();
+    editor->setUserData(box);
     addChild(editor);
 }
 
 bool SceneDataDetails::CommentEditorClosing(CommentEditor* editor, CommentEditorResult result) {
-    if (result != CommentEditorResultOK || !editor || !context || !context->data) return true;
+    // The comment box, retained while the editor was open.
+    auto* box = editor ? static_cast<engine::Node*>(editor->getUserData()) : nullptr;
+    if (editor) editor->setUserData(nullptr);
+    if (result == CommentEditorResultOK && editor) saveComment(*editor, box);
+    if (box) box->release();
+    return true;
+}
+
+void SceneDataDetails::saveComment(const CommentEditor& editor, engine::Node* box) {
+    if (!context || !context->data) return;
     BTDataRipository& records = *context->data->getRepogitory();
-    if (recordIndex_ < 0 || static_cast<std::size_t>(recordIndex_) >= records.size()) return true;
+    if (recordIndex_ < 0 || static_cast<std::size_t>(recordIndex_) >= records.size()) return;
     std::string& record = records[static_cast<std::size_t>(recordIndex_)];
     // The record keeps its form: no comma is added at its end by an edit.
     record = CommentRecord::replaceField(record, context->getRecordColumnIndex(ModelDelegate::FIELD_COMMENT1),
-                                         editor->comment1);
+                                         editor.comment1);
     record = CommentRecord::replaceField(record, context->getRecordColumnIndex(ModelDelegate::FIELD_COMMENT2),
-                                         editor->comment2);
+                                         editor.comment2);
     context->data->flash();
 
-    auto* box = static_cast<engine::Node*>(editor->getUserData());
-    if (!box) return true;
+    if (!box) return;
     const std::vector<std::string> fields = shownFields();
     engine::Node* text = createCommentText(box->getContentSize(), field(fields, ModelDelegate::FIELD_COMMENT1, ""),
                                            field(fields, ModelDelegate::FIELD_COMMENT2, ""));
@@ -461,7 +489,6 @@ bool SceneDataDetails::CommentEditorClosing(CommentEditor* editor, CommentEditor
     box->setUserData(text);
     if (text) box->addChild(text);
     if (old) old->removeFromParent();
-    return true;
 }
 
 bool SceneDataDetails::MessageBoxClosing(const MessageBox*, MessageBoxResult result) {

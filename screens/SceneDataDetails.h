@@ -15,6 +15,7 @@
 // design units, not scaled.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Scene.h"
@@ -83,7 +84,13 @@ public:
 
 private:
     void buildPages(engine::LayerColor* background, bool portrait);
+    // Adds the record's page, filled while it is near the page in view
+    // (PageView::setPageContentsCallback): a screen of many records holds the
+    // displays and pictures of a few.
     void addPage(engine::ui::PageView* pages, int index, const std::string& record, bool portrait);
+    void fillPage(engine::ui::Widget* page, int index, const std::string& record, bool portrait);
+    // Writes the editor's comments into the shown record and shows them in the box.
+    void saveComment(const CommentEditor& editor, engine::Node* box);
     engine::Node* createCommentText(const engine::Size& boxSize, const std::string& comment1,
                                     const std::string& comment2);
     // The shown record's fields (none when the index is out of range).
@@ -100,6 +107,13 @@ private:
     int recordIndex_ = 0;
     int recordCountAtBuild_ = 0;
     engine::ui::PageView* pageView_ = nullptr;
+    // Each page's record (its index and line) and whether it is laid out upright.
+    struct PageRecord {
+        int index;
+        std::string record;
+        bool portrait;
+    };
+    std::unordered_map<const engine::ui::Widget*, PageRecord> pageRecords_;
     engine::ui::Button* previousButton_ = nullptr;
     engine::ui::Button* nextButton_ = nullptr;
     RotationWatch rotation_;

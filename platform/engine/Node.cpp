@@ -426,6 +426,7 @@ bool Node::childrenTakingTouches(std::vector<const Node*>&) const { return false
 
 bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
     if (!visible_) return true;
+    const std::size_t first = sig.size();
     drawTransform_ = parentTransform.concat(getNodeToParentTransform());
     const AffineTransform world = drawTransform_;
     auto describeSelf = [&] {
@@ -458,6 +459,7 @@ bool Node::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const Aff
     if (!describeSelf()) return false;
     for (; i < children_.size(); ++i)
         if (!skipsChild(children_[i], ctx, world) && !children_[i]->appendDrawSignature(sig, ctx, world)) return false;
+    if (keptSubtree_) keptSubtree_->appendUnsettled(sig, first);
     return true;
 }
 

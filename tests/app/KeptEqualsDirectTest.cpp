@@ -5,7 +5,9 @@
 //   - at those sizes, the record list of 1,000 records dragged and flung,
 //     and the data details paged by swipes;
 //   - on the phone, the report sheet with live entry and the drawing display
-//     and editor, by the report and drawing roads' touches.
+//     and editor, by the report and drawing roads' touches;
+//   - seeded random touches (testsupport::RandomTouches) from the measuring
+//     screen on, at the phone's and the tablet's size.
 // Each is compared in parts so that no case runs long: a case plays its
 // road from the start, undrawn up to its part (as a view that starts
 // watching there) and no further than its end.
@@ -61,6 +63,7 @@
 #include "screens/SceneMeasuring.h"
 #include "support/AppReset.h"
 #include "support/FirstInstrumentTap.h"
+#include "support/RandomTouches.h"
 #include "support/TempFolder.h"
 #include "tests/app/RunnerFiles.h"
 #include "tests/app/RunnerRoads.h"
@@ -101,8 +104,9 @@ enum Deviation {
     // more: by no more than the spread of the direct pixels within a pixel
     // around (their 3 x 3 neighbourhood), or each channel within the range
     // of those up to two pixels around (5 x 5), widened by ROUNDING_LEVELS.
-    // Inside a tiled sprite, and inside a scroll view whose content moved
-    // within the last STILL_FRAMES frames drawn; there, what is drawn directly
+    // Inside a tiled sprite, and inside a scroll view whose content moved on
+    // the frame (scrolled, or carried by a turn of the screen) within the
+    // last STILL_FRAMES frames drawn; there, what is drawn directly
     // over a lagging picture (or beside it) stands up to a pixel apart from
     // it where the direct drawing holds both together, so up to MOVING_SHARE
     // of the view's pixels may lie outside that range too.
@@ -371,7 +375,8 @@ private:
                 const std::vector<Box> edges = edgePixels(view);
                 if (!edges.empty()) sampled_.push_back(around(view));
                 clipEdges_.insert(clipEdges_.end(), edges.begin(), edges.end());
-                Motion m{scroll->getContainer()->convertToWorldSpace(engine::Vec2()), 0};
+                // In frame pixels: a turn of the screen moves the content too.
+                Motion m{toPixels.apply(scroll->getContainer()->convertToWorldSpace(engine::Vec2())), 0};
                 const auto last = motions_.find(node);
                 if (last != motions_.end()) m.still = m.place == last->second.place ? last->second.still + 1 : 0;
                 now[node] = m;
@@ -929,5 +934,56 @@ std::vector<TouchRoad> touchRoads() {
 
 INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRoads, TouchRoadTest, ::testing::ValuesIn(touchRoads()),
                          [](const ::testing::TestParamInfo<TouchRoad>& info) { return info.param.name; });
+
+// --- Random touches --------------------------------------------------------------
+
+// A seeded run of random touches from the connected measuring screen on, as
+// the random-touch bench plays them, compared from the first frame to the last.
+struct RandomCase {
+    unsigned seed;
+    ScreenSize size;
+    const char* model;
+};
+
+void PrintTo(const RandomCase& c, std::ostream* out) {
+    *out << c.model << " at " << sizeName(c.size) << ", seed " << c.seed;
+}
+
+class RandomTouchTest : public KeptEqualsDirectTest, public ::testing::WithParamInterface<RandomCase> {};
+
+// Steps of each run: a step is a gesture and up to a second of rest.
+constexpr int RANDOM_STEPS = 40;
+
+TEST_P(RandomTouchTest, EachComparedFrameOfTheRunEqualsItsDirectDrawing) {
+    const RandomCase& c = GetParam();
+    KeptDirectCheck check("random-" + std::string(c.model) + "-" + sizeName(c.size) + "-" + std::to_string(c.seed),
+                          Sampling{});
+    testsupport::RandomTouches touches(c.seed, RANDOM_STEPS);
+    const RunnerOptions o = options(c.size, c.model);
+    bool tapped = false, connected = false, ended = false;
+    play(o, check, [&](Runner& r) {
+        if (!tapped) {
+            tapped = tapFirstInstrument();
+            return true;
+        }
+        if (!connected) {
+            connected = connectedScreen() != nullptr;
+            return true;
+        }
+        ended = !touches.frame(r);
+        return !ended;
+    });
+    EXPECT_TRUE(ended) << "the run gave up after " << touches.begun() << " steps";
+    expectNoFault(check);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRandom, RandomTouchTest,
+                         ::testing::Values(RandomCase{1, SIZES[1], "VORI107RE"}, RandomCase{2, SIZES[2], "OVKQ104BT"},
+                                           RandomCase{3, SIZES[1], "DUVA108DAV"}, RandomCase{4, SIZES[2], "RAZI108ZA"},
+                                           RandomCase{109, SIZES[2], "DEDA111ZO"}),
+                         [](const ::testing::TestParamInfo<RandomCase>& info) {
+                             return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 } // namespace

@@ -114,6 +114,30 @@ TEST_F(DataDetailsTest, PagesStandNewestFirstAndThePagingButtonsFollowThePage) {
     EXPECT_TRUE(newest->getNextButton()->isVisible());
 }
 
+// A data set of many records holds the displays (and their pictures) of the
+// pages near the one shown, not of every page; a page paged back to is
+// filled again from its record as it stands, an edited comment included.
+TEST_F(DataDetailsTest, OnlyThePagesNearTheShownOneHoldTheirContents) {
+    SceneDataDetails* details = openDetails(records(10), 0);
+    ASSERT_NE(details, nullptr);
+    auto* pages = details->getPageView();
+    auto filled = [&] {
+        std::vector<long> out;
+        for (std::size_t i = 0; i < pages->getPageCount(); ++i)
+            if (!pages->getPage(i)->getChildren().empty()) out.push_back(long(i));
+        return out;
+    };
+    EXPECT_EQ(filled(), (std::vector<long>{8, 9})) << "the first record's page and its neighbour";
+    editComments(details, "north wall", "panel 2");
+    for (int i = 0; i < 4; ++i) tap(details->getPreviousButton());
+    ASSERT_EQ(pages->getCurrentPageIndex(), 5);
+    EXPECT_EQ(filled(), (std::vector<long>{4, 5, 6, 7})) << "a page a step farther stays until it lies two off";
+    EXPECT_TRUE(showsText(shownPage(details), "No.   5"));
+    for (int i = 0; i < 4; ++i) tap(details->getNextButton());
+    ASSERT_EQ(pages->getCurrentPageIndex(), 9);
+    EXPECT_EQ(commentShown(details), "north wall\npanel 2");
+}
+
 TEST_F(DataDetailsTest, DeletingShowsTheRecordAtTheSameIndexOrTheOneBeforeAndTheLastLeadsBack) {
     SceneDataDetails* details = openDetails(records(3), 2);
     ASSERT_NE(details, nullptr);

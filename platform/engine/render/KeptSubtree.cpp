@@ -139,8 +139,18 @@ bool KeptSubtree::joinsGroup(const AffineTransform& units, const AffineTransform
     return std::fabs(now.tx - then.tx) <= MAX_GROUP_SHIFT && std::fabs(now.ty - then.ty) <= MAX_GROUP_SHIFT;
 }
 
+void KeptSubtree::appendUnsettled(DrawSignature& sig, std::size_t first) const {
+    if (!unsettled_) return;
+    // Grown by a pixel: the picture lies up to half a pixel off the drawings.
+    Rect box;
+    const bool bounded = sig.bounds(first, box);
+    box = Rect(box.origin.x - 1, box.origin.y - 1, box.size.width + 2, box.size.height + 2);
+    sig.beginEntry(bounded ? &box : nullptr);
+    sig.add(Renderer::renderCount());
+}
+
 bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransform& parentTransform) {
-    copied_ = kept_ = false;
+    copied_ = kept_ = unsettled_ = false;
     const AffineTransform& units = ctx.unitToPixel();
     // The node's own space to target pixels: whole pixels are judged where
     // the node stands (its parent may stand far off, a page view's row).
@@ -234,6 +244,7 @@ bool KeptSubtree::visitMoving(Node& node, RenderContext& ctx, const AffineTransf
     }
     kept_ = true;
     copied_ = change == DrawSignature::Change::NONE && layer_.wasCopied();
+    unsettled_ = !whole(ox) || !whole(oy);
     return true;
 }
 

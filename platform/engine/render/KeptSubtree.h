@@ -95,6 +95,13 @@ public:
     };
     void setMoveGroup(std::shared_ptr<MoveGroup> group) { group_ = std::move(group); }
     static constexpr float MAX_GROUP_SHIFT = 8192;
+    // Called by the node once its subtree's entries, from `first` on, are in
+    // the signature of a picture that holds it (a screen kept whole): while
+    // this subtree's picture was last laid a fraction of a pixel off where
+    // it stands (it moved, and nothing told it the move ended), adds an
+    // entry over those drawings that differs every render, so the holding
+    // picture keeps painting it until it is painted where it stands.
+    void appendUnsettled(DrawSignature& sig, std::size_t first) const;
     // Whether the last visit copied the picture without painting anything.
     bool wasCopied() const { return copied_; }
     // Whether the last visit drew through the picture.
@@ -116,6 +123,7 @@ private:
     bool changedWhole_ = true; // the last frame had nothing in common with the one before
     bool followsMoves_ = false;
     bool anchored_ = false;
+    bool unsettled_ = false;       // the last visit laid the picture a fraction of a pixel off
     AffineTransform anchorParent_; // the parent transform the picture is painted through
     AffineTransform anchorUnits_;  // the target's units to pixels then
     AffineTransform anchorLocal_;  // the node's own transform then

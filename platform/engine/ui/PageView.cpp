@@ -43,6 +43,47 @@ void PageView::setPagesUseKeptSubtrees(bool keep) {
 
 void PageView::addPage(Widget* page) { insertPage(page, pages_.size()); }
 
+void PageView::setPageContentsCallback(PageContentsCallback contents) {
+    contents_ = std::move(contents);
+    filled_.clear();
+    updatePageContents();
+}
+
+void PageView::updatePageContents() {
+    if (!contents_ || updatingContents_ || pages_.empty()) return;
+    const float width = getViewSize().width;
+    if (width <= 0) return;
+    updatingContents_ = true;
+    KeepAlive keep(this);
+    // The pages the view shows now (two while one slides).
+    const float x = -getContentOffset().x / width;
+    const long first = long(std::floor(x)), last = long(std::ceil(x));
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        Widget* page = pages_[i];
+        const long index = long(i);
+        const long away = index < first ? first - index : index > last ? index - last : 0;
+        const bool filled = filled_.count(page) > 0;
+        if (!filled && away <= CONTENTS_REACH) {
+            filled_.insert(page);
+            contents_(page, true);
+        } else if (filled && away > CONTENTS_REACH + 1) {
+            filled_.erase(page);
+            contents_(page, false);
+        }
+    }
+    updatingContents_ = false;
+}
+
+void PageView::visit(RenderContext& ctx, const AffineTransform& parentTransform) {
+    updatePageContents();
+    ScrollView::visit(ctx, parentTransform);
+}
+
+bool PageView::appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) {
+    updatePageContents();
+    return ScrollView::appendDrawSignature(sig, ctx, parentTransform);
+}
+
 void PageView::insertPage(Widget* page, std::size_t index) {
     if (!page || page->getParent() || pageSet_.count(page) || !getContainer()) return;
     pages_.insert(std::min(index, pages_.size()), page);
@@ -63,6 +104,7 @@ void PageView::removePageAtIndex(std::size_t index) {
     page->retain();
     pages_.erase(index);
     pageSet_.erase(page);
+    filled_.erase(page);
     if (page->getParent() == getContainer()) getContainer()->removeChild(page, true);
     page->release();
     layoutPages();
@@ -72,6 +114,7 @@ void PageView::removeAllPages() {
     RefVector<Widget> old;
     std::swap(old, pages_);
     pageSet_.clear();
+    filled_.clear();
     for (Widget* page : old) {
         if (page->getParent() == getContainer()) getContainer()->removeChild(page, true);
     }
@@ -103,6 +146,7 @@ void PageView::layoutPages() {
         stopAnimation();
         moveContainerTo(offsetForPage(currentIndex_));
     }
+    updatePageContents();
 }
 
 Vec2 PageView::offsetForPage(std::size_t index) const { return Vec2(-getViewSize().width * float(index), 0); }
@@ -114,6 +158,7 @@ void PageView::setCurrentPageIndex(std::size_t index) {
     currentIndex_ = std::min(index, pages_.size() - 1);
     stopAnimation();
     moveContainerTo(offsetForPage(currentIndex_));
+    updatePageContents();
 }
 
 void PageView::scrollToPage(std::size_t index) { scrollToPage(index, PAGE_SCROLL_TIME); }

@@ -19,6 +19,9 @@
 //
 // Pages inserted or removed keep the current page index where it is valid
 // (clamped to the last page) and jump the content to it.
+//
+// Many pages: their contents can be made only near the pages in view and
+// let go farther off (setPageContentsCallback).
 
 #include <cstddef>
 #include <functional>
@@ -60,11 +63,22 @@ public:
     Widget* getPage(std::size_t index) const;
 
     void addEventListener(const ccPageViewCallback& callback) { pageCallback_ = callback; }
+    // Pages' contents on demand: `contents(page, true)` fills a page once it
+    // comes within CONTENTS_REACH pages of those in view, `contents(page,
+    // false)` empties it once it lies a page farther; so a view of many
+    // pages holds what a few show (their pictures among them). The pages
+    // near the current one are filled at once, and again whenever pages or
+    // the current page change.
+    using PageContentsCallback = std::function<void(Widget* page, bool fill)>;
+    void setPageContentsCallback(PageContentsCallback contents);
+    static constexpr long CONTENTS_REACH = 1;
     // Each page, present and to come, draws through a kept subtree and follows moves
     // (pages whose subtrees describe what they draw; see Node::setUsesKeptSubtree).
     void setPagesUseKeptSubtrees(bool keep);
 
     void setContentSize(const Size& size) override;
+    void visit(RenderContext& ctx, const AffineTransform& parentTransform) override;
+    bool appendDrawSignature(DrawSignature& sig, RenderContext& ctx, const AffineTransform& parentTransform) override;
 
 protected:
     void handleRelease(bool dragged) override;
@@ -74,6 +88,8 @@ private:
     void layoutPages();
     Vec2 offsetForPage(std::size_t index) const;
     void reportTurning();
+    // Fills the pages near those in view and empties those farther off (see setPageContentsCallback).
+    void updatePageContents();
 
     RefVector<Widget> pages_;
     std::unordered_set<const Node*> pageSet_; // the pages, for the drawing's look-up
@@ -81,6 +97,9 @@ private:
     Vec2 dragStartOffset_;
     ccPageViewCallback pageCallback_;
     bool pagesUseKeptSubtrees_ = false;
+    PageContentsCallback contents_;
+    std::unordered_set<const Widget*> filled_;
+    bool updatingContents_ = false;
 };
 
 } // namespace engine::ui

@@ -845,3 +845,47 @@ TEST_F(KeptSubtreeTest, ASubtreeComingInAtRestIsPaintedWhereItStandsAfterAFrameD
     keptRoot->release();
     directRoot->release();
 }
+
+// Inside a kept picture (a screen kept whole), a subtree that follows moves
+// and stops a fraction of a pixel off its picture's place, with no owner to
+// settle it (a screen's transition carried it, not its list), comes to rest
+// as drawn directly within a few frames, and then lays its picture again.
+TEST_F(KeptSubtreeTest, AMovedSubtreeInsideAKeptPictureComesToRestAsDrawnDirectly) {
+    auto tree = [](bool kept, Node*& mover) {
+        Node* root = Node::create();
+        root->setUsesKeptSubtree(kept);
+        root->addChild(engine::LayerColor::create(Color4B(20, 30, 40, 255), W, H)); // the screen's background
+        mover = Node::create();
+        Node* page = Node::create();
+        page->setUsesKeptSubtree(kept);
+        if (kept) page->getKeptSubtree()->setFollowsMoves(true);
+        page->addChild(engine::LayerColor::create(Color4B(60, 70, 80, 255), 120, 50));
+        engine::Label* label = engine::Label::createWithTTF("12.3 V", FONT, 14);
+        label->setPosition(Vec2(60, 25));
+        page->addChild(label);
+        root->addChild(mover);
+        mover->addChild(page);
+        root->retain();
+        return root;
+    };
+    Node *keptMover = nullptr, *directMover = nullptr;
+    Node* keptRoot = tree(true, keptMover);
+    Node* directRoot = tree(false, directMover);
+    Frame keptFrame, directFrame;
+    // Moves by fractions, then stands still.
+    const float places[] = {0, 0, 10.25f, 20.5f, 30.4f, 40.3f};
+    for (float x : places) {
+        keptMover->setPosition(Vec2(x, 12.6f));
+        keptFrame.draw(keptRoot);
+    }
+    directMover->setPosition(Vec2(40.3f, 12.6f));
+    directFrame.draw(directRoot);
+    constexpr int REST_FRAMES = 4;
+    for (int i = 0; i < REST_FRAMES; ++i) keptFrame.draw(keptRoot);
+    EXPECT_TRUE(keptFrame == directFrame) << keptFrame.maxDifference(directFrame) << " levels off";
+    keptFrame.draw(keptRoot);
+    EXPECT_TRUE(keptRoot->getKeptSubtree()->wasCopied());
+    EXPECT_TRUE(keptFrame == directFrame);
+    keptRoot->release();
+    directRoot->release();
+}
