@@ -980,7 +980,8 @@ TEST_P(RandomTouchTest, EachComparedFrameOfTheRunEqualsItsDirectDrawing) {
 INSTANTIATE_TEST_SUITE_P(KeptEqualsDirectRandom, RandomTouchTest,
                          ::testing::Values(RandomCase{1, SIZES[1], "VORI107RE"}, RandomCase{2, SIZES[2], "OVKQ104BT"},
                                            RandomCase{3, SIZES[1], "DUVA108DAV"}, RandomCase{4, SIZES[2], "RAZI108ZA"},
-                                           RandomCase{109, SIZES[2], "DEDA111ZO"}),
+                                           RandomCase{109, SIZES[2], "DEDA111ZO"},
+                                           RandomCase{290, SIZES[1], "OVKQ109BT"}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
                              return std::string(info.param.model) + "_" + sizeName(info.param.size) + "_seed" +
                                     std::to_string(info.param.seed);
