@@ -66,7 +66,16 @@ SceneDataDetails* SceneDataDetails::create(BTContext* context, int recordIndex) 
     return engine::createAutoreleased<SceneDataDetails>(context, recordIndex);
 }
 
-SceneDataDetails::~SceneDataDetails() = default;
+SceneDataDetails::~SceneDataDetails() {
+    // A comment editor still open when the screen goes lets go of the box it held.
+    for (engine::Node* child : getChildren()) {
+        auto* editor = dynamic_cast<CommentEditor*>(child);
+        auto* box = editor ? static_cast<engine::Node*>(editor->getUserData()) : nullptr;
+        if (!box) continue;
+        editor->setUserData(nullptr);
+        box->release();
+    }
+}
 
 bool SceneDataDetails::init(BTContext* ctx, int index) {
     if (!Scene::init()) return false;

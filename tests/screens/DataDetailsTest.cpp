@@ -138,6 +138,22 @@ TEST_F(DataDetailsTest, OnlyThePagesNearTheShownOneHoldTheirContents) {
     EXPECT_EQ(commentShown(details), "north wall\npanel 2");
 }
 
+// The comment box held while its editor is open is let go with the screen
+// when the screen goes first (a back press with the editor open).
+TEST_F(DataDetailsTest, AScreenLeftWithItsCommentEditorOpenLetsGoOfTheBox) {
+    SceneDataDetails* details = openDetails(records(2), 0);
+    ASSERT_NE(details, nullptr);
+    engine::Node* box = findByTag(shownPage(details), SceneDataDetails::TAG_COMMENT);
+    ASSERT_NE(box, nullptr);
+    box->retain();
+    tap(box);
+    ASSERT_NE(dialog<CommentEditor>(), nullptr);
+    ASSERT_NE(show<SceneDataDetails>(SceneDataDetails::create(BTContext::getInstance(), 1)), nullptr);
+    run(0.3);
+    EXPECT_EQ(box->getReferenceCount(), 1u) << "only this test holds the box";
+    box->release();
+}
+
 TEST_F(DataDetailsTest, DeletingShowsTheRecordAtTheSameIndexOrTheOneBeforeAndTheLastLeadsBack) {
     SceneDataDetails* details = openDetails(records(3), 2);
     ASSERT_NE(details, nullptr);
