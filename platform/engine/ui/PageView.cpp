@@ -69,6 +69,13 @@ void PageView::updatePageContents() {
         } else if (filled && away > CONTENTS_REACH + 1) {
             filled_.erase(page);
             contents_(page, false);
+            // Its picture shows what was just taken away: let it go now, not
+            // when the budget next needs room (a new one is painted when the
+            // page is filled and comes into view again).
+            if (pagesUseKeptSubtrees_ && page->getKeptSubtree()) {
+                page->setUsesKeptSubtree(false);
+                ItemContainer::useKeptSubtree(page);
+            }
         }
     }
     updatingContents_ = false;

@@ -65,8 +65,9 @@ public:
     void addEventListener(const ccPageViewCallback& callback) { pageCallback_ = callback; }
     // Pages' contents on demand: `contents(page, true)` fills a page once it
     // comes within CONTENTS_REACH pages of those in view, `contents(page,
-    // false)` empties it once it lies a page farther; so a view of many
-    // pages holds what a few show (their pictures among them). The pages
+    // false)` empties it once it lies a page farther (and lets go of its
+    // kept picture); so a view of many pages holds what a few show (their
+    // pictures among them). The pages
     // near the current one are filled at once, and again whenever pages or
     // the current page change.
     using PageContentsCallback = std::function<void(Widget* page, bool fill)>;

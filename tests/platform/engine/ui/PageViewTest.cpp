@@ -6,6 +6,7 @@
 
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
+#include "engine/render/PictureBudget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "platform/engine/ui/UiFixture.h"
@@ -192,6 +193,58 @@ TEST_F(PageViewTest, SlidingPagesDrawAsTheSamePagesDrawnDirectly) {
         keptRoot->release();
         directRoot->release();
     }
+}
+
+TEST_F(PageViewTest, PagesEmptiedLetGoOfTheirPicturesAndDrawAsDirectlyWhenFilledAgain) {
+    constexpr int W = 300, H = 200, PAGES = 10;
+    auto build = [](bool kept) {
+        engine::Node* root = engine::Node::create();
+        PageView* pages = PageView::create();
+        pages->setContentSize(Size(W, H));
+        pages->setPagesUseKeptSubtrees(kept);
+        for (int i = 0; i < PAGES; ++i) {
+            Layout* page = Layout::create();
+            page->setContentSize(Size(W, H));
+            page->setTag(i);
+            pages->addPage(page);
+        }
+        pages->setPageContentsCallback([](engine::ui::Widget* page, bool fill) {
+            if (!fill) {
+                page->removeAllChildren();
+                return;
+            }
+            const int i = page->getTag();
+            page->addChild(engine::LayerColor::create(
+                engine::Color4B(uint8_t(40 + 30 * i), 90, uint8_t(200 - 30 * i), 255), W - 20, H - 20));
+        });
+        root->addChild(pages);
+        root->retain();
+        return std::make_pair(root, pages);
+    };
+    const engine::PictureBudget& budget = engine::PictureBudget::shared();
+    const std::size_t keptBefore = budget.bytes(engine::PictureBudget::Kind::KEPT);
+    auto [keptRoot, kept] = build(true);
+    auto [directRoot, direct] = build(false);
+    testsupport::RenderedFrame a(W, H), b(W, H);
+    // To the last page and back, a page at a time, each shown at rest.
+    std::vector<int> walk;
+    for (int i = 0; i < PAGES; ++i) walk.push_back(i);
+    for (int i = PAGES - 2; i >= 0; --i) walk.push_back(i);
+    for (int shown : walk) {
+        SCOPED_TRACE(shown);
+        for (PageView* pages : {kept, direct}) pages->setContentOffset(Vec2(-float(W * shown), 0));
+        for (int frame = 0; frame < 3; ++frame) {
+            a.render(keptRoot);
+            b.render(directRoot);
+            EXPECT_TRUE(a.sameAs(b));
+        }
+        const std::size_t held = budget.bytes(engine::PictureBudget::Kind::KEPT) - keptBefore;
+        // The pictures of the pages still filled at most: those within
+        // CONTENTS_REACH + 1 pages of the one shown.
+        EXPECT_LE(held, std::size_t(W * H * 4) * (2 * (PageView::CONTENTS_REACH + 1) + 1));
+    }
+    keptRoot->release();
+    directRoot->release();
 }
 
 } // namespace
